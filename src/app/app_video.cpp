@@ -3,6 +3,7 @@
 // driver to prefer), the check that its canvas opened the game's window, the keeping in step of the
 // stored driver choice with the driver that started, and the video options handed to the graphics
 // configuration rules.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ namespace {
 
 // Sent through message server 2 once the video preferences have been handed to the rules.
 constexpr uint32 kMsgVX9VideoPreferencesApplied = 0xc9f775bb;
+
+// The smallest window the game's screens are laid out for.
+constexpr uint32 kSmallestWindowWidth = 800;
+constexpr uint32 kSmallestWindowHeight = 600;
 
 template <class T> cJNAutoRefCount<T> Service(uint32 serviceId, uint32 iid) {
     cJNAutoRefCount<T> found;
@@ -117,11 +122,31 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     const cKWDisplayMetrics screen = gs->GetScreenMetrics();
     if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
         video.fullScreen = 1;
-    if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height))
+    // A window smaller than the game's screens are laid out for (a custom size may be any) opens at
+    // the smallest size they fit.
+    if (video.fullScreen == 0 && (video.width < kSmallestWindowWidth || video.height < kSmallestWindowHeight)) {
+        const uint32 width = std::max(video.width, kSmallestWindowWidth);
+        const uint32 height = std::max(video.height, kSmallestWindowHeight);
+        MacDebug::MessageToConsole("A window of %u x %u is too small for the game's screens; it opens at %u x %u.",
+                                   video.width, video.height, width, height);
+        video.width = width;
+        video.height = height;
+    }
+    if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height)) {
+        if (screen.width != 0)
+            MacDebug::MessageToConsole("A window of %u x %u does not fit on the display (%u x %u); the game "
+                                       "runs full screen.",
+                                       video.width, video.height, screen.width, screen.height);
         video.fullScreen = 1;
+    }
     const uint32 depth = video.fullScreen != 0 && video.depth != 0 ? video.depth : screen.bitsPerPixel;
     gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{video.width, video.height, depth, {}});
     gs->PreInitSetWindowedMode(video.fullScreen == 0);
+    // A window may have any size that fits on the display, not only the sizes of its modes.
+    if (video.fullScreen == 0)
+        MacDisplay::SetRequestedWindowSize(int32(video.width), int32(video.height));
+    else
+        MacDisplay::SetRequestedWindowSize(0, 0);
 
     auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
     if (!gs2)

@@ -14,6 +14,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "gdriver/gl/mac_display.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -256,6 +257,40 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
             ASSERT_NE(prefs, nullptr);
             EXPECT_EQ(prefs->video.width, 1024u) << c.switches;
             EXPECT_EQ(prefs->video.height, 768u) << c.switches;
+        }
+    }
+}
+
+// A window opens at the size asked for, custom or standard, when it fits on the display, whatever
+// sizes the display lists; one too small for the game's screens opens at the smallest they fit, and
+// one larger than the display runs full screen at a size the display has.
+TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
+    const struct {
+        const char* switches;
+        uint32 width, height; // 0: any size of the display's
+        bool fullScreen;
+    } cases[] = {{"-w -r1000x700 -CustomResolution:on", 1000, 700, false},
+                 {"-w -r1024x600", 1024, 600, false},
+                 {"-w -r700x500 -CustomResolution:on", 800, 600, false},
+                 {"-w -r100000x100000 -CustomResolution:on", 0, 0, true}};
+    for (const auto& c : cases) {
+        StartedApp game(folder, Line(c.switches).c_str());
+        ASSERT_TRUE(game.started) << c.switches;
+        nJNSysServ::tGraphicSystem gs;
+        ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
+        EXPECT_EQ(gs->IsFullScreenMode(), c.fullScreen) << c.switches;
+        const cKWDisplayMetrics shown = gs->GetGameMetrics();
+        int32 width = 0, height = 0;
+        ASSERT_TRUE(MacDisplay::GetClientRect(width, height)) << c.switches;
+        EXPECT_EQ(uint32(width), shown.width) << c.switches;
+        EXPECT_EQ(uint32(height), shown.height) << c.switches;
+        if (c.width != 0) {
+            EXPECT_EQ(shown.width, c.width) << c.switches;
+            EXPECT_EQ(shown.height, c.height) << c.switches;
+        } else {
+            const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+            EXPECT_LE(shown.width, screen.width) << c.switches;
+            EXPECT_LE(shown.height, screen.height) << c.switches;
         }
     }
 }

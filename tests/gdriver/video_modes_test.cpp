@@ -111,6 +111,35 @@ TEST_F(VideoModes, TheCardIdsComeFromTheFirstCardThatNamesThem) {
     CDirectDraw7::SetDrmRoot("");
 }
 
+// A window may have any size that fits on the display: the size the game asks for is listed beside
+// the display's modes, so the driver opens a window of it. A size too small for the game's screens
+// or larger than the desktop (1024 x 768 here) is not listed.
+TEST_F(VideoModes, TheWindowSizeAskedForIsAModeWhenItFitsTheDisplay) {
+    driver->Shutdown();
+    const struct {
+        int32 width, height;
+        bool listed;
+    } cases[] = {{1000, 700, true},  {1024, 600, true},  {1024, 768, true}, {1025, 700, false},
+                 {1000, 769, false}, {799, 600, false},  {800, 599, false}, {0, 0, false},
+                 {-800, -600, false}};
+    for (const auto& c : cases) {
+        MacDisplay::Reset();
+        MacDisplay::SetRequestedWindowSize(c.width, c.height);
+        driver->Init();
+        const int32 mode = FindMode(*driver, uint32(c.width), uint32(c.height), false);
+        EXPECT_EQ(mode >= 0, c.listed) << c.width << " x " << c.height;
+        if (mode >= 0) {
+            EXPECT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << c.width << " x " << c.height;
+            EXPECT_EQ(screen.width, c.width);
+            EXPECT_EQ(screen.height, c.height);
+        }
+        // The display's own modes and the standard window sizes stay whatever is asked.
+        EXPECT_GE(FindMode(*driver, 800, 600, false), 0);
+        EXPECT_GE(FindMode(*driver, 1024, 768, true), 0);
+        driver->Shutdown();
+    }
+}
+
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     driver->SetVideoMode(-1, nullptr, false, true);
     screen.refuseWindows = true;

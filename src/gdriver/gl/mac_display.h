@@ -76,6 +76,11 @@ const std::string& LastError();
 void GetCurrentMode(int32& width, int32& height, int32& depth);
 // Sizes the main window for the mode and shows it.
 void SetMode(int32 width, int32 height, int32 depth);
+// The size the game asks for its window. A window can have any size that fits on the display, so
+// the modes list it beside the display's own sizes and the standard window sizes (at the display's
+// depth) when it is at least 800 x 600 and fits; a size that does not is not listed. 0 x 0 asks for
+// none. Set before Initialize (set later, the modes are listed again).
+void SetRequestedWindowSize(int32 width, int32 height);
 int32 GetNumModes();
 bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);
 
