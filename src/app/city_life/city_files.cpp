@@ -405,6 +405,16 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     mpCity->SetEstablished(false);
     PartialCloseCity();
 
+    // A quit that was waiting ran while the city closed: it has closed the city, and no city is
+    // opened or saved after it.
+    if (mQuitFlag) {
+        kept->Close();
+        kept->Shutdown();
+        kept->Release();
+        cJNFile::Remove(snapshot);
+        return false;
+    }
+
     // The rebuilt city replaces the old file only once it is saved whole (SaveCity writes it beside
     // the old file and renames it over); until then the old file stays as it was.
     mpObliterationSegment = kept;

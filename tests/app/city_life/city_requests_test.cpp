@@ -159,6 +159,25 @@ TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
 
 INSTANTIATE_TEST_SUITE_P(NewCityAndLoad, CityRequestsWithAWaitingQuit, ::testing::Bool());
 
+// So does the close of an obliteration: the quit closes the city there, and no rebuilt city is
+// opened after it or saved over the file the quit's save wrote.
+TEST_F(CityRequests, AnObliterationWithAWaitingQuitEndsWithNoCityOpenAndTheSavedFileWhole) {
+    MakeCity()->SetEstablished(true);
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuit(false, true));
+    EXPECT_FALSE(app->DoCityObliteration());
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
+    Deliver();
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+    EXPECT_TRUE(app->GetCity()->GetEstablished());
+}
+
 TEST_F(CityRequests, TheQuitQuestionDecides) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
