@@ -262,35 +262,52 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
 }
 
 // A window opens at the size asked for, custom or standard, when it fits on the display, whatever
-// sizes the display lists; one too small for the game's screens opens at the smallest they fit, and
-// one larger than the display runs full screen at a size the display has.
+// sizes the display lists. Any other size gets a sound one and a line on the console: a window too
+// small for the game's screens opens at the smallest they fit, one larger than the display runs
+// full screen at a size the display has, and a size that is no size keeps the stored one.
 TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
     const struct {
         const char* switches;
         uint32 width, height; // 0: any size of the display's
         bool fullScreen;
-    } cases[] = {{"-w -r1000x700 -CustomResolution:on", 1000, 700, false},
-                 {"-w -r1024x600", 1024, 600, false},
-                 {"-w -r700x500 -CustomResolution:on", 800, 600, false},
-                 {"-w -r100000x100000 -CustomResolution:on", 0, 0, true}};
+        const char* console; // a line the console must show, or nothing
+    } cases[] = {
+        {"-w -r1000x700 -CustomResolution:on", 1000, 700, false, ""},
+        {"-w -r1024x600", 1024, 600, false, ""},
+        {"-w -r700x500 -CustomResolution:on", 800, 600, false,
+         "A window of 700 x 500 is too small for the game's screens; it opens at 800 x 600."},
+        {"-w -r100000x100000 -CustomResolution:on", 0, 0, true,
+         "A window of 100000 x 100000 does not fit on the display"},
+        {"-w -r-1000x-700 -CustomResolution:on", 1024, 768, false,
+         "The size \"-1000x-700\" of the switch -r is not one a screen can have; the size 1024 x 768 is kept."},
+        {"-w -r99999999999x700 -CustomResolution:on", 1024, 768, false, "of the switch -r is not one"},
+    };
     for (const auto& c : cases) {
-        StartedApp game(folder, Line(c.switches).c_str());
-        ASSERT_TRUE(game.started) << c.switches;
-        nJNSysServ::tGraphicSystem gs;
-        ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
-        EXPECT_EQ(gs->IsFullScreenMode(), c.fullScreen) << c.switches;
-        const cKWDisplayMetrics shown = gs->GetGameMetrics();
-        int32 width = 0, height = 0;
-        ASSERT_TRUE(MacDisplay::GetClientRect(width, height)) << c.switches;
-        EXPECT_EQ(uint32(width), shown.width) << c.switches;
-        EXPECT_EQ(uint32(height), shown.height) << c.switches;
-        if (c.width != 0) {
-            EXPECT_EQ(shown.width, c.width) << c.switches;
-            EXPECT_EQ(shown.height, c.height) << c.switches;
-        } else {
-            const cKWDisplayMetrics screen = gs->GetScreenMetrics();
-            EXPECT_LE(shown.width, screen.width) << c.switches;
-            EXPECT_LE(shown.height, screen.height) << c.switches;
+        // Each start from the default preferences (1024 x 768), not from the size the last one kept.
+        std::filesystem::remove(folder.UserDirectory() + "Veldrane 4.cfg");
+        testing::internal::CaptureStderr();
+        std::string console;
+        {
+            StartedApp game(folder, Line(c.switches).c_str());
+            console = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(game.started) << c.switches << "\n" << console;
+            nJNSysServ::tGraphicSystem gs;
+            ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
+            EXPECT_EQ(gs->IsFullScreenMode(), c.fullScreen) << c.switches;
+            const cKWDisplayMetrics shown = gs->GetGameMetrics();
+            int32 width = 0, height = 0;
+            ASSERT_TRUE(MacDisplay::GetClientRect(width, height)) << c.switches;
+            EXPECT_EQ(uint32(width), shown.width) << c.switches;
+            EXPECT_EQ(uint32(height), shown.height) << c.switches;
+            if (c.width != 0) {
+                EXPECT_EQ(shown.width, c.width) << c.switches;
+                EXPECT_EQ(shown.height, c.height) << c.switches;
+            } else {
+                const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+                EXPECT_LE(shown.width, screen.width) << c.switches;
+                EXPECT_LE(shown.height, screen.height) << c.switches;
+            }
         }
+        EXPECT_NE(console.find(c.console), std::string::npos) << c.switches << "\n" << console;
     }
 }
