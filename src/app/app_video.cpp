@@ -33,9 +33,9 @@ namespace {
 // Sent through message server 2 once the video preferences have been handed to the rules.
 constexpr uint32 kMsgVX9VideoPreferencesApplied = 0xc9f775bb;
 
-// The smallest window the game's screens are laid out for.
-constexpr uint32 kSmallestWindowWidth = 800;
-constexpr uint32 kSmallestWindowHeight = 600;
+// The smallest window or screen the game's screens are laid out for.
+constexpr uint32 kSmallestScreenWidth = 800;
+constexpr uint32 kSmallestScreenHeight = 600;
 
 template <class T> cJNAutoRefCount<T> Service(uint32 serviceId, uint32 iid) {
     cJNAutoRefCount<T> found;
@@ -122,13 +122,14 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     const cKWDisplayMetrics screen = gs->GetScreenMetrics();
     if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
         video.fullScreen = 1;
-    // A window smaller than the game's screens are laid out for (a custom size may be any) opens at
-    // the smallest size they fit.
-    if (video.fullScreen == 0 && (video.width < kSmallestWindowWidth || video.height < kSmallestWindowHeight)) {
-        const uint32 width = std::max(video.width, kSmallestWindowWidth);
-        const uint32 height = std::max(video.height, kSmallestWindowHeight);
-        MacDebug::MessageToConsole("A window of %u x %u is too small for the game's screens; it opens at %u x %u.",
-                                   video.width, video.height, width, height);
+    // A size smaller than the game's screens are laid out for (a custom size may be any) becomes
+    // the smallest they fit; no display mode is smaller either.
+    if (video.width < kSmallestScreenWidth || video.height < kSmallestScreenHeight) {
+        const uint32 width = std::max(video.width, kSmallestScreenWidth);
+        const uint32 height = std::max(video.height, kSmallestScreenHeight);
+        MacDebug::MessageToConsole("A %s of %u x %u is too small for the game's screens; it becomes %u x %u.",
+                                   video.fullScreen == 0 ? "window" : "screen", video.width, video.height, width,
+                                   height);
         video.width = width;
         video.height = height;
     }

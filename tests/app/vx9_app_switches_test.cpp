@@ -262,9 +262,10 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
 }
 
 // A window opens at the size asked for, custom or standard, when it fits on the display, whatever
-// sizes the display lists. Any other size gets a sound one and a line on the console: a window too
-// small for the game's screens opens at the smallest they fit, one larger than the display runs
-// full screen at a size the display has, and a size that is no size keeps the stored one.
+// sizes the display lists. Any other size gets a sound one and a line on the console: a window or
+// screen too small for the game's screens becomes the smallest they fit, a window larger than the
+// display runs full screen at a size the display has, and a size that is no size keeps the stored
+// one.
 TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
     const struct {
         const char* switches;
@@ -275,7 +276,9 @@ TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
         {"-w -r1000x700 -CustomResolution:on", 1000, 700, false, ""},
         {"-w -r1024x600", 1024, 600, false, ""},
         {"-w -r700x500 -CustomResolution:on", 800, 600, false,
-         "A window of 700 x 500 is too small for the game's screens; it opens at 800 x 600."},
+         "A window of 700 x 500 is too small for the game's screens; it becomes 800 x 600."},
+        {"-f -r100x100 -CustomResolution:on", 0, 0, true,
+         "A screen of 100 x 100 is too small for the game's screens; it becomes 800 x 600."},
         {"-w -r100000x100000 -CustomResolution:on", 0, 0, true,
          "A window of 100000 x 100000 does not fit on the display"},
         {"-w -r-1000x-700 -CustomResolution:on", 1024, 768, false,
