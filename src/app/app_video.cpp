@@ -122,6 +122,12 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     const cKWDisplayMetrics screen = gs->GetScreenMetrics();
     if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
         video.fullScreen = 1;
+    // A depth no screen has (a damaged file or a switch may give any) is the display's, as 0 asks.
+    if (video.depth != 0 && video.depth != 16 && video.depth != 24 && video.depth != 32) {
+        MacDebug::MessageToConsole("A colour depth of %u bits is not one a screen can have; the display's is used.",
+                                   video.depth);
+        video.depth = 0;
+    }
     // A size smaller than the game's screens are laid out for (a custom size may be any) becomes
     // the smallest they fit; no display mode is smaller either.
     if (video.width < kSmallestScreenWidth || video.height < kSmallestScreenHeight) {
