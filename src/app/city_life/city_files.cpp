@@ -417,6 +417,7 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
 
     // The rebuilt city replaces the old file only once it is saved whole (SaveCity writes it beside
     // the old file and renames it over); until then the old file stays as it was.
+    // NewCity answers false too when a quit that came while the new city started has closed it.
     mpObliterationSegment = kept;
     const bool rebuilt = NewCity();
     mpObliterationSegment = nullptr;
@@ -430,8 +431,8 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     kept->Shutdown();
     kept->Release();
     bool saved = rebuilt && SaveCity(cityPath, false);
-    if (!rebuilt && cityPath.Strlen() != 0) {
-        // The rebuild failed: the old city comes back from its untouched file.
+    if (!rebuilt && cityPath.Strlen() != 0 && !mQuitFlag) {
+        // The rebuild failed, and no quit has begun: the old city comes back from its untouched file.
         LoadCity(cityPath, mpRegionalCitySlot);
     }
     if (hadView)

@@ -178,6 +178,43 @@ TEST_F(CityRequests, AnObliterationWithAWaitingQuitEndsWithNoCityOpenAndTheSaved
     EXPECT_TRUE(app->GetCity()->GetEstablished());
 }
 
+// Asks to quit, without saving, when the news that a city has shut down arrives: a quit that comes
+// while an obliteration rebuilds the city.
+class QuitWhenACityHasShutDown final : public UnownedTarget2 {
+public:
+    explicit QuitWhenACityHasShutDown(cVX9App* app) : mApp(app) {
+        QP::spMS2->AddNotification(this, kVX9MsgCityShutDown);
+    }
+    ~QuitWhenACityHasShutDown() { QP::spMS2->RemoveNotification(this, kVX9MsgCityShutDown); }
+    bool DoMessage(cIKWMessage2*) override {
+        if (!mAsked)
+            mAsked = mApp->RequestQuit(false, false);
+        return true;
+    }
+
+private:
+    cVX9App* mApp;
+    bool mAsked = false;
+};
+
+// A quit that comes while the rebuilt city starts closes it there: the obliteration ends with no
+// city open and the file as the last save left it.
+TEST_F(CityRequests, AQuitDuringTheRebuildOfAnObliterationEndsItWithNoCityOpen) {
+    MakeCity()->SetEstablished(true);
+    RunDays(2);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState state = StateOf(app->GetCity());
+    {
+        QuitWhenACityHasShutDown quitter(app);
+        EXPECT_FALSE(app->DoCityObliteration());
+    }
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
+
 TEST_F(CityRequests, TheQuitQuestionDecides) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
