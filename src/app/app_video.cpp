@@ -4,6 +4,7 @@
 // stored driver choice with the driver that started, and the video options handed to the graphics
 // configuration rules.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -149,11 +150,10 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     const uint32 depth = video.fullScreen != 0 && video.depth != 0 ? video.depth : screen.bitsPerPixel;
     gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{video.width, video.height, depth, {}});
     gs->PreInitSetWindowedMode(video.fullScreen == 0);
-    // A window may have any size that fits on the display, not only the sizes of its modes.
-    if (video.fullScreen == 0)
-        MacDisplay::SetRequestedWindowSize(int32(video.width), int32(video.height));
-    else
-        MacDisplay::SetRequestedWindowSize(0, 0);
+    // A window may have any size that fits on the display, not only the sizes of its modes; so may
+    // the window a full-screen game falls back to when the display has no full-screen mode for it.
+    MacDisplay::SetRequestedWindowSize(int32(std::min<uint32>(video.width, INT32_MAX)),
+                                       int32(std::min<uint32>(video.height, INT32_MAX)));
 
     auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
     if (!gs2)

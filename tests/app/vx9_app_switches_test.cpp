@@ -264,8 +264,8 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
 // A window opens at the size asked for, custom or standard, when it fits on the display, whatever
 // sizes the display lists. Any other size gets a sound one and a line on the console: a window or
 // screen too small for the game's screens becomes the smallest they fit, a window larger than the
-// display runs full screen at a size the display has, and a size that is no size keeps the stored
-// one.
+// display runs full screen at a size the display has, a full screen the display has no mode for
+// at any size runs in a window, and a size that is no size keeps the stored one.
 TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
     const struct {
         const char* switches;
@@ -279,6 +279,10 @@ TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
          "A window of 700 x 500 is too small for the game's screens; it becomes 800 x 600."},
         {"-f -r100x100 -CustomResolution:on", 0, 0, true,
          "A screen of 100 x 100 is too small for the game's screens; it becomes 800 x 600."},
+        // Full screen at 16 bits the 32-bit display cannot do, at any size: the game runs in a
+        // window of the size asked for.
+        {"-f -r1000x700x16 -CustomResolution:on", 1000, 700, false,
+         "The display has no full-screen mode of 1000 x 700 at 16 bits or smaller; the game runs in a window."},
         {"-w -r100000x100000 -CustomResolution:on", 0, 0, true,
          "A window of 100000 x 100000 does not fit on the display"},
         {"-w -r-1000x-700 -CustomResolution:on", 1024, 768, false,

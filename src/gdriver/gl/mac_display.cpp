@@ -74,7 +74,7 @@ int32 InitDisplayInfo() {
     const Resolution& wanted = gState.requestedWindow;
     if (wanted.width >= kMinimumWidth && wanted.height >= kMinimumHeight &&
         (!haveDesktop || (wanted.width <= desktop.width && wanted.height <= desktop.height)))
-        AddResolution({wanted.width, wanted.height, depth});
+        AddResolution({wanted.width, wanted.height, depth, true});
     return gState.resolutions.empty() ? kStatusNoModes : 0;
 }
 
@@ -290,6 +290,10 @@ void SetRequestedWindowSize(int32 width, int32 height) {
     gState.requestedWindow = {width, height, 0};
     if (gState.initialized)
         InitDisplayInfo();
+}
+
+bool IsWindowOnlyMode(int32 n) {
+    return n >= 0 && n < GetNumModes() && gState.resolutions[size_t(n)].windowOnly;
 }
 
 int32 GetNumModes() {
