@@ -3,6 +3,8 @@
 // driver to prefer), the check that its canvas opened the game's window, the keeping in step of the
 // stored driver choice with the driver that started, and the video options handed to the graphics
 // configuration rules.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,10 @@ namespace {
 
 // Sent through message server 2 once the video preferences have been handed to the rules.
 constexpr uint32 kMsgVX9VideoPreferencesApplied = 0xc9f775bb;
+
+// The smallest window or screen the game's screens are laid out for.
+constexpr uint32 kSmallestScreenWidth = 800;
+constexpr uint32 kSmallestScreenHeight = 600;
 
 template <class T> cJNAutoRefCount<T> Service(uint32 serviceId, uint32 iid) {
     cJNAutoRefCount<T> found;
@@ -117,11 +123,37 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     const cKWDisplayMetrics screen = gs->GetScreenMetrics();
     if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
         video.fullScreen = 1;
-    if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height))
+    // A depth no screen has (a damaged file or a switch may give any) is the display's, as 0 asks.
+    if (video.depth != 0 && video.depth != 16 && video.depth != 24 && video.depth != 32) {
+        MacDebug::MessageToConsole("A colour depth of %u bits is not one a screen can have; the display's is used.",
+                                   video.depth);
+        video.depth = 0;
+    }
+    // A size smaller than the game's screens are laid out for (a custom size may be any) becomes
+    // the smallest they fit; no display mode is smaller either.
+    if (video.width < kSmallestScreenWidth || video.height < kSmallestScreenHeight) {
+        const uint32 width = std::max(video.width, kSmallestScreenWidth);
+        const uint32 height = std::max(video.height, kSmallestScreenHeight);
+        MacDebug::MessageToConsole("A %s of %u x %u is too small for the game's screens; it becomes %u x %u.",
+                                   video.fullScreen == 0 ? "window" : "screen", video.width, video.height, width,
+                                   height);
+        video.width = width;
+        video.height = height;
+    }
+    if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height)) {
+        if (screen.width != 0)
+            MacDebug::MessageToConsole("A window of %u x %u does not fit on the display (%u x %u); the game "
+                                       "runs full screen.",
+                                       video.width, video.height, screen.width, screen.height);
         video.fullScreen = 1;
+    }
     const uint32 depth = video.fullScreen != 0 && video.depth != 0 ? video.depth : screen.bitsPerPixel;
     gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{video.width, video.height, depth, {}});
     gs->PreInitSetWindowedMode(video.fullScreen == 0);
+    // A window may have any size that fits on the display, not only the sizes of its modes; so may
+    // the window a full-screen game falls back to when the display has no full-screen mode for it.
+    MacDisplay::SetRequestedWindowSize(int32(std::min<uint32>(video.width, INT32_MAX)),
+                                       int32(std::min<uint32>(video.height, INT32_MAX)));
 
     auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
     if (!gs2)

@@ -130,7 +130,11 @@ public:
     bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
     bool Write(cIKWOStream& stream, cIKWPersistDBSegment* segment);
     bool Read(cIKWIStream& stream, cIKWPersistDBSegment* segment);
-    bool DoCityObliteration();
+    // Rebuilds the open city from what it keeps. The snapshot of the kept data is read back through
+    // `readSnapshot` (the saved-city reader when null) before the city closes, so that a snapshot
+    // that cannot be read leaves the city open as it was.
+    using tSnapshotReader = cIKWPersistDBSegment* (*)(const cJNString& path);
+    bool DoCityObliteration(tSnapshotReader readSnapshot = nullptr);
     bool SaveCityForObliteration(const cJNString& path);
     void RegisterCityDBSegment(const cJNString& path);
     void RegisterCityDBSegment(cIKWPersistDBSegment* segment);

@@ -14,6 +14,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
+#include "gdriver/gl/mac_display.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -257,5 +258,63 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
             EXPECT_EQ(prefs->video.width, 1024u) << c.switches;
             EXPECT_EQ(prefs->video.height, 768u) << c.switches;
         }
+    }
+}
+
+// A window opens at the size asked for, custom or standard, when it fits on the display, whatever
+// sizes the display lists. Any other size gets a sound one and a line on the console: a window or
+// screen too small for the game's screens becomes the smallest they fit, a window larger than the
+// display runs full screen at a size the display has, a full screen the display has no mode for
+// at any size runs in a window, and a size that is no size keeps the stored one.
+TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
+    const struct {
+        const char* switches;
+        uint32 width, height; // 0: any size of the display's
+        bool fullScreen;
+        const char* console; // a line the console must show, or nothing
+    } cases[] = {
+        {"-w -r1000x700 -CustomResolution:on", 1000, 700, false, ""},
+        {"-w -r1024x600", 1024, 600, false, ""},
+        {"-w -r700x500 -CustomResolution:on", 800, 600, false,
+         "A window of 700 x 500 is too small for the game's screens; it becomes 800 x 600."},
+        {"-f -r100x100 -CustomResolution:on", 0, 0, true,
+         "A screen of 100 x 100 is too small for the game's screens; it becomes 800 x 600."},
+        // Full screen at 16 bits the 32-bit display cannot do, at any size: the game runs in a
+        // window of the size asked for.
+        {"-f -r1000x700x16 -CustomResolution:on", 1000, 700, false,
+         "The display has no full-screen mode of 1000 x 700 at 16 bits or smaller; the game runs in a window."},
+        {"-w -r100000x100000 -CustomResolution:on", 0, 0, true,
+         "A window of 100000 x 100000 does not fit on the display"},
+        {"-w -r-1000x-700 -CustomResolution:on", 1024, 768, false,
+         "The size \"-1000x-700\" of the switch -r is not one a screen can have; the size 1024 x 768 is kept."},
+        {"-w -r99999999999x700 -CustomResolution:on", 1024, 768, false, "of the switch -r is not one"},
+    };
+    for (const auto& c : cases) {
+        // Each start from the default preferences (1024 x 768), not from the size the last one kept.
+        std::filesystem::remove(folder.UserDirectory() + "Veldrane 4.cfg");
+        testing::internal::CaptureStderr();
+        std::string console;
+        {
+            StartedApp game(folder, Line(c.switches).c_str());
+            console = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(game.started) << c.switches << "\n" << console;
+            nJNSysServ::tGraphicSystem gs;
+            ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
+            EXPECT_EQ(gs->IsFullScreenMode(), c.fullScreen) << c.switches;
+            const cKWDisplayMetrics shown = gs->GetGameMetrics();
+            int32 width = 0, height = 0;
+            ASSERT_TRUE(MacDisplay::GetClientRect(width, height)) << c.switches;
+            EXPECT_EQ(uint32(width), shown.width) << c.switches;
+            EXPECT_EQ(uint32(height), shown.height) << c.switches;
+            if (c.width != 0) {
+                EXPECT_EQ(shown.width, c.width) << c.switches;
+                EXPECT_EQ(shown.height, c.height) << c.switches;
+            } else {
+                const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+                EXPECT_LE(shown.width, screen.width) << c.switches;
+                EXPECT_LE(shown.height, screen.height) << c.switches;
+            }
+        }
+        EXPECT_NE(console.find(c.console), std::string::npos) << c.switches << "\n" << console;
     }
 }

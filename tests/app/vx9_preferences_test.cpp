@@ -14,6 +14,8 @@
 #include "app/game_folder.h"
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
+#include "framework/core/jn_sys_serv_ptr.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/packed/dbpf_store.h"
 
 namespace {
@@ -253,15 +255,21 @@ TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
 }
 
-// A stored size the display cannot open (a damaged file may hold any) fails that start with its
-// reason, and the next start opens the standard size instead of failing the same way for good.
-TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsNotTriedAgain) {
+// A stored size or depth no screen can have (a damaged file may hold any) does not stop the game:
+// it starts at a size the display has, in a window when one fits and full screen otherwise, and
+// so does the next start.
+TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsReplacedByOneItCan) {
     const struct {
         uint32 width, height, depth;
         uint8 fullScreen;
-    } cases[] = {{0, 0, 0, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, {70000, 70000, 64, 0}};
+        uint32 shownWidth, shownHeight; // 0: any size the display has
+        bool shownFullScreen;
+    } cases[] = {{0, 0, 0, 0, 800, 600, false},
+                 {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0, true},
+                 {70000, 70000, 64, 0, 0, 0, true},
+                 {1024, 768, 64, 1, 1024, 768, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.depth));
         GameFolder folder;
         AddStartingData(folder);
         VX9Preferences stored;
@@ -273,16 +281,23 @@ TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsNotTriedAgain) {
         const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
         std::filesystem::create_directories(folder.UserDirectory());
         ASSERT_TRUE(WritePreferencesFile(cJNString(path.c_str()), stored));
-        {
+        for (int start = 0; start < 2; ++start) {
             StartedApp game(folder);
-            EXPECT_FALSE(game.started);
+            ASSERT_TRUE(game.started) << "start " << start;
+            nJNSysServ::tGraphicSystem gs;
+            ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
+            EXPECT_EQ(gs->IsFullScreenMode(), c.shownFullScreen);
+            const cKWDisplayMetrics shown = gs->GetGameMetrics();
+            const cKWDisplayMetrics screen = gs->GetScreenMetrics();
+            if (c.shownWidth != 0) {
+                EXPECT_EQ(shown.width, c.shownWidth);
+                EXPECT_EQ(shown.height, c.shownHeight);
+            }
+            EXPECT_GE(shown.width, 800u);
+            EXPECT_LE(shown.width, screen.width);
+            EXPECT_GE(shown.height, 600u);
+            EXPECT_LE(shown.height, screen.height);
+            EXPECT_EQ(shown.bitsPerPixel, screen.bitsPerPixel);
         }
-        VX9Preferences saved;
-        std::string why;
-        ASSERT_TRUE(ReadPreferencesFile(cJNString(path.c_str()), saved, why)) << why;
-        EXPECT_EQ(saved.video.width, 1024u);
-        EXPECT_EQ(saved.video.height, 768u);
-        StartedApp game(folder);
-        EXPECT_TRUE(game.started);
     }
 }

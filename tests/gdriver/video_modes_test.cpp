@@ -111,6 +111,39 @@ TEST_F(VideoModes, TheCardIdsComeFromTheFirstCardThatNamesThem) {
     CDirectDraw7::SetDrmRoot("");
 }
 
+// A window may have any size that fits on the display: the size the game asks for is listed beside
+// the display's modes, so the driver opens a window of it, but not full screen unless the display
+// has the size. A size too small for the game's screens or larger than the desktop (1024 x 768
+// here) is not listed.
+TEST_F(VideoModes, TheWindowSizeAskedForIsAModeWhenItFitsTheDisplay) {
+    driver->Shutdown();
+    const struct {
+        int32 width, height;
+        bool window, fullScreen;
+    } cases[] = {{1000, 700, true, false},   {1024, 600, true, false},  {1024, 768, true, true},
+                 {1025, 700, false, false},  {1000, 769, false, false}, {799, 600, false, false},
+                 {800, 599, false, false},   {0, 0, false, false},      {-800, -600, false, false}};
+    for (const auto& c : cases) {
+        MacDisplay::Reset();
+        MacDisplay::SetRequestedWindowSize(c.width, c.height);
+        driver->Init();
+        const int32 mode = FindMode(*driver, uint32(c.width), uint32(c.height), false);
+        EXPECT_EQ(mode >= 0, c.window) << c.width << " x " << c.height;
+        EXPECT_EQ(FindMode(*driver, uint32(c.width), uint32(c.height), true) >= 0, c.fullScreen)
+            << c.width << " x " << c.height;
+        if (mode >= 0) {
+            EXPECT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << c.width << " x " << c.height;
+            EXPECT_EQ(screen.width, c.width);
+            EXPECT_EQ(screen.height, c.height);
+        }
+        // The display's own modes and the standard window sizes stay whatever is asked.
+        EXPECT_GE(FindMode(*driver, 800, 600, false), 0);
+        EXPECT_GE(FindMode(*driver, 1024, 768, true), 0);
+        EXPECT_EQ(driver->CountVideoModes(), c.window && !c.fullScreen ? 5u : 4u);
+        driver->Shutdown();
+    }
+}
+
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     driver->SetVideoMode(-1, nullptr, false, true);
     screen.refuseWindows = true;

@@ -1,6 +1,7 @@
 #include "app/city_life/city_file_replacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,13 @@ bool Allowed(eVX9CityFileStep step) {
 
 bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Only a file (or a link to one) is a saved city or its backup; a folder or anything else under
+// such a name is never renamed or removed.
+bool IsFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // Makes the renames in the folder durable before the next step relies on them.
@@ -74,9 +82,19 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         return false;
     }
     const std::string backup = VX9CityBackupPath(final);
+    if (Exists(final) && !IsFile(final)) {
+        // Something that is no file (a folder) has the city's name: it is not the city's to replace.
+        ::unlink(temporary.c_str());
+        MacDebug::MessageToConsole("The city could not be saved to %s: something other than a file has that name",
+                                   final.c_str());
+        return false;
+    }
     bool ok = true;
     bool backedUp = false;
-    if (Exists(final)) {
+    if (Exists(final) && Exists(backup) && !IsFile(backup)) {
+        // A folder under the backup name is stepped around: the new file replaces the old one in a
+        // single rename, which leaves the old file under the city's name until the new one is.
+    } else if (Exists(final)) {
         ok = (!Exists(backup) || Remove(eVX9CityFileStep::kRemoveOldBackup, backup)) &&
              Rename(eVX9CityFileStep::kMakeBackup, final, backup);
         backedUp = ok;
@@ -99,7 +117,7 @@ bool VX9RecoverCityFile(const std::string& path) {
     if (Exists(path))
         return true;
     const std::string backup = VX9CityBackupPath(path);
-    if (!Exists(backup) || ::rename(backup.c_str(), path.c_str()) != 0)
+    if (!IsFile(backup) || ::rename(backup.c_str(), path.c_str()) != 0)
         return false;
     SyncFolderOf(path);
     return true;

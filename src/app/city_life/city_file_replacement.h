@@ -25,10 +25,13 @@ std::string VX9CityBackupPath(const std::string& path);
 // Moves the complete file at `temporary` to `final`, keeping the old file at `final` as a backup
 // until the move is done. When the city was saved under another name before (`previous`, not empty
 // and not `final`), that file is removed once the new one is in place. False, with `final` holding
-// the old file (or no file when there was none) and `temporary` removed, when a step fails.
+// the old file (or no file when there was none) and `temporary` removed, when a step fails. Only a
+// file is replaced or put aside: when something else (a folder) has the final name nothing is
+// renamed and the result is false; one under the backup name is left alone, and the new file then
+// replaces the old one in a single rename.
 bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous);
 
-// Before a load: when the city's file is missing and its backup exists (a replacement was cut off
-// between its renames), the backup takes the final name again. True when a file is at `path`
+// Before a load: when the city's file is missing and its backup file exists (a replacement was cut
+// off between its renames), the backup takes the final name again. True when a file is at `path`
 // afterwards.
 bool VX9RecoverCityFile(const std::string& path);

@@ -368,7 +368,7 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
     return ok;
 }
 
-bool cVX9App::DoCityObliteration() {
+bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     if (mpCity == nullptr)
         return false;
     // The snapshot of what the city keeps is made first; without it nothing is touched.
@@ -386,6 +386,16 @@ bool cVX9App::DoCityObliteration() {
         cJNFile::Remove(snapshot);
         return false;
     }
+    // The snapshot is read back before the city closes: a city never saved has nothing else that
+    // could bring it back.
+    cIKWPersistDBSegment* kept =
+        readSnapshot != nullptr ? readSnapshot(snapshot) : VX9OpenSaveGame(snapshot, false, false);
+    if (kept == nullptr) {
+        MacDebug::MessageToConsole("The city was not obliterated: what it keeps could not be read back from %s.",
+                                   snapshot.ToChar());
+        cJNFile::Remove(snapshot);
+        return false;
+    }
 
     cJNString cityName;
     mpCity->GetCityName(cityName);
@@ -395,27 +405,34 @@ bool cVX9App::DoCityObliteration() {
     mpCity->SetEstablished(false);
     PartialCloseCity();
 
-    // The rebuilt city replaces the old file only once it is saved whole (SaveCity writes it beside
-    // the old file and renames it over); until then the old file stays as it was.
-    bool rebuilt = false;
-    cIKWPersistDBSegment* kept = VX9OpenSaveGame(snapshot, false, false);
-    if (kept != nullptr) {
-        mpObliterationSegment = kept;
-        rebuilt = NewCity();
-        mpObliterationSegment = nullptr;
-        if (rebuilt) {
-            mpCity->SetEstablished(false);
-            mpCity->SetCitySaveFilePath(cityPath);
-            // The rebuilt city stands on the same tile under the same name, and so keeps the file.
-            mpCity->SetCityName(cityName);
-        }
+    // A quit that was waiting ran while the city closed: it has closed the city, and no city is
+    // opened or saved after it.
+    if (mQuitFlag) {
         kept->Close();
         kept->Shutdown();
         kept->Release();
+        cJNFile::Remove(snapshot);
+        return false;
     }
+
+    // The rebuilt city replaces the old file only once it is saved whole (SaveCity writes it beside
+    // the old file and renames it over); until then the old file stays as it was.
+    // NewCity answers false too when a quit that came while the new city started has closed it.
+    mpObliterationSegment = kept;
+    const bool rebuilt = NewCity();
+    mpObliterationSegment = nullptr;
+    if (rebuilt) {
+        mpCity->SetEstablished(false);
+        mpCity->SetCitySaveFilePath(cityPath);
+        // The rebuilt city stands on the same tile under the same name, and so keeps the file.
+        mpCity->SetCityName(cityName);
+    }
+    kept->Close();
+    kept->Shutdown();
+    kept->Release();
     bool saved = rebuilt && SaveCity(cityPath, false);
-    if (!rebuilt && cityPath.Strlen() != 0) {
-        // The rebuild failed: the old city comes back from its untouched file.
+    if (!rebuilt && cityPath.Strlen() != 0 && !mQuitFlag) {
+        // The rebuild failed, and no quit has begun: the old city comes back from its untouched file.
         LoadCity(cityPath, mpRegionalCitySlot);
     }
     if (hadView)

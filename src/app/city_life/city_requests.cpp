@@ -110,7 +110,8 @@ bool cVX9App::NewCity() {
     PostCityMessage(kVX9MsgCityReady, 0, 0, true);
     VX9PumpCityMessages();
     VX9ForceResourceCollection();
-    return true;
+    // A quit that the pump delivered has closed the new city again.
+    return mpCity != nullptr;
 }
 
 bool cVX9App::DoLoadCityUI(cJNString& path) {

@@ -9,6 +9,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"
+#include "platform/desktop/alerts.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_cmd_line.h"
@@ -65,6 +66,13 @@ int ParseResolution(const std::string& text, uint32 (&values)[3]) {
         ++at;
     }
     return read;
+}
+
+// A value that begins as a number does (a digit, or a sign and a digit) names a size even when no
+// number can be read from it: a negative one, or one beyond 32 bits.
+bool BeginsAsANumber(const std::string& text) {
+    const size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
 }
 
 void StoreName(std::array<char, 64>& field, const std::string& text) {
@@ -137,7 +145,13 @@ void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX
     for (int32 i = 0; i < cmd.argc() && !sized; ++i) {
         cJNCmdLine single;
         single.InsertArgument(cJNString(cmd.argv(i)), 0);
-        sized = single.IsSwitchPresent('r', value, true) && ParseResolution(value.str(), values) > 0;
+        if (!single.IsSwitchPresent('r', value, true))
+            continue;
+        sized = ParseResolution(value.str(), values) > 0;
+        if (!sized && BeginsAsANumber(value.str()))
+            MacDebug::MessageToConsole("The size \"%s\" of the switch -r is not one a screen can have; the size "
+                                       "%u x %u is kept.",
+                                       value.ToChar(), prefs.video.width, prefs.video.height);
     }
     if (sized) {
         if (values[0] == 0 || values[1] == 0) {

@@ -69,8 +69,11 @@ uint32 cGDriver::CountVideoModes() {
         int32 width = 0, height = 0, depth = 0;
         if (!MacDisplay::GetNthMode(n, width, height, depth))
             continue;
-        // Each display mode gives a full-screen mode and a mode in a window.
+        // Each display mode gives a full-screen mode and a mode in a window; a size asked for a
+        // window that the display has no mode of gives the mode in a window only.
         for (const uint8 fullScreen : {uint8(1), uint8(0)}) {
+            if (fullScreen != 0 && MacDisplay::IsWindowOnlyMode(n))
+                continue;
             sGDModeD3D record;
             record.mode.index = int32(mModes.size());
             record.mode.width = uint32(width);

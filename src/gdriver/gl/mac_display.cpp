@@ -25,6 +25,9 @@ constexpr uint32 kDefaultVideoMemory = 0x1000000;
 // The sizes a window can always have when they fit on the display, whatever modes the display
 // lists (a virtual or offscreen display may list only its own size, or none).
 constexpr Resolution kWindowSizes[] = {{800, 600, 0}, {1024, 768, 0}, {1280, 1024, 0}, {1600, 1200, 0}};
+// The smallest size any mode has: the game's screens are laid out for it.
+constexpr int32 kMinimumWidth = 800;
+constexpr int32 kMinimumHeight = 600;
 
 struct State {
     int32 displayIndex = 0; // in the picker's list of usable displays
@@ -36,6 +39,7 @@ struct State {
     uint32 swapCount = 0;
     int32 currentDepth = 0;
     std::vector<Resolution> resolutions;
+    Resolution requestedWindow; // the size the game asks for its window
     OpaqueContextRef* screenContext = nullptr;
     bool initialized = false;
     bool choicePending = false; // the player is asked once the game's window is up
@@ -58,7 +62,7 @@ int32 InitDisplayInfo() {
     const bool haveDesktop = screen.GetDesktopMode(gState.displayId, desktop) && desktop.width > 0;
     const int32 depth = haveDesktop && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
     for (const platform::DisplayMode& mode : screen.GetDisplayModes(gState.displayId)) {
-        if (mode.width < 800 || mode.height < 600 || mode.bitsPerPixel < 16)
+        if (mode.width < kMinimumWidth || mode.height < kMinimumHeight || mode.bitsPerPixel < 16)
             continue;
         AddResolution({mode.width, mode.height, mode.bitsPerPixel});
     }
@@ -67,6 +71,10 @@ int32 InitDisplayInfo() {
             continue;
         AddResolution({size.width, size.height, depth});
     }
+    const Resolution& wanted = gState.requestedWindow;
+    if (wanted.width >= kMinimumWidth && wanted.height >= kMinimumHeight &&
+        (!haveDesktop || (wanted.width <= desktop.width && wanted.height <= desktop.height)))
+        AddResolution({wanted.width, wanted.height, depth, true});
     return gState.resolutions.empty() ? kStatusNoModes : 0;
 }
 
@@ -276,6 +284,16 @@ void SetMode(int32 width, int32 height, int32 depth) {
     gState.currentDepth = depth;
     // Full screen too: here the full-screen picture is the window's.
     screen.ShowMainWindow();
+}
+
+void SetRequestedWindowSize(int32 width, int32 height) {
+    gState.requestedWindow = {width, height, 0};
+    if (gState.initialized)
+        InitDisplayInfo();
+}
+
+bool IsWindowOnlyMode(int32 n) {
+    return n >= 0 && n < GetNumModes() && gState.resolutions[size_t(n)].windowOnly;
 }
 
 int32 GetNumModes() {

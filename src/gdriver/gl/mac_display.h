@@ -25,6 +25,7 @@ struct Resolution {
     int32 width = 0;
     int32 height = 0;
     int32 bitsPerPixel = 0;
+    bool windowOnly = false; // a size for a window that no mode of the display has
 };
 
 // The screen context: the GL context of the main window.
@@ -76,8 +77,16 @@ const std::string& LastError();
 void GetCurrentMode(int32& width, int32& height, int32& depth);
 // Sizes the main window for the mode and shows it.
 void SetMode(int32 width, int32 height, int32 depth);
+// The size the game asks for its window (or for the window a full-screen game falls back to). A
+// window can have any size that fits on the display, so the modes list it beside the display's own
+// sizes and the standard window sizes (at the display's depth) when it is at least 800 x 600 and
+// fits; a size that does not is not listed. A size no other mode has is for a window only. 0 x 0
+// asks for none. Set before Initialize (set later, the modes are listed again).
+void SetRequestedWindowSize(int32 width, int32 height);
 int32 GetNumModes();
 bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);
+// Whether the mode at an index is for a window only (no full screen of that size exists).
+bool IsWindowOnlyMode(int32 n);
 
 // The GL context of the main window with a depth buffer of `depthBits` (32 when the preference
 // "32-bit-z-buffer" is on); null when none can be made. It becomes the screen context.

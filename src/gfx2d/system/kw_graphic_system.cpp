@@ -20,6 +20,7 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_screen_buffer.h"
+#include "platform/desktop/alerts.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/gl_window.h"
 #include "util/io/jn_file.h"
@@ -214,9 +215,20 @@ bool cKWGraphicSystem::Init() {
         mFullScreen = true;
 
     const uint32 driverId = mpDriver ? mpDriver->GetKWCLSID() : 0;
-    if (mFullScreen && !IsScreenSettingAvailable(sDesiredMetrics, driverId) &&
-        !DowngradeToAvailableScreenSetting(sDesiredMetrics, driverId))
-        mFullScreen = false;
+    if (mFullScreen && !IsScreenSettingAvailable(sDesiredMetrics, driverId)) {
+        const cKWDisplayMetrics asked = sDesiredMetrics;
+        if (DowngradeToAvailableScreenSetting(sDesiredMetrics, driverId)) {
+            MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits; the game "
+                                       "runs full screen at %u x %u, %u bits.",
+                                       asked.width, asked.height, asked.bitsPerPixel, sDesiredMetrics.width,
+                                       sDesiredMetrics.height, sDesiredMetrics.bitsPerPixel);
+        } else {
+            MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller; "
+                                       "the game runs in a window.",
+                                       asked.width, asked.height, asked.bitsPerPixel);
+            mFullScreen = false;
+        }
+    }
 
     mCanvasRect = cJNRect(0, 0, int32(std::min<uint32>(sDesiredMetrics.width, INT32_MAX)),
                           int32(std::min<uint32>(sDesiredMetrics.height, INT32_MAX)));

@@ -96,6 +96,39 @@ TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
     EXPECT_EQ(LoadCity(Final()), "new");
 }
 
+// Only a file is ever replaced or put aside. A folder under the city's name stays where it is and
+// the save fails; a folder under the backup name is stepped around: the new file takes the city's
+// name in one rename, and every later save goes on doing so.
+TEST_F(CityFileReplacement, AFolderUnderTheCityOrTheBackupNameIsLeftWhereItIs) {
+    const std::string backup = VX9CityBackupPath(Final());
+    std::filesystem::create_directory(Final());
+    WriteCity(Final() + "/kept", "inside");
+    WriteCity(Temporary(), "new");
+    EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(LoadCity(Final() + "/kept"), "inside");
+    EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing was put aside";
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+    std::filesystem::remove_all(Final());
+
+    std::filesystem::create_directory(backup);
+    WriteCity(backup + "/kept", "inside");
+    EXPECT_FALSE(VX9RecoverCityFile(Final())) << "a folder is no backup to put back";
+    EXPECT_FALSE(std::filesystem::exists(Final()));
+    for (const std::string generation : {"first", "second", "third"}) {
+        WriteCity(Temporary(), generation);
+        ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final())) << generation;
+        EXPECT_EQ(LoadCity(Final()), generation);
+        EXPECT_FALSE(std::filesystem::exists(Temporary())) << generation;
+        EXPECT_EQ(LoadCity(backup + "/kept"), "inside") << generation;
+    }
+    // The move itself failing still keeps the previous save.
+    WriteCity(Temporary(), "fourth");
+    VX9SetCityFileStepHook([](eVX9CityFileStep at) { return at != eVX9CityFileStep::kMoveNewFile; });
+    EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(LoadCity(Final()), "third");
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+}
+
 TEST_F(CityFileReplacement, ACrashBetweenTheRenamesLeavesTheBackupThatRecoveryPutsBack) {
     WriteCity(VX9CityBackupPath(Final()), "previous"); // as after the backup rename, before the move
     ASSERT_TRUE(VX9RecoverCityFile(Final()));

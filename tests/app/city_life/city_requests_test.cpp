@@ -16,6 +16,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "persist/savegame/vx9_save_game.h"
 
 using namespace citylife;
 
@@ -157,6 +158,62 @@ TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewCityAndLoad, CityRequestsWithAWaitingQuit, ::testing::Bool());
+
+// So does the close of an obliteration: the quit closes the city there, and no rebuilt city is
+// opened after it or saved over the file the quit's save wrote.
+TEST_F(CityRequests, AnObliterationWithAWaitingQuitEndsWithNoCityOpenAndTheSavedFileWhole) {
+    MakeCity()->SetEstablished(true);
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuit(false, true));
+    EXPECT_FALSE(app->DoCityObliteration());
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
+    Deliver();
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+    EXPECT_TRUE(app->GetCity()->GetEstablished());
+}
+
+// Asks to quit, without saving, when the news that a city has shut down arrives: a quit that comes
+// while an obliteration rebuilds the city.
+class QuitWhenACityHasShutDown final : public UnownedTarget2 {
+public:
+    explicit QuitWhenACityHasShutDown(cVX9App* app) : mApp(app) {
+        QP::spMS2->AddNotification(this, kVX9MsgCityShutDown);
+    }
+    ~QuitWhenACityHasShutDown() { QP::spMS2->RemoveNotification(this, kVX9MsgCityShutDown); }
+    bool DoMessage(cIKWMessage2*) override {
+        if (!mAsked)
+            mAsked = mApp->RequestQuit(false, false);
+        return true;
+    }
+
+private:
+    cVX9App* mApp;
+    bool mAsked = false;
+};
+
+// A quit that comes while the rebuilt city starts closes it there: the obliteration ends with no
+// city open and the file as the last save left it.
+TEST_F(CityRequests, AQuitDuringTheRebuildOfAnObliterationEndsItWithNoCityOpen) {
+    MakeCity()->SetEstablished(true);
+    RunDays(2);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState state = StateOf(app->GetCity());
+    {
+        QuitWhenACityHasShutDown quitter(app);
+        EXPECT_FALSE(app->DoCityObliteration());
+    }
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
 
 TEST_F(CityRequests, TheQuitQuestionDecides) {
     FakeWindows windows;
@@ -403,28 +460,14 @@ TEST_F(CityRequests, AnObliteratedCityIsRebuiltInItsFileOnlyOnceTheNewCityIsSave
     before->Release();
 }
 
-// Empties the obliteration's snapshots (the temporary files beside the city's file) as the old
-// city shuts down, so that the rebuild cannot read them.
-class SnapshotSpoiler final : public UnownedTarget2 {
-public:
-    explicit SnapshotSpoiler(std::string folder) : mFolder(std::move(folder)) {
-        QP::spMS2->AddNotification(this, kVX9MsgCityShuttingDown);
-    }
-    ~SnapshotSpoiler() { QP::spMS2->RemoveNotification(this, kVX9MsgCityShuttingDown); }
-    bool DoMessage(cIKWMessage2*) override {
-        for (const std::string& name : FilesIn(mFolder))
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
-                std::filesystem::resize_file(mFolder + name, 0);
-        return true;
-    }
+// A snapshot cut off on the disk between its writing and its reading back: it does not open.
+cIKWPersistDBSegment* ReadCutOffSnapshot(const cJNString& path) {
+    std::filesystem::resize_file(path.str(), 0);
+    return VX9OpenSaveGame(path, false, false);
+}
 
-private:
-    std::string mFolder;
-};
-
-// An obliteration that cannot write its snapshot touches nothing: the city stays open as it was
-// and its file stays whole. One whose snapshot cannot be read back brings the city back from its
-// file.
+// An obliteration whose snapshot cannot be written or read back touches nothing: the city stays
+// open as it was, established, and its file stays whole (a city never saved keeps having none).
 TEST_F(CityRequests, AnObliterationWhoseSnapshotFailsKeepsTheCity) {
     cIVX9City* old = MakeCity();
     old->SetEstablished(true);
@@ -449,15 +492,28 @@ TEST_F(CityRequests, AnObliterationWhoseSnapshotFailsKeepsTheCity) {
     EXPECT_EQ(SavePathOfCity(), CityPath());
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no snapshot is left";
 
-    {
-        SnapshotSpoiler spoiler(regionsFolder);
-        EXPECT_FALSE(app->DoCityObliteration());
-    }
-    ASSERT_NE(app->GetCity(), nullptr);
-    EXPECT_EQ(StateOf(app->GetCity()), saved) << "the city is loaded back from its file";
-    EXPECT_TRUE(app->GetCity()->GetEstablished());
+    EXPECT_FALSE(app->DoCityObliteration(&ReadCutOffSnapshot));
+    ASSERT_EQ(app->GetCity(), old) << "the city did not close";
+    EXPECT_TRUE(old->GetEstablished());
+    EXPECT_EQ(StateOf(old), saved);
     EXPECT_EQ(SavePathOfCity(), CityPath());
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+
+    // A city never saved, whose ground only the snapshot could bring back.
+    ASSERT_TRUE(app->CloseCity());
+    std::filesystem::remove(CityPath());
+    cIVX9City* unsaved = MakeCity("Hillside");
+    ASSERT_NE(unsaved, nullptr);
+    unsaved->SetEstablished(true);
+    RunDays(3);
+    const CityState before = StateOf(unsaved);
+    EXPECT_FALSE(app->DoCityObliteration(&ReadCutOffSnapshot));
+    ASSERT_EQ(app->GetCity(), unsaved) << "the city did not close";
+    EXPECT_TRUE(unsaved->GetEstablished());
+    EXPECT_EQ(StateOf(unsaved), before);
+    EXPECT_EQ(SavePathOfCity(), "");
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    EXPECT_TRUE(FilesIn(folder.UserDirectory() + "temp").empty()) << "no snapshot is left";
 
     // A city never saved whose temporary folder cannot be made has no snapshot either.
     ASSERT_TRUE(app->CloseCity());

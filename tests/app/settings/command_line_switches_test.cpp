@@ -59,6 +59,11 @@ TEST(CommandLineSwitches, EachSwitchSetsItsFieldAndIgnoresBadValues) {
          }},
         {"-r1600x1200junk", [](const tOutcome& o) { EXPECT_EQ(o.prefs.video.height, 1200u); }},
         {"-rwide", [](const tOutcome& o) { EXPECT_EQ(o.prefs.video.width, 1024u); }},
+        {"-r-800x-600 -r99999999999x600",
+         [](const tOutcome& o) {
+             EXPECT_EQ(o.prefs.video.width, 1024u) << "no size wraps round or is cut to 32 bits";
+             EXPECT_EQ(o.prefs.video.height, 768u);
+         }},
         {"-radio:off",
          [](const tOutcome& o) {
              EXPECT_EQ(o.prefs.video.width, 1024u) << "not a size switch";
