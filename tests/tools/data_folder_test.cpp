@@ -423,6 +423,21 @@ TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     EXPECT_TRUE(fs::exists(out / "data/Plugins.txt")) << "files the packer did not make stay";
 }
 
+// A file that cannot take its place (a folder stands where it goes) fails the run by its name, and
+// leaves neither the folder changed nor the half-way copy beside it.
+TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/kept.txt", "kept");
+    out.Write("data/kept.txt/inside", "a folder in the way");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/kept.txt");
+    EXPECT_NE(errors[0].message.find("cannot be copied"), std::string::npos) << errors[0].message;
+    EXPECT_TRUE(fs::is_regular_file(out / "data/kept.txt/inside"));
+    EXPECT_FALSE(fs::exists(out / "data/kept.txt.packing"));
+}
+
 } // namespace
 
 namespace {

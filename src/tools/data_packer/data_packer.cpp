@@ -75,9 +75,12 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
     if (!ec)
         fs::rename(temporary, target, ec);
-    if (ec)
-        fs::remove(temporary, ec);
-    return !ec;
+    if (!ec)
+        return true;
+    // The temporary goes; the failure stays the answer (remove clears its own error code).
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
 }
 
 // Writes the bytes beside the target, then renames them over it.
