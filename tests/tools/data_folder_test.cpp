@@ -423,6 +423,48 @@ TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     EXPECT_TRUE(fs::exists(out / "data/Plugins.txt")) << "files the packer did not make stay";
 }
 
+// The list of what the last run made names files inside the data folder and the folder beside the
+// program; a line that would reach outside them (an absolute path, a step up) removes nothing.
+TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
+    rulestest::ScratchFolder sources, out, outside;
+    sources.Write("data_folder/kept.txt", "kept");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    const std::string up = "../" + fs::path(outside.Path()).parent_path().filename().string() + "/";
+    const std::vector<std::string> lines = {outside / "absolute.txt",
+                                            "beside:" + outside / "beside-absolute.txt",
+                                            "beside:" + up + "beside-up.txt", "../" + up + "up.txt"};
+    std::string manifest;
+    for (const std::string& line : lines)
+        manifest += line + "\n";
+    out.Write("data/stale.txt", "stale");
+    out.Write("stale-beside.txt", "stale");
+    manifest += "stale.txt\nbeside:stale-beside.txt\n";
+    out.Write("data/.packed-files", manifest);
+    for (const char* name : {"absolute.txt", "beside-absolute.txt", "beside-up.txt", "up.txt"})
+        outside.Write(name, "not the packer's");
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    for (const char* name : {"absolute.txt", "beside-absolute.txt", "beside-up.txt", "up.txt"})
+        EXPECT_TRUE(fs::exists(outside / name)) << name;
+    EXPECT_FALSE(fs::exists(out / "data/stale.txt"));
+    EXPECT_FALSE(fs::exists(out / "stale-beside.txt"));
+}
+
+// A file that cannot take its place (a folder stands where it goes) fails the run by its name, and
+// leaves neither the folder changed nor the half-way copy beside it.
+TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/kept.txt", "kept");
+    out.Write("data/kept.txt/inside", "a folder in the way");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/kept.txt");
+    EXPECT_NE(errors[0].message.find("cannot be copied"), std::string::npos) << errors[0].message;
+    EXPECT_TRUE(fs::is_regular_file(out / "data/kept.txt/inside"));
+    EXPECT_FALSE(fs::exists(out / "data/kept.txt.packing"));
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "framework/object/ref_slot.h"
 #include "gdriver/driver/gdriver.h"
+#include "gdriver/driver/index_generators.h"
 #include "gdriver/standard_vertex_formats.h"
 
 namespace nKGLDX7 {

@@ -9,6 +9,7 @@
 #include "gfx2d/cursors/platform_cursor_flag.h"
 #include "gfx2d/hardware/graphics_services.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "platform/desktop/display.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -32,6 +32,7 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
+#include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 

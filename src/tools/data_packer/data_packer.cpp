@@ -75,9 +75,12 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
     if (!ec)
         fs::rename(temporary, target, ec);
-    if (ec)
-        fs::remove(temporary, ec);
-    return !ec;
+    if (!ec)
+        return true;
+    // The temporary goes; the failure stays the answer (remove clears its own error code).
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
 }
 
 // Writes the bytes beside the target, then renames them over it.
@@ -612,10 +615,12 @@ public:
         while (std::getline(old, line)) {
             if (line.empty() || std::binary_search(made.begin(), made.end(), line))
                 continue;
-            if (line.rfind(kBesidePrefix, 0) == 0)
-                fs::remove(besideFolder / line.substr(std::char_traits<char>::length(kBesidePrefix)), ec);
-            else if (line.find("..") == std::string::npos)
-                fs::remove(dataFolder / line, ec);
+            // Only a name inside the folder is removed: the list is a file, and an absolute path
+            // or a step up in it would reach files the packer never made.
+            const bool beside = line.rfind(kBesidePrefix, 0) == 0;
+            const fs::path name = beside ? line.substr(std::char_traits<char>::length(kBesidePrefix)) : line;
+            if (name.is_relative() && name.string().find("..") == std::string::npos)
+                fs::remove((beside ? besideFolder : dataFolder) / name, ec);
         }
         std::string manifest;
         for (const std::string& name : made)
