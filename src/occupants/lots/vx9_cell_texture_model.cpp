@@ -89,7 +89,8 @@ void cVX9CellTextureModel::Init(const Entry& entry) {
     mValid = true;
     mEntry = entry;
     SetUpRenderStates();
-    mProperties = kModelInstanceProperties;
+    // The renderer reads these through the model instance: they choose the backing store's layer.
+    SetProperties(static_cast<int32>(kModelInstanceProperties));
     SetupVertices(true, false, nullptr, nullptr);
 }
 

@@ -136,7 +136,7 @@ public:
     const float* GetCornerUV(int i) const { return mCornerUV[i]; }
     uint8 GetCurrentZoom() const { return mZoom; }
     uint8 GetCurrentRotation() const { return mRotation; }
-    uint32 GetModelInstanceProperties() const { return mProperties; }
+    uint32 GetModelInstanceProperties() const { return static_cast<uint32>(GetProperties()); }
 
     // The resource key of a lot texture at a zoom level (the plain key for zoom < 0).
     static cKWPersistResourceKey TextureKey(uint32 textureId, int32 zoom);
@@ -149,7 +149,6 @@ private:
     static cJNFastAllocator<cVX9CellTextureModel> sAllocator;
 
     uint32 mRefCount = 0;
-    uint32 mProperties = 0;
     bool mValid = false;
     Entry mEntry;
     bool mTextureHasAlpha = false;

@@ -4,6 +4,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "model3d/instance/y3d_model_instance_interface.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
@@ -259,6 +260,17 @@ TEST_F(LotTextures, TextureCoordinatesFollowRotationAndMirror) {
             EXPECT_EQ(model->GetCornerUV(i)[0], c.uv[i][0]);
         }
     }
+}
+
+TEST_F(LotTextures, AnInitialisedModelTellsTheRendererItsOwnLayerThroughTheModelInstance) {
+    // The renderer reads the properties of every model through cIY3DModelInstance; bit 0x08 puts a
+    // lot's ground in its own layer of the backing store.
+    cJNAutoRefCount<cVX9CellTextureModel> model(new cVX9CellTextureModel);
+    const cIY3DModelInstance* instance = model.get();
+    EXPECT_EQ(instance->GetProperties(), kY3DModelPropertyOpaque);
+    model->Init(E(1, 1));
+    EXPECT_EQ(instance->GetProperties(), 10);
+    EXPECT_EQ(model->GetModelInstanceProperties(), 10u);
 }
 
 TEST_F(LotTextures, DrawTypesFollowCombineModeAlphaAndTexture) {
