@@ -30,6 +30,14 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Whether two names lead to one file: a file system that ignores case gives a file every spelling
+// of its name.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // Makes the renames in the folder durable before the next step relies on them.
 void SyncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -102,7 +110,9 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     if (ok && Rename(eVX9CityFileStep::kMoveNewFile, temporary, final)) {
         if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup))
             MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
-        if (!previous.empty() && previous != final && Exists(previous))
+        // The file under the city's earlier name goes, unless that name is the new file's own (a
+        // city renamed only in the case of its letters, on a file system that ignores case).
+        if (!previous.empty() && previous != final && Exists(previous) && !SameFile(previous, final))
             ::unlink(previous.c_str());
         return true;
     }

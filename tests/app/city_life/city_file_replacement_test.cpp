@@ -71,6 +71,27 @@ TEST_F(CityFileReplacement, TheNewFileTakesTheNameAndNothingElseIsLeft) {
     EXPECT_EQ(LoadCity(fresh), "first");
 }
 
+// On a file system that ignores case, a city renamed only in the case of its letters has its old
+// name and its new one leading to the same file, the new save: the old name is not removed then, or
+// the save would go with it. A second link to the saved file stands for such a name here.
+std::string gSaved, gOtherName;
+TEST_F(CityFileReplacement, AnEarlierNameThatLeadsToTheSavedFileIsNotRemoved) {
+    gSaved = Final();
+    gOtherName = mFolder / "city - springfield.vx9";
+    WriteCity(Final(), "old");
+    WriteCity(Temporary(), "new");
+    VX9SetCityFileStepHook([](eVX9CityFileStep at) {
+        // Once the new file has the city's name, the earlier name leads to it too.
+        if (at == eVX9CityFileStep::kRemoveBackup)
+            EXPECT_EQ(::link(gSaved.c_str(), gOtherName.c_str()), 0);
+        return true;
+    });
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), gOtherName));
+    EXPECT_EQ(LoadCity(Final()), "new");
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(gOtherName, Final(), error)) << "the earlier name was the saved file's own";
+}
+
 // A failure at any step of the replacement leaves the previous save under the city's name.
 TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
     static eVX9CityFileStep failing;
