@@ -295,6 +295,36 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     EXPECT_EQ(window->GetFrameRateText().str(), "FPS: 25.0") << "the line is rewritten only while shown";
 }
 
+// The frame-rate line is drawn over its black fill in a light colour of its own: the shared system
+// font's colour is black unless a control last gave it another, and the line showed an empty box.
+TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
+    MacPreferences::PutBoolean(kShowFps, true);
+    Start("-AllowMultipleInstances -intro:off");
+    cIKWWin* line = window->GetChildWindowFromID(0x6104489b);
+    ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
+    cJNRect area;
+    line->GetAreaAbsolute(area);
+    ASSERT_NE(QP::spGS, nullptr);
+    QP::spGS->Draw(); // the first paint measures the rate and sets the text
+    ASSERT_FALSE(window->GetFrameRateText().empty());
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
+    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    uint32 dark = 0, light = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        dark += sum < 60 ? 1 : 0;
+        light += sum > 450 ? 1 : 0;
+    }
+    EXPECT_GT(dark, pixels.size() / 8) << "the black fill";
+    EXPECT_GT(light, 20u) << "the text \"" << window->GetFrameRateText().str() << "\" stands out from the fill";
+    MacPreferences::PutBoolean(kShowFps, false);
+}
+
 TEST_F(GameWindow, SplashScreenDrawsItsPictureAndTitleThroughTheDriver) {
     Start("-AllowMultipleInstances -intro:off");
     auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
