@@ -542,6 +542,38 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     platform::SetPreferencesFilePath("");
 }
 
+// Ends the configuration dialog's modal loop with OK when it begins, and leaves every other loop.
+class ConfirmTheConfigurationDialog : public ConfirmEveryModal {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        if (dynamic_cast<cVX9ConfigDialog*>(reinterpret_cast<cIKWWin*>(m.data2)) != nullptr)
+            return ConfirmEveryModal::DoMessage(m);
+        return true;
+    }
+};
+
+// Delivers the messages posted to windows so far.
+void DeliverPostedWindowMessages() {
+    cJNAutoRefCount<cIKWWin> pump(new cKWWin);
+    ASSERT_TRUE(nVX9UI::PostWindowMessage(15, pump, 1));
+    JN::WM()->DoModalWin(pump);
+    pump->Shutdown();
+}
+
+// With "configure" and "NewCity" together, the confirmed dialog goes on to the new city, as the
+// game does without the dialog; the splash took its place and the city never came.
+TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor) {
+    Start("-AllowMultipleInstances -intro:off -configure -NewCity");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ConfirmTheConfigurationDialog> confirm(new ConfirmTheConfigurationDialog);
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    DeliverPostedWindowMessages(); // the dialog, confirmed
+    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    DeliverPostedWindowMessages(); // what the confirmation posted
+    EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
+    EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
+}
+
 // Closes the configuration dialog's panel as the player does (Escape, Alt+F4 or the title bar's
 // close box) when the dialog's modal loop begins, and posts a backstop end a little later, so that a
 // loop which would otherwise run on for ever ends with the backstop's code.
