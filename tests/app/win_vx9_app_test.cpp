@@ -513,6 +513,63 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// Ticking the custom resolution shows the list of sizes enabled in the next frame, and unticking
+// it shows it disabled again: the list's look follows its enabled flag, which the box switches. The
+// list was painted again only when something else changed in it, so it looked off until clicked.
+TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", false);
+    // No size of the list is the stored one: no entry is drawn selected.
+    MacPreferences::PutInteger("custom-width", 1);
+    MacPreferences::PutInteger("custom-height", 1);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* custom = dynamic_cast<cKWWinBtn*>(dialog->Control(kCustomResolution));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_TRUE(custom && list);
+    cJNRect area;
+    list->GetAreaAbsolute(area);
+    const cJNRect entries(2, 2, area.Width() - 2, area.Height() / 2);
+    ASSERT_NE(QP::spGS, nullptr);
+    // A frame presented, then the next one as the graphic system draws it, read before it is
+    // shown: the panel's private buffer paints again only the windows that asked for it.
+    const auto frame = [&] {
+        QP::spGS->Draw();
+        QP::spGS2->SetUIRenderingMode();
+        QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+        QP::spGS2->GetGDriver()->ColorMask(true);
+        const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+        return ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()),
+                               uint32(area.Height()));
+    };
+    // Painted: the list's white shows; with its entries dark (enabled) or grey (disabled).
+    std::string counts;
+    const auto painted = [&](const RGBAImage& image, bool enabled) {
+        uint32 white = 0, dark = 0, all = 0;
+        for (int32 y = entries.top; y < entries.bottom; ++y)
+            for (int32 x = entries.left; x < entries.right; ++x, ++all) {
+                const uint8* p = image.At(uint32(x), uint32(y));
+                white += p[0] > 0xf0 && p[1] > 0xf0 && p[2] > 0xf0 ? 1 : 0;
+                dark += p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60 ? 1 : 0;
+            }
+        counts = std::to_string(white) + " white, " + std::to_string(dark) + " dark of " + std::to_string(all);
+        return white > all / 2 && (enabled ? dark > 0 : dark == 0);
+    };
+    EXPECT_TRUE(painted(frame(), false)) << "the first frame: off, grey on white; " << counts;
+
+    custom->SetBtnFlag(cKWWinBtn::kFlagOn, true);
+    dialog->KWOnCommand(0, kCustomResolution);
+    ASSERT_TRUE(list->IsEnabled());
+    EXPECT_TRUE(painted(frame(), true)) << "on: painted again, dark on white; " << counts;
+
+    custom->SetBtnFlag(cKWWinBtn::kFlagOn, false);
+    dialog->KWOnCommand(0, kCustomResolution);
+    ASSERT_FALSE(list->IsEnabled());
+    EXPECT_TRUE(painted(frame(), false)) << "off again: painted again, grey on white; " << counts;
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 // Ends each modal loop that begins with the dialog's OK, as the player's click on OK does.
 class ConfirmEveryModal : public cIKWMessageTarget, public cJNRefCount {
 public:
