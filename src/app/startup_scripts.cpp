@@ -6,6 +6,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
 #include "platform/desktop/alerts.h"
+#include "platform/desktop/display.h"
 #include "script/server/kw_lua_script_server.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -44,6 +45,9 @@ void cVX9App::RunStartupScripts() {
         return;
     cJNAutoRefCount<cIKWLuaScriptServer> scripts;
     fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID, scripts.AsPPVoidParam());
+    // A player's script has no budget: one that never yields would hold the frame loop, and with it
+    // the window's close box and SIGTERM, for good. It ends when the game is asked to quit.
+    cKWLuaScriptServer::SetQuitRequestCheck(&platform::QuitRequestPending);
     // Every argument that names the switch "LuaScript" with a value, in command-line order.
     for (int32 i = 0; i < cmd->argc(); ++i) {
         cJNCmdLine single;

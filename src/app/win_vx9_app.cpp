@@ -132,16 +132,12 @@ bool cWinVX9App::Init() {
         manager->KWSetFocus(this);
 
     // With the "configure" switch the configuration dialog comes first, once the frame loop runs
-    // (it needs the loop's input); the first screen follows when the player confirms.
+    // (it needs the loop's input); the game goes on when the player confirms.
     if (ConfigurationWanted()) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->PostMessageToTarget(this, kVX9ConfigureMessage, 0, 0, 0);
-    } else if (NewCityWanted()) {
-        // Straight to a city: no intro or splash comes in between.
-        if (cIKWWinMgr* manager = GetWindowManager())
-            manager->PostMessageToTarget(this, kVX9NewCityMessage, 0, 0, 0);
     } else {
-        CreateFirstScreen();
+        StartPlaying();
     }
     // The "progress" switch shows the progress screen once the first frame is up.
     bool obliteration = false;
@@ -193,6 +189,16 @@ bool cWinVX9App::Shutdown() {
     return cKWWin::Shutdown();
 }
 
+void cWinVX9App::StartPlaying() {
+    if (NewCityWanted()) {
+        // Straight to a city: no intro or splash comes in between.
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->PostMessageToTarget(this, kVX9NewCityMessage, 0, 0, 0);
+    } else {
+        CreateFirstScreen();
+    }
+}
+
 void cWinVX9App::CreateFirstScreen() {
     if (IntroWanted())
         CreateIntroVideoScreen();
@@ -205,7 +211,7 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
     switch (message.type) {
     case kVX9ConfigureMessage:
         if (VX9DoConfiguration()) {
-            CreateFirstScreen();
+            StartPlaying();
         } else {
             // Quit: the game ends as when the player closes the window.
             MacDebug::MessageToConsole("The configuration dialog was quit; the game ends.");

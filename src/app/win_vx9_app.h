@@ -89,6 +89,9 @@ private:
     // Adds `screen` (whose reference the window takes over) as the current screen, shows it and
     // gives it the keyboard focus.
     bool InstallScreen(cIKWWin* screen);
+    // What the game shows first, at start or once the configuration dialog is confirmed: a new
+    // city with the "NewCity" switch, else the first screen.
+    void StartPlaying();
     // The intro, or the splash when the "intro" switch says off.
     void CreateFirstScreen();
     void ShowFrameRateLine(bool show);

@@ -129,8 +129,12 @@ void cVX9ConfigDialog::Fill() {
 void cVX9ConfigDialog::EnableResolutions() {
     cIKWWin* list = Control(kResolutions);
     auto* custom = dynamic_cast<cKWWinBtn*>(Control(kCustomResolution));
-    if (list != nullptr)
-        list->SetFlag(kWinFlagEnabled, custom != nullptr && custom->IsOn());
+    const bool enabled = custom != nullptr && custom->IsOn();
+    if (list == nullptr || list->IsEnabled() == enabled)
+        return;
+    list->SetFlag(kWinFlagEnabled, enabled);
+    // The list draws its entries grey while it is off; the flag alone does not paint it again.
+    list->InvalidateSelfAndParents();
 }
 
 bool cVX9ConfigDialog::WritePreferences() {

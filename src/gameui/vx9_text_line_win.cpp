@@ -29,6 +29,6 @@ bool cVX9TextLineWin::KWPaint() {
     cIKWFont* font = wcm ? wcm->SystemFont(mFontId) : nullptr;
     if (font != nullptr && mText.Strlen() > 0)
         font->DrawTextLine(GetBufferToDrawTo(), area.left + 2, area.top + 1, mText.Data(), mText.Strlen(),
-                           cIKWFont::kFontColor, cIKWFont::kNoBackground, &area, nullptr);
+                           ConvertPackedRGBToNative(mTextColor), cIKWFont::kNoBackground, &area, nullptr);
     return true;
 }

@@ -1,6 +1,7 @@
 // A window that shows one line of text in one of the control manager's system fonts, over its fill
 // colour or over nothing: the game window's frame-rate line. Setting a different text repaints it;
-// the same text again changes nothing.
+// the same text again changes nothing. The text has a colour of its own (white unless set): the
+// system fonts are shared, and their colour is whatever a control last gave them.
 #pragma once
 
 #include "ui/base/win/kw_win.h"
@@ -15,6 +16,8 @@ public:
     const cJNString& GetText() const { return mText; }
     // Draw the fill colour behind the text (off: the text alone).
     void SetOpaque(bool opaque) { mOpaque = opaque; }
+    // The text's colour as 0xRRGGBB.
+    void SetTextColor(uint32 rgb) { mTextColor = rgb & 0xffffffu; }
 
     bool KWPaint() override;
 
@@ -22,4 +25,5 @@ private:
     uint32 mFontId;
     cJNString mText;
     bool mOpaque = true;
+    uint32 mTextColor = 0xffffffu;
 };

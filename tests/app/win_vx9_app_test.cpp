@@ -295,6 +295,36 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     EXPECT_EQ(window->GetFrameRateText().str(), "FPS: 25.0") << "the line is rewritten only while shown";
 }
 
+// The frame-rate line is drawn over its black fill in a light colour of its own: the shared system
+// font's colour is black unless a control last gave it another, and the line showed an empty box.
+TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
+    MacPreferences::PutBoolean(kShowFps, true);
+    Start("-AllowMultipleInstances -intro:off");
+    cIKWWin* line = window->GetChildWindowFromID(0x6104489b);
+    ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
+    cJNRect area;
+    line->GetAreaAbsolute(area);
+    ASSERT_NE(QP::spGS, nullptr);
+    QP::spGS->Draw(); // the first paint measures the rate and sets the text
+    ASSERT_FALSE(window->GetFrameRateText().empty());
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
+    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    uint32 dark = 0, light = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+        dark += sum < 60 ? 1 : 0;
+        light += sum > 450 ? 1 : 0;
+    }
+    EXPECT_GT(dark, pixels.size() / 8) << "the black fill";
+    EXPECT_GT(light, 20u) << "the text \"" << window->GetFrameRateText().str() << "\" stands out from the fill";
+    MacPreferences::PutBoolean(kShowFps, false);
+}
+
 TEST_F(GameWindow, SplashScreenDrawsItsPictureAndTitleThroughTheDriver) {
     Start("-AllowMultipleInstances -intro:off");
     auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
@@ -483,6 +513,63 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// Ticking the custom resolution shows the list of sizes enabled in the next frame, and unticking
+// it shows it disabled again: the list's look follows its enabled flag, which the box switches. The
+// list was painted again only when something else changed in it, so it looked off until clicked.
+TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", false);
+    // No size of the list is the stored one: no entry is drawn selected.
+    MacPreferences::PutInteger("custom-width", 1);
+    MacPreferences::PutInteger("custom-height", 1);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* custom = dynamic_cast<cKWWinBtn*>(dialog->Control(kCustomResolution));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_TRUE(custom && list);
+    cJNRect area;
+    list->GetAreaAbsolute(area);
+    const cJNRect entries(2, 2, area.Width() - 2, area.Height() / 2);
+    ASSERT_NE(QP::spGS, nullptr);
+    // A frame presented, then the next one as the graphic system draws it, read before it is
+    // shown: the panel's private buffer paints again only the windows that asked for it.
+    const auto frame = [&] {
+        QP::spGS->Draw();
+        QP::spGS2->SetUIRenderingMode();
+        QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+        QP::spGS2->GetGDriver()->ColorMask(true);
+        const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+        return ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()),
+                               uint32(area.Height()));
+    };
+    // Painted: the list's white shows; with its entries dark (enabled) or grey (disabled).
+    std::string counts;
+    const auto painted = [&](const RGBAImage& image, bool enabled) {
+        uint32 white = 0, dark = 0, all = 0;
+        for (int32 y = entries.top; y < entries.bottom; ++y)
+            for (int32 x = entries.left; x < entries.right; ++x, ++all) {
+                const uint8* p = image.At(uint32(x), uint32(y));
+                white += p[0] > 0xf0 && p[1] > 0xf0 && p[2] > 0xf0 ? 1 : 0;
+                dark += p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60 ? 1 : 0;
+            }
+        counts = std::to_string(white) + " white, " + std::to_string(dark) + " dark of " + std::to_string(all);
+        return white > all / 2 && (enabled ? dark > 0 : dark == 0);
+    };
+    EXPECT_TRUE(painted(frame(), false)) << "the first frame: off, grey on white; " << counts;
+
+    custom->SetBtnFlag(cKWWinBtn::kFlagOn, true);
+    dialog->KWOnCommand(0, kCustomResolution);
+    ASSERT_TRUE(list->IsEnabled());
+    EXPECT_TRUE(painted(frame(), true)) << "on: painted again, dark on white; " << counts;
+
+    custom->SetBtnFlag(cKWWinBtn::kFlagOn, false);
+    dialog->KWOnCommand(0, kCustomResolution);
+    ASSERT_FALSE(list->IsEnabled());
+    EXPECT_TRUE(painted(frame(), false)) << "off again: painted again, grey on white; " << counts;
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 // Ends each modal loop that begins with the dialog's OK, as the player's click on OK does.
 class ConfirmEveryModal : public cIKWMessageTarget, public cJNRefCount {
 public:
@@ -510,6 +597,38 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
     JN::MS()->RemoveNotification(confirm, kModalBegin);
     platform::SetPreferencesFilePath("");
+}
+
+// Ends the configuration dialog's modal loop with OK when it begins, and leaves every other loop.
+class ConfirmTheConfigurationDialog : public ConfirmEveryModal {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        if (dynamic_cast<cVX9ConfigDialog*>(reinterpret_cast<cIKWWin*>(m.data2)) != nullptr)
+            return ConfirmEveryModal::DoMessage(m);
+        return true;
+    }
+};
+
+// Delivers the messages posted to windows so far.
+void DeliverPostedWindowMessages() {
+    cJNAutoRefCount<cIKWWin> pump(new cKWWin);
+    ASSERT_TRUE(nVX9UI::PostWindowMessage(15, pump, 1));
+    JN::WM()->DoModalWin(pump);
+    pump->Shutdown();
+}
+
+// With "configure" and "NewCity" together, the confirmed dialog goes on to the new city, as the
+// game does without the dialog; the splash took its place and the city never came.
+TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor) {
+    Start("-AllowMultipleInstances -intro:off -configure -NewCity");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ConfirmTheConfigurationDialog> confirm(new ConfirmTheConfigurationDialog);
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    DeliverPostedWindowMessages(); // the dialog, confirmed
+    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    DeliverPostedWindowMessages(); // what the confirmation posted
+    EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
+    EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
 }
 
 // Closes the configuration dialog's panel as the player does (Escape, Alt+F4 or the title bar's

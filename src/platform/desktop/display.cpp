@@ -54,6 +54,14 @@ bool FlushPendingEvents() {
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
+bool QuitRequestPending() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    // Pumping turns a window close or a termination signal into its quit event.
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 bool FlushInputEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;

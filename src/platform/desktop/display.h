@@ -17,6 +17,9 @@ std::string DisplayDriverName();
 // Discards every event waiting in the queue but a quit (a window close, SIGINT or SIGTERM), which
 // stays queued. True when such a quit is waiting.
 bool FlushPendingEvents();
+// True when a quit (a window close, SIGINT or SIGTERM) is waiting in the queue, which it leaves as
+// it is; for work that runs long on the main thread between two passes of the frame loop.
+bool QuitRequestPending();
 // Discards the keyboard, mouse and text events waiting in the queue; false without an event queue.
 bool FlushInputEvents();
 // Shows or hides the platform's own mouse pointer.

@@ -20,6 +20,8 @@ cKWLua5DebugInfo cKWLuaScriptServer::mLua5DebugInfo;
 
 namespace {
 
+bool (*gQuitRequestCheck)() = nullptr;
+
 void Post(uint32 type, int32 id, uint32 data2) {
     VX9PostMessage2(type, static_cast<uint32>(id), data2, 0, 0, nullptr);
 }
@@ -202,13 +204,26 @@ void cKWLuaScriptServer::SetUpThreadArguments(LuaThreadData& record) {
     lua_settop(L, top);
 }
 
+void cKWLuaScriptServer::SetQuitRequestCheck(bool (*check)()) {
+    gQuitRequestCheck = check;
+}
+
 void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
     if (ar->event == LUA_HOOKCOUNT) {
         cKWLua5Guard::CountHook(L, ar);
         return;
     }
     LuaThreadData* record = RecordOf(L);
-    if (record == nullptr || !record->autoYield || ar->event != LUA_HOOKLINE)
+    if (record == nullptr || ar->event != LUA_HOOKLINE)
+        return;
+    if (gQuitRequestCheck != nullptr && !record->quitSeen && ++record->linesSinceQuitLook >= kKWLuaQuitLookLines) {
+        record->linesSinceQuitLook = 0;
+        record->quitSeen = gQuitRequestCheck();
+    }
+    // Raised at every line once seen: a pcall around the loop only moves the error outwards.
+    if (record->quitSeen)
+        luaL_error(L, "the script was stopped: the game was asked to quit");
+    if (!record->autoYield)
         return;
     if (KWLua5InNativeCall(L, 0))
         return;

@@ -34,6 +34,9 @@ inline constexpr uint32 kMsgLuaScriptEnded = 0xCBA990D3;
 inline constexpr uint32 kMsgLuaScriptPauseChanged = 0xEBAAF9BE;
 inline constexpr uint32 kMsgLuaScriptBreakpointsChanged = 0x8BD13EE2;
 
+// How many source lines a script runs between two looks at the quit check.
+inline constexpr uint32 kKWLuaQuitLookLines = 1u << 20;
+
 // The longest script file RunScriptFile runs; a longer one is refused.
 inline constexpr uint32 kKWLuaScriptFileMaxBytes = 1000000;
 
@@ -93,6 +96,9 @@ public:
         int32 lastLine = -1;
         // A kill asked for while the script itself is being resumed; carried out right after.
         bool killRequested = false;
+        // Source lines run since the quit check was last asked, and whether it said yes.
+        uint32 linesSinceQuitLook = 0;
+        bool quitSeen = false;
         std::vector<BreakpointEntry> breakpoints;
     };
 
@@ -129,6 +135,12 @@ public:
     bool SetScriptAutoYieldEnabled(int32 id, bool enabled) override;
     int32 GetLastCreatedScriptID() override { return mLastCreatedID; }
     int32 RunPlayerScriptFile(const char* path, const char* arguments) override;
+
+    // Asked once every kKWLuaQuitLookLines source lines a script runs: when it answers true (the
+    // player closed the window or the process was told to end), the script ends with an error at
+    // once and at every line after, so that a script that never yields (a player's has no budget)
+    // cannot keep the game from quitting. Null, the default, asks nothing.
+    static void SetQuitRequestCheck(bool (*check)());
 
     static cKWLua5DebugInfo mLua5DebugInfo;
 

@@ -202,4 +202,37 @@ for k in pairs(_G) do if type(k) == 'string' and k:find('player') then probe = p
     EXPECT_EQ(scripts->RunPlayerScriptFile(Path("missing.lua").c_str(), ""), -1);
 }
 
+// The player's script has no budget: one that never yields ends only when the game is asked to
+// quit, and then even when it catches the error. The check is asked once in a million lines, not
+// at every line, so a script that yields each frame is not asked at all and goes on.
+bool gQuitAsked = false;
+int gQuitLooks = 0;
+bool QuitAskedAfterTwoLooks() {
+    return ++gQuitLooks >= 2 && gQuitAsked;
+}
+
+TEST_F(ScriptTrustTest, APlayersScriptThatNeverEndsStopsWhenTheGameIsAskedToQuit) {
+    gQuitAsked = true;
+    gQuitLooks = 0;
+    cKWLuaScriptServer::SetQuitRequestCheck(&QuitAskedAfterTwoLooks);
+    const std::string looping = Path("looping.lua");
+    std::ofstream(looping) << "while true do pcall(function() while true do end end) end\n";
+    const std::string yielding = Path("yielding.lua");
+    std::ofstream(yielding) << "while true do coroutine.yield() end\n";
+    const int32 waiting = scripts->RunPlayerScriptFile(yielding.c_str(), "");
+    const int32 id = scripts->RunPlayerScriptFile(looping.c_str(), "");
+    ASSERT_GT(waiting, 0);
+    ASSERT_GT(id, 0);
+    Tick();
+    cKWLuaScriptServer::SetQuitRequestCheck(nullptr);
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_EQ(ids, std::vector<int32>{waiting}) << "the loop ended, the script that yields goes on";
+    EXPECT_EQ(gQuitLooks, 2) << "the loop was asked after its first and second million lines";
+    ASSERT_EQ(luatest::Reports().size(), 1u);
+    EXPECT_EQ(luatest::Reports()[0].status, kLua5StatusRunTime);
+    EXPECT_NE(luatest::Reports()[0].message.find("the game was asked to quit"), std::string::npos)
+        << luatest::Reports()[0].message;
+}
+
 } // namespace
