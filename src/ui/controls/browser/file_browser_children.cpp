@@ -17,6 +17,7 @@
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/buttons/button.h"
