@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"

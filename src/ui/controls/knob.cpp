@@ -9,6 +9,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
+#include "ui/fonts/kw_font_interface.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
+#include "framework/object/kw_com_director.h"
 #include "framework/object/ref_slot.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"

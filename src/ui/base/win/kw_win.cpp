@@ -81,6 +81,10 @@ void cKWWin::RegisterWithManager() {
 }
 
 cKWWin::~cKWWin() {
+    // A window whose release waited for a dispatch can still go before that dispatch's end has
+    // dealt with it (a window that goes there may take it along): it leaves the list as it goes.
+    if (mReleaseWaits) [[unlikely]]
+        forget_waiting_release();
     HitLayoutChanged();
     ChildDeleteAll();
     // Children whose destruction waited (a broadcast was running) still go with their parent.
@@ -155,6 +159,16 @@ uint32 cKWWin::Release() {
         spWaitingRelease->push_back(this);
     }
     return 0;
+}
+
+[[gnu::noinline]] void cKWWin::forget_waiting_release() {
+    mReleaseWaits = false;
+    std::erase(*spWaitingRelease, this);
+    if (spWaitingRelease->empty()) {
+        delete spWaitingRelease;
+        spWaitingRelease = nullptr;
+        sWaitingForEnd &= uint8(~kReleaseWait);
+    }
 }
 
 bool cKWWin::Init() {

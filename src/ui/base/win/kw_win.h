@@ -419,6 +419,8 @@ protected:
     bool is_held() const;
     // Release of the last reference.
     uint32 release_last();
+    // Takes the window off the list of those whose release waits (it is going).
+    void forget_waiting_release();
     // The end of a dispatch when windows wait for it (see cDispatch): `opener` is the window that
     // opened it, if the dispatch holds it; the condemned go through `manager` (the opener's when
     // null), once nothing is busy any more.

@@ -9,6 +9,7 @@
 #include <list>
 #include <system_error>
 
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/system/folders.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_list_view.h"

@@ -4,6 +4,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"

@@ -141,6 +141,29 @@ TEST_F(WinDispatch, AWindowADispatchReachedGoesWhenTheDispatchEndsOrStaysWithWho
     EXPECT_TRUE(Said("taken dies")) << "outside a dispatch the last release destroys at once";
 }
 
+// Two windows let go of in a dispatch, the second then taken up by the first as its child: when the
+// dispatch ends the first goes and takes the second with it, which must leave the list of windows
+// still waiting to go (it had stayed there, and that list was read again after it was freed).
+TEST_F(WinDispatch, AWindowWhoseReleaseWaitedGoesWithTheWindowThatTookItUpWhenTheDispatchEnds) {
+    ProbeWin* sender = Add("sender", {0, 0, 10, 10});
+    ProbeWin* box = Add("box", {0, 0, 8, 8});
+    ProbeWin* item = Add("item", {0, 0, 4, 4});
+    sender->onMessage = [&](ProbeWin& self) {
+        for (ProbeWin* w : {box, item})
+            self.SendMsg(w, nKWWinMsg::kCommand, 1, 0, 0);
+        EXPECT_TRUE(Main()->ChildRemove(box)); // both waiting to go, box first
+        EXPECT_TRUE(Main()->ChildRemove(item));
+        EXPECT_TRUE(box->ChildAdd(item)); // item is box's again
+    };
+    ClearJournal();
+    EXPECT_TRUE(sender->SendMsg(sender, nKWWinMsg::kCommand, 9, 0, 0));
+    EXPECT_TRUE(Said("box dies"));
+    EXPECT_TRUE(Said("item dies"));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "item dies"), 1);
+    EXPECT_EQ(Main()->GetChildCount(), 1u);
+    EXPECT_TRUE(manager->IsWindowValid(sender));
+}
+
 // A window nobody owns (this one lives on the stack) that a dispatch reaches is never destroyed by
 // it, also when its handler takes up a reference to it and lets go again.
 TEST_F(WinDispatch, AWindowNobodyOwnsIsNotDestroyedByTheDispatchesThatReachIt) {
