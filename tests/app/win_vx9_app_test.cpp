@@ -697,6 +697,76 @@ TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
     EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
 }
 
+// Once the configuration dialog's modal loop runs, gives one of its controls the keyboard and
+// presses a key there through the window manager, as the player's key comes; a backstop end posted
+// after it ends a loop that the key left running.
+class PressKeyInTheDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    static constexpr uint32 kBackstop = 0x7e57;
+    static constexpr uint32 kPress = 0x7e57e58, kEnd = 0x7e57e59;
+    class Presser : public cKWWin {
+    public:
+        cVX9ConfigDialog* dialog = nullptr;
+        uint32 control = 0, key = 0;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kPress) {
+                JN::WM()->KWSetFocus(dialog->Control(control));
+                for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+                    cKWMessage message{kind, key, 0, 0};
+                    JN::WM()->ProcessKeyboardMessage(message);
+                }
+                return JN::WM()->PostMessageToTarget(this, kEnd, 0, 0, 0);
+            }
+            if (m.type == kEnd)
+                return JN::WM()->EndModal(dialog, kBackstop);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        presser.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        return JN::WM()->PostMessageToTarget(&presser, kPress, 0, 0, 0);
+    }
+    Presser presser;
+};
+
+// Return confirms the dialog and Escape quits it whichever control has the keyboard; only on the
+// Quit button does Return quit. A check box or the list took the keys and nothing happened, and
+// Return did nothing in the refresh-rate field either.
+TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    constexpr uint32 kReturn = 0x0d, kEscape = 0x1b;
+    MacPreferences::PutBoolean("custom-resolution", true); // the list takes the keyboard only when on
+    MacPreferences::PutBoolean("window-mode", false);
+    const struct {
+        uint32 control, key, code;
+    } cases[] = {{kRefreshRate, kReturn, kVX9ConfigOK},      {kRefreshRate, kEscape, kVX9ConfigQuit},
+                 {kWindowMode, kReturn, kVX9ConfigOK},       {kWindowMode, kEscape, kVX9ConfigQuit},
+                 {kResolutions, kReturn, kVX9ConfigOK},      {kResolutions, kEscape, kVX9ConfigQuit},
+                 {kOK, kEscape, kVX9ConfigQuit},             {kQuit, kReturn, kVX9ConfigQuit}};
+    for (const auto& c : cases) {
+        cJNAutoRefCount<PressKeyInTheDialog> press(new PressKeyInTheDialog);
+        press->presser.AddRef();
+        press->presser.control = c.control;
+        press->presser.key = c.key;
+        JN::WM()->GetMainWindow()->ChildAdd(&press->presser);
+        ASSERT_TRUE(JN::MS()->AddNotification(press, kModalBegin));
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
+        ASSERT_NE(windowed, nullptr);
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), c.code) << std::hex << c.control << " key " << c.key;
+        EXPECT_FALSE(windowed->IsOn()) << "Return on a check box does not tick it";
+        JN::MS()->RemoveNotification(press, kModalBegin);
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        JN::WM()->GetMainWindow()->ChildDelete(&press->presser);
+    }
+}
+
 // A key the player presses with no screen up to take it (a game started straight into a new city,
 // whose city screen this build cannot make) still climbs to the game window: control q quits.
 TEST_F(GameWindow, KeysReachTheGameWindowWhenNoScreenHoldsTheKeyboard) {
