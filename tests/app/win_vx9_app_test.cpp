@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -463,6 +464,9 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
     MacPreferences::PutBoolean("custom-resolution", false);
+    // No size of the list is the stored one: no entry stands on the selection's bar.
+    MacPreferences::PutInteger("custom-width", 1);
+    MacPreferences::PutInteger("custom-height", 1);
     cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
     ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
     cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
@@ -567,6 +571,57 @@ TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
     dialog->KWOnCommand(0, kCustomResolution);
     ASSERT_FALSE(list->IsEnabled());
     EXPECT_TRUE(painted(frame(), false)) << "off again: painted again, grey on white; " << counts;
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+// The selected size of the list stands out from its bar, readable as the other entries are: its
+// letters were white on the toolkit's light grey selection, which hardly shows.
+TEST_F(GameWindow, TheSelectedResolutionIsReadableOnItsBar) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", true);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetLineCount(), 0);
+    list->SetSelection(0, false);
+    list->SetIndexOfTopLine(0);
+    cJNRect area;
+    list->GetAreaAbsolute(area);
+    int32 gutterX = 0, gutterY = 0;
+    list->GetTextGutters(gutterX, gutterY);
+    ASSERT_NE(QP::spGS, nullptr);
+    QP::spGS->Draw();
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    const RGBAImage image =
+        ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+    // The bar's colour beside the text, and the letters' colour: the pixel of the row farthest from it.
+    const auto luminance = [](const uint8* p) {
+        const auto channel = [](uint8 v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+    };
+    const int32 top = gutterY, bottom = gutterY + list->GetLineHeight();
+    const uint8* bar = image.At(2, uint32(top + 1));
+    const uint8* letters = bar;
+    for (int32 y = top; y < bottom; ++y)
+        for (int32 x = gutterX; x < area.Width() / 2; ++x) {
+            const uint8* p = image.At(uint32(x), uint32(y));
+            if (std::abs(luminance(p) - luminance(bar)) > std::abs(luminance(letters) - luminance(bar)))
+                letters = p;
+        }
+    const double lighter = std::max(luminance(bar), luminance(letters)), darker = std::min(luminance(bar), luminance(letters));
+    const double contrast = (lighter + 0.05) / (darker + 0.05);
+    char colours[64];
+    std::snprintf(colours, sizeof colours, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1], letters[2],
+                  bar[0], bar[1], bar[2]);
+    EXPECT_GE(contrast, 4.5) << colours;
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
