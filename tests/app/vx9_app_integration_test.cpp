@@ -306,14 +306,16 @@ TEST_F(AppIntegrationTest, TheResourceIniFileAddsSegmentsChosenByItsGroups) {
                                                    "7=0xA079CE1B;%DataDirectory%Ini\n");
     const std::string files[] = {data + "English/strings.dat", data + "c.dat", data + "b.dat",
                                  data + "a.dat"};
+    // The switches' values last for the process (a run without a switch keeps the value an
+    // earlier start in this program left), so every case names both.
     struct Case {
         const char* commandLine;
         std::vector<std::string> iniSegments; // first searched first
     } cases[] = {
-        {"-AllowMultipleInstances -packedtextures:on",
+        {"-AllowMultipleInstances -packedtextures:on -packedexemplars:on",
          {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/packed.pak",
           data + "Ini/one.pak"}},
-        {"-AllowMultipleInstances -packedtextures:OFF",
+        {"-AllowMultipleInstances -packedtextures:OFF -packedexemplars:On",
          {data + "English/words.pak", data + "Ini/exemplars.pak", data + "Ini/loose.pak",
           data + "Ini/one.pak"}},
         {"-AllowMultipleInstances -packedtextures:on -packedexemplars:off",

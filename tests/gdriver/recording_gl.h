@@ -20,7 +20,8 @@ struct GLCall {
 class RecordingGL {
 public:
     static RecordingGL& Get();
-    // Installs the recording table as the driver's GL and forgets earlier calls.
+    // Installs the recording table as the driver's GL and starts a fresh recording: no calls, and
+    // the strings, viewport and names of a new one.
     void Install();
     void Clear() { calls.clear(); }
     size_t Count(const std::string& name) const;

@@ -146,8 +146,8 @@ RecordingGL& RecordingGL::Get() {
 
 void RecordingGL::Install() {
     SetGLFunctions(MakeTable());
-    calls.clear();
-    history.clear();
+    // A fresh recording, whatever strings or names the last test left in this one.
+    *this = RecordingGL();
 }
 
 size_t RecordingGL::Count(const std::string& name) const {

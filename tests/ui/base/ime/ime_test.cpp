@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/object/jn_com_dll_director.h"
+#include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
@@ -65,8 +66,11 @@ public:
 class IME : public ToolkitWorld {
 protected:
     IME() {
+        // The stand-in hangs under the window director, so it answers before the toolkit's own
+        // composition window, which other tests may have registered there for the whole program.
         static CompositionDirector director;
-        JNGetCOMDllDirector()->AddDirector(&director);
+        JNGetCOMDllDirector()->AddDirector(GetKWWinCOMDllDirector());
+        GetKWWinCOMDllDirector()->AddDirector(&director);
         server = new cKWWinIMEServer;
         fw->AddSystemService(server);
         server->Init();
