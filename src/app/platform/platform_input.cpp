@@ -97,6 +97,14 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
     const bool locked = MacGlobals::IsSystemLocked();
     switch (e.kind) {
     case InputKind::kQuit:
+        // The quit finishes in the frame loop's idle work, which stops while the program is in the
+        // background: the program comes to the fore for it. Otherwise a quit sent to a game in the
+        // background (SIGTERM, the window's close) saved the city and then waited until the player
+        // brought the game back.
+        if (!mActive) {
+            mActive = true;
+            MacGlobals::UnlockSystem();
+        }
         if (mRequestQuit)
             mRequestQuit();
         return true;

@@ -192,6 +192,23 @@ TEST_F(PlatformInput, FocusLocksTheSystemOncePerChangeAndPaintsAreConsumed) {
     EXPECT_EQ(mCanvas.calls, (Calls{"Activate 0", "Activate 0", "Activate 1", "Paint"}));
 }
 
+TEST_F(PlatformInput, AQuitInTheBackgroundUnlocksTheSystemForTheQuitToRun) {
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(MacGlobals::IsSystemLocked());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Feed(quit);
+    EXPECT_EQ(mQuits, 1);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked()) << "the frame loop's idle work, which finishes the quit, runs again";
+    // The focus coming back afterwards unlocks nothing more; losing it again locks once more.
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked());
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(MacGlobals::IsSystemLocked());
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked());
+}
+
 TEST(PlatformInputWithoutCanvas, EventsAreDroppedButQuitStillQuits) {
     ASSERT_EQ(gfx2d::GetCanvasPlatformInput(), nullptr);
     int quits = 0;
