@@ -460,15 +460,35 @@ std::string PixelsBetween(const RGBAImage& image, const cJNRect& r, uint32 one, 
     return "";
 }
 
-TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
-    Start("-AllowMultipleInstances -intro:off");
-    using namespace nVX9ConfigIDs;
+// The set-up dialog with "Custom resolution" off and no size of its list stored: no entry stands
+// on the selection's bar. Null when it cannot be built.
+cJNAutoRefCount<cVX9ConfigDialog> DialogWithNoSizeChosen() {
     MacPreferences::PutBoolean("custom-resolution", false);
-    // No size of the list is the stored one: no entry stands on the selection's bar.
     MacPreferences::PutInteger("custom-width", 1);
     MacPreferences::PutInteger("custom-height", 1);
     cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
-    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    if (!dialog->Build(JN::WM()->GetMainWindow()))
+        return nullptr;
+    return dialog;
+}
+
+// A frame presented, then the next one as the graphic system draws it, read back over `area` (in
+// the window) before it is shown: the panel's private buffer paints again only the windows that
+// asked for it.
+RGBAImage NextFrameOver(const cJNRect& area) {
+    QP::spGS->Draw();
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    return ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+}
+
+TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    cJNAutoRefCount<cVX9ConfigDialog> dialog = DialogWithNoSizeChosen();
+    ASSERT_NE(dialog, nullptr);
     cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
     auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
     auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
@@ -476,14 +496,7 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
     cJNRect area;
     panel->GetAreaAbsolute(area);
     ASSERT_NE(QP::spGS, nullptr);
-    // A presented frame, then the next one as the graphic system draws it, read before it is shown.
-    QP::spGS->Draw();
-    QP::spGS2->SetUIRenderingMode();
-    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-    QP::spGS2->GetGDriver()->ColorMask(true);
-    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
-    const RGBAImage image =
-        ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+    const RGBAImage image = NextFrameOver(area);
     const auto inPicture = [&](cIKWWin* control, const cJNRect& within) {
         cJNRect at;
         control->GetAreaAbsolute(at);
@@ -523,12 +536,8 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
 TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
-    MacPreferences::PutBoolean("custom-resolution", false);
-    // No size of the list is the stored one: no entry is drawn selected.
-    MacPreferences::PutInteger("custom-width", 1);
-    MacPreferences::PutInteger("custom-height", 1);
-    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
-    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    cJNAutoRefCount<cVX9ConfigDialog> dialog = DialogWithNoSizeChosen();
+    ASSERT_NE(dialog, nullptr);
     auto* custom = dynamic_cast<cKWWinBtn*>(dialog->Control(kCustomResolution));
     auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
     ASSERT_TRUE(custom && list);
@@ -536,17 +545,7 @@ TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
     list->GetAreaAbsolute(area);
     const cJNRect entries(2, 2, area.Width() - 2, area.Height() / 2);
     ASSERT_NE(QP::spGS, nullptr);
-    // A frame presented, then the next one as the graphic system draws it, read before it is
-    // shown: the panel's private buffer paints again only the windows that asked for it.
-    const auto frame = [&] {
-        QP::spGS->Draw();
-        QP::spGS2->SetUIRenderingMode();
-        QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-        QP::spGS2->GetGDriver()->ColorMask(true);
-        const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
-        return ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()),
-                               uint32(area.Height()));
-    };
+    const auto frame = [&] { return NextFrameOver(area); };
     // Painted: the list's white shows; with its entries dark (enabled) or grey (disabled).
     std::string counts;
     const auto painted = [&](const RGBAImage& image, bool enabled) {
@@ -592,13 +591,7 @@ TEST_F(GameWindow, TheSelectedResolutionIsReadableOnItsBar) {
     int32 gutterX = 0, gutterY = 0;
     list->GetTextGutters(gutterX, gutterY);
     ASSERT_NE(QP::spGS, nullptr);
-    QP::spGS->Draw();
-    QP::spGS2->SetUIRenderingMode();
-    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-    QP::spGS2->GetGDriver()->ColorMask(true);
-    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
-    const RGBAImage image =
-        ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+    const RGBAImage image = NextFrameOver(area);
     // The bar's colour beside the text, and the letters' colour: the pixel of the row farthest from it.
     const auto luminance = [](const uint8* p) {
         const auto channel = [](uint8 v) {
