@@ -111,8 +111,14 @@ function(veldrane_unity_sources out unit_dir root size own_unit)
 endfunction()
 
 # Warnings for our own code (third-party headers are included as system headers).
+# A case that runs on into the next must say [[fallthrough]]. With clang, also: a loop whose
+# condition its body never changes, a range loop that copies where it means to refer, and a string
+# literal taken as a truth value.
 function(veldrane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wimplicit-fallthrough)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wloop-analysis -Wstring-conversion)
+  endif()
   if(VELDRANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

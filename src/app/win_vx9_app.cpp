@@ -116,8 +116,8 @@ bool cWinVX9App::Init() {
         if (QP::spRM->GetResource(key, kIKWWinKeyAcceleratorResIID, table.AsPPVoidParam(), 0, nullptr) && table) {
             void* made = nullptr;
             if (KWCOM()->GetClassObject(kJNWinKeyAcceleratorClassID, kIKWWinKeyAcceleratorIID, &made) && made) {
-                mpAccelerator = static_cast<cIKWWinKeyAccelerator*>(made);
-                table->RegisterResources(mpAccelerator);
+                mpGameAccelerator = static_cast<cIKWWinKeyAccelerator*>(made);
+                table->RegisterResources(mpGameAccelerator);
             }
         }
     }
@@ -163,9 +163,9 @@ bool cWinVX9App::Init() {
 bool cWinVX9App::Shutdown() {
     if (!GetFlag(kWinFlagInit))
         return true;
-    if (mpAccelerator != nullptr) {
-        mpAccelerator->Release();
-        mpAccelerator = nullptr;
+    if (mpGameAccelerator != nullptr) {
+        mpGameAccelerator->Release();
+        mpGameAccelerator = nullptr;
     }
     if (QP::spCCM != nullptr) {
         QP::spCCM->RemoveNotification(static_cast<cIKWMessageTarget*>(this), 0);
@@ -237,12 +237,12 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         break;
     case kKeyNotHandled:
         if ((message.data2 == kKeyDown || message.data2 == kKeyUp) && message.data3 != 0) {
-            if (mpAccelerator == nullptr)
+            if (mpGameAccelerator == nullptr)
                 break;
             const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
             uint32 command = 0;
-            if (!mpAccelerator->TestForAccelerator(uint32(key->data1), uint32(key->data2),
-                                                   message.data2 == kKeyDown, command))
+            if (!mpGameAccelerator->TestForAccelerator(uint32(key->data1), uint32(key->data2),
+                                                       message.data2 == kKeyDown, command))
                 return false;
             if (QP::spCommandServer != nullptr)
                 QP::spCommandServer->ExecuteCommand(command, nullptr, nullptr);

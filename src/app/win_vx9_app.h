@@ -99,7 +99,10 @@ private:
     cVX9App* mpApp;
     cIKWWin* mpCurrentScreen = nullptr;
     cIVX9View3DWin* mpView3D = nullptr;
-    cIKWWinKeyAccelerator* mpAccelerator = nullptr;
+    // The game's accelerator table, one reference. It is only looked up when a key nobody took
+    // climbs to this window, and is not the window's own keyboard accelerator (which stays null):
+    // that one the base window would run on every key sent to this window.
+    cIKWWinKeyAccelerator* mpGameAccelerator = nullptr;
     // The frame-rate line: a child window drawing the text while "show-fps" is on.
     cIKWWin* mpFrameRateLine = nullptr;
     cJNTimer mFrameTimer{cJNTimer::kMicroseconds};

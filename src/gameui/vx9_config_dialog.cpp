@@ -29,6 +29,9 @@ constexpr const char* kPrefFrequency = "display.frequency";
 constexpr const char* kPrefCustomWidth = "custom-width";
 constexpr const char* kPrefCustomHeight = "custom-height";
 
+constexpr uint32 kKeyReturn = 0x0d;
+constexpr uint32 kKeyEscape = 0x1b;
+
 const struct {
     uint32 id;
     const char* key;
@@ -194,6 +197,21 @@ bool cVX9ConfigDialog::KWOnCommand(uint32, uintptr_t data) {
 }
 
 bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
+    // Return confirms and Escape quits whichever control has the keyboard, as in any dialog; the
+    // dialog sees each key before the control does. The controls use neither (a check box takes
+    // Return as a click that changes nothing, the refresh-rate field as the end of its input), and
+    // a check box or the list kept Escape to itself. Return on the Quit button is that button's.
+    if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown && message.data3 != 0 &&
+        GetFlag(kWinFlagModal)) {
+        const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
+        const uint32 code = uint32(key->data1);
+        const auto* target = reinterpret_cast<cIKWWin*>(message.data1);
+        cIKWWinMgr* manager = GetWindowManager();
+        if (manager != nullptr && (code == kKeyEscape || (code == kKeyReturn && target != Control(kQuit)))) {
+            manager->EndModal(this, code == kKeyEscape ? kVX9ConfigQuit : kVX9ConfigOK);
+            return true;
+        }
+    }
     // The framed panel of the script asks its parent to delete it when the player closes it; the
     // modal loop would then run on with nothing left to end it.
     if (message.type == nKWWinMsg::kChildDelete && GetFlag(kWinFlagModal)) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -463,6 +464,9 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
     MacPreferences::PutBoolean("custom-resolution", false);
+    // No size of the list is the stored one: no entry stands on the selection's bar.
+    MacPreferences::PutInteger("custom-width", 1);
+    MacPreferences::PutInteger("custom-height", 1);
     cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
     ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
     cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
@@ -567,6 +571,57 @@ TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
     dialog->KWOnCommand(0, kCustomResolution);
     ASSERT_FALSE(list->IsEnabled());
     EXPECT_TRUE(painted(frame(), false)) << "off again: painted again, grey on white; " << counts;
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+// The selected size of the list stands out from its bar, readable as the other entries are: its
+// letters were white on the toolkit's light grey selection, which hardly shows.
+TEST_F(GameWindow, TheSelectedResolutionIsReadableOnItsBar) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", true);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetLineCount(), 0);
+    list->SetSelection(0, false);
+    list->SetIndexOfTopLine(0);
+    cJNRect area;
+    list->GetAreaAbsolute(area);
+    int32 gutterX = 0, gutterY = 0;
+    list->GetTextGutters(gutterX, gutterY);
+    ASSERT_NE(QP::spGS, nullptr);
+    QP::spGS->Draw();
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    const RGBAImage image =
+        ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+    // The bar's colour beside the text, and the letters' colour: the pixel of the row farthest from it.
+    const auto luminance = [](const uint8* p) {
+        const auto channel = [](uint8 v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+    };
+    const int32 top = gutterY, bottom = gutterY + list->GetLineHeight();
+    const uint8* bar = image.At(2, uint32(top + 1));
+    const uint8* letters = bar;
+    for (int32 y = top; y < bottom; ++y)
+        for (int32 x = gutterX; x < area.Width() / 2; ++x) {
+            const uint8* p = image.At(uint32(x), uint32(y));
+            if (std::abs(luminance(p) - luminance(bar)) > std::abs(luminance(letters) - luminance(bar)))
+                letters = p;
+        }
+    const double lighter = std::max(luminance(bar), luminance(letters)), darker = std::min(luminance(bar), luminance(letters));
+    const double contrast = (lighter + 0.05) / (darker + 0.05);
+    char colours[64];
+    std::snprintf(colours, sizeof colours, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1], letters[2],
+                  bar[0], bar[1], bar[2]);
+    EXPECT_GE(contrast, 4.5) << colours;
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
@@ -695,6 +750,76 @@ TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
         JN::WM()->GetMainWindow()->ChildDelete(&close->backstop);
     }
     EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
+}
+
+// Once the configuration dialog's modal loop runs, gives one of its controls the keyboard and
+// presses a key there through the window manager, as the player's key comes; a backstop end posted
+// after it ends a loop that the key left running.
+class PressKeyInTheDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    static constexpr uint32 kBackstop = 0x7e57;
+    static constexpr uint32 kPress = 0x7e57e58, kEnd = 0x7e57e59;
+    class Presser : public cKWWin {
+    public:
+        cVX9ConfigDialog* dialog = nullptr;
+        uint32 control = 0, key = 0;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kPress) {
+                JN::WM()->KWSetFocus(dialog->Control(control));
+                for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+                    cKWMessage message{kind, key, 0, 0};
+                    JN::WM()->ProcessKeyboardMessage(message);
+                }
+                return JN::WM()->PostMessageToTarget(this, kEnd, 0, 0, 0);
+            }
+            if (m.type == kEnd)
+                return JN::WM()->EndModal(dialog, kBackstop);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        presser.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        return JN::WM()->PostMessageToTarget(&presser, kPress, 0, 0, 0);
+    }
+    Presser presser;
+};
+
+// Return confirms the dialog and Escape quits it whichever control has the keyboard; only on the
+// Quit button does Return quit. A check box or the list took the keys and nothing happened, and
+// Return did nothing in the refresh-rate field either.
+TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    constexpr uint32 kReturn = 0x0d, kEscape = 0x1b;
+    MacPreferences::PutBoolean("custom-resolution", true); // the list takes the keyboard only when on
+    MacPreferences::PutBoolean("window-mode", false);
+    const struct {
+        uint32 control, key, code;
+    } cases[] = {{kRefreshRate, kReturn, kVX9ConfigOK},      {kRefreshRate, kEscape, kVX9ConfigQuit},
+                 {kWindowMode, kReturn, kVX9ConfigOK},       {kWindowMode, kEscape, kVX9ConfigQuit},
+                 {kResolutions, kReturn, kVX9ConfigOK},      {kResolutions, kEscape, kVX9ConfigQuit},
+                 {kOK, kEscape, kVX9ConfigQuit},             {kQuit, kReturn, kVX9ConfigQuit}};
+    for (const auto& c : cases) {
+        cJNAutoRefCount<PressKeyInTheDialog> press(new PressKeyInTheDialog);
+        press->presser.AddRef();
+        press->presser.control = c.control;
+        press->presser.key = c.key;
+        JN::WM()->GetMainWindow()->ChildAdd(&press->presser);
+        ASSERT_TRUE(JN::MS()->AddNotification(press, kModalBegin));
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
+        ASSERT_NE(windowed, nullptr);
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), c.code) << std::hex << c.control << " key " << c.key;
+        EXPECT_FALSE(windowed->IsOn()) << "Return on a check box does not tick it";
+        JN::MS()->RemoveNotification(press, kModalBegin);
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        JN::WM()->GetMainWindow()->ChildDelete(&press->presser);
+    }
 }
 
 // A key the player presses with no screen up to take it (a game started straight into a new city,

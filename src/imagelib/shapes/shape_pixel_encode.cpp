@@ -14,8 +14,6 @@
 
 namespace shape_encode {
 
-constexpr char kModule[] = "FSH";
-
 const ARGB& PixelAt(const tShapeEncodeRequest& q, int32 x, int32 y) {
     return *reinterpret_cast<const ARGB*>(static_cast<const uint8*>(q.pixels) + y * q.rowBytes + x * 4);
 }

@@ -13,21 +13,32 @@
 #define VD_CELL_STORE_POISONS 1
 #endif
 #endif
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define VD_CELL_STORE_MEMCHECK 1
+#endif
 
 namespace {
 
 // Under the address sanitizer, what of the blocks no list holds (runs let go, but for the link of
 // their free list, and the part not yet carved) is poisoned, as the heap's free memory is, so that
 // a write past a list's run or through a list let go is caught. A block is whole again before it is
-// let go: large blocks are kept for others.
+// let go: large blocks are kept for others. Under Valgrind's memcheck the same parts cannot be
+// touched, and a run taken holds no bytes set.
 void Poison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
 #ifdef VD_CELL_STORE_POISONS
     ASAN_POISON_MEMORY_REGION(at, bytes);
+#endif
+#ifdef VD_CELL_STORE_MEMCHECK
+    VALGRIND_MAKE_MEM_NOACCESS(at, bytes);
 #endif
 }
 void Unpoison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
 #ifdef VD_CELL_STORE_POISONS
     ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#endif
+#ifdef VD_CELL_STORE_MEMCHECK
+    VALGRIND_MAKE_MEM_UNDEFINED(at, bytes);
 #endif
 }
 

@@ -11,6 +11,17 @@
 #include <new>
 #include <vector>
 
+// Under Valgrind's memcheck, a block kept for later cannot be touched and a block handed out holds
+// no bytes set, as the heap's blocks do: without this the spare blocks would hide a block used
+// after it was let go, or bytes read before they were written. (Memcheck also leaves the part a
+// moving mremap adds to a block unaddressable.) Outside memcheck the requests do nothing.
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#else
+#define VALGRIND_MAKE_MEM_UNDEFINED(at, bytes) ((void)(at), (void)(bytes))
+#define VALGRIND_MAKE_MEM_NOACCESS(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
 namespace {
 
 constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
@@ -100,11 +111,14 @@ void* MapBlock(std::size_t rounded) {
 
 void* VX9AllocateLargeBlock(std::size_t bytes) {
     const std::size_t rounded = PageRounded(bytes);
-    if (void* spare = TakeSpareBlock(rounded))
+    if (void* spare = TakeSpareBlock(rounded)) {
+        VALGRIND_MAKE_MEM_UNDEFINED(spare, rounded);
         return spare;
+    }
     void* block = MapBlock(rounded);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
+    VALGRIND_MAKE_MEM_UNDEFINED(block, rounded);
     return block;
 }
 
@@ -114,6 +128,7 @@ void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, st
     if (newRounded <= rounded)
         return block;
     if (void* spare = TakeSpareBlock(newRounded)) {
+        VALGRIND_MAKE_MEM_UNDEFINED(spare, newRounded);
         std::memcpy(spare, block, std::min(keep, bytes));
         VX9FreeLargeBlock(block, bytes);
         return spare;
@@ -128,6 +143,8 @@ void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, st
         throw std::bad_alloc();
     }
     AdviseHugePages(moved, newRounded);
+    const std::size_t kept = std::min(keep, bytes);
+    VALGRIND_MAKE_MEM_UNDEFINED(static_cast<char*>(moved) + kept, newRounded - kept);
     return moved;
 }
 
@@ -144,6 +161,7 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
     // worth.)
     if (rounded >= kAdviseFreeSize)
         madvise(block, rounded, MADV_FREE);
+    VALGRIND_MAKE_MEM_NOACCESS(block, rounded);
     std::array<cBlock, kVX9MaxSpareBlocks + 1> dropped;
     std::size_t droppedCount = 0;
     {

@@ -91,8 +91,6 @@ inline uint32 Hash3(const uint8* s, uint32 shift) {
 
 inline uint32 Hash3Of(uint32 v, uint32 shift) { return ((v & 0xFFFFFF) * kHashFactor) >> shift; }
 
-inline uint32 Hash4(const uint8* s, uint32 shift) { return (Load4(s) * kHashFactor) >> shift; }
-
 // Command bytes of a copy of `length` bytes from `distance` back.
 inline uint32 CopyCost(uint32 distance, uint32 length) {
     return (distance <= 1024 && length <= 10) ? 2 : (distance <= 16384 && length <= 67) ? 3 : 4;
@@ -377,7 +375,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     // Positions with four bytes go first into their row (the oldest drops out), with 8 more bits
     // of their hash as a tag, so that a search passes over most positions of other hashes without
     // reading their bytes. Positions with three go into the nearest table. insertHashed takes the
-    // hashes a search already made: h = Hash4(s + q, 0), k = Hash3(s + q, nearShift).
+    // hashes a search already made: h = Load4(s + q) * kHashFactor, k = Hash3(s + q, nearShift).
     auto insertHashed = [&](uint32 q, uint32 h, uint32 k) __attribute__((always_inline)) {
         const uint32 r = h >> rowShift;
         uint32* const row = rows + r * kBucketWays;

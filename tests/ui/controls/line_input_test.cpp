@@ -103,6 +103,31 @@ TEST_F(LineInput, KeysAndCharacters) {
     }
 }
 
+// A character of several bytes arrives one byte at a time; at the limit it is taken whole or not at
+// all. The front of a character that did not fit stayed in the text, drawn as replacement marks.
+TEST_F(LineInput, TheLimitTakesACharacterWholeOrNotAtAll) {
+    input->SetCharacterLimit(8);
+    input->SetText("123456");
+    input->SetCursorLoc(6);
+    const auto type = [&](const char* bytes) {
+        for (const char* b = bytes; *b != 0; ++b) {
+            cKWMessage m = Key(kCharacter, uint8(*b));
+            input->DoMessage(m);
+        }
+    };
+    Sounds().clear();
+    type("\xf0\x9f\x98\x80"); // U+1F600, four bytes where two are left
+    EXPECT_EQ(input->Text().str(), "123456");
+    EXPECT_EQ(Sounds(), std::vector<uint32>{22}) << "one refusal for the character";
+    type("\xc3\xa9"); // two bytes: they fit
+    EXPECT_EQ(input->Text().str(), "123456\xc3\xa9");
+    EXPECT_EQ(input->Caret(), 8u);
+    input->SetText("1234");
+    input->SetCursorLoc(4);
+    type("\xf0\x9f\x98\x80" "x");
+    EXPECT_EQ(input->Text().str(), "1234\xf0\x9f\x98\x80") << "exactly at the limit, then full";
+}
+
 TEST_F(LineInput, ShiftLeftTwiceGivesANegativeCount) {
     input->SetText("abcd");
     input->SetCursorLoc(2);

@@ -396,13 +396,23 @@ uint32 cKWWinLineInput::FindTextIndexFromCursorLocation(int32 x) {
 bool cKWWinLineInput::KWOnCharacter(char c) {
     if (!mEditable)
         return false;
-    if (uint8(c) < 0x20) {
+    const uint8 byte = uint8(c);
+    // A character of several bytes comes one byte at a time; the bytes after its first follow the
+    // first's fate, so that the limit never keeps the front of a character, which would show as
+    // stray replacement marks and be stored so.
+    const bool continuation = byte >= 0x80 && byte < 0xc0;
+    if (continuation && mRefusingRest)
+        return false;
+    mRefusingRest = false;
+    if (byte < 0x20) {
         PlaySoundA(0);
         return false;
     }
+    const uint32 needed = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
     const uint32 selected = uint32(std::abs(mSelEnd - mSelStart));
-    if (mLimit != kNoLimit && mText.Strlen() - selected >= mLimit) {
+    if (mLimit != kNoLimit && mText.Strlen() - selected + needed > mLimit) {
         PlaySoundA(1);
+        mRefusingRest = needed > 1;
         return false;
     }
     remove_selection();

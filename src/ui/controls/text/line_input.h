@@ -164,6 +164,7 @@ private:
     bool mEditable = true;
     bool mFillUnset = false;
     uint32 mLimit = kNoLimit;
+    bool mRefusingRest = false; // the first byte of a character did not fit: its other bytes go too
     int8 mGutters[4] = {2, 0, 2, 0};
     uint32 mSounds[3] = {0, 0, 0};
 };
