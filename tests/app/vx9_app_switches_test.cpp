@@ -265,7 +265,8 @@ TEST_F(AppSwitchesTest, OnlyTheCustomResolutionSwitchAllowsAnySize) {
 // sizes the display lists. Any other size gets a sound one and a line on the console: a window or
 // screen too small for the game's screens becomes the smallest they fit, a window larger than the
 // display runs full screen at a size the display has, a full screen the display has no mode for
-// at any size runs in a window, and a size that is no size keeps the stored one.
+// at any size runs in a window (full screen at the display's own depth when no such window fits
+// either), and a size that is no size keeps the stored one.
 TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
     const struct {
         const char* switches;
@@ -283,6 +284,11 @@ TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
         // window of the size asked for.
         {"-f -r1000x700x16 -CustomResolution:on", 1000, 700, false,
          "The display has no full-screen mode of 1000 x 700 at 16 bits or smaller; the game runs in a window."},
+        // Nor larger than the display: no window of it fits either, and the game runs full screen
+        // at the display's depth, at a size the display has.
+        {"-f -r5000x4000x16 -CustomResolution:on", 0, 0, true,
+         "The display has no full-screen mode of 5000 x 4000 at 16 bits or smaller, and no window of that size "
+         "fits on it; the game runs full screen at"},
         {"-w -r100000x100000 -CustomResolution:on", 0, 0, true,
          "A window of 100000 x 100000 does not fit on the display"},
         {"-w -r-1000x-700 -CustomResolution:on", 1024, 768, false,

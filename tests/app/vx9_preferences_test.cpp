@@ -255,9 +255,9 @@ TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
 }
 
-// A stored size or depth no screen can have (a damaged file may hold any) does not stop the game:
-// it starts at a size the display has, in a window when one fits and full screen otherwise, and
-// so does the next start.
+// A stored size or depth no screen can have (a damaged file, or one from another machine, may hold
+// any) does not stop the game: it starts at a size the display has, in a window when one fits and
+// full screen otherwise, and so does the next start.
 TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsReplacedByOneItCan) {
     const struct {
         uint32 width, height, depth;
@@ -267,7 +267,8 @@ TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsReplacedByOneItCan) {
     } cases[] = {{0, 0, 0, 0, 800, 600, false},
                  {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0, true},
                  {70000, 70000, 64, 0, 0, 0, true},
-                 {1024, 768, 64, 1, 1024, 768, true}};
+                 {1024, 768, 64, 1, 1024, 768, true},
+                 {5000, 4000, 16, 1, 0, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.depth));
         GameFolder folder;

@@ -217,7 +217,27 @@ bool cKWGraphicSystem::Init() {
     const uint32 driverId = mpDriver ? mpDriver->GetKWCLSID() : 0;
     if (mFullScreen && !IsScreenSettingAvailable(sDesiredMetrics, driverId)) {
         const cKWDisplayMetrics asked = sDesiredMetrics;
-        if (DowngradeToAvailableScreenSetting(sDesiredMetrics, driverId)) {
+        bool found = DowngradeToAvailableScreenSetting(sDesiredMetrics, driverId);
+        // A window of the size is the fallback only when it fits on the desktop; otherwise the
+        // search goes on at the desktop's own depth (at a depth the display has no mode of, no size
+        // is found at all).
+        const bool windowFits = mDesktopMetrics.width == 0 ||
+                                (mDesktopMetrics.width >= asked.width && mDesktopMetrics.height >= asked.height);
+        bool atDesktopDepth = false;
+        if (!found && !windowFits && mDesktopMetrics.bitsPerPixel != 0 &&
+            mDesktopMetrics.bitsPerPixel != asked.bitsPerPixel) {
+            sDesiredMetrics.bitsPerPixel = mDesktopMetrics.bitsPerPixel;
+            found = atDesktopDepth = DowngradeToAvailableScreenSetting(sDesiredMetrics, driverId);
+            if (!found)
+                sDesiredMetrics = asked;
+        }
+        if (atDesktopDepth) {
+            MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller, and "
+                                       "no window of that size fits on it; the game runs full screen at %u x %u, "
+                                       "%u bits.",
+                                       asked.width, asked.height, asked.bitsPerPixel, sDesiredMetrics.width,
+                                       sDesiredMetrics.height, sDesiredMetrics.bitsPerPixel);
+        } else if (found) {
             MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits; the game "
                                        "runs full screen at %u x %u, %u bits.",
                                        asked.width, asked.height, asked.bitsPerPixel, sDesiredMetrics.width,

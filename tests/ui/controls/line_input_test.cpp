@@ -128,6 +128,23 @@ TEST_F(LineInput, TheLimitTakesACharacterWholeOrNotAtAll) {
     EXPECT_EQ(input->Text().str(), "1234\xf0\x9f\x98\x80") << "exactly at the limit, then full";
 }
 
+// A text set longer than the limit is cut to it at the end of a whole character: a cut inside one
+// kept its front, shown as a replacement mark and handed on as the field's text.
+TEST_F(LineInput, ATextSetPastTheLimitIsCutAtACharacter) {
+    input->SetCharacterLimit(8);
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {{"123456\xc3\xa9xyz", "123456\xc3\xa9"},
+                 {"1234567\xc3\xa9", "1234567"},
+                 {"12345\xf0\x9f\x98\x80", "12345"},
+                 {"123456789", "12345678"}};
+    for (const auto& c : cases) {
+        input->SetText(c.text);
+        EXPECT_EQ(input->Text().str(), c.kept) << c.text;
+    }
+}
+
 TEST_F(LineInput, ShiftLeftTwiceGivesANegativeCount) {
     input->SetText("abcd");
     input->SetCursorLoc(2);

@@ -172,8 +172,11 @@ void cKWWinLineInput::send_changed() {
 
 bool cKWWinLineInput::SetText(const cIKWString* text) {
     mText = text != nullptr ? cJNString(text->Data(), text->Strlen()) : cJNString();
-    if (mText.Strlen() > mLimit)
-        mText.Erase(mLimit, mText.Strlen() - mLimit);
+    // Cut at the limit, before a character that the limit would cut through.
+    if (mText.Strlen() > mLimit) {
+        const uint32 keep = CharacterStart(mText.Data(), mText.Strlen(), mLimit, mCodePage);
+        mText.Erase(keep, mText.Strlen() - keep);
+    }
     if (!mNotifyGuard) {
         mNotifyGuard = true;
         send_changed();
