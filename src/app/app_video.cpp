@@ -34,9 +34,9 @@ namespace {
 // Sent through message server 2 once the video preferences have been handed to the rules.
 constexpr uint32 kMsgVX9VideoPreferencesApplied = 0xc9f775bb;
 
-// The smallest window or screen the game's screens are laid out for.
-constexpr uint32 kSmallestScreenWidth = 800;
-constexpr uint32 kSmallestScreenHeight = 600;
+// The smallest window or screen the game's screens are laid out for: the display's smallest mode.
+constexpr uint32 kSmallestScreenWidth = uint32(MacDisplay::kSmallestModeWidth);
+constexpr uint32 kSmallestScreenHeight = uint32(MacDisplay::kSmallestModeHeight);
 
 template <class T> cJNAutoRefCount<T> Service(uint32 serviceId, uint32 iid) {
     cJNAutoRefCount<T> found;

@@ -25,9 +25,6 @@ constexpr uint32 kDefaultVideoMemory = 0x1000000;
 // The sizes a window can always have when they fit on the display, whatever modes the display
 // lists (a virtual or offscreen display may list only its own size, or none).
 constexpr Resolution kWindowSizes[] = {{800, 600, 0}, {1024, 768, 0}, {1280, 1024, 0}, {1600, 1200, 0}};
-// The smallest size any mode has: the game's screens are laid out for it.
-constexpr int32 kMinimumWidth = 800;
-constexpr int32 kMinimumHeight = 600;
 
 struct State {
     int32 displayIndex = 0; // in the picker's list of usable displays
@@ -62,7 +59,7 @@ int32 InitDisplayInfo() {
     const bool haveDesktop = screen.GetDesktopMode(gState.displayId, desktop) && desktop.width > 0;
     const int32 depth = haveDesktop && desktop.bitsPerPixel >= 16 ? desktop.bitsPerPixel : 32;
     for (const platform::DisplayMode& mode : screen.GetDisplayModes(gState.displayId)) {
-        if (mode.width < kMinimumWidth || mode.height < kMinimumHeight || mode.bitsPerPixel < 16)
+        if (mode.width < kSmallestModeWidth || mode.height < kSmallestModeHeight || mode.bitsPerPixel < 16)
             continue;
         AddResolution({mode.width, mode.height, mode.bitsPerPixel});
     }
@@ -72,7 +69,7 @@ int32 InitDisplayInfo() {
         AddResolution({size.width, size.height, depth});
     }
     const Resolution& wanted = gState.requestedWindow;
-    if (wanted.width >= kMinimumWidth && wanted.height >= kMinimumHeight &&
+    if (wanted.width >= kSmallestModeWidth && wanted.height >= kSmallestModeHeight &&
         (!haveDesktop || (wanted.width <= desktop.width && wanted.height <= desktop.height)))
         AddResolution({wanted.width, wanted.height, depth, true});
     return gState.resolutions.empty() ? kStatusNoModes : 0;
@@ -258,8 +255,8 @@ void GetCurrentMode(int32& width, int32& height, int32& depth) {
     cIScreenBackend& screen = ScreenBackend();
     platform::DisplayBounds rect;
     if (screen.GetMainWindowRect(rect)) {
-        width = std::max(rect.width, 800);
-        height = std::max(rect.height, 600);
+        width = std::max(rect.width, kSmallestModeWidth);
+        height = std::max(rect.height, kSmallestModeHeight);
     } else {
         platform::DisplayMode desktop;
         screen.GetDesktopMode(gState.displayId, desktop);

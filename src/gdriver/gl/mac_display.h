@@ -21,6 +21,10 @@ inline constexpr int32 kStatusNoWindow = -192;
 inline constexpr int32 kStatusNoModes = -4960;
 inline constexpr int32 kStatusNothingPending = 1;
 
+// The smallest size any mode, window or screen has: the game's screens are laid out for it.
+inline constexpr int32 kSmallestModeWidth = 800;
+inline constexpr int32 kSmallestModeHeight = 600;
+
 struct Resolution {
     int32 width = 0;
     int32 height = 0;
