@@ -1,7 +1,8 @@
 // A window that shows one line of text in one of the control manager's system fonts, over its fill
 // colour or over nothing: the game window's frame-rate line. Setting a different text repaints it;
-// the same text again changes nothing; a text set while the parent paints shows in that frame. The text has a colour of its own (white unless set): the
-// system fonts are shared, and their colour is whatever a control last gave them.
+// the same text again changes nothing; a text set while the parent paints shows in that frame. The
+// text has a colour of its own (white unless set): the system fonts are shared, and their colour is
+// whatever a control last gave them.
 #pragma once
 
 #include "ui/base/win/kw_win.h"

@@ -348,7 +348,8 @@ TEST_F(GameWindow, TheFrameRateLineAddsNoFramesOfItsOwn) {
         if (shown) {
             auto* line = static_cast<cVX9TextLineWin*>(window->GetChildWindowFromID(0x6104489b));
             ASSERT_NE(line, nullptr);
-            EXPECT_EQ(line->GetText().str(), window->GetFrameRateText().str()) << "the number of the last frame";
+            EXPECT_EQ(line->GetText().str(), window->GetFrameRateText().str())
+                << "the number of the last frame";
         }
         started.reset();
     }
