@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes as one text event and as one key event.
     static NullCanvas canvas;
     gfx2d::SetCanvasPlatformInput(&canvas);
-    cVX9PlatformInput input([] {});
+    cVX9PlatformInput input([] { return true; });
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::memcpy(e.text.text, data, size < sizeof e.text.text ? size : sizeof e.text.text);

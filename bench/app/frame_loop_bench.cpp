@@ -58,7 +58,7 @@ struct Game {
         platform::RunFrameLoop([&] { return std::exchange(done, true); }, [this] { fw.OnIdle(); });
     }
     cKWFramework fw;
-    cVX9PlatformInput input{[] {}};
+    cVX9PlatformInput input{[] { return true; }};
 };
 
 // The queue is empty and a frame is due: the pass idles at once.

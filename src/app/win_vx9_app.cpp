@@ -310,8 +310,9 @@ bool cWinVX9App::KWPaint() {
             std::snprintf(text, sizeof text, "FPS: %4.1f", double(mFrameRate));
             mFrameRateText = text;
         }
+        // The line, a child of this window, is drawn after this paint in the same frame.
         if (mpFrameRateLine != nullptr)
-            static_cast<cVX9TextLineWin*>(mpFrameRateLine)->SetText(mFrameRateText);
+            static_cast<cVX9TextLineWin*>(mpFrameRateLine)->SetTextWhileParentPaints(mFrameRateText);
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // A window that shows one line of text in one of the control manager's system fonts, over its fill
 // colour or over nothing: the game window's frame-rate line. Setting a different text repaints it;
-// the same text again changes nothing. The text has a colour of its own (white unless set): the
-// system fonts are shared, and their colour is whatever a control last gave them.
+// the same text again changes nothing; a text set while the parent paints shows in that frame. The
+// text has a colour of its own (white unless set): the system fonts are shared, and their colour is
+// whatever a control last gave them.
 #pragma once
 
 #include "ui/base/win/kw_win.h"
@@ -13,6 +14,11 @@ public:
     explicit cVX9TextLineWin(uint32 fontId);
 
     void SetText(const cJNString& text);
+    // Sets the text from within the parent's paint: the parent paints before its children, so the
+    // text is drawn in the frame under way and asks for no frame of its own. (The frame-rate line
+    // takes a new number at every paint; asking for the next frame each time kept the screen
+    // drawing at every pass of the frame loop.)
+    void SetTextWhileParentPaints(const cJNString& text) { mText = text; }
     const cJNString& GetText() const { return mText; }
     // Draw the fill colour behind the text (off: the text alone).
     void SetOpaque(bool opaque) { mOpaque = opaque; }

@@ -34,6 +34,7 @@
 #include "gameui/vx9_movie_player_win.h"
 #include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
+#include "gameui/vx9_text_line_win.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/kw_gdriver.h"
 #include "gdriver/offscreen_drawing.h"
@@ -42,6 +43,7 @@
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/system/kw_canvas_interface.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
@@ -324,6 +326,36 @@ TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
     EXPECT_GT(dark, pixels.size() / 8) << "the black fill";
     EXPECT_GT(light, 20u) << "the text \"" << window->GetFrameRateText().str() << "\" stands out from the fill";
     MacPreferences::PutBoolean(kShowFps, false);
+}
+
+// The frame-rate line takes each new number while the game window paints, before the line itself
+// is drawn in that frame, and asks for no frame of its own: with the line on, the graphic system
+// draws the frames it draws without it. A line that asked for the next frame at each new number
+// kept the game drawing at every pass of the frame loop (four times the work in a city).
+TEST_F(GameWindow, TheFrameRateLineAddsNoFramesOfItsOwn) {
+    uint32 frames[2] = {0, 0};
+    for (const bool shown : {false, true}) {
+        MacPreferences::PutBoolean(kShowFps, shown);
+        Start("-AllowMultipleInstances -intro:off");
+        auto* gs = dynamic_cast<cKWGraphicSystem*>(QP::spGS);
+        ASSERT_NE(gs, nullptr);
+        const uint32 before = window->GetFrameCount();
+        for (uint64 pass = 0; pass < 20; ++pass) {
+            Elapse(40000 + pass * 1000); // a new number at every frame
+            ASSERT_TRUE(gs->Draw());
+        }
+        frames[shown ? 1 : 0] = window->GetFrameCount() - before;
+        if (shown) {
+            auto* line = static_cast<cVX9TextLineWin*>(window->GetChildWindowFromID(0x6104489b));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->GetText().str(), window->GetFrameRateText().str())
+                << "the number of the last frame";
+        }
+        started.reset();
+    }
+    MacPreferences::PutBoolean(kShowFps, false);
+    EXPECT_GE(frames[0], 1u) << "the first pass draws the screen";
+    EXPECT_EQ(frames[1], frames[0]);
 }
 
 TEST_F(GameWindow, SplashScreenDrawsItsPictureAndTitleThroughTheDriver) {

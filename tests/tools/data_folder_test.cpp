@@ -33,6 +33,7 @@
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "tools/data_packer/data_packer.h"
+#include "util/io/file_size_limit.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;
@@ -463,6 +464,42 @@ TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {
     EXPECT_NE(errors[0].message.find("cannot be copied"), std::string::npos) << errors[0].message;
     EXPECT_TRUE(fs::is_regular_file(out / "data/kept.txt/inside"));
     EXPECT_FALSE(fs::exists(out / "data/kept.txt.packing"));
+}
+
+// A write that fails part way (a full disk) fails the run by the file's name, and the half-written
+// copy goes: the packed file and the copied file of the earlier run stay as they were.
+TEST(DataPacker, AWriteThatFailsLeavesTheEarlierFilesAndNoCopyBeside) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("records/Test.dat/a.record", "Resource=0x1,0x2,0x3\nearlier");
+    sources.Write("data_folder/copied.txt", "earlier");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    const auto before = FilesWithBytes(out / "data");
+    ASSERT_EQ(before.size(), 3u) << "the packed file, the copy and the list of what was made";
+
+    const std::string large(64 * 1024, 'x');
+    sources.Write("records/Test.dat/a.record", "Resource=0x1,0x2,0x3\n" + large);
+    sources.Write("data_folder/copied.txt", large);
+    bool packed = true;
+    {
+        const FileSizeLimit full(16 * 1024);
+        packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+    }
+    EXPECT_FALSE(packed);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].file, "Test.dat");
+    EXPECT_NE(errors[0].message.find("cannot be written"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(errors[1].file, "data_folder/copied.txt");
+    EXPECT_NE(errors[1].message.find("cannot be copied"), std::string::npos) << errors[1].message;
+    const auto after = FilesWithBytes(out / "data");
+    std::vector<std::string> namesBefore, namesAfter;
+    for (const auto& [name, bytes] : before)
+        namesBefore.push_back(name);
+    for (const auto& [name, bytes] : after)
+        namesAfter.push_back(name);
+    EXPECT_EQ(namesAfter, namesBefore) << "no half-written copy is left beside";
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(after.count(name) != 0 && after.at(name) == bytes) << name << " changed";
 }
 
 } // namespace

@@ -6,16 +6,16 @@
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 
-cVX9PlatformFramework::cVX9PlatformFramework() : mRequestQuit([this] { Quit(0); }) {}
+cVX9PlatformFramework::cVX9PlatformFramework() : mRequestQuit([this] { return Quit(0); }) {}
 
-void cVX9PlatformFramework::SetQuitRequest(std::function<void()> requestQuit) {
-    mRequestQuit = requestQuit ? std::move(requestQuit) : std::function<void()>([this] { Quit(0); });
+void cVX9PlatformFramework::SetQuitRequest(std::function<bool()> requestQuit) {
+    mRequestQuit = requestQuit ? std::move(requestQuit) : std::function<bool()>([this] { return Quit(0); });
 }
 
 void cVX9PlatformFramework::Run() {
     cVX9PlatformInput input([this] {
         const auto request = mRequestQuit;
-        request();
+        return request();
     });
     platform::SetInputEventHandler([&input](const platform::InputEvent& e) { input.HandleEvent(e); });
     platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });

@@ -12,12 +12,13 @@ class cVX9PlatformFramework : public cKWFramework {
 public:
     cVX9PlatformFramework();
 
-    // Carries out a quit of the platform (window close, SIGTERM). The default asks the framework
-    // to quit with code 0; the application replaces it with its own quit request.
-    void SetQuitRequest(std::function<void()> requestQuit);
+    // Carries out a quit of the platform (window close, SIGTERM); true when the quit goes ahead,
+    // false when it was cancelled. The default asks the framework to quit with code 0; the
+    // application replaces it with its own quit request.
+    void SetQuitRequest(std::function<bool()> requestQuit);
 
     void Run() override;
 
 private:
-    std::function<void()> mRequestQuit;
+    std::function<bool()> mRequestQuit;
 };

@@ -53,7 +53,7 @@ uint32 WheelWord(int32 notches, uint32 modifiers) {
 
 } // namespace
 
-cVX9PlatformInput::cVX9PlatformInput(std::function<void()> requestQuit) : mRequestQuit(std::move(requestQuit)) {}
+cVX9PlatformInput::cVX9PlatformInput(std::function<bool()> requestQuit) : mRequestQuit(std::move(requestQuit)) {}
 
 void cVX9PlatformInput::ModifiersChanged(uint32 modifiers) {
     cIKWCanvasPlatformInput* canvas = gfx2d::GetCanvasPlatformInput();
@@ -93,36 +93,46 @@ void cVX9PlatformInput::SendCharacters(const char* utf8, uint32 length) {
     }
 }
 
+void cVX9PlatformInput::Activate() {
+    if (!mActive) {
+        mActive = true;
+        MacGlobals::UnlockSystem();
+    }
+    if (auto* canvas = gfx2d::GetCanvasPlatformInput())
+        canvas->OnActivate(nullptr, 1, nullptr, 0);
+}
+
+void cVX9PlatformInput::Deactivate() {
+    if (auto* canvas = gfx2d::GetCanvasPlatformInput())
+        canvas->OnActivate(nullptr, 0, nullptr, 0);
+    if (mActive) {
+        mActive = false;
+        MacGlobals::LockSystem();
+    }
+}
+
 bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
     const bool locked = MacGlobals::IsSystemLocked();
     switch (e.kind) {
-    case InputKind::kQuit:
+    case InputKind::kQuit: {
         // The quit finishes in the frame loop's idle work, which stops while the program is in the
-        // background: the program comes to the fore for it. Otherwise a quit sent to a game in the
-        // background (SIGTERM, the window's close) saved the city and then waited until the player
-        // brought the game back.
-        if (!mActive) {
-            mActive = true;
-            MacGlobals::UnlockSystem();
-        }
-        if (mRequestQuit)
-            mRequestQuit();
+        // background: the program comes to the fore for it, as when the focus comes back, so the
+        // canvas is drawn active too. A quit the player then cancels, with the focus still
+        // elsewhere, sends the program back.
+        if (!mActive)
+            Activate();
+        const bool goesAhead = !mRequestQuit || mRequestQuit();
+        if (!goesAhead && !mFocused && mActive)
+            Deactivate();
         return true;
+    }
     case InputKind::kActivated:
-        if (!mActive) {
-            mActive = true;
-            MacGlobals::UnlockSystem();
-        }
-        if (auto* canvas = gfx2d::GetCanvasPlatformInput())
-            canvas->OnActivate(nullptr, 1, nullptr, 0);
+        mFocused = true;
+        Activate();
         return false;
     case InputKind::kDeactivated:
-        if (auto* canvas = gfx2d::GetCanvasPlatformInput())
-            canvas->OnActivate(nullptr, 0, nullptr, 0);
-        if (mActive) {
-            mActive = false;
-            MacGlobals::LockSystem();
-        }
+        mFocused = false;
+        Deactivate();
         return false;
     default:
         break;

@@ -1,7 +1,8 @@
 // The platform event handler of the running game: turns each platform input event into the calls
 // of the game's canvas (gfx2d/canvas_platform_input.h), keeps the system lock counter in step with
 // the program's focus, and turns a quit of the platform (window close, SIGTERM) into the game's quit
-// request.
+// request. A quit that comes in the background brings the program to the fore for the request, and
+// sends it back when the request is cancelled while the focus is still elsewhere.
 //
 // Rules of the translation:
 // - A click with the Command (GUI) key held is a right click; its release is a right release even
@@ -28,8 +29,9 @@ struct InputEvent;
 
 class cVX9PlatformInput {
 public:
-    // `requestQuit` carries out a quit of the platform.
-    explicit cVX9PlatformInput(std::function<void()> requestQuit);
+    // `requestQuit` carries out a quit of the platform; true when the quit goes ahead, false when
+    // it was cancelled (the player said no, or the city could not be saved).
+    explicit cVX9PlatformInput(std::function<bool()> requestQuit);
 
     // Handles one event; true when it was consumed (a paint or a quit).
     bool HandleEvent(const platform::InputEvent& event);
@@ -40,10 +42,14 @@ private:
     void ModifiersChanged(uint32 modifiers);
     void SendCharacters(const char* utf8, uint32 length);
     void SendCharacter(uint32 unit);
+    // The program comes to the fore (unlocked, the canvas active) or goes to the background.
+    void Activate();
+    void Deactivate();
 
-    std::function<void()> mRequestQuit;
+    std::function<bool()> mRequestQuit;
     bool mFakeRightButton = false;
     bool mSystemCursorVisible = false;
-    bool mActive = true;
+    bool mActive = true;  // unlocked as the program in the fore
+    bool mFocused = true; // what the platform last said of the focus
     uint32 mLastModifiers = 0;
 };

@@ -10,13 +10,12 @@
 
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     auto* framework = new cVX9PlatformFramework();
-    // The platform's quit (window close, SIGTERM) asks the application, which may ask "save first?";
-    // before the application exists the framework quits with code 0.
+    // The platform's quit (window close, SIGTERM) asks the application, which may ask "save first?"
+    // and be told no; before the application exists the framework quits with code 0.
     framework->SetQuitRequest([framework] {
         if (QP::spVX9 != nullptr)
-            QP::spVX9->RequestQuitFromRegion(true);
-        else
-            framework->Quit(0);
+            return QP::spVX9->RequestQuitFromRegion(true);
+        return framework->Quit(0);
     });
     cKWApp* app = VX9CreateApplication();
     app->AddRef();

@@ -6,12 +6,15 @@
 #include "util/base/types.h"
 
 // The instance (one reference for the caller) of the model's frame through the interface `tFace`;
-// false, *out null, when the model has no such frame. The model is taken as its own class, so that
+// false, *out null, when the model has no such frame or the heap is exhausted (the instance classes'
+// operator new answers null). The model is taken as its own class, so that
 // a final model's GetModelFrame is called directly.
 template <class tInstance, class tModel, class tFace>
 bool Y3DMakeFrameInstance(tModel* model, uint32 frame, tFace** out) {
     *out = nullptr;
     auto* instance = new tInstance();
+    if (instance == nullptr)
+        return false;
     instance->AddRef();
     if (!model->GetModelFrame(frame, &instance->ModelData())) {
         instance->Release();

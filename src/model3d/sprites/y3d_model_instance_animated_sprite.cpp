@@ -96,6 +96,8 @@ bool cY3DModelInstanceAnimatedSprite::LoadSpriteResource(const cY3DResSpriteAnim
 bool Y3DMakeSpriteAnim(const cKWPersistResourceKey& key, cIY3DModelInstanceAnimated** out) {
     *out = nullptr;
     auto* sprite = new cY3DModelInstanceAnimatedSprite();
+    if (sprite == nullptr)
+        return false; // the heap is exhausted (the class's operator new answers null)
     sprite->AddRef();
     if (!sprite->LoadSpriteResource(key)) {
         sprite->Release();

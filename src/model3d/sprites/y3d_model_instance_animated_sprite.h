@@ -130,5 +130,5 @@ private:
 };
 
 // A loaded sprite instance for the sprite animation of `key`, with one reference; false (out null)
-// when the animation, a table or the sheet is missing.
+// when the animation, a table or the sheet is missing, or the heap is exhausted.
 bool Y3DMakeSpriteAnim(const cKWPersistResourceKey& key, cIY3DModelInstanceAnimated** out);

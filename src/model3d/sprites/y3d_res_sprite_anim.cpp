@@ -50,6 +50,8 @@ bool cY3DResSpriteAnim::QueryInterface(uint32 iid, void** out) {
 bool cY3DResSpriteAnim::GetModelInstance(cIY3DModelInstanceAnimated** out) const {
     *out = nullptr;
     auto* sprite = new cY3DModelInstanceAnimatedSprite();
+    if (sprite == nullptr)
+        return false; // the heap is exhausted (the class's operator new answers null)
     sprite->AddRef();
     if (!sprite->LoadSpriteResource(*this)) {
         sprite->Release();

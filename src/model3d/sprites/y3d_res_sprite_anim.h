@@ -61,7 +61,7 @@ public:
     bool QueryInterface(uint32 iid, void** out) override;
     const cY3DSpriteAnimData& Data() const { return mData; }
     // A sprite instance playing this animation, with one reference; false (out null) when its
-    // tables or sheet are missing.
+    // tables or sheet are missing or the heap is exhausted.
     bool GetModelInstance(cIY3DModelInstanceAnimated** out) const;
     bool Read(cIKWPersistDBSerialRecord& record);
 

@@ -132,7 +132,6 @@ cIKWGBufferRegionExtension* cVX93DRender::sBufferRegions = nullptr;
 cIKWGSnapshotExtension* cVX93DRender::sSnapshots = nullptr;
 uint32 cVX93DRender::sColorBackingStore = 0;
 uint32 cVX93DRender::sDepthBackingStore = 0;
-bool cVX93DRender::sBackingStoreEnabled = true;
 bool cVX93DRender::sStaticInitialized = false;
 
 cVX93DRender::cVX93DRender() : mCleanupTimer(cJNTimer::kMilliseconds), mShakeTimer(cJNTimer::kSeconds) {
@@ -793,7 +792,7 @@ bool cVX93DRender::IsModelInserted(cIY3DModelInstance* model) {
 void cVX93DRender::ProcessModelChangeQueue() {
     if (mProcessingQueue)
         return;
-    const bool dirty = !mFullUpdatePending && sBackingStoreEnabled;
+    const bool dirty = !mFullUpdatePending && mBackingStoreEnabled;
     mProcessingQueue = true;
     // Items may be appended while the queue is worked through (a removal that processes): walk by
     // index over what is there now.

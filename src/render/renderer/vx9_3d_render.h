@@ -21,7 +21,7 @@
 // clipping, background, fog and light, snapshots).
 //
 // The driver and its backing-store regions are shared by every renderer (one driver serves all
-// views) and live until the program ends.
+// views) and live until the program ends; whether a view uses the store is the view's own switch.
 //
 // Main thread only.
 #pragma once
@@ -234,7 +234,7 @@ public:
     static bool CreateBackingStore();
     static bool DestroyBackingStore();
     static bool HasBackingStore() { return sColorBackingStore != 0; }
-    bool GetBackingStoreEnabled() const { return sBackingStoreEnabled; }
+    bool GetBackingStoreEnabled() const { return mBackingStoreEnabled; }
     void SetBackingStoreEnabled(bool enabled);
     bool IsBackingStoreValid() const { return mBackingStoreValid; }
     bool IsFullUpdatePending() const { return mFullUpdatePending; }
@@ -402,7 +402,6 @@ private:
     static cIKWGSnapshotExtension* sSnapshots;
     static uint32 sColorBackingStore;
     static uint32 sDepthBackingStore;
-    static bool sBackingStoreEnabled;
     static bool sStaticInitialized;
 
     uint32 mRefCount = 0;
@@ -447,6 +446,9 @@ private:
     bool mInDraw = false;
     bool mFullUpdatePending = false;
     bool mBackingStoreValid = false;
+    // Whether this view uses the shared store (off past its zoom limit); each view decides for
+    // itself, so a view that turned it off leaves the next one its store.
+    bool mBackingStoreEnabled = true;
     uint32 mFrameCount = 0;
     int32 mPendingTranslationX = 0, mPendingTranslationY = 0;
     bool mPartialRegionWrites = true;

@@ -58,7 +58,7 @@ bool cVX93DRender::DestroyBackingStore() {
 }
 
 void cVX93DRender::SetBackingStoreEnabled(bool enabled) {
-    sBackingStoreEnabled = enabled && sColorBackingStore != 0;
+    mBackingStoreEnabled = enabled && sColorBackingStore != 0;
 }
 
 bool cVX93DRender::SaveBackingStore() {
@@ -197,7 +197,7 @@ void cVX93DRender::UpdateViewportRect(const cJNRect& rect) {
 }
 
 void cVX93DRender::DoPartialViewUpdate(const cJNRect& rect, int32 reason) {
-    if (!sBackingStoreEnabled || rect.right <= rect.left || rect.bottom <= rect.top)
+    if (!mBackingStoreEnabled || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     mDrawContext->updateReason = reason;
     UpdateViewportRect(rect);
@@ -219,7 +219,7 @@ void cVX93DRender::DoViewTranslationChange3() {
 
 bool cVX93DRender::AttemptTranslatedViewUpdate(int32 dx, int32 dy) {
     if (std::abs(dx) < (mViewportWidth * 14) / 16 && std::abs(dy) < (mViewportHeight * 14) / 16 &&
-        mPartialCopiesUsable && sBackingStoreEnabled && mBackingStoreValid && sColorBackingStore != 0) {
+        mPartialCopiesUsable && mBackingStoreEnabled && mBackingStoreValid && sColorBackingStore != 0) {
         mDirtyQueue.Translate(dx, dy);
         DoTranslatedViewUpdate(dx, dy);
         return true;

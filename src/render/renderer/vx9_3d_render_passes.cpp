@@ -111,7 +111,7 @@ bool cVX93DRender::Draw() {
     TurnOnLighting(false);
 
     bool staticDone = false;
-    if (sBackingStoreEnabled && mBackingStoreValid) {
+    if (mBackingStoreEnabled && mBackingStoreValid) {
         staticDone = RestoreBackingStore();
     } else {
         BuildWholeDrawFrustum();
@@ -124,13 +124,13 @@ bool cVX93DRender::Draw() {
     }
     const bool groundPlanePicture = mBackgroundEnabled && mBackgroundTexture != 0 && mGroundPlane;
     if (!staticDone && !groundPlanePicture)
-        ClearViewport(sBackingStoreEnabled && !mBackingStoreValid);
+        ClearViewport(mBackingStoreEnabled && !mBackingStoreValid);
     Set3DCameraView();
     TurnOnFog(true);
     TurnOnLighting(true);
     if (!staticDone && groundPlanePicture)
-        ClearViewport(sBackingStoreEnabled && !mBackingStoreValid);
-    if (sBackingStoreEnabled && !mBackingStoreValid) {
+        ClearViewport(mBackingStoreEnabled && !mBackingStoreValid);
+    if (mBackingStoreEnabled && !mBackingStoreValid) {
         if (BoolProperty(kRPRenderStaticView, true))
             DrawStaticStages();
         staticDone = true;

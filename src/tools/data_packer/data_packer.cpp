@@ -75,33 +75,36 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
     if (!ec)
         fs::rename(temporary, target, ec);
-    if (!ec)
-        return true;
-    // The temporary goes; the failure stays the answer (remove clears its own error code).
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
+    return !ec;
 }
 
-// Writes the bytes beside the target, then renames them over it.
-bool WriteAtomically(const fs::path& target, const void* data, size_t size) {
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temporary = target.string() + ".packing";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(static_cast<const char*>(data), std::streamsize(size)) || !out.flush())
-            return false;
-    }
-    return Publish(temporary, target);
-}
-
-bool WritePacked(const fs::path& target, const tRecords& records) {
+// Writes a file beside the target with `write`, then renames it over the target. A write or a
+// rename that fails (a full disk, an I/O error) takes the temporary away and leaves the target as
+// it was; the failure stays the answer.
+template <class tWrite>
+bool ReplaceFile(const fs::path& target, tWrite write) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     const fs::path temporary = target.string() + ".packing";
     fs::remove(temporary, ec);
-    {
+    if (write(temporary) && Publish(temporary, target))
+        return true;
+    std::error_code ignored; // remove clears its own error code
+    fs::remove(temporary, ignored);
+    return false;
+}
+
+bool WriteAtomically(const fs::path& target, const void* data, size_t size) {
+    return ReplaceFile(target, [&](const fs::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        out.close();
+        return !out.fail();
+    });
+}
+
+bool WritePacked(const fs::path& target, const tRecords& records) {
+    return ReplaceFile(target, [&](const fs::path& temporary) {
         cKWDBPFStore store;
         const cJNString path(temporary.c_str());
         if (!store.SetPath(path) || !store.Open(true))
@@ -109,11 +112,9 @@ bool WritePacked(const fs::path& target, const tRecords& records) {
         for (const auto& [key, bytes] : records)
             if (!store.StoreRecord(cKWDBPFKeyTGI{key.mType, key.mGroup, key.mInstance}, bytes.data(),
                                    uint32(bytes.size()), false))
-                return false;
-        if (!store.Close())
-            return false;
-    }
-    return Publish(temporary, target);
+                return false; // the store closes its file when it goes
+        return store.Close();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

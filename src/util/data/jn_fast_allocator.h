@@ -8,7 +8,8 @@
 //
 // A class opts in with JN_FAST_ALLOCATOR_OPERATORS(allocator) in its body. The operators are
 // noexcept: when the heap is exhausted operator new returns null and the new-expression yields null
-// without running the constructor, so callers that build objects this way test the pointer.
+// without running the constructor, so callers that build objects this way test the pointer. Tests
+// reach those paths through tJNFastAllocationFailures.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,16 @@
 
 #include "util/base/types.h"
 
+// How many of the calling thread's next requests fail as on an exhausted heap: a seam for tests,
+// always 0 in the game.
+inline thread_local uint32 tJNFastAllocationFailures = 0;
+
 // A heap block of at least `size` and at least `minimum` bytes (never a zero-byte request).
 inline void* JNFastAllocate(std::size_t size, std::size_t minimum) noexcept {
+    if (tJNFastAllocationFailures != 0) {
+        --tJNFastAllocationFailures;
+        return nullptr;
+    }
     std::size_t n = size < minimum ? minimum : size;
     return std::malloc(n != 0 ? n : 1);
 }

@@ -117,7 +117,7 @@ TEST_F(PlatformFramework, TheApplicationsQuitRequestTakesThePlatformQuit) {
     int requests = 0;
     framework->SetQuitRequest([&] {
         ++requests; // the application asks "save first?" and quits later, with its own code
-        framework->Quit(3);
+        return framework->Quit(3);
     });
     SDL_Event quit{};
     quit.type = SDL_QUIT;

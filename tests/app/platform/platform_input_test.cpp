@@ -44,16 +44,16 @@ protected:
         SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
         Feed(e);
     }
-    void Window(Uint8 event) {
+    void Window(Uint8 event) { Window(event, mInput); }
+    static void Window(Uint8 event, cVX9PlatformInput& input) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = event;
-        Feed(e);
+        input.HandleEvent(platform::TranslateEvent(e));
     }
 
     RecordingCanvas mCanvas;
-    int mQuits = 0;
-    cVX9PlatformInput mInput{[this] { ++mQuits; }};
+    cVX9PlatformInput mInput{[] { return true; }};
 };
 
 TEST_F(PlatformInput, ACommandClickIsARightClickUntilItsRelease) {
@@ -192,27 +192,62 @@ TEST_F(PlatformInput, FocusLocksTheSystemOncePerChangeAndPaintsAreConsumed) {
     EXPECT_EQ(mCanvas.calls, (Calls{"Activate 0", "Activate 0", "Activate 1", "Paint"}));
 }
 
-TEST_F(PlatformInput, AQuitInTheBackgroundUnlocksTheSystemForTheQuitToRun) {
-    Window(SDL_WINDOWEVENT_FOCUS_LOST);
-    ASSERT_TRUE(MacGlobals::IsSystemLocked());
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    Feed(quit);
-    EXPECT_EQ(mQuits, 1);
-    EXPECT_FALSE(MacGlobals::IsSystemLocked()) << "the frame loop's idle work, which finishes the quit, runs again";
-    // The focus coming back afterwards unlocks nothing more; losing it again locks once more.
-    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    EXPECT_FALSE(MacGlobals::IsSystemLocked());
-    Window(SDL_WINDOWEVENT_FOCUS_LOST);
-    EXPECT_TRUE(MacGlobals::IsSystemLocked());
-    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-    EXPECT_FALSE(MacGlobals::IsSystemLocked());
+// A quit that comes while the program is in the background brings it to the fore as a focus gain
+// does, so that the frame loop's idle work, which finishes the quit, runs and the canvas is drawn
+// active; a quit the player then cancels, the focus still elsewhere, sends it back.
+TEST_F(PlatformInput, AQuitInTheBackgroundBringsTheProgramForwardUntilItIsCancelled) {
+    const struct {
+        const char* what;
+        bool inBackground;
+        bool goesAhead;
+        Uint8 focusDuringQuestion; // 0: none
+        bool locked;
+        Calls calls;
+    } cases[] = {
+        {"a quit that goes ahead", true, true, 0, false, {"Activate 0", "Activate 1"}},
+        {"a cancelled quit", true, false, 0, true, {"Activate 0", "Activate 1", "Activate 0"}},
+        {"a quit cancelled after the focus came back", true, false, SDL_WINDOWEVENT_FOCUS_GAINED, false,
+         {"Activate 0", "Activate 1", "Activate 1"}},
+        {"a quit cancelled after the focus went again", true, false, SDL_WINDOWEVENT_FOCUS_LOST, true,
+         {"Activate 0", "Activate 1", "Activate 0"}},
+        {"a cancelled quit in the fore", false, false, 0, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mCanvas.calls.clear();
+        int quits = 0;
+        cVX9PlatformInput input([&] {
+            ++quits;
+            EXPECT_FALSE(MacGlobals::IsSystemLocked()) << "the question is asked in the fore";
+            if (c.focusDuringQuestion != 0)
+                Window(c.focusDuringQuestion, input);
+            return c.goesAhead;
+        });
+        if (c.inBackground)
+            Window(SDL_WINDOWEVENT_FOCUS_LOST, input);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        EXPECT_TRUE(input.HandleEvent(platform::TranslateEvent(quit)));
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(MacGlobals::IsSystemLocked(), c.locked);
+        EXPECT_EQ(mCanvas.calls, c.calls);
+        // The lock is held once at most: the focus coming back unlocks, losing it again locks.
+        Window(SDL_WINDOWEVENT_FOCUS_GAINED, input);
+        EXPECT_FALSE(MacGlobals::IsSystemLocked());
+        Window(SDL_WINDOWEVENT_FOCUS_LOST, input);
+        EXPECT_TRUE(MacGlobals::IsSystemLocked());
+        Window(SDL_WINDOWEVENT_FOCUS_GAINED, input);
+        ASSERT_FALSE(MacGlobals::IsSystemLocked());
+    }
 }
 
 TEST(PlatformInputWithoutCanvas, EventsAreDroppedButQuitStillQuits) {
     ASSERT_EQ(gfx2d::GetCanvasPlatformInput(), nullptr);
     int quits = 0;
-    cVX9PlatformInput input([&] { ++quits; });
+    cVX9PlatformInput input([&] {
+        ++quits;
+        return true;
+    });
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;

@@ -11,6 +11,7 @@
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/resources/model_fixtures.h"
 #include "model3d/y3d_texture_binding.h"
+#include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {
 namespace {
@@ -341,6 +342,13 @@ TEST(Y3DResModel, FramesInstancesAndAnEmptyIndexSlot) {
     cIY3DModelInstance* instance = nullptr;
     EXPECT_FALSE(model->GetModelInstance(2, &instance));
     EXPECT_EQ(instance, nullptr);
+    // With the heap exhausted neither kind of instance is made, and nothing is handed out.
+    tJNFastAllocationFailures = 1;
+    EXPECT_FALSE(model->GetModelInstance(0, &instance));
+    EXPECT_EQ(instance, nullptr);
+    tJNFastAllocationFailures = 1;
+    EXPECT_FALSE(model->GetModelInstance(1, &animated));
+    EXPECT_EQ(animated, nullptr);
     cIY3DMeshAndMaterial* list = nullptr;
     ASSERT_TRUE(model->GetMeshAndMaterial(0, &list));
     EXPECT_EQ(list->Mesh(0).GetIndexArray(), model->IndexBlocks()[0]);

@@ -14,6 +14,7 @@
 #include "model3d/sprites/y3d_model_instance_animated_sprite.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {
 namespace {
@@ -158,6 +159,22 @@ TEST_F(SpriteTest, LoadsOnlyWithEveryTableAndTheSheet) {
     other->Release();
     sprite = nullptr;
     EXPECT_EQ(factory.binding.refs, 0u) << "every sprite lets its sheet go";
+}
+
+// With the heap exhausted neither door makes a sprite: each answers false with nothing handed out.
+TEST_F(SpriteTest, AnExhaustedHeapFailsEitherMakeCleanly) {
+    Register();
+    cIY3DModelInstanceAnimated* out = reinterpret_cast<cIY3DModelInstanceAnimated*>(1);
+    tJNFastAllocationFailures = 1;
+    EXPECT_FALSE(Y3DMakeSpriteAnim(kAnimKey, &out));
+    EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<cIY3DModelInstanceAnimated*>(1);
+    tJNFastAllocationFailures = 1;
+    EXPECT_FALSE(anim->GetModelInstance(&out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(tJNFastAllocationFailures, 0u);
+    EXPECT_EQ(factory.binding.refs, 0u);
+    EXPECT_TRUE(Make()) << "the next make, with memory again, works";
 }
 
 TEST_F(SpriteTest, TheQuadStandsOnItsPivotFacingTheCamera) {

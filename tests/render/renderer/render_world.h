@@ -180,7 +180,6 @@ public:
         renderer->SetCameraControl(control);
         renderer->Init();
         control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
-        renderer->SetBackingStoreEnabled(true);
     }
     ~RenderWorld() {
         renderer->Shutdown();

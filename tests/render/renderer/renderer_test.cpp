@@ -411,6 +411,26 @@ TEST(Renderer, ZoomChangesRebuildTheGridAndReclassify) {
     EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 1);
 }
 
+// A view zoomed in past the backing store's last zoom turns the store off for itself only: the
+// view opened after it, at zoom 0, keeps its static picture.
+TEST(Renderer, AViewOpenedAfterOneWithoutTheBackingStoreKeepsItsOwn) {
+    {
+        RenderWorld first;
+        first.properties->SetIntValue(kRPBackingStoreMaxZoomAll, 2);
+        ASSERT_TRUE(first.control->SetZoom(3));
+        ASSERT_FALSE(first.renderer->GetBackingStoreEnabled());
+    }
+    RenderWorld second;
+    ASSERT_EQ(second.control->GetZoom(), 0);
+    EXPECT_TRUE(second.renderer->GetBackingStoreEnabled());
+    auto building = second.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(second.renderer->InsertModel(building.get()));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(second.renderer->Draw());
+    EXPECT_TRUE(second.renderer->IsBackingStoreValid());
+    EXPECT_EQ(building->draws, 1) << "restored from the store, not drawn again each frame";
+}
+
 TEST(Renderer, AScrollCopiesTheKeptPictureAndRedrawsTheStrip) {
     RenderWorld world;
     auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);

@@ -67,6 +67,21 @@ TEST(FastAllocator, ExhaustedHeapYieldsNullWithoutConstructing) {
     EXPECT_EQ(Unbuildable::sConstructed, 0);
 }
 
+// The failures tests ask for come in the asking thread's next requests, as many as asked for.
+TEST(FastAllocator, AskedForFailuresComeInThisThreadsNextRequestsOnly) {
+    tJNFastAllocationFailures = 2;
+    void* other = nullptr;
+    std::thread([&other] { other = Resource::operator new(sizeof(Resource)); }).join();
+    EXPECT_NE(other, nullptr) << "another thread's request is served";
+    Resource::operator delete(other);
+    EXPECT_EQ(new Resource, nullptr);
+    EXPECT_EQ(cJNFastFixedAllocator(16).Allocate(16), nullptr);
+    EXPECT_EQ(tJNFastAllocationFailures, 0u);
+    Resource* served = new Resource;
+    EXPECT_NE(served, nullptr);
+    delete served;
+}
+
 TEST(FastAllocator, FixedAndGeneralAllocators) {
     EXPECT_EQ(cJNFastFixedAllocator().BlockSize(), 0u);
     cJNFastFixedAllocator fixed(48);
