@@ -14,6 +14,7 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "render/renderer/vx9_3d_render.h"
 
 using namespace citylife;
 
@@ -138,6 +139,33 @@ TEST_F(CitySaveLoad, ASaveIntoAFolderThatCannotBeMadeFailsAndKeepsTheCityOpen) {
     EXPECT_EQ(SavePathOfCity(), "");
     EXPECT_EQ(app->GetCityDBSegment(), nullptr);
     RunDays(1);
+}
+
+// A city opened in place of another within one call (a load over the open city, the rebuild of an
+// obliterated city) comes up with no frame drawn in between: the city view must not go on with the
+// closed city's ground, which has let go of its vertices.
+TEST_F(CitySaveLoad, ACityOpenedInPlaceOfAnotherWithGroundDrawsOnItsOwnGround) {
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    const auto viewGround = [] {
+        return QP::spRenderer != nullptr ? static_cast<cVX93DRender*>(QP::spRenderer)->GetDrawContext()->terrain
+                                         : nullptr;
+    };
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "loaded over the open city";
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+    float altitude = 0.0f;
+    EXPECT_TRUE(QP::spTerrain->GetAltitudeAtVertex(64, 64, altitude));
+
+    ASSERT_TRUE(app->DoCityObliteration());
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+    Run(2);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
 }
 
 TEST_F(CitySaveLoad, ALoadPutsBackTheBackupOfASaveCutOffBetweenItsRenames) {
