@@ -296,6 +296,11 @@ bool cVX9App::PartialCloseCity() {
             mpCity = nullptr;
             city->Release();
             UnregisterCityDBSegment();
+            // The city view goes with the city, as it does at the next frame without one: a city
+            // opened in the same call (a load over this one, the rebuild of an obliterated city)
+            // starts a view of its own instead of one that holds this city's shut-down ground.
+            if (mpCityView)
+                mpCityView->Stop();
         }
         closed = true;
     }

@@ -14,6 +14,8 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "terrain/lnd_terrain.h"
 
 using namespace citylife;
 
@@ -140,6 +142,33 @@ TEST_F(CitySaveLoad, ASaveIntoAFolderThatCannotBeMadeFailsAndKeepsTheCityOpen) {
     RunDays(1);
 }
 
+// A city opened in place of another within one call (a load over the open city, the rebuild of an
+// obliterated city) comes up with no frame drawn in between: the city view must not go on with the
+// closed city's ground, which has let go of its vertices.
+TEST_F(CitySaveLoad, ACityOpenedInPlaceOfAnotherWithGroundDrawsOnItsOwnGround) {
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    const auto viewGround = [] {
+        return QP::spRenderer != nullptr ? static_cast<cVX93DRender*>(QP::spRenderer)->GetDrawContext()->terrain
+                                         : nullptr;
+    };
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "loaded over the open city";
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+    float altitude = 0.0f;
+    EXPECT_TRUE(QP::spTerrain->GetAltitudeAtVertex(64, 64, altitude));
+
+    ASSERT_TRUE(app->DoCityObliteration());
+    ASSERT_NE(QP::spTerrain, nullptr);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+    Run(2);
+    EXPECT_EQ(viewGround(), QP::spTerrain);
+}
+
 TEST_F(CitySaveLoad, ALoadPutsBackTheBackupOfASaveCutOffBetweenItsRenames) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
@@ -161,10 +190,21 @@ void WriteRecord(const std::string& path, const cKWPersistResourceKey& key, cons
 }
 
 TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
+    // A small city with ground (one founded without a size has none).
+    app->GetNewCitySpecification()->citySize = 1024.0f;
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
     ASSERT_TRUE(app->CloseCity());
     const std::string good = CityPath();
+    // The ground's altitudes are a record of their own; damaged, they refuse the city (a city opened
+    // on a new ground would lose its own at the next save).
+    const cKWPersistResourceKey altitudes(kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 1);
+    {
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(good.c_str()), false, false);
+        ASSERT_NE(segment, nullptr);
+        EXPECT_TRUE(segment->TestForRecord(altitudes)) << "the city is saved with its ground";
+        VX9CloseSaveGame(segment);
+    }
     const uint32 segmentsBefore = QP::spRM->GetSegmentCount();
 
     struct Case {
@@ -184,6 +224,21 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
              ASSERT_NE(segment, nullptr);
              segment->DeleteRecord(kVX9AppRecordKey);
              VX9CloseSaveGame(segment);
+         }},
+        {"ground altitudes cut short",
+         [&](const std::string& p) { WriteRecord(p, altitudes, {2, 0, 0, 0, 0x80, 0x3F, 0, 0}); }},
+        {"a ground altitude not a number",
+         [&](const std::string& p) {
+             cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(p.c_str()), false, false);
+             ASSERT_NE(segment, nullptr);
+             std::vector<uint8> bytes(segment->GetRecordSize(altitudes));
+             ASSERT_GE(bytes.size(), 10u);
+             uint32 got = uint32(bytes.size());
+             ASSERT_NE(segment->ReadRecord(altitudes, bytes.data(), got), kJNInvalidSize);
+             VX9CloseSaveGame(segment);
+             const uint8 nan[4] = {0, 0, 0xC0, 0x7F};
+             std::copy(nan, nan + 4, bytes.begin() + 6);
+             WriteRecord(p, altitudes, bytes);
          }},
         {"truncated file",
          [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); }},
