@@ -18,7 +18,15 @@ void cVX9PlatformFramework::Run() {
         return request();
     });
     platform::SetInputEventHandler([&input](const platform::InputEvent& e) { input.HandleEvent(e); });
+    // The framework runs its idle services (the city view's drawing among them) every fourth idle
+    // call, a rate made for a loop that passes as fast as its 1 ms event wait lets it. This loop
+    // passes once a frame, so every pass runs them: at every fourth, a city drew at a quarter of
+    // the frame rate, 7.5 frames a second.
+    const int32 idleInterval = GetOnIdleInterval();
+    if (platform::GetFrameRate() != 0)
+        SetOnIdleInterval(1);
     platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });
+    SetOnIdleInterval(idleInterval);
     platform::SetInputEventHandler(nullptr);
     if (IsTickEnabled())
         OnIdle();

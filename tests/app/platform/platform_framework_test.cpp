@@ -32,10 +32,14 @@ public:
         ++ticks;
         return true;
     }
-    bool OnIdle(uint32) override { return true; }
+    bool OnIdle(uint32) override {
+        ++idles;
+        return true;
+    }
 
     cIKWFrameWork* mFramework = nullptr;
     int ticks = 0;
+    int idles = 0;
 
 private:
     const char* mName;
@@ -102,6 +106,45 @@ TEST_F(PlatformFramework, APlatformQuitShutsEveryServiceDownAndReturnsZero) {
     EXPECT_GE(first.ticks, 3) << "the frame loop ticked the services";
     EXPECT_EQ(journal, (Journal{"init first", "init second", "pre-framework shutdown", "shutdown second",
                                 "shutdown first"}));
+
+    cKWFramework::sSetApplication(nullptr);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete framework;
+}
+
+// The loop passes once a frame, and every pass runs the idle services too (the city view draws
+// there): one in four passes, as the framework runs them by default, drew a city at a quarter of the
+// frame rate.
+TEST_F(PlatformFramework, EveryFrameRunsTheIdleServices) {
+    Journal journal;
+    JournalService service("service", 0x1001, 100, journal);
+    service.AddRef();
+    JournalApp app(journal, {&service});
+    auto* framework = new cVX9PlatformFramework();
+    cKWFramework::sSetFrameWork(framework);
+    cKWFramework::sSetApplication(&app);
+    bool idleListed = false;
+    bool closed = false;
+    int passes = 0;
+    const platform::TimerId timer = platform::AddMainThreadTimer(0, 1, [&] {
+        if (!idleListed && service.ticks > 0) {
+            idleListed = true;
+            framework->AddToOnIdle(&service);
+        }
+        if ((service.ticks >= 12 || ++passes == 4000) && !closed) {
+            closed = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    const int32 interval = framework->GetOnIdleInterval();
+    EXPECT_EQ(cKWFramework::Main(cJNCmdLine("veldrane4"), false), 0);
+    platform::RemoveMainThreadTimer(timer);
+    ASSERT_GE(service.ticks, 12);
+    EXPECT_GE(service.idles, service.ticks - 2) << service.ticks << " frames";
+    EXPECT_EQ(framework->GetOnIdleInterval(), interval) << "the framework's own interval is back";
+    framework->RemoveFromOnIdle(&service);
 
     cKWFramework::sSetApplication(nullptr);
     cKWFramework::sSetFrameWork(nullptr);
