@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -193,10 +194,11 @@ void CopyRows(void* dest, const void* source, int32 destPitch, int32 sourcePitch
 
 // ---- DXT blocks into uncompressed texels ----
 
-using tWholeBlocks = void (*)(void*, int32, const void*, uint32, uint32, uint32);
-
+// The decoder of whole rows of whole blocks of a pair, where it has one. A pair without one gets
+// a null of its own type, so callers tell the two apart by type (not every compiler takes a
+// function's address compared with null as a constant).
 template <uint32 S, uint32 D>
-constexpr tWholeBlocks WholeBlockDecoder() {
+constexpr auto WholeBlockDecoder() {
     if constexpr (S == kSourceDXT1 && D == kDestARGB8)
         return &nJNKorGL::ConvertTextureDXT1ToARGB8888;
     else if constexpr (S == kSourceDXT1 && D == kDestARGB1555)
@@ -233,8 +235,8 @@ void DecodeDxtBlockRows(uint8* dest, const uint8* blocks, int32 destPitch, uint3
                         uint32 firstRow, uint32 endRow) {
     const uint32 across = (width + 3) / 4;
     constexpr uint32 blockBytes = S == kSourceDXT1 ? 8 : 16;
-    constexpr tWholeBlocks whole = WholeBlockDecoder<S, D>();
-    if constexpr (whole != nullptr) {
+    constexpr auto whole = WholeBlockDecoder<S, D>();
+    if constexpr (!std::is_null_pointer_v<decltype(whole)>) {
         if (width % 4 == 0 && height % 4 == 0) {
             whole(dest + ptrdiff_t(firstRow) * 4 * destPitch, destPitch, blocks + size_t(firstRow) * across * blockBytes,
                   across, endRow - firstRow, across);

@@ -7,11 +7,16 @@
 
 #include "persist/savegame/vx9_large_blocks.h"
 
-#if defined(__has_feature)
+// GCC says it has the address sanitizer by a macro, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VD_CELL_STORE_POISONS 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
 #define VD_CELL_STORE_POISONS 1
 #endif
+#endif
+#ifdef VD_CELL_STORE_POISONS
+#include <sanitizer/asan_interface.h>
 #endif
 #if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>

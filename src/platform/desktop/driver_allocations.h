@@ -4,11 +4,16 @@
 // nothing.
 #pragma once
 
-#if defined(__has_feature)
+// GCC says it has the address sanitizer by a macro, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VD_IGNORE_DRIVER_CACHES 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
 #define VD_IGNORE_DRIVER_CACHES 1
 #endif
+#endif
+#ifdef VD_IGNORE_DRIVER_CACHES
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace platform {

@@ -177,3 +177,9 @@ int cVX9RenderProperties::Find(const std::vector<cVX9RenderProperty<T>>& records
     }
     return -1;
 }
+
+// The look-ups by name are inline in the header, so any source may compile them in place; the
+// look-up they call is compiled here, once for each kind of property.
+template int cVX9RenderProperties::Find(const std::vector<cVX9RenderProperty<bool>>&, const char*);
+template int cVX9RenderProperties::Find(const std::vector<cVX9RenderProperty<int32>>&, const char*);
+template int cVX9RenderProperties::Find(const std::vector<cVX9RenderProperty<float>>&, const char*);

@@ -726,6 +726,7 @@ TEST_F(OccupantManager, AFilterMayRemoveOrFileOccupantsThatOnlyTheManagerHolds) 
     const int32 cells0[2] = {64, 64}, cells1[2] = {65, 65};
     const int32 iter0[3] = {64, 0, 64}, iter1[3] = {65, 0, 65};
     const int32 standard[2] = {3, 0};
+    // Each form runs its query before it hands `out` on: a call's arguments come in no fixed order.
     const auto first = [](bool found, cIVX9Occupant* out) {
         List got;
         if (found) {
@@ -750,22 +751,26 @@ TEST_F(OccupantManager, AFilterMayRemoveOrFileOccupantsThatOnlyTheManagerHolds) 
         {"first at a position",
          [&](cIVX9OccupantFilter* f) {
              cIVX9Occupant* out = nullptr;
-             return first(manager->GetFirstOccupantByPosition(out, 50.0f, 10.0f, f), out);
+             const bool found = manager->GetFirstOccupantByPosition(out, 50.0f, 10.0f, f);
+             return first(found, out);
          }},
         {"first in a cell",
          [&](cIVX9OccupantFilter* f) {
              cIVX9Occupant* out = nullptr;
-             return first(manager->GetFirstOccupant(out, 64, 64, f), out);
+             const bool found = manager->GetFirstOccupant(out, 64, 64, f);
+             return first(found, out);
          }},
         {"first in a standard city cell",
          [&](cIVX9OccupantFilter* f) {
              cIVX9Occupant* out = nullptr;
-             return first(manager->GetFirstOccupantByStandardCityCell(out, 3, 0, f), out);
+             const bool found = manager->GetFirstOccupantByStandardCityCell(out, 3, 0, f);
+             return first(found, out);
          }},
         {"first in standard city cells",
          [&](cIVX9OccupantFilter* f) {
              cIVX9Occupant* out = nullptr;
-             return first(manager->GetFirstOccupantByStandardCityCells(out, standard, standard, f), out);
+             const bool found = manager->GetFirstOccupantByStandardCityCells(out, standard, standard, f);
+             return first(found, out);
          }},
         {"iteration by box, one cell",
          [&](cIVX9OccupantFilter* f) {

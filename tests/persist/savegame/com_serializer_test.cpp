@@ -19,6 +19,16 @@
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
 
+#ifndef VELDRANE_THREAD_SANITIZER
+#if defined(__SANITIZE_THREAD__)
+#define VELDRANE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELDRANE_THREAD_SANITIZER 1
+#endif
+#endif
+#endif
+
 using namespace savetest;
 
 namespace {
@@ -776,10 +786,8 @@ TEST_F(COMSerializerTest, RecordsThatDecompressToFarMoreThanTheyStoreAreRefusedW
     const uint64 peak = ResidentMemory("VmHWM:");
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.objects);
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#ifdef VELDRANE_THREAD_SANITIZER
     GTEST_SKIP() << "the thread checker's own memory grows with every byte the load touches";
-#endif
 #endif
     if (!measured)
         GTEST_SKIP() << "the system keeps no peak of resident memory to start again from";

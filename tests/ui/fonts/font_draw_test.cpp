@@ -147,7 +147,7 @@ TEST_F(FontDraw, ExtremeSpacingHoldsThePenAtTheEndsOfItsRange) {
         const int64 corner = spacing > 0 ? 10 : -10;
         const auto held = [](int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); };
         const int64 height = font->GetLineHeight();
-        cJNRect area(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
+        cJNRect area = cJNRect(int32(corner), int32(corner), int32(corner + 40), int32(corner + 40));
         font->CalculateTextArea("AgA", 3, area, false, false);
         EXPECT_EQ(area.right, held(corner + font->GetStringWidth("AgA", 3))) << spacing;
         EXPECT_EQ(area.bottom, held(corner + height)) << spacing;
