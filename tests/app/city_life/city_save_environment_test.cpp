@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
+#include "platform/desktop/alerts.h"
+#include "util/io/jn_path_utils.h"
 
 using namespace citylife;
 
@@ -111,6 +114,40 @@ TEST_F(CitySaveEnvironment, AnOpenUmaskGivesNoOneElseTheCityOrItsFolder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(regionsFolder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0022, 0u);
+}
+
+// A documents folder so deep that the city's file would have too long a path: the save fails, says
+// so on the console, and the city stays open without a file.
+class CitySaveInADeepFolder : public CitySaveEnvironment {
+protected:
+    void SetUp() override {
+        std::string deep = folder.root / "docs";
+        while (deep.size() + 40 < kJNFullpathMaxLength)
+            deep += "/" + std::string(std::min<size_t>(60, kJNFullpathMaxLength - 40 - deep.size()), 'd');
+        folder.env.Set("XDG_DOCUMENTS_DIR", deep);
+        CitySaveEnvironment::SetUp();
+    }
+};
+
+TEST_F(CitySaveInADeepFolder, ACityFilePathTooLongFailsTheSaveWithAConsoleLine) {
+    ASSERT_LT(regionsFolder.size(), kJNFullpathMaxLength);
+    ASSERT_NE(MakeCity(std::string(100, 'n').c_str()), nullptr);
+    const std::string log = folder.root / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const bool saved = app->SaveCity(false);
+    platform::SetConsoleLogFile("");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(SavePathOfCity(), "");
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("The city could not be saved"), std::string::npos) << text;
+
+    // A short name fits and saves.
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+    EXPECT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), CityPath());
 }
 
 } // namespace
