@@ -97,6 +97,17 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
                                    final.c_str());
         return false;
     }
+    // The new file keeps the permissions the player gave the city's file (under its name, or under
+    // its earlier name for a renamed city); a first save keeps those it was made with.
+    for (const std::string* kept : {&final, &previous}) {
+        struct stat status {};
+        if (!kept->empty() && IsFile(*kept) && ::stat(kept->c_str(), &status) == 0) {
+            if (::chmod(temporary.c_str(), status.st_mode & 07777) != 0)
+                MacDebug::MessageToConsole("The saved city %s could not keep the permissions of its file",
+                                           final.c_str());
+            break;
+        }
+    }
     bool ok = true;
     bool backedUp = false;
     if (Exists(final) && Exists(backup) && !IsFile(backup)) {

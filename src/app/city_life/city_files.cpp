@@ -33,9 +33,11 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
+#include "platform/system/folders.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
+#include "util/io/jn_path_utils.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 
@@ -177,12 +179,15 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
     if (folder.Strlen() == 0)
         return false;
-    std::error_code error;
-    std::filesystem::create_directories(folder.str(), error);
+    platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
     cJNString newPath;
     VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
-    if (newPath.Strlen() == 0)
+    if (newPath.Strlen() == 0) {
+        // The folder and the name make a path longer than a path may be.
+        MacDebug::MessageToConsole("The city could not be saved: its file in %s would have a path longer than %u bytes.",
+                                   folder.ToChar(), unsigned(kJNFullpathMaxLength));
         return false;
+    }
     cJNString oldPath;
     mpCity->GetCitySaveFilePath(oldPath);
     mpCity->SetCitySaveFilePath(newPath);

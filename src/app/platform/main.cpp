@@ -7,10 +7,13 @@
 #include "platform/desktop/display.h"
 #include "platform/desktop/outside_music_player.h"
 #include "platform/system/heap.h"
+#include "platform/system/standard_files.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed standard descriptor would be taken by the first file.
+    platform::OpenClosedStandardFiles();
     // Before the heap grows: saves and loads reuse the memory the previous one let go of.
     JNKeepFreedHeapMemory();
     cJNCmdLine arguments;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "util/text/jn_string.h"
 
 namespace platform {
@@ -36,6 +38,20 @@ std::string AbsolutePathFromEnvironment(const char* name) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folders the game makes for the player: never writable by others, whatever the umask lets
+// through (code plug-ins are loaded from below the user folder).
+constexpr unsigned kUserFolderMode = 0755;
+
+// Whether a folder below the home may be made: a home that is not there (removed, or a network
+// home not mounted) is not made in its place. Said once for each use on the console.
+bool HomeExists(const std::string& home, std::atomic<bool>& said, const char* instead) {
+    if (IsDirectory(home))
+        return true;
+    if (!said.exchange(true))
+        MacDebug::MessageToConsole("The home folder %s does not exist and is not made; %s.", home.c_str(), instead);
+    return false;
 }
 
 } // namespace
@@ -94,11 +110,15 @@ std::string DocumentsDirectory() {
 }
 
 std::string UserDataDirectory(bool create) {
+    const bool named = !AbsolutePathFromEnvironment("XDG_DOCUMENTS_DIR").empty();
     const std::string documents = DocumentsDirectory();
     if (documents.empty())
         return DataDirectory();
     const std::string folder = documents + kUserFolderName;
-    if (create && !MakeDirectories(folder, 0777))
+    static std::atomic<bool> said{false};
+    if (create && ((!named && !IsDirectory(folder) &&
+                    !HomeExists(HomeDirectory(), said, "the player's files are kept in the game's data folder")) ||
+                   !MakeDirectories(folder, kUserFolderMode)))
         return DataDirectory();
     return folder;
 }
@@ -115,14 +135,18 @@ std::string DesktopDirectory() {
 
 std::string PreferencesDirectory(bool create) {
     std::string config = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+    std::string home;
     if (config.empty()) {
-        const std::string home = HomeDirectory();
+        home = HomeDirectory();
         if (home.empty())
             return {};
         config = WithSlash(home) + ".config";
     }
     const std::string folder = WithSlash(config) + kPreferencesFolderName;
-    if (create && !MakeDirectories(folder, 0700))
+    static std::atomic<bool> said{false};
+    if (create && ((!home.empty() && !IsDirectory(folder) &&
+                    !HomeExists(home, said, "the platform preferences are not saved")) ||
+                   !MakeDirectories(folder, 0700)))
         return {};
     return folder;
 }

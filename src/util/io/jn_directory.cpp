@@ -334,7 +334,9 @@ bool cJNDirectory::CreateDirectoryA(const cJNString& path) {
         struct stat status;
         if (stat(prefix.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
             continue;
-        if (mkdir(prefix.c_str(), 0777) == 0) {
+        // Not writable by others whatever the umask lets through: the game makes its plug-in
+        // folders with this, and loads code from them.
+        if (mkdir(prefix.c_str(), 0755) == 0) {
             created.push_back(prefix);
             continue;
         }

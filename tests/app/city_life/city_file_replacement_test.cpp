@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,34 @@ TEST_F(CityFileReplacement, TheNewFileTakesTheNameAndNothingElseIsLeft) {
     WriteCity(Temporary(), "first");
     ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), fresh, ""));
     EXPECT_EQ(LoadCity(fresh), "first");
+}
+
+// The saved file keeps the permissions the player gave the city's file, also across a rename of the
+// city; a first save keeps the private ones the new file was made with.
+TEST_F(CityFileReplacement, TheNewFileKeepsThePermissionsOfTheCitysFile) {
+    const auto mode = [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    WriteCity(Temporary(), "first");
+    ::chmod(Temporary().c_str(), 0600);
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), ""));
+    EXPECT_EQ(mode(Final()), 0600u);
+
+    for (const mode_t shared : {mode_t(0644), mode_t(0440)}) {
+        ASSERT_EQ(::chmod(Final().c_str(), shared), 0);
+        WriteCity(Temporary(), "again");
+        ::chmod(Temporary().c_str(), 0600);
+        ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+        EXPECT_EQ(LoadCity(Final()), "again");
+        EXPECT_EQ(mode(Final()), shared);
+    }
+
+    const std::string renamed = mFolder / "City - Shelbyville.vx9";
+    WriteCity(Temporary(), "renamed");
+    ::chmod(Temporary().c_str(), 0600);
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), renamed, Final()));
+    EXPECT_EQ(mode(renamed), 0440u);
 }
 
 // On a file system that ignores case, a city renamed only in the case of its letters has its old

@@ -40,8 +40,10 @@ std::vector<char*> SpawnArray(std::vector<std::string>& texts) {
 
 // Starts the program with the arguments and exactly these environment variables added to (or, with
 // an empty value, removed from) the test's own; standard error goes to a file.
+// With `closedStandardFiles` the program starts with standard input, output and error closed, as a
+// launcher may start it, and `errorFile` stays empty.
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::string& errorFile) {
+            const std::string& errorFile, bool closedStandardFiles = false) {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -60,8 +62,14 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (closedStandardFiles) {
+        std::ofstream(errorFile, std::ios::trunc).close();
+        for (int fd : {0, 1, 2})
+            posix_spawn_file_actions_addclose(&actions, fd);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     Child child;
     child.errorFile = errorFile;
     if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -177,6 +185,27 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
     EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
+}
+
+// Started with its standard files closed, as a launcher may start it, the program keeps its
+// standard descriptors for itself (on /dev/null): the files it opens first (the lock file, packed
+// files, a city) would otherwise take them, and its console lines would be written into them.
+TEST_F(Program, StartedWithItsStandardFilesClosedItOpensNoFileInTheirPlace) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const Child child =
+        Start({"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"}, env, mFolder / "stderr.txt", true);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(WaitForFile(Preferences(), 60s));
+    for (int fd : {0, 1, 2}) {
+        std::error_code error;
+        const auto target =
+            std::filesystem::read_symlink("/proc/" + std::to_string(child.pid) + "/fd/" + std::to_string(fd), error);
+        EXPECT_EQ(target.string(), "/dev/null") << "descriptor " << fd;
+    }
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0);
+    EXPECT_EQ(ReadText(mFolder / "documents/Veldrane 4/Veldrane 4.lock"), "");
 }
 
 TEST_F(Program, RunsUnderXvfb) {

@@ -61,6 +61,38 @@ TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
     EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
 }
 
+// A home that is not there (HOME naming a folder that was removed, or a network home not mounted) is
+// not made: nothing is written in its place, the data folder takes the player's files and the
+// preferences have no folder.
+TEST_F(Folders, AMissingHomeIsNotMade) {
+    const std::string home = mHome / "gone/home";
+    mEnv.Set("HOME", home);
+    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+    EXPECT_EQ(platform::PreferencesDirectory(true), "");
+    EXPECT_FALSE(std::filesystem::exists(mHome / "gone"));
+
+    // Folders the environment names outright are still made below a home that is missing.
+    mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "Papers");
+    mEnv.Set("XDG_CONFIG_HOME", mHome / "cfg");
+    EXPECT_EQ(platform::UserDataDirectory(true), mHome / "Papers/Veldrane 4/");
+    EXPECT_EQ(platform::PreferencesDirectory(true), mHome / "cfg/veldrane4/");
+    EXPECT_FALSE(std::filesystem::exists(mHome / "gone"));
+}
+
+// Whatever the umask lets through, the folders the game makes for the player are not writable by
+// others: code plug-ins are loaded from below the user folder.
+TEST_F(Folders, FoldersMadeForThePlayerAreNotWritableByOthers) {
+    const mode_t old = ::umask(0);
+    const std::string user = platform::UserDataDirectory(true);
+    const std::string prefs = platform::PreferencesDirectory(true);
+    ::umask(old);
+    for (const std::string& folder : {mHome / "Documents", user, prefs}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0022, 0u) << folder;
+    }
+}
+
 TEST_F(Folders, DesktopIsUsedOnlyWhenItExists) {
     EXPECT_EQ(platform::DesktopDirectory(), platform::DataDirectory());
     std::filesystem::create_directory(mHome / "Desktop");

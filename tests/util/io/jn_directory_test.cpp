@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,6 +210,24 @@ TEST(Directory, ExistenceCreationAndRemoval) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / "a/b/c"));
     EXPECT_TRUE(cJNDirectory::RemoveDirectoryA(cJNString(folder / "a/b/c"), false));
     EXPECT_FALSE(std::filesystem::exists(folder / "a/b/c"));
+}
+
+// The game makes its plug-in folders with this and loads code from them: under a umask that lets
+// everything through they are still not writable by others; a stricter umask is kept.
+TEST(Directory, MadeFoldersAreNotWritableByOthers) {
+    TestFolder folder;
+    for (const auto& [mask, expected] : {std::pair{mode_t(0), 0755u}, std::pair{mode_t(077), 0700u}}) {
+        const std::string made = folder / ("mask" + std::to_string(mask) + "/inner");
+        const mode_t old = ::umask(mask);
+        const bool ok = cJNDirectory::CreateDirectoryA(cJNString(made));
+        ::umask(old);
+        ASSERT_TRUE(ok);
+        for (const std::string& path : {made, made.substr(0, made.rfind('/'))}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, expected) << path;
+        }
+    }
 }
 
 TEST(Directory, SplitDirectoryPath) {

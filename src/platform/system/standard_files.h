@@ -1,0 +1,12 @@
+// The process's standard input, output and error at start-up.
+#pragma once
+
+namespace platform {
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that they stay taken. A
+// program started with them closed (as a launcher may start it) would otherwise hand them to the
+// first files it opens, and console lines written to standard error would go into one of those.
+// Call before anything opens a file. True when all three are open afterwards.
+bool OpenClosedStandardFiles();
+
+} // namespace platform

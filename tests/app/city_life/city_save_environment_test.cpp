@@ -1,0 +1,153 @@
+// Saving and loading on an untidy machine: no descriptor left to open, city names that are no
+// plain file names, and a umask that lets everything through.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/city_life/city_app_fixture.h"
+#include "platform/desktop/alerts.h"
+#include "util/io/jn_path_utils.h"
+
+using namespace citylife;
+
+namespace {
+
+class CitySaveEnvironment : public CityAppTest {};
+
+int OpenDescriptors() {
+    int n = 0;
+    std::error_code error;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        ++n;
+    return n;
+}
+
+// The open-file limit set to the lowest free descriptor: nothing more can be opened.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &mOld);
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        rlimit none = mOld;
+        none.rlim_cur = static_cast<rlim_t>(lowest);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    }
+    ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &mOld); }
+
+private:
+    rlimit mOld{};
+};
+
+TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(app->GetCity());
+    const int before = OpenDescriptors();
+
+    RunDays(2);
+    bool ok = true;
+    {
+        NoFreeDescriptor limit;
+        ok = app->SaveCity(false);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"}) << "no temporary is left";
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    // Saves and loads that work leave no descriptor behind either, and the file is the last one saved.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+        EXPECT_EQ(StateOf(app->GetCity()), saved);
+        ASSERT_TRUE(app->SaveCity(false));
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Whatever the city is called, its file is made in the regions folder under a name of its own.
+TEST_F(CitySaveEnvironment, EveryCityNameSavesInsideTheRegionsFolder) {
+    const std::string longName(cVX9City::kNameLimit, 'x');
+    std::string longAccented;
+    while (longAccented.size() + 2 <= cVX9City::kNameLimit)
+        longAccented += "\xC3\xA9"; // é
+    const struct {
+        std::string name;
+        std::string file;
+    } cases[] = {
+        {"../../up", "City - ....up.vx9"},
+        {"a/b", "City - ab.vx9"},
+        {".", "City - _.vx9"},
+        {"..", "City - __.vx9"},
+        {"two\nlines", "City - two\nlines.vx9"},
+        {"\xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC", "City - \xC3\x86r\xC3\xB8 \xE6\x9D\xB1\xE4\xBA\xAC.vx9"},
+        {"  spaced   out ", "City - spaced out.vx9"},
+        {longName, "City - " + longName + ".vx9"},
+        {longAccented, "City - " + longAccented + ".vx9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(MakeCity(c.name.c_str()), nullptr);
+        ASSERT_TRUE(app->SaveCity(false));
+        EXPECT_EQ(SavePathOfCity(), regionsFolder + c.file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(regionsFolder + c.file));
+        ASSERT_TRUE(app->CloseCity());
+    }
+    EXPECT_EQ(FilesIn(regionsFolder).size(), std::size(cases)) << "one file each, nothing else";
+}
+
+// A umask that lets everything through: the city file is the player's alone and the folder the save
+// makes is not writable by others.
+TEST_F(CitySaveEnvironment, AnOpenUmaskGivesNoOneElseTheCityOrItsFolder) {
+    std::filesystem::remove_all(regionsFolder);
+    ASSERT_NE(MakeCity(), nullptr);
+    const mode_t old = ::umask(0);
+    const bool saved = app->SaveCity(false);
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(CityPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(regionsFolder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0022, 0u);
+}
+
+// A documents folder so deep that the city's file would have too long a path: the save fails, says
+// so on the console, and the city stays open without a file.
+class CitySaveInADeepFolder : public CitySaveEnvironment {
+protected:
+    void SetUp() override {
+        std::string deep = folder.root / "docs";
+        while (deep.size() + 40 < kJNFullpathMaxLength)
+            deep += "/" + std::string(std::min<size_t>(60, kJNFullpathMaxLength - 40 - deep.size()), 'd');
+        folder.env.Set("XDG_DOCUMENTS_DIR", deep);
+        CitySaveEnvironment::SetUp();
+    }
+};
+
+TEST_F(CitySaveInADeepFolder, ACityFilePathTooLongFailsTheSaveWithAConsoleLine) {
+    ASSERT_LT(regionsFolder.size(), kJNFullpathMaxLength);
+    ASSERT_NE(MakeCity(std::string(100, 'n').c_str()), nullptr);
+    const std::string log = folder.root / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const bool saved = app->SaveCity(false);
+    platform::SetConsoleLogFile("");
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(SavePathOfCity(), "");
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("The city could not be saved"), std::string::npos) << text;
+
+    // A short name fits and saves.
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+    EXPECT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+}
+
+} // namespace
