@@ -6,16 +6,9 @@
 #include <utility>
 
 #include "persist/savegame/vx9_large_blocks.h"
+#include "util/base/sanitizers.h"
 
-// GCC says it has the address sanitizer by a macro, clang by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VD_CELL_STORE_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VD_CELL_STORE_POISONS 1
-#endif
-#endif
-#ifdef VD_CELL_STORE_POISONS
+#ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 #if __has_include(<valgrind/memcheck.h>)
@@ -31,7 +24,7 @@ namespace {
 // let go: large blocks are kept for others. Under Valgrind's memcheck the same parts cannot be
 // touched, and a run taken holds no bytes set.
 void Poison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
-#ifdef VD_CELL_STORE_POISONS
+#ifdef VELDRANE_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(at, bytes);
 #endif
 #ifdef VD_CELL_STORE_MEMCHECK
@@ -39,7 +32,7 @@ void Poison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 void Unpoison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
-#ifdef VD_CELL_STORE_POISONS
+#ifdef VELDRANE_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(at, bytes);
 #endif
 #ifdef VD_CELL_STORE_MEMCHECK

@@ -4,15 +4,9 @@
 // nothing.
 #pragma once
 
-// GCC says it has the address sanitizer by a macro, clang by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VD_IGNORE_DRIVER_CACHES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VD_IGNORE_DRIVER_CACHES 1
-#endif
-#endif
-#ifdef VD_IGNORE_DRIVER_CACHES
+#include "util/base/sanitizers.h"
+
+#ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -20,7 +14,7 @@ namespace platform {
 
 class DriverAllocations {
 public:
-#ifdef VD_IGNORE_DRIVER_CACHES
+#ifdef VELDRANE_ADDRESS_SANITIZER
     DriverAllocations() { __lsan_disable(); }
     ~DriverAllocations() { __lsan_enable(); }
 #else

@@ -15,19 +15,10 @@
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/slot_nodes.h"
 #include "persist/savegame/vx9_com_serializer.h"
+#include "util/base/sanitizers.h"
 #include "util/base/types.h"
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
-
-#ifndef VELDRANE_THREAD_SANITIZER
-#if defined(__SANITIZE_THREAD__)
-#define VELDRANE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VELDRANE_THREAD_SANITIZER 1
-#endif
-#endif
-#endif
 
 using namespace savetest;
 

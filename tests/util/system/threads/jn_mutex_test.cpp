@@ -5,15 +5,8 @@
 
 #include <thread>
 
+#include "util/base/sanitizers.h"
 #include "util/text/jn_string.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define VELDRANE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VELDRANE_THREAD_SANITIZER 1
-#endif
-#endif
 
 TEST(JNMutex, IsNotRecursiveAndRefusesStrayUnlocks) {
 #ifdef VELDRANE_THREAD_SANITIZER

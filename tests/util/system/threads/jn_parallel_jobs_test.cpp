@@ -15,15 +15,7 @@
 #include <set>
 #include <thread>
 
-#ifndef VELDRANE_THREAD_SANITIZER
-#if defined(__SANITIZE_THREAD__)
-#define VELDRANE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VELDRANE_THREAD_SANITIZER 1
-#endif
-#endif
-#endif
+#include "util/base/sanitizers.h"
 
 TEST(ParallelJobs, EveryJobRunsOnceWhateverTheThreadCount) {
     for (uint32 count : {0u, 1u, 2u, 7u, 500u}) {
