@@ -1,7 +1,8 @@
 // The cost of one pass of the game's frame loop (take an event, translate and dispatch it to the
-// shell's input handler, fire due timers, the framework's idle entry with 40 idle services),
-// against a bare SDL_PollEvent loop; and the share of a core that an idle game's loop takes, paced
-// to its frame rate against the unpaced loop that waits at most 1 ms per pass and idles every pass.
+// shell's input handler, fire due timers, the framework's idle entry with 40 idle services, which
+// run at every pass as in the game's paced loop), against a bare SDL_PollEvent loop; and the share
+// of a core that an idle game's loop takes, paced to its frame rate against the unpaced loop that
+// waits at most 1 ms per pass, idles every pass and runs the idle services every fourth.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,8 @@ struct Game {
             fw.AddToOnIdle(s);
         }
         fw.ToggleTick(true);
+        // As the game's run loop has it at a frame rate: the idle services run at every pass.
+        fw.SetOnIdleInterval(1);
         platform::SetInputEventHandler([this](const platform::InputEvent& e) { input.HandleEvent(e); });
     }
     ~Game() {
@@ -88,6 +91,9 @@ BENCHMARK(BM_FrameLoopPassOneEvent)->Unit(benchmark::kMicrosecond);
 void BM_IdleLoopShareOfACore(benchmark::State& state) {
     Game game;
     platform::SetFrameRate(uint32(state.range(0)));
+    // Unpaced, the game's run loop keeps the framework's own interval: every fourth pass.
+    if (state.range(0) == 0)
+        game.fw.SetOnIdleInterval(4);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -97,11 +97,17 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
                                    final.c_str());
         return false;
     }
-    // The new file keeps the permissions the player gave the city's file (under its name, or under
-    // its earlier name for a renamed city); a first save keeps those it was made with.
+    // The new file keeps the group and the permissions the player gave the city's file (under its
+    // name, or under its earlier name for a renamed city); a first save keeps those it was made
+    // with. The group goes first: a change of group may clear the set-id bits. A group the player
+    // is no longer in cannot be given: the file then keeps the player's, with the same permissions.
     for (const std::string* kept : {&final, &previous}) {
         struct stat status {};
         if (!kept->empty() && IsFile(*kept) && ::stat(kept->c_str(), &status) == 0) {
+            struct stat made {};
+            if (::stat(temporary.c_str(), &made) == 0 && made.st_gid != status.st_gid &&
+                ::chown(temporary.c_str(), uid_t(-1), status.st_gid) != 0)
+                MacDebug::MessageToConsole("The saved city %s could not keep the group of its file", final.c_str());
             if (::chmod(temporary.c_str(), status.st_mode & 07777) != 0)
                 MacDebug::MessageToConsole("The saved city %s could not keep the permissions of its file",
                                            final.c_str());

@@ -100,6 +100,44 @@ TEST_F(CityFileReplacement, TheNewFileKeepsThePermissionsOfTheCitysFile) {
     EXPECT_EQ(mode(renamed), 0440u);
 }
 
+// A city file the player gave to a group (to share it) keeps that group across a save, as it keeps
+// its permissions: the group's read permission means nothing on a file of the player's own group.
+TEST_F(CityFileReplacement, TheNewFileKeepsTheGroupOfTheCitysFile) {
+    const auto group = [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_gid : gid_t(-1);
+    };
+    WriteCity(Final(), "old");
+    // A group other than the one new files get: any for the superuser, else one the user is in.
+    gid_t shared = ::getegid() + 4242;
+    if (::geteuid() != 0) {
+        gid_t groups[64];
+        const int count = ::getgroups(64, groups);
+        shared = ::getegid();
+        for (int i = 0; i < count; ++i)
+            if (groups[i] != ::getegid())
+                shared = groups[i];
+    }
+    if (shared == ::getegid() || ::chown(Final().c_str(), uid_t(-1), shared) != 0)
+        GTEST_SKIP() << "no second group to give the file to";
+    ASSERT_EQ(::chmod(Final().c_str(), 0640), 0);
+
+    WriteCity(Temporary(), "new");
+    ASSERT_NE(group(Temporary()), shared);
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(LoadCity(Final()), "new");
+    EXPECT_EQ(group(Final()), shared);
+    struct stat status {};
+    ASSERT_EQ(::stat(Final().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    // Across a rename too.
+    const std::string renamed = mFolder / "City - Shelbyville.vx9";
+    WriteCity(Temporary(), "renamed");
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), renamed, Final()));
+    EXPECT_EQ(group(renamed), shared);
+}
+
 // On a file system that ignores case, a city renamed only in the case of its letters has its old
 // name and its new one leading to the same file, the new save: the old name is not removed then, or
 // the save would go with it. A second link to the saved file stands for such a name here.
