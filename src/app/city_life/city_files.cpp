@@ -78,6 +78,25 @@ void RemoveStaleSaveFiles(const std::string& path) {
     }
 }
 
+// The city view's starter props stay out of the city while it is saved: they are a viewing aid,
+// and a file that kept them would show them for good, and twice with the switch.
+class cStarterPropsOutOfSave {
+public:
+    explicit cStarterPropsOutOfSave(cVX9CityViewFrame* view) : mView(view) {
+        if (mView != nullptr)
+            mView->FileStarterProps(false);
+    }
+    ~cStarterPropsOutOfSave() {
+        if (mView != nullptr)
+            mView->FileStarterProps(true);
+    }
+    cStarterPropsOutOfSave(const cStarterPropsOutOfSave&) = delete;
+    cStarterPropsOutOfSave& operator=(const cStarterPropsOutOfSave&) = delete;
+
+private:
+    cVX9CityViewFrame* mView;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -196,6 +215,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     cJNString temporaryPath;
     bool saved = cJNFile::MakeReplacementFile(newPath, temporaryPath);
     if (saved) {
+        const cStarterPropsOutOfSave propsOut(mpCityView.get());
         cJNString temporaryText(temporaryPath);
         cJNString finalText(newPath);
         auto* made = new cVX9DBSegment();

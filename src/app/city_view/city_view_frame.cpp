@@ -214,7 +214,20 @@ void cVX9CityViewFrame::ReportStarterProps() {
                                unsigned(mStarterProps.size()));
 }
 
+void cVX9CityViewFrame::FileStarterProps(bool filed) {
+    if (mStarterProps.empty() || QP::spOccupantManager == nullptr || mStarterPropsOut == !filed)
+        return;
+    mStarterPropsOut = !filed;
+    for (cVX9PropOccupant* prop : mStarterProps) {
+        if (filed)
+            QP::spOccupantManager->InsertOccupant(prop, 0);
+        else
+            QP::spOccupantManager->RemoveOccupant(prop, false, 0);
+    }
+}
+
 void cVX9CityViewFrame::RemoveStarterProps() {
+    mStarterPropsOut = false;
     for (cVX9PropOccupant* prop : mStarterProps) {
         if (QP::spOccupantManager != nullptr)
             QP::spOccupantManager->RemoveOccupant(prop, false, 0);

@@ -20,9 +20,10 @@
 // For looking at models before the city grows any: with the switch -StarterProps the view places a
 // small square of props showing the packed starter models (house, tree, sign post) around the
 // ground point it looks at, once the city is set up, and takes them out again when it stops. They
-// are a viewing aid and are not meant to be kept in a saved city. The props are placed once the
-// terrain's view is attached, so the view knows the ground it shows. With -CityZoom:N the view
-// starts at zoom N (0 farthest, 4 nearest) instead of the farthest.
+// are a viewing aid and are not kept in a saved city: a save takes them out of the city while it
+// writes and files them again after. The props are placed once the terrain's view is attached, so
+// the view knows the ground it shows. With -CityZoom:N the view starts at zoom N (0 farthest, 4
+// nearest) instead of the farthest.
 //
 // Main thread only.
 #pragma once
@@ -55,6 +56,9 @@ public:
     cVX93DRender* GetRenderer() const { return mRenderer; }
     cVX9ModelMaker* GetModelMaker() const { return mModelMaker; }
     cIVX9AnimationTickManager* GetAnimationTickManager() const { return mTicks; }
+    // Takes the starter props out of the city (false), so that a save does not keep them, and files
+    // them in it again (true); nothing without props or while the city has no occupant manager.
+    void FileStarterProps(bool filed);
 
 private:
     // The city's part of a frame: the starter props' steps, the animations, the renderer's frame.
@@ -73,6 +77,7 @@ private:
     bool mStarterPropsReported = false;
     uint32 mStarterPropFrames = 0;
     std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
+    bool mStarterPropsOut = false;                // taken out of the city for a save
     cIKWGraphicSystem* mGraphics = nullptr;       // while the view is its scene; no reference held
     cIKWGraphicSystem2* mGraphics2 = nullptr;     // the same service's second face
     cVX93DRender* mRenderer = nullptr;

@@ -295,6 +295,27 @@ TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwa
         occupant->Release();
 }
 
+// The starter props are a viewing aid: a save leaves them out of the file and they stay in the
+// running city with their models. Loaded again with the switch, the city shows one square, not two.
+TEST_F(StarterPropsSwitch, AreNotSavedWithTheCityAndStayInTheView) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    const std::vector<bool> placed = RunUntilAllStarterPropsHaveModels();
+    ASSERT_EQ(std::count(placed.begin(), placed.end(), true), 25);
+
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string saved = SavePathOfCity();
+    ASSERT_FALSE(saved.empty());
+    const std::vector<bool> afterSave = RunUntilAllStarterPropsHaveModels();
+    EXPECT_EQ(afterSave.size(), 25u);
+    EXPECT_EQ(std::count(afterSave.begin(), afterSave.end(), true), 25);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(saved), nullptr));
+    Run(2);
+    EXPECT_EQ(RunUntilAllStarterPropsHaveModels().size(), 25u);
+}
+
 // A start zoom that is no zoom is said on the console and left out: the view starts at the farthest.
 class NoSuchCityZoom : public StarterPropsSwitch {
 protected:
