@@ -103,7 +103,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     // is no longer in cannot be given: the file then keeps the player's, with the same permissions.
     for (const std::string* kept : {&final, &previous}) {
         struct stat status {};
-        if (!kept->empty() && IsFile(*kept) && ::stat(kept->c_str(), &status) == 0) {
+        if (!kept->empty() && ::stat(kept->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
             struct stat made {};
             if (::stat(temporary.c_str(), &made) == 0 && made.st_gid != status.st_gid &&
                 ::chown(temporary.c_str(), uid_t(-1), status.st_gid) != 0)

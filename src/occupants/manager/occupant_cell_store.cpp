@@ -6,14 +6,11 @@
 #include <utility>
 
 #include "persist/savegame/vx9_large_blocks.h"
+#include "util/base/memcheck.h"
 #include "util/base/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
-#endif
-#if __has_include(<valgrind/memcheck.h>)
-#include <valgrind/memcheck.h>
-#define VD_CELL_STORE_MEMCHECK 1
 #endif
 
 namespace {
@@ -27,17 +24,13 @@ void Poison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes)
 #ifdef VELDRANE_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(at, bytes);
 #endif
-#ifdef VD_CELL_STORE_MEMCHECK
     VALGRIND_MAKE_MEM_NOACCESS(at, bytes);
-#endif
 }
 void Unpoison([[maybe_unused]] const void* at, [[maybe_unused]] std::size_t bytes) {
 #ifdef VELDRANE_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(at, bytes);
 #endif
-#ifdef VD_CELL_STORE_MEMCHECK
     VALGRIND_MAKE_MEM_UNDEFINED(at, bytes);
-#endif
 }
 
 constexpr std::size_t kCellCount = std::size_t(kVX9OccupantManagerWorldCells) * kVX9OccupantManagerWorldCells;

@@ -15,12 +15,7 @@
 // no bytes set, as the heap's blocks do: without this the spare blocks would hide a block used
 // after it was let go, or bytes read before they were written. (Memcheck also leaves the part a
 // moving mremap adds to a block unaddressable.) Outside memcheck the requests do nothing.
-#if __has_include(<valgrind/memcheck.h>)
-#include <valgrind/memcheck.h>
-#else
-#define VALGRIND_MAKE_MEM_UNDEFINED(at, bytes) ((void)(at), (void)(bytes))
-#define VALGRIND_MAKE_MEM_NOACCESS(at, bytes) ((void)(at), (void)(bytes))
-#endif
+#include "util/base/memcheck.h"
 
 namespace {
 

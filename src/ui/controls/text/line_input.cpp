@@ -411,7 +411,7 @@ bool cKWWinLineInput::KWOnCharacter(char c) {
         PlaySoundA(0);
         return false;
     }
-    const uint32 needed = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+    const uint32 needed = 1 + GetFollowByteCount(c, mCodePage);
     const uint32 selected = uint32(std::abs(mSelEnd - mSelStart));
     if (mLimit != kNoLimit && mText.Strlen() - selected + needed > mLimit) {
         PlaySoundA(1);
