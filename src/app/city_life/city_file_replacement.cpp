@@ -103,7 +103,8 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     // with. The group goes first: a change of group may clear the set-id bits. A group the player
     // is no longer in cannot be given: the file then keeps the player's, with the same permissions.
     for (const std::string* kept : {&final, &previous}) {
-        const sJNKeptAccess access = kept->empty() ? sJNKeptAccess{} : JNKeepGroupAndPermissions(*kept, temporary);
+        const sJNKeptAccess access =
+            kept->empty() ? sJNKeptAccess{} : JNKeepGroupAndPermissions(*kept, temporary);
         if (access.found) {
             if (!access.group)
                 MacDebug::MessageToConsole("The saved city %s could not keep the group of its file", final.c_str());

@@ -547,7 +547,8 @@ TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
     };
     const Case cases[] = {
         {"settings.ini", 0640,
-         [](const std::string& path) { return cJNIniFile(S(path)).WriteEntry("a", "x", "2"); }, "[a]\nx = 2\n"},
+         [](const std::string& path) { return cJNIniFile(S(path)).WriteEntry("a", "x", "2"); },
+         "[a]\nx = 2\n"},
         {"report.txt", 02750,
          [](const std::string& path) {
              cJNOFStream out(path.c_str(), false, true, false, false);
