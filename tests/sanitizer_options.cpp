@@ -1,5 +1,6 @@
-// Options the address sanitizer starts with in every test program and fuzz target; ASAN_OPTIONS in
-// the environment still sets any of them.
+// Options the address sanitizer starts with in every test program and fuzz target, and in the game
+// and the terrain viewer of the sanitizer builds (a build without the sanitizers leaves this file
+// out of its programs); ASAN_OPTIONS in the environment still sets any of them.
 //
 // intercept_tls_get_addr=0: with it on, the leak checker records each thread-local block a loaded
 // library asks for, and guesses its extent from the 16 bytes before it where it sits 16 bytes past

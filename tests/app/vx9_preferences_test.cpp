@@ -1,12 +1,16 @@
 #include "app/vx9_preferences.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/packed/dbpf_store.h"
+#include "util/io/jn_temp_name.h"
 
 namespace {
 
@@ -253,6 +258,53 @@ TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
     const std::string missing = folder.root / "nowhere/Veldrane 4.cfg";
     EXPECT_FALSE(WritePreferencesFile(cJNString(missing.c_str()), VX9Preferences()));
     EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
+}
+
+// A save cut short (the game killed while writing) leaves its new file behind; the next save that
+// succeeds removes such files, and only those: a file of that name that is not an hour old may be
+// the save of another copy of the game running beside this one, and a name the save never makes, a
+// folder or a link is someone else's whatever it is called.
+TEST_F(PreferencesFileTest, ASaveRemovesWhatSavesCutShortLeftAndNothingElse) {
+    const std::string dir = folder.root / "";
+    const auto age = [](const std::string& path) {
+        const time_t then = std::time(nullptr) - 2 * 60 * 60;
+        const struct timespec times[2] = {{then, 0}, {then, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    // Two files as a save makes them, by the maker it uses: one two hours old, one new.
+    std::string leftover, current;
+    ASSERT_TRUE(JNCreateUniqueFile(dir, ".prefs-", ".tmp", leftover));
+    ASSERT_TRUE(JNCreateUniqueFile(dir, ".prefs-", ".tmp", current));
+    age(leftover);
+    // Names a save never makes, all two hours old.
+    const char* const others[] = {".prefs-1766000000_abcdefghij.tmp.bak", ".prefs-1766000000_ABCDEFGHIJ.tmp",
+                                  "prefs-1766000000_abcdefghij.tmp",      ".prefs-1766000000_abcdefghi.tmp",
+                                  ".prefs-17660x0000_abcdefghij.tmp",     ".prefs-_abcdefghij.tmp"};
+    for (const char* name : others) {
+        std::ofstream(dir + name) << "kept";
+        age(dir + name);
+    }
+    // A folder and a link under a save's name.
+    const std::string folderName = dir + ".prefs-1766000001_abcdefghij.tmp";
+    const std::string linkName = dir + ".prefs-1766000002_abcdefghij.tmp";
+    std::filesystem::create_directory(folderName);
+    std::ofstream(dir + "elsewhere") << "kept";
+    std::filesystem::create_symlink(dir + "elsewhere", linkName);
+    age(dir + "elsewhere");
+    age(folderName);
+    age(linkName);
+
+    ASSERT_TRUE(WritePreferencesFile(Path(), VX9Preferences()));
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << "a save cut short left it";
+    EXPECT_TRUE(std::filesystem::exists(current)) << "not an hour old";
+    for (const char* name : others)
+        EXPECT_TRUE(std::filesystem::exists(dir + name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folderName));
+    EXPECT_TRUE(std::filesystem::is_symlink(linkName));
+    EXPECT_EQ(ReadFile(dir + "elsewhere"), "kept");
+    VX9Preferences read;
+    std::string why;
+    EXPECT_TRUE(ReadPreferencesFile(Path(), read, why)) << why;
 }
 
 // A stored size or depth no screen can have (a damaged file, or one from another machine, may hold

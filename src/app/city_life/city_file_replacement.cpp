@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/desktop/alerts.h"
+#include "util/io/jn_file.h"
 
 namespace {
 
@@ -102,13 +103,12 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     // with. The group goes first: a change of group may clear the set-id bits. A group the player
     // is no longer in cannot be given: the file then keeps the player's, with the same permissions.
     for (const std::string* kept : {&final, &previous}) {
-        struct stat status {};
-        if (!kept->empty() && ::stat(kept->c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            struct stat made {};
-            if (::stat(temporary.c_str(), &made) == 0 && made.st_gid != status.st_gid &&
-                ::chown(temporary.c_str(), uid_t(-1), status.st_gid) != 0)
+        const sJNKeptAccess access =
+            kept->empty() ? sJNKeptAccess{} : JNKeepGroupAndPermissions(*kept, temporary);
+        if (access.found) {
+            if (!access.group)
                 MacDebug::MessageToConsole("The saved city %s could not keep the group of its file", final.c_str());
-            if (::chmod(temporary.c_str(), status.st_mode & 07777) != 0)
+            if (!access.permissions)
                 MacDebug::MessageToConsole("The saved city %s could not keep the permissions of its file",
                                            final.c_str());
             break;

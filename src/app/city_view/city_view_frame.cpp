@@ -153,6 +153,8 @@ void cVX9CityViewFrame::PlaceStarterProps() {
         const float x = x0 + kStarterPropSpacing * float(i % kStarterPropSide) + 8.0f;
         const float z = z0 + kStarterPropSpacing * float(i / kStarterPropSide) + 8.0f;
         auto* prop = new cVX9PropOccupant;
+        if (prop == nullptr)
+            continue; // the heap is exhausted (the class's operator new answers null)
         prop->AddRef();
         prop->SetPropType(kStarterPropType);
         // On the ground, or on the water where the ground lies under it.

@@ -1,9 +1,14 @@
 #include "app/settings/preferences_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "app/vx9_preferences.h"
@@ -16,6 +21,56 @@
 namespace {
 
 constexpr uint32 kRecordSize = 2 + kVX9PreferencesBlockSize;
+
+constexpr char kTemporaryPrefix[] = ".prefs-";
+constexpr char kTemporaryExtension[] = ".tmp";
+// A new file of a save still being written is seconds old; one last changed an hour ago or more is
+// what a save cut short left (another copy of the game, started to run beside this one, may be
+// saving at this moment).
+constexpr time_t kLeftoverAge = 60 * 60;
+
+// Whether `name` is one the save gives its new file: the prefix, the unique part the unique-file
+// maker puts in (the seconds, '_', ten lower-case letters or digits), the extension.
+bool IsTemporaryName(const char* name) {
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    const size_t extension = sizeof kTemporaryExtension - 1;
+    const size_t length = std::strlen(name);
+    if (length < prefix + 1 + 1 + 10 + extension || std::strncmp(name, kTemporaryPrefix, prefix) != 0 ||
+        std::strcmp(name + length - extension, kTemporaryExtension) != 0)
+        return false;
+    const char* const random = name + length - extension - 10;
+    if (random[-1] != '_')
+        return false;
+    for (const char* c = name + prefix; c < random - 1; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    for (const char* c = random; c < random + 10; ++c)
+        if ((*c < '0' || *c > '9') && (*c < 'a' || *c > 'z'))
+            return false;
+    return true;
+}
+
+// Removes from `folder` the new files of saves that were cut short (the game killed while it wrote
+// one): regular files of this user under the save's temporary names, untouched for an hour or more.
+// Nothing else is touched: links and folders stay whatever their names.
+void RemoveLeftoverFiles(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (IsTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 } // namespace
 
@@ -78,7 +133,7 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string temporary;
-    if (!JNCreateUniqueFile(folder, ".prefs-", ".tmp", temporary))
+    if (!JNCreateUniqueFile(folder, kTemporaryPrefix, kTemporaryExtension, temporary))
         return false;
     // The packed file starts a new database where none is; the reserved name is freed for it.
     std::remove(temporary.c_str());
@@ -101,7 +156,10 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     }
     if (ok)
         ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         std::remove(temporary.c_str());
-    return ok;
+        return false;
+    }
+    RemoveLeftoverFiles(folder);
+    return true;
 }

@@ -321,6 +321,7 @@ bool cVX93DRender::Init() {
     dc.rotation = rotation;
     dc.Init();
     ReadProperties();
+    FollowBackingStoreZoomLimit(zoom);
     mLightingManager->Init();
     mDirtyQueue.SetAreaLimit(0x7FFFFFFF);
     Y3DSetInstanceRenderer(this);
@@ -1155,7 +1156,7 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
         break;
     case kMsgVideoPreferences:
         RefreshPartialCopyFlags();
-        SetBackingStoreEnabled(IntProperty(kRPBackingStoreMaxZoomAll, 5) > mDrawContext->zoom);
+        FollowBackingStoreZoomLimit(mDrawContext->zoom);
         break;
     case kMsgExemplarAdded:
         ReadProperties();

@@ -384,6 +384,8 @@ private:
                      const cY3DBoundingBox& box);
     bool BoolProperty(uint32 id, bool fallback) const;
     int32 IntProperty(uint32 id, int32 fallback) const;
+    // Turns the store on for this view at `zoom` when the store exists and the zoom is below its limit.
+    void FollowBackingStoreZoomLimit(int32 zoom);
     void RefreshPartialCopyFlags();
     void BuildWholeDrawFrustum();
     void MarkFrustumRectsStale() { mDrawRectValid = mViewRectValid = false; }
@@ -446,9 +448,10 @@ private:
     bool mInDraw = false;
     bool mFullUpdatePending = false;
     bool mBackingStoreValid = false;
-    // Whether this view uses the shared store (off past its zoom limit); each view decides for
-    // itself, so a view that turned it off leaves the next one its store.
-    bool mBackingStoreEnabled = true;
+    // Whether this view uses the shared store: while there is one and the view is below its zoom
+    // limit, decided as the view starts and at each zoom change. Each view decides for itself, so a
+    // view that turned it off leaves the next one its store.
+    bool mBackingStoreEnabled = false;
     uint32 mFrameCount = 0;
     int32 mPendingTranslationX = 0, mPendingTranslationY = 0;
     bool mPartialRegionWrites = true;

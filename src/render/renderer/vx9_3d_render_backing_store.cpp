@@ -61,6 +61,10 @@ void cVX93DRender::SetBackingStoreEnabled(bool enabled) {
     mBackingStoreEnabled = enabled && sColorBackingStore != 0;
 }
 
+void cVX93DRender::FollowBackingStoreZoomLimit(int32 zoom) {
+    SetBackingStoreEnabled(IntProperty(kRPBackingStoreMaxZoomAll, 5) > zoom);
+}
+
 bool cVX93DRender::SaveBackingStore() {
     return SaveBackingStore(0, 0, mViewportWidth, mViewportHeight);
 }

@@ -121,7 +121,7 @@ void cVX93DRender::DoViewZoomChange3(int32 oldZoom, int32 oldRotation, int32 new
         return;
     if (!mChangeQueue.empty())
         ProcessModelChangeQueue();
-    SetBackingStoreEnabled(IntProperty(kRPBackingStoreMaxZoomAll, 5) > newZoom);
+    FollowBackingStoreZoomLimit(newZoom);
     mFullUpdatePending = true;
     mBackingStoreValid = false;
     mDrawContext->zoomReal = float(newZoom);

@@ -280,7 +280,11 @@ bool cLNDTerrain::Shutdown() {
     mStartupTicks = 0;
     // A terrain started again makes a new ground: what was loaded went with the vertex array.
     mLoaded = false;
+    // No grid is left: every count readers keep to is 0, so none of them reads the freed vertices.
     mVertexTotal = 0;
+    mVertexCountX = mVertexCountZ = 0;
+    mCellCountX = mCellCountZ = 0;
+    mWaterVertexCount = 0;
     return true;
 }
 

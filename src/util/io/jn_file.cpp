@@ -142,6 +142,19 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 } // namespace
 
+sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made) {
+    sJNKeptAccess result;
+    struct stat status;
+    if (stat(kept.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return result;
+    result.found = true;
+    struct stat current;
+    result.group = stat(made.c_str(), &current) == 0 &&
+                   (current.st_gid == status.st_gid || chown(made.c_str(), uid_t(-1), status.st_gid) == 0);
+    result.permissions = chmod(made.c_str(), status.st_mode & 07777) == 0;
+    return result;
+}
+
 cJNFile::cJNFile() = default;
 
 cJNFile::cJNFile(const cIKWString& path) : mPath(Adjusted(path)) {}

@@ -9,10 +9,25 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
 
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWFileIID = 0xE0203645;
+
+// What a file made to replace another took over from it (JNKeepGroupAndPermissions).
+struct sJNKeptAccess {
+    bool found = false;       // the file replaced is a regular file (a link to one is followed)
+    bool group = false;       // the new file has its group
+    bool permissions = false; // the new file has its permissions, set-id and sticky bits included
+};
+
+// Gives the file at the system path `made` the group and the permissions of the regular file at
+// `kept`, the file it is to replace, so that a file the user shared with a group stays shared. The
+// group goes first: a change of group may clear the set-id bits. A group the user is no longer in
+// cannot be given; `made` then keeps the user's own, with the permissions all the same. Nothing is
+// changed when `kept` is not a regular file.
+sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made);
 
 class cIKWFile : public cIKWUnknown {
 public:

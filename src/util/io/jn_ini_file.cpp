@@ -515,13 +515,13 @@ bool cJNIniFile::ReplaceFile(const cJNString& target, const std::string& content
               out.Write(content.data(), static_cast<uint32>(content.size()));
     if (out.IsOpen())
         ok = out.Close() && ok;
-    // The new file keeps the old one's permissions.
+    // The new file keeps the old one's group and permissions.
     std::string systemTarget;
     std::string systemTemporary;
-    struct stat status;
-    if (ok && JNPathToSystem(target, systemTarget) && JNPathToSystem(temporary, systemTemporary) &&
-        stat(systemTarget.c_str(), &status) == 0)
-        ok = chmod(systemTemporary.c_str(), status.st_mode & 07777) == 0;
+    if (ok && JNPathToSystem(target, systemTarget) && JNPathToSystem(temporary, systemTemporary)) {
+        const sJNKeptAccess kept = JNKeepGroupAndPermissions(systemTarget, systemTemporary);
+        ok = !kept.found || kept.permissions;
+    }
     if (!ok) {
         cJNFile::Remove(temporary);
         return false;

@@ -49,9 +49,9 @@ void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
         if ((!exists || (S_ISREG(target.st_mode) && access(mPath.c_str(), W_OK) == 0)) &&
             cJNFile::MakeReplacementFile(cJNString(mPath.c_str()), replacement)) {
             mReplacementPath = replacement.ToChar();
-            // The replaced file keeps its permissions.
+            // The replaced file keeps its group and permissions.
             if (exists)
-                chmod(mReplacementPath.c_str(), target.st_mode & 07777);
+                JNKeepGroupAndPermissions(mPath, mReplacementPath);
             mFile->open(mReplacementPath, mode);
             if (!mFile->is_open()) {
                 unlink(mReplacementPath.c_str());

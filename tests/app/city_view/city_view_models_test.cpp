@@ -30,6 +30,7 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
+#include "util/data/jn_fast_allocator.h"
 
 namespace cityviewmodels {
 
@@ -293,6 +294,24 @@ TEST_F(StarterPropsSwitch, PlacesPropsWhoseModelsReachTheRendererAndTakesThemAwa
     EXPECT_EQ(held->GetPlaceableObject() ? held->GetPlaceableObject()->GetModelCount() : 0u, 0u);
     for (cIVX9Occupant* occupant : list)
         occupant->Release();
+}
+
+// With the heap exhausted as the props are made, the props that could not be made are left out and
+// the rest are placed; the view goes on drawing.
+TEST_F(StarterPropsSwitch, APropThatCannotBeMadeIsLeftOut) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    // Each frame until the props are placed starts with the next fast allocation failing: the frame
+    // that places them fails the first prop it makes.
+    std::vector<bool> placed;
+    for (int i = 0; i < 200 && placed.empty(); ++i) {
+        tJNFastAllocationFailures = 1;
+        Run(1);
+        placed = StarterProps();
+    }
+    tJNFastAllocationFailures = 0;
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    EXPECT_EQ(placed.size(), 24u);
+    EXPECT_EQ(RunUntilAllStarterPropsHaveModels().size(), 24u);
 }
 
 // The starter props are a viewing aid: a save leaves them out of the file and they stay in the

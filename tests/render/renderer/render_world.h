@@ -3,6 +3,7 @@
 // and box-shaped models that count their draws.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,9 @@ public:
     static constexpr int32 kHeight = 240;
 
     // On the recording driver, or on `realDriver` (a driver with a mode set) with its own size.
-    explicit RenderWorld(cIKWGDriver* realDriver = nullptr, int32 width = kWidth, int32 height = kHeight) {
+    // `beforeStart`, when given, sets the world up further just before the renderer starts.
+    explicit RenderWorld(cIKWGDriver* realDriver = nullptr, int32 width = kWidth, int32 height = kHeight,
+                         const std::function<void(RenderWorld&)>& beforeStart = nullptr) {
         server->Init();
         QP::spMS2 = server;
         QP::spRenderProperties = properties;
@@ -178,6 +181,8 @@ public:
         control->SetViewportSize(width, height);
         control->Init(cY3DVector3(2048, 0, 2048), camera);
         renderer->SetCameraControl(control);
+        if (beforeStart)
+            beforeStart(*this);
         renderer->Init();
         control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
     }

@@ -411,6 +411,46 @@ TEST(Renderer, ZoomChangesRebuildTheGridAndReclassify) {
     EXPECT_EQ(world.renderer->QuadGrid()->ElementCount(), 1);
 }
 
+// A view starts with the backing store on only where a zoom change would turn it on: when there is
+// a store and the view starts below the store's zoom limit. On, without a store or past the limit,
+// every model change asked for partial redraws into a store that was never kept.
+TEST(Renderer, AViewStartsWithTheBackingStoreOnlyWhereAZoomChangeWouldGiveIt) {
+    const struct {
+        const char* what;
+        bool store;
+        int32 limit, zoom;
+        bool on;
+    } cases[] = {
+        {"below the limit", true, 2, 1, true},
+        {"at the limit", true, 2, 2, false},
+        {"past the limit", true, 2, 3, false},
+        {"without a store", false, 5, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cJNAutoRefCount<rendertest::RegionDriver> driver(new rendertest::RegionDriver);
+        driver->offerRegions = c.store;
+        RenderWorld world(driver.get(), RenderWorld::kWidth, RenderWorld::kHeight, [&](RenderWorld& w) {
+            w.properties->SetIntValue(kRPBackingStoreMaxZoomAll, c.limit);
+            if (c.zoom != w.control->GetZoom())
+                ASSERT_TRUE(w.control->SetZoom(c.zoom));
+        });
+        ASSERT_EQ(world.renderer->GetDrawContext()->zoom, c.zoom);
+        ASSERT_EQ(cVX93DRender::HasBackingStore(), c.store);
+        EXPECT_EQ(world.renderer->GetBackingStoreEnabled(), c.on);
+        // A model that moves asks for a partial redraw only with the store on.
+        auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+        ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+        world.renderer->Draw();
+        ASSERT_TRUE(world.renderer->DirtyQueue().Empty());
+        EXPECT_TRUE(world.renderer->MoveModel(building.get()));
+        building->bounds = cY3DBoundingBox(2036, 0, 2036, 2068, 40, 2068);
+        world.renderer->Draw();
+        EXPECT_EQ(world.renderer->DirtyQueue().Count(), c.on ? 1u : 0u);
+        EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    }
+}
+
 // A view zoomed in past the backing store's last zoom turns the store off for itself only: the
 // view opened after it, at zoom 0, keeps its static picture.
 TEST(Renderer, AViewOpenedAfterOneWithoutTheBackingStoreKeepsItsOwn) {

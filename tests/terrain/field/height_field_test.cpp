@@ -156,6 +156,50 @@ TEST_F(HeightField, PositionsOutsideAnswerNothing) {
     EXPECT_FLOAT_EQ(terrain->GetAltitudeCheckSum({2, 3, 3, 4}), 100.0f);
 }
 
+// A terrain shut down has let go of its vertices: its counts are 0, so a reader that keeps to them
+// (the renderer through the grid face, say) reads nothing, and every query answers as outside the
+// grid. Started again, it has its ground back.
+TEST_F(HeightField, AShutDownTerrainHasNoGroundToRead) {
+    cIVX9TerrainGrid* grid = VX9QueryTerrainGrid(static_cast<cILNDTerrain*>(terrain));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(terrain->Shutdown());
+    EXPECT_EQ(terrain->VertexCountX(), 0);
+    EXPECT_EQ(terrain->VertexCountZ(), 0);
+    EXPECT_EQ(terrain->VertexTotal(), 0);
+    EXPECT_EQ(terrain->CellCountX(), 0);
+    EXPECT_EQ(terrain->CellCountZ(), 0);
+    EXPECT_EQ(terrain->NumberOfWaterVertices(), 0u);
+    EXPECT_EQ(grid->CellCountX(), 0u);
+    EXPECT_EQ(grid->CellCountZ(), 0u);
+
+    EXPECT_EQ(terrain->GetAltitudeAtVertex(0, 0), 0.0f);
+    float out = -1;
+    EXPECT_FALSE(terrain->GetAltitudeAtVertex(1, 1, out));
+    float corners[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(terrain->GetCellCornerAltitudes(0, 0, corners));
+    EXPECT_EQ(corners[0], -1.0f);
+    EXPECT_EQ(terrain->GetMaxSurfaceLevel(0, 0), 0.0f);
+    EXPECT_FALSE(terrain->CellHasWater(0, 0));
+    EXPECT_FALSE(terrain->CellHasLand(0, 0));
+    EXPECT_FALSE(terrain->IsLandVertex(0u, 0u));
+    EXPECT_FALSE(terrain->AreSeaVertices({0, 0, 1, 1}));
+    EXPECT_EQ(terrain->NumberOfWaterVertices({0, 0, 1, 1}), 0u);
+    EXPECT_EQ(terrain->GetAltitudeCheckSum({0, 0, 1, 1}), 0.0f);
+    float block[2][2] = {{-1, -1}, {-1, -1}};
+    terrain->GetAltitudes({0, 0, 1, 1}, &block[0][0], 2, 1);
+    grid->GetAltitudes(VX9Rect<int32>(0, 0, 1, 1), &block[0][0], 2, 1);
+    EXPECT_EQ(block[1][1], -1.0f);
+    tLNDVector3 n{9, 9, 9};
+    terrain->GetVertexNormal(0, 0, n);
+    EXPECT_EQ(n, (tLNDVector3{9, 9, 9}));
+    grid->Release();
+
+    ASSERT_TRUE(terrain->Init());
+    EXPECT_EQ(terrain->VertexCountX(), 17);
+    EXPECT_EQ(terrain->CellCountZ(), 16);
+    EXPECT_TRUE(terrain->GetCellCornerAltitudes(15, 15, corners));
+}
+
 // Water levels: the vertex a position falls on, the bilinear blend of a cell's corners (the last cell
 // at the far edges), and a cell's highest surface, where dry ground counts at its own height.
 TEST_F(HeightField, WaterLevelsOfVerticesCellsAndPositions) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "util/io/io_test_folder.h"
 #include "util/io/jn_file.h"
+#include "util/io/jn_ini_file.h"
+#include "util/io/jn_of_stream.h"
 
 namespace {
 
@@ -511,6 +514,59 @@ TEST(FileStatics, CommitReplacesWhateverTheTargetIs) {
     }
     EXPECT_EQ(ReadWholeFile(folder / "elsewhere"), "kept");
     EXPECT_EQ(ReadWholeFile(folder / "other name"), "old");
+}
+
+// A file the user gave to a group to share keeps that group when the ini writer or a whole output
+// file replaces it, as it keeps its permissions: the group's permissions mean nothing on a file of
+// the user's own group. The group is given before the permissions, which keep their set-id bit.
+TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
+    TestFolder folder;
+    const auto group = [](const std::string& path) {
+        struct stat status {};
+        return stat(path.c_str(), &status) == 0 ? status.st_gid : gid_t(-1);
+    };
+    // A group other than the one new files get: any for the superuser, else a supplementary one.
+    gid_t shared = getegid() + 4242;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        const int count = getgroups(64, groups);
+        shared = getegid();
+        for (int i = 0; i < count; ++i)
+            if (groups[i] != getegid())
+                shared = groups[i];
+    }
+    folder.WriteFile("probe", "");
+    if (shared == getegid() || chown((folder / "probe").c_str(), uid_t(-1), shared) != 0)
+        GTEST_SKIP() << "the user is in one group only (id -G): no second group to give the files to";
+
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::function<bool(const std::string&)> replace;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"settings.ini", 0640,
+         [](const std::string& path) { return cJNIniFile(S(path)).WriteEntry("a", "x", "2"); },
+         "[a]\nx = 2\n"},
+        {"report.txt", 02750,
+         [](const std::string& path) {
+             cJNOFStream out(path.c_str(), false, true, false, false);
+             return out.SetJNCharStr("new report") && out.Close();
+         },
+         "new report"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        folder.WriteFile(c.name, "[a]\nx = 1\n");
+        ASSERT_EQ(chown(path.c_str(), uid_t(-1), shared), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        ASSERT_TRUE(c.replace(path));
+        EXPECT_EQ(ReadWholeFile(path), c.content);
+        EXPECT_EQ(group(path), shared);
+        EXPECT_EQ(Permissions(path), c.mode);
+    }
 }
 
 TEST(FileStatics, AttributesAndTimes) {
