@@ -576,3 +576,125 @@ TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
 }
 
 } // namespace dravoreference
+
+namespace dravoreference {
+
+// Rows of the caller's buffers may be longer than the pixels: every module reads and writes frames
+// whose rows are `rowBytes` apart, whatever their order in the file (bottom-up bitmaps and Targa
+// files, interlaced GIF images), and leaves the bytes past each row's pixels alone.
+TEST(DravoReferenceLibrariesTest, RowsLongerThanTheirPixelsAreHonouredBothWays) {
+    constexpr int32 kPad = 12;
+    Frame packed8 = dravotest::Pattern8(9, 5, 40);
+    packed8.info.packing = 1;
+    Frame bits4 = dravotest::Pattern8(9, 5, 16);
+    bits4.info.storedBits = 4;
+    Frame four = dravotest::Pattern32(9, 5, true);
+    four.info.formatFlags = 1;
+    const struct {
+        const char* what;
+        int32 format;
+        Frame frame;
+    } cases[] = {
+        {"BMP 32-bit", kDravoFormatBMP, dravotest::Pattern32(9, 5, true)},
+        {"BMP 24-bit", kDravoFormatBMP, dravotest::Pattern32(9, 5, false)},
+        {"BMP RLE8", kDravoFormatBMP, packed8},
+        {"BMP 4-bit", kDravoFormatBMP, bits4},
+        {"Targa 32-bit", kDravoFormatTGA, dravotest::Pattern32(9, 5, true)},
+        {"Targa packed 8-bit", kDravoFormatTGA, packed8},
+        {"PNG", kDravoFormatPNG, dravotest::Pattern32(9, 5, true)},
+        {"PNG 4-bit", kDravoFormatPNG, bits4},
+        {"JPEG", kDravoFormatJPEG, four},
+        {"GIF", kDravoFormatGIF, dravotest::Pattern8(9, 5, 40)},
+        {"shape file 32-bit", kDravoFormatFSH, dravotest::Pattern32(9, 5, true)},
+        {"shape file 8-bit", kDravoFormatFSH, dravotest::Pattern8(9, 5, 40)},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const std::vector<uint8> plain = dravotest::Encode(c.format, c.frame, &why);
+        ASSERT_FALSE(plain.empty()) << c.what << ": " << why;
+        // The same picture handed over in long rows writes the same file.
+        Frame longRows = c.frame;
+        const int32 natural = c.frame.rowBytes;
+        longRows.rowBytes = natural + kPad;
+        longRows.pixels.assign(size_t(longRows.rowBytes) * size_t(c.frame.info.height), 0x5A);
+        for (int32 y = 0; y < c.frame.info.height; ++y)
+            std::memcpy(longRows.pixels.data() + size_t(y) * size_t(longRows.rowBytes),
+                        c.frame.pixels.data() + size_t(y) * size_t(natural), size_t(natural));
+        EXPECT_EQ(dravotest::Encode(c.format, longRows, &why), plain) << c.what << ": " << why;
+        // Read into long rows: the same pixels, the padding untouched.
+        Frame tight;
+        ASSERT_TRUE(dravotest::Decode(c.format, plain, tight, &why)) << c.what << ": " << why;
+        cMemoryFile file(plain, cIKWFile::kAccessRead);
+        DRAVO_setmodule(c.format);
+        GINSTANCE* instance = nullptr;
+        ASSERT_GT(DRAVO_open(&instance, &file, nullptr, 1), 0) << c.what;
+        GINFO* info = DRAVO_info(instance, 0);
+        ASSERT_NE(info, nullptr) << c.what;
+        const int32 rowBytes = int32(DravoRowBytes(*info)) + kPad;
+        std::vector<uint8> rows(size_t(rowBytes) * size_t(info->height), 0xCD);
+        EXPECT_EQ(DRAVO_read(instance, info, rows.data(), rowBytes), 1) << c.what << ": " << DRAVO_lasterror();
+        gfree(info);
+        DRAVO_close(instance);
+        std::string difference;
+        for (int32 y = 0; y < tight.info.height && difference.empty(); ++y) {
+            const uint8* row = rows.data() + size_t(y) * size_t(rowBytes);
+            if (std::memcmp(row, tight.pixels.data() + size_t(y) * size_t(tight.rowBytes), size_t(tight.rowBytes)) != 0)
+                difference = "row " + std::to_string(y) + " differs";
+            for (int32 i = tight.rowBytes; i < rowBytes && difference.empty(); ++i)
+                if (row[i] != 0xCD)
+                    difference = "row " + std::to_string(y) + "'s padding was written";
+        }
+        EXPECT_EQ(difference, "") << c.what;
+    }
+}
+
+} // namespace dravoreference
+
+namespace dravoreference {
+
+// The fields a written bitmap carries beside its pixels, and rows padded with zero bytes.
+TEST(DravoReferenceLibrariesTest, WrittenBitmapsCarryTheirHeaderFieldsAndZeroPadding) {
+    for (int32 width : {1, 2, 3, 5, 9}) {
+        for (int32 bits : {1, 4, 8, 24, 32}) {
+            Frame f = bits >= 24 ? dravotest::Pattern32(width, 3, bits == 32)
+                                 : dravotest::Pattern8(width, 3, 1 << std::min(bits, 8));
+            if (bits < 24)
+                f.info.storedBits = bits;
+            f.info.dotsPerInch = 72.0f;
+            std::string why;
+            const std::vector<uint8> bmp = dravotest::Encode(kDravoFormatBMP, f, &why);
+            ASSERT_FALSE(bmp.empty()) << why;
+            const std::string what = std::to_string(bits) + " bits, " + std::to_string(width) + " wide";
+            const uint32 headerSize = load_le32(&bmp[14]);
+            const uint32 fileBits = load_le16(&bmp[28]);
+            EXPECT_EQ(load_le16(&bmp[26]), 1u) << what << ": planes";
+            EXPECT_EQ(load_le32(&bmp[38]), 2835u) << what << ": 72 dots per inch as pixels per metre";
+            EXPECT_EQ(load_le32(&bmp[42]), 2835u) << what;
+            const uint32 colours = bits <= 8 ? uint32(1 << bits) : 0;
+            EXPECT_EQ(load_le32(&bmp[46]), colours) << what << ": colours used";
+            EXPECT_EQ(load_le32(&bmp[50]), 0u) << what << ": important colours";
+            const uint32 masks = load_le32(&bmp[30]) == 3 && headerSize == 40 ? 12 : 0;
+            EXPECT_EQ(load_le32(&bmp[10]), 14 + headerSize + masks + 4 * colours) << what << ": data offset";
+            for (uint32 i = 0; i < colours; ++i) {
+                const uint8* entry = &bmp[14 + headerSize + masks + 4 * i];
+                const ARGB& p = f.info.palette[i];
+                EXPECT_TRUE(entry[0] == p.b && entry[1] == p.g && entry[2] == p.r && entry[3] == 255)
+                    << what << ": palette entry " << i;
+            }
+            const size_t used = (size_t(width) * fileBits + 7) / 8;
+            const size_t stride = (size_t(width) * fileBits + 31) / 32 * 4;
+            for (int32 y = 0; y < 3; ++y)
+                for (size_t i = used; i < stride; ++i)
+                    EXPECT_EQ(bmp[load_le32(&bmp[10]) + size_t(y) * stride + i], 0) << what << ": row " << y;
+            if (bits <= 4) {
+                // The bits of the last byte past the row's pixels are zero too.
+                const uint32 spare = uint32(used * 8 - size_t(width) * fileBits);
+                for (int32 y = 0; y < 3; ++y)
+                    EXPECT_EQ(bmp[load_le32(&bmp[10]) + size_t(y) * stride + used - 1] & ((1u << spare) - 1), 0u)
+                        << what << ": row " << y;
+            }
+        }
+    }
+}
+
+} // namespace dravoreference
