@@ -1,7 +1,9 @@
 // The PNG, JPEG and GIF modules against the Debian libraries as the independent reference: what
 // the library writes decodes with libpng, libjpeg and giflib to the frame it was given, and what
 // those libraries write decodes through the library to what they decode themselves, at the small
-// and odd sizes where row packing and padding go wrong. Then every module's files cut short.
+// and odd sizes where row packing and padding go wrong. Then what every module shares: files cut
+// short fail, callers' rows longer than their pixels are honoured both ways, and written bitmaps
+// carry their header fields and zero padding.
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -575,10 +577,6 @@ TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
     }
 }
 
-} // namespace dravoreference
-
-namespace dravoreference {
-
 // Rows of the caller's buffers may be longer than the pixels: every module reads and writes frames
 // whose rows are `rowBytes` apart, whatever their order in the file (bottom-up bitmaps and Targa
 // files, interlaced GIF images), and leaves the bytes past each row's pixels alone.
@@ -647,10 +645,6 @@ TEST(DravoReferenceLibrariesTest, RowsLongerThanTheirPixelsAreHonouredBothWays) 
         EXPECT_EQ(difference, "") << c.what;
     }
 }
-
-} // namespace dravoreference
-
-namespace dravoreference {
 
 // The fields a written bitmap carries beside its pixels, and rows padded with zero bytes.
 TEST(DravoReferenceLibrariesTest, WrittenBitmapsCarryTheirHeaderFieldsAndZeroPadding) {
