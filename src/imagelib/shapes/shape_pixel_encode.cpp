@@ -149,11 +149,15 @@ void WriteYUY2(const tShapeEncodeRequest& q, uint8* data) {
 bool WriteDXT(const tShapeEncodeRequest& q, uint32 encoderFlags, bool simple, std::vector<uint8>& stream) {
     const int32 w = q.info->width, h = q.info->height;
     const int32 gw = (w + 3) / 4 * 4, gh = (h + 3) / 4 * 4;
-    std::vector<ARGB> blocks(size_t(gw) * gh, ARGB{0, 0, 0, 0});
-    for (int32 y = 0; y < h; ++y)
-        for (int32 x = 0; x < w; ++x) {
+    // The blocks past the right and bottom edges are filled with the picture's last column and
+    // row: the encoders fit every pixel of a block, and pixels of any other colour there (black,
+    // say) would pull the end points away from the picture's own colours, so that a block with a
+    // few visible pixels came back darkened or in one flat colour.
+    std::vector<ARGB> blocks(size_t(gw) * gh);
+    for (int32 y = 0; y < gh; ++y)
+        for (int32 x = 0; x < gw; ++x) {
             const int64 block = int64(y / 4) * (gw / 4) + x / 4;
-            blocks[size_t(block * 16 + (y % 4) * 4 + x % 4)] = ColourAt(q, x, y);
+            blocks[size_t(block * 16 + (y % 4) * 4 + x % 4)] = ColourAt(q, std::min(x, w - 1), std::min(y, h - 1));
         }
     const int64 size = int64(gw) * gh * 4;
     stream.assign(size_t(DXT_streambytes(int64(gw / 4) * (gh / 4), encoderFlags)), 0);
