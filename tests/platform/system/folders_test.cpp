@@ -1,7 +1,9 @@
 #include "platform/system/folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,26 @@ TEST_F(Folders, PreferencesFolderIsPrivateToTheUser) {
     struct stat st {};
     ASSERT_EQ(::stat(prefs.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u) << "no access for group or others";
+}
+
+// A launcher may start the game without HOME, or with a relative one: the home then comes from the
+// password database, and the folders below it follow.
+TEST_F(Folders, WithoutAnAbsoluteHomeTheHomeIsTheUsersAccountFolder) {
+    const passwd* account = ::getpwuid(::getuid());
+    const std::string expected = account && account->pw_dir && account->pw_dir[0] == '/' ? account->pw_dir : "";
+    for (const char* home : {static_cast<const char*>(nullptr), "relative/home", ""}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        if (home)
+            mEnv.Set("HOME", home);
+        else
+            mEnv.Unset("HOME");
+        EXPECT_EQ(platform::HomeDirectory(), expected);
+        if (!expected.empty()) {
+            const std::string base = expected.back() == '/' ? expected : expected + "/";
+            EXPECT_EQ(platform::DocumentsDirectory(), base + "Documents/");
+            EXPECT_EQ(platform::PreferencesDirectory(false), base + ".config/veldrane4/");
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "platform/system/preferences_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/test_env.h"
 
@@ -188,6 +193,64 @@ TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+}
+
+// The names that are not the store's own file or its kept copies: a temporary file left behind.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "platform.conf" && name.rfind("platform.conf.unreadable", 0) != 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A disk that fills up while the file is written (here a file-size limit: writes past it fail) fails
+// the write: the old file stays whole, the temporary file goes, and the changes stay pending.
+TEST_F(PreferencesStore, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    using namespace MacPreferences;
+    PutString("generation", "old");
+    ASSERT_TRUE(Synchronize());
+    const std::string before = ReadFile(File());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256, 256};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        PutString("generation", "new");
+        for (int i = 0; i < 100; ++i)
+            PutInteger(("key" + std::to_string(i)).c_str(), i);
+        const bool saved = Synchronize();
+        const bool pending = GetText("generation", nullptr) == "new";
+        ::_exit(saved ? 3 : pending ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit, 3: reported saved, 4: changes lost";
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(Leftovers(mFolder.path()), std::vector<std::string>{});
+}
+
+// An unreadable file that cannot be kept aside (every kept name is taken) is not replaced.
+TEST_F(PreferencesStore, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
+    const std::string damaged = "no equals sign\n";
+    std::ofstream(File(), std::ios::binary) << damaged;
+    std::ofstream(File() + ".unreadable") << "kept 1";
+    for (int n = 2; n <= 100; ++n)
+        std::ofstream(File() + ".unreadable-" + std::to_string(n)) << "kept " << n;
+    Reload();
+    MacPreferences::PutInteger("x", 1);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    EXPECT_EQ(ReadFile(File()), damaged);
+    EXPECT_EQ(ReadFile(File() + ".unreadable"), "kept 1");
+    EXPECT_EQ(ReadFile(File() + ".unreadable-100"), "kept 100");
+    EXPECT_EQ(Leftovers(mFolder.path()), std::vector<std::string>{});
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 1) << "the change stays pending";
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+// The event queue as long main-thread work sees it: a quit waiting there (a window close, SIGINT or
+// SIGTERM) is seen and left for the frame loop; flushing drops everything else but keeps the quit.
+#include "platform/desktop/display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+class DisplayEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    static void PushKey() {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = SDL_SCANCODE_A;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+    }
+};
+
+TEST_F(DisplayEvents, ATerminationSignalIsAQuitThatStaysQueued) {
+    struct sigaction current {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
+    ASSERT_NE(current.sa_handler, SIG_DFL) << "the event queue catches SIGTERM";
+
+    PushKey();
+    EXPECT_FALSE(platform::QuitRequestPending());
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(platform::QuitRequestPending());
+    EXPECT_TRUE(platform::QuitRequestPending()) << "looking leaves the quit queued";
+    EXPECT_TRUE(SDL_HasEvent(SDL_KEYDOWN)) << "and the other events";
+
+    EXPECT_TRUE(platform::FlushPendingEvents());
+    EXPECT_FALSE(SDL_HasEvent(SDL_KEYDOWN));
+    EXPECT_TRUE(SDL_HasEvent(SDL_QUIT));
+
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    PushKey();
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    ASSERT_EQ(SDL_PushEvent(&user), 1);
+    EXPECT_TRUE(platform::FlushInputEvents());
+    EXPECT_FALSE(SDL_HasEvent(SDL_KEYDOWN)) << "input is dropped";
+    EXPECT_TRUE(SDL_HasEvent(SDL_USEREVENT)) << "posted messages are not";
+    EXPECT_FALSE(platform::FlushPendingEvents()) << "no quit waiting";
+}
+
+} // namespace
