@@ -40,6 +40,7 @@ TEST_F(PreferencesStore, ReadersFollowTheTextRules) {
     PutString("lead", "  -42xyz");
     PutString("huge", "99999999999");
     PutString("float", "2.5e1");
+    PutString("signed", " \t+1.5");
     EXPECT_EQ(GetInteger("abc", 7), 0) << "a text without a number reads as 0, not as the default";
     EXPECT_EQ(GetInteger("missing", 7), 7);
     EXPECT_EQ(GetInteger("empty", 7), 7) << "an empty value gives the default";
@@ -50,6 +51,7 @@ TEST_F(PreferencesStore, ReadersFollowTheTextRules) {
     EXPECT_TRUE(GetBoolean("two", false));
     EXPECT_FLOAT_EQ(GetFloat("float", 1), 25.0f);
     EXPECT_FLOAT_EQ(GetFloat("abc", 1), 0.0f);
+    EXPECT_FLOAT_EQ(GetFloat("signed", 1), 1.5f) << "leading blanks and a plus sign, as strtod reads them";
 
     PutFloat("rate", 60);
     EXPECT_EQ(GetText("rate", nullptr), "60.000000");
@@ -193,6 +195,31 @@ TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+}
+
+int gWrites = 0;
+
+TEST_F(PreferencesStore, ARemovedKeyLeavesTheFileAndRemovingNothingWritesNothing) {
+    using namespace MacPreferences;
+    PutInteger("a", 1);
+    PutInteger("b", 2);
+    ASSERT_TRUE(Synchronize());
+    gWrites = 0;
+    platform::SetPreferencesWriteObserver([](int step) {
+        if (step == 3)
+            ++gWrites;
+    });
+    Remove("missing");
+    Remove(nullptr);
+    EXPECT_TRUE(Synchronize());
+    EXPECT_EQ(gWrites, 0) << "nothing changed, nothing written";
+    Remove("a");
+    EXPECT_EQ(GetInteger("a", 7), 7) << "gone at once for readers";
+    EXPECT_TRUE(Synchronize());
+    EXPECT_EQ(gWrites, 1);
+    Reload();
+    EXPECT_EQ(GetInteger("a", 7), 7);
+    EXPECT_EQ(GetInteger("b", 7), 2);
 }
 
 // The names that are not the store's own file or its kept copies: a temporary file left behind.
