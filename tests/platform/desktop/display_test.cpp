@@ -1,10 +1,16 @@
-// The event queue as long main-thread work sees it: a quit waiting there (a window close, SIGINT or
+// Starting the display (a video driver that cannot start is reported with SDL's reason), and the
+// event queue as long main-thread work sees it: a quit waiting there (a window close, SIGINT or
 // SIGTERM) is seen and left for the frame loop; flushing drops everything else but keeps the quit.
 #include "platform/desktop/display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <string>
+
+#include "platform/desktop/gl_window.h"
+#include "platform/test_env.h"
 
 namespace {
 
@@ -51,6 +57,29 @@ TEST_F(DisplayEvents, ATerminationSignalIsAQuitThatStaysQueued) {
     EXPECT_FALSE(SDL_HasEvent(SDL_KEYDOWN)) << "input is dropped";
     EXPECT_TRUE(SDL_HasEvent(SDL_USEREVENT)) << "posted messages are not";
     EXPECT_FALSE(platform::FlushPendingEvents()) << "no quit waiting";
+}
+
+TEST(Display, AVideoDriverThatCannotStartIsReportedWithTheReason) {
+    const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    platform::StopDisplay();
+    {
+        ScopedEnvironment env;
+        env.Set("SDL_VIDEODRIVER", "no-such-driver");
+        std::string reason;
+        EXPECT_FALSE(platform::StartDisplay(reason));
+        EXPECT_NE(reason.find("no-such-driver"), std::string::npos) << reason;
+        EXPECT_EQ(platform::DisplayDriverName(), "");
+        EXPECT_EQ(platform::DisplayCount(), 0);
+        platform::DisplayBounds bounds;
+        EXPECT_FALSE(platform::GetDisplayBounds(0, bounds));
+        EXPECT_TRUE(platform::GetDisplayModes(0).empty());
+    }
+    std::string reason;
+    ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+    EXPECT_TRUE(platform::StartDisplay(reason)) << "a second start finds it running";
+    EXPECT_EQ(platform::DisplayDriverName(), "dummy");
+    if (!wasRunning)
+        platform::StopDisplay();
 }
 
 } // namespace
