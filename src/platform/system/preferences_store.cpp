@@ -183,8 +183,11 @@ bool WriteLocked(Store& store) {
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string temp = folder + "/.platform.conf.XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
+                                   std::strerror(errno));
         return false;
+    }
     ::fchmod(fd, 0600);
 
     std::string text = "# Veldrane 4 platform preferences\n";

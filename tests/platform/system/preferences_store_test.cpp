@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "platform/test_env.h"
 
 namespace {
@@ -190,11 +191,18 @@ TEST_F(PreferencesStore, ACrashInTheMiddleOfAWriteKeepsTheOldFile) {
     EXPECT_EQ(GetText("generation", nullptr), "new");
 }
 
+// A folder the new file cannot be made in (missing here; read-only or full alike) fails the write
+// and says so on the console.
 TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
-    platform::SetPreferencesFilePath(mFolder / "missing-folder/platform.conf");
+    const std::string path = mFolder / "missing-folder/platform.conf";
+    platform::SetPreferencesFilePath(path);
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+    EXPECT_EQ(ReadFile(mFolder / "console.log"),
+              "The preferences could not be saved to " + path + ": No such file or directory\n");
 }
 
 int gWrites = 0;
