@@ -205,6 +205,26 @@ TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
               "The preferences could not be saved to " + path + ": No such file or directory\n");
 }
 
+// The store's own folder that cannot be made (a file stands where it should be) fails the write, and
+// says so, as it does for a missing home.
+TEST_F(PreferencesStore, APreferencesFolderThatCannotBeMadeFailsTheWriteAndSaysWhy) {
+    ScopedEnvironment env;
+    std::ofstream(mFolder / "config") << "a file where the configuration folder should be";
+    env.Set("XDG_CONFIG_HOME", mFolder / "config");
+    platform::SetPreferencesFilePath("");
+    const std::string path = platform::PreferencesFilePath();
+    EXPECT_EQ(path, mFolder / "config/veldrane4/platform.conf");
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    MacPreferences::PutInteger("x", 3);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(mFolder / "console.log")
+                  .find("The preferences could not be saved to " + path + ": Not a directory\n"),
+              std::string::npos)
+        << ReadFile(mFolder / "console.log");
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+}
+
 int gWrites = 0;
 
 TEST_F(PreferencesStore, ARemovedKeyLeavesTheFileAndRemovingNothingWritesNothing) {
