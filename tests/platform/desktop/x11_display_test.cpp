@@ -22,7 +22,6 @@
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
-#include "platform/desktop/driver_allocations.h"
 #include "platform/desktop/gl_window.h"
 #include "platform/input/posted_events.h"
 #include "platform/loop/frame_loop.h"
@@ -102,8 +101,6 @@ protected:
 
     static inline pid_t sServer = -1;
     static inline std::string sDisplay;
-    // The X libraries keep their caches until the process ends.
-    const platform::DriverAllocations mDriverCaches;
     ScopedEnvironment mEnv;
 };
 
