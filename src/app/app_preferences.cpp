@@ -12,6 +12,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "platform/desktop/alerts.h"
+#include "platform/input/virtual_keys.h"
 #include "platform/system/file_set_aside.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -109,6 +110,8 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
                 lm->SetCurrentLanguage(chosen);
                 prefs.app.languageId = chosen;
             }
+            // The keyboard's virtual keys are adapted to the game's language on the first key.
+            platform::SetVirtualKeyLanguage(static_cast<int32>(lm->GetCurrentLanguage()));
         }
         ApplyDriverOverride(prefs, mDriverOverride);
         SetUpDisplay(prefs);

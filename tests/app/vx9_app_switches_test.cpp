@@ -16,6 +16,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "platform/input/virtual_keys.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "script/lua/lua5_limits.h"
@@ -117,6 +118,11 @@ TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {
         ASSERT_NE(lm, nullptr);
         ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("French"), french));
         EXPECT_EQ(lm->GetCurrentLanguage(), french);
+        // The keyboard's virtual keys follow the game's language: the key that gives '-' on the
+        // layout SDL reports here (US, at scan code 45) is French 0xdf, not English 0xbd.
+        platform::ResetVirtualKeyTable();
+        EXPECT_EQ(MacScanCodeToPCVirtual(45), 0xdfu);
+        platform::ResetVirtualKeyTable();
         // The first start saved the recommended video settings, and a save stores the language as
         // id 1 in the live preferences too.
         EXPECT_EQ(game.app->GetPreferences()->app.languageId, 1u);

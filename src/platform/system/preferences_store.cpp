@@ -177,14 +177,20 @@ bool WriteLocked(Store& store) {
     const std::string path = CurrentPath(store);
     if (path.empty())
         return false;
-    if (store.pathOverride.empty() && PreferencesDirectory(true).empty())
+    if (store.pathOverride.empty() && PreferencesDirectory(true).empty()) {
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
+                                   std::strerror(errno));
         return false;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string temp = folder + "/.platform.conf.XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
+                                   std::strerror(errno));
         return false;
+    }
     ::fchmod(fd, 0600);
 
     std::string text = "# Veldrane 4 platform preferences\n";

@@ -1,6 +1,8 @@
 #include "platform/desktop/alerts.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -46,6 +48,22 @@ TEST_F(Alerts, ConsoleLinesAreFormattedAndEndInOneLineEnd) {
     MacDebug::MessageToConsole("not in the file");
     EXPECT_EQ(Log().find("not in the file"), std::string::npos);
     EXPECT_FALSE(platform::SetConsoleLogFile(mFolder / "missing/folder/console.log"));
+}
+
+// Standard error that takes nothing (a full disk, a closed pipe) is reported, and the log file still
+// gets the line.
+TEST_F(Alerts, AConsoleThatTakesNothingIsReportedAndTheLogStillGetsTheLine) {
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, STDERR_FILENO), STDERR_FILENO);
+    const bool written = MacDebug::MessageToConsole("lost on the console");
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(full);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Log(), "lost on the console\n");
 }
 
 TEST_F(Alerts, ChoicesOfTheBoxOnTheMainThread) {

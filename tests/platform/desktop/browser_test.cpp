@@ -3,27 +3,32 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/test_env.h"
 
 namespace {
 
-// A fake `xdg-open` first on PATH that records its arguments, one a line, and exits with the status
-// in FAKE_OPENER_STATUS.
+// A fake `xdg-open` first on PATH that records its arguments, one a line, and its process id, runs
+// the shell text in FAKE_OPENER_ACTION and exits with the status in FAKE_OPENER_STATUS.
 class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string script = mBin / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "printf '%s\\n' \"$#\" \"$@\" > \"$FAKE_OPENER_RECORD\"\n"
+                                 "echo $$ > \"$FAKE_OPENER_RECORD.pid\"\n"
+                                 "eval \"$FAKE_OPENER_ACTION\"\n"
                                  "exit \"${FAKE_OPENER_STATUS:-0}\"\n";
         ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
         const char* path = std::getenv("PATH");
         mEnv.Set("PATH", mBin.path() + ":" + (path ? path : "/usr/bin:/bin"));
         mEnv.Set("FAKE_OPENER_RECORD", mBin / "record");
         mEnv.Unset("FAKE_OPENER_STATUS");
+        mEnv.Unset("FAKE_OPENER_ACTION");
         mOldPage = platform::ProductWebPage();
     }
     void TearDown() override { platform::SetProductWebPage(mOldPage); }
@@ -51,6 +56,27 @@ TEST_F(Browser, ReportsAnOpenerThatFailsOrIsMissing) {
     mEnv.Set("PATH", mBin / "empty");
     EXPECT_FALSE(platform::OpenInExternalBrowser("https://example.test/"));
     EXPECT_FALSE(platform::OpenInExternalBrowser(""));
+}
+
+TEST_F(Browser, AnOpenerKilledBySignalFailsAndASlowOneIsLeftToRunAndReaped) {
+    mEnv.Set("FAKE_OPENER_ACTION", "kill -KILL $$");
+    EXPECT_FALSE(platform::OpenInExternalBrowser("https://example.test/"));
+
+    // An opener that stays (until the browser closes, say) is taken as started after a short wait,
+    // and is reaped when it ends: no process is left behind as a zombie.
+    mEnv.Set("FAKE_OPENER_ACTION", "sleep 3");
+    EXPECT_TRUE(platform::OpenInExternalBrowser("https://example.test/"));
+    const std::string pid = ReadFile(mBin / "record.pid");
+    ASSERT_FALSE(pid.empty());
+    const std::string proc = "/proc/" + pid.substr(0, pid.find('\n'));
+    EXPECT_TRUE(std::filesystem::exists(proc)) << "still running";
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = !std::filesystem::exists(proc);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the opener was not reaped when it ended";
 }
 
 } // namespace

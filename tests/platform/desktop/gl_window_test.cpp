@@ -1,5 +1,6 @@
 // The main window and its OpenGL context on SDL's offscreen video driver (Mesa's EGL, no display
-// server): a depth buffer the driver refuses falls back to 24 bits, then 16.
+// server): a depth buffer the driver refuses falls back to 24 bits, then 16; a new window replaces
+// the old one and its context; calls without a window or with sizes that make none fail.
 #include "platform/desktop/gl_window.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,52 @@ TEST_F(GLWindowTest, ARefusedDepthBufferFallsBackTo24BitsFirst) {
         EXPECT_GE(info.depthBits, 24) << "asked for " << asked;
     }
     EXPECT_EQ(platform::MainWindowTitle(), "Veldrane 4");
+}
+
+TEST_F(GLWindowTest, CallsWithoutAWindowOrWithBadSizesFailAndChangeNothing) {
+    std::string error;
+    platform::GLContextInfo info;
+    EXPECT_FALSE(platform::CreateGLContext(24, info, error));
+    EXPECT_EQ(error, "there is no window to draw into");
+    EXPECT_FALSE(platform::MoveMainWindowToDisplay(0));
+    EXPECT_FALSE(platform::WarpMouseInMainWindow(1, 1));
+    platform::DisplayBounds rect;
+    EXPECT_FALSE(platform::GetMainWindowRect(rect));
+    EXPECT_EQ(platform::MainWindowTitle(), "");
+    EXPECT_FALSE(platform::CreateMainWindow("Veldrane 4", 0, 0, 240, false, 0, error));
+    EXPECT_EQ(error, "the window would be empty");
+
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+    platform::SetMainWindowSize(-5, 100);
+    platform::SetMainWindowSize(400, 300);
+    int32 width = 0;
+    int32 height = 0;
+    ASSERT_TRUE(platform::GetMainWindowSize(width, height));
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    EXPECT_FALSE(platform::MoveMainWindowToDisplay(platform::DisplayCount())) << "no such display";
+    EXPECT_FALSE(platform::MoveMainWindowToDisplay(-1));
+    EXPECT_TRUE(platform::MoveMainWindowToDisplay(0));
+    EXPECT_TRUE(platform::GetMainWindowSize(width, height));
+    EXPECT_EQ(width, 400) << "a move keeps the size";
+}
+
+// A new main window replaces the old one with its context; the next context is made on the new one.
+TEST_F(GLWindowTest, ANewMainWindowReplacesTheOldOneAndItsContext) {
+    std::string error;
+    platform::GLContextInfo info;
+    ASSERT_TRUE(platform::CreateMainWindow("first", 0, 320, 240, false, 0, error)) << error;
+    ASSERT_TRUE(platform::CreateGLContext(24, info, error)) << error;
+    ASSERT_TRUE(platform::CreateMainWindow("second", 0, 200, 100, false, 0, error)) << error;
+    EXPECT_FALSE(platform::HasGLContext());
+    EXPECT_EQ(platform::GLProcAddress("glGetString"), nullptr) << "no context, no entry points";
+    EXPECT_EQ(platform::MainWindowTitle(), "second");
+    ASSERT_TRUE(platform::CreateGLContext(24, info, error)) << error;
+    EXPECT_NE(platform::GLProcAddress("glGetString"), nullptr);
+    std::string vendor, renderer, version;
+    EXPECT_TRUE(platform::ProbeGLStrings(vendor, renderer, version));
+    EXPECT_FALSE(version.empty());
+    platform::DestroyMainWindow();
+    EXPECT_FALSE(platform::HasGLContext());
+    EXPECT_FALSE(platform::HasMainWindow());
 }

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <cstring>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "platform/desktop/display.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
@@ -127,6 +129,54 @@ TEST(InputEvents, MouseButtonsTextFocusAndQuit) {
     SDL_Event q{};
     q.type = SDL_QUIT;
     EXPECT_EQ(platform::TranslateEvent(q).kind, InputKind::kQuit);
+}
+
+// The game is told whether a point lies in its window: a drag that leaves the window keeps sending
+// motion outside it. Mouse events SDL makes from touches, side buttons and sideways wheel turns.
+TEST(InputEvents, PointsAreTestedAgainstTheirWindowAndTouchEventsAreNotTheMouse) {
+    std::string reason;
+    const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 200, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const struct {
+        int x, y;
+        bool inside;
+    } points[] = {{0, 0, true}, {199, 99, true}, {-1, 10, false}, {10, -1, false}, {200, 10, false}, {10, 100, false}};
+    for (const auto& p : points) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window);
+        e.motion.x = p.x;
+        e.motion.y = p.y;
+        const auto in = platform::TranslateEvent(e);
+        EXPECT_EQ(in.kind, InputKind::kMouseMoved);
+        EXPECT_EQ(in.inDisplay, p.inside) << p.x << ", " << p.y;
+        EXPECT_FALSE(in.fullScreen);
+        EXPECT_FALSE(in.windowFocused) << "a hidden window has no focus";
+    }
+    SDL_DestroyWindow(window);
+    if (!wasRunning)
+        platform::StopDisplay();
+
+    SDL_Event touch{};
+    touch.type = SDL_MOUSEBUTTONDOWN;
+    touch.button.which = SDL_TOUCH_MOUSEID;
+    touch.button.button = SDL_BUTTON_LEFT;
+    EXPECT_EQ(platform::TranslateEvent(touch).kind, InputKind::kNone);
+    touch.type = SDL_MOUSEMOTION;
+    touch.motion.which = SDL_TOUCH_MOUSEID;
+    EXPECT_EQ(platform::TranslateEvent(touch).kind, InputKind::kNone);
+
+    SDL_Event side{};
+    side.type = SDL_MOUSEBUTTONUP;
+    side.button.button = SDL_BUTTON_X2;
+    EXPECT_EQ(platform::TranslateEvent(side).button, 5);
+
+    SDL_Event sideways{};
+    sideways.type = SDL_MOUSEWHEEL;
+    sideways.wheel.x = 1;
+    EXPECT_EQ(platform::TranslateEvent(sideways).kind, InputKind::kNone);
 }
 
 class PostedMessages : public ::testing::Test {

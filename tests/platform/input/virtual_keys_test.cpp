@@ -110,6 +110,9 @@ TEST(VirtualKeys, TheTableFollowsTheLayoutAndLanguage) {
         // The same German layout with the English game: English rules.
         {"de", platform::kKeyLanguageEnglish, SDL_SCANCODE_SLASH, 0xbd},
         {"de", platform::kKeyLanguageEnglish, SDL_SCANCODE_RIGHTBRACKET, 0xbb},
+        // ... and with a language of no rules of its own (Spanish): letters and digits only.
+        {"de", 6, SDL_SCANCODE_SLASH, 0xbf},
+        {"de", 6, SDL_SCANCODE_Y, 'Z'},
         // French AZERTY, French.
         {"fr", platform::kKeyLanguageFrench, SDL_SCANCODE_1, '1'}, // digit shifted
         {"fr", platform::kKeyLanguageFrench, SDL_SCANCODE_0, '0'},

@@ -230,6 +230,33 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
     EXPECT_EQ(gWaits, (std::vector<uint32>{1, 1}));
 }
 
+// The unpaced nested pass (a modal loop's wait with a timeout): a posted message comes back whole,
+// pointer-wide words and all, any other event goes to the handler, and the due timers fire.
+TEST_F(FrameLoop, AnUnpacedNestedPassHandsBackPostedMessagesAndDispatchesTheRest) {
+    std::vector<Uint32> dispatched;
+    platform::SetEventHandler([&](const SDL_Event& e) { dispatched.push_back(e.type); });
+    int fired = 0;
+    platform::AddMainThreadTimer(0, 0, [&] { ++fired; });
+    const uintptr_t object = static_cast<uintptr_t>(0x123456789abcull);
+    ASSERT_TRUE(MacTools::PostWindowsEventWide(0x7003, object, 9));
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+
+    uint32 message = 0;
+    uintptr_t word1 = 0, word2 = 0;
+    EXPECT_EQ(platform::RunNestedLoopPass(100, message, word1, word2), platform::NestedLoopPass::kPosted);
+    EXPECT_EQ(message, 0x7003u);
+    EXPECT_EQ(word1, object);
+    EXPECT_EQ(word2, 9u);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(dispatched.empty()) << "a posted message is handed back, not dispatched";
+    EXPECT_EQ(platform::RunNestedLoopPass(100, message, word1, word2), platform::NestedLoopPass::kDispatched);
+    EXPECT_EQ(dispatched, std::vector<Uint32>{SDL_KEYDOWN});
+    EXPECT_EQ(platform::RunNestedLoopPass(5, message, word1, word2), platform::NestedLoopPass::kNothing);
+    EXPECT_EQ(fired, 1);
+}
+
 // A schedule that lies far ahead of the clock holds a pass back no longer than a frame: one kept on a
 // clock that was then replaced by an earlier one (minutes ahead), or at a lower frame rate.
 uint64 ClockFarBehindTheFakeOne() {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ TEST(EmulatedCalls, FcvtGivesTheDigitsOfTheCLibrary) {
     const std::pair<double, int> cases[] = {
         {1.5, 2},    {-1.5, 2},     {0.001, 2}, {0.125, 2},     {123.456, 2},  {9.995, 2},
         {1e20, 2},   {1e-20, 5},    {0.1, 17},  {2.0 / 3, 10},  {-987654.321, 3}, {5e-324, 17},
-        {12345, 0},  {0.00390625, 8},
+        {12345, 0},  {0.00390625, 8}, {HUGE_VAL, 2}, {std::nan(""), 2},
     };
     for (const auto& [value, places] : cases) {
         int point = 0, negative = 0, refPoint = 0, refNegative = 0;
@@ -55,6 +56,10 @@ TEST(EmulatedCalls, FcvtGivesTheDigitsOfTheCLibrary) {
     int point = -1, negative = -1;
     EXPECT_STREQ(emulated::fcvt(0.0, 3, &point, &negative), "000");
     EXPECT_EQ(point, 0) << "a zero value puts the point at 0";
+    // The text has no sign, for infinity too (the C library writes "-inf" and says it is not negative).
+    EXPECT_STREQ(emulated::fcvt(-HUGE_VAL, 3, &point, &negative), "inf");
+    EXPECT_EQ(negative, 1);
+    EXPECT_EQ(point, 0);
     // Beyond the C library's 17 places: the exact digits of the binary value.
     EXPECT_STREQ(emulated::fcvt(0.1, 20, &point, &negative), "10000000000000000555");
     EXPECT_EQ(point, 0);

@@ -1,12 +1,20 @@
 #include "platform/system/folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/test_env.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,6 +44,42 @@ TEST_F(Folders, ProgramFoldersComeFromTheExecutable) {
     EXPECT_EQ(platform::DataDirectory(), dir + "Veldrane 4 Data/");
     EXPECT_EQ(platform::ApplicationPath(), dir + "Veldrane 4");
     EXPECT_STREQ(platform::ApplicationName(), "Veldrane 4");
+}
+
+// A game installed deep in the file tree: the program's path is longer than the first buffer it is
+// read into, and is read whole all the same (this program, linked into such a folder, runs the test
+// above there).
+TEST_F(Folders, AProgramDeepInTheTreeFindsItsFolders) {
+    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+    ASSERT_NE(scratch, nullptr);
+    std::string deep = std::string(scratch) + "/deep-" + std::to_string(::getpid());
+    for (int i = 0; i < 12; ++i)
+        deep += "/" + std::string(48, char('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::string program = deep + "/platform_tests";
+    const bool linked = ::link(platform::ExecutablePath().c_str(), program.c_str()) == 0;
+    if (!linked) {
+        std::filesystem::remove_all(std::string(scratch) + "/deep-" + std::to_string(::getpid()));
+        GTEST_SKIP() << "the program cannot be linked into the scratch folder";
+    }
+    std::vector<std::string> args = {program, "--gtest_filter=Folders.ProgramFoldersComeFromTheExecutable"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = -1;
+    if (spawned == 0)
+        ::waitpid(child, &status, 0);
+    std::filesystem::remove_all(std::string(scratch) + "/deep-" + std::to_string(::getpid()));
+    ASSERT_EQ(spawned, 0);
+    EXPECT_GT(program.size(), 512u);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {
@@ -111,6 +155,26 @@ TEST_F(Folders, PreferencesFolderIsPrivateToTheUser) {
     struct stat st {};
     ASSERT_EQ(::stat(prefs.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u) << "no access for group or others";
+}
+
+// A launcher may start the game without HOME, or with a relative one: the home then comes from the
+// password database, and the folders below it follow.
+TEST_F(Folders, WithoutAnAbsoluteHomeTheHomeIsTheUsersAccountFolder) {
+    const passwd* account = ::getpwuid(::getuid());
+    const std::string expected = account && account->pw_dir && account->pw_dir[0] == '/' ? account->pw_dir : "";
+    for (const char* home : {static_cast<const char*>(nullptr), "relative/home", ""}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        if (home)
+            mEnv.Set("HOME", home);
+        else
+            mEnv.Unset("HOME");
+        EXPECT_EQ(platform::HomeDirectory(), expected);
+        if (!expected.empty()) {
+            const std::string base = expected.back() == '/' ? expected : expected + "/";
+            EXPECT_EQ(platform::DocumentsDirectory(), base + "Documents/");
+            EXPECT_EQ(platform::PreferencesDirectory(false), base + ".config/veldrane4/");
+        }
+    }
 }
 
 } // namespace

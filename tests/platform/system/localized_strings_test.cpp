@@ -27,10 +27,11 @@ protected:
 
 TEST_F(LocalizedStrings, TheLanguageFileWinsThenEnglishThenTheBuiltInTextThenTheKey) {
     Write("de", "# German\nsim-language = German\nonly-de=nur deutsch\n  bad line\n=x\n");
-    Write("en", "only-en = English only\n");
+    Write("en", "only-en = English only\r\nlast = a last line without a line end");
     platform::SetPlayerLanguageCode("de");
     EXPECT_EQ(platform::LocalizedString("sim-language"), "German");
     EXPECT_EQ(platform::LocalizedString("only-en"), "English only");
+    EXPECT_EQ(platform::LocalizedString("last"), "a last line without a line end");
     EXPECT_NE(platform::LocalizedString("no-data-folder").find("Veldrane 4 Data"), std::string::npos);
     EXPECT_EQ(platform::LocalizedString("unknown-key"), "unknown-key");
     platform::SetPlayerLanguageCode("fr");

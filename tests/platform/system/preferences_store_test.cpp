@@ -1,13 +1,19 @@
 #include "platform/system/preferences_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "platform/test_env.h"
 
 namespace {
@@ -35,6 +41,7 @@ TEST_F(PreferencesStore, ReadersFollowTheTextRules) {
     PutString("lead", "  -42xyz");
     PutString("huge", "99999999999");
     PutString("float", "2.5e1");
+    PutString("signed", " \t+1.5");
     EXPECT_EQ(GetInteger("abc", 7), 0) << "a text without a number reads as 0, not as the default";
     EXPECT_EQ(GetInteger("missing", 7), 7);
     EXPECT_EQ(GetInteger("empty", 7), 7) << "an empty value gives the default";
@@ -45,6 +52,7 @@ TEST_F(PreferencesStore, ReadersFollowTheTextRules) {
     EXPECT_TRUE(GetBoolean("two", false));
     EXPECT_FLOAT_EQ(GetFloat("float", 1), 25.0f);
     EXPECT_FLOAT_EQ(GetFloat("abc", 1), 0.0f);
+    EXPECT_FLOAT_EQ(GetFloat("signed", 1), 1.5f) << "leading blanks and a plus sign, as strtod reads them";
 
     PutFloat("rate", 60);
     EXPECT_EQ(GetText("rate", nullptr), "60.000000");
@@ -183,11 +191,121 @@ TEST_F(PreferencesStore, ACrashInTheMiddleOfAWriteKeepsTheOldFile) {
     EXPECT_EQ(GetText("generation", nullptr), "new");
 }
 
+// A folder the new file cannot be made in (missing here; read-only or full alike) fails the write
+// and says so on the console.
 TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
-    platform::SetPreferencesFilePath(mFolder / "missing-folder/platform.conf");
+    const std::string path = mFolder / "missing-folder/platform.conf";
+    platform::SetPreferencesFilePath(path);
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+    EXPECT_EQ(ReadFile(mFolder / "console.log"),
+              "The preferences could not be saved to " + path + ": No such file or directory\n");
+}
+
+// The store's own folder that cannot be made (a file stands where it should be) fails the write, and
+// says so, as it does for a missing home.
+TEST_F(PreferencesStore, APreferencesFolderThatCannotBeMadeFailsTheWriteAndSaysWhy) {
+    ScopedEnvironment env;
+    std::ofstream(mFolder / "config") << "a file where the configuration folder should be";
+    env.Set("XDG_CONFIG_HOME", mFolder / "config");
+    platform::SetPreferencesFilePath("");
+    const std::string path = platform::PreferencesFilePath();
+    EXPECT_EQ(path, mFolder / "config/veldrane4/platform.conf");
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    MacPreferences::PutInteger("x", 3);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(mFolder / "console.log")
+                  .find("The preferences could not be saved to " + path + ": Not a directory\n"),
+              std::string::npos)
+        << ReadFile(mFolder / "console.log");
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
+}
+
+int gWrites = 0;
+
+TEST_F(PreferencesStore, ARemovedKeyLeavesTheFileAndRemovingNothingWritesNothing) {
+    using namespace MacPreferences;
+    PutInteger("a", 1);
+    PutInteger("b", 2);
+    ASSERT_TRUE(Synchronize());
+    gWrites = 0;
+    platform::SetPreferencesWriteObserver([](int step) {
+        if (step == 3)
+            ++gWrites;
+    });
+    Remove("missing");
+    Remove(nullptr);
+    EXPECT_TRUE(Synchronize());
+    EXPECT_EQ(gWrites, 0) << "nothing changed, nothing written";
+    Remove("a");
+    EXPECT_EQ(GetInteger("a", 7), 7) << "gone at once for readers";
+    EXPECT_TRUE(Synchronize());
+    EXPECT_EQ(gWrites, 1);
+    Reload();
+    EXPECT_EQ(GetInteger("a", 7), 7);
+    EXPECT_EQ(GetInteger("b", 7), 2);
+}
+
+// The names that are not the store's own file or its kept copies: a temporary file left behind.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "platform.conf" && name.rfind("platform.conf.unreadable", 0) != 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A disk that fills up while the file is written (here a file-size limit: writes past it fail) fails
+// the write: the old file stays whole, the temporary file goes, and the changes stay pending.
+TEST_F(PreferencesStore, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    using namespace MacPreferences;
+    PutString("generation", "old");
+    ASSERT_TRUE(Synchronize());
+    const std::string before = ReadFile(File());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256, 256};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        PutString("generation", "new");
+        for (int i = 0; i < 100; ++i)
+            PutInteger(("key" + std::to_string(i)).c_str(), i);
+        const bool saved = Synchronize();
+        const bool pending = GetText("generation", nullptr) == "new";
+        ::_exit(saved ? 3 : pending ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit, 3: reported saved, 4: changes lost";
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(Leftovers(mFolder.path()), std::vector<std::string>{});
+}
+
+// An unreadable file that cannot be kept aside (every kept name is taken) is not replaced.
+TEST_F(PreferencesStore, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
+    const std::string damaged = "no equals sign\n";
+    std::ofstream(File(), std::ios::binary) << damaged;
+    std::ofstream(File() + ".unreadable") << "kept 1";
+    for (int n = 2; n <= 100; ++n)
+        std::ofstream(File() + ".unreadable-" + std::to_string(n)) << "kept " << n;
+    Reload();
+    MacPreferences::PutInteger("x", 1);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    EXPECT_EQ(ReadFile(File()), damaged);
+    EXPECT_EQ(ReadFile(File() + ".unreadable"), "kept 1");
+    EXPECT_EQ(ReadFile(File() + ".unreadable-100"), "kept 100");
+    EXPECT_EQ(Leftovers(mFolder.path()), std::vector<std::string>{});
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 1) << "the change stays pending";
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
+// desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
+// SDL (which it does only where a window can wake it) and woken there from another thread.
+//
+// The server's display number is the first free one from $VELDRANE_TEST_XVFB_FIRST (default: one
+// from the process id); without Xvfb the tests are skipped.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/cursors.h"
+#include "platform/desktop/desktop_clipboard.h"
+#include "platform/desktop/display.h"
+#include "platform/desktop/gl_window.h"
+#include "platform/input/posted_events.h"
+#include "platform/loop/frame_loop.h"
+#include "platform/loop/main_thread_timers.h"
+#include "platform/test_env.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class X11Display : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists("/usr/bin/Xvfb"))
+            return;
+        const char* from = std::getenv("VELDRANE_TEST_XVFB_FIRST");
+        const int first = from && *from ? std::atoi(from) : 100 + ::getpid() % 800;
+        for (int n = first; n < first + 10 && sDisplay.empty(); ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            // -noreset: the server would otherwise reset when its last client leaves, and refuse the
+            // next test's connection while it does.
+            std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0",
+                                             "640x480x24", "-nolisten", "tcp", "-noreset"};
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            const bool spawned = posix_spawn(&sServer, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            if (!spawned)
+                return;
+            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+                std::this_thread::sleep_for(100ms);
+            if (std::filesystem::exists(socket)) {
+                sDisplay = ":" + std::to_string(n);
+            } else {
+                ::kill(sServer, SIGKILL);
+                ::waitpid(sServer, nullptr, 0);
+                sServer = -1;
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        if (sServer > 0) {
+            ::kill(sServer, SIGTERM);
+            ::waitpid(sServer, nullptr, 0);
+        }
+        sServer = -1;
+        sDisplay.clear();
+    }
+
+    void SetUp() override {
+        if (sDisplay.empty())
+            GTEST_SKIP() << "no Xvfb server could be started";
+        platform::StopDisplay();
+        mEnv.Set("SDL_VIDEODRIVER", "x11");
+        mEnv.Set("DISPLAY", sDisplay);
+        std::string reason;
+        ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+        ASSERT_EQ(platform::DisplayDriverName(), "x11");
+    }
+    void TearDown() override {
+        platform::SetEventHandler(nullptr);
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+        platform::DestroyMainWindow();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        platform::StopDisplay();
+    }
+
+    static inline pid_t sServer = -1;
+    static inline std::string sDisplay;
+    ScopedEnvironment mEnv;
+};
+
+TEST_F(X11Display, TheClipboardCarriesTextWithinTheReadersLimit) {
+    ASSERT_TRUE(platform::DesktopClipboardAvailable());
+    const std::string text = "h\xc3\xa9llo";
+    ASSERT_TRUE(platform::SetDesktopClipboardText(text));
+    EXPECT_TRUE(platform::DesktopClipboardHasText());
+    std::string out = "untouched";
+    EXPECT_FALSE(platform::GetDesktopClipboardText(out, text.size() - 1)) << "one byte over the limit";
+    EXPECT_EQ(out, "untouched");
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, text.size()));
+    EXPECT_EQ(out, text);
+
+    EXPECT_FALSE(platform::SetDesktopClipboardText(std::string("cut\0short", 9)));
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    EXPECT_EQ(out, text) << "a refused text leaves the clipboard as it was";
+}
+
+TEST_F(X11Display, CursorsAreMadeShownAndFreed) {
+    const std::vector<uint32> pixels(32 * 32, 0xFF20C040u);
+    const platform::CursorHandle made = platform::CreateColorCursor(pixels.data(), 32, 32, 3, 4);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(platform::SetCursor(made));
+    EXPECT_EQ(platform::CreateColorCursor(pixels.data(), 32, 32, 32, 0), nullptr) << "a click point outside";
+    EXPECT_EQ(platform::CreateColorCursor(pixels.data(), 512, 2, 0, 0), nullptr) << "wider than 256";
+
+    const platform::CursorHandle arrow = platform::GetSystemCursor(platform::SystemCursor::kArrow);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(platform::GetSystemCursor(platform::SystemCursor::kArrow), arrow) << "made once and kept";
+    EXPECT_NE(platform::GetSystemCursor(platform::SystemCursor::kIBeam), nullptr);
+    EXPECT_EQ(platform::GetSystemCursor(static_cast<platform::SystemCursor>(6)), nullptr);
+    EXPECT_TRUE(platform::SetCursor(arrow));
+    platform::FreeCursor(made);
+    platform::SetDefaultCursor();
+    EXPECT_FALSE(platform::SetCursor(nullptr));
+}
+
+TEST_F(X11Display, FullScreenTakesTheDisplaysModeOrFailsWithoutLeavingAWindow) {
+    platform::DisplayMode desktop;
+    ASSERT_TRUE(platform::GetDesktopMode(0, desktop));
+    ASSERT_FALSE(platform::GetDisplayModes(0).empty());
+    std::string error;
+    // A stored refresh rate the display has no mode at: any rate of that size.
+    EXPECT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, desktop.width, desktop.height, true,
+                                           desktop.refreshRate + 500, error))
+        << error;
+    EXPECT_TRUE(platform::HasMainWindow());
+
+    error.clear();
+    EXPECT_FALSE(platform::CreateMainWindow("Veldrane 4", 0, desktop.width * 4, desktop.height * 4, true, 0, error));
+    EXPECT_EQ(error, "the display has no mode of " + std::to_string(desktop.width * 4) + " x " +
+                         std::to_string(desktop.height * 4));
+    EXPECT_FALSE(platform::HasMainWindow()) << "the window made for the mode is not left behind";
+}
+
+// With a window that SDL can wait on, the loop waits inside SDL; work from another thread (a posted
+// message, a timer) still ends the wait at once, not at the next frame a second later.
+TEST_F(X11Display, TheLoopWaitingInSdlIsWokenFromAnotherThread) {
+    SDL_Window* window = SDL_CreateWindow("wake", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    platform::SetFrameRate(1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    double postedAfterMs = -1, timerAfterMs = -1;
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        uint32 message = 0, w = 0, l = 0;
+        if (platform::TakePostedWindowsMessage(e, message, w, l) && message == 0x7001)
+            postedAfterMs = since();
+    });
+    std::thread helper([&] {
+        std::this_thread::sleep_for(200ms);
+        MacTools::PostPrivateEvent(0x7001, 0, 0);
+        std::this_thread::sleep_for(200ms);
+        platform::AddMainThreadTimer(10, 0, [&] { timerAfterMs = since(); });
+    });
+    platform::RunFrameLoop([&] { return timerAfterMs >= 0 || since() > 5000; }, [] {});
+    helper.join();
+    SDL_DestroyWindow(window);
+    EXPECT_GE(postedAfterMs, 200);
+    EXPECT_LT(postedAfterMs, 700) << "a posted event is taken when it comes, not at the next frame";
+    EXPECT_GE(timerAfterMs, 410);
+    EXPECT_LT(timerAfterMs, 900) << "a timer added elsewhere fires when due, not at the next frame";
+}
+
+} // namespace
