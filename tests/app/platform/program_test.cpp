@@ -17,6 +17,7 @@
 
 #include "app/platform/shell_test_folder.h"
 #include "persist/write_packed.h"
+#include "platform/xvfb_server.h"
 
 extern char** environ;
 
@@ -209,24 +210,12 @@ TEST_F(Program, StartedWithItsStandardFilesClosedItOpensNoFileInTheirPlace) {
 }
 
 TEST_F(Program, RunsUnderXvfb) {
-    if (!std::filesystem::exists("/usr/bin/Xvfb"))
+    if (!XvfbServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    // A display number of our own, from the process id.
-    const std::string display = ":" + std::to_string(100 + ::getpid() % 800);
-    std::vector<std::string> xArgs = {"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-    const std::vector<char*> xArgv = SpawnArray(xArgs);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t server = -1;
-    ASSERT_EQ(posix_spawn(&server, xArgv[0], &actions, nullptr, xArgv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    if (!WaitForFile(socket, 10s)) {
-        ::kill(server, SIGKILL);
-        ::waitpid(server, nullptr, 0);
+    XvfbServer server;
+    if (!server.Start("800x600x24"))
         GTEST_SKIP() << "Xvfb did not start";
-    }
+    const std::string display = server.display();
 
     auto env = mEnv;
     env["SDL_VIDEODRIVER"] = "";
@@ -255,8 +244,7 @@ TEST_F(Program, RunsUnderXvfb) {
     }
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
+    server.Stop();
     ASSERT_TRUE(started) << ReadText(child.errorFile);
     EXPECT_TRUE(window) << "no window named \"Veldrane 4\"";
     EXPECT_EQ(code, 0) << ReadText(child.errorFile);

@@ -2,19 +2,11 @@
 // desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
 // SDL (which it does only where a window can wake it) and woken there from another thread.
 //
-// The server's display number is the first free one from $VELDRANE_TEST_XVFB_FIRST (default: one
-// from the process id); without Xvfb the tests are skipped.
+// Without Xvfb the tests are skipped.
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +19,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/test_env.h"
-
-extern char** environ;
+#include "platform/xvfb_server.h"
 
 namespace {
 
@@ -37,56 +28,21 @@ using namespace std::chrono_literals;
 class X11Display : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!std::filesystem::exists("/usr/bin/Xvfb"))
-            return;
-        const char* from = std::getenv("VELDRANE_TEST_XVFB_FIRST");
-        const int first = from && *from ? std::atoi(from) : 100 + ::getpid() % 800;
-        for (int n = first; n < first + 10 && sDisplay.empty(); ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            // -noreset: the server would otherwise reset when its last client leaves, and refuse the
-            // next test's connection while it does.
-            std::vector<std::string> args = {"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0",
-                                             "640x480x24", "-nolisten", "tcp", "-noreset"};
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            const bool spawned = posix_spawn(&sServer, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-            posix_spawn_file_actions_destroy(&actions);
-            if (!spawned)
-                return;
-            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-                std::this_thread::sleep_for(100ms);
-            if (std::filesystem::exists(socket)) {
-                sDisplay = ":" + std::to_string(n);
-            } else {
-                ::kill(sServer, SIGKILL);
-                ::waitpid(sServer, nullptr, 0);
-                sServer = -1;
-            }
-        }
+        sServer = new XvfbServer;
+        if (XvfbServer::Installed())
+            sServer->Start("640x480x24");
     }
     static void TearDownTestSuite() {
-        if (sServer > 0) {
-            ::kill(sServer, SIGTERM);
-            ::waitpid(sServer, nullptr, 0);
-        }
-        sServer = -1;
-        sDisplay.clear();
+        delete sServer;
+        sServer = nullptr;
     }
 
     void SetUp() override {
-        if (sDisplay.empty())
+        if (sServer->display().empty())
             GTEST_SKIP() << "no Xvfb server could be started";
         platform::StopDisplay();
         mEnv.Set("SDL_VIDEODRIVER", "x11");
-        mEnv.Set("DISPLAY", sDisplay);
+        mEnv.Set("DISPLAY", sServer->display());
         std::string reason;
         ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
         ASSERT_EQ(platform::DisplayDriverName(), "x11");
@@ -99,8 +55,7 @@ protected:
         platform::StopDisplay();
     }
 
-    static inline pid_t sServer = -1;
-    static inline std::string sDisplay;
+    static inline XvfbServer* sServer = nullptr;
     ScopedEnvironment mEnv;
 };
 
