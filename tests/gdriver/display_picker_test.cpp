@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gdriver/gl/display_choice_dialog.h"
@@ -178,6 +180,34 @@ TEST_F(Displays, NoAlertBoxIsShownWhileTheGameRunsFullScreen) {
     EXPECT_EQ(MacDebug::MessageToAlert("no window made"), 0) << "no full-screen window is up";
     EXPECT_EQ(presented, 3);
     platform::SetAlertPresenter(nullptr);
+}
+
+// The refresh rate of the set-up dialog reaches the display as it is; one that no display has (a
+// hand-edited preferences file) is named on the console, and the display's own rate is asked for.
+TEST_F(Displays, ARefreshRateNoDisplayHasGivesTheDisplaysOwn) {
+    screen.moreDisplays.clear();
+    ASSERT_EQ(MacDisplay::Initialize(), 0);
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string console = std::string(tmp ? tmp : "/tmp") + "/display_rate_console.log";
+    std::remove(console.c_str());
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const struct {
+        const char* stored;
+        int32 asked;
+    } cases[] = {{"60.000000", 60}, {"0", 0}, {"240", 240}, {"-1", 0}, {"100000", 0}};
+    for (const auto& c : cases) {
+        MacPreferences::PutString("display.frequency", c.stored);
+        ASSERT_EQ(MacDisplay::SetupDisplay(false, 800, 600), 0) << c.stored;
+        EXPECT_EQ(screen.refreshRate, c.asked) << c.stored;
+        MacDisplay::ReleaseDisplay();
+    }
+    platform::SetConsoleLogFile("");
+    std::ifstream in(console);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(console.c_str());
+    EXPECT_NE(text.find("-1 Hz"), std::string::npos) << text;
+    EXPECT_NE(text.find("100000 Hz"), std::string::npos) << text;
+    EXPECT_EQ(text.find("240 Hz"), std::string::npos) << text;
 }
 
 TEST_F(Displays, StartUpTakesTheRememberedThePickedTheStoredOrTheFirstDisplay) {

@@ -88,6 +88,7 @@ public:
     bool refuseWindows = false;
     bool refuseMoves = false;
     int32 width = 0;
+    int32 refreshRate = -1; // of the last window asked for
     int32 height = 0;
     std::string title;
     int32 swaps = 0;

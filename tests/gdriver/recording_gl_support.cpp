@@ -211,9 +211,10 @@ bool FakeScreen::GetDesktopMode(int32 display, platform::DisplayMode& mode) {
     return true;
 }
 
-bool FakeScreen::CreateMainWindow(const std::string& name, int32 display, int32 w, int32 h, bool, int32,
+bool FakeScreen::CreateMainWindow(const std::string& name, int32 display, int32 w, int32 h, bool, int32 rate,
                                   std::string& error) {
     windowDisplay = display;
+    refreshRate = rate;
     if (refuseWindows) {
         error = "no window today";
         return false;

@@ -21,6 +21,9 @@ constexpr const char* kDisplayRememberKey = "display.remember";
 constexpr const char* kDisplayFrequencyKey = "display.frequency";
 constexpr const char* kUse32ZBufferKey = "32-bit-z-buffer";
 constexpr uint32 kDefaultVideoMemory = 0x1000000;
+// No display refreshes faster; a stored rate above it (or below 0) came from a damaged or hand-edited
+// preferences file.
+constexpr int32 kHighestRefreshRate = 1000;
 
 // The sizes a window can always have when they fit on the display, whatever modes the display
 // lists (a virtual or offscreen display may list only its own size, or none).
@@ -196,7 +199,13 @@ int32 SetupDisplay(bool windowMode, int32 width, int32 height) {
     if (!gState.initialized)
         return kStatusNotInitialized;
     gState.inWindowMode = windowMode;
-    const int32 refresh = MacPreferences::GetInteger(kDisplayFrequencyKey, 0);
+    int32 refresh = MacPreferences::GetInteger(kDisplayFrequencyKey, 0);
+    if (refresh < 0 || refresh > kHighestRefreshRate) {
+        MacDebug::MessageToConsole("The refresh rate %d Hz in %s is not one a display has; the display's own "
+                                   "rate is used.",
+                                   refresh, platform::PreferencesFilePath().c_str());
+        refresh = 0;
+    }
     if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayId, width, height,
                                           !windowMode, refresh, gState.lastError)) {
         platform::SetAlertBoxesAllowed(true);

@@ -73,9 +73,10 @@ AlertChoice ShowSdlAlertBox(const char* text) {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kContinueId, "Continue"},
     };
     SDL_MessageBoxData data{};
+    const std::string message = AlertBoxText(text);
     data.flags = SDL_MESSAGEBOX_WARNING;
     data.title = "Veldrane 4";
-    data.message = text;
+    data.message = message.c_str();
     data.numbuttons = 3;
     data.buttons = buttons;
     int pressed = -1;
@@ -94,6 +95,32 @@ AlertChoice ShowSdlAlertBox(const char* text) {
 std::atomic<AlertPresenter> gPresenter{&ShowSdlAlertBox};
 
 } // namespace
+
+std::string AlertBoxText(std::string_view text, size_t width) {
+    std::string out;
+    out.reserve(text.size() + text.size() / std::max<size_t>(width, 1) + 1);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (line.size() > width) {
+            size_t cut = line.rfind(' ', width);
+            if (cut == std::string_view::npos || cut == 0)
+                cut = line.find(' ', width + 1);
+            if (cut == std::string_view::npos)
+                break;
+            out.append(line.substr(0, cut));
+            out += '\n';
+            line.remove_prefix(cut + 1);
+        }
+        out.append(line);
+        if (end < text.size())
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 bool WriteConsoleLine(std::string_view text) {
     std::string line(text);

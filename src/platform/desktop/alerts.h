@@ -19,6 +19,11 @@ bool WriteConsoleText(std::string_view text);
 // that. False when the file cannot be opened; console lines still go to standard error.
 bool SetConsoleLogFile(const std::string& path);
 
+// The text as a message box shows it whole: SDL's boxes break lines only at line ends, and a longer
+// line ran off both sides of the screen. Lines longer than `width` bytes are broken at their last
+// space before it (a longer word stays whole); the text's own line ends are kept.
+std::string AlertBoxText(std::string_view text, size_t width = 72);
+
 // Alerts are shown as boxes only while allowed; the game's display code forbids them while the game
 // runs full screen.
 void SetAlertBoxesAllowed(bool allowed);

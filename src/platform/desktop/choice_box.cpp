@@ -38,7 +38,8 @@ int32 ShowSdlChoiceBox(const ChoiceBox& box) {
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.title = box.title.c_str();
-    data.message = box.text.c_str();
+    const std::string message = AlertBoxText(box.text);
+    data.message = message.c_str();
     data.numbuttons = int(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;

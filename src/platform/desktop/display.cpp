@@ -1,7 +1,10 @@
 #include "platform/desktop/display.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +12,39 @@
 #include "platform/desktop/driver_allocations.h"
 
 namespace platform {
+namespace {
+
+// A hang-up (the terminal the game was started from closing) goes on as SIGTERM, which SDL turns
+// into a quit at the next pump: the game saves its city and ends. Left at its default, a hang-up
+// ended the process at once, in the middle of a save too, and the city was lost.
+void HangUpAsTermination(int) {
+    const int saved = errno;
+    ::kill(::getpid(), SIGTERM);
+    errno = saved;
+}
+
+// Only a hang-up left at its default is taken (one ignored at start, by nohup, stays ignored), and
+// only while SIGTERM has a handler, as SDL installs one for it when its events start.
+void CatchHangUp() {
+    struct sigaction hangUp {};
+    struct sigaction termination {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_DFL ||
+        ::sigaction(SIGTERM, nullptr, &termination) != 0 || termination.sa_handler == SIG_DFL ||
+        termination.sa_handler == SIG_IGN)
+        return;
+    hangUp.sa_handler = &HangUpAsTermination;
+    sigemptyset(&hangUp.sa_mask);
+    hangUp.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &hangUp, nullptr);
+}
+
+void ReleaseHangUp() {
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == &HangUpAsTermination)
+        ::signal(SIGHUP, SIG_DFL);
+}
+
+} // namespace
 
 bool StartDisplay(std::string& reason) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
@@ -30,13 +66,16 @@ bool StartDisplay(std::string& reason) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    CatchHangUp();
     return true;
 }
 
 void StopDisplay() {
     ReleaseSystemCursors();
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        ReleaseHangUp();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 std::string DisplayDriverName() {

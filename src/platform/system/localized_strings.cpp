@@ -193,7 +193,7 @@ void MessageBoxA(const char* text, bool stop) {
         return;
     StLockSystem lock;
     SDL_ShowSimpleMessageBox(stop ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
-                             platform::ApplicationName(), text, nullptr);
+                             platform::ApplicationName(), platform::AlertBoxText(text).c_str(), nullptr);
 }
 
 } // namespace MacTools

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/desktop/alerts.h"
 #include "platform/system/file_set_aside.h"
@@ -31,6 +32,8 @@ struct Store {
     // Why the file that is there could not be read (empty when it was read or is missing): it is set
     // aside before the first write replaces it.
     std::string unreadable;
+    // The keys whose stored value has been named on the console as one that cannot be read as asked.
+    std::set<std::string> reported;
 };
 
 Store& TheStore() {
@@ -250,6 +253,7 @@ void SetPreferencesFilePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(store.mutex);
     store.pathOverride = path;
     store.values.clear();
+    store.reported.clear();
     store.loaded = false;
     store.dirty = false;
     store.unreadable.clear();
@@ -259,6 +263,7 @@ void ResetPreferencesStore() {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     store.values.clear();
+    store.reported.clear();
     store.loaded = false;
     store.dirty = false;
     store.unreadable.clear();
@@ -303,6 +308,38 @@ void Store(const char* key, std::string value) {
     store.dirty = true;
 }
 
+// Names a stored value that cannot be read as the caller asks on the console, once for each key:
+// readers run every frame.
+void ReportValue(const char* key, const std::string& what) {
+    std::string path;
+    {
+        auto& store = TheStore();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (!store.reported.insert(key).second)
+            return;
+        path = platform::CurrentPath(store);
+    }
+    MacDebug::MessageToConsole("The preference \"%s\" in %s %s.", key, path.c_str(), what.c_str());
+}
+
+// The stored text as a console line may show it: bytes outside printable ASCII as '?'.
+std::string Printable(const char* text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c < ' ' || c > '~')
+            c = '?';
+    return out;
+}
+
+// True when the text holds no digit where a number begins: after blanks and a sign.
+bool NoNumberIn(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
+        ++text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    return *text < '0' || *text > '9';
+}
+
 void CopyInto(const char* text, char* buffer, uint32 size) {
     const size_t n = std::strlen(text);
     if (n < size)
@@ -317,9 +354,14 @@ void GetString(const char* key, char* buffer, uint32 size, const char* defaultVa
     if (!buffer || size == 0)
         return;
     std::string value;
-    if (Lookup(key, value) && value.size() < size && value.find('\0') == std::string::npos) {
-        std::memcpy(buffer, value.c_str(), value.size() + 1);
-        return;
+    if (Lookup(key, value)) {
+        if (value.size() < size && value.find('\0') == std::string::npos) {
+            std::memcpy(buffer, value.c_str(), value.size() + 1);
+            return;
+        }
+        ReportValue(key, value.size() < size ? "holds a zero byte; its default is used"
+                                             : "is too long to be read (" + std::to_string(value.size()) +
+                                                   " bytes); its default is used");
     }
     CopyInto(defaultValue ? defaultValue : "", buffer, size);
 }
@@ -340,6 +382,8 @@ int32 GetInteger(const char* key, int32 defaultValue) {
     GetString(key, text, sizeof text, "");
     if (text[0] == '\0')
         return defaultValue;
+    if (NoNumberIn(text))
+        ReportValue(key, "is \"" + Printable(text) + "\", which is no number; it counts as 0");
     // The leading decimal number as atoi reads it: blanks, a sign, digits; 0 when there are none.
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
@@ -378,6 +422,8 @@ float GetFloat(const char* key, float defaultValue) {
         ++p;
     float value = 0;
     const auto r = std::from_chars(p, text + std::strlen(text), value);
+    if (r.ec != std::errc())
+        ReportValue(key, "is \"" + Printable(text) + "\", which is no number a float holds; it counts as 0");
     return r.ec == std::errc() ? value : 0.0f;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -128,3 +129,36 @@ TEST_F(Alerts, QuitEndsTheProcess) {
 }
 
 } // namespace
+
+// SDL's message boxes break lines only at line ends, so a long message ran off both sides of the
+// screen: the box's text is broken at spaces into lines of at most 72 bytes, keeping every word and
+// the message's own line ends; a word longer than a line stays whole.
+TEST(AlertBoxText, LongLinesAreBrokenAtSpacesAndNothingIsLost) {
+    const std::string message =
+        "Veldrane 4 cannot find its game data (the folder \"Veldrane 4 Data\" beside the program). Reinstall "
+        "the game, or give the folder with -DataDir:<folder>. (/nonexistent/)\nsecond line\n" +
+        std::string(90, 'x') + " end";
+    const std::string box = platform::AlertBoxText(message);
+    std::string words;
+    size_t longest = 0;
+    size_t lines = 0;
+    for (size_t start = 0; start <= box.size();) {
+        size_t end = box.find('\n', start);
+        if (end == std::string::npos)
+            end = box.size();
+        const std::string line = box.substr(start, end - start);
+        if (line.size() != 90)
+            longest = std::max(longest, line.size());
+        EXPECT_TRUE(line.empty() || (line.front() != ' ' && line.back() != ' ')) << "[" << line << "]";
+        words += (words.empty() ? "" : " ") + line;
+        ++lines;
+        start = end + 1;
+    }
+    EXPECT_LE(longest, 72u) << box;
+    EXPECT_GE(lines, 5u) << box;
+    std::string flat = message;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_EQ(words, flat) << "every word is kept, in order";
+    EXPECT_NE(box.find("\nsecond line\n"), std::string::npos) << "the message's own line ends stay";
+    EXPECT_EQ(platform::AlertBoxText("short"), "short");
+}

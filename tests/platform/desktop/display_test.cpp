@@ -1,12 +1,16 @@
-// Starting the display (a video driver that cannot start is reported with SDL's reason), and the
-// event queue as long main-thread work sees it: a quit waiting there (a window close, SIGINT or
-// SIGTERM) is seen and left for the frame loop; flushing drops everything else but keeps the quit.
+// Starting the display (a video driver that cannot start is reported with SDL's reason; a hang-up
+// asks the game to quit as SIGTERM does, unless the game was started to ignore it), and the event
+// queue as long main-thread work sees it: a quit waiting there (a window close, SIGINT or SIGTERM) is
+// seen and left for the frame loop; flushing drops everything else but keeps the quit.
 #include "platform/desktop/display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/desktop/gl_window.h"
@@ -80,6 +84,37 @@ TEST(Display, AVideoDriverThatCannotStartIsReportedWithTheReason) {
     EXPECT_EQ(platform::DisplayDriverName(), "dummy");
     if (!wasRunning)
         platform::StopDisplay();
+}
+
+// Runs a start of the display in a child process with SIGHUP set to `atStart`, sends the child a
+// hang-up and reports how the child ended: its exit code, 10 + the signal that ended it, or -1.
+// The child exits 0 when a quit is waiting, 1 when none is, 2 when the display did not start.
+int HangUpInChild(void (*atStart)(int)) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        platform::StopDisplay();
+        ::signal(SIGHUP, atStart);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string reason;
+        if (!platform::StartDisplay(reason))
+            ::_exit(2);
+        ::raise(SIGHUP);
+        ::_exit(platform::QuitRequestPending() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    if (WIFSIGNALED(status))
+        return 10 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DisplayStart, AHangUpIsAQuitRequestUnlessItWasIgnoredAtStart) {
+    EXPECT_EQ(HangUpInChild(SIG_DFL), 0)
+        << "a hang-up is a quit request, as SIGTERM is (10 + " << SIGHUP << ": it ended the process at once)";
+    EXPECT_EQ(HangUpInChild(SIG_IGN), 1) << "a hang-up ignored at start (nohup) is still ignored";
 }
 
 } // namespace

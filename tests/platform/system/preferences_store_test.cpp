@@ -123,6 +123,40 @@ TEST_F(PreferencesStore, DamagedOrHugeFilesAreReadSafely) {
     EXPECT_EQ(MacPreferences::GetInteger("big", 5), 5) << "a file above 1 MiB is not read";
 }
 
+// A stored number the player can have damaged by hand (text, or a value too long to be read) reads
+// as before, text as 0 and the long value as the default, and the console says so once for each key;
+// the float text of the set-up dialog and a number with trailing letters are numbers.
+TEST_F(PreferencesStore, AValueThatIsNoNumberIsNamedOnTheConsoleOnce) {
+    {
+        std::ofstream out(File(), std::ios::binary);
+        out << "width=abc\nrate=" << std::string(300, '7') << "\nfloat=60.000000\nlead= -42xyz\nsize=wide\n";
+    }
+    Reload();
+    const std::string console = mFolder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(MacPreferences::GetInteger("width", 1024), 0);
+        EXPECT_EQ(MacPreferences::GetInteger("rate", 0), 0) << "too long to be read: the default";
+        EXPECT_EQ(MacPreferences::GetInteger("float", 0), 60);
+        EXPECT_EQ(MacPreferences::GetInteger("lead", 0), -42);
+        EXPECT_FALSE(MacPreferences::GetBoolean("width", true));
+        EXPECT_FLOAT_EQ(MacPreferences::GetFloat("size", 1.0f), 0.0f);
+    }
+    platform::SetConsoleLogFile("");
+    const std::string text = ReadFile(console);
+    const auto lines = [&](const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("\"width\""), 1u) << text;
+    EXPECT_EQ(lines("\"rate\""), 1u) << text;
+    EXPECT_EQ(lines("\"size\""), 1u) << text;
+    EXPECT_EQ(lines("\"float\"") + lines("\"lead\""), 0u) << text;
+    EXPECT_NE(text.find(File()), std::string::npos) << "the line names the file: " << text;
+}
+
 // A file the store could not read is the player's: the first write keeps it beside the new one
 // (never replacing an earlier kept file) instead of overwriting it.
 TEST_F(PreferencesStore, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
