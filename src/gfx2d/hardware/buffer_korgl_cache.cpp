@@ -143,6 +143,8 @@ bool cKWBufferKorGLCache::InitCache() {
         mHandles[size_t(i)] = driver->CreateTexture(mFormat, uint32(tile->width), uint32(tile->height), 1,
                                                     kGDTextureHintDynamic);
     }
+    mLaidOutArea = area;
+    mLaidOutType = mpBuffer->GetColorType().type;
     mDirty = true;
     return true;
 }
@@ -157,7 +159,11 @@ bool cKWBufferKorGLCache::Refresh(uint32 clock) {
     mLastAccess = clock;
     if (mpBuffer == nullptr)
         return false;
-    if (mHandles.empty() && !InitCache())
+    cJNRect area;
+    mpBuffer->GetBufferArea(area);
+    const bool laidOut = !mHandles.empty() && area == mLaidOutArea &&
+                         mpBuffer->GetColorType().type == mLaidOutType;
+    if (!laidOut && !InitCache())
         return false;
     if (IsDirty()) {
         if (auto driver = gfx2d::FindGDriver())

@@ -86,6 +86,10 @@ private:
     std::vector<uint32> mHandles;
     eGDInternalTextureFormat mFormat = kGDInternalRGBA8;
     cJNTileSetup mTiles;
+    // The buffer's size and colour type when the textures were made: a buffer made again in
+    // another size or type (it keeps its cache) has its textures made again for its new pixels.
+    cJNRect mLaidOutArea;
+    uint32 mLaidOutType = 0;
     bool mDirty = true;
     bool mRegistered = false;
     uint32 mChangeCounter = 0;
