@@ -144,7 +144,6 @@ bool cKWBufferKorGLCache::InitCache() {
                                                     kGDTextureHintDynamic);
     }
     mLaidOutArea = area;
-    mLaidOutType = mpBuffer->GetColorType().type;
     mDirty = true;
     return true;
 }
@@ -161,8 +160,10 @@ bool cKWBufferKorGLCache::Refresh(uint32 clock) {
         return false;
     cJNRect area;
     mpBuffer->GetBufferArea(area);
-    const bool laidOut = !mHandles.empty() && area == mLaidOutArea &&
-                         mpBuffer->GetColorType().type == mLaidOutType;
+    uint32 key = 0;
+    const bool laidOut =
+        !mHandles.empty() && area == mLaidOutArea &&
+        InternalFormatFor(mpBuffer->GetColorType().type, mpBuffer->GetTransparentColor(key)) == mFormat;
     if (!laidOut && !InitCache())
         return false;
     if (IsDirty()) {

@@ -131,9 +131,10 @@ TEST_F(KorGLEngine, AnImageIsUploadedWhenItChangedAndItsKeyBecomesAlpha) {
 }
 
 // A buffer made again at another size or in another type keeps its cache (a tree view's rows, a
-// ticker's strip): its textures are laid out again for the new pixels, so that no upload reads
-// past the smaller pixels or leaves part of the larger ones out.
-TEST_F(KorGLEngine, ABufferMadeAgainInAnotherSizeOrTypeIsLaidOutAgain) {
+// resource loaded again into its own buffer): its textures are laid out again for the new pixels,
+// so that no upload reads past the smaller pixels or leaves part of the larger ones out, and made
+// in the format the pixels now need (an XRGB buffer given a key needs alpha for it).
+TEST_F(KorGLEngine, ABufferMadeAgainInAnotherSizeOrFormatIsLaidOutAgain) {
     const struct {
         uint32 w, h, type;
         bool keyed;
@@ -142,6 +143,7 @@ TEST_F(KorGLEngine, ABufferMadeAgainInAnotherSizeOrTypeIsLaidOutAgain) {
         {40, 300, 9, false, "CreateTexture 4 "}, {8, 8, 9, false, "CreateTexture 4 "},  // smaller
         {40, 300, 9, true, "CreateTexture 4 "},  {8, 8, 9, true, "CreateTexture 4 "},   // larger, smaller
         {8, 8, 7, true, "CreateTexture 2 "},     {8, 8, 7, false, nullptr},            // another type; as it was
+        {8, 8, 8, false, "CreateTexture 1 "},    {8, 8, 8, true, "CreateTexture 4 "},   // XRGB keyed: alpha
     };
     auto image = Image(steps[0].w, steps[0].h, steps[0].type);
     RecordingDriver& d = driver();
