@@ -148,6 +148,10 @@ void cKWDrawContext::TesselateFillRect(const float* points, int32 count) {
     out.clear();
     for (int32 i = 0; i + 1 < count; i += 2) {
         const float l = points[2 * i], t = points[2 * i + 1], r = points[2 * i + 2], b = points[2 * i + 3];
+        // A rectangle whose right edge lies left of its left edge, or its bottom above its top, is
+        // empty, as it is to the rasteriser; as a quad it would fill the mirrored rectangle.
+        if (!(l < r && t < b))
+            continue;
         Append(out, {l, t, r, t, r, b, l, b});
     }
     DrawNoTransform(kFillQuad, out.data(), int32(out.size() / 2));

@@ -143,6 +143,7 @@ bool cKWBufferKorGLCache::InitCache() {
         mHandles[size_t(i)] = driver->CreateTexture(mFormat, uint32(tile->width), uint32(tile->height), 1,
                                                     kGDTextureHintDynamic);
     }
+    mLaidOutArea = area;
     mDirty = true;
     return true;
 }
@@ -157,7 +158,13 @@ bool cKWBufferKorGLCache::Refresh(uint32 clock) {
     mLastAccess = clock;
     if (mpBuffer == nullptr)
         return false;
-    if (mHandles.empty() && !InitCache())
+    cJNRect area;
+    mpBuffer->GetBufferArea(area);
+    uint32 key = 0;
+    const bool laidOut =
+        !mHandles.empty() && area == mLaidOutArea &&
+        InternalFormatFor(mpBuffer->GetColorType().type, mpBuffer->GetTransparentColor(key)) == mFormat;
+    if (!laidOut && !InitCache())
         return false;
     if (IsDirty()) {
         if (auto driver = gfx2d::FindGDriver())

@@ -86,6 +86,10 @@ private:
     std::vector<uint32> mHandles;
     eGDInternalTextureFormat mFormat = kGDInternalRGBA8;
     cJNTileSetup mTiles;
+    // The buffer's area when the textures were made: a buffer made again in another size (it keeps
+    // its cache) has its textures made again for its new pixels, as one that now needs another
+    // texture format (another colour type, or a key on a buffer without alpha) has.
+    cJNRect mLaidOutArea;
     bool mDirty = true;
     bool mRegistered = false;
     uint32 mChangeCounter = 0;

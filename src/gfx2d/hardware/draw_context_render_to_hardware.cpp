@@ -251,11 +251,15 @@ void cKWDrawContextRenderToHardware::AddQuad(float x0, float y0, float x1, float
 void cKWDrawContextRenderToHardware::DrawRects(const float* points, int32 count) {
     const int32 rects = count / 2;
     const uint32 color = mColorTable[0];
+    // A rectangle whose right edge lies left of its left edge, or its bottom above its top, is
+    // empty, as it is to the software rasteriser; as a quad it would fill the mirrored rectangle.
+    const auto empty = [](const float* p) { return !(p[0] < p[2] && p[1] < p[3]); };
     mVertices.clear();
     if (mpImage == nullptr) {
         for (int32 i = 0; i < rects; ++i) {
             const float* p = points + 4 * i;
-            AddQuad(p[0], p[1], p[2], p[3], 0, 0, 0, 0, color);
+            if (!empty(p))
+                AddQuad(p[0], p[1], p[2], p[3], 0, 0, 0, 0, color);
         }
         HWDrawQuadList(mVertices.data(), int32(mVertices.size()));
         return;
@@ -268,11 +272,13 @@ void cKWDrawContextRenderToHardware::DrawRects(const float* points, int32 count)
     struct tRectF {
         float left, top, right, bottom;
     };
-    std::vector<tRectF> image(static_cast<size_t>(rects));
+    std::vector<tRectF> image;
+    image.reserve(static_cast<size_t>(rects));
     for (int32 i = 0; i < rects; ++i) {
         const float* p = points + 4 * i;
-        image[size_t(i)] = {(p[0] - mImageX) * kX, (p[1] - mImageY) * kY, (p[2] - mImageX) * kX,
-                            (p[3] - mImageY) * kY};
+        if (!empty(p))
+            image.push_back({(p[0] - mImageX) * kX, (p[1] - mImageY) * kY, (p[2] - mImageX) * kX,
+                             (p[3] - mImageY) * kY});
     }
 
     mTextures.clear();

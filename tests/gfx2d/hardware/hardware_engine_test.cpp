@@ -258,6 +258,31 @@ TEST_F(HardwareEngine, TilesSpanningTheWholeRangeRepeatOnce) {
     EXPECT_EQ(engine->draws.size(), 1u);
 }
 
+// A rectangle given right of its right edge or below its bottom is empty, as the software
+// rasteriser has it: its quad would fill the mirrored rectangle. Plain, image and tiled fills
+// (the tile a whole texture that the device repeats) alike.
+TEST_F(HardwareEngine, InvertedRectanglesGiveNoQuads) {
+    const std::vector<float> inverted = {10, 10, 2, 2, 2, 12, 10, 11, 5, 5, 5, 9};
+    engine->Draw(cIKWDrawContext::kFillRect, inverted.data(), 6);
+    ASSERT_EQ(engine->draws.size(), 1u);
+    EXPECT_TRUE(engine->draws[0].empty());
+
+    engine->textures = {{1, 1, 4, 4}};
+    engine->fragments = {{cJNRect(0, 0, 4, 4), cJNRect(0, 0, 4, 4)}};
+    cJNAutoRefCount<cKWBuffer> four(new cKWBuffer);
+    ASSERT_TRUE(four->Init(4, 4, cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)));
+    cJNRect placed;
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(four.get()), 0, 0, 1, 1, placed));
+    for (bool tiled : {false, true}) {
+        if (tiled)
+            engine->SetBltTiling(cJNRect(0, 0, 4, 4));
+        engine->draws.clear();
+        engine->Draw(cIKWDrawContext::kFillRect, inverted.data(), 6);
+        ASSERT_EQ(engine->draws.size(), 1u) << tiled;
+        EXPECT_TRUE(engine->draws[0].empty()) << (tiled ? "tiled" : "once");
+    }
+}
+
 TEST_F(HardwareEngine, ImageTrianglesArePassesClippedToEachFragment) {
     engine->textures = {{1, 2, 64, 64}};
     engine->fragments = {{cJNRect(0, 0, 2, 3), cJNRect(0, 0, 2, 3)},

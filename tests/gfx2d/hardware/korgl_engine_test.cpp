@@ -130,6 +130,66 @@ TEST_F(KorGLEngine, AnImageIsUploadedWhenItChangedAndItsKeyBecomesAlpha) {
     EXPECT_EQ(d.liveTextures, 1);
 }
 
+// A buffer made again at another size or in another type keeps its cache (a tree view's rows, a
+// resource loaded again into its own buffer): its textures are laid out again for the new pixels,
+// so that no upload reads past the smaller pixels or leaves part of the larger ones out, and made
+// in the format the pixels now need (an XRGB buffer given a key needs alpha for it).
+TEST_F(KorGLEngine, ABufferMadeAgainInAnotherSizeOrFormatIsLaidOutAgain) {
+    const struct {
+        uint32 w, h, type;
+        bool keyed;
+        const char* format; // the textures' internal format
+    } steps[] = {
+        {40, 300, 9, false, "CreateTexture 4 "}, {8, 8, 9, false, "CreateTexture 4 "},  // smaller
+        {40, 300, 9, true, "CreateTexture 4 "},  {8, 8, 9, true, "CreateTexture 4 "},   // larger, smaller
+        {8, 8, 7, true, "CreateTexture 2 "},     {8, 8, 7, false, nullptr},            // another type; as it was
+        {8, 8, 8, false, "CreateTexture 1 "},    {8, 8, 8, true, "CreateTexture 4 "},   // XRGB keyed: alpha
+    };
+    auto image = Image(steps[0].w, steps[0].h, steps[0].type);
+    RecordingDriver& d = driver();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.w) + "x" + std::to_string(step.h) + " type " + std::to_string(step.type));
+        if (image->Width() != step.w || image->GetColorType().type != step.type) {
+            image->Shutdown();
+            ASSERT_TRUE(image->Init(step.w, step.h, MakeColorType(step.type)));
+        }
+        image->Fill(0, nullptr);
+        if (step.keyed)
+            image->SetTransparency(image->ConvertRGBValueToNative(255, 0, 255));
+        else
+            image->RemoveTransparency();
+        d.Forget();
+        cJNRect placed;
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+        const float rect[4] = {0, 0, float(step.w), float(step.h)};
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        const auto made = d.Calls("CreateTexture");
+        if (step.format == nullptr) {
+            EXPECT_TRUE(made.empty()) << "an unchanged layout keeps its textures";
+        } else {
+            ASSERT_FALSE(made.empty());
+            for (const std::string& m : made)
+                EXPECT_EQ(m.rfind(step.format, 0), 0u) << m;
+        }
+        // Unkeyed uploads come straight from the rows: they cover the picture once and read
+        // inside its pixels. Keyed ones go through the scratch tile (the sanitizer watches those).
+        const uint8* bits = image->GetColorSurfaceBits();
+        const size_t bytes = size_t(image->GetColorSurfaceStride()) * step.h;
+        const uint32 bpp = image->GetBytesPerPixel();
+        ASSERT_FALSE(d.uploads.empty());
+        if (!step.keyed) {
+            size_t area = 0;
+            for (const auto& u : d.uploads) {
+                ASSERT_GE(u.data, bits);
+                EXPECT_LE(size_t(u.data - bits) + (size_t(u.h - 1) * u.rowLength + u.w) * bpp, bytes);
+                area += size_t(u.w) * u.h;
+            }
+            EXPECT_EQ(area, size_t(step.w) * step.h);
+        }
+        engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    }
+}
+
 TEST_F(KorGLEngine, KeyedBuffersOfEveryTypeTurnTheirKeyIntoAlpha) {
     // Pixel (3, 2) holds the key, pixel (5, 1) a raw value, the others the fill. 565 has no alpha to
     // carry the key and goes up as it is; an XRGB pixel is opaque whatever its top byte.
