@@ -3,8 +3,9 @@
 // factory), shown and drawn on a screen in memory, handed keys and pointer moves, written back and
 // read again. A script is outside input: whatever its words and values, building, drawing and
 // handling input must stay within the program's rules (the sanitizers watch), and a run leaves no
-// window behind once its set is let go. Presses are not sent: a press may open a modal list, and
-// nothing here would end its loop.
+// window behind once its set is let go. The messages the keys posted (a window asking its parent to
+// delete it, say) are handled after the set is let go, as an owner may destroy its windows first.
+// Presses are not sent: a press may open a modal list, and nothing here would end its loop.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,7 @@ void Handle(World& world, cIKWWin* window) {
         cKWMessage move{nKWWinMsg::kMouseMove, nKWWinMsg::Word(x), nKWWinMsg::Word(y), 0};
         world.manager->ProcessMouseMessage(move);
     }
+    world.manager->ProcessPostedMessages();
     for (uint32 key : {40u, 38u, 39u, 13u, 27u, 34u, 36u, 65u}) {
         cKWMessage down{nKWWinMsg::kKeyDown, key, 0, 1};
         world.manager->ProcessKeyboardMessage(down);
@@ -158,7 +160,6 @@ void Handle(World& world, cIKWWin* window) {
         world.manager->ProcessKeyboardMessage(up);
     }
     world.clock.Advance(100);
-    world.manager->ProcessPostedMessages();
     world.manager->Plot();
 }
 
@@ -192,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again->Release();
         }
     }
+    // What the keys asked for (a window's own end among it) is handled once the windows are gone.
     set->Release();
     world.manager->ProcessPostedMessages();
     world.queue.posted.clear();
