@@ -153,7 +153,9 @@ void Handle(World& world, cIKWWin* window) {
         world.manager->ProcessMouseMessage(move);
     }
     world.manager->ProcessPostedMessages();
-    for (uint32 key : {40u, 38u, 39u, 13u, 27u, 34u, 36u, 65u}) {
+    // Keys go to the window with the focus, as a click would have given it.
+    world.manager->KWSetFocus(window);
+    for (uint32 key : {40u, 38u, 39u, 13u, 27u, 33u, 34u, 35u, 36u, 65u}) {
         cKWMessage down{nKWWinMsg::kKeyDown, key, 0, 1};
         world.manager->ProcessKeyboardMessage(down);
         cKWMessage up{nKWWinMsg::kKeyUp, key, 0, 1};
