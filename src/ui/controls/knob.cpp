@@ -138,8 +138,10 @@ void cKWWinKnob::RecalcCurrentFrame() {
         if (std::isnan(f))
             f = 0.0f;
         const float k = float(mFrameCount - 1) * f;
-        // The fraction lies in 0..1, so k lies in 0..frame count - 1 (no conversion out of range).
-        frame = std::min(uint32(std::clamp(k, 0.0f, float(mFrameCount - 1))) + 1, mFrameCount - 1);
+        // The fraction lies in 0..1, so k lies in 0..frame count - 1; held there in double, since a
+        // float rounds the largest counts up past what an unsigned 32-bit number holds.
+        const double last = double(mFrameCount - 1);
+        frame = uint32(std::min(uint64(std::clamp(double(k), 0.0, last)) + 1, uint64(last)));
     }
     if (frame != mCurrentFrame) {
         mCurrentFrame = frame;

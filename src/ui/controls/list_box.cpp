@@ -326,10 +326,12 @@ int32 cKWWinListBox::GetItemIndexFromCursorPosition(int32, int32 y, bool clamp) 
         return -1;
     if (clamp)
         y = std::clamp(y, 0, std::max(GetH(), 1) - 1);
-    // Without a line height every point lies on the top line.
-    const int32 index = mLineHeight > 0 ? mTopLine + (y - mTextGutterY) / mLineHeight : mTopLine;
+    // Without a line height every point lies on the top line. Taken in 64 bits: a short list keeps
+    // a top line given past its entries, up to the end of the range.
+    const int64 index =
+        mLineHeight > 0 ? int64(mTopLine) + (int64(y) - mTextGutterY) / mLineHeight : mTopLine;
     if (index >= 0 && index < count)
-        return index;
+        return int32(index);
     if (clamp)
         return index < 0 ? 0 : count - 1;
     return -1;

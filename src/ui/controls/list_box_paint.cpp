@@ -290,8 +290,8 @@ bool cKWWinListBox::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
     }
     if (mLineHeight <= 0)
         return true;
-    const int32 i = mTopLine + (y - mTextGutterY) / mLineHeight;
+    const int64 i = int64(mTopLine) + (int64(y) - mTextGutterY) / mLineHeight;
     if (i != mSelection && i >= 0 && i < GetLineCount())
-        SetSelection(i, false);
+        SetSelection(int32(i), false);
     return true;
 }

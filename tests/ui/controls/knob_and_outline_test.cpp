@@ -94,6 +94,14 @@ TEST_F(KnobAndOutline, AKnobOverTheWholeFloatRangeShowsItsFrames) {
     knob->SetMaxValue(INFINITY);
     knob->SetValue(INFINITY);
     EXPECT_EQ(knob->CurrentFrame(), 1u) << "no place on an endless range: the first frame";
+    // A frame count at the end of its range, which a float rounds up past the largest count.
+    knob->SetMaxValue(1.0f);
+    knob->SetMinValue(0.0f);
+    knob->SetFrameCount(UINT32_MAX);
+    knob->SetValue(1.0f);
+    EXPECT_EQ(knob->CurrentFrame(), UINT32_MAX - 1) << "the last frame";
+    knob->SetValue(0.0f);
+    EXPECT_EQ(knob->CurrentFrame(), 1u);
 }
 
 TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {

@@ -407,6 +407,32 @@ TEST_F(ListBox, WithoutALineHeightEveryPointLiesOnTheTopLine) {
     manager->Plot();
 }
 
+// A short list keeps a top line given past its entries (a UI script's setlineontop): no point then
+// lies on an entry, also at the end of the range.
+TEST_F(ListBox, ATopLinePastTheEntriesPutsNoPointOnAnEntry) {
+    Fill(2);
+    box->SetSelection(1, false);
+    box->SetIndexOfTopLine(INT32_MAX);
+    ASSERT_EQ(box->GetIndexOfTopLine(), INT32_MAX);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 40, false), -1);
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 40, true), 1) << "clamped to the last entry";
+    Click(40, 60);
+    EXPECT_EQ(box->GetSelection(), 1);
+    manager->Plot();
+
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(150, 20, 250, 40));
+    drop->InsertString(cJNString("first"), -2, 0);
+    drop->InsertString(cJNString("second"), -2, 1);
+    EXPECT_TRUE(parent->ChildAdd(drop));
+    ASSERT_GE(drop->GetVisibleLines(), 2);
+    drop->SetIndexOfTopLine(INT32_MAX);
+    Route(Mouse(kMouseMove, 160, 20 + 1 + 16 + 4)); // on the second line's place
+    EXPECT_EQ(drop->GetSelection(), -1) << "the pointer is on no entry";
+    parent->ChildDelete(drop);
+}
+
 TEST_F(ListBox, ADropModeBoxEndsItsModalRunWithTheChosenIndex) {
     auto run = [&](std::function<void(cKWWinListBox*)> step) {
         auto* drop = new cKWWinListBox(true);

@@ -168,6 +168,10 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
 // ---- Destruction ----
 
 bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
+    // A window that is gone already (named by a child-delete request posted before its owner
+    // destroyed it) is not looked into: only the references to its address are dropped.
+    if (!IsWindowValid(window))
+        return DestroyWindowAbsolute(window);
     if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
         if (!IsWindowOrParentInCondemnedList(window)) {
             mCondemned.push_back(window);

@@ -248,13 +248,19 @@ bool cKWWinGrid::KWOnKeyUp(uint32 key, uint32 flags) {
     return true;
 }
 
+// A page is the visible count, truncated; a cell area far below nothing counts as far below, so
+// the count is held to what can be turned round within the range.
+static int32 PageOf(float visible) {
+    return int32(std::clamp(double(visible), -double(INT32_MAX), double(INT32_MAX)));
+}
+
 void cKWWinGrid::DoPageUpDown(bool up) {
-    const int32 n = int32(mVisibleRowCount);
+    const int32 n = PageOf(mVisibleRowCount);
     ScrollCellsVertically(up ? -n : n);
 }
 
 void cKWWinGrid::DoPageLeftRight(bool left) {
-    const int32 n = int32(mVisibleColumnCount);
+    const int32 n = PageOf(mVisibleColumnCount);
     ScrollCellsHorizontally(left ? -n : n);
 }
 

@@ -236,6 +236,21 @@ TEST_F(WinMgr, AMessagePostedToAWindowThatWentReachesNoWindowMadeWhereItLived) {
     Main()->ChildRemove(late);
 }
 
+// A window that asks its parent to delete it (a browser's end outside a modal run, a framed
+// window's close box) posts the request; when its owner destroys it first, the request names a
+// window that is gone and deletes nothing.
+TEST_F(WinMgr, AChildDeleteRequestForAWindowThatWentDeletesNothing) {
+    ProbeWin* gone = Add("gone", {0, 0, 10, 10});
+    ProbeWin* other = Add("other", {0, 0, 10, 10});
+    EXPECT_TRUE(gone->PostMsg(Main(), nKWWinMsg::kChildDelete, nKWWinMsg::Word(gone), 0, 0));
+    Main()->ChildDelete(gone);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_TRUE(journal.empty()) << "nothing else is told or destroyed";
+    EXPECT_TRUE(manager->IsWindowValid(other));
+    EXPECT_EQ(Main()->GetChildCount(), 1u);
+}
+
 TEST_F(WinMgr, AMessagePostedToAWindowWhoseInstanceIdWasSetIsDelivered) {
     // Callers may give a window an instance id of their own, before or after a message is posted.
     auto* b = new ReusedWin(journal, "b");

@@ -344,6 +344,31 @@ TEST_F(GridInput, KeysThatScrollOrToggle) {
     EXPECT_FALSE(g->SetSoundID(3, 1));
 }
 
+// Gutters wider than the grid (a UI script's gutters at the end of the range) leave a cell area
+// far below nothing, whose visible counts are as far below: the page keys still page, by no more
+// than the range holds.
+TEST_F(GridInput, PageKeysOnACellAreaFarBelowNothing) {
+    cKWWinGrid* g = Grid5();
+    g->SetArea(cJNRect(0, 0, 80, 40));
+    g->SetRowHeight(0, 5, 1);
+    g->SetColumnWidth(0, 5, 1);
+    g->SetGutters(0, 0, INT32_MAX, INT32_MAX);
+    g->Refresh();
+    for (uint32 key : {0x21u, 0x22u, 0x21u}) {
+        for (uint32 flags : {0u, 0x4u}) {
+            SCOPED_TRACE(key);
+            g->KWOnKeyDown(key, flags);
+            g->Refresh();
+            int32 column = -1, row = -1;
+            g->GetFirstVisibleCell(column, row);
+            EXPECT_GE(column, 0);
+            EXPECT_GE(row, 0);
+        }
+    }
+    g->InvalidateSelfAndParents();
+    manager->Plot();
+}
+
 // Up and Left go back one cell and bring it into view, with sound 2 at row or column 0; End with
 // the flags to go past the last cells makes the last column and row the limits allow the first shown.
 TEST_F(GridInput, UpAndLeftScrollBackAndEndStopsAtTheLimits) {

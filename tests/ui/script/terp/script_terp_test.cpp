@@ -216,6 +216,14 @@ TEST(ScriptLexerTest, NumberWordsReadAsTheSystemReadsNumbers) {
                              "0x100000000", "4294967295", "4294967296", "99999999999", "10,", "40)", "9e9"}) {
         EXPECT_EQ(ScriptWordToUint32(word), JNConvertToUint32A(word)) << word;
     }
+    // The rule itself: "0x" or a letter a-f before the first character that is neither a digit nor
+    // such a letter makes the number hexadecimal; reading stops at the first character not of it.
+    const std::pair<const char*, uint32> numbers[] = {
+        {"12abz", 0x12ab}, {"9e9", 0x9e9}, {"0a", 0xa},  {"7f-", 0x7f},        {"12g3a", 12},
+        {"1x", 1},         {"0x", 0},      {"009", 9},   {"0x100000000", ~0u}, {"99999999999", ~0u},
+    };
+    for (const auto& [word, value] : numbers)
+        EXPECT_EQ(ScriptWordToUint32(word), value) << word;
 }
 
 TEST_F(ScriptTerpTest, FilesRunWholeAndMissingOrEmptyFilesGiveNoCallbacks) {
