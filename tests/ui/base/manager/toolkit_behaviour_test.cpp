@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/data/jn_variant.h"
@@ -191,6 +192,67 @@ TEST_F(Toolkit, AnUnhandledKeyInAModalWindowClimbsNoFurtherThanIt) {
     EXPECT_FALSE(Said("outer unhandled 5")) << "the climb stops after the modal window";
 }
 
+// Notes the accelerator commands the legacy message server delivers, and may run a hook on one.
+class CommandEar : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        heard.push_back(m.type);
+        if (onMessage)
+            onMessage();
+        return true;
+    }
+    std::vector<uint32> heard;
+    std::function<void()> onMessage;
+};
+
+// A key the focus window leaves unhandled goes to its accelerator, which sends the mapped command
+// and so handles the key: no key-not-handled notification follows. A key the window handles never
+// reaches the accelerator; one missing from the table climbs as unhandled.
+TEST_F(Toolkit, TheFocusWindowsAcceleratorTakesTheKeysItsHandlersLeave) {
+    auto* panel = Add<PreviewProbeWin>("panel", {0, 0, 40, 40});
+    auto* edit = Add<PreviewProbeWin>("edit", {0, 0, 10, 10}, panel);
+    cJNAutoRefCount<cJNWinKeyAccelerator> keys(new cJNWinKeyAccelerator);
+    keys->Init();
+    keys->RegisterAccelerator('S' | nKWAccelKey::kControl, 0x5100);
+    keys->RegisterAccelerator('S' | nKWAccelKey::kRelease, 0x5101);
+    edit->SetKeyboardAccelerator(keys);
+    edit->SetKeyboardAccelerator(keys); // the same table again changes nothing
+    cJNAutoRefCount<CommandEar> ear(new CommandEar);
+    messages->AddNotification(ear, 0x5100);
+    messages->AddNotification(ear, 0x5101);
+    manager->KWSetFocus(edit);
+
+    auto key = [&](uint32 kind, uint32 code, uint32 flags) {
+        cKWMessage m{kind, code, flags, 1};
+        return manager->ProcessKeyboardMessage(m);
+    };
+    edit->handles = true;
+    ClearJournal();
+    EXPECT_TRUE(key(kKeyDown, 'S', kFlagControl));
+    EXPECT_TRUE(ear->heard.empty()) << "the window's own handler took it";
+
+    edit->handles = false;
+    ClearJournal();
+    EXPECT_TRUE(key(kKeyDown, 'S', kFlagControl | kFlagLeftButton));
+    EXPECT_TRUE(key(kKeyUp, 'S', 0));
+    EXPECT_EQ(ear->heard, (std::vector<uint32>{0x5100, 0x5101}));
+    EXPECT_FALSE(Said("panel unhandled 5")) << "the accelerator handled it";
+    EXPECT_FALSE(key(kKeyDown, 'T', 0));
+    EXPECT_TRUE(Said("panel unhandled 5"));
+
+    // A command that closes the window whose accelerator sent it: the window goes, nothing breaks.
+    ear->onMessage = [&] { manager->DestroyWindow(edit); };
+    EXPECT_TRUE(key(kKeyDown, 'S', kFlagControl));
+    EXPECT_FALSE(manager->IsWindowValid(edit));
+    EXPECT_EQ(manager->KWGetFocus(), panel);
+    ear->onMessage = nullptr;
+    messages->RemoveNotification(ear, 0x5100);
+    messages->RemoveNotification(ear, 0x5101);
+}
+
 // Destruction asked for while the manager is busy waits; asking twice, or for a window inside one
 // already condemned, destroys each window once when the count returns to 0.
 TEST_F(Toolkit, DestructionWhileBusyWaitsAndDestroysEachWindowOnce) {
@@ -270,9 +332,13 @@ TEST_F(Toolkit, EmptyAndInvertedAreasAreNeverHitAndPaintWithoutHarm) {
     EXPECT_TRUE(Route(kMouseDownL, 20, 20));
     EXPECT_EQ(journal.back(), "panel downL 20,20");
 
-    inverted->SetArea(50, 50, -10, -10); // a new, still inverted size re-makes its buffer
-    flat->SetSize(0, 0);
-    manager->Plot();
+    // New sizes, still empty or inverted in one direction or both, re-make or drop the buffers.
+    for (cJNRect area : {cJNRect(50, 50, -10, -10), cJNRect(0, 0, -5, 10), cJNRect(0, 0, 10, -5), cJNRect(3, 3, 3, 9)}) {
+        inverted->SetArea(area);
+        flat->SetArea(area.left, area.top, area.left, area.bottom);
+        manager->Plot();
+        EXPECT_EQ(Main()->GetChildWindowFromPoint(3, 5), panel);
+    }
     inverted->SetArea(0, 0, 6, 6); // and a real one
     manager->Plot();
     EXPECT_TRUE(Said("inverted paint"));
