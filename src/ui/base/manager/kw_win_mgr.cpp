@@ -168,6 +168,10 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
 // ---- Destruction ----
 
 bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
+    // The pointer of a window that went is not looked into, nor kept for later (a window made
+    // where it lived is not the one meant): its references are dropped and the answer is false.
+    if (!IsWindowValid(window))
+        return DestroyWindowAbsolute(window);
     if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
         if (!IsWindowOrParentInCondemnedList(window)) {
             mCondemned.push_back(window);
@@ -333,6 +337,9 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
 
 bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
     if (window == mpCapture || (mpCapture != nullptr && !mCaptureTakeOver))
+        return true;
+    // The pointer of a window that went takes nothing (it would be held and called later).
+    if (window != nullptr && !IsWindowValid(window))
         return true;
     cJNAutoRefCount<cIKWWin> old(mpCapture);
     JNHoldInSlot(mpCapture, window);

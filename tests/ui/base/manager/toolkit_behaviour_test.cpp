@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
@@ -253,6 +254,56 @@ TEST_F(Toolkit, TheFocusWindowsAcceleratorTakesTheKeysItsHandlersLeave) {
     messages->RemoveNotification(ear, 0x5101);
 }
 
+// Closes a window when it sees the key preview, as a window's filter or as a key filter.
+class PreviewCloser : public cIKWWinMessageFilter, public cJNRefCount {
+public:
+    PreviewCloser(cIKWWinMgr* manager, cIKWWin* victim) : mManager(manager), mVictim(victim) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage& m) override {
+        if (m.type == kKeyPreview && mManager->IsWindowValid(mVictim))
+            mManager->DestroyWindow(mVictim);
+        return false;
+    }
+
+private:
+    cIKWWinMgr* mManager;
+    cIKWWin* mVictim;
+};
+
+// A key whose handling closes windows on its way (the focus window's handler closing its dialog
+// and leaving the key unhandled, a key filter or an ancestor closing the focus window in the
+// preview) is carried to its end, and the closed windows go when it is over.
+TEST_F(Toolkit, WindowsClosedByTheKeyTheyHandleGoWhenItIsOver) {
+    for (int closer = 0; closer < 3; ++closer) {
+        auto* dialog = Add<PreviewProbeWin>("dialog", {0, 0, 40, 40});
+        auto* edit = Add<PreviewProbeWin>("edit", {0, 0, 10, 10}, dialog);
+        manager->KWSetFocus(edit);
+        edit->handles = false;
+        cJNAutoRefCount<PreviewCloser> keyFilter(new PreviewCloser(manager, closer == 1 ? edit : nullptr));
+        cJNAutoRefCount<PreviewCloser> rootFilter(new PreviewCloser(manager, closer == 2 ? edit : nullptr));
+        manager->KWRegisterKeyFilter(keyFilter);
+        Main()->AddMessageFilter(rootFilter);
+        bool closed = false;
+        if (closer == 0) {
+            edit->onMessage = [&](ProbeWin&) {
+                if (!std::exchange(closed, true))
+                    manager->DestroyWindow(dialog);
+            };
+        }
+        ClearJournal();
+        Press('X');
+        manager->KWUnregisterKeyFilter(keyFilter);
+        Main()->RemoveMessageFilter(rootFilter);
+        EXPECT_TRUE(Said(closer == 0 ? "dialog dies" : "edit dies")) << closer;
+        if (closer != 0)
+            manager->DestroyWindow(dialog);
+        EXPECT_EQ(Main()->GetChildCount(), 0u) << closer;
+        EXPECT_EQ(manager->KWGetFocus(), Main()) << closer;
+    }
+}
+
 // Destruction asked for while the manager is busy waits; asking twice, or for a window inside one
 // already condemned, destroys each window once when the count returns to 0.
 TEST_F(Toolkit, DestructionWhileBusyWaitsAndDestroysEachWindowOnce) {
@@ -270,9 +321,53 @@ TEST_F(Toolkit, DestructionWhileBusyWaitsAndDestroysEachWindowOnce) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "child dies"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "grandchild dies"), 1);
     EXPECT_EQ(panel->GetChildCount(), 0u);
+    // The pointer of a window that went is refused, also while the manager is busy.
+    EXPECT_FALSE(manager->DestroyWindow(child));
+    manager->IncrementBusyCount();
+    EXPECT_FALSE(manager->DestroyWindow(child));
+    EXPECT_EQ(manager->GetCondemnedCount(), 0u);
+    manager->DecrementBusyCount();
     EXPECT_EQ(manager->DecrementBusyCount(), 0) << "at 0 it stays 0";
     EXPECT_EQ(manager->IncrementBusyCount(), 1);
     EXPECT_EQ(manager->DecrementBusyCount(), 0);
+}
+
+// The pointer of a window that went, handed to any operation that takes another window, is refused
+// without being looked into.
+TEST_F(Toolkit, OperationsOnAnotherWindowRefuseThePointerOfOneThatWent) {
+    ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+    ProbeWin* gone = Add("gone", {0, 0, 10, 10});
+    manager->DestroyWindow(gone);
+    ASSERT_FALSE(manager->IsWindowValid(gone));
+    cIKWWin* stale = gone;
+    cKWMessage move{kMouseMove, 1, 1, 0};
+
+    EXPECT_FALSE(manager->DestroyWindow(stale));
+    EXPECT_EQ(manager->KWSetFocus(stale), Main());
+    manager->KWSetCapture(stale);
+    EXPECT_NE(manager->KWGetCapture(), stale);
+    EXPECT_FALSE(manager->KWReleaseCapture(stale));
+    manager->SetCurrentMouseWin(stale);
+    EXPECT_TRUE(Route(kMouseMove, 5, 5));
+    EXPECT_FALSE(manager->SendMessageToTarget(stale, move));
+    EXPECT_TRUE(manager->PostMessageToTarget(stale, move));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(manager->DoModalWin(stale), 0x80000000u);
+    EXPECT_FALSE(panel->ChildAdd(stale));
+    EXPECT_FALSE(panel->ChildRemove(stale));
+    EXPECT_FALSE(panel->ChildExists(stale));
+    EXPECT_FALSE(panel->ChildToFront(stale));
+    EXPECT_FALSE(panel->ChildDelete(stale));
+    EXPECT_FALSE(panel->SendMsg(stale, move));
+    EXPECT_FALSE(panel->SetFocusTo(stale));
+    EXPECT_FALSE(panel->IsWinInParentChain(stale));
+    EXPECT_FALSE(panel->IsWinInChildChain(stale));
+    ProbeWin* child = Add("child", {0, 0, 5, 5}, panel);
+    EXPECT_FALSE(panel->ChildMoveRelative(child, stale, true));
+    EXPECT_FALSE(child->MoveRelativeTo(stale, false));
+    int32 x = 0, y = 0;
+    EXPECT_FALSE(manager->GetCursorRelativePosition(stale, x, y));
+    EXPECT_EQ(manager->KWGetFocus(), Main());
 }
 
 // Parameters, enumeration and sorting answer as their callers read them.
