@@ -304,6 +304,43 @@ TEST_F(Toolkit, WindowsClosedByTheKeyTheyHandleGoWhenItIsOver) {
     }
 }
 
+// A modal loop takes the capture from whoever held it and the focus for its window; a press
+// outside leaves the focus where it is, a disabled modal window hears moves only, and when the loop
+// ends the window that had the focus has it back and a dialog with a parent keeps it.
+TEST_F(Toolkit, AModalLoopTakesCaptureAndFocusAndGivesTheFocusBack) {
+    ProbeWin* behind = Add("behind", {0, 0, 64, 48});
+    ProbeWin* field = Add("field", {1, 1, 10, 10}, behind);
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40}, behind);
+    ProbeWin* button = Add("button", {2, 2, 8, 8}, dialog);
+    manager->KWSetFocus(field);
+    field->KWSetCapture();
+    bool captureGone = false, focusOnDialog = false, pressOutside = true, wheelWhenDisabled = true,
+         moveWhenDisabled = false;
+    cIKWWin* focusAfterPress = nullptr;
+    queue.Then([&] {
+        captureGone = manager->KWGetCapture() == nullptr;
+        focusOnDialog = manager->KWGetFocus() == dialog;
+        manager->KWSetFocus(button);
+        pressOutside = Route(kMouseDownL, 5, 5);
+        focusAfterPress = manager->KWGetFocus();
+        dialog->SetFlag(cIKWWin::kWinFlagEnabled, false);
+        wheelWhenDisabled = Route(kMouseWheel, 30, 30, 0, 120);
+        moveWhenDisabled = Route(kMouseMove, 30, 30);
+        dialog->SetFlag(cIKWWin::kWinFlagEnabled, true);
+        manager->EndModal(dialog, 4);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 4u);
+    EXPECT_TRUE(captureGone);
+    EXPECT_TRUE(focusOnDialog);
+    EXPECT_FALSE(pressOutside);
+    EXPECT_EQ(focusAfterPress, button) << "a press outside the modal window moves no focus";
+    EXPECT_FALSE(wheelWhenDisabled);
+    EXPECT_TRUE(moveWhenDisabled);
+    EXPECT_EQ(manager->KWGetFocus(), field) << "the focus comes back";
+    EXPECT_EQ(dialog->GetParentWin(), behind) << "a dialog with a parent keeps it";
+    EXPECT_FALSE(dialog->GetFlag(cIKWWin::kWinFlagModal));
+}
+
 // Destruction asked for while the manager is busy waits; asking twice, or for a window inside one
 // already condemned, destroys each window once when the count returns to 0.
 TEST_F(Toolkit, DestructionWhileBusyWaitsAndDestroysEachWindowOnce) {
