@@ -168,8 +168,9 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
 // ---- Destruction ----
 
 bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
-    // A window that is gone already (named by a child-delete request posted before its owner
-    // destroyed it) is not looked into: only the references to its address are dropped.
+    // The pointer of a window that went (named by a child-delete request posted before its owner
+    // destroyed it, say) is not looked into, nor kept for later (a window made where it lived is not
+    // the one meant): its references are dropped and the answer is false.
     if (!IsWindowValid(window))
         return DestroyWindowAbsolute(window);
     if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
@@ -337,6 +338,9 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
 
 bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
     if (window == mpCapture || (mpCapture != nullptr && !mCaptureTakeOver))
+        return true;
+    // The pointer of a window that went takes nothing (it would be held and called later).
+    if (window != nullptr && !IsWindowValid(window))
         return true;
     cJNAutoRefCount<cIKWWin> old(mpCapture);
     JNHoldInSlot(mpCapture, window);

@@ -498,13 +498,19 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
                                     kWinFlagIgnoreMouse | kWinFlagPBuffPainted | kWinFlagPlotQueued;
     // Flags that hit tests read: a way down the tree remembered for the mouse may no longer hold.
     constexpr uint32 kHitFlags = kWinFlagVisible | kWinFlagEnabled | kWinFlagIgnoreMouse | kWinFlagMouseTrans;
-    if ((flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on)
+    const bool seenChange = (flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on;
+    const bool showedBefore = shows_on_screen();
+    if (seenChange)
         ask_for_frame();
     const uint32 before = mFlags;
     if (on)
         mFlags |= flag;
     else
         mFlags &= ~flag;
+    // A window just shown changes the screen where it now stands, which need not lie inside its
+    // parent.
+    if (seenChange && !showedBefore)
+        ask_for_frame();
     if (((before ^ mFlags) & kHitFlags) != 0)
         HitLayoutChanged();
     switch (flag) {

@@ -189,10 +189,13 @@ void cKWWin::InvalidateSelfAndParents() {
 
 void cKWWin::InvalidateAllParents() {
     // The parents compose again, but what changes on screen is this window's area, which the window
-    // gave already. A window that does not show gave nothing: its parents give their own areas.
+    // gave already. A window that does not show gave nothing: its parents give their own areas. So
+    // does a parent with a private buffer: its whole picture is composed again, and it may hold
+    // changes that did not invalidate it (a child moved or sized inside it), which a whole plot
+    // shows with it.
     const bool shown = shows_on_screen();
     for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
-        if (shown)
+        if (shown && p->GetPrivateBuffer() == nullptr)
             static_cast<cKWWin*>(p)->mInvalid = true;
         else
             p->InvalidateSelf();
