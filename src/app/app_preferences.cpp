@@ -113,7 +113,8 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
             }
             // The keyboard's virtual keys are adapted to the game's language on the first key, by
             // the rules of the language whose resources (and so shortcuts) serve it.
-            platform::SetVirtualKeyLanguage(static_cast<int32>(JNGetLanguageIDAlias(lm->GetCurrentLanguage())));
+            platform::SetVirtualKeyLanguage(
+                static_cast<int32>(JNGetLanguageIDAlias(lm->GetCurrentLanguage())));
         }
         ApplyDriverOverride(prefs, mDriverOverride);
         SetUpDisplay(prefs);

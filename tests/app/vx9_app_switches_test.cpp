@@ -156,7 +156,8 @@ TEST_F(AppSwitchesTest, ARegionalLanguageReadsItsKeyboardByItsBaseLanguagesRules
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        folder.AddPackedFile(std::string(c.folderName) + "/strings.dat", cKWPersistResourceKey(2, 2, 1), "mots");
+        folder.AddPackedFile(std::string(c.folderName) + "/strings.dat", cKWPersistResourceKey(2, 2, 1),
+                             "mots");
         StartedApp game(folder, Line(c.line).c_str());
         ASSERT_TRUE(game.started);
         cJNString data;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -619,7 +619,7 @@ TEST(FileStatics, AReplacementKeepsNoSetIdBitForAnOwnerOrAGroupItDidNotTakeOver)
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
         GTEST_SKIP() << (WEXITSTATUS(status) == 2 ? "the child could not become another user"
-                                                   : "another user cannot reach the test folder");
+                                                  : "another user cannot reach the test folder");
     EXPECT_EQ(WEXITSTATUS(status), 0) << "found, no group, the permissions";
     EXPECT_EQ(ownership(folder / "shared.new"), (std::pair<uid_t, gid_t>(kOther, kOther)));
     EXPECT_EQ(Permissions(folder / "shared.new"), 04750u) << "the owner is the same, its bit stays";
