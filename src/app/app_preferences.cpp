@@ -17,6 +17,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "util/system/language/kw_language_manager.h"
+#include "util/system/language/language_tables.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -110,8 +111,10 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
                 lm->SetCurrentLanguage(chosen);
                 prefs.app.languageId = chosen;
             }
-            // The keyboard's virtual keys are adapted to the game's language on the first key.
-            platform::SetVirtualKeyLanguage(static_cast<int32>(lm->GetCurrentLanguage()));
+            // The keyboard's virtual keys are adapted to the game's language on the first key, by
+            // the rules of the language whose resources (and so shortcuts) serve it.
+            platform::SetVirtualKeyLanguage(
+                static_cast<int32>(JNGetLanguageIDAlias(lm->GetCurrentLanguage())));
         }
         ApplyDriverOverride(prefs, mDriverOverride);
         SetUpDisplay(prefs);

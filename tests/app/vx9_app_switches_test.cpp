@@ -143,6 +143,32 @@ TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {
     EXPECT_STREQ(saved.app.languageName.data(), "");
 }
 
+// A language that takes its resources from another (Swiss German from German, Canadian French from
+// French) has its keyboard read by that language's rules: its shortcuts are those resources'.
+TEST_F(AppSwitchesTest, ARegionalLanguageReadsItsKeyboardByItsBaseLanguagesRules) {
+    const struct {
+        const char* folderName;
+        const char* line;
+        uint32 minusKey; // the virtual key of the key that gives '-' on the US layout SDL reports here
+    } cases[] = {
+        {"SGerman", "\"-l:Swiss German\"", 0xdb},
+        {"CFrench", "\"-l:Canadian French\"", 0xdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        folder.AddPackedFile(std::string(c.folderName) + "/strings.dat", cKWPersistResourceKey(2, 2, 1),
+                             "mots");
+        StartedApp game(folder, Line(c.line).c_str());
+        ASSERT_TRUE(game.started);
+        cJNString data;
+        game.app->GetDataDirectory(data, 0);
+        ASSERT_EQ(data.str(), folder.DataDirectory() + c.folderName + "/");
+        platform::ResetVirtualKeyTable();
+        EXPECT_EQ(MacScanCodeToPCVirtual(45), c.minusKey);
+        platform::ResetVirtualKeyTable();
+    }
+}
+
 // A named language that cannot be taken (no content, or no such language) falls back as an empty
 // name does: the installed language, the system's, else the first with content.
 TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {

@@ -101,7 +101,8 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     // The new file keeps the group and the permissions the player gave the city's file (under its
     // name, or under its earlier name for a renamed city); a first save keeps those it was made
     // with. The group goes first: a change of group may clear the set-id bits. A group the player
-    // is no longer in cannot be given: the file then keeps the player's, with the same permissions.
+    // is no longer in cannot be given: the file then keeps the player's, with the same permissions
+    // but for the set-group-id bit (and the set-user-id bit of another owner's file).
     for (const std::string* kept : {&final, &previous}) {
         const sJNKeptAccess access =
             kept->empty() ? sJNKeptAccess{} : JNKeepGroupAndPermissions(*kept, temporary);

@@ -234,6 +234,13 @@ void cVX93DRender::StaticSetGDriver(cIKWGDriver* driver) {
 void cVX93DRender::SetGDriver(cIKWGDriver* driver) {
     StaticSetGDriver(driver);
     RefreshPartialCopyFlags();
+    // The store went with the old driver: a running view takes the new one's as its start does,
+    // and keeps nothing of the old picture in it.
+    if (mInitialized) {
+        FollowBackingStoreZoomLimit(mDrawContext->zoom);
+        mBackingStoreValid = false;
+        mFullUpdatePending = true;
+    }
     if (mCamera != nullptr)
         mCamera->SetDepthSize(65536.0f);
     mDrawContext->driver = sDriver;

@@ -149,9 +149,17 @@ sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::stri
         return result;
     result.found = true;
     struct stat current;
-    result.group = stat(made.c_str(), &current) == 0 &&
-                   (current.st_gid == status.st_gid || chown(made.c_str(), uid_t(-1), status.st_gid) == 0);
-    result.permissions = chmod(made.c_str(), status.st_mode & 07777) == 0;
+    const bool madeFound = stat(made.c_str(), &current) == 0;
+    result.group =
+        madeFound && (current.st_gid == status.st_gid || chown(made.c_str(), uid_t(-1), status.st_gid) == 0);
+    // A set-id bit runs a program as the file's owner or group: on a file of another owner, or of
+    // the writer's group where the old one's could not be given, it would name someone else.
+    mode_t mode = status.st_mode & 07777;
+    if (!madeFound || current.st_uid != status.st_uid)
+        mode &= ~mode_t(S_ISUID);
+    if (!result.group)
+        mode &= ~mode_t(S_ISGID);
+    result.permissions = chmod(made.c_str(), mode) == 0;
     return result;
 }
 

@@ -19,14 +19,15 @@ inline constexpr uint32 kIKWFileIID = 0xE0203645;
 struct sJNKeptAccess {
     bool found = false;       // the file replaced is a regular file (a link to one is followed)
     bool group = false;       // the new file has its group
-    bool permissions = false; // the new file has its permissions, set-id and sticky bits included
+    bool permissions = false; // the new file has its permissions (see below for the set-id bits)
 };
 
 // Gives the file at the system path `made` the group and the permissions of the regular file at
 // `kept`, the file it is to replace, so that a file the user shared with a group stays shared. The
 // group goes first: a change of group may clear the set-id bits. A group the user is no longer in
-// cannot be given; `made` then keeps the user's own, with the permissions all the same. Nothing is
-// changed when `kept` is not a regular file.
+// cannot be given; `made` then keeps the user's own, with the other permissions all the same. The
+// set-user-id bit is kept only when `made` has the owner of `kept`, the set-group-id bit only when
+// it has its group. Nothing is changed when `kept` is not a regular file.
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made);
 
 class cIKWFile : public cIKWUnknown {

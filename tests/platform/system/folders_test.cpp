@@ -67,9 +67,11 @@ TEST_F(Folders, AProgramDeepInTheTreeFindsItsFolders) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // What the child printed: a filter that names no test passes too, so the report must show one.
+    const std::string report = std::string(scratch) + "/deep-" + std::to_string(::getpid()) + ".out";
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = -1;
     const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
@@ -77,9 +79,12 @@ TEST_F(Folders, AProgramDeepInTheTreeFindsItsFolders) {
     if (spawned == 0)
         ::waitpid(child, &status, 0);
     std::filesystem::remove_all(std::string(scratch) + "/deep-" + std::to_string(::getpid()));
+    const std::string printed = ReadFile(report);
+    std::filesystem::remove(report);
     ASSERT_EQ(spawned, 0);
     EXPECT_GT(program.size(), 512u);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_NE(printed.find("[  PASSED  ] 1 test."), std::string::npos) << printed;
 }
 
 TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {

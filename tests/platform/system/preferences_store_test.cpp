@@ -259,6 +259,25 @@ TEST_F(PreferencesStore, APreferencesFolderThatCannotBeMadeFailsTheWriteAndSaysW
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3);
 }
 
+// A home that is missing fails the write: the console says so, and the write's own line gives the
+// reason of the folder that could not be made.
+TEST_F(PreferencesStore, AMissingHomeFailsTheWriteAndSaysWhy) {
+    ScopedEnvironment env;
+    env.Unset("XDG_CONFIG_HOME");
+    env.Set("HOME", mFolder / "no-such-home");
+    platform::SetPreferencesFilePath("");
+    const std::string path = platform::PreferencesFilePath();
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    MacPreferences::PutInteger("x", 3);
+    errno = ENOTTY;
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(mFolder / "console.log")
+                  .find("The preferences could not be saved to " + path + ": No such file or directory\n"),
+              std::string::npos)
+        << ReadFile(mFolder / "console.log");
+}
+
 int gWrites = 0;
 
 TEST_F(PreferencesStore, ARemovedKeyLeavesTheFileAndRemovingNothingWritesNothing) {

@@ -451,6 +451,33 @@ TEST(Renderer, AViewStartsWithTheBackingStoreOnlyWhereAZoomChangeWouldGiveIt) {
     }
 }
 
+// A driver given to a running view decides the store again, as the view's start does: on with the
+// new driver's store, off on a driver that has none; the new store holds no picture yet.
+TEST(Renderer, ADriverGivenAfterTheStartDecidesTheBackingStoreAgain) {
+    cJNAutoRefCount<rendertest::RegionDriver> without(new rendertest::RegionDriver);
+    without->offerRegions = false;
+    cJNAutoRefCount<rendertest::RegionDriver> with(new rendertest::RegionDriver);
+    cJNAutoRefCount<rendertest::RegionDriver> another(new rendertest::RegionDriver);
+    RenderWorld world(without.get());
+    ASSERT_FALSE(world.renderer->GetBackingStoreEnabled());
+    world.renderer->SetGDriver(with.get());
+    ASSERT_TRUE(cVX93DRender::HasBackingStore());
+    EXPECT_TRUE(world.renderer->GetBackingStoreEnabled());
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    world.renderer->SetGDriver(another.get());
+    EXPECT_TRUE(world.renderer->GetBackingStoreEnabled());
+    EXPECT_FALSE(world.renderer->IsBackingStoreValid()) << "the new driver's store was never filled";
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(building->draws, 2) << "drawn again, not restored from the empty store";
+    EXPECT_TRUE(world.renderer->RemoveModel(building.get()));
+    world.renderer->SetGDriver(without.get());
+    ASSERT_FALSE(cVX93DRender::HasBackingStore());
+    EXPECT_FALSE(world.renderer->GetBackingStoreEnabled());
+}
+
 // A view zoomed in past the backing store's last zoom turns the store off for itself only: the
 // view opened after it, at zoom 0, keeps its static picture.
 TEST(Renderer, AViewOpenedAfterOneWithoutTheBackingStoreKeepsItsOwn) {

@@ -1,6 +1,9 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -567,6 +571,58 @@ TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
         EXPECT_EQ(group(path), shared);
         EXPECT_EQ(Permissions(path), c.mode);
     }
+}
+
+// A set-id bit names the owner or the group a program runs as. A replacement of another owner's
+// file is the writer's own, and one whose group could not be given is in the writer's group: the
+// bit would then run the program as someone the old file never named, so it is dropped there.
+TEST(FileStatics, AReplacementKeepsNoSetIdBitForAnOwnerOrAGroupItDidNotTakeOver) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another owner and a user of no group are made by the superuser";
+    constexpr uid_t kOther = 4242;
+    constexpr gid_t kOtherGroup = 4343;
+    TestFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+    const auto ownership = [](const std::string& path) {
+        struct stat status {};
+        stat(path.c_str(), &status);
+        return std::pair<uid_t, gid_t>(status.st_uid, status.st_gid);
+    };
+
+    // Another user's set-user-id program replaced by this one's: the new file is this user's.
+    folder.WriteFile("program", "old");
+    folder.WriteFile("program.new", "new");
+    ASSERT_EQ(chown((folder / "program").c_str(), kOther, getegid()), 0);
+    ASSERT_EQ(chmod((folder / "program").c_str(), 06755), 0);
+    sJNKeptAccess kept = JNKeepGroupAndPermissions(folder / "program", folder / "program.new");
+    EXPECT_TRUE(kept.found && kept.group && kept.permissions);
+    EXPECT_EQ(Permissions(folder / "program.new"), 02755u) << "the group is the same, its bit stays";
+
+    // A user who is not in the old file's group: the new file stays in the user's own.
+    folder.WriteFile("shared", "old");
+    ASSERT_EQ(chown((folder / "shared").c_str(), kOther, kOtherGroup), 0);
+    ASSERT_EQ(chmod((folder / "shared").c_str(), 06750), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0)
+            _exit(2);
+        const int fd = open((folder / "shared.new").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            _exit(3);
+        close(fd);
+        const sJNKeptAccess access = JNKeepGroupAndPermissions(folder / "shared", folder / "shared.new");
+        _exit(access.found && !access.group && access.permissions ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << (WEXITSTATUS(status) == 2 ? "the child could not become another user"
+                                                  : "another user cannot reach the test folder");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "found, no group, the permissions";
+    EXPECT_EQ(ownership(folder / "shared.new"), (std::pair<uid_t, gid_t>(kOther, kOther)));
+    EXPECT_EQ(Permissions(folder / "shared.new"), 04750u) << "the owner is the same, its bit stays";
 }
 
 TEST(FileStatics, AttributesAndTimes) {
