@@ -3,19 +3,16 @@
 // libjpeg and giflib give when they decode the file directly. A machine without such files skips.
 #include <gtest/gtest.h>
 #include <gif_lib.h>
-#include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <jpeglib.h>
-
 #include "imagelib/dravo_test_support.h"
+#include "imagelib/formats/reference_decoders.h"
 
 namespace {
 
@@ -55,99 +52,6 @@ std::vector<uint8> ReadAll(const std::string& path) {
     return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The file decoded with libpng alone, every colour type expanded to ARGB bytes. False when libpng
-// refuses the file.
-bool LibpngARGB(const std::vector<uint8>& bytes, uint32& width, uint32& height, std::vector<uint8>& out) {
-    struct Reader {
-        const std::vector<uint8>* bytes;
-        size_t at;
-    } reader{&bytes, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,
-                                             [](png_structp, png_const_charp) {});
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, size_t length) {
-        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
-        if (r->at + length > r->bytes->size())
-            png_error(p, "short");
-        std::memcpy(data, r->bytes->data() + r->at, length);
-        r->at += length;
-    });
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    const int type = png_get_color_type(png, info);
-    png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-    png_set_strip_16(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (alpha)
-        png_set_swap_alpha(png);
-    else
-        png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    out.assign(size_t(width) * height * 4, 0);
-    for (uint32 y = 0; y < height; ++y)
-        rows.push_back(out.data() + size_t(y) * width * 4);
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-struct JpegErrors {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-// The file decoded with libjpeg alone: RGB, or grey as three equal samples.
-bool LibjpegRGB(const std::vector<uint8>& bytes, uint32& width, uint32& height, std::vector<uint8>& out) {
-    jpeg_decompress_struct cinfo;
-    JpegErrors errors;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1); };
-    errors.pub.output_message = [](j_common_ptr) {};
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.jpeg_color_space == JCS_YCbCr)
-        cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    width = cinfo.output_width;
-    height = cinfo.output_height;
-    const int components = cinfo.output_components;
-    out.assign(size_t(width) * height * 3, 0);
-    std::vector<uint8> row(size_t(width) * components);
-    while (cinfo.output_scanline < height) {
-        uint8* target = out.data() + size_t(cinfo.output_scanline) * width * 3;
-        JSAMPROW r = row.data();
-        jpeg_read_scanlines(&cinfo, &r, 1);
-        for (uint32 x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                target[x * 3 + c] = row[x * components + (components == 1 ? 0 : c)];
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-int ReadFromVector(GifFileType* gif, GifByteType* data, int length) {
-    auto* r = static_cast<std::pair<const std::vector<uint8>*, size_t>*>(gif->UserData);
-    const size_t n = std::min(size_t(length), r->first->size() - r->second);
-    std::memcpy(data, r->first->data() + r->second, n);
-    r->second += n;
-    return int(n);
-}
-
 TEST(DravoOutsidePicturesTest, PngFilesDecodeAsLibpngDecodesThem) {
     const std::vector<std::string> paths = FilesUnder("/usr/share", {".png"});
     if (paths.empty())
@@ -159,9 +63,10 @@ TEST(DravoOutsidePicturesTest, PngFilesDecodeAsLibpngDecodesThem) {
     for (size_t i = 0; i < paths.size(); i += step) {
         const std::string& path = paths[i];
         const std::vector<uint8> bytes = ReadAll(path);
-        uint32 width = 0, height = 0;
-        std::vector<uint8> expected;
-        const bool direct = LibpngARGB(bytes, width, height, expected);
+        dravoreference::PngPicture picture;
+        const bool direct = dravoreference::LibpngDecode(bytes, picture);
+        const uint32 width = picture.width, height = picture.height;
+        const std::vector<uint8>& expected = picture.argb;
         Frame f;
         std::string why;
         const bool ours = dravotest::Decode(kDravoFormatPNG, bytes, f, &why);
@@ -196,9 +101,10 @@ TEST(DravoOutsidePicturesTest, JpegFilesDecodeAsLibjpegDecodesThem) {
         GTEST_SKIP() << "no JPEG files under /usr/share";
     for (const std::string& path : paths) {
         const std::vector<uint8> bytes = ReadAll(path);
-        uint32 width = 0, height = 0;
-        std::vector<uint8> expected;
-        ASSERT_TRUE(LibjpegRGB(bytes, width, height, expected)) << path;
+        dravoreference::JpegPicture picture;
+        ASSERT_TRUE(dravoreference::LibjpegDecode(bytes, picture)) << path;
+        const uint32 width = picture.width, height = picture.height;
+        const int components = picture.components;
         Frame f;
         std::string why;
         ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bytes, f, &why)) << path << ": " << why;
@@ -208,8 +114,10 @@ TEST(DravoOutsidePicturesTest, JpegFilesDecodeAsLibjpegDecodesThem) {
         for (uint32 y = 0; y < height; ++y)
             for (uint32 x = 0; x < width; ++x) {
                 const ARGB got = f.Colour(int32(x), int32(y));
-                const uint8* want = expected.data() + (size_t(y) * width + x) * 3;
-                differing += got.a != 255 || got.r != want[0] || got.g != want[1] || got.b != want[2];
+                // Grey as three equal samples.
+                const uint8* want = picture.samples.data() + (size_t(y) * width + x) * components;
+                const int g = components == 1 ? 0 : 1, b = components == 1 ? 0 : 2;
+                differing += got.a != 255 || got.r != want[0] || got.g != want[g] || got.b != want[b];
             }
         EXPECT_EQ(differing, 0) << path;
     }
@@ -223,9 +131,9 @@ TEST(DravoOutsidePicturesTest, GifFilesDecodeAsGiflibDecodesThem) {
     int compared = 0;
     for (const std::string& path : paths) {
         const std::vector<uint8> bytes = ReadAll(path);
-        std::pair<const std::vector<uint8>*, size_t> reader{&bytes, 0};
+        dravoreference::GifReader reader{&bytes, 0};
         int error = 0;
-        GifFileType* gif = DGifOpen(&reader, &ReadFromVector, &error);
+        GifFileType* gif = DGifOpen(&reader, &dravoreference::GifReadFromVector, &error);
         ASSERT_NE(gif, nullptr) << path;
         ASSERT_EQ(DGifSlurp(gif), GIF_OK) << path;
         ASSERT_GT(gif->ImageCount, 0) << path;
