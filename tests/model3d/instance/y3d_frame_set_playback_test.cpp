@@ -84,3 +84,60 @@ TEST(Y3DFrameSetPlayback, TheNextStepMovesALeftOverFrameIntoTheNewSet) {
 }
 
 } // namespace
+
+namespace {
+
+// Steps taken by an animation over `ticks` updates of `seconds` each, at 10 frames a second.
+int StepsOver(FakeResModel& model, int32 mode, int8 direction, bool catchUp, const std::vector<float>& seconds) {
+    auto a = PlayingInstance(model);
+    if (direction < 0) {
+        // Turn round at the last frame in ping-pong to play backwards.
+        a->SetPlayMode(cIY3DModelInstanceAnimated::kPlayPingPong);
+        a->SetFrame(a->GetFrameCount() - 1);
+        a->IncrementFrame();
+    }
+    EXPECT_EQ(a->GetDirection(), direction);
+    a->SetPlayMode(mode);
+    a->SetCatchUp(catchUp);
+    a->SetAutoFrameRate(10);
+    int steps = 0;
+    int32 frame = a->GetFrame();
+    for (float s : seconds) {
+        a->DoAutoFrameUpdate(s);
+        if (a->GetFrame() != frame)
+            ++steps;
+        frame = a->GetFrame();
+    }
+    return steps;
+}
+
+TEST(Y3DFramePlayback, TurningRoundOrPlayingBackwardsKeepsTheFrameRate) {
+    cJNAutoRefCount<FakeResModel> model(new FakeResModel(3));
+    // Half a frame a tick: forty ticks are twenty frames, whichever way the animation runs and
+    // however often ping-pong turns round.
+    const std::vector<float> even(40, 0.05f);
+    // A hiccup of three frames, then half a frame a tick.
+    std::vector<float> hiccup(21, 0.05f);
+    hiccup[0] = 0.3f;
+    struct Case {
+        const char* what;
+        int32 mode;
+        int8 direction;
+        bool catchUp;
+        const std::vector<float>& seconds;
+        int steps;
+    };
+    const Case cases[] = {
+        {"loop forwards", cIY3DModelInstanceAnimated::kPlayLoop, 1, false, even, 20},
+        {"loop backwards", cIY3DModelInstanceAnimated::kPlayLoop, -1, false, even, 20},
+        {"ping-pong", cIY3DModelInstanceAnimated::kPlayPingPong, 1, false, even, 20},
+        {"ping-pong catching up", cIY3DModelInstanceAnimated::kPlayPingPong, 1, true, even, 20},
+        // Without catching up a hiccup costs one step now and leaves one owed: 1 + (1 + 10) steps.
+        {"loop forwards after a hiccup", cIY3DModelInstanceAnimated::kPlayLoop, 1, false, hiccup, 12},
+        {"loop backwards after a hiccup", cIY3DModelInstanceAnimated::kPlayLoop, -1, false, hiccup, 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepsOver(*model, c.mode, c.direction, c.catchUp, c.seconds), c.steps) << c.what;
+}
+
+} // namespace
