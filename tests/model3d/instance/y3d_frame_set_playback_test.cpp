@@ -1,5 +1,6 @@
-// Playback inside frame sets: a set that plays once stops at its end whatever time is owed, and a
-// frame left over from the previous set moves into the new one on the next step.
+// Playback over time: a frame set that plays once stops at its end whatever time is owed, a frame
+// left over from the previous set moves into the new one on the next step, and the frame rate holds
+// through ping-pong turns and backwards play.
 #include <gtest/gtest.h>
 
 #include <vector>
