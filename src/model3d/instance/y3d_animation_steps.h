@@ -16,7 +16,10 @@ inline constexpr int32 kMaxCatchUpSteps = 65536;
 // Adds elapsed x rate x direction to the accumulator and steps a frame for each whole one: one
 // step, or with `catchUp` every step owed (at most kMaxCatchUpSteps); without it an update two or
 // more frames behind steps once and stays a frame behind. `direction()` is read after each step
-// (a play-once animation stops by setting it to 0). 2 when a frame was stepped, else 0.
+// (a play-once animation stops by setting it to 0): what is still owed keeps its size less the
+// frame just stepped and follows the direction now in force, so that a ping-pong turn or a
+// backwards run neither owes more frames after the step than before it nor waits for the
+// accumulator to cross zero. 2 when a frame was stepped, else 0.
 template <class tStep, class tDirection>
 int32 AdvanceFrames(float& accumulator, float elapsed, float rate, bool catchUp, tStep step, tDirection direction) {
     if (rate == 0.0f)
@@ -26,22 +29,26 @@ int32 AdvanceFrames(float& accumulator, float elapsed, float rate, bool catchUp,
         accumulator = 0.0f;
     if (std::fabs(accumulator) < 1.0f)
         return 0;
-    if (std::fabs(accumulator) < 2.0f) {
+    // One frame stepped off what is owed, in the direction the step left the animation going.
+    const auto stepOne = [&] {
+        const float owed = std::fabs(accumulator) - 1.0f;
         step();
-        accumulator -= float(direction());
+        accumulator = owed * float(direction());
+    };
+    if (std::fabs(accumulator) < 2.0f) {
+        stepOne();
     } else if (catchUp) {
         for (int32 steps = 0; std::fabs(accumulator) >= 1.0f; ++steps) {
             if (steps == kMaxCatchUpSteps || direction() == 0) {
                 accumulator = std::fmod(accumulator, 1.0f);
                 break;
             }
-            step();
-            accumulator -= float(direction());
+            stepOne();
         }
     } else {
-        // One frame now and one owed; none owed once the animation has stopped.
+        // One frame now and one owed, in the direction of play; none once the animation stopped.
         step();
-        accumulator = direction() != 0 ? 1.0f : 0.0f;
+        accumulator = float(direction());
     }
     return 2;
 }

@@ -63,7 +63,14 @@ bool cFramesetInfo::SetFrame(int32 f) {
 void cFramesetInfo::IncrementFrame() {
     if (mStarts.empty())
         return;
+    const uint32 s = mStarts[mCurrentSet];
     int32 c = mCurrentFrame;
-    Y3DStepFrame(mStarts[mCurrentSet], mFramesInSet, mPlayMode, c, mDirection);
+    // A frame left over from the set shown before lies outside this one: the step enters the set
+    // at the end it plays from, instead of walking through the frames of another set.
+    if (mFramesInSet > 0 && (uint32(c) < s || uint32(c) >= s + mFramesInSet)) {
+        mCurrentFrame = static_cast<uint16>(mDirection < 0 ? s + mFramesInSet - 1 : s);
+        return;
+    }
+    Y3DStepFrame(s, mFramesInSet, mPlayMode, c, mDirection);
     mCurrentFrame = static_cast<uint16>(c);
 }

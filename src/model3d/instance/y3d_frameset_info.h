@@ -17,7 +17,8 @@ public:
     bool SetFrameset(uint32 set);
     // Frame f of the current set (taken modulo the set's length); false for an empty set.
     bool SetFrame(int32 f);
-    // One step in the current direction within the current set.
+    // One step in the current direction within the current set; a frame outside the set (left by
+    // SetFrameset) moves to the set's first frame, or its last when playing backwards.
     void IncrementFrame();
 
     uint16 GetCurrentSet() const { return mCurrentSet; }
