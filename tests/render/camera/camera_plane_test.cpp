@@ -1,0 +1,142 @@
+// The camera control's coordinates: camera-plane points and back, the ground-plane intersection,
+// the city corner each rotation looks from, and the clip distances of a city larger than the
+// default.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/messages/kw_message_server2.h"
+#include "framework/object/auto_ref_count.h"
+#include "model3d/camera/y3d_camera.h"
+#include "render/camera/vx9_camera_control.h"
+
+namespace {
+
+class CameraPlane : public ::testing::Test {
+protected:
+    CameraPlane() {
+        server->Init();
+        control->SetMessageServer(server);
+        control->Init(cY3DVector3(2048, 0, 2048), camera);
+    }
+    ~CameraPlane() override {
+        control->Shutdown();
+        server->Shutdown();
+    }
+
+    cJNAutoRefCount<cKWMessageServer2> server{new cKWMessageServer2};
+    cJNAutoRefCount<cY3DCamera> camera{new cY3DCamera};
+    cJNAutoRefCount<cVX9CameraControl> control{new cVX9CameraControl};
+};
+
+} // namespace
+
+TEST_F(CameraPlane, PlanePointsRoundTripAndTheEyeIsTheOrigin) {
+    const cY3DVector3 points[] = {{0, 0, 0}, {4096, 0, 0}, {1000, 250, 3000}, {-50, 12, 5000}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        for (int32 zoom = 0; zoom < 5; ++zoom) {
+            ASSERT_TRUE(control->SetZoomAndRotation(zoom, rotation) ||
+                        (zoom == control->GetZoom() && rotation == control->GetRotation()));
+            // The eye point is the plane's origin.
+            const cY3DVector2 eye = control->ConvertWorldPointToCameraPlanePoint(control->GetEyePoint());
+            EXPECT_NEAR(eye.x, 0.0f, 1e-2) << rotation << " " << zoom;
+            EXPECT_NEAR(eye.y, 0.0f, 1e-2) << rotation << " " << zoom;
+            for (const cY3DVector3& p : points) {
+                const cY3DVector2 q = control->ConvertWorldPointToCameraPlanePoint(p);
+                // A plane point goes back to the point where the line of sight through p meets
+                // the plane through the eye point: p moved along forward.
+                const cY3DVector3 back = control->ConvertCameraPlanePointToWorldPoint(q);
+                const cY3DVector3 along = back - p;
+                const cY3DVector3 f = control->GetForward();
+                const float t = dot(along, f);
+                const cY3DVector3 sideways = along - f * t;
+                EXPECT_LT(sideways.GetLength(), 0.05f) << rotation << " " << zoom;
+                EXPECT_NEAR(dot(back - control->GetEyePoint(), f), 0.0f, 0.05f) << rotation << " " << zoom;
+                // Right and up in the plane are the camera's right and up axes.
+                const cY3DVector2 q2 =
+                    control->ConvertWorldPointToCameraPlanePoint(p + control->GetRight() * 10.0f + control->GetUp() * 5.0f);
+                EXPECT_NEAR(q2.x - q.x, 10.0f, 1e-2) << rotation << " " << zoom;
+                EXPECT_NEAR(q2.y - q.y, 5.0f, 1e-2) << rotation << " " << zoom;
+            }
+        }
+    }
+}
+
+TEST(CameraGround, IntersectWithGroundPlane) {
+    struct Case {
+        const char* what;
+        cY3DVector3 origin, direction;
+        bool hits;
+        cY3DVector3 expected;
+    };
+    const Case cases[] = {
+        {"straight down", {10, 100, 20}, {0, -1, 0}, true, {10, 0, 20}},
+        {"slanted", {0, 100, 0}, {1, -2, 0.5f}, true, {50, 0, 25}},
+        {"from below looking up", {0, -10, 0}, {0, 1, 0}, true, {0, 0, 0}},
+        {"on the ground", {3, 0, 4}, {1, -1, 0}, true, {3, 0, 4}},
+        {"away from the ground", {0, 100, 0}, {0, 1, 0}, false, {}},
+        {"level", {0, 100, 0}, {1, 0.00005f, 0}, false, {}},
+        {"level downwards", {0, 100, 0}, {1, -0.00005f, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        cY3DVector3 out(-7, -7, -7);
+        EXPECT_EQ(IntersectWithGroundPlane(c.origin, c.direction, out), c.hits) << c.what;
+        if (c.hits) {
+            EXPECT_NEAR(out.x, c.expected.x, 1e-3) << c.what;
+            EXPECT_NEAR(out.y, 0.0f, 1e-3) << c.what;
+            EXPECT_NEAR(out.z, c.expected.z, 1e-3) << c.what;
+        }
+    }
+}
+
+TEST_F(CameraPlane, EachRotationLooksFromItsCityCorner) {
+    control->SetCitySize(2048, 1024);
+    const cY3DVector3 corners[4] = {{0, 0, 0}, {2048, 0, 0}, {2048, 0, 1024}, {0, 0, 1024}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        cY3DVector3 out(5, 5, 5);
+        control->GetBaseTargetPositionForRotation(out, rotation);
+        EXPECT_EQ(out, corners[rotation]) << rotation;
+        control->SetRotation(rotation);
+        EXPECT_EQ(control->GetBasePoint(), corners[rotation]) << rotation;
+        EXPECT_EQ(control->GetEyePoint(), corners[rotation] + control->GetOffset()) << rotation;
+    }
+    // Another rotation keeps x and z and only grounds the point.
+    cY3DVector3 out(5, 5, 5);
+    control->GetBaseTargetPositionForRotation(out, 4);
+    EXPECT_EQ(out, cY3DVector3(5, 0, 5));
+}
+
+TEST_F(CameraPlane, ClipDistancesFollowALargerCity) {
+    // The diagonal counts each side as at least 4096.
+    const float pitch[5] = {0.5235988f, 0.6108652f, 0.6981317f, 0.7853982f, 0.7853982f};
+    control->SetCitySize(8192, 1024);
+    const float diagonal = std::sqrt(8192.0f * 8192.0f + 4096.0f * 4096.0f);
+    for (int32 zoom = 0; zoom < 5; ++zoom) {
+        control->SetZoom(static_cast<float>(zoom));
+        float nearZ = 0, farZ = 0;
+        control->GetDistancesToClipPlanes(nearZ, farZ);
+        EXPECT_NEAR(nearZ, 0.95f * (8192.0f - diagonal) / std::cos(pitch[zoom]), 0.5f) << zoom;
+        EXPECT_NEAR(farZ, 1.5f * 8192.0f / std::cos(pitch[zoom]), 0.5f) << zoom;
+        float l, r, b, t, n, f;
+        camera->GetViewVolume(l, r, b, t, n, f);
+        EXPECT_FLOAT_EQ(n, nearZ) << zoom;
+        EXPECT_FLOAT_EQ(f, farZ) << zoom;
+        EXPECT_NEAR(r - l, 800.0f * control->GetUnitsPerPixel(), 1e-2) << zoom;
+        EXPECT_NEAR(t - b, 600.0f * control->GetUnitsPerPixel(), 1e-2) << zoom;
+    }
+}
+
+TEST(CameraControlObject, InterfacesAndReferences) {
+    cVX9CameraControl* control = new cVX9CameraControl;
+    control->AddRef();
+    for (uint32 iid : {0xE4FDA3D4u, 0xC9C628ECu, 1u}) {
+        void* out = nullptr;
+        ASSERT_TRUE(control->QueryInterface(iid, &out)) << std::hex << iid;
+        EXPECT_EQ(out, static_cast<void*>(static_cast<cIKWSerializable*>(control)));
+        EXPECT_EQ(control->Release(), 1u);
+    }
+    void* out = nullptr;
+    EXPECT_FALSE(control->QueryInterface(0x12345678u, &out));
+    EXPECT_EQ(control->GetKWCLSID(), 0xC9C628ECu);
+    EXPECT_EQ(control->Release(), 0u);
+}
