@@ -5,10 +5,13 @@
 
 #include <cmath>
 
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/fixed_lifetime.h"
+#include "render/vx9_view_utilities_interface.h"
 
 namespace {
 
@@ -28,6 +31,41 @@ protected:
     cJNAutoRefCount<cY3DCamera> camera{new cY3DCamera};
     cJNAutoRefCount<cVX9CameraControl> control{new cVX9CameraControl};
 };
+
+// View utilities that know the corners of a 4096 x 4096 city in rotation 0, by their index.
+class Corners final : public rendertest::Fixed<cIVX9ViewUtilities> {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    void GetZoomAndRotation(int32& z, int32& r) const override { z = r = 0; }
+    void UpdateCameraPosition(cVX9CameraControl*) override { ++updates; }
+    void GetCityCornerPosition(int32 index, cY3DVector3& out) const override {
+        const cY3DVector3 corners[4] = {{0, 0, 0}, {4096, 0, 0}, {4096, 0, 4096}, {0, 0, 4096}};
+        out = corners[index & 3];
+    }
+    bool IsPointInViewFrustum(const float*) const override { return true; }
+    int updates = 0;
+};
+
+// Whether q lies inside (or on) the convex polygon, whichever way round it winds.
+bool InsideConvex(const std::vector<cY3DVector2>& poly, const cY3DVector2& q, float slack) {
+    int sign = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const cY3DVector2& a = poly[i];
+        const cY3DVector2& b = poly[(i + 1) % poly.size()];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float len = std::sqrt(ex * ex + ey * ey);
+        if (len < 1e-6f)
+            continue;
+        const float side = (ex * (q.y - a.y) - ey * (q.x - a.x)) / len;
+        if (std::fabs(side) <= slack)
+            continue;
+        const int s = side > 0 ? 1 : -1;
+        if (sign != 0 && s != sign)
+            return false;
+        sign = s;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -139,4 +177,72 @@ TEST(CameraControlObject, InterfacesAndReferences) {
     EXPECT_FALSE(control->QueryInterface(0x12345678u, &out));
     EXPECT_EQ(control->GetKWCLSID(), 0xC9C628ECu);
     EXPECT_EQ(control->Release(), 0u);
+}
+
+TEST(CameraScrollBounds, TheBoundsAreBuiltFromTheCityCornersAndHoldTheTarget) {
+    cJNAutoRefCount<cKWMessageServer2> server(new cKWMessageServer2);
+    server->Init();
+    Corners corners;
+    QP::spViewUtilities = &corners;
+    cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera);
+    cJNAutoRefCount<cVX9CameraControl> control(new cVX9CameraControl);
+    control->SetMessageServer(server);
+    control->Init(cY3DVector3(2048, 0, 2048), camera);
+    EXPECT_GT(corners.updates, 0);
+
+    for (int32 zoom : {0, 3}) {
+        control->SetZoom(static_cast<float>(zoom));
+        const std::vector<cY3DVector2>& b = control->GetScrollBounds();
+        ASSERT_EQ(b.size(), 6u) << zoom;
+        cY3DVector3 w;
+        cY3DVector2 c[4];
+        for (int32 i = 0; i < 4; ++i) {
+            corners.GetCityCornerPosition(i, w);
+            c[i] = control->ConvertWorldPointToCameraPlanePoint(w);
+        }
+        const float margin =
+            0.48f * control->GetOffset().y / control->GetUp().y - 0.5f * 600.0f * control->GetUnitsPerPixel();
+        const cY3DVector2 expected[6] = {{c[1].x, c[1].y + margin}, {c[0].x - 500, c[0].y + margin},
+                                         {c[0].x - 500, c[0].y},    c[3],
+                                         {c[2].x + 500, c[2].y},    {c[2].x + 500, c[2].y + margin}};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(b[i].x, expected[i].x, 0.05f) << zoom << " vertex " << i;
+            EXPECT_NEAR(b[i].y, expected[i].y, 0.05f) << zoom << " vertex " << i;
+        }
+        // However far the player scrolls, in any direction, the target stays inside.
+        for (float angle : {0.0f, 1.0f, 1.5707964f, 2.5f, 3.1415927f, 4.0f, 4.712389f, 5.5f}) {
+            ASSERT_TRUE(control->ScrollByViewportAngle(angle, 1000.0f));
+            const cY3DVector2 q = control->ConvertWorldPointToCameraPlanePoint(control->GetViewTargetPosition());
+            EXPECT_TRUE(InsideConvex(b, q, 0.5f)) << zoom << " angle " << angle << ": " << q.x << "," << q.y;
+            EXPECT_NEAR(control->GetViewTargetPosition().y, 0.0f, 1e-2) << zoom << " angle " << angle;
+        }
+    }
+    // With the bounds off the same scroll goes all the way.
+    control->SetScrollBoundsOn(false);
+    const cY3DVector3 before = control->GetViewTargetPosition();
+    ASSERT_TRUE(control->ScrollByViewportAngle(0.0f, 1000.0f));
+    EXPECT_NEAR(dot(control->GetViewTargetPosition() - before, control->GetRight()), 1000.0f * 12.5f, 1.0f);
+
+    control->Shutdown();
+    server->Shutdown();
+    QP::spViewUtilities = nullptr;
+}
+
+TEST_F(CameraPlane, ScrollAnglesAreScreenAngles) {
+    // Angles run as on the screen, whose y grows downwards: 0 scrolls to the right, pi/2 down
+    // the screen and 3 pi/2 up it. The old target is left behind on the opposite side.
+    struct Case {
+        float angle, dx, dy; // the old target's move on the screen, in pixels, as a direction
+    };
+    for (const Case& c : {Case{0.0f, -1, 0}, Case{1.5707964f, 0, -1}, Case{3.1415927f, 1, 0}, Case{4.712389f, 0, 1}}) {
+        const cY3DVector3 before = control->GetViewTargetPosition();
+        cY3DVector3 centre;
+        ASSERT_TRUE(camera->Project(before, centre));
+        ASSERT_TRUE(control->ScrollByViewportAngle(c.angle, 1.0f));
+        cY3DVector3 old;
+        ASSERT_TRUE(camera->Project(before, old));
+        const float dx = old.x - centre.x, dy = old.y - centre.y;
+        EXPECT_NEAR(dx, c.dx * 100.0f * control->GetPixelsPerUnit(), 1.01f) << c.angle;
+        EXPECT_NEAR(dy, c.dy * 100.0f * control->GetPixelsPerUnit(), 1.01f) << c.angle;
+    }
 }
