@@ -246,3 +246,46 @@ TEST_F(CameraPlane, ScrollAnglesAreScreenAngles) {
         EXPECT_NEAR(dy, c.dy * 100.0f * control->GetPixelsPerUnit(), 1.01f) << c.angle;
     }
 }
+
+TEST_F(CameraPlane, GroundToScreenAndBack) {
+    control->SetViewportSize(640, 480);
+    control->UpdateCameraPosition(cVX9CameraControl::kReasonCitySize);
+    const cY3DVector3 ground[] = {{2048, 0, 2048}, {2100, 0, 1900}, {1500, 0, 2600}, {2048, 30, 2048}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        for (int32 zoom = 0; zoom < 5; ++zoom) {
+            control->SetZoomAndRotation(zoom, rotation);
+            control->SetViewTargetPosition(cY3DVector3(2048, 0, 2048));
+            cY3DVector3 centre;
+            ASSERT_TRUE(camera->Project(control->GetViewTargetPosition(), centre));
+            // The target is the middle of the picture (the base corner's snapping moves it by less
+            // than a pixel).
+            EXPECT_NEAR(centre.x, 320.0f, 1.0f) << rotation << " " << zoom;
+            EXPECT_NEAR(centre.y, 240.0f, 1.0f) << rotation << " " << zoom;
+            for (const cY3DVector3& p : ground) {
+                cY3DVector3 screen;
+                ASSERT_TRUE(camera->Project(p, screen));
+                // One unit along the camera's right axis is pixels-per-unit pixels to the right.
+                cY3DVector3 right;
+                ASSERT_TRUE(camera->Project(p + control->GetRight(), right));
+                EXPECT_NEAR(right.x - screen.x, control->GetPixelsPerUnit(), 1e-2) << rotation << " " << zoom;
+                EXPECT_NEAR(right.y - screen.y, 0.0f, 1e-2) << rotation << " " << zoom;
+                // Back from the screen: the ray under the pixel meets the ground (or the point's own
+                // height) at the point.
+                cY3DVector3 origin, direction, back;
+                ASSERT_TRUE(camera->GetEyeRay(cY3DVector2(screen.x, screen.y), origin, direction));
+                ASSERT_TRUE(IntersectWithGroundPlane(origin - cY3DVector3(0, p.y, 0), direction, back));
+                back.y += p.y;
+                EXPECT_NEAR(back.x, p.x, 0.05f) << rotation << " " << zoom;
+                EXPECT_NEAR(back.z, p.z, 0.05f) << rotation << " " << zoom;
+            }
+            // Up the screen is away from the viewer: a point a little along the ground's forward
+            // direction appears higher in the picture.
+            cY3DVector3 f = control->GetForward();
+            f.y = 0;
+            cY3DVector3 a, b;
+            camera->Project(cY3DVector3(2048, 0, 2048), a);
+            camera->Project(cY3DVector3(2048, 0, 2048) + f * 10.0f, b);
+            EXPECT_LT(b.y, a.y) << rotation << " " << zoom;
+        }
+    }
+}

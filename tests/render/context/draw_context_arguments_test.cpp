@@ -139,3 +139,30 @@ TEST(DrawContextLifeCycle, InitLoadsTheHighlightTableOnceAndShutdownLetsGoOfTheP
     EXPECT_FALSE(dc.IsInitialized());
     EXPECT_EQ(dc.renderProperties, nullptr);
 }
+
+TEST_F(DrawContextArguments, AnAppliedStateKeepsWhatItsMaskLeavesOut) {
+    // Packed states with fields left out, one after the other: the issued word is always the new
+    // value where the mask covers it and what was issued before elsewhere, and applying the same
+    // state again changes nothing the driver has.
+    uint32 seed = 777;
+    const auto next = [&](int32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32>((seed >> 16) % uint32(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const auto code = [&](int32 n) { return next(3) == 0 ? -1 : next(n); };
+        const int32 refStep = next(3) == 0 ? -1 : next(16);
+        const cVX9PackedRenderState s = VX9PackRenderState(
+            next(2), next(2), next(2), next(2), next(2), next(3), next(2), code(8), code(11), code(11), code(8),
+            refStep < 0 ? kVX9PackedRenderStateAlphaRefDontCare : refStep / 15.0f, code(5), code(5));
+        const uint32 before = dc.GetIssuedState();
+        dc.SetRenderState(s);
+        EXPECT_EQ(dc.GetIssuedState(), s.value | (before & ~s.mask)) << round;
+        driver.Forget();
+        dc.SetRenderState(s);
+        for (const std::string& call : driver.calls)
+            EXPECT_TRUE(call.rfind("TexStage", 0) == 0 || call.rfind("TexParameter", 0) == 0 ||
+                        call.rfind("TexStageCoord", 0) == 0)
+                << round << ": " << call;
+    }
+}
