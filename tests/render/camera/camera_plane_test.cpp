@@ -3,6 +3,7 @@
 // default.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
@@ -217,11 +218,31 @@ TEST(CameraScrollBounds, TheBoundsAreBuiltFromTheCityCornersAndHoldTheTarget) {
             EXPECT_NEAR(control->GetViewTargetPosition().y, 0.0f, 1e-2) << zoom << " angle " << angle;
         }
     }
+    // A target put far outside (which a move by position allows) is brought back by the next zoom
+    // change onto the edge of the bounds, and dropped onto the ground.
+    ASSERT_TRUE(control->SetViewTargetPosition(cY3DVector3(30000, 0, -20000)));
+    EXPECT_EQ(control->GetViewTargetPosition(), cY3DVector3(30000, 0, -20000));
+    ASSERT_TRUE(control->SetZoom(1.0f));
+    {
+        const std::vector<cY3DVector2>& b = control->GetScrollBounds();
+        const cY3DVector2 q = control->ConvertWorldPointToCameraPlanePoint(control->GetViewTargetPosition());
+        EXPECT_TRUE(InsideConvex(b, q, 0.5f)) << q.x << "," << q.y;
+        EXPECT_NEAR(control->GetViewTargetPosition().y, 0.0f, 1e-2);
+        float nearest = 1e30f;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const cY3DVector2& a = b[i];
+            const cY3DVector2& c = b[(i + 1) % b.size()];
+            const float ex = c.x - a.x, ey = c.y - a.y;
+            const float t = std::clamp(((q.x - a.x) * ex + (q.y - a.y) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+            nearest = std::min(nearest, std::hypot(q.x - (a.x + t * ex), q.y - (a.y + t * ey)));
+        }
+        EXPECT_LT(nearest, 1.0f);
+    }
     // With the bounds off the same scroll goes all the way.
     control->SetScrollBoundsOn(false);
     const cY3DVector3 before = control->GetViewTargetPosition();
     ASSERT_TRUE(control->ScrollByViewportAngle(0.0f, 1000.0f));
-    EXPECT_NEAR(dot(control->GetViewTargetPosition() - before, control->GetRight()), 1000.0f * 12.5f, 1.0f);
+    EXPECT_NEAR(dot(control->GetViewTargetPosition() - before, control->GetRight()), 1000.0f * 50.0f, 1.0f); // zoom 1
 
     control->Shutdown();
     server->Shutdown();

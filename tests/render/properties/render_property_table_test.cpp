@@ -159,3 +159,26 @@ TEST(RenderPropertyTable, EveryKeyByNameWithItsIdDefaultAndRange) {
         EXPECT_EQ(p->BoolPropertyIDFromName(r.name), -1) << r.name;
     }
 }
+
+TEST(RenderPropertyTable, ASavedCopyGivesEveryValueBack) {
+    // What the city view does around a scroll: save, switch detail off, restore.
+    cJNAutoRefCount<cVX9RenderProperties> live(new cVX9RenderProperties);
+    cJNAutoRefCount<cVX9RenderProperties> saved(new cVX9RenderProperties);
+    live->SetBoolValue(kRPRenderShadows, false);
+    live->SetIntValue(kRPShadowQuality, 3);
+    live->SetFloatValue(kRPRenderModelThreshold, 9.5f);
+    saved->CopyValuesFrom(*live);
+    live->SetBoolValue(kRPRenderShadows, true);
+    live->SetBoolValue(kRPRenderDecals, false);
+    live->SetIntValue(kRPShadowQuality, 0);
+    live->SetFloatValue(kRPRenderModelThreshold, live->FloatValue(kRPRenderModelThresholdScroll));
+    live->CopyValuesFrom(*saved);
+    for (uint32 id = 0; id < live->NumBoolProperties(); ++id)
+        EXPECT_EQ(live->BoolValue(id), saved->BoolValue(id)) << id;
+    EXPECT_FALSE(live->BoolValue(kRPRenderShadows));
+    EXPECT_TRUE(live->BoolValue(kRPRenderDecals));
+    EXPECT_EQ(live->IntValue(kRPShadowQuality), 3);
+    EXPECT_FLOAT_EQ(live->FloatValue(kRPRenderModelThreshold), 9.5f);
+    // Names and ranges are not values: they stay.
+    EXPECT_STREQ(live->NameFromIntPropertyID(kRPShadowQuality), "SHADOWQUALITY");
+}
