@@ -310,3 +310,24 @@ TEST_F(CameraPlane, GroundToScreenAndBack) {
         }
     }
 }
+
+TEST_F(CameraPlane, APositionTweakMovesThePictureByItsPixels) {
+    // The renderer's view offset and screen shake move the whole picture by the tweak: the base
+    // corner and the target alike, so the corner stays on a whole pixel for whole tweaks.
+    cY3DVector3 still, stillTarget;
+    ASSERT_TRUE(camera->Project(control->GetBasePoint(), still));
+    ASSERT_TRUE(camera->Project(control->GetViewTargetPosition(), stillTarget));
+    struct Case {
+        float x, y;
+    };
+    for (const Case& c : {Case{3, -2}, Case{-7, 5}, Case{0.5f, 0}, Case{0, 0}}) {
+        control->SetCameraPositionTweakAdd(c.x, c.y);
+        cY3DVector3 moved, target;
+        ASSERT_TRUE(camera->Project(control->GetBasePoint(), moved));
+        ASSERT_TRUE(camera->Project(control->GetViewTargetPosition(), target));
+        EXPECT_NEAR(std::fabs(moved.x - still.x), std::fabs(c.x), 0.02f) << c.x << "," << c.y;
+        EXPECT_NEAR(std::fabs(moved.y - still.y), std::fabs(c.y), 0.02f) << c.x << "," << c.y;
+        EXPECT_NEAR(target.x - moved.x, stillTarget.x - still.x, 0.02f) << c.x << "," << c.y;
+        EXPECT_NEAR(target.y - moved.y, stillTarget.y - still.y, 0.02f) << c.x << "," << c.y;
+    }
+}

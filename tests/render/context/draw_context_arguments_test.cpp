@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "framework/object/auto_ref_count.h"
+#include "occupants/neutral_lighting.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
@@ -29,6 +30,22 @@ protected:
     RecordingGDriver driver;
     cJNAutoRefCount<cVX9RenderProperties> properties{new cVX9RenderProperties};
     VX9DrawContext dc;
+};
+
+// Lights a model in a chosen colour, or answers that it has no light for it.
+class ModelLight final : public occtest::NeutralLighting {
+public:
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    bool QueryInterface(uint32, void**) override { return false; }
+    void GetGlobalLight(cY3DVector3* out) override { *out = cY3DVector3(0.5f, 0.5f, 0.5f); }
+    bool GetModelLight(cIY3DModelInstance*, cY3DVector3* out) override {
+        if (!answers)
+            return false;
+        *out = cY3DVector3(0.25f, 0.5f, 1.0f);
+        return true;
+    }
+    bool answers = true;
 };
 
 } // namespace
@@ -165,4 +182,25 @@ TEST_F(DrawContextArguments, AnAppliedStateKeepsWhatItsMaskLeavesOut) {
                         call.rfind("TexStageCoord", 0) == 0)
                 << round << ": " << call;
     }
+}
+
+TEST_F(DrawContextArguments, AModelIsShadedByItsOwnLightTimesItsColour) {
+    const cY3DVector3 colour(0.5f, 1.0f, 0.5f);
+    // Without a lighting manager: the shade factors (white), times the colour when there is one.
+    dc.SetModelShade(nullptr, &colour);
+    dc.SetModelShade(nullptr, nullptr);
+    EXPECT_EQ(driver.Text(), "ColorMultiplier(0.5,1,0.5) ColorMultiplier(1,1,1)");
+    ModelLight light;
+    dc.lightingManager = &light;
+    dc.SetLighting(true); // shade factors: the global light
+    driver.Forget();
+    dc.SetModelShade(nullptr, &colour);
+    dc.SetModelShade(nullptr, nullptr);
+    dc.ResetShade();
+    // A manager without a light for the model: the shade factors.
+    light.answers = false;
+    dc.SetModelShade(nullptr, &colour);
+    EXPECT_EQ(driver.Text(), "ColorMultiplier(0.125,0.5,0.5) ColorMultiplier(0.25,0.5,1) ColorMultiplier(0.5,0.5,0.5) "
+                             "ColorMultiplier(0.25,0.5,0.25)");
+    dc.lightingManager = nullptr;
 }
