@@ -104,7 +104,8 @@ public:
     bool SetViewTargetVelocity(const cY3DVector3& velocity);
     const cY3DVector3& GetViewTargetVelocity() const { return mVelocity; }
     // Scrolls the target by distance x the zoom's scroll speed in the view's direction `angle`
-    // (radians, 0 to the right, pi/2 up the screen), inside the scroll bounds.
+    // (radians as on the screen, whose y grows downwards: 0 to the right, pi/2 down, 3 pi/2 up),
+    // inside the scroll bounds.
     bool ScrollByViewportAngle(float angle, float distance);
 
     // ---- Viewport and city ----

@@ -305,3 +305,55 @@ TEST_F(DrawContextDrawing, SpriteQuadsAreBlendedAlphaTestedFansOfTheirSheetPage)
     EXPECT_LT(faded.find("AlphaMultiplier(0.5)"), faded.find("DrawArrays(2,0,4)")) << faded;
     EXPECT_NE(faded.find("AlphaMultiplier(1)", faded.find("DrawArrays")), std::string::npos) << faded;
 }
+
+TEST_F(DrawContextDrawing, TheModelViewCarriesModelPointsThroughTheModelAndTheView) {
+    // A model turned a quarter about y, scaled by 2 and moved: every point of it reaches the
+    // driver's model-view at the view-space position of the world point it becomes.
+    cY3DTransform model;
+    model.SetRotation(cY3DVector3(1, 0, 0), cY3DVector3(0, 1, 0));
+    model.SetScale(2.0f);
+    model.SetTranslation(cY3DVector3(30, -4, 12));
+    cY3DMatrix4 asMatrix; // the same model as a matrix acting on column vectors
+    const cY3DMatrix3& r = model.GetRotation();
+    for (int row = 0; row < 3; ++row)
+        asMatrix[row] = cY3DVector4(r[row].x * 2.0f, r[row].y * 2.0f, r[row].z * 2.0f,
+                                    row == 0 ? 30.0f : row == 1 ? -4.0f : 12.0f);
+    asMatrix[3] = cY3DVector4(0, 0, 0, 1);
+    const cY3DTransform view = camera->ViewXform();
+    const cY3DVector3 points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, -2, 5}};
+    const auto check = [&](const char* what) {
+        float m[16];
+        dc.GetModelViewMatrix(m);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(m[k], driver.lastMatrix[k]) << what << " element " << k;
+        for (const cY3DVector3& p : points) {
+            const cY3DVector3 expected = view.Transformed(model.Transformed(p));
+            // Column-major: element 4c + r is row r of column c.
+            const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+            const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+            const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+            EXPECT_NEAR(x, expected.x, 1e-3) << what << " " << p.x << "," << p.y << "," << p.z;
+            EXPECT_NEAR(y, expected.y, 1e-3) << what << " " << p.x << "," << p.y << "," << p.z;
+            EXPECT_NEAR(z, expected.z, 1e-3) << what << " " << p.x << "," << p.y << "," << p.z;
+            EXPECT_EQ(m[3], 0.0f);
+            EXPECT_EQ(m[15], 1.0f);
+        }
+    };
+    dc.SetModelTransform(model);
+    check("transform");
+    // Twice in a row: composed from the view again, not from view x model.
+    dc.SetModelTransform(model);
+    check("transform again");
+    // The matrix form after a transform: also from the camera's view alone.
+    dc.SetModelTransform(asMatrix);
+    check("matrix");
+    dc.SetModelTransform(asMatrix);
+    check("matrix again");
+    // Back to the world: the view alone.
+    dc.ResetModelViewTransform();
+    float m[16];
+    dc.GetModelViewMatrix(m);
+    const cY3DVector3 w = view.Transformed(cY3DVector3(7, 8, 9));
+    EXPECT_NEAR(m[0] * 7 + m[4] * 8 + m[8] * 9 + m[12], w.x, 1e-3);
+    EXPECT_NEAR(m[2] * 7 + m[6] * 8 + m[10] * 9 + m[14], w.z, 1e-3);
+}

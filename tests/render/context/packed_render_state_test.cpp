@@ -64,3 +64,53 @@ TEST(PackedRenderState, RepackingStartsAfresh) {
     EXPECT_EQ(s.value, 0u);
     EXPECT_EQ(s.mask, kSwitchesOnly);
 }
+
+TEST(PackedRenderState, EveryFieldComesBackAsPacked) {
+    // A spread of values for each code, -1 (left out) among them, packed in many combinations:
+    // each field reads back as its low bits, and the mask leaves out exactly the fields given -1.
+    struct Code {
+        uint32 mask, shift, width;
+    };
+    const Code depth{PRS::kDepthFuncMask, PRS::kDepthFuncShift, 3}, alpha{PRS::kAlphaFuncMask, PRS::kAlphaFuncShift, 3},
+        source{PRS::kBlendSourceMask, PRS::kBlendSourceShift, 4}, dest{PRS::kBlendDestMask, PRS::kBlendDestShift, 4},
+        env0{PRS::kEnvMode0Mask, PRS::kEnvMode0Shift, 3}, env1{PRS::kEnvMode1Mask, PRS::kEnvMode1Shift, 3};
+    uint32 seed = 12345;
+    const auto next = [&](int32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32>((seed >> 16) % uint32(n));
+    };
+    for (int round = 0; round < 500; ++round) {
+        const int32 codes[6] = {next(18) - 1, next(18) - 1, next(18) - 1, next(18) - 1, next(18) - 1, next(18) - 1};
+        const int32 refStep = next(17) - 1; // -1: left out; else 0 to 15 fifteenths
+        const float ref = refStep < 0 ? kNoRef : refStep / 15.0f;
+        const bool sw[6] = {next(2) == 1, next(2) == 1, next(2) == 1, next(2) == 1, next(2) == 1, next(2) == 1};
+        const int32 texturing = next(5) - 2;
+        const cVX9PackedRenderState s = VX9PackRenderState(sw[0], sw[1], sw[2], sw[3], sw[4], texturing, sw[5], codes[0],
+                                                           codes[1], codes[2], codes[3], ref, codes[4], codes[5]);
+        const Code* fields[6] = {&depth, &source, &dest, &alpha, &env0, &env1};
+        for (int f = 0; f < 6; ++f) {
+            const Code& c = *fields[f];
+            if (codes[f] == -1) {
+                EXPECT_EQ(s.mask & c.mask, 0u) << round << " field " << f;
+                EXPECT_EQ(s.value & c.mask, 0u) << round << " field " << f;
+            } else {
+                EXPECT_EQ(s.mask & c.mask, c.mask) << round << " field " << f;
+                EXPECT_EQ(PRS::Field(s.value, c.mask, c.shift), uint32(codes[f]) & ((1u << c.width) - 1))
+                    << round << " field " << f;
+            }
+        }
+        if (refStep < 0) {
+            EXPECT_EQ(s.mask & PRS::kAlphaRefMask, 0u) << round;
+        } else {
+            const uint32 stored = PRS::Field(s.value, PRS::kAlphaRefMask, PRS::kAlphaRefShift);
+            EXPECT_EQ(stored, uint32(refStep)) << round;
+            EXPECT_NEAR(stored * 0.06666667f, ref, 1e-6) << round;
+        }
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ((s.value >> b) & 1u, sw[b] ? 1u : 0u) << round << " switch " << b;
+        EXPECT_EQ((s.value >> 6) & 1u, sw[5] ? 1u : 0u) << round;
+        EXPECT_EQ((s.value >> 5) & 1u, texturing != 0 ? 1u : 0u) << round;
+        EXPECT_EQ((s.value >> 28) & 1u, texturing >= 2 ? 1u : 0u) << round;
+        EXPECT_EQ(s.mask & kSwitchesOnly, kSwitchesOnly) << round;
+    }
+}

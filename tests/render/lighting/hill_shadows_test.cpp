@@ -208,3 +208,36 @@ TEST_F(HillWorld, TheShadowProjectionFitsThePointsAlongTheLight) {
     EXPECT_FALSE(manager->CalcShadowProjection(3, line, uvs, model, &untouched));
     EXPECT_EQ(untouched, cY3DMatrix4::Identity());
 }
+
+TEST_F(HillWorld, TheReachOfABoxShadowTurnsWithTheViewAndStopsAtEveryEdge) {
+    // Not square, level ground: 16 cells along x, 12 along z (256 x 192 units). A box of cells
+    // 1 to 3 on the side the sun comes from, 100 high, reaches about 100 / 16 cells away from the
+    // sun; the same box at the far side stops at the map's edge.
+    Start(16, 12);
+    struct Case {
+        int32 rotation;
+        cY3DBoundingBox box;
+        cJNRect expected;
+    };
+    const Case cases[] = {
+        // Rotation 0: the shadow falls towards +x.
+        {0, cY3DBoundingBox(20, 0, 20, 40, 100, 40), cJNRect(1, 1, 9, 3)},
+        {0, cY3DBoundingBox(216, 0, 20, 236, 100, 40), cJNRect(13, 1, 16, 3)},
+        // Rotation 1: towards +z.
+        {1, cY3DBoundingBox(20, 0, 20, 40, 100, 40), cJNRect(1, 1, 3, 9)},
+        {1, cY3DBoundingBox(20, 0, 152, 40, 100, 172), cJNRect(1, 9, 3, 12)},
+        // Rotation 2: towards -x, the mirror of rotation 0.
+        {2, cY3DBoundingBox(216, 0, 20, 236, 100, 40), cJNRect(7, 1, 15, 3)},
+        {2, cY3DBoundingBox(20, 0, 20, 40, 100, 40), cJNRect(0, 1, 3, 3)},
+        // Rotation 3: towards -z, the mirror of rotation 1.
+        {3, cY3DBoundingBox(20, 0, 152, 40, 100, 172), cJNRect(1, 3, 3, 11)},
+        {3, cY3DBoundingBox(20, 0, 20, 40, 100, 40), cJNRect(1, 0, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        Rotate(c.rotation);
+        cJNRect out(-9, -9, -9, -9);
+        EXPECT_TRUE(manager->CalcShadowTerrainRect(0, nullptr, c.box, &out));
+        EXPECT_EQ(out, c.expected) << "rotation " << c.rotation << " box x " << c.box.min.x << " z " << c.box.min.z
+                                   << ": " << out.left << "," << out.top << "," << out.right << "," << out.bottom;
+    }
+}

@@ -284,3 +284,72 @@ TEST(LightingColourMaps, AMapIsReadFromItsImageResourceAndAMissingOneStaysAbsent
     QP::spRM = nullptr;
     EXPECT_EQ(VX9CreateColorMap(kVX9LightMapInstance), nullptr) << "no resource manager";
 }
+
+TEST_F(LightingWorld, TheFactorsFollowTheLightMapDownToItsDarkestRed) {
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    // Eight columns over the day; the darkest red (51, 0.2) is where the night factor reaches 1.
+    static const uint8 reds[8] = {51, 51, 255, 255, 255, 255, 102, 51};
+    manager->SetColorMap(kVX9LightMapInstance, ColorMap(8, 1, [](uint32 x) { return reds[x]; },
+                                                        [](uint32) { return uint8(255); }, 255));
+    CityInitialised(terrain);
+    struct Row {
+        float hour;
+        float day, night;
+        bool isNight;
+    };
+    const Row rows[] = {
+        {12.0f, 1.0f, 0.0f, false},          // full day
+        {18.0f, 0.0f, 1.0f - 0.2f / 0.6f, true}, // red 0.4
+        {21.0f, 0.0f, 1.0f, true},           // the darkest red
+        {4.5f, 0.0f, 1.0f - 0.4f / 0.6f, true},  // halfway between 0.2 and 1.0: 0.6 (the day wrapped)
+        {5.25f, 0.0f, 0.0f, false},          // 0.8, the threshold itself, is day
+        {9.0f, 1.0f, 0.0f, false},
+    };
+    for (const Row& r : rows) {
+        log.dayFactor = log.nightFactor = -1;
+        EXPECT_TRUE(manager->SetTimeOfDay(r.hour)) << r.hour;
+        EXPECT_NEAR(log.dayFactor, r.day, 1e-4) << r.hour;
+        EXPECT_NEAR(log.nightFactor, r.night, 1e-4) << r.hour;
+        EXPECT_EQ(manager->IsNight(), r.isNight) << r.hour;
+    }
+    Tick();
+    EXPECT_EQ(log.Count(kVX9MsgLightingNightBegan), 1);
+    EXPECT_EQ(log.Count(kVX9MsgLightingDayBegan), 1);
+}
+
+TEST_F(LightingWorld, SmallStepsAddUpUntilTheyCount) {
+    // The light rises from 0.2 to 1 between 3.43 h and 6.86 h; with a threshold of 0.05 the steps of
+    // a clock ticking every minute report a change every few minutes, measured from the last
+    // report and not from the last minute.
+    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
+    VX9LightingTuning().lightingUpdateDelta = 0.05f;
+    GridTerrain& terrain = MakeTerrain(4, 4);
+    manager->Init();
+    CityInitialised(terrain);
+    manager->SetTimeOfDay(3.0f);
+    int reports = 0;
+    cY3DVector3 reported;
+    manager->GetGlobalLight(&reported);
+    for (int minute = 1; minute <= 4 * 60; ++minute) {
+        const bool changed = manager->SetTimeOfDay(3.0f + minute / 60.0f);
+        cY3DVector3 light;
+        manager->GetGlobalLight(&light);
+        const float moved = std::sqrt(3.0f) * std::fabs(light.x - reported.x);
+        EXPECT_EQ(changed, moved > 0.05f) << minute;
+        if (changed) {
+            ++reports;
+            reported = light;
+        }
+    }
+    // 0.8 of red, green and blue together is 0.8 x sqrt 3 = 1.39 of distance: 27 reports of at
+    // least 0.05 and a little more.
+    EXPECT_GE(reports, 20);
+    EXPECT_LE(reports, 28);
+    // The last rise, too small to count, is not reported.
+    cY3DVector3 light;
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 1));
+    EXPECT_LT(reported.x, 1.0f);
+    EXPECT_LE(std::sqrt(3.0f) * (1.0f - reported.x), 0.05f);
+}

@@ -144,3 +144,46 @@ TEST_F(ShadingWorld, TerrainNormalsAreSampledOnTheMap) {
     manager->GetTerrainLighting(cY3DVector3(20, 0, 20), r, g, b);
     EXPECT_EQ(r, nY3D::ColorComponentToByte(0.05f + 0.95f * 0.4f));
 }
+
+TEST_F(ShadingWorld, PositionsAtAndPastTheMapEdgeInAHillShadow) {
+    // A ridge along z = 4 at x = 6 shadows x = 7 and 8 (the last vertex); past the map nothing is
+    // in a hill shadow, and the queries read nothing there.
+    properties->SetIntValue(kRPShadowQuality, 2);
+    Send(kVX9MsgRenderPropertiesChanged);
+    ASSERT_TRUE(manager->HillShadowsOn());
+    terrain->At(6, 4) = 60.0f;
+    Send(kVX9MsgTerrainAltitudesChanged, (6u << 16) | 6u, (4u << 16) | 4u);
+    float shadow = 0, altitude = 0;
+    ASSERT_TRUE(manager->GetHillShadowAt(8, 4, shadow, altitude));
+    ASSERT_GT(shadow - altitude, 30.0f);
+    manager->SetTimeOfDay(12.0f);
+
+    const cY3DVector3 up(0, 1, 0);
+    const cY3DVector3 plain = manager->GetColor(up);
+    const cY3DVector3 edge(8 * 16.0f, 0, 4 * 16.0f);
+    EXPECT_NE(manager->GetColor(up, edge), plain) << "the last vertex lies in the shadow";
+    const float nan = std::nanf("");
+    const cY3DVector3 off[] = {{8 * 16.0f + 16, 0, 64}, {-1, 0, 64},   {64, 0, -0.5f}, {64, 0, 1e9f},
+                               {1e20f, 0, 64},          {nan, 0, 64}, {64, 0, nan}};
+    uint8 pr, pg, pb;
+    manager->GetColor(up, pr, pg, pb);
+    for (const cY3DVector3& p : off) {
+        EXPECT_EQ(manager->GetColor(up, p), plain) << p.x << "," << p.z;
+        uint8 r = 0, g = 0, b = 0;
+        manager->GetColor(p, up, r, g, b);
+        EXPECT_EQ(r, pr) << p.x << "," << p.z;
+        manager->GetTerrainColor(p, up, r, g, b); // no read past the grids; haze may apply
+        manager->GetTerrainLighting(p, r, g, b);
+        cJNAutoRefCount<BoxInstance> box(new BoxInstance(cY3DBoundingBox(p.x - 1, -1, p.z - 1, p.x + 1, 1, p.z + 1)));
+        cY3DVector3 light;
+        EXPECT_TRUE(manager->GetModelLight(box, &light));
+    }
+    // A run of vertices along the last row, reaching past its end, colours what lies on the map
+    // and nothing past it is read.
+    const cY3DVector3 normals[5] = {up, up, up, up, up};
+    uint8 out[5 * 6] = {};
+    manager->GetTerrainVertexColors(4, 6, 5, normals, sizeof(cY3DVector3), out, 6);
+    uint8 shadowed[3];
+    manager->GetTerrainColor(edge, up, shadowed[0], shadowed[1], shadowed[2]);
+    EXPECT_EQ(out[2 * 6 + 0], shadowed[0]) << "vertex (8, 4)";
+}

@@ -13,7 +13,9 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "framework/messages/kw_message_server2.h"
 #include "model3d/camera/y3d_camera.h"
+#include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/views/vx9_marked_cell_view.h"
@@ -162,4 +164,65 @@ TEST_F(ViewDrawing, HiddenPartsOfMarkedCellsShowThroughABuilding) {
             EXPECT_TRUE(mismatch.empty()) << mismatch;
         }
     }
+}
+
+TEST_F(ViewDrawing, TheCityCameraPutsTheTargetInTheMiddleInEveryRotation) {
+    // The camera placed by the city's camera control, at zoom 2, looking at the middle of cell
+    // (3, 3), which is marked in opaque red, with cell (5, 3) in blue as a landmark: in each of the
+    // four rotations the red cell covers the middle of the picture and the blue one lies where
+    // the camera projects it, turning round the middle a quarter at a time.
+    cJNAutoRefCount<cKWMessageServer2> server(new cKWMessageServer2);
+    server->Init();
+    cJNAutoRefCount<cVX9CameraControl> control(new cVX9CameraControl);
+    control->SetMessageServer(server);
+    control->SetViewportSize(kPictureSide, kPictureSide);
+    control->SetCitySize(128, 128);
+    const cY3DVector3 target(56, 0, 56), landmark(88, 0, 56);
+    control->Init(target, camera);
+    ASSERT_TRUE(control->SetZoom(2.0f));
+    cY3DVector2 previous(-1, -1);
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        control->SetRotation(rotation);
+        control->SetViewTargetPosition(target);
+        StartFrame();
+        camera->SetViewport(kPictureSide, kPictureSide);
+        control->UpdateCameraPosition(cVX9CameraControl::kReasonCitySize);
+        dc.SetCamera(camera);
+        const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+        cJNAutoRefCount<VX9MarkedCellView> cells(new VX9MarkedCellView);
+        cells->Init();
+        cells->SetCellColor(red);
+        cells->AddMarkedCell(3, 3);
+        EXPECT_TRUE(cells->Update(&dc));
+        cJNAutoRefCount<VX9MarkedCellView> mark(new VX9MarkedCellView);
+        mark->Init();
+        mark->SetCellColor(blue);
+        mark->AddMarkedCell(5, 3);
+        EXPECT_TRUE(mark->Update(&dc));
+        cells->Shutdown();
+        mark->Shutdown();
+        const RGBAImage picture = EndFrame();
+        const std::string what = "rotation " + std::to_string(rotation);
+        ExpectColour(picture.At(kPictureSide / 2, kPictureSide / 2), 255, 0, 0, (what + ": the middle").c_str());
+        cY3DVector3 p;
+        ASSERT_TRUE(camera->Project(landmark, p));
+        ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < kPictureSide && p.y < kPictureSide) << what;
+        ExpectColour(PixelAt(picture, camera, landmark.x, landmark.z), 0, 0, 255, (what + ": the landmark").c_str());
+        // 32 units from the middle: 32 x pixels per unit away, the screen's height foreshortened by
+        // the sine of the pitch (the down component of the view direction).
+        const float dx = p.x - kPictureSide / 2.0f, dy = p.y - kPictureSide / 2.0f;
+        EXPECT_NEAR(std::hypot(dx, dy / -control->GetForward().y), 32.0f * control->GetPixelsPerUnit(), 2.0f) << what;
+        // Each rotation turns the landmark to another side of the middle.
+        if (rotation > 0)
+            EXPECT_GT(std::hypot(p.x - previous.x, p.y - previous.y), 10.0f) << what;
+        previous = cY3DVector2(p.x, p.y);
+        if (::testing::Test::HasFailure()) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string file = std::string(tmp != nullptr ? tmp : "/tmp") + "/city_camera_" + what.substr(9) + ".png";
+            WritePNG(file, picture);
+            ADD_FAILURE() << "the picture drawn: " << file;
+        }
+    }
+    control->Shutdown();
+    server->Shutdown();
 }
