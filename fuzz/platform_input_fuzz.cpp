@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MacPreferences::PutBoolean("first-time", false);
         MacPreferences::Synchronize();
         platform::SetPreferencesFilePath("");
-        // A file the store could not read whole was kept beside the new one.
+        // Nothing is left behind: the file, and the one the store kept beside it when it could not
+        // read it whole.
+        std::remove(TempFile().c_str());
         std::remove((TempFile() + ".unreadable").c_str());
     }
     // The same bytes as one text event and as one key event.

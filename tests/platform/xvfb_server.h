@@ -83,10 +83,20 @@ public:
         return true;
     }
 
+    // Ends the server: SIGTERM, and SIGKILL when it has not ended within five seconds.
     void Stop() {
         if (mServer > 0) {
             ::kill(mServer, SIGTERM);
-            ::waitpid(mServer, nullptr, 0);
+            bool ended = false;
+            for (int i = 0; i < 500 && !ended; ++i) {
+                ended = ::waitpid(mServer, nullptr, WNOHANG) == mServer;
+                if (!ended)
+                    ::usleep(10000);
+            }
+            if (!ended) {
+                ::kill(mServer, SIGKILL);
+                ::waitpid(mServer, nullptr, 0);
+            }
         }
         mServer = -1;
         mDisplay.clear();
