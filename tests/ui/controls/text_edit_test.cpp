@@ -707,4 +707,28 @@ TEST_F(TextEdit, StyleRulesAndSingleLineNewlines) {
     EXPECT_EQ(edit->GetLineCount(), 1u);
 }
 
+// A password field shows one mask character per character, and the mouse and the keys work in the
+// field's characters while the text keeps its bytes.
+TEST_F(TextEdit, APasswordFieldMasksWholeCharactersAndMapsClicksToBytes) {
+    Edit* secret = Make(Edit::kEditable | Edit::kPasswordMode | Edit::kCaretVisible, cJNRect(10, 120, 210, 140));
+    Type("a\xe2\x82\xac" "b");
+    EXPECT_EQ(secret->Text(), "a\xe2\x82\xac" "b");
+    auto shown = [&] {
+        font->drawn.clear();
+        manager->Plot();
+        std::string last;
+        for (const auto& d : font->drawn)
+            last += d.text; // the other edit is empty and draws nothing
+        return last;
+    };
+    EXPECT_EQ(shown(), "***");
+    Click(10 + 17, 125);
+    EXPECT_EQ(secret->GetInsertionIndex(), 4u) << "after the second mask, after the euro sign's bytes";
+    Press(kBackspace);
+    EXPECT_EQ(secret->Text(), "ab");
+    EXPECT_EQ(shown(), "**");
+    Press(kRight);
+    EXPECT_EQ(secret->GetInsertionIndex(), 2u);
+}
+
 } // namespace
