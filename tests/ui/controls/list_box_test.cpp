@@ -570,4 +570,23 @@ TEST_F(ListBox, OddIndexesIdsAndLettersOnAFilledBox) {
     EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 5, true), -1);
 }
 
+// A pop-up whose font has no height: the mouse following the entries has no line to divide by, so
+// the selection stays where it is.
+TEST_F(ListBox, APopUpWithoutALineHeightLeavesTheSelectionToTheKeys) {
+    cJNAutoRefCount<uitest::FixedFont> flat(new uitest::FixedFont(8, 0, 0));
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(flat);
+    drop->SetArea(cJNRect(150, 20, 250, 60));
+    drop->InsertString(cJNString("first"), -2, 0);
+    drop->InsertString(cJNString("second"), -2, 1);
+    EXPECT_TRUE(parent->ChildAdd(drop));
+    ASSERT_EQ(drop->GetLineHeight(), 0);
+    Route(Mouse(kMouseMove, 160, 30));
+    EXPECT_EQ(drop->GetSelection(), -1);
+    EXPECT_TRUE(drop->KWOnKeyDown(0x28, 0));
+    EXPECT_EQ(drop->GetSelection(), 0) << "the keys still choose";
+    manager->Plot();
+    parent->ChildDelete(drop);
+}
+
 } // namespace
