@@ -382,6 +382,9 @@ TEST_F(LineInput, OutOfRangeArgumentsAnswerFalseAndSelectionsStayInTheText) {
     EXPECT_EQ(input->Caret(), 6u);
     input->SetText(static_cast<const cIKWString*>(nullptr));
     EXPECT_EQ(input->Text().str(), "") << "no string empties the text";
+    input->SetText("again");
+    input->SetText(static_cast<const char*>(nullptr));
+    EXPECT_EQ(input->Text().str(), "") << "nor does a null C string";
     input->SetSelection(4, 4);
     EXPECT_EQ(input->SelectionStart() + input->SelectionEnd(), 0) << "an empty text has only 0";
 }

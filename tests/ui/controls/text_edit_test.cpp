@@ -731,4 +731,32 @@ TEST_F(TextEdit, APasswordFieldMasksWholeCharactersAndMapsClicksToBytes) {
     EXPECT_EQ(secret->GetInsertionIndex(), 2u);
 }
 
+// The program removes text behind the undo list's back: the steps it holds then name places the
+// text no longer has, and undoing or redoing them must stay inside the text.
+TEST_F(TextEdit, UndoStepsLeftStaleByTheProgramStayInsideTheText) {
+    Type("abc\xe2\x82\xac");
+    edit->SetSelection(1, 2);
+    Press(kBackspace);
+    ASSERT_EQ(Text(), "ac\xe2\x82\xac");
+    EXPECT_EQ(edit->RemoveText(0, 5, nullptr), 5u);
+    ASSERT_EQ(Text(), "");
+    while (edit->Undo())
+        EXPECT_LE(Caret(), edit->GetTextLength());
+    while (edit->Redo())
+        EXPECT_LE(Caret(), edit->GetTextLength());
+    edit->SetInsertionIndex(0xffffffff);
+    Type("z");
+    EXPECT_EQ(Text().back(), 'z') << "the edit goes on working";
+}
+
+TEST_F(TextEdit, NullTextsAreEmptyTexts) {
+    edit->SetText(cJNString("keep"), false);
+    EXPECT_EQ(edit->InsertText(nullptr, 5, 0), 0u);
+    EXPECT_EQ(edit->FindText(nullptr, 3, 0, true), Edit::kNoIndex);
+    EXPECT_EQ(Text(), "keep");
+    EXPECT_TRUE(edit->SetText(nullptr, 9, false));
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(edit->GetLineCount(), 0u);
+}
+
 } // namespace
