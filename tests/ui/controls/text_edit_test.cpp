@@ -759,4 +759,20 @@ TEST_F(TextEdit, NullTextsAreEmptyTexts) {
     EXPECT_EQ(edit->GetLineCount(), 0u);
 }
 
+// A single line scrolled to its end, then cut short by the program: the view comes back inside the
+// text before anything is drawn or clicked.
+TEST_F(TextEdit, ASingleLineScrolledPastWhatTheProgramLeavesComesBack) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kCaretVisible, cJNRect(10, 120, 90, 140));
+    Type(std::string(40, 'w'));
+    ASSERT_GT(line->GetFirstVisibleCharacter(), 20u);
+    EXPECT_EQ(line->RemoveText(3, 37, nullptr), 37u);
+    EXPECT_LE(line->GetFirstVisibleCharacter(), line->GetTextLength());
+    font->drawn.clear();
+    manager->Plot();
+    ASSERT_FALSE(font->drawn.empty());
+    EXPECT_EQ(font->drawn.back().text, "www") << "the three that are left are shown";
+    Click(10 + 50, 125);
+    EXPECT_EQ(line->GetInsertionIndex(), 3u);
+}
+
 } // namespace
