@@ -354,4 +354,60 @@ TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     EXPECT_TRUE(log->seen.empty()) << "the parent is no combo box";
 }
 
+TEST_F(LineInput, OutOfRangeArgumentsAnswerFalseAndSelectionsStayInTheText) {
+    uint32 colour = 0;
+    EXPECT_FALSE(input->SetFontColor(3, 0xff112233u));
+    EXPECT_FALSE(input->GetFontColor(3, colour));
+    input->ClearFontColor(0);
+    EXPECT_FALSE(input->GetFontColor(0, colour)) << "an unset colour is not answered";
+    EXPECT_FALSE(input->SetOutlineColor(4, 0xff112233u));
+    EXPECT_FALSE(input->GetOutlineColor(4, colour));
+    EXPECT_FALSE(input->SetSoundID(3, 9));
+    input->SetHighlightFillAlpha(7.0f);
+    EXPECT_EQ(input->GetHighlightFillAlpha(), 1.0f);
+    input->SetHighlightFillAlpha(-1.0f);
+    EXPECT_EQ(input->GetHighlightFillAlpha(), 0.0f);
+
+    input->SetText("abcdef");
+    const struct {
+        uint32 start, count, selStart, selEnd;
+    } selections[] = {{2, 0xffffffffu, 2, 6}, {0xffffffffu, 0xffffffffu, 5, 6}, {1, 2, 1, 3}, {6, 0, 5, 5}};
+    for (const auto& c : selections) {
+        input->SetSelection(c.start, c.count);
+        EXPECT_EQ(input->SelectionStart(), int32(c.selStart)) << c.start << "+" << c.count;
+        EXPECT_EQ(input->SelectionEnd(), int32(c.selEnd)) << c.start << "+" << c.count;
+        EXPECT_EQ(input->Caret(), c.selEnd);
+    }
+    input->SetCursorLoc(99);
+    EXPECT_EQ(input->Caret(), 6u);
+    input->SetText(static_cast<const cIKWString*>(nullptr));
+    EXPECT_EQ(input->Text().str(), "") << "no string empties the text";
+    input->SetText("again");
+    input->SetText(static_cast<const char*>(nullptr));
+    EXPECT_EQ(input->Text().str(), "") << "nor does a null C string";
+    input->SetSelection(4, 4);
+    EXPECT_EQ(input->SelectionStart() + input->SelectionEnd(), 0) << "an empty text has only 0";
+}
+
+// A target that answers a change by setting the text again gets the first notice only.
+class Resetter : public CommandLog {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        if (m.type == kCommand && m.data1 == 0xa871112f && field && ++depth < 4)
+            field->SetText("again");
+        return CommandLog::DoMessage(m);
+    }
+    Input* field = nullptr;
+    int depth = 0;
+};
+
+TEST_F(LineInput, ASetTextFromInsideTheChangeNoticeIsNotReportedAgain) {
+    auto* target = Add(new Resetter, cJNRect(0, 100, 100, 200));
+    input->SetNotificationTarget(target);
+    target->field = input;
+    input->SetText("first");
+    EXPECT_EQ(input->Text().str(), "again");
+    EXPECT_EQ(target->depth, 1) << "the inner SetText sent nothing";
+}
+
 } // namespace

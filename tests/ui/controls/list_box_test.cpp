@@ -528,4 +528,65 @@ TEST_F(ListBox, TenThousandEntriesScrolledByKeysAndTheBar) {
     EXPECT_EQ(box->GetIndexOfTopLine(), 9981);
 }
 
+TEST_F(ListBox, OddIndexesIdsAndLettersOnAFilledBox) {
+    EXPECT_FALSE(box->RemoveString(0)) << "an empty box";
+    EXPECT_FALSE(box->RemoveString(-2));
+    EXPECT_FALSE(box->MoveLineDown());
+    Fill(12);
+    box->InsertString(cJNString("front"), -7, 5);
+    cJNString text;
+    ASSERT_TRUE(box->GetStringFromIndex(0, text));
+    EXPECT_EQ(text.str(), "front") << "a negative index inserts in front";
+    EXPECT_FALSE(box->GetStringFromIndex(-1, text));
+    EXPECT_FALSE(box->GetStringFromIndex(13, text));
+    EXPECT_TRUE(box->RemoveString(-2));
+    EXPECT_EQ(box->GetLineCount(), 12);
+    ASSERT_TRUE(box->GetStringFromIndex(11, text));
+    EXPECT_EQ(text.str(), "item 10") << "-2 removes the last entry";
+    EXPECT_FALSE(box->RemoveString(-5)) << "no other negative index names an entry";
+    EXPECT_EQ(box->GetLineCount(), 12);
+
+    EXPECT_FALSE(box->MoveLineUp()) << "nothing selected";
+    EXPECT_TRUE(box->MoveLineDown());
+    EXPECT_EQ(box->GetSelection(), 0) << "from none, down selects the first entry";
+    EXPECT_FALSE(box->MoveLineUp());
+    EXPECT_FALSE(box->SetSelectionByID(999, true));
+    EXPECT_EQ(box->GetSelection(), 0);
+    journal.clear();
+    EXPECT_TRUE(box->SetSelectionByID(105, true));
+    EXPECT_EQ(box->GetSelectionID(), 105u);
+    EXPECT_EQ(Selections(), 1);
+    EXPECT_FALSE(box->ScrollToFirstLetter('I')) << "the letter is matched case-sensitively";
+    EXPECT_TRUE(box->ScrollToFirstLetter('f'));
+    EXPECT_EQ(box->GetSelectionID(), 5u);
+
+    journal.clear();
+    box->RemoveAllStrings();
+    EXPECT_EQ(box->GetSelection(), -1);
+    EXPECT_EQ(box->GetSelectionID(), 0u);
+    EXPECT_EQ(box->GetIndexOfTopLine(), 0);
+    EXPECT_FALSE(HasBar());
+    EXPECT_EQ(Selections(), 0) << "clearing the box reports nothing";
+    EXPECT_EQ(box->GetItemIndexFromCursorPosition(5, 5, true), -1);
+}
+
+// A pop-up whose font has no height: the mouse following the entries has no line to divide by, so
+// the selection stays where it is.
+TEST_F(ListBox, APopUpWithoutALineHeightLeavesTheSelectionToTheKeys) {
+    cJNAutoRefCount<uitest::FixedFont> flat(new uitest::FixedFont(8, 0, 0));
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(flat);
+    drop->SetArea(cJNRect(150, 20, 250, 60));
+    drop->InsertString(cJNString("first"), -2, 0);
+    drop->InsertString(cJNString("second"), -2, 1);
+    EXPECT_TRUE(parent->ChildAdd(drop));
+    ASSERT_EQ(drop->GetLineHeight(), 0);
+    Route(Mouse(kMouseMove, 160, 30));
+    EXPECT_EQ(drop->GetSelection(), -1);
+    EXPECT_TRUE(drop->KWOnKeyDown(0x28, 0));
+    EXPECT_EQ(drop->GetSelection(), 0) << "the keys still choose";
+    manager->Plot();
+    parent->ChildDelete(drop);
+}
+
 } // namespace

@@ -613,4 +613,166 @@ TEST_F(TextEdit, NotificationsAndReadOnlyEdits) {
     EXPECT_EQ(edit->GetCaretPeriod(), 10000u);
 }
 
+TEST_F(TextEdit, OverwriteModeReplacesTheNextCharacterAndUndoesWhole) {
+    Press(0x2d);
+    EXPECT_TRUE(edit->GetInsertMode()) << "Insert needs allowinsert";
+    edit->SetFlag(Edit::kAllowInsert);
+    Press(0x2d);
+    EXPECT_FALSE(edit->GetInsertMode());
+    edit->SetText(cJNString("a\xe2\x82\xac" "c"), false);
+    Type("xy");
+    EXPECT_EQ(Text(), "xyc") << "the euro sign is replaced whole";
+    edit->SetInsertionIndex(0xffffffff);
+    Type("z");
+    EXPECT_EQ(Text(), "xycz") << "at the end typing appends";
+    for (const char* e : {"xyc", "x\xe2\x82\xac" "c", "a\xe2\x82\xac" "c"}) {
+        EXPECT_TRUE(edit->Undo());
+        EXPECT_EQ(Text(), e);
+    }
+    Press(0x2d);
+    EXPECT_TRUE(edit->GetInsertMode());
+}
+
+TEST_F(TextEdit, TheUndoListDropsItsOldestQuarterAtTheLimit) {
+    edit->SetMaxUndoLevelCount(4);
+    Type("abcde");
+    EXPECT_EQ(edit->UndoCount(), 4u);
+    while (edit->Undo()) {
+    }
+    EXPECT_EQ(Text(), "a") << "the oldest step is gone";
+}
+
+TEST_F(TextEdit, RemovingFindingAndPlacingClampToTheText) {
+    edit->SetText(cJNString("one two\nthree"), false);
+    cJNString removed;
+    EXPECT_EQ(edit->RemoveText(13, 2, &removed), 0u) << "at the end nothing goes";
+    EXPECT_EQ(edit->RemoveText(11, 99, &removed), 2u);
+    EXPECT_EQ(std::string(removed.Data(), removed.Strlen()), "ee");
+    EXPECT_EQ(Text(), "one two\nthr");
+    EXPECT_EQ(edit->FindText("two", 3, 0, true), 4u);
+    EXPECT_EQ(edit->FindText("zzz", 3, 0, true), Edit::kNoIndex);
+    EXPECT_EQ(edit->FindText("one", 3, 50, true), Edit::kNoIndex);
+    EXPECT_EQ(edit->FindText("o", 1, 10, false), 6u);
+
+    edit->SetSelection(2, 500);
+    EXPECT_EQ(Selection(), std::make_pair(2u, 11u));
+    EXPECT_EQ(Caret(), 11u);
+    edit->SetInsertionLineAndColumn(9, 9);
+    uint32 line = 0, column = 0;
+    edit->GetInsertionLineAndColumn(line, column);
+    EXPECT_EQ(std::make_pair(line, column), std::make_pair(1u, 3u));
+    EXPECT_EQ(Caret(), 11u);
+    EXPECT_FALSE(edit->SetSoundID(4, 1));
+    EXPECT_FALSE(edit->SetSoundID(-1, 1));
+}
+
+TEST_F(TextEdit, WordStepsAndAltMovesFollowTheSeparators) {
+    edit->SetText(cJNString("ab  cd\nef"), false);
+    struct Step {
+        uint32 from;
+        int32 words;
+        uint32 to;
+    };
+    for (const Step& s : {Step{0, 1, 4}, Step{4, 1, 7}, Step{7, 1, 9}, Step{0, 3, 9}, Step{9, -1, 7},
+                          Step{7, -1, 4}, Step{4, -1, 0}, Step{3, -1, 0}, Step{9, -9, 0}}) {
+        edit->SetInsertionIndex(s.from);
+        edit->IncrementInsertionPositionByWord(s.words);
+        EXPECT_EQ(Caret(), s.to) << s.from << " by " << s.words;
+    }
+    edit->SetInsertionIndex(2);
+    Press(kRight, kFlagAlt);
+    EXPECT_EQ(Caret(), 6u) << "Alt+Right goes to the line's end";
+    Press(kLeft, kFlagAlt | kFlagShift);
+    EXPECT_EQ(Selection(), std::make_pair(6u, 0u)) << "Shift keeps the anchor";
+}
+
+TEST_F(TextEdit, StyleRulesAndSingleLineNewlines) {
+    edit->SetFlags(Edit::kEditable | Edit::kPasswordMode | Edit::kWrapped | Edit::kHScrollBar);
+    EXPECT_TRUE(edit->IsFlagSet(Edit::kSingleLine));
+    EXPECT_FALSE(edit->IsFlagSet(Edit::kWrapped | Edit::kHScrollBar));
+    edit->SetFlags(Edit::kEditable | Edit::kWrapped | Edit::kHScrollBar);
+    EXPECT_FALSE(edit->IsFlagSet(Edit::kHScrollBar)) << "wrapping leaves no room for a horizontal bar";
+    EXPECT_TRUE(edit->IsFlagSet(Edit::kWrapped));
+
+    edit->SetFlags(Edit::kEditable | Edit::kSingleLine | Edit::kAllowUndo);
+    edit->SetText(cJNString("keep"), false);
+    edit->SetSelection(1, 3);
+    edit->InsertTextHighLevel("\nnew", 4);
+    EXPECT_EQ(Text(), "keep") << "a leading newline in a single line inserts nothing";
+    EXPECT_EQ(Selection(), std::make_pair(3u, 3u));
+    edit->SetSoundID(0, 7);
+    edit->InsertTextHighLevel("x\ny", 3);
+    EXPECT_EQ(Text(), "keexyp");
+    EXPECT_EQ(Sounds().back(), 7u) << "the dropped newline is heard";
+    EXPECT_EQ(edit->GetLineCount(), 1u);
+}
+
+// A password field shows one mask character per character, and the mouse and the keys work in the
+// field's characters while the text keeps its bytes.
+TEST_F(TextEdit, APasswordFieldMasksWholeCharactersAndMapsClicksToBytes) {
+    Edit* secret = Make(Edit::kEditable | Edit::kPasswordMode | Edit::kCaretVisible, cJNRect(10, 120, 210, 140));
+    Type("a\xe2\x82\xac" "b");
+    EXPECT_EQ(secret->Text(), "a\xe2\x82\xac" "b");
+    auto shown = [&] {
+        font->drawn.clear();
+        manager->Plot();
+        std::string last;
+        for (const auto& d : font->drawn)
+            last += d.text; // the other edit is empty and draws nothing
+        return last;
+    };
+    EXPECT_EQ(shown(), "***");
+    Click(10 + 17, 125);
+    EXPECT_EQ(secret->GetInsertionIndex(), 4u) << "after the second mask, after the euro sign's bytes";
+    Press(kBackspace);
+    EXPECT_EQ(secret->Text(), "ab");
+    EXPECT_EQ(shown(), "**");
+    Press(kRight);
+    EXPECT_EQ(secret->GetInsertionIndex(), 2u);
+}
+
+// The program removes text behind the undo list's back: the steps it holds then name places the
+// text no longer has, and undoing or redoing them must stay inside the text.
+TEST_F(TextEdit, UndoStepsLeftStaleByTheProgramStayInsideTheText) {
+    Type("abc\xe2\x82\xac");
+    edit->SetSelection(1, 2);
+    Press(kBackspace);
+    ASSERT_EQ(Text(), "ac\xe2\x82\xac");
+    EXPECT_EQ(edit->RemoveText(0, 5, nullptr), 5u);
+    ASSERT_EQ(Text(), "");
+    while (edit->Undo())
+        EXPECT_LE(Caret(), edit->GetTextLength());
+    while (edit->Redo())
+        EXPECT_LE(Caret(), edit->GetTextLength());
+    edit->SetInsertionIndex(0xffffffff);
+    Type("z");
+    EXPECT_EQ(Text().back(), 'z') << "the edit goes on working";
+}
+
+TEST_F(TextEdit, NullTextsAreEmptyTexts) {
+    edit->SetText(cJNString("keep"), false);
+    EXPECT_EQ(edit->InsertText(nullptr, 5, 0), 0u);
+    EXPECT_EQ(edit->FindText(nullptr, 3, 0, true), Edit::kNoIndex);
+    EXPECT_EQ(Text(), "keep");
+    EXPECT_TRUE(edit->SetText(nullptr, 9, false));
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(edit->GetLineCount(), 0u);
+}
+
+// A single line scrolled to its end, then cut short by the program: the view comes back inside the
+// text before anything is drawn or clicked.
+TEST_F(TextEdit, ASingleLineScrolledPastWhatTheProgramLeavesComesBack) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kCaretVisible, cJNRect(10, 120, 90, 140));
+    Type(std::string(40, 'w'));
+    ASSERT_GT(line->GetFirstVisibleCharacter(), 20u);
+    EXPECT_EQ(line->RemoveText(3, 37, nullptr), 37u);
+    EXPECT_LE(line->GetFirstVisibleCharacter(), line->GetTextLength());
+    font->drawn.clear();
+    manager->Plot();
+    ASSERT_FALSE(font->drawn.empty());
+    EXPECT_EQ(font->drawn.back().text, "www") << "the three that are left are shown";
+    Click(10 + 50, 125);
+    EXPECT_EQ(line->GetInsertionIndex(), 3u);
+}
+
 } // namespace

@@ -263,4 +263,24 @@ TEST_F(GridRows, FindCellText) {
     EXPECT_FALSE(g->FindCellText(nullptr, 0, 0, 9, 0, 9, column, row, false));
 }
 
+// Counts and places near the ends of the integers: nothing runs for ever or past the store, and
+// what a block does not reach keeps its cells.
+TEST_F(GridRows, HugeCountsAndRangesStayInside) {
+    cKWWinGrid* g = Make();
+    Fill(g, false, "ABCD");
+    int32 column = -1, row = -1;
+    EXPECT_TRUE(g->FindCellText("D", 0, 2, 0x7ffffff0, 0, 0x7ffffff0, column, row, true))
+        << "a range whose end passes the integers still holds column 3";
+    EXPECT_EQ(column, 3);
+    EXPECT_FALSE(g->FindCellText("A", 0, 0x7ffffff0, 0x7ffffff0, 0, 9, column, row, true));
+    EXPECT_TRUE(g->CopyColumns(1, 3, 0, false));
+    EXPECT_EQ(Line(g, false), "ABCD") << "a count of 0 copies nothing";
+    g->CopyColumns(1, 3, -4, false);
+    EXPECT_EQ(Line(g, false), "ABCD") << "nor does a negative count";
+    EXPECT_TRUE(g->DeleteColumns(2, 0x7fffffff, 0));
+    EXPECT_EQ(Line(g, false), "AB") << "a count past the end deletes to the end";
+    EXPECT_TRUE(g->DeleteRows(0x7ffffff0, 0x7fffffff, 0));
+    EXPECT_EQ(Line(g, false), "AB");
+}
+
 } // namespace
