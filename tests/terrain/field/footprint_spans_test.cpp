@@ -114,3 +114,32 @@ TEST_F(Footprints, RaisingTheWholeTerrainStopsAtTheLimitsAndSkipsLockedGround) {
     EXPECT_EQ(Alt(4, 4), 5.0f);
     EXPECT_EQ(Alt(3, 3), 170.0f);
 }
+
+TEST_F(Footprints, ARedisplayBetweenTwoPointsSpansThemInEitherOrderAndStaysOnTheGrid) {
+    WithView();
+    const struct {
+        int32 x0, z0, x1, z1;
+        Posted expected; // the height-changed message: (x0 << 16) + x1, (z0 << 16) + z1
+    } table[] = {
+        {2, 3, 5, 7, {kLNDMessageTerrainHeightChanged, (2u << 16) + 6, (3u << 16) + 8, 0, 9}},
+        {5, 7, 2, 3, {kLNDMessageTerrainHeightChanged, (2u << 16) + 6, (3u << 16) + 8, 0, 9}},
+        {16, 0, 10, 16, {kLNDMessageTerrainHeightChanged, (10u << 16) + 16, (0u << 16) + 16, 0, 9}},
+    };
+    for (const auto& row : table) {
+        posts.seen.clear();
+        terrain->RedisplayTerrain(true, false, row.x0, row.z0, row.x1, row.z1, 9);
+        Deliver();
+        const auto height = posts.OfType(kLNDMessageTerrainHeightChanged);
+        ASSERT_EQ(height.size(), 1u) << row.x0 << "," << row.z0;
+        EXPECT_EQ(height[0], row.expected) << row.x0 << "," << row.z0;
+        EXPECT_TRUE(posts.OfType(kLNDMessageTerrainWaterChanged).empty());
+    }
+    // Raising the whole terrain redraws all of it, with user data 1.
+    posts.seen.clear();
+    terrain->ChangeTerrainLevel(true, 20.0f);
+    Deliver();
+    const auto height = posts.OfType(kLNDMessageTerrainHeightChanged);
+    ASSERT_EQ(height.size(), 1u);
+    EXPECT_EQ(height[0], (Posted{kLNDMessageTerrainHeightChanged, 16u, 16u, 0, 1}));
+    EXPECT_EQ(terrain->MaxHeight(), 70.0f) << "the height range follows the redisplay";
+}
