@@ -3,6 +3,7 @@
 // same terrain again from the same seed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "sim/services/vx9_aura_simulator_interface.h"
@@ -404,4 +405,48 @@ TEST_F(Brushes, FloraUnderAFaintTexelPlantsNothing) {
     }
     QP::spFloraSim = nullptr;
     EXPECT_TRUE(flora.planted.empty()) << "texels below 10 are outside the brush";
+}
+
+// What the tool or a script hands in is not always a sensible stroke: sizes of nothing or below,
+// numbers that are none, and points off the map. Each applies nothing, or stays within the map, and
+// never leaves an altitude that is not a number.
+TEST_F(Brushes, OddStrokesApplyNothingOrStayOnTheMap) {
+    Brush(kRaise, 0);
+    Brush(kLevel, 5);
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    const struct {
+        const char* what;
+        float x, z, px, pz, strength, size, target;
+    } strokes[] = {
+        {"size 0", 128, 128, 128, 128, 1, 0, 70},
+        {"negative size", 128, 128, 128, 128, 1, -1, 70},
+        {"size no number", 128, 128, 128, 128, 1, NAN, 70},
+        {"strength no number", 128, 128, 128, 128, NAN, 1, 70},
+        {"endless strength", 128, 128, 128, 128, INFINITY, 1, 70},
+        {"position no number", NAN, 128, 128, 128, 1, 1, 70},
+        {"previous position no number", 128, 128, NAN, NAN, 1, 1, 70},
+        {"far off the map", 1e30f, -1e30f, 0, 0, 1, 1, 70},
+        {"target no number", 128, 128, 128, 128, 1, 1, NAN},
+    };
+    for (uint32 brush : {kRaise, kLevel})
+        for (const auto& s : strokes) {
+            Flat(50.0f);
+            tLNDBrushParameters p = At(s.x, s.z);
+            p.previousX = s.px;
+            p.previousZ = s.pz;
+            p.strength = s.strength;
+            p.size = s.size;
+            p.targetAltitude = s.target;
+            terrain->ApplyBrush(brush, p);
+            if (!p.changed.IsEmpty()) {
+                EXPECT_GE(p.changed.x0, 0) << s.what;
+                EXPECT_GE(p.changed.z0, 0) << s.what;
+                EXPECT_LE(p.changed.x1, 16) << s.what;
+                EXPECT_LE(p.changed.z1, 16) << s.what;
+            }
+            for (const tLNDVertexInfo& v : terrain->Vertices())
+                ASSERT_TRUE(std::isfinite(v.altitude) && v.altitude >= 5.0f && v.altitude <= 200.0f)
+                    << s.what << " brush " << std::hex << brush << ": " << v.altitude;
+        }
 }

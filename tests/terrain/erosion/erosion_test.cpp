@@ -190,3 +190,32 @@ TEST_F(Erosion, ProximityAroundAnEditIsTheWholeMapsAnswer) {
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(localCount, terrain->NumberOfWaterVertices());
 }
+
+// Numbers in the ini file beyond what a float holds, one tunable at a time: each either is refused
+// or leaves erosion with altitudes that are numbers, wind erosion included.
+TEST_F(Erosion, TunablesPastTheFloatsNeverLeaveAnAltitudeThatIsNotANumber) {
+    const char* lines[] = {
+        "[Hydrology]\nRainFallFactor=1e40\n",
+        "[Hydrology]\nMaxSedimentPerUnitWater=1e40\n",
+        "[Hydrology]\nMinErosionRate=1e40\nMaxErosionRate=1e40\n",
+        "[Hydrology]\nMinErosionRate=-1e40\nMaxErosionRate=-1e40\n",
+        "[Hydrology]\nDepositRate=1e40\n",
+        "[Hydrology]\nHydrErosionRateRampBegin=1e40\nHydrErosionRateRampEnd=-1e40\n",
+        "[Hydrology]\nHydrErosionRateRampBegin=90\nHydrErosionRateRampEnd=90\n",
+        "[WindErosion]\nErosionFactor=1e40\nTalusAngle=4294967295\n",
+        "[WindErosion]\nErosionFactor=-1e40\n",
+    };
+    for (const char* text : lines) {
+        LNDResetTuning();
+        Ini(text);
+        Start(16, 16);
+        for (int32 z = 0; z <= 16; ++z)
+            for (int32 x = 0; x <= 16; ++x)
+                Alt(x, z) = 20.0f + 9.0f * float((x * 7 + z * 3) % 11);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        terrain->DoErosion(0, false);
+        terrain->DoWindErosion(3);
+        for (float a : Altitudes())
+            ASSERT_TRUE(std::isfinite(a)) << text << a;
+    }
+}
