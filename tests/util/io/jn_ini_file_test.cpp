@@ -414,7 +414,8 @@ TEST_F(IniFileTest, EditSequencesAgreeWithAModel) {
             const std::string name = mixCase(sectionNames[pick(4)]);
             const std::string key = mixCase(keyNames[pick(5)]);
             std::string value;
-            for (size_t n = pick(8); n > 0; --n)
+            // Some values are long enough for lines to cross the reader's 40-byte pieces.
+            for (size_t n = pick(4) == 0 ? pick(90) : pick(8); n > 0; --n)
                 value.push_back("ab1=; x"[pick(7)]);
             while (!value.empty() && value.back() == ' ')
                 value.pop_back();
