@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,6 +362,108 @@ TEST_F(IniFileTest, SeesChangesMadeBehindItsBackAfterClose) {
     ini.SetPath(cJNString(other.c_str()));
     ini.SetFile(nullptr);
     EXPECT_TRUE(ini.SectionExists(cJNString("z")));
+}
+
+// Long runs of edits on one ini object, which keeps its section index between them, agree with a
+// plain model of sections and entries, both through that object and through a fresh reader of the
+// file. Sections and keys come in changing letter case, values hold '=' and ';' and inner blanks.
+TEST_F(IniFileTest, EditSequencesAgreeWithAModel) {
+    struct Section {
+        std::string name; // letter case first written
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const char* const sectionNames[] = {"One", "two", "Three", "x y"};
+    const char* const keyNames[] = {"a", "Bee", "cc", "d1", "Eee"};
+    const char* const starts[] = {"", "; only a comment\r\n", "[One]\r\na = 0\r\n\r\n[two]\rcc=1",
+                                  "[x y]\n\n\n"};
+    for (unsigned seed = 0; seed < 16; ++seed) {
+        std::mt19937 engine(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(engine() % n); };
+        auto mixCase = [&](std::string text) {
+            for (char& c : text)
+                if (pick(2))
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string start = starts[seed % 4];
+        const std::string path = Write("m.ini", start);
+        std::map<std::string, Section> model;
+        {
+            cJNIniFile reader(cJNString(path.c_str()));
+            for (const char* name : sectionNames) {
+                if (reader.SectionExists(cJNString(name)))
+                    model[lower(name)].name = name;
+                for (const char* key : keyNames) {
+                    cJNString value;
+                    if (reader.ReadEntry(name, key, value)) {
+                        Section& section = model[lower(name)];
+                        if (section.name.empty())
+                            section.name = name;
+                        section.entries.emplace_back(key, value.str());
+                    }
+                }
+            }
+        }
+        cJNIniFile ini(cJNString(path.c_str()));
+        for (int step = 0; step < 60; ++step) {
+            const std::string name = mixCase(sectionNames[pick(4)]);
+            const std::string key = mixCase(keyNames[pick(5)]);
+            std::string value;
+            // Some values are long enough for lines to cross the reader's 40-byte pieces.
+            for (size_t n = pick(4) == 0 ? pick(90) : pick(8); n > 0; --n)
+                value.push_back("ab1=; x"[pick(7)]);
+            while (!value.empty() && value.back() == ' ')
+                value.pop_back();
+            while (!value.empty() && value.front() == ' ')
+                value.erase(value.begin());
+            if (pick(10) == 0)
+                ini.SetLeaveFileOpenBetweenOperations(pick(2) == 0);
+            if (pick(10) == 0)
+                ini.Close();
+            ASSERT_TRUE(ini.WriteEntry(cJNString(name), cJNString(key), cJNString(value)))
+                << "seed " << seed << " step " << step;
+            Section& section = model[lower(name)];
+            if (section.name.empty())
+                section.name = name;
+            auto found = std::find_if(section.entries.begin(), section.entries.end(),
+                                      [&](const auto& entry) { return lower(entry.first) == lower(key); });
+            if (found != section.entries.end())
+                *found = {key, value};
+            else
+                section.entries.emplace_back(key, value);
+
+            cJNIniFile fresh(cJNString(path.c_str()));
+            for (cJNIniFile* reader : {&ini, &fresh}) {
+                for (const auto& [lowerName, expected] : model) {
+                    for (const auto& [expectedKey, expectedValue] : expected.entries) {
+                        cJNString got;
+                        ASSERT_TRUE(reader->ReadEntry(cJNString(mixCase(lowerName)), cJNString(expectedKey), got))
+                            << "seed " << seed << " step " << step << " " << lowerName << "/" << expectedKey
+                            << "\n" << ReadWholeFile(path);
+                        EXPECT_EQ(got.str(), expectedValue) << lowerName << "/" << expectedKey;
+                    }
+                    Pairs entries, wanted;
+                    for (const auto& entry : expected.entries)
+                        if (!entry.second.empty())
+                            wanted.push_back(entry);
+                    ASSERT_TRUE(reader->EnumEntries(cJNString(lowerName), &Collect, &entries));
+                    EXPECT_EQ(entries, wanted) << "seed " << seed << " step " << step << "\n" << ReadWholeFile(path);
+                }
+                Pairs sections, wantedSections;
+                for (const auto& [lowerName, expected] : model)
+                    wantedSections.emplace_back(expected.name, "");
+                ASSERT_TRUE(reader->EnumSections(&Collect, &sections));
+                EXPECT_EQ(sections, wantedSections) << "seed " << seed << " step " << step;
+            }
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 std::vector<uint32> gSleeps;

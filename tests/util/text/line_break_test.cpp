@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "util/text/line_break.h"
+#include "util/text/composed_char_length.h"
+#include "util/text/jn_encoding.h"
+#include "util/text/thai_chars.h"
 
 namespace {
 
@@ -127,4 +132,52 @@ TEST(LineBreak, ThaiText) {
     EXPECT_EQ(Words(u"เด็กๆเล่นกัน"), (WordList{u"เด็กๆ", u"เล่นกัน"}));
     EXPECT_EQ(Words(u"ไปๆมาๆ"), (WordList{u"ไปๆ", u"มาๆ"}));
     EXPECT_EQ(Words(u"เมือง ใหม่"), (WordList{u"เมือง ", u"ใหม่"}));
+}
+
+// Text wrapping and caret movement step through a text by these lengths, so for any text, however
+// odd (marks without a base, cut UTF-8, lone surrogates, control codes), each step must move at
+// least one unit and never past the end, or the caller loops forever or reads beyond the text.
+TEST(LineBreak, EveryStepMovesForwardAndStaysInsideTheText) {
+    const uint16 pool[] = {u'a', u' ', u'\t', u'\n', u'\r', u'(', u'!', u'$', u'-', 0x0000, 0x0082, 0x00A0,
+                           0x0E01, 0x0E32, 0x0E33, 0x0E34, 0x0E38, 0x0E40, 0x0E46, 0x0E47, 0x0E48, 0x0E4C,
+                           0x3000, 0x3002, 0x300C, 0x3042, 0x4E00, 0xFF01, 0xD83D, 0xDE00, 0xFFFF, 0x2014};
+    std::mt19937 engine(7);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint16> text(1 + engine() % 12);
+        for (uint16& unit : text)
+            unit = pool[engine() % std::size(pool)];
+        const uint32 count = static_cast<uint32>(text.size());
+        std::string utf8;
+        for (uint16 unit : text)
+            utf8 += unit < 0x80 ? std::string(1, static_cast<char>(unit)) : std::string("\xE0\xB8\x81\xE0\xB9\xC3", 1 + engine() % 6);
+        const uint32 bytes = static_cast<uint32>(utf8.size());
+        auto where = [&] {
+            std::string hex;
+            for (uint16 unit : text)
+                hex += std::to_string(unit) + " ";
+            return hex;
+        };
+        for (uint32 at = 0; at < count; ++at) {
+            const uint32 word = UTF16GetWord(text.data() + at, count - at);
+            ASSERT_GE(word, 1u) << where() << "at " << at;
+            ASSERT_LE(word, count - at) << where() << "at " << at;
+            const uint32 group = UTF16ThaiCharGroupLength(text.data() + at, count - at);
+            ASSERT_GE(group, 1u) << where() << "at " << at;
+            ASSERT_LE(group, count - at) << where() << "at " << at;
+            const uint32 next = GetComposedCharLength(text.data() + at, count - at, kJNCodePageUTF16);
+            ASSERT_GE(next, 1u) << where() << "at " << at;
+            ASSERT_LE(next, count - at) << where() << "at " << at;
+            const uint32 back = GetPreviousComposedCharLength(text.data() + at + 1, at + 1, kJNCodePageUTF16);
+            ASSERT_GE(back, 1u) << where() << "at " << at;
+            ASSERT_LE(back, at + 1) << where() << "at " << at;
+        }
+        for (uint32 at = 0; at < bytes; ++at) {
+            const uint32 next = GetComposedCharLength(utf8.data() + at, bytes - at, kJNCodePageUTF8);
+            ASSERT_GE(next, 1u) << "byte " << at;
+            ASSERT_LE(next, bytes - at) << "byte " << at;
+            const uint32 back = GetPreviousComposedCharLength(utf8.data() + at + 1, at + 1, kJNCodePageUTF8);
+            ASSERT_GE(back, 1u) << "byte " << at;
+            ASSERT_LE(back, at + 1) << "byte " << at;
+        }
+    }
 }
