@@ -353,14 +353,20 @@ bool ParseValue(std::string_view text, cIVXProperty& property, bool& keyed, cKWP
     if (word == "String") {
         std::string_view s = Trim(rest);
         std::string value;
-        if (!s.empty() && s.front() == '"') {
-            if (!ParseQuoted(s, value) || Trim(s).empty() || Trim(s).front() != '}')
-                return false;
-        } else {
+        std::string_view quoted = s;
+        if (quoted.empty() || quoted.front() != '"' || !ParseQuoted(quoted, value) || Trim(quoted).empty() ||
+            Trim(quoted).front() != '}') {
+            // Not in the writer's escaped form: a hand-written text runs to the first "}" and loses
+            // one quote at each end, so inner quotes are kept as they stand.
             const size_t close = s.find('}');
             if (close == std::string_view::npos)
                 return false;
-            value = std::string(Trim(s.substr(0, close)));
+            std::string_view bare = Trim(s.substr(0, close));
+            if (!bare.empty() && bare.front() == '"')
+                bare.remove_prefix(1);
+            if (!bare.empty() && bare.back() == '"')
+                bare.remove_suffix(1);
+            value = std::string(bare);
         }
         v.RefJNChar(value.data(), static_cast<uint32>(value.size()));
         return true;
