@@ -433,7 +433,7 @@ bool ParseValue(std::string_view text, cIVXProperty& property, bool& keyed, cKWP
 }
 
 // One "name=value" entry. The name of a property line holds a quoted readable name that may itself
-// contain "=", so the split is at the first "=" outside quotes.
+// contain "=", so the split is at the first "=" outside quotes when the quotes pair up.
 bool SplitEntry(std::string_view line, std::string_view& name, std::string_view& value) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -448,7 +448,14 @@ bool SplitEntry(std::string_view line, std::string_view& name, std::string_view&
             return true;
         }
     }
-    return false;
+    // Quotes that do not pair up (a name written raw with a quote or a final backslash in it): the
+    // first "=" is the split.
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    name = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return true;
 }
 
 class cLineReader {

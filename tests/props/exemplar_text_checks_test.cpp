@@ -102,3 +102,13 @@ TEST_F(ExemplarTextChecks, TextValuesLoseOneQuoteAtEachEnd) {
         EXPECT_EQ(text.str(), c.text) << c.id;
     }
 }
+
+TEST_F(ExemplarTextChecks, ReadableNamesWithStrayQuotesOrBackslashesDoNotHideTheValue) {
+    auto e = LoadLines(6, "3",
+                       "0x50:{\"6\" pipe\"}=Uint32:0:{0x6}\r\n0x51:{\"C:\\\"}=Uint32:0:{0x7}\r\n"
+                       "0x52:{\"a=b\"}=Uint32:0:{0x8}\r\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(U32Of(*e->AsIVXPropertyHolder(), 0x50), 6u);
+    EXPECT_EQ(U32Of(*e->AsIVXPropertyHolder(), 0x51), 7u);
+    EXPECT_EQ(U32Of(*e->AsIVXPropertyHolder(), 0x52), 8u);
+}
