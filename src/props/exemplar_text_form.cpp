@@ -353,14 +353,20 @@ bool ParseValue(std::string_view text, cIVXProperty& property, bool& keyed, cKWP
     if (word == "String") {
         std::string_view s = Trim(rest);
         std::string value;
-        if (!s.empty() && s.front() == '"') {
-            if (!ParseQuoted(s, value) || Trim(s).empty() || Trim(s).front() != '}')
-                return false;
-        } else {
+        std::string_view quoted = s;
+        if (quoted.empty() || quoted.front() != '"' || !ParseQuoted(quoted, value) || Trim(quoted).empty() ||
+            Trim(quoted).front() != '}') {
+            // Not in the writer's escaped form: a hand-written text runs to the first "}" and loses
+            // one quote at each end, so inner quotes are kept as they stand.
             const size_t close = s.find('}');
             if (close == std::string_view::npos)
                 return false;
-            value = std::string(Trim(s.substr(0, close)));
+            std::string_view bare = Trim(s.substr(0, close));
+            if (!bare.empty() && bare.front() == '"')
+                bare.remove_prefix(1);
+            if (!bare.empty() && bare.back() == '"')
+                bare.remove_suffix(1);
+            value = std::string(bare);
         }
         v.RefJNChar(value.data(), static_cast<uint32>(value.size()));
         return true;
@@ -427,7 +433,7 @@ bool ParseValue(std::string_view text, cIVXProperty& property, bool& keyed, cKWP
 }
 
 // One "name=value" entry. The name of a property line holds a quoted readable name that may itself
-// contain "=", so the split is at the first "=" outside quotes.
+// contain "=", so the split is at the first "=" outside quotes when the quotes pair up.
 bool SplitEntry(std::string_view line, std::string_view& name, std::string_view& value) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -442,7 +448,14 @@ bool SplitEntry(std::string_view line, std::string_view& name, std::string_view&
             return true;
         }
     }
-    return false;
+    // Quotes that do not pair up (a name written raw with a quote or a final backslash in it): the
+    // first "=" is the split.
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    name = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return true;
 }
 
 class cLineReader {

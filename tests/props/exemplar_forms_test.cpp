@@ -208,7 +208,7 @@ TEST_F(ExemplarForms, MalformedRecordsFailToLoad) {
         {"fewer elements than the count", Raw(head + "0x1:{\"a\"}=Uint32:3:{1,2}\r\n")},
         {"huge count", Raw(head + "0x1:{\"a\"}=Uint32:0xFFFFFFFF:{1}\r\n")},
         {"missing property line", Raw(head)},
-        {"unterminated text", Raw(head + "0x1:{\"a\"}=String:0:{\"abc}\r\n")},
+        {"text without a closing brace", Raw(head + "0x1:{\"a\"}=String:0:{\"abc\r\n")},
         {"bad float", Raw(head + "0x1:{\"a\"}=Float32:0:{one}\r\n")},
         {"line without =", Raw(head + "0x1 Uint32\r\n")},
         {"first entry not ParentCohort", Raw("EQZT1###\r\nPropCount=0x0\r\n")},
