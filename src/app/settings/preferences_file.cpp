@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -29,27 +28,6 @@ constexpr char kTemporaryExtension[] = ".tmp";
 // saving at this moment).
 constexpr time_t kLeftoverAge = 60 * 60;
 
-// Whether `name` is one the save gives its new file: the prefix, the unique part the unique-file
-// maker puts in (the seconds, '_', ten lower-case letters or digits), the extension.
-bool IsTemporaryName(const char* name) {
-    const size_t prefix = sizeof kTemporaryPrefix - 1;
-    const size_t extension = sizeof kTemporaryExtension - 1;
-    const size_t length = std::strlen(name);
-    if (length < prefix + 1 + 1 + 10 + extension || std::strncmp(name, kTemporaryPrefix, prefix) != 0 ||
-        std::strcmp(name + length - extension, kTemporaryExtension) != 0)
-        return false;
-    const char* const random = name + length - extension - 10;
-    if (random[-1] != '_')
-        return false;
-    for (const char* c = name + prefix; c < random - 1; ++c)
-        if (*c < '0' || *c > '9')
-            return false;
-    for (const char* c = random; c < random + 10; ++c)
-        if ((*c < '0' || *c > '9') && (*c < 'a' || *c > 'z'))
-            return false;
-    return true;
-}
-
 // Removes from `folder` the new files of saves that were cut short (the game killed while it wrote
 // one): regular files of this user under the save's temporary names, untouched for an hour or more.
 // Nothing else is touched: links and folders stay whatever their names.
@@ -65,8 +43,9 @@ void RemoveLeftoverFiles(const std::string& folder) {
     const time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         struct stat st {};
-        if (IsTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
+        if (JNIsUniqueFileName(entry->d_name, kTemporaryPrefix, kTemporaryExtension) &&
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
             ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(dir);

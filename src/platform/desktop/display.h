@@ -18,8 +18,8 @@ std::string DisplayDriverName();
 // Discards every event waiting in the queue but a quit (a window close, SIGINT, SIGTERM or SIGHUP),
 // which stays queued. True when such a quit is waiting.
 bool FlushPendingEvents();
-// True when a quit (a window close, SIGINT, SIGTERM or SIGHUP) is waiting in the queue, which it leaves as
-// it is; for work that runs long on the main thread between two passes of the frame loop.
+// True when a quit (a window close, SIGINT, SIGTERM or SIGHUP) is waiting in the queue, which it
+// leaves as it is; for work that runs long on the main thread between two passes of the frame loop.
 bool QuitRequestPending();
 // Discards the keyboard, mouse and text events waiting in the queue; false without an event queue.
 bool FlushInputEvents();

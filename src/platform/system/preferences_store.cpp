@@ -331,15 +331,6 @@ std::string Printable(const char* text) {
     return out;
 }
 
-// True when the text holds no digit where a number begins: after blanks and a sign.
-bool NoNumberIn(const char* text) {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
-        ++text;
-    if (*text == '+' || *text == '-')
-        ++text;
-    return *text < '0' || *text > '9';
-}
-
 void CopyInto(const char* text, char* buffer, uint32 size) {
     const size_t n = std::strlen(text);
     if (n < size)
@@ -382,8 +373,6 @@ int32 GetInteger(const char* key, int32 defaultValue) {
     GetString(key, text, sizeof text, "");
     if (text[0] == '\0')
         return defaultValue;
-    if (NoNumberIn(text))
-        ReportValue(key, "is \"" + Printable(text) + "\", which is no number; it counts as 0");
     // The leading decimal number as atoi reads it: blanks, a sign, digits; 0 when there are none.
     const char* p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
@@ -391,6 +380,8 @@ int32 GetInteger(const char* key, int32 defaultValue) {
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        ReportValue(key, "is \"" + Printable(text) + "\", which is no number; it counts as 0");
     int64 value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + (*p - '0');

@@ -5,9 +5,9 @@
 // Every value is a text: strings as they are, integers as decimal text, floats as "%f" text (six
 // decimals), booleans as the integer 0 or 1. A missing key, or a stored value that does not fit the
 // caller's buffer, gives the caller's default. A stored value that does not fit, or a number that is
-// no number, is named on the console once for each key. Changes are seen by readers at once and reach the disk
-// on Synchronize, which writes a new file beside the old one and renames it over it, so a crash or a
-// full disk leaves the previous file whole.
+// no number, is named on the console once for each key. Changes are seen by readers at once and
+// reach the disk on Synchronize, which writes a new file beside the old one and renames it over it,
+// so a crash or a full disk leaves the previous file whole.
 //
 // File format: one "key=value" per line in key order; a backslash escapes a backslash, a line end
 // ("\n", "\r") and, in keys, '=' and a leading '#' (a line starting with '#' is a comment). Lines

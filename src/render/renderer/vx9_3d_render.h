@@ -449,8 +449,8 @@ private:
     bool mFullUpdatePending = false;
     bool mBackingStoreValid = false;
     // Whether this view uses the shared store: while there is one and the view is below its zoom
-    // limit, decided as the view starts, at each zoom change and when it is given a driver. Each view decides
-    // for itself, so a view that turned it off leaves the next one its store.
+    // limit, decided as the view starts, at each zoom change and when it is given a driver. Each
+    // view decides for itself, so a view that turned it off leaves the next one its store.
     bool mBackingStoreEnabled = false;
     uint32 mFrameCount = 0;
     int32 mPendingTranslationX = 0, mPendingTranslationY = 0;

@@ -44,8 +44,9 @@ std::string CutAtCharacter(const std::string& text, size_t n) {
     return text.substr(0, n);
 }
 
+constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 std::string UniquePart(int64 seconds, uint64 random) {
-    static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string part = std::to_string(seconds);
     part.push_back('_');
     for (int i = 0; i < kRandomChars; ++i) {
@@ -56,6 +57,19 @@ std::string UniquePart(int64 seconds, uint64 random) {
 }
 
 } // namespace
+
+bool JNIsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view extension) {
+    if (name.size() < prefix.size() + 1 + 1 + kRandomChars + extension.size() ||
+        name.substr(0, prefix.size()) != prefix || name.substr(name.size() - extension.size()) != extension)
+        return false;
+    const std::string_view unique =
+        name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    const std::string_view seconds = unique.substr(0, unique.size() - kRandomChars - 1);
+    const std::string_view random = unique.substr(unique.size() - kRandomChars);
+    return unique[seconds.size()] == '_' &&
+           seconds.find_first_not_of("0123456789") == std::string_view::npos &&
+           random.find_first_not_of(kAlphabet) == std::string_view::npos;
+}
 
 void JNSetUserDataDirectorySource(JNUserDataDirectorySource source) {
     gUserDataDirectory = source ? source : &VX9GetUserDataDirectory;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "util/base/types.h"
 
@@ -36,3 +37,6 @@ inline constexpr uint32 kMaxTempFileNamePrefixLength = 244;
 // stays on disk, which keeps the name reserved.
 bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix, const std::string& extension,
                         std::string& path);
+// Whether the file name `name` (without a folder) is one JNCreateUniqueFile gives for `prefix` and
+// `extension`: the prefix, the seconds, '_', ten lower-case letters or digits, the extension.
+bool JNIsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view extension);

@@ -18,6 +18,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
+#include "gfx2d/draw/software_draw_world.h"
 #include "gfx2d/gfx2d_pictures.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
 
@@ -163,21 +164,7 @@ TEST(ReferenceModel, BufferFillsAndBlitsCoverTheirClippedDestination) {
 // A draw context's fills through the software engine: a pixel is covered when its centre lies
 // inside the rectangle moved by the origin and inside the clip (moved by the origin truncated
 // toward zero, intersected with the clip before it; touching rectangles leave nothing).
-class ContextModel : public fwtest::FrameworkTest {
-protected:
-    ContextModel() {
-        system = new cKWDrawSystem;
-        fw->AddSystemService(system);
-        system->Init();
-        context = new cKWDrawContext;
-    }
-    ~ContextModel() override {
-        context = nullptr;
-        system->Shutdown();
-    }
-    cKWDrawSystem* system;
-    cJNAutoRefCount<cKWDrawContext> context;
-};
+using ContextModel = gfx2dtest::SoftwareDrawWorld;
 
 cJNRect Intersect(const cJNRect& a, const cJNRect& b) {
     if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)

@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
 #include "gfx2d/gfx2d_pictures.h"
 #include "gfx2d/draw/recording_engine.h"
+#include "gfx2d/draw/software_draw_world.h"
 
 namespace softwareedges {
 
@@ -21,26 +22,16 @@ uint32 ImageColour(int32 x, int32 y) {
     return 0xFF000000u | uint32(x * 30 + 10) << 16 | uint32(y * 40 + 10) << 8 | 0x55;
 }
 
-class SoftwareEngineEdges : public fwtest::FrameworkTest {
+class SoftwareEngineEdges : public SoftwareDrawWorld {
 protected:
     SoftwareEngineEdges() {
-        system = new cKWDrawSystem;
-        fw->AddSystemService(system);
-        system->Init();
-        context = new cKWDrawContext;
         image = new cKWBuffer;
         EXPECT_TRUE(image->Init(kImageW, kImageH, MakeColorType(9)));
         for (int32 y = 0; y < kImageH; ++y)
             for (int32 x = 0; x < kImageW; ++x)
                 image->SetPixel(x, y, ImageColour(x, y));
     }
-    ~SoftwareEngineEdges() override {
-        context = nullptr;
-        system->Shutdown();
-    }
 
-    cKWDrawSystem* system;
-    cJNAutoRefCount<cKWDrawContext> context;
     cJNAutoRefCount<cKWBuffer> image;
 };
 

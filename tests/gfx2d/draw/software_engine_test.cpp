@@ -5,6 +5,7 @@
 
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
 #include "gfx2d/draw/recording_engine.h"
+#include "gfx2d/draw/software_draw_world.h"
 #include "gfx2d/gfx2d_pictures.h"
 
 namespace {
@@ -13,18 +14,8 @@ using namespace gfx2dtest;
 using Op = cIKWDrawContext::eDrawingOp;
 
 // A context drawing with the software engine into a 16 x 16 fixture of the given type.
-class SoftwareEngine : public fwtest::FrameworkTest {
+class SoftwareEngine : public SoftwareDrawWorld {
 protected:
-    SoftwareEngine() {
-        system = new cKWDrawSystem;
-        fw->AddSystemService(system);
-        system->Init();
-        context = new cKWDrawContext;
-    }
-    ~SoftwareEngine() override {
-        context = nullptr;
-        system->Shutdown();
-    }
     cJNAutoRefCount<cKWBuffer> Target(uint32 type, uint32 w = 16, uint32 h = 16) {
         cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
         EXPECT_TRUE(b->Init(w, h, MakeColorType(type)));
@@ -35,9 +26,6 @@ protected:
     cKWDrawContextRenderToBuffer* Engine() {
         return static_cast<cKWDrawContextRenderToBuffer*>(context->GetEngine());
     }
-
-    cKWDrawSystem* system;
-    cJNAutoRefCount<cKWDrawContext> context;
 };
 
 uint32 Native(cIKWBuffer* b, uint32 argb) {
