@@ -1,6 +1,8 @@
 // The command registry and generator notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,48 @@ TEST_F(CommandServerTest, GeneratorsHearOfCommandsInIdOrder) {
     EXPECT_EQ(generator.refs, 0u);
     server->RegisterCommand(12, "C12", nullptr);
     EXPECT_EQ(generator.log.size(), 2u);
+}
+
+// Generators are told from a copy of the set: one may leave, or change the table, while it is
+// being told, and the others still hear of every command once.
+TEST_F(CommandServerTest, GeneratorsMayLeaveOrChangeTheTableWhileTold) {
+    struct HookGenerator : RecordingGenerator {
+        bool CommandRegistered(uint32 id, const cIKWString& name, const cIKWString& info) override {
+            RecordingGenerator::CommandRegistered(id, name, info);
+            if (onRegistered)
+                onRegistered(id);
+            return true;
+        }
+        std::function<void(uint32)> onRegistered;
+    };
+    HookGenerator leaving, staying;
+    leaving.onRegistered = [&](uint32) { server->UnregisterCommandGenerator(&leaving); };
+    ASSERT_TRUE(server->RegisterCommandGenerator(&leaving));
+    ASSERT_TRUE(server->RegisterCommandGenerator(&staying));
+    ASSERT_TRUE(server->RegisterCommand(10, "Ten", nullptr));
+    ASSERT_TRUE(server->RegisterCommand(11, "Eleven", nullptr));
+    EXPECT_EQ(leaving.log, (std::vector<std::string>{"+10 Ten"}));
+    EXPECT_EQ(leaving.refs, 0u);
+    EXPECT_EQ(staying.log, (std::vector<std::string>{"+10 Ten", "+11 Eleven"}));
+    server->UnregisterCommandGenerator(&staying);
+
+    // A late generator that registers and unregisters commands while it catches up.
+    HookGenerator late;
+    late.onRegistered = [&](uint32 id) {
+        if (id < 100)
+            server->RegisterCommand(id + 1000, "More", nullptr);
+        if (id == 10)
+            server->UnregisterCommand(11);
+    };
+    ASSERT_TRUE(server->RegisterCommandGenerator(&late));
+    ASSERT_FALSE(late.log.empty());
+    EXPECT_EQ(late.log.front(), "+10 Ten");
+    ivector<uint32> ids;
+    server->EnumerateCommands(ids);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 11u), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 1010u), 1);
+    server->UnregisterCommandGenerator(&late);
+    EXPECT_EQ(late.refs, 0u);
 }
 
 TEST_F(CommandServerTest, AnswersItsInterfaceIds) {

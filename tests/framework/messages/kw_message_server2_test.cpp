@@ -288,6 +288,47 @@ TEST_F(MessageServer2Test, GeneralPostsKeepTheirTargetAliveAndAddedOnesWait) {
     EXPECT_EQ(deaths, 1);
 }
 
+// Cancelling drops the last reference of a target whose destructor cancels, unregisters and posts
+// again: the general-post queue stays whole and the new post is delivered.
+TEST_F(MessageServer2Test, ATargetDestroyedByACancelMayUseTheServerFromItsDestructor) {
+    int deaths = 0;
+    auto* a = new Target2("a", journal);
+    TargetRef b = NewTarget("b");
+    a->deaths = &deaths;
+    cIKWMessageServer2* s = server;
+    Target2* other = b;
+    a->onDestroy = [s, a, other] {
+        s->CancelGeneralMessagePostsToTarget(a);
+        s->RemoveNotification(a, 5);
+        s->GeneralMessagePostToTarget(MakeMessage(9), other);
+    };
+    server->GeneralMessagePostToTarget(MakeMessage(1), a);
+    server->GeneralMessagePostToTarget(MakeMessage(2), b);
+    server->GeneralMessagePostToTarget(MakeMessage(3), a);
+    server->CancelGeneralMessagePostsToTarget(a);
+    EXPECT_EQ(deaths, 1);
+    server->OnTick(0);
+    EXPECT_EQ(journal, (Journal{"b:2", "b:9"}));
+}
+
+// A target that runs the server's tick from inside a delivery: every posted message still goes
+// out once, in order.
+TEST_F(MessageServer2Test, ATickFromInsideADeliveryDeliversEachMessageOnce) {
+    server->SetAlwaysClearQueueOnTick(false);
+    TargetRef a = NewTarget("a");
+    server->AddNotification(a, 0);
+    cIKWMessageServer2* s = server;
+    a->onMessage = [s](cIKWMessage2* m) {
+        if (m->GetType() == 1)
+            s->OnTick(9);
+    };
+    for (uint32 type = 1; type <= 4; ++type)
+        Post(type);
+    server->OnTick(0);
+    server->OnTick(1);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:2", "a:3", "a:4"}));
+}
+
 TEST_F(MessageServer2Test, PostedMessagesGoBeforeGeneralPostsInATick) {
     TargetRef a = NewTarget("a");
     server->AddNotification(a, 1);

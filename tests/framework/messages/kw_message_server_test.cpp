@@ -108,6 +108,27 @@ TEST_F(MessageServerTest, GeneralPostsAreCancellableAndHoldTheirTarget) {
     EXPECT_EQ(server->GetGeneralPostCount(), 0u);
 }
 
+// A general post whose target cancels its own posts, posts again and runs a tick from inside the
+// delivery: the cancelled post never arrives and the new one arrives once.
+TEST_F(MessageServerTest, AGeneralPostMayCancelPostAndTickFromItsDelivery) {
+    TargetRef a = NewTarget("a");
+    cIKWMessageServer* s = server;
+    Target* self = a;
+    a->onMessage = [s, self](cKWMessage& m) {
+        if (m.type == 1) {
+            s->CancelGeneralMessagePostsToTarget(self);
+            s->GeneralMessagePostToTarget(cKWMessage{3, 0, 0, 0}, self);
+            s->OnTick(3);
+        }
+    };
+    server->GeneralMessagePostToTarget(cKWMessage{1, 0, 0, 0}, a);
+    server->GeneralMessagePostToTarget(cKWMessage{2, 0, 0, 0}, a);
+    server->OnTick(0);
+    server->OnTick(1);
+    server->OnTick(2);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:3"}));
+}
+
 TEST_F(MessageServerTest, TableChangesFromADyingTargetAreSafe) {
     int deaths = 0;
     TargetRef other = NewTarget("other");

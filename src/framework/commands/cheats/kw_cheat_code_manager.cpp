@@ -159,8 +159,9 @@ uint32 cKWCheatCodeManager::GetListOfAllCheatStrings(cIKWString** out, uint32& c
         return static_cast<uint32>(mCodes.size());
     }
     const uint32 n = std::min<uint32>(count, static_cast<uint32>(mCodes.size()));
-    for (uint32 i = 0; i < n; ++i)
-        out[i] = &mCodes[i].text;
+    auto code = mCodes.begin();
+    for (uint32 i = 0; i < n; ++i, ++code)
+        out[i] = &code->text;
     count = n;
     return n;
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <list>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     virtual bool SetCheatCodeSaveData(const char* data, uint32 size) = 0;
     // With count 0 returns the number of codes; otherwise stores up to `count` pointers to the
     // codes' texts (owned by the manager) in registration order and sets `count` to the number.
+    // Each pointer stays valid until its own code is unregistered or the manager goes.
     virtual uint32 GetListOfAllCheatStrings(cIKWString** out, uint32& count) = 0;
     // The number of times the code with the id was entered since the history was last cleared.
     virtual uint32 HasUserUsedCheat(uint32 id) = 0;
@@ -135,7 +137,9 @@ private:
     void Record(uint32 id, uint32 kind);
 
     bool mHistoryOn = true;
-    std::vector<CheatCodeStringAssociation> mCodes;
+    // A list: the texts that GetListOfAllCheatStrings hands out keep their place while other codes
+    // are registered or unregistered.
+    std::list<CheatCodeStringAssociation> mCodes;
     std::vector<CheatCodeNotificationAssociation> mSubscribers;
     std::vector<CheatCodeNotificationAssociation2> mSubscribers2;
     std::set<uint32> mEnabledStates;

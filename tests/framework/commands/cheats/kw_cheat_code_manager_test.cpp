@@ -57,6 +57,26 @@ TEST_F(CheatTest, TypedTextMatchesTheFirstCodeItBeginsWith) {
     EXPECT_EQ(id, 3u);
 }
 
+// The texts handed out belong to the manager and stay where they are while other codes come and
+// go: a list taken once still reads the right texts after many more registrations and after an
+// earlier code has been unregistered.
+TEST_F(CheatTest, ListedTextsStayValidWhileOtherCodesComeAndGo) {
+    ASSERT_TRUE(manager->RegisterCheatCode(1, cJNString("first")));
+    ASSERT_TRUE(manager->RegisterCheatCode(2, cJNString("second")));
+    ASSERT_TRUE(manager->RegisterCheatCode(3, cJNString("third")));
+    cIKWString* texts[3] = {};
+    uint32 count = 3;
+    ASSERT_EQ(manager->GetListOfAllCheatStrings(texts, count), 3u);
+    for (uint32 i = 0; i < 100; ++i)
+        ASSERT_TRUE(manager->RegisterCheatCode(100 + i, cJNString(("code" + std::to_string(i)).c_str())));
+    ASSERT_TRUE(manager->UnregisterCheatCode(1));
+    EXPECT_STREQ(texts[1]->ToChar(), "second");
+    EXPECT_STREQ(texts[2]->ToChar(), "third");
+    count = 1;
+    ASSERT_EQ(manager->GetListOfAllCheatStrings(texts, count), 1u);
+    EXPECT_STREQ(texts[0]->ToChar(), "second");
+}
+
 TEST_F(CheatTest, AnEmptyCodeMatchesEveryText) {
     manager->RegisterCheatCode(4, cJNString(""));
     uint32 id = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -224,6 +225,61 @@ TEST_F(LogServiceTest, ShutdownWritesWhatOtherThreadsQueued) {
     worker.join();
     EXPECT_TRUE(service->Shutdown());
     EXPECT_EQ(stream->Text(), "Worker: last words\n");
+}
+
+// A back end may change the list of back ends from inside its own Output: remove itself (the
+// service held its only reference) and others, remove them all and attach a new one, or shut the
+// service down. Lines go on to the back ends that are left.
+TEST_F(LogServiceTest, ABackEndMayChangeTheBackEndsFromInsideItsOutput) {
+    class HookBackEnd : public cOutputBackEnd {
+    public:
+        bool Output(const char*, int32, const char*) override {
+            if (onOutput)
+                onOutput();
+            return true;
+        }
+        std::function<void()> onOutput;
+    };
+    Start();
+    service->RemoveAllOutputBackEnds();
+    auto attachHook = [this](const char* name) {
+        auto* hook = new HookBackEnd;
+        cJNAutoRefCount<cIOutputBackEnd> held(hook);
+        EXPECT_TRUE(service->AddOutputBackEnd(name, hook));
+        return hook; // the service holds it from here on
+    };
+
+    HookBackEnd* remover = attachHook("remover");
+    Attach("removed");
+    RecordingStream* kept = Attach("kept");
+    remover->onOutput = [this] {
+        service->RemoveOutputBackEnd("removed");
+        service->RemoveOutputBackEnd("remover");
+    };
+    service->Output("G", "one\n");
+    service->Output("G", "two\n");
+    EXPECT_EQ(kept->Text(), "G: one\nG: two\n");
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"kept"}));
+
+    service->RemoveAllOutputBackEnds();
+    HookBackEnd* replacer = attachHook("replacer");
+    RecordingStream* added = nullptr;
+    replacer->onOutput = [&] {
+        if (added)
+            return;
+        service->RemoveAllOutputBackEnds();
+        added = Attach("added");
+        service->Output("H", "inner\n");
+    };
+    service->Output("G", "one\n");
+    service->Output("G", "two\n");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Text(), "H: inner\nG: two\n");
+
+    HookBackEnd* stopper = attachHook("stopper");
+    stopper->onOutput = [this] { service->Shutdown(); };
+    service->Output("G", "three\n");
+    EXPECT_FALSE(service->Output("G", "after\n"));
 }
 
 TEST_F(LogServiceTest, DumpShowsTheServiceThenEachBackEnd) {
