@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/platform/platform_input.h"
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 
@@ -25,7 +27,16 @@ void cVX9PlatformFramework::Run() {
     const int32 idleInterval = GetOnIdleInterval();
     if (platform::GetFrameRate() != 0)
         SetOnIdleInterval(1);
-    platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); });
+    // In the background no idle work runs, but the frames still draw what the platform asked to
+    // be repainted (a window moved off the game's, the window restored from an icon); nothing
+    // else is drawn there.
+    platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); },
+                           [&input] {
+                               if (!input.IsInBackground())
+                                   return;
+                               if (cIKWGraphicSystem* graphics = JN::GS())
+                                   graphics->Draw();
+                           });
     SetOnIdleInterval(idleInterval);
     platform::SetInputEventHandler(nullptr);
     if (IsTickEnabled())

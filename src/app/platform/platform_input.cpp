@@ -226,7 +226,9 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         SendCharacters(e.text.data(), static_cast<uint32>(e.text.size()));
         return false;
     case InputKind::kExposed:
-        if (locked)
+        // In the background the paint goes through, for the frames there to draw; under any
+        // other lock (an alert is up) it waits.
+        if (locked && mActive)
             return false;
         canvas->OnPaint(nullptr, nullptr);
         return true;

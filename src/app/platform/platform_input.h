@@ -8,7 +8,10 @@
 // - A click with the Command (GUI) key held is a right click; its release is a right release even
 //   when the key was let go first.
 // - Button presses, moves, wheel turns and paints are refused while the system is locked; a button
-//   release is always delivered, so a drag or capture never stays stuck behind an alert.
+//   release is always delivered, so a drag or capture never stays stuck behind an alert. In the
+//   background a paint still reaches the canvas: the frames that fall due there draw what it asks
+//   (see IsInBackground), since without a compositing window manager the display keeps no copy of
+//   a covered window and one dragged across it would leave trails until the focus came back.
 // - Modifier keys reach the canvas as key presses and releases of virtual keys 0x10 (Shift), 0x11
 //   (Control), 0x12 (Alt) and 0x14 (Caps Lock, on each change of its state), once per change;
 //   auto-repeat gives no key messages.
@@ -37,6 +40,9 @@ public:
     bool HandleEvent(const platform::InputEvent& event);
 
     uint32 LastModifiers() const { return mLastModifiers; }
+    // True while the program is in the background (the focus went elsewhere), the system locked
+    // for it: no idle work runs, but what the canvas was asked to repaint is drawn.
+    bool IsInBackground() const { return !mActive; }
 
 private:
     void ModifiersChanged(uint32 modifiers);

@@ -290,7 +290,8 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
     return pass;
 }
 
-void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle) {
+void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle,
+                  const std::function<void()>& lockedFrame) {
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // registered before any other thread may want to push one
     gNextFrame = MonotonicNanoseconds();
@@ -311,8 +312,12 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
                     // events are still taken, but no idle work runs; the frame passes all the same.
-                    if (idle && !MacGlobals::IsSystemLocked())
-                        idle();
+                    if (!MacGlobals::IsSystemLocked()) {
+                        if (idle)
+                            idle();
+                    } else if (lockedFrame) {
+                        lockedFrame();
+                    }
                 }
             }
         } catch (...) {

@@ -192,6 +192,22 @@ TEST_F(PlatformInput, FocusLocksTheSystemOncePerChangeAndPaintsAreConsumed) {
     EXPECT_EQ(mCanvas.calls, (Calls{"Activate 0", "Activate 0", "Activate 1", "Paint"}));
 }
 
+// In the background the idle work holds still but an uncovered window is drawn again; clicks,
+// moves and the wheel stay refused there.
+TEST_F(PlatformInput, TheProgramInTheBackgroundRepaintsWhatIsUncoveredButTakesNoInput) {
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(MacGlobals::IsSystemLocked());
+    Window(SDL_WINDOWEVENT_EXPOSED);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 4, KMOD_NONE);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 9;
+    Feed(move);
+    Window(SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_TRUE(MacGlobals::IsSystemLocked());
+    EXPECT_EQ(mCanvas.calls, (Calls{"Activate 0", "Paint", "Paint"}));
+}
+
 // A quit that comes while the program is in the background brings it to the fore as a focus gain
 // does, so that the frame loop's idle work, which finishes the quit, runs and the canvas is drawn
 // active; a quit the player then cancels, the focus still elsewhere, sends it back.

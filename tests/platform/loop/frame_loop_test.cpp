@@ -13,6 +13,7 @@
 #include "platform/input/posted_events.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
+#include "platform/loop/system_lock.h"
 
 namespace {
 
@@ -68,6 +69,29 @@ TEST_F(FrameLoop, QuitsWhenAskedAndSurvivesAThrowingIdle) {
     bool called = false;
     platform::RunFrameLoop([] { return true; }, [&] { called = true; });
     EXPECT_FALSE(called) << "a quit already requested ends the loop before any pass";
+}
+
+// While the system is locked a frame does no idle work; it goes to the locked-frame call instead,
+// when there is one.
+TEST_F(FrameLoop, ALockedSystemsFramesGoToTheLockedFrameCallNotToIdle) {
+    std::string log;
+    int passes = 0;
+    platform::RunFrameLoop(
+        [&] {
+            ++passes;
+            if (passes == 2)
+                MacGlobals::LockSystem();
+            if (passes == 4)
+                MacGlobals::UnlockSystem();
+            return passes > 5;
+        },
+        [&] { log += "I"; }, [&] { log += "L"; });
+    EXPECT_EQ(log, "ILLII");
+    MacGlobals::LockSystem();
+    passes = 0;
+    platform::RunFrameLoop([&] { return ++passes > 2; }, [&] { log += "I"; });
+    MacGlobals::UnlockSystem();
+    EXPECT_EQ(log, "ILLII") << "without a locked-frame call a locked frame does nothing";
 }
 
 TEST_F(FrameLoop, FiresTimersInOrderAndTimersCanRemoveThemselves) {
