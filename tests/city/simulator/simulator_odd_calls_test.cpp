@@ -1,0 +1,135 @@
+// The scheduler given calls a caller should not make, or makes in an unusual order: intervals
+// outside the table, agents at the two intervals that are never served, agents enabled by name
+// before the city's establishment changes, and a new city started twice.
+#include <gtest/gtest.h>
+
+#include "city/simulator/city_clock_fixture.h"
+#include "city/simulator/vx9_simulator.h"
+#include "util/system/time/jn_date.h"
+#include "util/text/jn_string.h"
+
+using namespace citytest;
+
+namespace {
+
+class SchedulerOddCallsTest : public CityClockTest {
+protected:
+    SchedulerOddCallsTest() : sim(new cVX9Simulator) {
+        sim->SetMessageServer(server);
+        sim->Init();
+        sim->HiddenResume();
+        sim->SetSimSpeed(2); // 100 ms a day
+    }
+    ~SchedulerOddCallsTest() override { sim->Shutdown(); }
+    void Frame(uint64 ms = 100) {
+        clock.AdvanceMs(ms);
+        sim->OnTick(0);
+    }
+    uint32 Names() const {
+        std::vector<cJNString> names;
+        sim->EnumerateAgentsByName(names);
+        return uint32(names.size());
+    }
+    cJNAutoRefCount<cVX9Simulator> sim;
+};
+
+} // namespace
+
+TEST_F(SchedulerOddCallsTest, IntervalsOutsideTheTableChangeNothing) {
+    cJNAutoRefCount<Recorder> agent(new Recorder("stray"));
+    for (int32 interval : {-1, -2147483647 - 1, 11, 1000}) {
+        SCOPED_TRACE(interval);
+        EXPECT_TRUE(sim->AddAgent(agent, interval, cJNString("stray"), 3));
+        EXPECT_EQ(Names(), 0u);
+        EXPECT_FALSE(sim->RemoveAgent(agent, interval));
+        EXPECT_TRUE(sim->RemoveAllAgents(interval));
+    }
+    EXPECT_FALSE(sim->RemoveAgent(agent)) << "it was never registered";
+    const uint32 before = sim->GetSimDateNumber();
+    Frame();
+    Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 2);
+    EXPECT_TRUE(agent->received.empty());
+}
+
+TEST_F(SchedulerOddCallsTest, AgentsAtTheUnservedIntervalsGetNothingAndHoldNothingUp) {
+    cJNAutoRefCount<Recorder> eight(new Recorder("eight")), nine(new Recorder("nine"));
+    eight->answer = false;
+    nine->answer = false;
+    sim->AddAgent(eight, 8, cJNString("eight"), 3);
+    sim->AddAgent(nine, 9, cJNString("nine"), 3);
+    EXPECT_EQ(Names(), 2u);
+    const uint32 before = sim->GetSimDateNumber();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 10);
+    EXPECT_TRUE(eight->received.empty());
+    EXPECT_TRUE(nine->received.empty());
+    EXPECT_TRUE(sim->RemoveAgent(eight));
+    EXPECT_TRUE(sim->RemoveAgent(nine, 9));
+}
+
+TEST_F(SchedulerOddCallsTest, EstablishmentDecidesWhichAgentsRunAndOverridesEnablingByName) {
+    cJNAutoRefCount<Recorder> before(new Recorder("Before")), after(new Recorder("After"));
+    sim->AddAgent(before, kVX9IntervalDay, cJNString("Before"), kVX9AgentBeforeEstablished);
+    sim->AddAgent(after, kVX9IntervalDay, cJNString("After"), kVX9AgentWhenEstablished);
+    EXPECT_TRUE(sim->GetAgentEnabled(cJNString("before")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("AFTER")));
+    Frame();
+    EXPECT_EQ(before->Count(kVX9MsgSimulatorDay), 1u);
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 0u);
+
+    sim->SetAgentEnabled(cJNString("after"), true);
+    sim->SetCityEstablished(false); // unchanged: the name's enabling stays
+    Frame();
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 1u);
+
+    sim->SetAgentEnabled(cJNString("before"), true);
+    sim->SetCityEstablished(true);
+    Frame();
+    EXPECT_EQ(before->Count(kVX9MsgSimulatorDay), 2u) << "disabled once the city is established";
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 2u);
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("Before")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("nobody")));
+}
+
+TEST_F(SchedulerOddCallsTest, ASecondInitLeavesTheRunningSchedulerAlone) {
+    EXPECT_TRUE(sim->Init());
+    EXPECT_FALSE(sim->IsHiddenPaused()) << "a second Init must not hide-pause a running city";
+    const uint32 before = sim->GetSimDateNumber();
+    Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 1);
+
+    // Shut down and started again, it waits for the city once more, from the start date.
+    sim->Shutdown();
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(1, 1, 2000).DayNumber());
+    sim->Init();
+    EXPECT_TRUE(sim->IsHiddenPaused());
+    EXPECT_TRUE(sim->IsAnyPaused());
+    sim->HiddenResume();
+    EXPECT_FALSE(sim->IsAnyPaused());
+}
+
+// A month agent that takes forty frames over its pass lets the days of February go on, and holds
+// the date on 29 February until it is done, so that March does not begin over an unfinished February.
+TEST_F(SchedulerOddCallsTest, AnUnfinishedMonthPassHoldsOnlyTheFirstOfTheNextMonth) {
+    cJNAutoRefCount<Recorder> month(new Recorder("month"));
+    std::vector<uint32> dates;
+    month->onMessage = [&](const Received& r) {
+        dates.push_back(r.data1);
+        clock.AdvanceMs(70); // the tick's whole budget
+        return dates.size() >= 40 || cJNDate(r.data1).Month() != 2;
+    };
+    sim->AddAgent(month, kVX9IntervalMonth, cJNString("month"), 3);
+    const uint32 february = cJNDate(2, 1, 2000).DayNumber(), leap = cJNDate(2, 29, 2000).DayNumber();
+    for (int i = 0; i < 120 && dates.size() < 41; ++i)
+        Frame();
+    ASSERT_EQ(dates.size(), 41u);
+    EXPECT_EQ(dates.front(), february);
+    for (std::size_t i = 1; i < 40; ++i) {
+        ASSERT_GE(dates[i], dates[i - 1]) << i;
+        ASSERT_LE(dates[i], leap) << "March began over an unfinished February, message " << i;
+    }
+    EXPECT_EQ(dates[39], leap) << "the days went on during the pass";
+    EXPECT_EQ(dates[40], cJNDate(3, 1, 2000).DayNumber()) << "March began once it was done";
+}
