@@ -133,3 +133,21 @@ TEST_F(SchedulerOddCallsTest, AnUnfinishedMonthPassHoldsOnlyTheFirstOfTheNextMon
     EXPECT_EQ(dates[39], leap) << "the days went on during the pass";
     EXPECT_EQ(dates[40], cJNDate(3, 1, 2000).DayNumber()) << "March began once it was done";
 }
+
+// Idle agents are offered a third of the budget at most, and no more than the budget has left.
+TEST_F(SchedulerOddCallsTest, IdleSlicesAreAThirdOfTheBudgetOrWhatIsLeft) {
+    cJNAutoRefCount<Recorder> first(new Recorder("first")), second(new Recorder("second"));
+    first->onMessage = [&](const Received&) {
+        clock.AdvanceMs(40);
+        return true;
+    };
+    sim->AddAgent(first, kVX9IntervalIdle, cJNString("first"), 3);
+    sim->AddAgent(second, kVX9IntervalIdle, cJNString("second"), 3);
+    Frame(10); // budget 1000 / 15 - 10 = 56 ms
+    ASSERT_EQ(sim->GetTickBudget(), 56u);
+    ASSERT_EQ(first->received.size(), 1u);
+    EXPECT_EQ(first->received[0].type, kVX9MsgSimulatorIdle);
+    EXPECT_EQ(first->received[0].data3, 56u / 3);
+    ASSERT_EQ(second->received.size(), 1u);
+    EXPECT_EQ(second->received[0].data3, 16u) << "56 - 40 left";
+}
