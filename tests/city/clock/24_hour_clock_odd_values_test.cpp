@@ -6,6 +6,7 @@
 
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/city_clock_fixture.h"
+#include "persist/ram_record.h"
 #include "util/text/jn_string.h"
 
 using namespace citytest;
@@ -84,4 +85,18 @@ TEST_F(HourClockOddValuesTest, OverlappingPausesEachHoldTheClock) {
     hours->Pause(false);
     Idle(700);
     EXPECT_EQ(hours->GetTimeOfDay(), 43340u);
+}
+
+TEST_F(HourClockOddValuesTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    store_le32(record->mBytes.data() + 2, 0x7FFFFFFF);
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Pause(true);
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Pause(false);
+    EXPECT_TRUE(loaded->IsPaused());
 }

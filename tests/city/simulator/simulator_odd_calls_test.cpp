@@ -5,6 +5,7 @@
 
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
+#include "persist/ram_record.h"
 #include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 
@@ -150,4 +151,20 @@ TEST_F(SchedulerOddCallsTest, IdleSlicesAreAThirdOfTheBudgetOrWhatIsLeft) {
     EXPECT_EQ(first->received[0].data3, 56u / 3);
     ASSERT_EQ(second->received.size(), 1u);
     EXPECT_EQ(second->received[0].data3, 16u) << "56 - 40 left";
+}
+
+// A damaged file may hold any pause count the reader accepts; pausing and resuming such a city
+// goes on working.
+TEST_F(SchedulerOddCallsTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    store_le32(record->mBytes.data() + 4, 0x7FFFFFFF);
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Pause();
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Resume();
+    EXPECT_TRUE(loaded->IsPaused());
 }
