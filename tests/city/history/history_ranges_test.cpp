@@ -145,3 +145,28 @@ TEST(HistoryThinningTest, FifteenYearsOfDailyPointsThinByAge) {
     EXPECT_EQ(series.Nodes().front().value, int32(first));
     warehouse->Shutdown();
 }
+
+// A loaded city's date may lie anywhere in the day numbers; the yearly thinning copes with dates
+// at both ends.
+TEST(HistoryThinningTest, ThinningAtTheEndsOfTheCalendar) {
+    FakeMonotonicClock clock;
+    for (uint32 today : {1u, 2u, 40u, 400u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(today);
+        cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);
+        sim->GetSimDate()->Set(today);
+        cJNAutoRefCount<cVX9HistoryWarehouse> warehouse(new cVX9HistoryWarehouse);
+        warehouse->Init(sim);
+        warehouse->SetSize(3, 0);
+        auto& series = const_cast<cVX9DataHistory&>(warehouse->Series().at(3));
+        for (uint32 d = today > 30 ? today - 30 : 1; d <= today; ++d)
+            series.Store(d, int32(d & 0xFFFF));
+        const std::size_t before = series.Nodes().size();
+        warehouse->VariableCoalesce(3);
+        EXPECT_GE(series.Nodes().size(), 1u);
+        EXPECT_LE(series.Nodes().size(), before);
+        for (std::size_t i = 1; i < series.Nodes().size(); ++i)
+            ASSERT_GT(series.Nodes()[i].day, series.Nodes()[i - 1].day) << i;
+        EXPECT_EQ(series.Nodes().back().day, today) << "today's point stays";
+        warehouse->Shutdown();
+    }
+}

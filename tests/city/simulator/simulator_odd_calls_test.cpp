@@ -168,3 +168,38 @@ TEST_F(SchedulerOddCallsTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) 
     loaded->Resume();
     EXPECT_TRUE(loaded->IsPaused());
 }
+
+// A stored date at the end of the day numbers still reads, runs and answers its calendar.
+TEST_F(SchedulerOddCallsTest, AStoredDateAtTheEndOfTheDayNumbersRuns) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    const std::vector<uint8> good = record->mBytes;
+    for (uint32 date : {0xFFFFFFFFu, 0xFFFFFFF0u, 0x80000000u}) {
+        SCOPED_TRACE(date);
+        record->mBytes = good;
+        store_le32(record->mBytes.data() + record->mBytes.size() - 4, date);
+        record->SeekAbsolute(0);
+        record->ClearError();
+        cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+        ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+        loaded->SetMessageServer(server);
+        loaded->Init();
+        loaded->HiddenResume();
+        cJNAutoRefCount<Recorder> day(new Recorder("day")), year(new Recorder("year"));
+        loaded->AddAgent(day, kVX9IntervalDay, cJNString("day"), 3);
+        loaded->AddAgent(year, kVX9IntervalYear, cJNString("year"), 3);
+        for (int i = 0; i < 20; ++i) {
+            clock.AdvanceMs(5000);
+            loaded->OnTick(0);
+        }
+        int32 y = 0, m = 0, d = 0, doy = 0, wd = 0;
+        loaded->GetSimDate(&y, &m, &d, &doy, &wd);
+        EXPECT_GE(day->Count(kVX9MsgSimulatorDay), 19u);
+        EXPECT_GE(m, 1);
+        EXPECT_LE(m, 12);
+        EXPECT_GE(wd, 1);
+        EXPECT_LE(wd, 7);
+        loaded->Shutdown();
+        Deliver();
+    }
+}
