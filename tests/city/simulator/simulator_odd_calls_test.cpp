@@ -203,3 +203,25 @@ TEST_F(SchedulerOddCallsTest, AStoredDateAtTheEndOfTheDayNumbersRuns) {
         Deliver();
     }
 }
+
+// Idle agents may take themselves and the next idle agent away in their slice, and the agents go
+// on being offered slices safely.
+TEST_F(SchedulerOddCallsTest, IdleAgentsMayRemoveThemselvesAndTheNextInTheirSlice) {
+    std::vector<std::string> journal;
+    cJNAutoRefCount<Recorder> second(new Recorder("second", &journal)), third(new Recorder("third", &journal));
+    {
+        // The first is held by the scheduler alone once this block ends.
+        cJNAutoRefCount<Recorder> first(new Recorder("first", &journal));
+        Recorder* raw = first.get();
+        first->onMessage = [this, raw, &second](const Received&) {
+            sim->RemoveAgent(raw);
+            sim->RemoveAgent(second, kVX9IntervalIdle);
+            return true;
+        };
+        for (Recorder* agent : {first.get(), second.get(), third.get()})
+            sim->AddAgent(agent, kVX9IntervalIdle, cJNString(agent->name.c_str()), 3);
+    }
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "third"}));
+}
