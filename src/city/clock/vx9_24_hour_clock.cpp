@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "city/city/vx9_city_host.h"
@@ -158,6 +159,9 @@ bool cVX924HourClock::SetTimeMagnificationMinMax(float minimum, float maximum) {
 
 void cVX924HourClock::Pause(bool on) {
     if (on) {
+        // The count comes from the saved city too: one at its limit stays there, paused.
+        if (mPauseCount == std::numeric_limits<int32>::max())
+            return;
         if (++mPauseCount == 1) {
             if (mHiddenPauseCount <= 0)
                 mStepTimer.Stop();

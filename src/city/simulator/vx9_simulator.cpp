@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "city/city/vx9_city_component.h"
@@ -229,6 +230,9 @@ void cVX9Simulator::DoSetSimSpeed(int32 speed) {
 }
 
 void cVX9Simulator::Pause() {
+    // The count comes from the saved city too: one at its limit stays there, paused.
+    if (mPauseCount == std::numeric_limits<int32>::max())
+        return;
     if (++mPauseCount == 1)
         PostMessageServerMessage(kVX9MsgSimulatorPause, 1, 0, 0);
 }

@@ -1,0 +1,227 @@
+// The scheduler given calls a caller should not make, or makes in an unusual order: intervals
+// outside the table, agents at the two intervals that are never served, agents enabled by name
+// before the city's establishment changes, and a new city started twice.
+#include <gtest/gtest.h>
+
+#include "city/simulator/city_clock_fixture.h"
+#include "city/simulator/vx9_simulator.h"
+#include "persist/ram_record.h"
+#include "util/system/time/jn_date.h"
+#include "util/text/jn_string.h"
+
+using namespace citytest;
+
+namespace {
+
+class SchedulerOddCallsTest : public CityClockTest {
+protected:
+    SchedulerOddCallsTest() : sim(new cVX9Simulator) {
+        sim->SetMessageServer(server);
+        sim->Init();
+        sim->HiddenResume();
+        sim->SetSimSpeed(2); // 100 ms a day
+    }
+    ~SchedulerOddCallsTest() override { sim->Shutdown(); }
+    void Frame(uint64 ms = 100) {
+        clock.AdvanceMs(ms);
+        sim->OnTick(0);
+    }
+    uint32 Names() const {
+        std::vector<cJNString> names;
+        sim->EnumerateAgentsByName(names);
+        return uint32(names.size());
+    }
+    cJNAutoRefCount<cVX9Simulator> sim;
+};
+
+} // namespace
+
+TEST_F(SchedulerOddCallsTest, IntervalsOutsideTheTableChangeNothing) {
+    cJNAutoRefCount<Recorder> agent(new Recorder("stray"));
+    for (int32 interval : {-1, -2147483647 - 1, 11, 1000}) {
+        SCOPED_TRACE(interval);
+        EXPECT_TRUE(sim->AddAgent(agent, interval, cJNString("stray"), 3));
+        EXPECT_EQ(Names(), 0u);
+        EXPECT_FALSE(sim->RemoveAgent(agent, interval));
+        EXPECT_TRUE(sim->RemoveAllAgents(interval));
+    }
+    EXPECT_FALSE(sim->RemoveAgent(agent)) << "it was never registered";
+    const uint32 before = sim->GetSimDateNumber();
+    Frame();
+    Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 2);
+    EXPECT_TRUE(agent->received.empty());
+}
+
+TEST_F(SchedulerOddCallsTest, AgentsAtTheUnservedIntervalsGetNothingAndHoldNothingUp) {
+    cJNAutoRefCount<Recorder> eight(new Recorder("eight")), nine(new Recorder("nine"));
+    eight->answer = false;
+    nine->answer = false;
+    sim->AddAgent(eight, 8, cJNString("eight"), 3);
+    sim->AddAgent(nine, 9, cJNString("nine"), 3);
+    EXPECT_EQ(Names(), 2u);
+    const uint32 before = sim->GetSimDateNumber();
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 10);
+    EXPECT_TRUE(eight->received.empty());
+    EXPECT_TRUE(nine->received.empty());
+    EXPECT_TRUE(sim->RemoveAgent(eight));
+    EXPECT_TRUE(sim->RemoveAgent(nine, 9));
+}
+
+TEST_F(SchedulerOddCallsTest, EstablishmentDecidesWhichAgentsRunAndOverridesEnablingByName) {
+    cJNAutoRefCount<Recorder> before(new Recorder("Before")), after(new Recorder("After"));
+    sim->AddAgent(before, kVX9IntervalDay, cJNString("Before"), kVX9AgentBeforeEstablished);
+    sim->AddAgent(after, kVX9IntervalDay, cJNString("After"), kVX9AgentWhenEstablished);
+    EXPECT_TRUE(sim->GetAgentEnabled(cJNString("before")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("AFTER")));
+    Frame();
+    EXPECT_EQ(before->Count(kVX9MsgSimulatorDay), 1u);
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 0u);
+
+    sim->SetAgentEnabled(cJNString("after"), true);
+    sim->SetCityEstablished(false); // unchanged: the name's enabling stays
+    Frame();
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 1u);
+
+    sim->SetAgentEnabled(cJNString("before"), true);
+    sim->SetCityEstablished(true);
+    Frame();
+    EXPECT_EQ(before->Count(kVX9MsgSimulatorDay), 2u) << "disabled once the city is established";
+    EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 2u);
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("Before")));
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("nobody")));
+}
+
+TEST_F(SchedulerOddCallsTest, ASecondInitLeavesTheRunningSchedulerAlone) {
+    EXPECT_TRUE(sim->Init());
+    EXPECT_FALSE(sim->IsHiddenPaused()) << "a second Init must not hide-pause a running city";
+    const uint32 before = sim->GetSimDateNumber();
+    Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 1);
+
+    // Shut down and started again, it waits for the city once more, from the start date.
+    sim->Shutdown();
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(1, 1, 2000).DayNumber());
+    sim->Init();
+    EXPECT_TRUE(sim->IsHiddenPaused());
+    EXPECT_TRUE(sim->IsAnyPaused());
+    sim->HiddenResume();
+    EXPECT_FALSE(sim->IsAnyPaused());
+}
+
+// A month agent that takes forty frames over its pass lets the days of February go on, and holds
+// the date on 29 February until it is done, so that March does not begin over an unfinished February.
+TEST_F(SchedulerOddCallsTest, AnUnfinishedMonthPassHoldsOnlyTheFirstOfTheNextMonth) {
+    cJNAutoRefCount<Recorder> month(new Recorder("month"));
+    std::vector<uint32> dates;
+    month->onMessage = [&](const Received& r) {
+        dates.push_back(r.data1);
+        clock.AdvanceMs(70); // the tick's whole budget
+        return dates.size() >= 40 || cJNDate(r.data1).Month() != 2;
+    };
+    sim->AddAgent(month, kVX9IntervalMonth, cJNString("month"), 3);
+    const uint32 february = cJNDate(2, 1, 2000).DayNumber(), leap = cJNDate(2, 29, 2000).DayNumber();
+    for (int i = 0; i < 120 && dates.size() < 41; ++i)
+        Frame();
+    ASSERT_EQ(dates.size(), 41u);
+    EXPECT_EQ(dates.front(), february);
+    for (std::size_t i = 1; i < 40; ++i) {
+        ASSERT_GE(dates[i], dates[i - 1]) << i;
+        ASSERT_LE(dates[i], leap) << "March began over an unfinished February, message " << i;
+    }
+    EXPECT_EQ(dates[39], leap) << "the days went on during the pass";
+    EXPECT_EQ(dates[40], cJNDate(3, 1, 2000).DayNumber()) << "March began once it was done";
+}
+
+// Idle agents are offered a third of the budget at most, and no more than the budget has left.
+TEST_F(SchedulerOddCallsTest, IdleSlicesAreAThirdOfTheBudgetOrWhatIsLeft) {
+    cJNAutoRefCount<Recorder> first(new Recorder("first")), second(new Recorder("second"));
+    first->onMessage = [&](const Received&) {
+        clock.AdvanceMs(40);
+        return true;
+    };
+    sim->AddAgent(first, kVX9IntervalIdle, cJNString("first"), 3);
+    sim->AddAgent(second, kVX9IntervalIdle, cJNString("second"), 3);
+    Frame(10); // budget 1000 / 15 - 10 = 56 ms
+    ASSERT_EQ(sim->GetTickBudget(), 56u);
+    ASSERT_EQ(first->received.size(), 1u);
+    EXPECT_EQ(first->received[0].type, kVX9MsgSimulatorIdle);
+    EXPECT_EQ(first->received[0].data3, 56u / 3);
+    ASSERT_EQ(second->received.size(), 1u);
+    EXPECT_EQ(second->received[0].data3, 16u) << "56 - 40 left";
+}
+
+// A damaged file may hold any pause count the reader accepts; pausing and resuming such a city
+// goes on working.
+TEST_F(SchedulerOddCallsTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    store_le32(record->mBytes.data() + 4, 0x7FFFFFFF);
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Pause();
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->Resume();
+    EXPECT_TRUE(loaded->IsPaused());
+}
+
+// A stored date at the end of the day numbers still reads, runs and answers its calendar.
+TEST_F(SchedulerOddCallsTest, AStoredDateAtTheEndOfTheDayNumbersRuns) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    const std::vector<uint8> good = record->mBytes;
+    for (uint32 date : {0xFFFFFFFFu, 0xFFFFFFF0u, 0x80000000u}) {
+        SCOPED_TRACE(date);
+        record->mBytes = good;
+        store_le32(record->mBytes.data() + record->mBytes.size() - 4, date);
+        record->SeekAbsolute(0);
+        record->ClearError();
+        cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+        ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+        loaded->SetMessageServer(server);
+        loaded->Init();
+        loaded->HiddenResume();
+        cJNAutoRefCount<Recorder> day(new Recorder("day")), year(new Recorder("year"));
+        loaded->AddAgent(day, kVX9IntervalDay, cJNString("day"), 3);
+        loaded->AddAgent(year, kVX9IntervalYear, cJNString("year"), 3);
+        for (int i = 0; i < 20; ++i) {
+            clock.AdvanceMs(5000);
+            loaded->OnTick(0);
+        }
+        int32 y = 0, m = 0, d = 0, doy = 0, wd = 0;
+        loaded->GetSimDate(&y, &m, &d, &doy, &wd);
+        EXPECT_GE(day->Count(kVX9MsgSimulatorDay), 19u);
+        EXPECT_GE(m, 1);
+        EXPECT_LE(m, 12);
+        EXPECT_GE(wd, 1);
+        EXPECT_LE(wd, 7);
+        loaded->Shutdown();
+        Deliver();
+    }
+}
+
+// Idle agents may take themselves and the next idle agent away in their slice, and the agents go
+// on being offered slices safely.
+TEST_F(SchedulerOddCallsTest, IdleAgentsMayRemoveThemselvesAndTheNextInTheirSlice) {
+    std::vector<std::string> journal;
+    cJNAutoRefCount<Recorder> second(new Recorder("second", &journal)), third(new Recorder("third", &journal));
+    {
+        // The first is held by the scheduler alone once this block ends.
+        cJNAutoRefCount<Recorder> first(new Recorder("first", &journal));
+        Recorder* raw = first.get();
+        first->onMessage = [this, raw, &second](const Received&) {
+            sim->RemoveAgent(raw);
+            sim->RemoveAgent(second, kVX9IntervalIdle);
+            return true;
+        };
+        for (Recorder* agent : {first.get(), second.get(), third.get()})
+            sim->AddAgent(agent, kVX9IntervalIdle, cJNString(agent->name.c_str()), 3);
+    }
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "third"}));
+}
