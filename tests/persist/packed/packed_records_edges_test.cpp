@@ -112,3 +112,29 @@ TEST_F(PackedRecordEdges, RecordsHeldPastTheirSegmentFailCleanly) {
     EXPECT_EQ(0, std::memcmp(bytes, "abcd", 4));
     EXPECT_EQ(10u, mSegment->GetRecordSize(kEdgeSmall));
 }
+
+// A write far past the end of a small record held in memory moves it to its temporary file with the
+// gap between read as zeros, and it is committed so.
+TEST_F(PackedRecordEdges, AWriteFarPastTheEndSpillsWithTheGapAsZeros) {
+    cKWDBSegmentPackedFile* segment = Open(true);
+    segment->EnableCompressionForAllRecords(false);
+    const cKWPersistResourceKey key(0x11, 0x22, 0x50);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(key, &record));
+    ASSERT_TRUE(record->SetFieldVoid("head", 4));
+    ASSERT_TRUE(record->SeekAbsolute(1999998));
+    ASSERT_TRUE(record->SetFieldVoid("tail", 4));
+    EXPECT_EQ(2000002u, record->GetSize());
+    EXPECT_EQ(2000002u, record->GetPosition());
+    ASSERT_TRUE(segment->CloseRecord(record));
+    record->Release();
+    EXPECT_EQ(0u, folder.TempFileCount());
+
+    std::vector<uint8> want(2000002, 0);
+    std::memcpy(want.data(), "head", 4);
+    std::memcpy(want.data() + 1999998, "tail", 4);
+    std::vector<uint8> got(want.size(), 0xEE);
+    uint32 size = uint32(got.size());
+    ASSERT_EQ(2000002u, segment->ReadRecord(key, got.data(), size));
+    EXPECT_TRUE(got == want);
+}
