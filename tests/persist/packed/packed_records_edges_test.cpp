@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -137,4 +138,44 @@ TEST_F(PackedRecordEdges, AWriteFarPastTheEndSpillsWithTheGapAsZeros) {
     uint32 size = uint32(got.size());
     ASSERT_EQ(2000002u, segment->ReadRecord(key, got.data(), size));
     EXPECT_TRUE(got == want);
+}
+
+// Read records a caller still holds when a read-only segment is closed, shut down and released: they
+// fail from then on, and releasing them lets everything go.
+TEST_F(PackedRecordEdges, ReadRecordsHeldPastAReadOnlySegmentFailAndLetGo) {
+    cKWDBSegmentPackedFile* segment = Open(false);
+    cIKWPersistDBRecord* small = nullptr;
+    cIKWPersistDBRecord* large = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(kEdgeSmall, &small, 1));
+    ASSERT_TRUE(segment->OpenRecord(kEdgeLarge, &large, 1));
+    ASSERT_TRUE(segment->Close());
+    segment->Shutdown();
+    segment->Release();
+    mSegment = nullptr;
+    uint8 byte = 0;
+    EXPECT_FALSE(large->GetFieldVoid(&byte, 1)) << "no read through a closed file";
+    EXPECT_FALSE(small->Close());
+    small->Release();
+    large->Release();
+}
+
+// The same through a folder served as one segment: a record handed out through it outlives the
+// segment's close and release, and fails cleanly until its holder lets it go.
+TEST_F(PackedRecordEdges, RecordsHeldPastAFolderOfPackedFilesFailAndLetGo) {
+    auto* tree = new cKWPersistDBSegmentMultiPackedFiles();
+    tree->AddRef();
+    const cJNString path(folder.Path().c_str());
+    ASSERT_TRUE(tree->Init(3, &path, false));
+    ASSERT_TRUE(tree->SetPathFilter(cJNString("*.dat")));
+    ASSERT_TRUE(tree->Open(true, false));
+    cIKWPersistDBRecord* large = nullptr;
+    ASSERT_TRUE(tree->OpenRecord(kEdgeLarge, &large, 1));
+    uint8 byte = 0;
+    ASSERT_TRUE(large->GetFieldVoid(&byte, 1));
+    ASSERT_TRUE(tree->Close());
+    tree->Shutdown();
+    tree->Release();
+    EXPECT_FALSE(large->GetFieldVoid(&byte, 1));
+    EXPECT_FALSE(large->Close());
+    large->Release();
 }
