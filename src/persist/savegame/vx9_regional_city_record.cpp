@@ -1,5 +1,6 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -44,6 +45,9 @@ bool ReadSerialOfFile(const cIKWString& path, uint32& serial) {
     return true;
 }
 
+constexpr const char* kSaveNamePrefix = "City - ";
+constexpr const char* kSaveNameExtension = ".vx9";
+
 // The name with runs of blanks made one and no blanks or tabs at either end.
 std::string TidyBlanks(const std::string& name) {
     std::string out;
@@ -57,6 +61,19 @@ std::string TidyBlanks(const std::string& name) {
         return {};
     const auto last = out.find_last_not_of(" \t");
     return out.substr(first, last - first + 1);
+}
+
+// The city's part of a save file name, cut (never inside a UTF-8 sequence) so that the prefix, the
+// name, `suffix` and the extension still make one file name the system can create.
+std::string FitSaveName(const std::string& name, const std::string& suffix) {
+    const size_t fixed = std::strlen(kSaveNamePrefix) + suffix.size() + std::strlen(kSaveNameExtension);
+    const size_t room = kJNMaxFileNameLength > fixed ? kJNMaxFileNameLength - fixed : 0;
+    if (name.size() <= room)
+        return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return TidyBlanks(name.substr(0, cut));
 }
 
 } // namespace
@@ -161,22 +178,21 @@ void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityNa
     // extension.
     cJNString valid;
     MakeFileNameValid(cJNString(cityName.Data()), valid, nullptr);
-    const std::string tidy = "City - " + TidyBlanks(valid.Data()) + ".vx9";
+    const std::string tidy = TidyBlanks(valid.Data());
     const cJNString base(folder.Data());
-    ResolvePath(out, cJNString(tidy.c_str()), &base);
-    const std::string basePath = out.Data();
-    auto dot = basePath.rfind('.');
-    if (dot == std::string::npos || basePath.find('/', dot) != std::string::npos)
-        dot = basePath.size();
-
+    // A long name is cut to leave room for the counter and the extension, so that every candidate
+    // names a file that can be made.
+    auto candidate = [&](const std::string& suffix) {
+        const std::string name = kSaveNamePrefix + FitSaveName(tidy, suffix) + suffix + kSaveNameExtension;
+        ResolvePath(out, cJNString(name.c_str()), &base);
+    };
+    candidate("");
     for (uint32 n = 1; cJNFile::FileExists(out); ) {
         uint32 serial = 0;
         if (serialNumber != 0 && ReadSerialOfFile(out, serial) && serial == serialNumber)
             return; // the city's own file
         ++n;
-        std::string next = basePath;
-        next.insert(dot, " (" + std::to_string(n) + ")");
-        out = cJNString(next.c_str());
+        candidate(" (" + std::to_string(n) + ")");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "util/text/jn_encoding.h"
 
 using namespace savetest;
 
@@ -161,4 +162,39 @@ TEST_F(SaveGameHelpersTest, RegionalCityWritesRefuseFilesTheyCannotParseOrThatBe
     const cJNString fresh = PathOf("City - Fresh.vx9");
     EXPECT_TRUE(VX9WriteRegionalCity(fresh, city));
     EXPECT_EQ(SerialIn(fresh), 77u);
+}
+
+// However long a city's name, its save path names a file the system can create, the counter
+// included: a long name is cut, never the extension or the counter.
+TEST_F(SaveGameHelpersTest, LongCityNamesStillGiveFileNamesThatCanBeSaved) {
+    const cJNString where(folder.Path().c_str());
+    // Names of one letter repeated, then one of two-byte letters that a cut must not split.
+    for (const auto& [length, letter] : {std::pair{240u, "a"}, std::pair{300u, "b"}, std::pair{511u, "c"},
+                                         std::pair{200u, "\xC3\xA9"}}) {
+        SCOPED_TRACE(length);
+        std::string name;
+        for (uint32 i = 0; i < length; ++i)
+            name += letter;
+        cJNString first;
+        VX9CreateSavePathForCity(where, cJNString(name.c_str()), 10 + uint32(length), first);
+        const std::filesystem::path path(first.Data());
+        EXPECT_LE(path.filename().string().size(), 255u);
+        EXPECT_TRUE(UTF8IsStringValid(first.Data(), first.Strlen()));
+        EXPECT_EQ(path.extension(), ".vx9");
+        EXPECT_EQ(path.parent_path().string() + "/", folder.Path());
+        SaveCity(first, 10 + uint32(length));
+        EXPECT_EQ(SerialIn(first), 10 + length);
+
+        cJNString second;
+        VX9CreateSavePathForCity(where, cJNString(name.c_str()), 20 + uint32(length), second);
+        const std::filesystem::path other(second.Data());
+        EXPECT_NE(other, path);
+        EXPECT_LE(other.filename().string().size(), 255u);
+        EXPECT_TRUE(UTF8IsStringValid(second.Data(), second.Strlen()));
+        EXPECT_EQ(other.extension(), ".vx9");
+        EXPECT_NE(other.filename().string().find(" (2)"), std::string::npos);
+        SaveCity(second, 20 + uint32(length));
+        EXPECT_EQ(SerialIn(second), 20 + length);
+        EXPECT_EQ(SerialIn(first), 10 + length) << "the first city's file is its own still";
+    }
 }

@@ -1,0 +1,181 @@
+// Records of a packed file seen from outside: their bounds, what happens to records a caller still
+// holds when the segment under them goes away, and the write record's growth and spill boundary.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "persist/dbpf_test_image.h"
+#include "persist/packed/multi_packed_file_segment.h"
+#include "persist/packed/packed_file_segment.h"
+#include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/write_packed.h"
+
+namespace {
+
+const cKWPersistResourceKey kEdgeSmall(0x11, 0x22, 0x33);  // 10 bytes: held in memory when opened
+const cKWPersistResourceKey kEdgeLarge(0x11, 0x22, 0x34);  // 600 bytes stored plain: read through the file
+
+class PackedRecordEdges : public testing::Test {
+protected:
+    void SetUp() override {
+        mPath = folder / "records.dat";
+        std::map<cKWPersistResourceKey, std::vector<uint8>> records;
+        records[kEdgeSmall] = PatternBytes(10, 1);
+        records[kEdgeLarge] = PatternBytes(600, 2);
+        WritePacked(mPath, records);
+    }
+    void TearDown() override {
+        if (mSegment) {
+            mSegment->Shutdown();
+            mSegment->Release();
+        }
+    }
+    cKWDBSegmentPackedFile* Open(bool write) {
+        mSegment = new cKWDBSegmentPackedFile();
+        mSegment->AddRef();
+        const cJNString path(mPath.c_str());
+        EXPECT_TRUE(mSegment->Init(1, &path, false));
+        EXPECT_TRUE(mSegment->Open(true, write));
+        return mSegment;
+    }
+    static cIKWPersistDBSerialRecord* Serial(cIKWPersistDBRecord* record) {
+        cIKWPersistDBSerialRecord* serial = nullptr;
+        EXPECT_TRUE(record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)));
+        return serial;
+    }
+
+    PersistTestFolder folder;
+    std::string mPath;
+    cKWDBSegmentPackedFile* mSegment = nullptr;
+};
+
+} // namespace
+
+// Both read records refuse seeks to their end and reads past it, and a refused read leaves the
+// position where it was; the memory record never grows.
+TEST_F(PackedRecordEdges, ReadRecordsStayWithinTheirBytes) {
+    cKWDBSegmentPackedFile* segment = Open(false);
+    for (const auto& [key, size] : {std::pair{kEdgeSmall, 10u}, std::pair{kEdgeLarge, 600u}}) {
+        SCOPED_TRACE(size);
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(segment->OpenRecord(key, &record, 1));
+        EXPECT_EQ(size, record->GetSize());
+        EXPECT_FALSE(record->SeekAbsolute(size));
+        EXPECT_TRUE(record->SeekAbsolute(size - 1));
+        uint8 two[2] = {};
+        EXPECT_FALSE(record->GetFieldVoid(two, 2));
+        EXPECT_EQ(size - 1, record->GetPosition());
+        EXPECT_TRUE(record->GetFieldVoid(two, 1));
+        EXPECT_EQ(PatternBytes(size, key == kEdgeSmall ? 1 : 2)[size - 1], two[0]);
+        EXPECT_FALSE(record->SeekRelative(-int32(size) - 5)) << "no seek before the start";
+        EXPECT_FALSE(record->SetSize(size + 1));
+        EXPECT_TRUE(record->SeekAbsolute(0));
+        const uint8 big[16] = {};
+        EXPECT_FALSE(record->SetFieldVoid(big, size > 10 ? 1 : 11)) << "no write past the end";
+        EXPECT_EQ(size, record->GetSize());
+        EXPECT_TRUE(segment->CloseRecord(record));
+        record->Release();
+    }
+}
+
+// A caller that still holds records when the segment is closed and released must get failures
+// from them, never a read through a file or segment that is gone.
+TEST_F(PackedRecordEdges, RecordsHeldPastTheirSegmentFailCleanly) {
+    cKWDBSegmentPackedFile* segment = Open(true);
+    cIKWPersistDBRecord* small = nullptr;
+    cIKWPersistDBRecord* large = nullptr;
+    cIKWPersistDBRecord* fresh = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(kEdgeSmall, &small, 1));
+    ASSERT_TRUE(segment->OpenRecord(kEdgeLarge, &large, 1));
+    const cKWPersistResourceKey newKey(0x11, 0x22, 0x99);
+    ASSERT_TRUE(segment->CreateNewRecord(newKey, &fresh));
+    ASSERT_TRUE(fresh->SetFieldVoid("abcd", 4));
+
+    // Closing the segment commits the new record.
+    ASSERT_TRUE(segment->Close());
+    segment->Shutdown();
+    segment->Release();
+    mSegment = nullptr;
+
+    uint8 byte = 0;
+    EXPECT_FALSE(large->GetFieldVoid(&byte, 1));
+    EXPECT_FALSE(fresh->SetFieldVoid("e", 1));
+    EXPECT_FALSE(small->Close());
+    small->Release();
+    large->Release();
+    fresh->Release();
+
+    Open(false);
+    uint8 bytes[8] = {};
+    uint32 size = sizeof bytes;
+    EXPECT_EQ(4u, mSegment->ReadRecord(newKey, bytes, size));
+    EXPECT_EQ(0, std::memcmp(bytes, "abcd", 4));
+    EXPECT_EQ(10u, mSegment->GetRecordSize(kEdgeSmall));
+}
+
+// A write far past the end of a small record held in memory moves it to its temporary file with the
+// gap between read as zeros, and it is committed so.
+TEST_F(PackedRecordEdges, AWriteFarPastTheEndSpillsWithTheGapAsZeros) {
+    cKWDBSegmentPackedFile* segment = Open(true);
+    segment->EnableCompressionForAllRecords(false);
+    const cKWPersistResourceKey key(0x11, 0x22, 0x50);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(key, &record));
+    ASSERT_TRUE(record->SetFieldVoid("head", 4));
+    ASSERT_TRUE(record->SeekAbsolute(1999998));
+    ASSERT_TRUE(record->SetFieldVoid("tail", 4));
+    EXPECT_EQ(2000002u, record->GetSize());
+    EXPECT_EQ(2000002u, record->GetPosition());
+    ASSERT_TRUE(segment->CloseRecord(record));
+    record->Release();
+    EXPECT_EQ(0u, folder.TempFileCount());
+
+    std::vector<uint8> want(2000002, 0);
+    std::memcpy(want.data(), "head", 4);
+    std::memcpy(want.data() + 1999998, "tail", 4);
+    std::vector<uint8> got(want.size(), 0xEE);
+    uint32 size = uint32(got.size());
+    ASSERT_EQ(2000002u, segment->ReadRecord(key, got.data(), size));
+    EXPECT_TRUE(got == want);
+}
+
+// Read records a caller still holds when a read-only segment is closed, shut down and released: they
+// fail from then on, and releasing them lets everything go.
+TEST_F(PackedRecordEdges, ReadRecordsHeldPastAReadOnlySegmentFailAndLetGo) {
+    cKWDBSegmentPackedFile* segment = Open(false);
+    cIKWPersistDBRecord* small = nullptr;
+    cIKWPersistDBRecord* large = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(kEdgeSmall, &small, 1));
+    ASSERT_TRUE(segment->OpenRecord(kEdgeLarge, &large, 1));
+    ASSERT_TRUE(segment->Close());
+    segment->Shutdown();
+    segment->Release();
+    mSegment = nullptr;
+    uint8 byte = 0;
+    EXPECT_FALSE(large->GetFieldVoid(&byte, 1)) << "no read through a closed file";
+    EXPECT_FALSE(small->Close());
+    small->Release();
+    large->Release();
+}
+
+// The same through a folder served as one segment: a record handed out through it outlives the
+// segment's close and release, and fails cleanly until its holder lets it go.
+TEST_F(PackedRecordEdges, RecordsHeldPastAFolderOfPackedFilesFailAndLetGo) {
+    auto* tree = new cKWPersistDBSegmentMultiPackedFiles();
+    tree->AddRef();
+    const cJNString path(folder.Path().c_str());
+    ASSERT_TRUE(tree->Init(3, &path, false));
+    ASSERT_TRUE(tree->SetPathFilter(cJNString("*.dat")));
+    ASSERT_TRUE(tree->Open(true, false));
+    cIKWPersistDBRecord* large = nullptr;
+    ASSERT_TRUE(tree->OpenRecord(kEdgeLarge, &large, 1));
+    uint8 byte = 0;
+    ASSERT_TRUE(large->GetFieldVoid(&byte, 1));
+    ASSERT_TRUE(tree->Close());
+    tree->Shutdown();
+    tree->Release();
+    EXPECT_FALSE(large->GetFieldVoid(&byte, 1));
+    EXPECT_FALSE(large->Close());
+    large->Release();
+}
