@@ -171,6 +171,33 @@ TEST_F(ScriptTerpTest, ARunStartedFromACallbackIsRefusedWithoutCallbacks) {
     EXPECT_TRUE(ok);
 }
 
+// A target may let go of the interpreter's attention in the middle of a run: the rest of the text
+// is read without callbacks, and a target set in its place hears the rest.
+TEST_F(ScriptTerpTest, ATargetDroppedOrReplacedDuringARunHearsNoMore) {
+    ScriptRecorder other;
+    for (bool replace : {false, true}) {
+        recorder.onTag = [&](cIKWScriptTerp* t, uint32) {
+            t->SetScriptTarget(replace ? static_cast<cIKWScriptTarget*>(&other) : nullptr);
+        };
+        bool ok = false;
+        const Lines got = Run("<LEGACY id=1 transparent><LEGACY id=2>", &ok);
+        EXPECT_TRUE(ok) << replace;
+        EXPECT_EQ(got, (Lines{"begin", kTag})) << replace;
+        EXPECT_EQ(terp->GetState(), cKWScriptTerp::kIdle);
+        recorder.onTag = nullptr;
+        terp->SetScriptTarget(&recorder);
+        if (recorder.pushed)
+            terp->PopVocabulary();
+        recorder.pushed = false;
+        EXPECT_EQ(terp->GetVocabularyCount(), 1u);
+    }
+    EXPECT_EQ(other.journal, (Lines{"prop 100=u1", "prop 107=null", "endtag fa450242",
+                                    "scripttag fa450242 [100=u1, 107=null]", "tag fa450242", "prop 100=u2",
+                                    "endtag fa450242", "scripttag fa450242 [100=u2]", "end ok"}));
+    EXPECT_EQ(other.refs, 0u) << "the replaced target is let go again";
+    EXPECT_EQ(recorder.refs, 3u) << "held once for each face";
+}
+
 TEST_F(ScriptTerpTest, TheBaseVocabularyStaysAndTopWordsKeepTheirFirstValue) {
     EXPECT_FALSE(terp->PopVocabulary());
     EXPECT_FALSE(terp->PushVocabulary(nullptr));
