@@ -297,8 +297,9 @@ TEST_F(ScriptTerpTest, FilesRunWholeAndMissingOrEmptyFilesGiveNoCallbacks) {
 // ever: a folder, an empty path, and devices that never end or never answer.
 TEST_F(ScriptTerpTest, PathsThatAreNoScriptFileAreRefusedAtOnce) {
     const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    for (const std::string& path : {std::string(tmp != nullptr ? tmp : "/tmp"), std::string(), std::string("/dev/zero"),
-                                   std::string("/dev/null"), std::string("/proc/self/status")}) {
+    for (const std::string& path :
+         {std::string(tmp != nullptr ? tmp : "/tmp"), std::string(), std::string("/dev/zero"),
+          std::string("/dev/null"), std::string("/proc/self/status")}) {
         recorder.journal.clear();
         EXPECT_FALSE(terp->ExecuteScriptFile(cJNString(path.c_str()))) << path;
         EXPECT_TRUE(recorder.journal.empty()) << path;
