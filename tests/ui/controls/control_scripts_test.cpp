@@ -3,6 +3,7 @@
 // back into a control that writes the same text again.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "controls_world.h"
@@ -14,10 +15,12 @@
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
+#include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
+#include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/tree/tree_view.h"
@@ -418,3 +421,117 @@ TEST_F(ControlScripts, AComboArrowStripAsLargeAsTheRangeLaysOutAndPaints) {
 }
 
 } // namespace
+
+// Settings at the odd corners of each control's keys are written in the forms the reader takes, in
+// the order the writers keep: each case names the pieces the written text must hold, in that order.
+TEST_F(ControlScripts, OddSettingsAreWrittenInTheirOwnFormsAndOrder) {
+    struct Case {
+        const char* script;
+        std::vector<const char*> inOrder;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"<LEGACY clsid=KWWinFlatRect style=left style=sunken>", {"style=left ", "style=sunken "}, {}},
+        {"<LEGACY clsid=KWWinBtn fill=no tipsdelay=yes>", {"fill=no ", "tipsdelay=yes "}, {}},
+        {"<LEGACY clsid=KWWinSpinner autonumbercurrency=yes>", {"autonumbercurrency=yes "}, {}},
+        {"<LEGACY clsid=KWWinSpinner>", {"autonumbercurrency=no "}, {}},
+        {"<LEGACY clsid=KWWinLineInput fillalphahilite=127>", {"fillalphahilite=127 "}, {}},
+        {"<LEGACY clsid=KWWinListBox listelement=\"3\" listelement=\"1\" listelement=\"2\">",
+         {"listelement=\"3\" ", "listelement=\"1\" ", "listelement=\"2\" "},
+         {}},
+        {"<LEGACY clsid=KWWinOptGrp initselection=2 option=\"1:One:0::\" option=\"2:Two:0::\" "
+         "optionmoveto=\"2:(5,6)\" optionsetsize=\"1:(7,8)\">",
+         {"initselection=", "option=\"1:One:0::\" ", "optionmoveto=\"1:", "optionsetsize=\"1:(7,8)\" ",
+          "option=\"2:Two:0::\" ", "optionmoveto=\"2:(5,6)\" ", "optionsetsize=\"2:"},
+         {}},
+        {"<LEGACY clsid=KWWinGrid wingridcell=\"1,2,00040000,A\">", {"wingridcell=\"1,2,00040000,A\" "}, {}},
+        {"<LEGACY clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:Root:sorted:\" "
+         "node=\"c:Gamma:Root:last:\">",
+         {"node=\"a:Alpha:Root:first:Default:Default:Default:Default:", "node=\"b:Beta:Root:sorted:",
+          "node=\"c:Gamma:Root:last:"},
+         {}},
+        {"<LEGACY clsid=KWWinCustom id=0 caption=\"\" captionres={00000000,00000000}>",
+         {"clsid=KWWinCustom iid=IKWWinCustom ", "area=", "winflag_visible=", "winflag_enabled=",
+          "winflag_moveable=", "winflag_sizeable=", "winflag_sortable=", "winflag_pbuff=",
+          "winflag_pbufftrans=", "winflag_pbufferase=", "winflag_pbuffvid=", "winflag_alphablend=",
+          "winflag_acceptfocus=", "winflag_mousetrans=", "winflag_ignoremouse="},
+         {" id=", "caption=", "captionres="}},
+        {"<LEGACY clsid=0x12345678 iid=IKWWinText>", {"clsid=0x12345678 iid=IKWWinText "}, {}},
+    };
+    for (const Case& c : cases) {
+        cIKWWin* first = Run(c.script);
+        ASSERT_NE(first, nullptr) << c.script;
+        const std::string written = Write(first);
+        size_t at = 0;
+        for (const char* part : c.inOrder) {
+            const size_t found = written.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << " after " << at << " in " << written;
+            if (found != std::string::npos)
+                at = found + 1;
+        }
+        for (const char* part : c.absent)
+            EXPECT_EQ(written.find(part), std::string::npos) << part << " in " << written;
+        cIKWWin* second = Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(Write(second), written);
+    }
+}
+
+// Texts a program sets on its controls after the script made them may hold what the script language
+// cannot say: a double quote, or the separator of an entry's fields. The writer either refuses the
+// window or writes it so that it reads back as the same window; it never writes a text that reads
+// as something else.
+TEST_F(ControlScripts, TextsTheLanguageCannotHoldAreRefusedOrReadBackTheSame) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void(cIKWWin*)> change;
+    };
+    const Case cases[] = {
+        {"caption with a quote", "<LEGACY clsid=KWWinText caption=\"x\">",
+         [](cIKWWin* w) { w->SetCaption(cJNString("say \"hi\"")); }},
+        {"list line with a quote", "<LEGACY clsid=KWWinListBox listelement=\"a\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinListBox*>(w)->InsertString(cJNString("b\"c"), -2, 0); }},
+        {"combo line with a quote", "<LEGACY clsid=KWWinCombo listelement=\"a\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinCombo*>(w)->InsertString(cJNString("b\"c"), -2); }},
+        {"folder with a quote", "<LEGACY clsid=KWWinFolders listelement=\"a\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinFolders*>(w)->AddFolder(cJNString("b\"c"), 7); }},
+        {"edit text with a quote", "<LEGACY clsid=KWWinTextEdit initvalue=\"a\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinTextEdit*>(w)->SetText("b\"c", 3, false); }},
+        {"line input text with a quote", "<LEGACY clsid=KWWinLineInput initvalue=\"a\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinLineInput*>(w)->SetText("b\"c"); }},
+        {"tree node text with a colon", "<LEGACY clsid=KWWinTreeView node=\"a:Alpha:Root:first:\">",
+         [](cIKWWin* w) {
+             auto* tree = dynamic_cast<cKWWinTreeView*>(w);
+             int32 node = 0;
+             tree->GetNodeChildren(0, &node);
+             tree->SetNodeText(node, cJNString("Al:pha"));
+         }},
+        {"tree root text with a quote", "<LEGACY clsid=KWWinTreeView roottext=\"Top\">",
+         [](cIKWWin* w) { dynamic_cast<cKWWinTreeView*>(w)->SetNodeText(0, cJNString("T\"op")); }},
+        {"option caption with a colon", "<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\">",
+         [](cIKWWin* w) {
+             cIKWWinBtnControl* button = dynamic_cast<cKWWinOptGrp*>(w)->GetOptBtn(1);
+             ASSERT_NE(button, nullptr);
+             button->AsIKWWin()->SetCaption(cJNString("O:ne"));
+             button->Release();
+         }},
+        {"filter with a colon", "<LEGACY clsid=KWWinFileBrowser filter=\"*.png:0\">",
+         [](cIKWWin* w) {
+             dynamic_cast<cKWWinFileBrowser*>(w)->AddFilter(cJNString("*.a:b"), nullptr, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        cIKWWin* first = Run(c.script);
+        ASSERT_NE(first, nullptr) << c.name;
+        c.change(first);
+        cJNString text;
+        if (!nKWScriptWriter::UnscriptIKWWin(first, text))
+            continue; // refused
+        cIKWWin* second = Run(text.str());
+        ASSERT_NE(second, nullptr) << c.name << ": " << text.str();
+        cJNString again;
+        EXPECT_TRUE(nKWScriptWriter::UnscriptIKWWin(second, again)) << c.name;
+        EXPECT_EQ(again.str(), text.str()) << c.name;
+    }
+}

@@ -211,8 +211,11 @@ void cKWScriptTerp::Step(eScriptToken kind, std::string_view token) {
     case kText:
         if (kind == eScriptToken::kString || kind == eScriptToken::kWord) {
             if (mpTarget != nullptr) {
-                mLiteral.FromChar(token.data(), uint32(token.size()));
-                mpTarget->ScriptLiteral(this, &mLiteral);
+                // A string of its own for each piece: the target may keep it with a reference.
+                auto* literal = new cJNString(token.data(), uint32(token.size()));
+                literal->AddRef();
+                mpTarget->ScriptLiteral(this, literal);
+                literal->Release();
             }
         } else if (kind == eScriptToken::kOpen) {
             mState = kTagStart;

@@ -101,7 +101,6 @@ private:
     uint32 mProperty = 0;
     cIKWVariant* mpValue = nullptr;
     tKWScriptParams mParams;
-    cJNString mLiteral; // handed to ScriptLiteral; its storage is reused from one piece to the next
 };
 
 cIKWUnknown* KWCOM_CreatecKWScriptTerp();

@@ -171,6 +171,55 @@ TEST_F(ScriptTerpTest, ARunStartedFromACallbackIsRefusedWithoutCallbacks) {
     EXPECT_TRUE(ok);
 }
 
+// A target may let go of the interpreter's attention in the middle of a run: the rest of the text
+// is read without callbacks, and a target set in its place hears the rest.
+TEST_F(ScriptTerpTest, ATargetDroppedOrReplacedDuringARunHearsNoMore) {
+    ScriptRecorder other;
+    for (bool replace : {false, true}) {
+        recorder.onTag = [&](cIKWScriptTerp* t, uint32) {
+            t->SetScriptTarget(replace ? static_cast<cIKWScriptTarget*>(&other) : nullptr);
+        };
+        bool ok = false;
+        const Lines got = Run("<LEGACY id=1 transparent><LEGACY id=2>", &ok);
+        EXPECT_TRUE(ok) << replace;
+        EXPECT_EQ(got, (Lines{"begin", kTag})) << replace;
+        EXPECT_EQ(terp->GetState(), cKWScriptTerp::kIdle);
+        recorder.onTag = nullptr;
+        terp->SetScriptTarget(&recorder);
+        if (recorder.pushed)
+            terp->PopVocabulary();
+        recorder.pushed = false;
+        EXPECT_EQ(terp->GetVocabularyCount(), 1u);
+    }
+    EXPECT_EQ(other.journal, (Lines{"prop 100=u1", "prop 107=null", "endtag fa450242",
+                                    "scripttag fa450242 [100=u1, 107=null]", "tag fa450242", "prop 100=u2",
+                                    "endtag fa450242", "scripttag fa450242 [100=u2]", "end ok"}));
+    EXPECT_EQ(other.refs, 0u) << "the replaced target is let go again";
+    EXPECT_EQ(recorder.refs, 3u) << "held once for each face";
+}
+
+// A target may keep the literal text it is handed, adding its own reference: what it keeps stays
+// as it was read, whatever the rest of the script holds, and letting go of it later is safe.
+TEST_F(ScriptTerpTest, LiteralTextsKeptByTheTargetStayTheirOwn) {
+    struct KeepingTarget : ScriptRecorder {
+        bool ScriptLiteral(cIKWScriptTerp* t, cIKWString* text) override {
+            text->AddRef();
+            kept.push_back(text);
+            return ScriptRecorder::ScriptLiteral(t, text);
+        }
+        std::vector<cIKWString*> kept;
+    } keeping;
+    terp->SetScriptTarget(&keeping);
+    EXPECT_TRUE(terp->ExecuteScriptString(cJNString("first<LEGACY>second one<LEGACY>third")));
+    terp->SetScriptTarget(&recorder);
+    std::vector<std::string> texts;
+    for (cIKWString* text : keeping.kept) {
+        texts.emplace_back(text->Data(), text->Strlen());
+        text->Release();
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second one", "third"}));
+}
+
 TEST_F(ScriptTerpTest, TheBaseVocabularyStaysAndTopWordsKeepTheirFirstValue) {
     EXPECT_FALSE(terp->PopVocabulary());
     EXPECT_FALSE(terp->PushVocabulary(nullptr));
@@ -242,6 +291,19 @@ TEST_F(ScriptTerpTest, FilesRunWholeAndMissingOrEmptyFilesGiveNoCallbacks) {
               (Lines{"begin", kTag, "prop 100=u4", kEnd, "scripttag fa450242 [100=u4]", "end ok"}));
     std::remove(path.c_str());
     std::remove(empty.c_str());
+}
+
+// Paths that name no ordinary file are refused without a callback, and none of them is read for
+// ever: a folder, an empty path, and devices that never end or never answer.
+TEST_F(ScriptTerpTest, PathsThatAreNoScriptFileAreRefusedAtOnce) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    for (const std::string& path :
+         {std::string(tmp != nullptr ? tmp : "/tmp"), std::string(), std::string("/dev/zero"),
+          std::string("/dev/null"), std::string("/proc/self/status")}) {
+        recorder.journal.clear();
+        EXPECT_FALSE(terp->ExecuteScriptFile(cJNString(path.c_str()))) << path;
+        EXPECT_TRUE(recorder.journal.empty()) << path;
+    }
 }
 
 TEST_F(ScriptTerpTest, AScriptPastTheSizeBoundIsRefusedUnread) {
