@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -50,6 +51,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
@@ -102,6 +104,51 @@ TEST(WinCtrlSetup, FontsRemovedByLanguage) {
     const auto thai = FontRemovalTexts(19, true, false);
     EXPECT_NE(std::find(thai.begin(), thai.end(), "cordiaupc"), thai.end());
     EXPECT_EQ(FontRemovalTexts(19, false, false).size(), 8u);
+}
+
+// The font aliases come from one "FontStyle.ini" only: the plug-in folder's hides the data
+// folder's; with neither, the built-in copy is read through a temporary file that does not stay.
+TEST(WinCtrlSetup, FontAliasesComeFromOneFontStyleIni) {
+    const cKWPersistResourceKey builtIn(0, 0x4a87bfe8, 0x2a87bffc);
+    const auto aliasesOf = [](const char* face) {
+        std::vector<std::string> names;
+        cJNString found[4];
+        cIKWString* out[4] = {&found[0], &found[1], &found[2], &found[3]};
+        const uint32 n = JN::FO()->EnumerateFontSubstitutions(cJNString(face), out, 4);
+        for (uint32 i = 0; i < n; ++i)
+            names.push_back(found[i].str());
+        return names;
+    };
+    const auto temporaryFiles = [](const GameFolder& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.root.path(), error))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().string());
+        return names;
+    };
+    {
+        GameFolder folder;
+        AddStartingData(folder);
+        folder.AddPackedFile("builtin.dat", builtIn, "[Font Aliases]\nAliasB=FaceB\n");
+        folder.AddTextFile(folder.DataDirectory() + "FontStyle.ini", "[Font Aliases]\nAliasD=FaceD\n");
+        folder.AddTextFile(folder.DataDirectory() + "Plugins/FontStyle.ini",
+                           "[font aliases]\nAliasP=FaceP\nAliasQ = FaceP\n");
+        StartedApp started(folder);
+        ASSERT_TRUE(started.started);
+        EXPECT_EQ(aliasesOf("FaceP"), (std::vector<std::string>{"AliasP", "AliasQ"}));
+        EXPECT_TRUE(aliasesOf("FaceD").empty()) << "the data folder's file is hidden";
+        EXPECT_TRUE(aliasesOf("FaceB").empty()) << "the built-in copy is not read";
+    }
+    {
+        GameFolder folder;
+        AddStartingData(folder);
+        folder.AddPackedFile("builtin.dat", builtIn, "[Font Aliases]\nAliasB=FaceB\n");
+        StartedApp started(folder);
+        ASSERT_TRUE(started.started);
+        EXPECT_EQ(aliasesOf("FaceB"), std::vector<std::string>{"AliasB"});
+        EXPECT_EQ(temporaryFiles(folder), std::vector<std::string>{}) << "the copy of the built-in file is gone";
+    }
 }
 
 // The game started over the packed data folder, with the command line given.
