@@ -280,6 +280,24 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.size(), 5u);
 }
 
+// A plug-in folder whose tree links back into itself is listed once: each packed file becomes one
+// segment, and start-up neither loops nor runs out of files to open.
+TEST_F(AppIntegrationTest, APlugInTreeThatLinksBackIntoItselfIsListedOnce) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    folder.AddPackedFile("Plugins/Houses/More.dat", cKWPersistResourceKey(3, 3, 2), "plug-in tree");
+    const std::string data = folder.DataDirectory();
+    std::filesystem::create_directory_symlink("..", data + "Plugins/Houses/Back");
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    EXPECT_EQ(std::count_if(hooks.segments.begin(), hooks.segments.end(),
+                            [](const std::string& path) { return path.find("Extra.pkg") != std::string::npos; }),
+              1);
+    // The data folder's three, its language folder's, the plug-in file and the plug-in tree.
+    EXPECT_EQ(hooks.segments.size(), 6u) << testing::PrintToString(hooks.segments);
+}
+
 // With debug functionality on, the resource ini file's segments are registered below every packed
 // file, last line first. Group lines pick entries by the packed-content switches; an entry without
 // ";" makes nothing; the path tokens name the data folder and the language folder.
