@@ -485,6 +485,28 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// A stored size that the display does not offer selects no line; confirming then keeps that size,
+// and a refresh rate with a sign or an exponent is read as the number it writes.
+TEST_F(GameWindow, ConfigurationDialogKeepsAStoredSizeThatNoLineShows) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", true);
+    MacPreferences::PutInteger("custom-width", 1234);
+    MacPreferences::PutInteger("custom-height", 777);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+    ASSERT_TRUE(list && rate);
+    EXPECT_LT(list->GetSelection(), 0) << "no line of that size";
+    rate->SetText("6e1");
+    EXPECT_TRUE(dialog->WritePreferences());
+    EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), 1234);
+    EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), 777);
+    EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 0.0f), 60.0f);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 TEST_F(GameWindow, ConfigurationDialogHandsTheKeyboardToTheRefreshRateWithItsTextSelected) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
