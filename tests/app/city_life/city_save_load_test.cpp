@@ -352,3 +352,32 @@ TEST_F(CitySaveLoad, PopUpsAreSafeWithAnUnlockedCityAndTheFlushGuardDropsQueuedI
 }
 
 } // namespace
+
+// A record of the open city's file, read as a file, goes with the file it came from: once the save
+// has replaced that file, and after the close, reading it fails plainly, and releasing it is safe.
+TEST_F(CitySaveLoad, ARecordOfTheCitysFileReadAsAFileFailsPlainlyOnceTheFileIsReplaced) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    cIKWFile* file = nullptr;
+    ASSERT_TRUE(VX9GetResourceAsFile(cKWPersistResourceKey(0x49dd6f4c, 0x49dd6f4e, 1), &file, false));
+    ASSERT_NE(file, nullptr);
+    const uint32 length = file->Length();
+    ASSERT_GT(length, 2u);
+    std::string text(length, '\0');
+    ASSERT_TRUE(file->Read(text.data(), length));
+
+    ASSERT_TRUE(app->SaveCity(false));
+    for (bool closed : {false, true}) {
+        if (closed) {
+            ASSERT_TRUE(app->CloseCity());
+            Run(2);
+        }
+        file->SeekToBegin();
+        EXPECT_EQ(file->Length(), 0xffffffffu) << closed;
+        EXPECT_FALSE(file->Read(text.data(), length)) << closed;
+    }
+    file->Release();
+    EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the saved file is whole";
+}
