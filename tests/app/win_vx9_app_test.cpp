@@ -179,6 +179,31 @@ protected:
     cWinVX9App* window = nullptr;
 };
 
+// A font style line that makes no font (an unknown face, no size, nothing at all) adds nothing and
+// does not stop the lines after it; each line that makes one names its style id.
+TEST_F(GameWindow, FontStyleLinesThatMakeNoFontLeaveTheOthersStanding) {
+    Start("-AllowMultipleInstances -intro:off");
+    const std::string ini = folder.root / "styles.ini";
+    folder.AddTextFile(ini, "[Font Styles]\n"
+                            "First=DejaVu Sans, 11, aa=bg, 0x7e570001\n"
+                            "NoFace=No Such Face At All, 11, , 0x7e570002\n"
+                            "NoSize=DejaVu Sans, , , 0x7e570003\n"
+                            "Empty=\n"
+                            "Garbage=\"\"\",,,|||\n"
+                            "Last=DejaVu Sans, 14, bold, 0x7e570004\n");
+    EXPECT_TRUE(nVX9WinCtrlSetup::ReadFontStyleIni(cJNString(ini.c_str())));
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    ASSERT_NE(wcm, nullptr);
+    const cIKWString* first = wcm->GetFontMapping(0x7e570001);
+    const cIKWString* last = wcm->GetFontMapping(0x7e570004);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(cJNString(*first).str(), "First");
+    EXPECT_EQ(cJNString(*last).str(), "Last");
+    EXPECT_EQ(wcm->GetFontMapping(0x7e570003), nullptr) << "no size, no font";
+    EXPECT_EQ(wcm->GetFontMappingID(cJNString("Garbage")), 0u);
+}
+
 TEST_F(GameWindow, CoversTheMainWindowAndStartsAtTheIntroUnlessTheSwitchSaysOff) {
     Start("-AllowMultipleInstances");
     cIKWWin* main = JN::WM()->GetMainWindow();
