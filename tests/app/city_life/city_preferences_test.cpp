@@ -1,12 +1,10 @@
 // The preferences applied to the open city: the simulation's CPU share sets the scheduler's tick;
-// a preferences file holding the most extreme values still starts a game that plays and saves.
-#include <cmath>
-#include <limits>
-
+// a preferences file holding values no game wrote still starts a game that plays and saves.
 #include "app/city_life/city_app_fixture.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
+#include "persist/write_packed.h"
 
 using namespace citylife;
 
@@ -14,38 +12,16 @@ namespace {
 
 class CityPreferences : public CityAppTest {};
 
-// Every number of the stored block at the end of its range (or not a number at all), as a
-// damaged or hand-edited file may hold them.
-class CityWithExtremePreferences : public CityAppTest {
+// A preferences block whose every byte is the same, as the file holds it (version 21, then the
+// block): all fields at once at values no game wrote.
+class CityWithFilledPreferences : public CityAppTest, public ::testing::WithParamInterface<uint8> {
 protected:
     void SetUp() override {
-        VX9Preferences prefs;
-        prefs.view.dayNightMode = 0xff;
-        prefs.audio.soundVolume = 0xffffffff;
-        prefs.audio.musicVolume = 0xffffffff;
-        prefs.audio.audioDefaultsPending = 0;
-        prefs.audio.musicSelectionMode = 0xff;
-        prefs.newCity.lastDifficulty = 0xffffffff;
-        prefs.simulator.cpuShare = std::numeric_limits<float>::quiet_NaN();
-        prefs.tipOfTheDay.nextTipIndex = 0xffffffff;
-        prefs.app.timeDisplayState = 0xff;
-        for (uint32 i = 0; i < prefs.app.windowPositions.size(); ++i)
-            prefs.app.windowPositions[i] = {i + 1, i % 2 ? INT32_MIN : INT32_MAX, i % 2 ? INT32_MAX : INT32_MIN};
-        prefs.region.viewX = INT32_MAX;
-        prefs.region.viewY = INT32_MIN;
-        prefs.video.autoConfigPending = 0;
-        for (uint8* group : {&prefs.video.visualEffects, &prefs.video.carsVells, &prefs.video.shadows,
-                             &prefs.video.textureQuality, &prefs.video.atmosphericEffects,
-                             &prefs.video.waterEffects, &prefs.video.cursor, &prefs.video.translucentUI,
-                             &prefs.video.graphicDetail, &prefs.video.variableSpeedAutomata,
-                             &prefs.video.buildingLoadSpeed})
-            *group = 0xff;
-        prefs.video.fullScreen = 0;
-        prefs.video.width = 0xffffffff;
-        prefs.video.height = 0xffffffff;
-        prefs.video.depth = 0xffffffff;
+        std::string body{char(21), char(0)};
+        body.append(5940, char(GetParam()));
         std::filesystem::create_directories(folder.UserDirectory());
-        ASSERT_TRUE(WritePreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), prefs));
+        WritePacked(folder.UserDirectory() + "Veldrane 4.cfg",
+                    std::map<cKWPersistResourceKey, std::string>{{kVX9PreferencesKey, body}});
         CityAppTest::SetUp();
     }
 };
@@ -68,17 +44,21 @@ TEST_F(CityPreferences, TheCPUShareSetsTheOpenCitysTickLength) {
     }
 }
 
-TEST_F(CityWithExtremePreferences, StillStartPlayAndSave) {
+TEST_P(CityWithFilledPreferences, StillStartPlayAndSave) {
     ASSERT_FALSE(app->IsRunFirstTimeAfterInstall()) << "the file was read";
-    EXPECT_TRUE(std::isnan(app->GetPreferences()->simulator.cpuShare));
     ASSERT_NE(MakeCity(), nullptr);
     auto* simulator = static_cast<cVX9Simulator*>(app->GetCity()->GetSimulator());
     ASSERT_NE(simulator, nullptr);
     app->DoPreferencesChanged(false);
-    EXPECT_EQ(simulator->GetTickBudget(), 5u) << "a share that is no number gives the shortest tick";
-    RunDays(3);
+    // The share those bytes make: 0, a huge number (0x7f...), a tiny negative one (0x80...) or no
+    // number (0xff...); only the huge one is above the shortest tick.
+    EXPECT_EQ(simulator->GetTickBudget(), GetParam() == 0x7f ? 80u : 5u);
+    RunDays(2);
     EXPECT_TRUE(app->SaveCity(false));
     EXPECT_TRUE(app->CloseCity());
     EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     Run(5);
+    EXPECT_TRUE(app->SavePreferences());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryByte, CityWithFilledPreferences, ::testing::Values(0x00, 0x7f, 0x80, 0xff));
