@@ -4,6 +4,7 @@
 // quit shuts every started service down in reverse order and saves the preferences.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -278,6 +279,39 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.front(), data + "Plugins/Houses/Extra.pkg") << "searched before the data folder";
     EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/readme.txt"), 0);
     EXPECT_EQ(hooks.segments.size(), 5u);
+}
+
+// A plug-in folder whose tree links back into itself is listed once: each packed file becomes one
+// segment, and start-up neither loops nor runs out of files to open.
+TEST_F(AppIntegrationTest, APlugInTreeThatLinksBackIntoItselfIsListedOnce) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    folder.AddPackedFile("Plugins/Houses/More.dat", cKWPersistResourceKey(3, 3, 2), "plug-in tree");
+    const std::string data = folder.DataDirectory();
+    std::filesystem::create_directory_symlink("..", data + "Plugins/Houses/Back");
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    EXPECT_EQ(std::count_if(hooks.segments.begin(), hooks.segments.end(),
+                            [](const std::string& path) { return path.find("Extra.pkg") != std::string::npos; }),
+              1);
+    // The data folder's three, its language folder's, the plug-in file and the plug-in tree.
+    EXPECT_EQ(hooks.segments.size(), 6u) << testing::PrintToString(hooks.segments);
+}
+
+// Entries of a plug-in folder that are no plain files (a named pipe, a socket) are not opened: the
+// start-up neither waits on them nor takes them for packed files.
+TEST_F(AppIntegrationTest, APipeOrSocketInAPlugInFolderIsPassedOver) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    const std::string data = folder.DataDirectory();
+    ASSERT_EQ(::mkfifo((data + "Plugins/Houses/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((data + "Plugins/Houses/pipe.dat").c_str(), 0600), 0);
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/Extra.pkg"), 1);
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/pipe"), 0);
 }
 
 // With debug functionality on, the resource ini file's segments are registered below every packed

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/settings/preferences_file.h"
@@ -105,6 +106,32 @@ TEST_F(AppSwitchesTest, LogFileIsMadeInTheUserDataFolderOnly) {
         ASSERT_TRUE(game.started);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.root / "docs/escape.log"));
+}
+
+// Only a last field "append" appends to the log file, and only a "buffered" right before it (or
+// last) is taken as a word of its own; anywhere else, or in capitals, they are group names.
+TEST_F(AppSwitchesTest, TheLogFileIsAppendedToOnlyWhenAppendIsTheLastField) {
+    const struct {
+        const char* value;
+        bool appends;
+    } cases[] = {
+        {"game.log,alpha,beta,buffered,append", true},
+        {"game.log,alpha,append", true},
+        {"game.log,alpha,append,buffered", false},
+        {"game.log,alpha,APPEND", false},
+        {"game.log", false},
+    };
+    const std::string log = folder.UserDirectory() + "game.log";
+    for (const auto& c : cases) {
+        folder.AddTextFile(log, "earlier run\n");
+        {
+            StartedApp game(folder, Line(std::string("-KWLog:") + c.value).c_str());
+            ASSERT_TRUE(game.started) << c.value;
+        }
+        std::ifstream in(log, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind("earlier run\n", 0) == 0, c.appends) << c.value << ": " << text;
+    }
 }
 
 TEST_F(AppSwitchesTest, LanguageWithContentIsChosenAndNotSaved) {

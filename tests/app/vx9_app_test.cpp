@@ -368,6 +368,31 @@ TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
     loaded->Release();
 }
 
+// A part of the frame that is empty, lies beyond it or is larger than any frame gives no picture
+// (or only what lies inside the frame), never a huge buffer or a read outside the colour buffer.
+TEST_F(StartedAppTest, SnapshotsOfAnEmptyOrOutlyingPartGiveNoPictureOrOnlyWhatIsInside) {
+    ASSERT_NE(QP::spGDriver, nullptr);
+    const struct {
+        int32 x, y;
+        uint32 width, height;
+    } parts[] = {
+        {0, 0, 0, 0},          {0, 0, 0, 8},       {-20, -20, 10, 10},          {100000, 100000, 16, 8},
+        {0, 0, 0xffffffffu, 8}, {0, 0, 16, 0xffffffffu}, {INT32_MAX, 0, 16, 8}, {INT32_MIN, INT32_MIN, 0x80000000u, 0x80000000u},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y << ", " << p.width << " x " << p.height);
+        cIKWUnknown* shot = VX9TakeSnapshot(p.x, p.y, p.width, p.height);
+        if (shot == nullptr)
+            continue;
+        cJNAutoRefCount<cIKWBuffer> buffer;
+        EXPECT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+        shot->Release();
+        ASSERT_TRUE(buffer);
+        EXPECT_LE(buffer->Width(), 4096u);
+        EXPECT_LE(buffer->Height(), 4096u);
+    }
+}
+
 TEST_F(StartedAppTest, ExemplarPropertiesAreReadFromTheExemplarOfTheResources) {
     ASSERT_NE(QP::spRM, nullptr);
     cJNAutoRefCount<cIVXResExemplar> exemplar;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -50,6 +51,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
@@ -104,6 +106,51 @@ TEST(WinCtrlSetup, FontsRemovedByLanguage) {
     EXPECT_EQ(FontRemovalTexts(19, false, false).size(), 8u);
 }
 
+// The font aliases come from one "FontStyle.ini" only: the plug-in folder's hides the data
+// folder's; with neither, the built-in copy is read through a temporary file that does not stay.
+TEST(WinCtrlSetup, FontAliasesComeFromOneFontStyleIni) {
+    const cKWPersistResourceKey builtIn(0, 0x4a87bfe8, 0x2a87bffc);
+    const auto aliasesOf = [](const char* face) {
+        std::vector<std::string> names;
+        cJNString found[4];
+        cIKWString* out[4] = {&found[0], &found[1], &found[2], &found[3]};
+        const uint32 n = JN::FO()->EnumerateFontSubstitutions(cJNString(face), out, 4);
+        for (uint32 i = 0; i < n; ++i)
+            names.push_back(found[i].str());
+        return names;
+    };
+    const auto temporaryFiles = [](const GameFolder& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.root.path(), error))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().string());
+        return names;
+    };
+    {
+        GameFolder folder;
+        AddStartingData(folder);
+        folder.AddPackedFile("builtin.dat", builtIn, "[Font Aliases]\nAliasB=FaceB\n");
+        folder.AddTextFile(folder.DataDirectory() + "FontStyle.ini", "[Font Aliases]\nAliasD=FaceD\n");
+        folder.AddTextFile(folder.DataDirectory() + "Plugins/FontStyle.ini",
+                           "[font aliases]\nAliasP=FaceP\nAliasQ = FaceP\n");
+        StartedApp started(folder);
+        ASSERT_TRUE(started.started);
+        EXPECT_EQ(aliasesOf("FaceP"), (std::vector<std::string>{"AliasP", "AliasQ"}));
+        EXPECT_TRUE(aliasesOf("FaceD").empty()) << "the data folder's file is hidden";
+        EXPECT_TRUE(aliasesOf("FaceB").empty()) << "the built-in copy is not read";
+    }
+    {
+        GameFolder folder;
+        AddStartingData(folder);
+        folder.AddPackedFile("builtin.dat", builtIn, "[Font Aliases]\nAliasB=FaceB\n");
+        StartedApp started(folder);
+        ASSERT_TRUE(started.started);
+        EXPECT_EQ(aliasesOf("FaceB"), std::vector<std::string>{"AliasB"});
+        EXPECT_EQ(temporaryFiles(folder), std::vector<std::string>{}) << "the copy of the built-in file is gone";
+    }
+}
+
 // The game started over the packed data folder, with the command line given.
 class GameWindow : public ::testing::Test {
 protected:
@@ -131,6 +178,31 @@ protected:
     cVX9App* app = nullptr; // that of `started`
     cWinVX9App* window = nullptr;
 };
+
+// A font style line that makes no font (an unknown face, no size, nothing at all) adds nothing and
+// does not stop the lines after it; each line that makes one names its style id.
+TEST_F(GameWindow, FontStyleLinesThatMakeNoFontLeaveTheOthersStanding) {
+    Start("-AllowMultipleInstances -intro:off");
+    const std::string ini = folder.root / "styles.ini";
+    folder.AddTextFile(ini, "[Font Styles]\n"
+                            "First=DejaVu Sans, 11, aa=bg, 0x7e570001\n"
+                            "NoFace=No Such Face At All, 11, , 0x7e570002\n"
+                            "NoSize=DejaVu Sans, , , 0x7e570003\n"
+                            "Empty=\n"
+                            "Garbage=\"\"\",,,|||\n"
+                            "Last=DejaVu Sans, 14, bold, 0x7e570004\n");
+    EXPECT_TRUE(nVX9WinCtrlSetup::ReadFontStyleIni(cJNString(ini.c_str())));
+    cIKWWinCtrlMgr* wcm = JN::WCM();
+    ASSERT_NE(wcm, nullptr);
+    const cIKWString* first = wcm->GetFontMapping(0x7e570001);
+    const cIKWString* last = wcm->GetFontMapping(0x7e570004);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(cJNString(*first).str(), "First");
+    EXPECT_EQ(cJNString(*last).str(), "Last");
+    EXPECT_EQ(wcm->GetFontMapping(0x7e570003), nullptr) << "no size, no font";
+    EXPECT_EQ(wcm->GetFontMappingID(cJNString("Garbage")), 0u);
+}
 
 TEST_F(GameWindow, CoversTheMainWindowAndStartsAtTheIntroUnlessTheSwitchSaysOff) {
     Start("-AllowMultipleInstances");
@@ -435,6 +507,28 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), width);
     EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), height);
     EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 7.0f), 0.0f);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+// A stored size that the display does not offer selects no line; confirming then keeps that size,
+// and a refresh rate with a sign or an exponent is read as the number it writes.
+TEST_F(GameWindow, ConfigurationDialogKeepsAStoredSizeThatNoLineShows) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", true);
+    MacPreferences::PutInteger("custom-width", 1234);
+    MacPreferences::PutInteger("custom-height", 777);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+    ASSERT_TRUE(list && rate);
+    EXPECT_LT(list->GetSelection(), 0) << "no line of that size";
+    rate->SetText("6e1");
+    EXPECT_TRUE(dialog->WritePreferences());
+    EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), 1234);
+    EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), 777);
+    EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 0.0f), 60.0f);
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 

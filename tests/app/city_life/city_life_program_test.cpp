@@ -9,6 +9,8 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/platform/platform_framework.h"
+#include "app/settings/preferences_file.h"
+#include "app/vx9_preferences.h"
 #include "platform/loop/main_thread_timers.h"
 
 using namespace citylife;
@@ -124,6 +126,39 @@ TEST_F(CityLifeProgram, ANewCityRunsIsSavedClosedLoadedAndAQuitWithSaveWritesItA
     });
     EXPECT_EQ(second, 0);
     EXPECT_EQ(loaded, atQuit);
+}
+
+// What the player changed in the game's preferences during a run is in the preferences file once
+// the game has quit, however it quit: the deferred quit request or the platform's quit.
+TEST_F(CityLifeProgram, APreferenceChangedDuringARunIsKeptAfterTheQuit) {
+    for (bool platformQuit : {false, true}) {
+        SCOPED_TRACE(platformQuit);
+        std::filesystem::remove(folder.UserDirectory() + "Veldrane 4.cfg");
+        int frames = 0;
+        const int32 code = RunGame([&](cVX9App& app) {
+            if (++frames == 2) {
+                app.EnableFullGamePauseOnAppFocusLoss(true);
+                app.GetPreferences()->region.viewX = 4321;
+                if (platformQuit) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                } else {
+                    EXPECT_TRUE(app.RequestQuitFromRegion(false));
+                }
+            } else if (frames > 2000) {
+                app.Quit();
+            }
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_LT(frames, 2000) << "the quit came through";
+        VX9Preferences read;
+        std::string why;
+        ASSERT_TRUE(ReadPreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), read, why))
+            << why;
+        EXPECT_EQ(read.app.pauseOnFocusLoss, 1);
+        EXPECT_EQ(read.region.viewX, 4321);
+    }
 }
 
 } // namespace

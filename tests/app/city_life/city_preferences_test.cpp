@@ -1,13 +1,30 @@
-// The preferences applied to the open city: the simulation's CPU share sets the scheduler's tick.
+// The preferences applied to the open city: the simulation's CPU share sets the scheduler's tick;
+// a preferences file holding values no game wrote still starts a game that plays and saves.
 #include "app/city_life/city_app_fixture.h"
+#include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
+#include "persist/write_packed.h"
 
 using namespace citylife;
 
 namespace {
 
 class CityPreferences : public CityAppTest {};
+
+// A preferences block whose every byte is the same, as the file holds it (version 21, then the
+// block): all fields at once at values no game wrote.
+class CityWithFilledPreferences : public CityAppTest, public ::testing::WithParamInterface<uint8> {
+protected:
+    void SetUp() override {
+        std::string body{char(21), char(0)};
+        body.append(5940, char(GetParam()));
+        std::filesystem::create_directories(folder.UserDirectory());
+        WritePacked(folder.UserDirectory() + "Veldrane 4.cfg",
+                    std::map<cKWPersistResourceKey, std::string>{{kVX9PreferencesKey, body}});
+        CityAppTest::SetUp();
+    }
+};
 
 } // namespace
 
@@ -26,3 +43,22 @@ TEST_F(CityPreferences, TheCPUShareSetsTheOpenCitysTickLength) {
         EXPECT_EQ(simulator->GetTickBudget(), milliseconds) << "share " << share;
     }
 }
+
+TEST_P(CityWithFilledPreferences, StillStartPlayAndSave) {
+    ASSERT_FALSE(app->IsRunFirstTimeAfterInstall()) << "the file was read";
+    ASSERT_NE(MakeCity(), nullptr);
+    auto* simulator = static_cast<cVX9Simulator*>(app->GetCity()->GetSimulator());
+    ASSERT_NE(simulator, nullptr);
+    app->DoPreferencesChanged(false);
+    // The share those bytes make: 0, a huge number (0x7f...), a tiny negative one (0x80...) or no
+    // number (0xff...); only the huge one is above the shortest tick.
+    EXPECT_EQ(simulator->GetTickBudget(), GetParam() == 0x7f ? 80u : 5u);
+    RunDays(2);
+    EXPECT_TRUE(app->SaveCity(false));
+    EXPECT_TRUE(app->CloseCity());
+    EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    Run(5);
+    EXPECT_TRUE(app->SavePreferences());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryByte, CityWithFilledPreferences, ::testing::Values(0x00, 0x7f, 0x80, 0xff));

@@ -392,6 +392,37 @@ TEST_F(CityRequests, AFileWithoutARegionalRecordLeavesTheSlotItsCity) {
     EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 21u);
 }
 
+// A slot of the region that holds no regional city (a tile whose city is gone) is no city to set
+// up, save, reload or take a serial number from: each step goes on without it.
+TEST_F(CityRequests, AnEmptySlotIsNoRegionalCityForAnyStep) {
+    FakeRegion region;
+    tVX9RegionalCitySlot empty;
+    ASSERT_TRUE(app->RequestNewCity(&empty));
+    ASSERT_NE(app->GetCity(), nullptr);
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+    EXPECT_TRUE(app->SaveCity(false));
+    EXPECT_TRUE(app->CloseCity());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_TRUE(region.journal.empty()) << testing::PrintToString(region.journal);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), &empty));
+    EXPECT_EQ(empty.get(), nullptr) << "the file has no regional record to fill it";
+    EXPECT_TRUE(app->RequestGoToRegionView(false));
+    EXPECT_EQ(app->GetCity(), nullptr);
+
+    // A file that has a regional record fills the empty slot.
+    tVX9RegionalCitySlot* tile = region.Add("tile", 0, 0, 4, 4, 33, "");
+    ASSERT_TRUE(app->RequestNewCity(tile));
+    app->GetCity()->SetCityName(cJNString("Hillside"));
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath("Hillside").c_str()), &empty));
+    ASSERT_NE(empty.get(), nullptr);
+    EXPECT_EQ(empty->GetCitySerialNumber(), 33u);
+    EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 33u);
+    EXPECT_TRUE(app->CloseCity());
+}
+
 TEST_F(CityRequests, TheNewCityDialogTakesTheChosenTerrainFile) {
     FakeWindows windows;
     windows.windowId = kVX9NewCityDialogWindow;

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
@@ -352,3 +354,73 @@ TEST_F(CitySaveLoad, PopUpsAreSafeWithAnUnlockedCityAndTheFlushGuardDropsQueuedI
 }
 
 } // namespace
+
+// A record of the open city's file, read as a file, goes with the file it came from: once the save
+// has replaced that file, and after the close, reading it fails plainly, and releasing it is safe.
+TEST_F(CitySaveLoad, ARecordOfTheCitysFileReadAsAFileFailsPlainlyOnceTheFileIsReplaced) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    cIKWFile* file = nullptr;
+    ASSERT_TRUE(VX9GetResourceAsFile(cKWPersistResourceKey(0x49dd6f4c, 0x49dd6f4e, 1), &file, false));
+    ASSERT_NE(file, nullptr);
+    const uint32 length = file->Length();
+    ASSERT_GT(length, 2u);
+    std::string text(length, '\0');
+    ASSERT_TRUE(file->Read(text.data(), length));
+
+    ASSERT_TRUE(app->SaveCity(false));
+    for (bool closed : {false, true}) {
+        if (closed) {
+            ASSERT_TRUE(app->CloseCity());
+            Run(2);
+        }
+        file->SeekToBegin();
+        EXPECT_EQ(file->Length(), 0xffffffffu) << closed;
+        EXPECT_FALSE(file->Read(text.data(), length)) << closed;
+    }
+    file->Release();
+    EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the saved file is whole";
+}
+
+// A saved city with bytes damaged anywhere either loads and plays on, or does not load and leaves no
+// city, no segment and nothing half open behind; the game goes on in either case.
+TEST_F(CitySaveLoad, ACityFileDamagedAnywhereLoadsWholeOrNotAtAll) {
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    std::string bytes;
+    {
+        std::ifstream in(CityPath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 96u);
+    const uint32 segmentsBefore = QP::spRM->GetSegmentCount();
+    const std::string path = regionsFolder + "damaged.vx9";
+    const size_t stride = std::max<size_t>(1, bytes.size() / 150);
+    int loaded = 0;
+    for (size_t at = 0; at < bytes.size(); at += stride) {
+        for (const uint32 pattern : {0x000000ffu, 0xffffffffu}) {
+            std::string damaged = bytes;
+            for (size_t i = 0; i < 4 && at + i < damaged.size(); ++i)
+                damaged[at + i] = char(uint8(damaged[at + i]) ^ uint8(pattern >> (8 * i)));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+            SCOPED_TRACE(testing::Message() << "offset " << at << " pattern " << std::hex << pattern);
+            if (app->LoadCity(cJNString(path.c_str()), nullptr)) {
+                ++loaded;
+                ASSERT_NE(app->GetCity(), nullptr);
+                Run(3);
+                ASSERT_TRUE(app->CloseCity());
+            } else {
+                ASSERT_EQ(app->GetCity(), nullptr);
+                ASSERT_EQ(app->GetCityDBSegment(), nullptr);
+            }
+            ASSERT_EQ(QP::spRM->GetSegmentCount(), segmentsBefore);
+        }
+    }
+    EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the undamaged file still loads";
+    RecordProperty("damaged files that loaded", loaded);
+}

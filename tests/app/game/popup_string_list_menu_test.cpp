@@ -147,6 +147,26 @@ TEST_F(PopupMenu, EscapeAndAReleaseOutsideDismissIt) {
     }
 }
 
+// An empty list still opens (its frame only, at least 100 wide) and offers no row to pick: a
+// release inside it picks nothing, and Escape ends it without a choice.
+TEST_F(PopupMenu, AnEmptyListOffersNoChoice) {
+    for (bool escape : {false, true}) {
+        chosen = cJNString("stale");
+        cJNRect area;
+        const int32 result = Run({}, 50, 40, [&](cVX9WinGridPopupStringListMenu& menu) {
+            area = *menu.GetArea();
+            if (!escape)
+                Release(60, 44);
+            if (manager->IsModal())
+                Press(27);
+        });
+        EXPECT_EQ(area, cJNRect(50, 40, 162, 48)) << escape;
+        EXPECT_EQ(result, -1) << escape;
+        EXPECT_STREQ(chosen.ToChar(), "") << escape;
+        EXPECT_FALSE(manager->IsModal()) << escape;
+    }
+}
+
 TEST_F(PopupMenu, WithoutItsFontNothingIsShown) {
     fonts->RemoveFontByName(cJNString("Arial MT"));
     const uint32 waits = queue.waits;
