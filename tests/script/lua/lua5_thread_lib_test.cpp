@@ -74,6 +74,28 @@ TEST_F(ScriptThreadTest, ValuesFlowThroughResumeAndYield) {
     EXPECT_EQ(Global("m"), "inside");
 }
 
+// A script whose threads resume new threads without end, by hand or through wrap, and one whose
+// every thread also nests calls as deep as one thread may: each fails with a message when the
+// machine stack runs short, instead of ending the game, and threads work on afterwards.
+TEST_F(ScriptThreadTest, ThreadsResumingThreadsWithoutEndFailInsteadOfRunningTheStackOut) {
+    const char* const scripts[] = {
+        "local function f() local ok, e = coroutine.resume(coroutine.create(f)) if not ok then error(e, 0) end end "
+        "ok, msg = pcall(f)",
+        // wrap hands a failure back as its result, so the message comes up through every level
+        "local function f() return coroutine.wrap(f)() end ok = false msg = f()",
+        "local function deep(n) if n > 0 then local ok, e = pcall(deep, n - 1) if not ok then error(e, 0) end "
+        "else local ok, e = coroutine.resume(coroutine.create(function() deep(150) end)) if not ok then error(e, 0) end end end "
+        "ok, msg = pcall(deep, 150)",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        ASSERT_EQ(Run(script), kLua5StatusOK);
+        EXPECT_EQ(Global("ok"), "false");
+        EXPECT_NE(Global("msg").find("C stack overflow"), std::string::npos) << Global("msg");
+        EXPECT_EQ(Eval("select(2, coroutine.resume(coroutine.create(function() return 'after' end)))"), "after");
+    }
+}
+
 TEST_F(ScriptThreadTest, ParentResumeRules) {
     ASSERT_EQ(Run(R"(
         a = coroutine.create(function()
