@@ -6,6 +6,7 @@
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
 namespace {
@@ -304,6 +305,7 @@ TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     EXPECT_STREQ(name.ToChar(), "=dbg");
     EXPECT_EQ(line, 4);
     EXPECT_FALSE(info.GetCurrentScriptNameAndLine(thread, 5, name, line));
+    EXPECT_FALSE(info.GetCurrentScriptNameAndLine(thread, -1, name, line)) << "no level below 0";
 
     std::vector<cKWLua5DebugInfo::CallStackEntry> stack;
     ASSERT_TRUE(info.GetCallStackEntryList(thread, stack));
@@ -326,6 +328,8 @@ TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     EXPECT_EQ(vars[2].varClass, cKWLua5DebugInfo::kUpvalue);
     EXPECT_STREQ(vars[2].name.ToChar(), "up");
     EXPECT_EQ(vars[2].type, kLua5TypeString);
+    info.GetVariableDataList(thread, cKWLua5DebugInfo::kLocal | cKWLua5DebugInfo::kUpvalue, -1, vars, true);
+    EXPECT_TRUE(vars.empty());
     thread->Release();
 
     cJNString shown;
