@@ -2,6 +2,7 @@
 // arguments, breakpoints and the debugging queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "../lua_test_support.h"
@@ -362,6 +363,38 @@ TEST_F(LuaScriptServerTest, CommandsSeeTheRunningScript) {
     Tick();
     EXPECT_EQ(Global("after"), "nil") << "the kill took effect when the script yielded";
     EXPECT_FALSE(scripts->KillScript(id));
+}
+
+// A script whose command shuts the server down (the game going away under it): the state closes
+// once the script has stopped, not beneath it, and no script after it runs again.
+TEST_F(LuaScriptServerTest, ShuttingDownFromARunningScriptWaitsUntilItStops) {
+    constexpr uint32 kStop = 0x7A000003;
+    constexpr uint32 kMark = 0x7A000004;
+    std::vector<int32> marks;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        if (id == kStop)
+            EXPECT_TRUE(scripts->Shutdown());
+        if (id == kMark)
+            marks.push_back(scripts->GetCurrentRunningScriptID());
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kStop, "StopScripts");
+    AddCommand(kMark, "Mark");
+    const int32 before = Start("vx9app.Mark() coroutine.yield() vx9app.Mark()");
+    const int32 stopping = Start("vx9app.StopScripts() vx9app.Mark() coroutine.yield() vx9app.Mark()");
+    const int32 after = Start("vx9app.Mark() coroutine.yield()");
+    Tick();
+    EXPECT_EQ(marks, (std::vector<int32>{before, stopping})) << "the stopping script runs on to its yield";
+    EXPECT_EQ(scripts->GetLua(), nullptr);
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_TRUE(ids.empty());
+    for (int32 id : {before, stopping, after})
+        EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), Seen{kMsgLuaScriptEnded, uint32(id), 0}),
+                  recorder.seen.end())
+            << id;
+    Tick();
+    EXPECT_EQ(marks.size(), 2u);
 }
 
 TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {
