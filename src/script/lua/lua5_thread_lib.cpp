@@ -37,9 +37,10 @@ cIKWLua5Thread* MakeWrapper(uint32 clsid) {
 // Every nested resume runs the interpreter once more on the machine stack, and a coroutine counts
 // its nested calls from zero, so the interpreter's own limit never stops threads that resume
 // threads without end: a script doing so would run the stack out and end the game. A resume is
-// refused while less than this much stack is left (or a quarter of a smaller stack), enough for
-// the deepest nesting of calls the interpreter allows inside one thread.
-constexpr uintptr_t kResumeStackReserve = uintptr_t(1) << 20;
+// refused while less than this much stack is left (or half of a smaller stack), enough for the
+// deepest nesting of calls the interpreter allows inside one thread: 200 levels of library
+// functions that call back into scripts, each with a buffer of several kilobytes on the stack.
+constexpr uintptr_t kResumeStackReserve = uintptr_t(4) << 20;
 
 // The lowest stack address the calling system thread may use safely, 0 when it is not known.
 uintptr_t StackFloor() {
@@ -53,7 +54,7 @@ uintptr_t StackFloor() {
         pthread_attr_destroy(&attr);
         if (!known || base == nullptr)
             return uintptr_t(0);
-        return reinterpret_cast<uintptr_t>(base) + std::min<uintptr_t>(kResumeStackReserve, size / 4);
+        return reinterpret_cast<uintptr_t>(base) + std::min<uintptr_t>(kResumeStackReserve, size / 2);
     }();
     return floor;
 }
