@@ -2,6 +2,8 @@
 // changes and removals within one frame, and what the next frames draw for them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/renderer/render_world.h"
 
 using rendertest::BoxModel;
@@ -160,4 +162,50 @@ TEST(RendererRegistry, ShuttingDownWithQueuedChangesLetsGoOfEveryModel) {
     ASSERT_TRUE(world.renderer->Shutdown());
     for (BoxModel* m : {building.get(), moved.get(), car.get()})
         EXPECT_EQ(m->RefCount(), 1u);
+}
+
+// Every point of a model's picture is offered to the model's own pick test: near each corner of
+// its box, in every rotation and at a far and a near zoom, and for a box that spans several
+// quadrants as for one that sits inside one.
+TEST(RendererRegistry, APickNearAnyCornerOfAModelsPictureTestsThatModel) {
+    RenderWorld world;
+    struct Case {
+        float x, z, size, height;
+    };
+    for (const Case& c : {Case{2048, 2048, 34, 20}, Case{2000.5f, 2100.25f, 6, 3}}) {
+        auto model = world.Box(c.x, c.z, c.size, c.height, kDynamicModel);
+        ASSERT_TRUE(world.renderer->InsertModel(model.get()));
+        int tested = 0;
+        for (int zoom : {1, 3}) {
+            for (int rotation = 0; rotation < 4; ++rotation) {
+                ASSERT_TRUE(world.control->SetZoomAndRotation(zoom, rotation));
+                world.control->SetViewTargetPosition(cY3DVector3(c.x, 0, c.z));
+                ASSERT_TRUE(world.renderer->Draw());
+                VX9ViewUtilities* view = world.renderer->GetViewUtilities();
+                const cY3DBoundingBox& b = model->bounds;
+                float centre[3] = {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2};
+                view->ProjectPointToViewportCoordinates(centre);
+                for (int corner = 0; corner < 8; ++corner) {
+                    float p[3] = {corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                                  corner & 4 ? b.max.z : b.min.z};
+                    view->ProjectPointToViewportCoordinates(p);
+                    // One pixel in from the corner, towards the middle of the picture.
+                    const int x = int(std::lround(p[0] + (centre[0] > p[0] ? 1.0f : -1.0f)));
+                    const int y = int(std::lround(p[1] + (centre[1] > p[1] ? 1.0f : -1.0f)));
+                    if (x < 0 || y < 0 || x >= RenderWorld::kWidth || y >= RenderWorld::kHeight)
+                        continue;
+                    ++tested;
+                    model->picks = 0;
+                    cIY3DModelInstance* picked = nullptr;
+                    world.renderer->Pick(x, y, nullptr, picked);
+                    if (picked != nullptr)
+                        picked->Release();
+                    EXPECT_EQ(model->picks, 1) << "box " << c.size << " zoom " << zoom << " rotation "
+                                               << rotation << " corner " << corner << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(tested, 64) << "box " << c.size; // every corner in view
+        ASSERT_TRUE(world.renderer->RemoveModel(model.get()));
+    }
 }
