@@ -837,6 +837,9 @@ void cVX93DRender::ProcessModelChangeQueue() {
                 } else if (dirty) {
                     model->GetWorldBounds(now);
                     const int32 layer = layerOf(element);
+                    // Drawing the model over the picture covers its new place only: where it was
+                    // is a region to redraw, or its old picture stays in the backing store.
+                    const int32 oldLayer = layer == 0 ? 2 : layer;
                     const cY3DBoundingBox& old = item.box;
                     const float e = 0.0001f;
                     const bool inside = !old.IsEmpty() && !now.IsEmpty() && now.min.x >= old.min.x - e &&
@@ -850,9 +853,9 @@ void cVX93DRender::ProcessModelChangeQueue() {
                                 std::min(old.min.x, now.min.x), std::min(old.min.y, now.min.y),
                                 std::min(old.min.z, now.min.z), std::max(old.max.x, now.max.x),
                                 std::max(old.max.y, now.max.y), std::max(old.max.z, now.max.z));
-                        AddDirtyRectangle(layer, &u.min.x, &u.max.x, model, 0);
+                        AddDirtyRectangle(old.IsEmpty() ? layer : oldLayer, &u.min.x, &u.max.x, model, 0);
                     } else {
-                        AddDirtyRectangle(layer, &old.min.x, &old.max.x, model, 0);
+                        AddDirtyRectangle(oldLayer, &old.min.x, &old.max.x, model, 0);
                         AddDirtyRectangle(layer, &now.min.x, &now.max.x, model, 0);
                     }
                 }

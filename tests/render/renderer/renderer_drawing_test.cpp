@@ -215,3 +215,76 @@ TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
         }
     }
 }
+
+// After each kind of change to the static picture, and once the renderer has worked its queues
+// through, the picture on screen is the one a whole redraw gives: nothing stale is left in the
+// backing store, nothing removed is still shown, nothing added is missing.
+TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    const auto add = [&](float x, float z, float size, float height, float red) {
+        models.push_back(world.Box(x, z, size, height, kStaticBuilding));
+        models.back()->colour = cY3DVector4(red, 0.5f, 0.3f, 1.0f);
+        return models.back().get();
+    };
+    BoxModel* a = add(2048, 2048, 48, 64, 0.9f);
+    BoxModel* b = add(1950, 2120, 32, 40, 0.7f);
+    BoxModel* c = add(2140, 1960, 40, 80, 0.5f);
+    for (BoxModel* m : {a, b, c})
+        ASSERT_TRUE(world.renderer->InsertModel(m));
+    ASSERT_TRUE(world.control->SetZoom(3)); // near enough for a building to cover many pixels
+    ASSERT_TRUE(world.renderer->Draw());
+
+    int dumped = 0;
+    const auto settleAndCompare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+        const RGBAImage kept = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage whole = ReadBack();
+        const ImageDifference difference = CompareImages(whole, kept, 3);
+        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= width * height / 500) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string base = std::string(tmp ? tmp : ".") + "/render_stale_" + std::to_string(++dumped) + "_";
+            WritePNG(base + "kept.png", kept);
+            WritePNG(base + "whole.png", whole);
+        }
+    };
+
+    BoxModel* d = add(2000, 1990, 36, 50, 0.3f);
+    ASSERT_TRUE(world.renderer->InsertModel(d));
+    settleAndCompare("a building added");
+    b->bounds = cY3DBoundingBox(2080, 0, 2100, 2112, 40, 2132);
+    ASSERT_TRUE(world.renderer->MoveModel(b));
+    settleAndCompare("a building moved");
+    ASSERT_TRUE(world.renderer->RemoveModel(c));
+    settleAndCompare("a building removed");
+    BoxModel* e = add(1990, 2060, 40, 70, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(e));
+    ASSERT_TRUE(world.renderer->RemoveModel(e));
+    settleAndCompare("a building added and removed before a frame");
+    ASSERT_TRUE(world.renderer->InsertModel(c));
+    a->bounds = cY3DBoundingBox(2024, 0, 2024, 2072, 20, 2072);
+    ASSERT_TRUE(world.renderer->MoveModel(a));
+    settleAndCompare("a building added back and one lowered in its place");
+    a->colour = cY3DVector4(0.2f, 0.3f, 0.9f, 1.0f);
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 2));
+    settleAndCompare("a building's look changed");
+    ASSERT_TRUE(world.renderer->RemoveModel(d));
+    ASSERT_TRUE(world.renderer->InsertModel(d));
+    d->bounds = cY3DBoundingBox(1900, 0, 1900, 1940, 50, 1940);
+    ASSERT_TRUE(world.renderer->MoveModel(d));
+    settleAndCompare("a building removed, added back and moved in one frame");
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 60.0f));
+    ASSERT_TRUE(world.renderer->RemoveModel(b));
+    settleAndCompare("a scroll with a removal");
+}
