@@ -287,4 +287,17 @@ TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
                                                      world.control->GetRight() * 60.0f));
     ASSERT_TRUE(world.renderer->RemoveModel(b));
     settleAndCompare("a scroll with a removal");
+    c->bounds = cY3DBoundingBox(2150, 0, 1990, 2180, 60, 2020);
+    ASSERT_TRUE(world.renderer->MoveModel(c));
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() -
+                                                     world.control->GetRight() * 40.0f));
+    settleAndCompare("a move queued before a scroll");
+    a->properties = kDynamicModel;
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 5));
+    a->bounds = cY3DBoundingBox(2000, 0, 2060, 2030, 30, 2090);
+    ASSERT_TRUE(world.renderer->MoveModel(a));
+    settleAndCompare("a building made dynamic, then moved");
+    a->properties = kStaticBuilding;
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 5));
+    settleAndCompare("the building made static again");
 }
