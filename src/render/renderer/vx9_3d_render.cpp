@@ -597,7 +597,8 @@ void cVX93DRender::RebuildQuadGrid(int32 oldZoom, int32 oldRotation, int32 newZo
 void cVX93DRender::UpdateGridElementObjectFlags(cIY3DModelInstance* model, VX93DGridElement* element) const {
     const int32 p = model->GetProperties();
     const uint8 a = model->GetDrawAttributes().flags;
-    uint16 f = static_cast<uint16>(element->flags & (0x001F | 0xC000));
+    // The highlight is no class: it stays as the last highlight change left it.
+    uint16 f = static_cast<uint16>(element->flags & (0x001F | kVX9ElementHighlighted | 0xC000));
     if (p & 0x01)
         f |= kVX9ElementProperty1;
     if (a & 0x04)
@@ -692,6 +693,9 @@ bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
     element->model = model;
     element->flags = 0;
     UpdateGridElementObjectFlags(model, element);
+    // A model may come into view already highlighted (made or shown while its occupant was).
+    if (model->GetDrawAttributes().highlight != 0)
+        element->flags |= kVX9ElementHighlighted;
     bool inserted = mQuadGrid->AddElement(element, 1);
     if (!inserted) {
         model->SetCustomData(nullptr);

@@ -209,3 +209,26 @@ TEST(RendererRegistry, APickNearAnyCornerOfAModelsPictureTestsThatModel) {
         ASSERT_TRUE(world.renderer->RemoveModel(model.get()));
     }
 }
+
+// A highlighted model stays highlighted through a change of its class (a building finishing its
+// construction, say) and when it enters the view already highlighted.
+TEST(RendererRegistry, AHighlightOutlastsAClassChangeAndAnInsertion) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding | 0x01); // under construction
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    Settle(world);
+    building->attributes.highlight = 3;
+    ASSERT_TRUE(world.renderer->ChangeModel(building.get(), 1));
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_EQ(building->highlightDraws, 1);
+    building->properties = kStaticBuilding; // finished
+    ASSERT_TRUE(world.renderer->ChangeModel(building.get(), 5));
+    Settle(world);
+    EXPECT_EQ(building->highlightDraws, 1 + 8);
+
+    auto shown = world.Box(2000, 2000, 32, 40, kStaticBuilding);
+    shown->attributes.highlight = 2;
+    ASSERT_TRUE(world.renderer->InsertModel(shown.get()));
+    Settle(world);
+    EXPECT_EQ(shown->highlightDraws, 8);
+}
