@@ -58,7 +58,11 @@ bool cVX93DRender::DestroyBackingStore() {
 }
 
 void cVX93DRender::SetBackingStoreEnabled(bool enabled) {
+    const bool was = mBackingStoreEnabled;
     mBackingStoreEnabled = enabled && sColorBackingStore != 0;
+    // While it was off, changes made no dirty rectangles: the picture it holds is out of date.
+    if (mBackingStoreEnabled && !was)
+        mBackingStoreValid = false;
 }
 
 void cVX93DRender::FollowBackingStoreZoomLimit(int32 zoom) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "framework/messages/jn_message2_standard.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
 
 using rendertest::BoxModel;
@@ -231,4 +233,34 @@ TEST(RendererRegistry, AHighlightOutlastsAClassChangeAndAnInsertion) {
     ASSERT_TRUE(world.renderer->InsertModel(shown.get()));
     Settle(world);
     EXPECT_EQ(shown->highlightDraws, 8);
+}
+
+// The backing store switched off by the video preferences and on again does not bring back the
+// picture it held before: what changed meanwhile is drawn, what went is gone.
+TEST(RendererRegistry, ABackingStoreSwitchedOffAndOnAgainStartsAfresh) {
+    RenderWorld world;
+    auto gone = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(gone.get()));
+    Settle(world);
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    const auto preferences = [&](int32 lastZoomWithStore) {
+        world.properties->SetIntValue(kRPBackingStoreMaxZoomAll, lastZoomWithStore);
+        cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+        m->SetType(0xC9F775BB);
+        world.server->MessageSend(m);
+    };
+    preferences(0);
+    ASSERT_FALSE(world.renderer->GetBackingStoreEnabled());
+    ASSERT_TRUE(world.renderer->RemoveModel(gone.get()));
+    auto added = world.Box(2000, 2000, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(added.get()));
+    Settle(world);
+    preferences(5);
+    ASSERT_TRUE(world.renderer->GetBackingStoreEnabled());
+    const int drawn = added->draws;
+    world.driver->Forget();
+    Settle(world);
+    EXPECT_EQ(added->draws, drawn + 1) << "drawn once into the new picture";
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 2u) << "the new picture is saved";
+    EXPECT_TRUE(world.renderer->IsBackingStoreValid());
 }
