@@ -300,4 +300,13 @@ TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
     a->properties = kStaticBuilding;
     ASSERT_TRUE(world.renderer->ChangeModel(a, 5));
     settleAndCompare("the building made static again");
+    // Rectangles still waiting in the queue when the view scrolls move with the picture.
+    BoxModel* f = add(2060, 1940, 30, 45, 0.6f);
+    ASSERT_TRUE(world.renderer->InsertModel(f));
+    ASSERT_TRUE(world.renderer->RemoveModel(d));
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_FALSE(world.renderer->DirtyQueue().Empty());
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 70.0f));
+    settleAndCompare("a scroll while rectangles wait");
 }
