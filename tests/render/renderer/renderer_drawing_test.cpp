@@ -310,3 +310,35 @@ TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
                                                      world.control->GetRight() * 70.0f));
     settleAndCompare("a scroll while rectangles wait");
 }
+
+// A view scrolled in steps of less than a pixel keeps its kept picture where the camera is: the
+// steps add up to whole pixels of scrolling, not to a picture left behind.
+TEST_F(RendererDrawing, ScrollsOfLessThanAPixelAddUp) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    auto building = world.Box(2048, 2048, 48, 64, kStaticBuilding);
+    building->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    ASSERT_TRUE(world.renderer->Draw());
+    const float step = 0.3f * world.control->GetUnitsPerPixel();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                         world.control->GetRight() * step));
+        ASSERT_TRUE(world.renderer->Draw());
+    }
+    const RGBAImage kept = ReadBack();
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+    const ImageDifference difference = CompareImages(whole, kept, 3);
+    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+    if (difference.pixelsOver >= width * height / 500) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_kept.png", kept);
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_whole.png", whole);
+    }
+}
