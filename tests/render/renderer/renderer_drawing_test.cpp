@@ -342,3 +342,55 @@ TEST_F(RendererDrawing, ScrollsOfLessThanAPixelAddUp) {
         WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_whole.png", whole);
     }
 }
+
+// Changes redrawn while the view is shaken land in the kept picture where they belong: once the
+// shake is over, the picture is the whole redraw's.
+TEST_F(RendererDrawing, ChangesRedrawnDuringAShakeLandInPlace) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    auto kept = world.Box(2048, 2048, 48, 64, kStaticBuilding);
+    auto gone = world.Box(1990, 2080, 32, 40, kStaticBuilding);
+    auto added = world.Box(2100, 1990, 32, 50, kStaticBuilding);
+    kept->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
+    gone->colour = cY3DVector4(0.3f, 0.3f, 0.9f, 1.0f);
+    added->colour = cY3DVector4(0.9f, 0.9f, 0.2f, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(kept.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(gone.get()));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    ASSERT_TRUE(world.renderer->Draw());
+
+    cVX9ShakeDescription steady;
+    steady.duration = 1000.0f;
+    steady.amplitude = {1.5f}; // a steady offset of several pixels
+    steady.frequency = {0.0f};
+    steady.tableType = 0;
+    const uint32 shake = world.renderer->StartScreenShake(steady, nullptr);
+    ASSERT_TRUE(world.renderer->Draw());
+    float sx = 0, sy = 0;
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_TRUE(sx != 0.0f || sy != 0.0f);
+    ASSERT_TRUE(world.renderer->RemoveModel(gone.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(added.get()));
+    for (int frame = 0; frame < 8; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->StopScreenShake(shake);
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_EQ(sx, 0.0f);
+    ASSERT_EQ(sy, 0.0f);
+    const RGBAImage restored = ReadBack();
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+    const ImageDifference difference = CompareImages(whole, restored, 3);
+    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+    if (difference.pixelsOver >= width * height / 500) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_kept.png", restored);
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_whole.png", whole);
+    }
+}
