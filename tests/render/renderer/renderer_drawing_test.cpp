@@ -394,3 +394,89 @@ TEST_F(RendererDrawing, ChangesRedrawnDuringAShakeLandInPlace) {
         WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_whole.png", whole);
     }
 }
+
+// Many changes of every kind, in a fixed random order with frames drawn between some of them and
+// a few scrolls: at every check the kept picture is the whole redraw's.
+TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    uint32 seed = 12345;
+    const auto next = [&seed](uint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto place = [&](BoxModel* m) {
+        const float x = 1960.0f + float(next(160)), z = 1960.0f + float(next(160));
+        const float size = 12.0f + float(next(30)), height = 10.0f + float(next(50));
+        m->bounds = cY3DBoundingBox(x, 0, z, x + size, height, z + size);
+    };
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    std::vector<bool> in;
+    for (int i = 0; i < 12; ++i) {
+        models.push_back(world.Box(0, 0, 1, 1, i % 4 == 3 ? kDynamicModel : kStaticBuilding));
+        models.back()->colour = cY3DVector4(0.2f + 0.06f * float(i), 0.9f - 0.05f * float(i), 0.4f, 1.0f);
+        place(models.back().get());
+        in.push_back(false);
+    }
+    ASSERT_TRUE(world.renderer->Draw());
+    for (int check = 0; check < 4; ++check) {
+        SCOPED_TRACE(check);
+        for (int op = 0; op < 60; ++op) {
+            const uint32 i = next(uint32(models.size()));
+            BoxModel* m = models[i].get();
+            switch (next(6)) {
+            case 0:
+                if (!in[i])
+                    in[i] = world.renderer->InsertModel(m);
+                break;
+            case 1:
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->RemoveModel(m));
+                in[i] = false;
+                break;
+            case 2:
+                place(m);
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->MoveModel(m));
+                break;
+            case 3:
+                m->properties = m->properties == kStaticBuilding ? kDynamicModel : kStaticBuilding;
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->ChangeModel(m, 5));
+                break;
+            case 4:
+                ASSERT_TRUE(world.renderer->Draw());
+                break;
+            default:
+                if (next(4) == 0) {
+                    const float d = (float(next(60)) - 30.0f) * world.control->GetUnitsPerPixel();
+                    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                                     world.control->GetRight() * d));
+                }
+                ASSERT_TRUE(world.renderer->Draw());
+                break;
+            }
+        }
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage kept = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage whole = ReadBack();
+        const ImageDifference difference = CompareImages(whole, kept, 3);
+        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= width * height / 500) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string base = std::string(tmp ? tmp : ".") + "/render_random_" + std::to_string(check);
+            WritePNG(base + "_kept.png", kept);
+            WritePNG(base + "_whole.png", whole);
+        }
+    }
+    for (size_t i = 0; i < models.size(); ++i)
+        if (in[i])
+            ASSERT_TRUE(world.renderer->RemoveModel(models[i].get()));
+}
