@@ -453,9 +453,12 @@ TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
                 break;
             default:
                 if (next(4) == 0) {
-                    const float d = (float(next(60)) - 30.0f) * world.control->GetUnitsPerPixel();
+                    // Any direction: across, up or down, and both at once.
+                    const float unit = world.control->GetUnitsPerPixel();
+                    const float dx = (float(next(60)) - 30.0f) * unit, dy = (float(next(40)) - 20.0f) * unit;
                     ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
-                                                                     world.control->GetRight() * d));
+                                                                     world.control->GetRight() * dx +
+                                                                     world.control->GetUp() * dy));
                 }
                 ASSERT_TRUE(world.renderer->Draw());
                 break;
