@@ -1,0 +1,181 @@
+// The manager at the edges of its grid and of its inputs: occupants in the grid's first and last
+// cells, query corners that are not finite or lie far outside the world, cell numbers at the ends
+// of int32, and city sizes the grid cannot hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "occupants/manager/manager_fixture.h"
+
+using namespace mgrtest;
+
+namespace {
+
+using List = std::vector<cIVX9Occupant*>;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kBig = std::numeric_limits<float>::max();
+constexpr int32 kIntMax = std::numeric_limits<int32>::max();
+constexpr int32 kIntMin = std::numeric_limits<int32>::min();
+
+bool Count(cIVX9Occupant*, void* context) {
+    ++*static_cast<int*>(context);
+    return true;
+}
+
+class OccupantManagerBounds : public ManagerWorld {
+protected:
+    // Everything the iterations and list queries find over the corners given, as a sorted list.
+    static List Sorted(List list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+};
+
+} // namespace
+
+// Occupants in the grid's corner cells are filed there, found by the whole-grid queries once each,
+// and leave the cells empty when removed.
+TEST_F(OccupantManagerBounds, TheGridsCornerCellsHoldOccupants) {
+    auto low = Make(-4096, -4096, -4040, -4040);     // world cell (0, 0)
+    auto high = Make(8130, 8130, 8191.9f, 8191.9f);  // world cell (191, 191)
+    auto across = Make(-4096, 8000, 8192, 8192);     // the whole last row of z
+    ASSERT_TRUE(manager->InsertOccupant(low.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(high.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(across.get(), 0));
+    EXPECT_EQ(BoxOf(low.get()), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BoxOf(high.get()), (std::vector<uint8>{191, 191, 191, 191}));
+    EXPECT_EQ(BoxOf(across.get()), (std::vector<uint8>{0, 189, 191, 191}));
+
+    const int32 lo[2] = {-5, -5}, hi[2] = {300, 300};
+    EXPECT_EQ(Sorted(InCells(lo, hi)), Sorted({low.get(), high.get(), across.get()}));
+    const float blo[3] = {-kBig, -kBig, -kBig}, bhi[3] = {kBig, kBig, kBig};
+    EXPECT_EQ(Sorted(InBox(blo, bhi)), Sorted({low.get(), high.get(), across.get()}));
+
+    cIVX9Occupant* first = nullptr;
+    ASSERT_TRUE(manager->GetFirstOccupantByPosition(first, 8191.5f, 8191.5f,
+                                                    static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_EQ(first, across.get()) << "newest first";
+    first->Release();
+    ASSERT_TRUE(manager->GetFirstOccupant(first, 0, 0, static_cast<cIVX9OccupantFilter*>(nullptr)));
+    EXPECT_EQ(first, low.get());
+    first->Release();
+
+    int32 cells[8][2];
+    int32 count = 0;
+    EXPECT_EQ(manager->GetBoundingCells(191, 191, cells, count), 3);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::vector<int32>({cells[0][0], cells[0][1], cells[1][0], cells[1][1], cells[2][0], cells[2][1]}),
+              (std::vector<int32>{190, 190, 190, 191, 191, 190}));
+
+    EXPECT_TRUE(manager->RemoveOccupant(across.get(), false, 0));
+    EXPECT_TRUE(manager->RemoveOccupant(high.get(), false, 0));
+    EXPECT_TRUE(manager->RemoveOccupant(low.get(), false, 0));
+    for (int32 x = 0; x < 192; ++x)
+        for (int32 z : {0, 189, 190, 191})
+            EXPECT_TRUE(manager->IsCellEmpty(x, z)) << x << "," << z;
+    EXPECT_EQ(Held(across.get()), 1u);
+}
+
+// Positions and cells outside the grid, or not numbers at all, find nothing and harm nothing.
+TEST_F(OccupantManagerBounds, QueriesOutsideTheWorldAnswerFalse) {
+    auto o = Make(10, 10, 20, 20);
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    const float nan = std::nanf("");
+    cIVX9Occupant* out = nullptr;
+    for (float p : {nan, kInf, -kInf, kBig, -kBig, 1e9f, -1e9f, 8192.0f, -4097.0f}) {
+        EXPECT_FALSE(manager->GetFirstOccupantByPosition(out, p, 15.0f, 0u)) << p;
+        EXPECT_FALSE(manager->GetFirstOccupantByPosition(out, 15.0f, p, 0u)) << p;
+    }
+    for (int32 c : {-1, 192, kIntMax, kIntMin}) {
+        EXPECT_FALSE(manager->GetFirstOccupant(out, c, 64, static_cast<cIVX9OccupantFilter*>(nullptr))) << c;
+        EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, c, 0, static_cast<cIVX9OccupantFilter*>(nullptr)))
+            << c;
+        EXPECT_FALSE(manager->GetFirstOccupantByStandardCityCell(out, 0, c, static_cast<cIVX9OccupantFilter*>(nullptr)))
+            << c;
+        EXPECT_TRUE(manager->IsCellEmpty(c, c));
+    }
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Held(o.get()), 2u);
+}
+
+// Box corners that are not finite, or that reach the ends of float or int32, clip to the grid: the
+// query still answers, and finds each occupant at most once.
+TEST_F(OccupantManagerBounds, OddCornersClipToTheGrid) {
+    auto o = Make(10, 10, 100, 100); // four cells
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    const float nan = std::nanf("");
+    struct Case {
+        float lo[3], hi[3];
+        size_t found;
+    } cases[] = {
+        {{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}, 1},
+        {{-kBig, -kBig, -kBig}, {kBig, kBig, kBig}, 1},
+        {{nan, nan, nan}, {nan, nan, nan}, 0},
+        {{nan, 0, 0}, {200, 50, 200}, 0},
+        {{kBig, 0, kBig}, {-kBig, 50, -kBig}, 0}, // inverted
+        {{-1e30f, -1, -1e30f}, {15, 1, 15}, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InBox(c.lo, c.hi).size(), c.found) << c.lo[0] << ".." << c.hi[0];
+        int visited = 0;
+        EXPECT_TRUE(manager->IterateOccupantsByBBox(&Count, &visited, c.lo, c.hi, 0u));
+        EXPECT_EQ(static_cast<size_t>(visited), c.found) << c.lo[0] << ".." << c.hi[0];
+    }
+
+    const int32 cornersLo[][3] = {{kIntMin, 0, kIntMin}, {-1, 0, -1}, {kIntMax, 0, kIntMax}};
+    const int32 cornersHi[][3] = {{kIntMax, 0, kIntMax}, {191, 0, 191}, {kIntMin, 0, kIntMin}};
+    const size_t found[] = {1, 1, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        int visited = 0;
+        EXPECT_TRUE(manager->IterateOccupants(&Count, &visited, cornersLo[i], cornersHi[i], 0u));
+        EXPECT_EQ(static_cast<size_t>(visited), found[i]) << i;
+        const int32 lo2[2] = {cornersLo[i][0], cornersLo[i][2]}, hi2[2] = {cornersHi[i][0], cornersHi[i][2]};
+        EXPECT_EQ(InCells(lo2, hi2).size(), found[i]) << i;
+        tVX9OccupantList list;
+        EXPECT_TRUE(manager->GetOccupantsByStandardCityCells(list, lo2, hi2, 0u, 100)) << i;
+        EXPECT_LE(list.size(), 1u);
+        manager->ReleaseOccupantList(list);
+        cIVX9Occupant* out = nullptr;
+        if (manager->GetFirstOccupantByStandardCityCells(out, lo2, hi2, 0u))
+            out->Release();
+        visited = 0;
+        manager->IterateOccupantsByStandardCityCell(&Count, &visited, lo2, hi2, 0u);
+        EXPECT_LE(visited, 1) << i;
+    }
+    EXPECT_EQ(Held(o.get()), 2u);
+}
+
+// A city size the grid cannot hold (not a number, negative, larger than the grid) leaves a manager
+// whose default rectangles stay inside the grid.
+TEST_F(OccupantManagerBounds, CitySizesTheGridCannotHoldKeepItsRectanglesInside) {
+    for (float size : {std::nanf(""), -1024.0f, 0.0f, 16384.0f, 1e30f, kInf}) {
+        cVX9OccupantManager manager;
+        manager.SetCitySize(size, size);
+        ASSERT_TRUE(manager.Init());
+        int32 lo[2], hi[2];
+        manager.GetOccupantManagerCellBounds(lo[0], lo[1], hi[0], hi[1]);
+        auto o = Make(8130, 8130, 8191, 8191);
+        const bool filed = manager.InsertOccupant(o.get(), 0);
+        EXPECT_TRUE(filed) << size;
+        int visited = 0;
+        EXPECT_TRUE(manager.IterateOccupants(&Count, &visited, nullptr, nullptr, 0u)) << size;
+        EXPECT_LE(visited, 1) << size;
+        tVX9OccupantList list;
+        manager.GetOccupantsByOccupantManagerCells(list, nullptr, nullptr, 0u, 100);
+        manager.GetOccupantsByStandardCityCells(list, nullptr, nullptr, 0u, 100);
+        manager.GetOccupantsByBBox(list, nullptr, nullptr, 0u, 100);
+        EXPECT_LE(list.size(), 3u);
+        manager.ReleaseOccupantList(list);
+        cIVX9Occupant* out = nullptr;
+        if (manager.GetFirstOccupantByStandardCityCells(out, nullptr, nullptr, 0u))
+            out->Release();
+        visited = 0;
+        manager.IterateOccupantsByStandardCityCell(&Count, &visited, nullptr, nullptr, 0u);
+        EXPECT_LE(visited, 1) << size;
+        manager.Shutdown();
+    }
+}
