@@ -179,3 +179,38 @@ TEST_F(OccupantManagerBounds, CitySizesTheGridCannotHoldKeepItsRectanglesInside)
         manager.Shutdown();
     }
 }
+
+// An occupant flagged as filed that this manager does not hold (a second manager holds it, or a
+// damaged saved city left the flag on) is neither removed, moved nor found here, and keeps its
+// references.
+TEST_F(OccupantManagerBounds, AnOccupantThisManagerDoesNotHoldIsLeftAlone) {
+    cVX9OccupantManager other;
+    other.SetCitySize(1024.0f, 1024.0f);
+    ASSERT_TRUE(other.Init());
+    auto theirs = Make(10, 10, 100, 20);
+    ASSERT_TRUE(other.InsertOccupant(theirs.get(), 0));
+    auto flagged = Make(10, 10, 20, 20);
+    flagged->SetFlag(kVX9OccupantFlagInManager);
+    const uint8 box[4] = {64, 64, 64, 64};
+    flagged->SetOccupantManagerBBox(box);
+    auto mine = Make(12, 12, 18, 18);
+    ASSERT_TRUE(manager->InsertOccupant(mine.get(), 0));
+    Delivered();
+
+    for (BoxOccupant* o : {theirs.get(), flagged.get()}) {
+        const uint32 refs = Held(o);
+        EXPECT_FALSE(manager->InsertOccupant(o, 0));
+        EXPECT_FALSE(manager->MoveOccupant(o, true));
+        EXPECT_FALSE(manager->FindOccupant(o, true, nullptr, nullptr, false));
+        EXPECT_FALSE(manager->RemoveOccupant(o, false, 0));
+        EXPECT_TRUE(o->IsFlagSet(kVX9OccupantFlagInManager));
+        EXPECT_EQ(Held(o), refs);
+    }
+    EXPECT_EQ(Delivered(), std::vector<uint32>{}) << "nothing announced";
+    EXPECT_EQ(InBox(nullptr, nullptr), List{mine.get()});
+    EXPECT_TRUE(other.FindOccupant(theirs.get(), false, nullptr, nullptr, false));
+    EXPECT_TRUE(other.RemoveOccupant(theirs.get(), false, 0));
+    other.Shutdown();
+    Deliver();
+    EXPECT_EQ(Held(theirs.get()), 1u);
+}
