@@ -214,3 +214,64 @@ TEST_F(OccupantManagerBounds, AnOccupantThisManagerDoesNotHoldIsLeftAlone) {
     Deliver();
     EXPECT_EQ(Held(theirs.get()), 1u);
 }
+
+namespace {
+
+// A callback that empties the manager at its first call (by removing everything at once, or by
+// stopping and starting it) and files one new occupant in a cell the walk has still to reach.
+struct Emptier {
+    cVX9OccupantManager* manager;
+    bool restart;
+    std::vector<cJNAutoRefCount<BoxOccupant>>* later;
+    std::vector<cIVX9Occupant*> seen;
+};
+
+bool Empty(cIVX9Occupant* occupant, void* context) {
+    auto* e = static_cast<Emptier*>(context);
+    e->seen.push_back(occupant);
+    if (e->seen.size() == 1) {
+        if (e->restart) {
+            e->manager->Shutdown();
+            e->manager->Init();
+        } else {
+            e->manager->RemoveOccupants(static_cast<cIVX9OccupantFilter*>(nullptr), false, 0);
+        }
+        e->later->push_back(Make(900, 900, 910, 910));
+        e->manager->InsertOccupant(e->later->back().get(), 0);
+    }
+    return true;
+}
+
+} // namespace
+
+// Emptying the manager from an iteration's callback ends the walk over what was there: each
+// occupant removed is visited at most once, the one filed later is met where the walk reaches it,
+// and every reference comes back.
+TEST_F(OccupantManagerBounds, ACallbackThatEmptiesTheManagerEndsTheWalkCleanly) {
+    for (bool restart : {false, true})
+        for (bool wholeLock : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "restart " << restart << ", whole lock " << wholeLock);
+            std::vector<cJNAutoRefCount<BoxOccupant>> all, later;
+            for (int i = 0; i < 12; ++i) {
+                all.push_back(Make(10.0f + 70 * i, 10, 70.0f + 70 * i, 90)); // two or four cells each
+                ASSERT_TRUE(manager->InsertOccupant(all.back().get(), 0));
+            }
+            Emptier e{manager, restart, &later, {}};
+            const float lo[3] = {0, -100, 0}, hi[3] = {1000, 100, 1000};
+            if (wholeLock)
+                EXPECT_TRUE(manager->IterateOccupants(&Empty, &e, nullptr, nullptr, 0u));
+            else
+                EXPECT_TRUE(manager->IterateOccupantsByBBox(&Empty, &e, lo, hi, 0u));
+            List sorted = e.seen;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "visited twice";
+            EXPECT_NE(std::find(e.seen.begin(), e.seen.end(), later[0].get()), e.seen.end());
+            EXPECT_EQ(InBox(lo, hi), List{later[0].get()});
+            EXPECT_TRUE(manager->RemoveOccupant(later[0].get(), false, 0));
+            for (auto& o : all) {
+                EXPECT_FALSE(o->IsFlagSet(kVX9OccupantFlagInManager));
+                EXPECT_EQ(Held(o.get()), 1u);
+            }
+            EXPECT_EQ(Held(later[0].get()), 1u);
+        }
+}
