@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "occupants/manager/manager_fixture.h"
+#include "persist/savegame/reference_streams.h"
 
 using namespace mgrtest;
 
@@ -274,4 +275,78 @@ TEST_F(OccupantManagerBounds, ACallbackThatEmptiesTheManagerEndsTheWalkCleanly) 
             }
             EXPECT_EQ(Held(later[0].get()), 1u);
         }
+}
+
+// A crowded cell after removals from its middle and moves out and back (which leave it with gaps
+// while its other entries keep their places) is saved with only what is filed, in list order, and
+// loads back to the same lists with one reference per occupant.
+TEST_F(OccupantManagerBounds, ACellWithGapsSavesAndLoadsWhatIsFiled) {
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    for (int i = 0; i < 30; ++i) {
+        all.push_back(Make(1.0f + i, 1, 2.0f + i, 2));
+        ASSERT_TRUE(manager->InsertOccupant(all.back().get(), 0));
+    }
+    auto wide = Make(40, 40, 100, 100); // four cells, one of them the crowded one
+    ASSERT_TRUE(manager->InsertOccupant(wide.get(), 0));
+    for (int i : {3, 7, 8, 12, 29})
+        ASSERT_TRUE(manager->RemoveOccupant(all[i].get(), false, 0));
+    all[15]->SetBox(200, 200, 201, 201);
+    ASSERT_TRUE(manager->MoveOccupant(all[15].get(), false));
+    all[16]->SetBox(300, 1, 301, 2);
+    ASSERT_TRUE(manager->MoveOccupant(all[16].get(), false));
+    all[16]->SetBox(17, 1, 18, 2);
+    ASSERT_TRUE(manager->MoveOccupant(all[16].get(), false));
+
+    const int32 lo[2] = {0, 0}, hi[2] = {191, 191};
+    const List before = InCells(lo, hi);
+    ASSERT_EQ(before.size(), 26u);
+    std::vector<const void*> ids;
+    std::vector<cIKWSerializable*> objects;
+    for (auto& o : all) {
+        ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(o.get())));
+        objects.push_back(o.get());
+    }
+    ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(wide.get())));
+    objects.push_back(wide.get());
+    cMemReferenceOStream out(ids);
+    ASSERT_TRUE(manager->Write(out));
+
+    Deliver();
+    std::vector<uint32> refs;
+    for (cIKWSerializable* o : objects)
+        refs.push_back(Refs(o));
+    {
+        cVX9OccupantManager loaded;
+        cMemReferenceIStream in(out.GetData(), out.GetSize(), objects);
+        ASSERT_TRUE(loaded.Read(in));
+        ASSERT_TRUE(loaded.Init());
+        EXPECT_EQ(loaded.GetOccupantCount(), 26u);
+        for (int32 x = 0; x < 192; ++x)
+            for (int32 z = 0; z < 192; ++z)
+                ASSERT_EQ(loaded.IsCellEmpty(x, z), manager->IsCellEmpty(x, z)) << x << ", " << z;
+        for (int32 x : {64, 65, 67, 68})
+            for (int32 z : {64, 65, 67}) {
+                const int32 cell[2] = {x, z};
+                tVX9OccupantList a, b;
+                manager->GetOccupantsByOccupantManagerCells(a, cell, cell, 0u, 0xFFFFFFFF);
+                loaded.GetOccupantsByOccupantManagerCells(b, cell, cell, 0u, 0xFFFFFFFF);
+                EXPECT_EQ(List(a.begin(), a.end()), List(b.begin(), b.end())) << x << ", " << z;
+                manager->ReleaseOccupantList(a);
+                loaded.ReleaseOccupantList(b);
+            }
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const bool filed = i == all.size() || all[i]->IsFlagSet(kVX9OccupantFlagInManager);
+            EXPECT_EQ(Refs(objects[i]), refs[i] + (filed ? 1 : 0)) << i;
+        }
+        // What was loaded moves and goes as what was filed.
+        all[0]->SetBox(500, 500, 501, 501);
+        EXPECT_TRUE(loaded.MoveOccupant(all[0].get(), false));
+        EXPECT_TRUE(loaded.RemoveOccupant(wide.get(), false, 0));
+        const int32 cell[2] = {64, 64};
+        tVX9OccupantList left;
+        loaded.GetOccupantsByOccupantManagerCells(left, cell, cell, 0u, 0xFFFFFFFF);
+        EXPECT_EQ(left.size(), 23u);
+        loaded.ReleaseOccupantList(left);
+        loaded.Shutdown();
+    }
 }
