@@ -350,3 +350,45 @@ TEST_F(OccupantManagerBounds, ACellWithGapsSavesAndLoadsWhatIsFiled) {
         loaded.Shutdown();
     }
 }
+
+namespace {
+
+struct Mover {
+    cVX9OccupantManager* manager;
+    std::vector<cIVX9Occupant*> seen;
+};
+
+// Moves the occupant it is given one cell further along x (into a cell the walk has still to reach).
+bool MoveOn(cIVX9Occupant* occupant, void* context) {
+    auto* m = static_cast<Mover*>(context);
+    m->seen.push_back(occupant);
+    auto* o = static_cast<BoxOccupant*>(occupant);
+    o->mBox[0] += 64.0f;
+    o->mBox[3] += 64.0f;
+    m->manager->MoveOccupant(occupant, false);
+    return true;
+}
+
+} // namespace
+
+// A callback that moves each occupant it is given into a cell still ahead of the walk meets every
+// occupant once: an iteration that shifts what it finds does not chase it across the city.
+TEST_F(OccupantManagerBounds, AnOccupantMovedAheadOfTheWalkIsVisitedOnce) {
+    for (bool wholeLock : {false, true}) {
+        SCOPED_TRACE(wholeLock ? "whole lock" : "by box");
+        std::vector<cJNAutoRefCount<BoxOccupant>> all;
+        all.push_back(Make(10, 10, 20, 20));  // one cell
+        all.push_back(Make(10, 40, 100, 90)); // four cells
+        for (auto& o : all)
+            ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+        Mover m{manager, {}};
+        const float lo[3] = {0, -100, 0}, hi[3] = {1000, 100, 1000};
+        if (wholeLock)
+            EXPECT_TRUE(manager->IterateOccupants(&MoveOn, &m, nullptr, nullptr, 0u));
+        else
+            EXPECT_TRUE(manager->IterateOccupantsByBBox(&MoveOn, &m, lo, hi, 0u));
+        EXPECT_EQ(m.seen.size(), 2u);
+        for (auto& o : all)
+            EXPECT_TRUE(manager->RemoveOccupant(o.get(), false, 0));
+    }
+}
