@@ -392,3 +392,38 @@ TEST_F(OccupantManagerBounds, AnOccupantMovedAheadOfTheWalkIsVisitedOnce) {
             EXPECT_TRUE(manager->RemoveOccupant(o.get(), false, 0));
     }
 }
+
+// An occupant that a saved manager holds but whose own record has lost its filed flag is not filed
+// a second time over its loaded entries.
+TEST_F(OccupantManagerBounds, ALoadedOccupantWithoutItsFlagIsNotFiledTwice) {
+    auto o = Make(10, 10, 100, 20); // two cells
+    ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    const std::vector<const void*> ids{static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(o.get()))};
+    cMemReferenceOStream out(ids);
+    ASSERT_TRUE(manager->Write(out));
+    Deliver();
+    const uint32 refs = Refs(o.get());
+    {
+        cVX9OccupantManager loaded;
+        const std::vector<cIKWSerializable*> objects{o.get()};
+        cMemReferenceIStream in(out.GetData(), out.GetSize(), objects);
+        o->ClearFlag(kVX9OccupantFlagInManager);
+        ASSERT_TRUE(loaded.Read(in));
+        EXPECT_TRUE(o->IsFlagSet(kVX9OccupantFlagInManager)) << "the manager that holds it marks it filed";
+        ASSERT_TRUE(loaded.Init());
+        EXPECT_FALSE(loaded.InsertOccupant(o.get(), 0));
+        EXPECT_EQ(loaded.GetOccupantCount(), 1u);
+        const int32 cell[2] = {64, 64};
+        tVX9OccupantList list;
+        loaded.GetOccupantsByOccupantManagerCells(list, cell, cell, 0u, 0xFFFFFFFF);
+        EXPECT_EQ(list.size(), 1u);
+        loaded.ReleaseOccupantList(list);
+        EXPECT_TRUE(loaded.RemoveOccupant(o.get(), false, 0));
+        EXPECT_TRUE(loaded.IsCellEmpty(64, 64));
+        EXPECT_TRUE(loaded.IsCellEmpty(65, 64));
+        loaded.Shutdown();
+    }
+    o->SetFlag(kVX9OccupantFlagInManager);
+    Deliver();
+    EXPECT_EQ(Refs(o.get()), refs);
+}
