@@ -1,6 +1,8 @@
 // The manager at the edges of its grid and of its inputs: occupants in the grid's first and last
 // cells, query corners that are not finite or lie far outside the world, cell numbers at the ends
-// of int32, and city sizes the grid cannot hold.
+// of int32 and city sizes the grid cannot hold; occupants flagged as filed that it does not hold;
+// callbacks that empty the manager or move what they are given ahead of the walk; and cells left
+// with gaps, saved and loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ bool Count(cIVX9Occupant*, void* context) {
 
 class OccupantManagerBounds : public ManagerWorld {
 protected:
-    // Everything the iterations and list queries find over the corners given, as a sorted list.
+    // The list in address order, so that two sets compare whatever order their queries gave.
     static List Sorted(List list) {
         std::sort(list.begin(), list.end());
         return list;
@@ -157,11 +159,8 @@ TEST_F(OccupantManagerBounds, CitySizesTheGridCannotHoldKeepItsRectanglesInside)
         cVX9OccupantManager manager;
         manager.SetCitySize(size, size);
         ASSERT_TRUE(manager.Init());
-        int32 lo[2], hi[2];
-        manager.GetOccupantManagerCellBounds(lo[0], lo[1], hi[0], hi[1]);
         auto o = Make(8130, 8130, 8191, 8191);
-        const bool filed = manager.InsertOccupant(o.get(), 0);
-        EXPECT_TRUE(filed) << size;
+        EXPECT_TRUE(manager.InsertOccupant(o.get(), 0)) << size;
         int visited = 0;
         EXPECT_TRUE(manager.IterateOccupants(&Count, &visited, nullptr, nullptr, 0u)) << size;
         EXPECT_LE(visited, 1) << size;
