@@ -15,7 +15,8 @@
 //
 // Iteration callbacks get the occupant and the caller's context and return false to stop.
 // IterateOccupantsByBBox calls back outside the manager's lock, so a callback may file, move or
-// remove occupants (the one it is given included).
+// remove occupants (the one it is given included); an occupant it moves into a cell still ahead is
+// not met again.
 #pragma once
 
 #include <list>

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/occupant_hash_set.h"
@@ -225,7 +226,14 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
     // removes cannot be freed and its address taken by a new occupant that would then be skipped.
     cVX9OccupantHashSet seen;
     std::vector<cIVX9Occupant*> seenHeld;
-    std::vector<cIVX9Occupant*> batch;
+    // A callback that files, moves or removes occupants can put one it was given into a cell still
+    // ahead (an occupant of one cell is not looked up on the way): from the first such change on,
+    // every occupant goes through `seen`, those of one cell called back before it included. Until
+    // then these are kept, with the reference of their batch, in `calledSingles`.
+    uint64 filings = 0;
+    bool tracking = false;
+    std::vector<cIVX9Occupant*> calledSingles;
+    std::vector<std::pair<cIVX9Occupant*, bool>> batch; // and whether it is kept once called
     bool stop = false;
     for (int32 x = cells[0]; x <= cells[2] && !stop; ++x)
         for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
@@ -234,6 +242,13 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 const Walk walk(*this);
                 if (!mGrid.Made())
                     break;
+                if (x == cells[0] && z == cells[1])
+                    filings = mFilings;
+                else if (!single && !tracking && mFilings != filings) {
+                    tracking = true;
+                    for (cIVX9Occupant* occupant : calledSingles)
+                        seen.insert(occupant);
+                }
                 const Cell& cell = CellAt(x, z);
                 AskFirst(cell);
                 for (size_t i = cell.size(); i-- > 0;) {
@@ -242,7 +257,7 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                     if (!entry)
                         continue;
                     cIVX9Occupant* occupant = Decode(entry);
-                    if (!single && !IsSingle(entry)) {
+                    if (!single && (tracking || !IsSingle(entry))) {
                         if (!seen.insert(occupant))
                             continue;
                         occupant->AddRef();
@@ -252,16 +267,23 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                         (filter && !FilterKeeps(filter, cell, i, occupant)))
                         continue;
                     occupant->AddRef();
-                    batch.push_back(occupant);
+                    batch.emplace_back(occupant, !single && !tracking && IsSingle(entry));
                 }
             }
             // The callbacks see a copy of the cell: they may file, move or remove anything.
-            for (cIVX9Occupant* occupant : batch) {
-                if (!stop)
+            for (const auto& [occupant, keep] : batch) {
+                if (!stop) {
                     stop = !callback(occupant, context);
+                    if (keep) {
+                        calledSingles.push_back(occupant);
+                        continue;
+                    }
+                }
                 occupant->Release();
             }
         }
+    for (cIVX9Occupant* occupant : calledSingles)
+        occupant->Release();
     for (cIVX9Occupant* occupant : seenHeld)
         occupant->Release();
     return true;

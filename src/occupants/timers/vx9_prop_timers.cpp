@@ -268,8 +268,17 @@ void cVX9PropTimers::OnPropRemoved(cIVX9Occupant* occupant) {
         return;
     // Only the lists a prop can be in are searched: cities remove props by the thousand.
     uint8 nightChange = 0;
-    if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyNightChange, nightChange) && nightChange == 1)
-        TakeOut(mNightProps, prop, true);
+    if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyNightChange, nightChange) && nightChange == 1) {
+        const auto at = std::find(mNightProps.begin(), mNightProps.end(), prop.get());
+        if (at != mNightProps.end()) {
+            // A gradual switch has passed the props before its progress: one of them leaving moves
+            // the next prop to switch back by one, and the progress with it, or it would be skipped.
+            if (static_cast<uint32>(at - mNightProps.begin()) < mSwitchProgress)
+                --mSwitchProgress;
+            (*at)->Release();
+            mNightProps.erase(at);
+        }
+    }
     uint32 trigger = 0;
     if (cVXPropertyHelp::GetPropertyValue(holder, kVX9PropertyEffectTrigger, trigger) && trigger != 0) {
         const auto it = mTriggers.find(trigger);

@@ -305,6 +305,9 @@ bool cVX9LotRetainingWallOccupant::AddRetainingWallOccupant(cIVX9Lot* lot, bool 
     }
     if (!IsLevelled(lot) || !QP::spOccupantManager)
         return false;
+    // A lot has at most one wall occupant. A lot levelled again comes here with the walls it has:
+    // they go first, or the lot would keep a second wall that taking its walls away never reaches.
+    AddRetainingWallOccupant(lot, false);
     VX9Rect<int32> cells;
     if (!lot->GetBoundingRect(cells) || !CellsOf(cells))
         return false;

@@ -597,7 +597,8 @@ void cVX93DRender::RebuildQuadGrid(int32 oldZoom, int32 oldRotation, int32 newZo
 void cVX93DRender::UpdateGridElementObjectFlags(cIY3DModelInstance* model, VX93DGridElement* element) const {
     const int32 p = model->GetProperties();
     const uint8 a = model->GetDrawAttributes().flags;
-    uint16 f = static_cast<uint16>(element->flags & (0x001F | 0xC000));
+    // The highlight is no class: it stays as the last highlight change left it.
+    uint16 f = static_cast<uint16>(element->flags & (0x001F | kVX9ElementHighlighted | 0xC000));
     if (p & 0x01)
         f |= kVX9ElementProperty1;
     if (a & 0x04)
@@ -692,6 +693,9 @@ bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
     element->model = model;
     element->flags = 0;
     UpdateGridElementObjectFlags(model, element);
+    // A model may come into view already highlighted (made or shown while its occupant was).
+    if (model->GetDrawAttributes().highlight != 0)
+        element->flags |= kVX9ElementHighlighted;
     bool inserted = mQuadGrid->AddElement(element, 1);
     if (!inserted) {
         model->SetCustomData(nullptr);
@@ -837,6 +841,9 @@ void cVX93DRender::ProcessModelChangeQueue() {
                 } else if (dirty) {
                     model->GetWorldBounds(now);
                     const int32 layer = layerOf(element);
+                    // Drawing the model over the picture covers its new place only: where it was
+                    // is a region to redraw, or its old picture stays in the backing store.
+                    const int32 oldLayer = layer == 0 ? 2 : layer;
                     const cY3DBoundingBox& old = item.box;
                     const float e = 0.0001f;
                     const bool inside = !old.IsEmpty() && !now.IsEmpty() && now.min.x >= old.min.x - e &&
@@ -850,9 +857,9 @@ void cVX93DRender::ProcessModelChangeQueue() {
                                 std::min(old.min.x, now.min.x), std::min(old.min.y, now.min.y),
                                 std::min(old.min.z, now.min.z), std::max(old.max.x, now.max.x),
                                 std::max(old.max.y, now.max.y), std::max(old.max.z, now.max.z));
-                        AddDirtyRectangle(layer, &u.min.x, &u.max.x, model, 0);
+                        AddDirtyRectangle(old.IsEmpty() ? layer : oldLayer, &u.min.x, &u.max.x, model, 0);
                     } else {
-                        AddDirtyRectangle(layer, &old.min.x, &old.max.x, model, 0);
+                        AddDirtyRectangle(oldLayer, &old.min.x, &old.max.x, model, 0);
                         AddDirtyRectangle(layer, &now.min.x, &now.max.x, model, 0);
                     }
                 }

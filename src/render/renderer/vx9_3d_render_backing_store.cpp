@@ -58,7 +58,11 @@ bool cVX93DRender::DestroyBackingStore() {
 }
 
 void cVX93DRender::SetBackingStoreEnabled(bool enabled) {
+    const bool was = mBackingStoreEnabled;
     mBackingStoreEnabled = enabled && sColorBackingStore != 0;
+    // While it was off, changes made no dirty rectangles: the picture it holds is out of date.
+    if (mBackingStoreEnabled && !was)
+        mBackingStoreValid = false;
 }
 
 void cVX93DRender::FollowBackingStoreZoomLimit(int32 zoom) {
@@ -162,7 +166,10 @@ void cVX93DRender::ProcessDirtyRectangleQueue() {
             const cJNRect clipped(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mViewportWidth),
                                   std::min(r.bottom, mViewportHeight));
             if (item.layer == 0) {
-                if (item.model != nullptr)
+                // Only a model still filed as static belongs in the picture: one removed, or made
+                // dynamic, since its rectangle was queued is left out.
+                const VX93DGridElement* element = item.model != nullptr ? ElementOf(item.model) : nullptr;
+                if (element != nullptr && (element->flags & kVX9ElementStatic) != 0)
                     DoSingleModelStaticDrawAddition(item.model, clipped);
             } else {
                 DoPartialViewUpdate(clipped, item.layer == 1 ? kReasonModelAddition : kReasonDirtyRegion);

@@ -1,6 +1,9 @@
 #include "script/lua/lua5_thread_lib.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -29,6 +32,36 @@ cIKWLua5Thread* MakeWrapper(uint32 clsid) {
     auto* wrapper = new cKWLua5Thread;
     wrapper->AddRef();
     return wrapper;
+}
+
+// Every nested resume runs the interpreter once more on the machine stack, and a coroutine counts
+// its nested calls from zero, so the interpreter's own limit never stops threads that resume
+// threads without end: a script doing so would run the stack out and end the game. A resume is
+// refused while less than this much stack is left (or half of a smaller stack), enough for the
+// deepest nesting of calls the interpreter allows inside one thread: 200 levels of library
+// functions that call back into scripts, each with a buffer of several kilobytes on the stack.
+constexpr uintptr_t kResumeStackReserve = uintptr_t(4) << 20;
+
+// The lowest stack address the calling system thread may use safely, 0 when it is not known.
+uintptr_t StackFloor() {
+    thread_local const uintptr_t floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return uintptr_t(0);
+        void* base = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attr, &base, &size) == 0;
+        pthread_attr_destroy(&attr);
+        if (!known || base == nullptr)
+            return uintptr_t(0);
+        return reinterpret_cast<uintptr_t>(base) + std::min<uintptr_t>(kResumeStackReserve, size / 2);
+    }();
+    return floor;
+}
+
+bool StackLeftForResume() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here > StackFloor();
 }
 
 int32 OwnID(lua_State* L) {
@@ -388,6 +421,11 @@ int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
     if ((record->flags & kParentResume) && (record->parent == nullptr || record->parent != caller)) {
         lua_pop(caller, n);
         lua_pushfstring(caller, "Lua thread %d is only resumable by its parent.", static_cast<int>(id));
+        return kLua5StatusRunTime;
+    }
+    if (!StackLeftForResume()) {
+        lua_pop(caller, n);
+        lua_pushstring(caller, "C stack overflow");
         return kLua5StatusRunTime;
     }
     lua_State* co = record->thread;

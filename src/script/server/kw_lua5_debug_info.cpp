@@ -31,6 +31,12 @@ void ValueOf(lua_State* L, cJNVariant& out) {
     }
 }
 
+// Whether the call level exists, and its record. The interpreter answers a negative level with the
+// record of a call lost to tail calls, which no caller means: there is no such level.
+bool LevelExists(lua_State* L, int32 level, lua_Debug& ar) {
+    return level >= 0 && lua_getstack(L, level, &ar) != 0;
+}
+
 } // namespace
 
 int32 cKWLua5DebugInfo::GetCallStackDepth(cIKWLua5Thread* thread) const {
@@ -48,7 +54,7 @@ bool cKWLua5DebugInfo::GetCurrentScriptNameAndLine(cIKWLua5Thread* thread, int32
                                                    int32& line) const {
     lua_State* L = thread ? thread->GetContext() : nullptr;
     lua_Debug ar;
-    if (L == nullptr || !lua_getstack(L, level, &ar) || !lua_getinfo(L, "Sl", &ar))
+    if (L == nullptr || !LevelExists(L, level, ar) || !lua_getinfo(L, "Sl", &ar))
         return false;
     SourceName(ar.source, name);
     line = ar.currentline;
@@ -79,7 +85,7 @@ void cKWLua5DebugInfo::GetVariableDataList(cIKWLua5Thread* thread, int32 classes
     out.clear();
     lua_State* L = thread ? thread->GetContext() : nullptr;
     lua_Debug ar;
-    if (L == nullptr || !lua_getstack(L, level, &ar) || !lua_checkstack(L, 2))
+    if (L == nullptr || !LevelExists(L, level, ar) || !lua_checkstack(L, 2))
         return;
     // Each of lua_getlocal and lua_getupvalue pushes the n-th variable's value, or answers null
     // past the last one.

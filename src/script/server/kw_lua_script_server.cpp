@@ -108,6 +108,13 @@ bool cKWLuaScriptServer::Init() {
 bool cKWLuaScriptServer::Shutdown() {
     if (!mInitialised)
         return true;
+    if (mpCurrent != nullptr) {
+        // A command of the running script asked: closing the state now would pull it from under
+        // the interpreter. The tick finishes the shutdown as soon as the script has stopped.
+        mShutdownPending = true;
+        return true;
+    }
+    mShutdownPending = false;
     mInitialised = false;
     if (KWGetCommandSetServices().scriptServer == &mCommandSide) {
         cKWCommandSetServices services = KWGetCommandSetServices();
@@ -116,14 +123,8 @@ bool cKWLuaScriptServer::Shutdown() {
     }
     if (cIKWFrameWork* fw = JNGetFramework())
         fw->RemoveFromTick(this);
-    while (!mScripts.empty()) {
-        const int32 id = mScripts.begin()->first;
-        if (mpCurrent == mScripts.begin()->second.get()) {
-            // Cannot free a script while it runs; it goes with the state.
-            mpCurrent = nullptr;
-        }
-        KillScript(id);
-    }
+    while (!mScripts.empty())
+        KillScript(mScripts.begin()->first);
     if (mGenerator) {
         mGenerator->AsIKWCommandGenerator()->Shutdown();
         mGenerator = nullptr;
@@ -600,6 +601,8 @@ bool cKWLuaScriptServer::OnTick(uint32) {
                 mLua->ResumeThread(id, 0, nullptr);
                 mpCurrent = nullptr;
                 mCurrentID = -1;
+                if (mShutdownPending)
+                    break;
             }
             it = mScripts.find(id);
             if (it == mScripts.end())
@@ -614,5 +617,7 @@ bool cKWLuaScriptServer::OnTick(uint32) {
         }
     }
     --mTickNesting;
+    if (mShutdownPending && mTickNesting == 0)
+        Shutdown();
     return true;
 }

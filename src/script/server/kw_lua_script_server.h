@@ -190,6 +190,8 @@ private:
     std::map<int32, std::unique_ptr<LuaThreadData>> mScripts;
     LuaThreadData* mpCurrent = nullptr;
     int32 mCurrentID = -1;
+    // Shutdown was asked for while a script ran; the tick does it once the script has stopped.
+    bool mShutdownPending = false;
     cCommandSide mCommandSide{*this};
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "city/simulator/vx9_simulator_interface.h"
 #include "occupants/timers/timers_world.h"
 #include "sim/services/vx9_power_simulator_interface.h"
@@ -134,6 +136,34 @@ TEST_F(PropTimersTest, NightSwitchingGoesInBatchesOfAnEighth) {
     EXPECT_EQ(developer->Timers().PendingSwitch(), cVX9PropTimers::kSwitchNone);
     EXPECT_FALSE(Tick(201));
     Unplace(late);
+}
+
+// Lamps taken away while a switch is under way, one already switched and one still waiting: every
+// lamp that stays is switched all the same.
+TEST_F(PropTimersTest, LampsRemovedDuringASwitchLeaveNoOtherLampBehind) {
+    std::vector<cVX9PropOccupant*> lamps;
+    for (uint32 i = 0; i < 16; ++i)
+        lamps.push_back(Place(16.0f * i + 8, 8.0f, NightChange()));
+    Send(kVX9MsgLightingNightBegan);
+    EXPECT_TRUE(Tick(201));
+    EXPECT_TRUE(Tick(201));
+    ASSERT_EQ(AtNight(lamps), 4u);
+    const auto done = std::find_if(lamps.begin(), lamps.end(),
+                                   [](cVX9PropOccupant* p) { return p->GetState() == kVX9PropStateOff; });
+    const auto waiting = std::find_if(lamps.begin(), lamps.end(),
+                                      [](cVX9PropOccupant* p) { return p->GetState() != kVX9PropStateOff; });
+    cVX9PropOccupant* gone[2] = {*done, *waiting};
+    for (cVX9PropOccupant* lamp : gone) {
+        Unplace(lamp);
+        lamps.erase(std::find(lamps.begin(), lamps.end(), lamp));
+    }
+    for (int steps = 0; developer->Timers().PendingSwitch() != cVX9PropTimers::kSwitchNone; ++steps) {
+        ASSERT_LT(steps, 9);
+        EXPECT_TRUE(Tick(201));
+    }
+    EXPECT_EQ(AtNight(lamps), 14u);
+    for (cVX9PropOccupant* lamp : lamps)
+        Unplace(lamp);
 }
 
 TEST_F(PropTimersTest, UnpoweredLampsStayDarkAtNightAndPowerChangesFollow) {

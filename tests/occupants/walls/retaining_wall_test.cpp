@@ -288,3 +288,22 @@ TEST_F(RetainingWalls, WithoutAnythingToShowThemTheFlagsStillFollowTheEdges) {
 }
 
 } // namespace
+
+// A lot whose wall is added a second time keeps one wall, so that taking its walls away leaves none.
+TEST_F(RetainingWalls, AddingTheWallOfALotThatHasOneFilesNoSecond) {
+    occtest::FakeLot* lot = nullptr;
+    auto wall = WalledLot(lot);
+    ASSERT_TRUE(wall);
+    Wall::AddRetainingWallOccupant(lot, true);
+    const float lo[3] = {0, -1e6f, 0}, hi[3] = {1024, 1e6f, 1024};
+    tVX9OccupantList walls;
+    manager->GetOccupantsByBBox(walls, lo, hi, kVX9OccupantTypeLotRetainingWall, 100);
+    EXPECT_EQ(walls.size(), 1u);
+    manager->ReleaseOccupantList(walls);
+    EXPECT_TRUE(lot->flags & kVX9LotFlagRetainingWall);
+
+    EXPECT_TRUE(Wall::AddRetainingWallOccupant(lot, false));
+    manager->GetOccupantsByBBox(walls, lo, hi, kVX9OccupantTypeLotRetainingWall, 100);
+    EXPECT_EQ(walls.size(), 0u) << "no wall left behind";
+    manager->ReleaseOccupantList(walls);
+}

@@ -215,3 +215,271 @@ TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
         }
     }
 }
+
+// After each kind of change to the static picture, and once the renderer has worked its queues
+// through, the picture on screen is the one a whole redraw gives: nothing stale is left in the
+// backing store, nothing removed is still shown, nothing added is missing.
+TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    const auto add = [&](float x, float z, float size, float height, float red) {
+        models.push_back(world.Box(x, z, size, height, kStaticBuilding));
+        models.back()->colour = cY3DVector4(red, 0.5f, 0.3f, 1.0f);
+        return models.back().get();
+    };
+    BoxModel* a = add(2048, 2048, 48, 64, 0.9f);
+    BoxModel* b = add(1950, 2120, 32, 40, 0.7f);
+    BoxModel* c = add(2140, 1960, 40, 80, 0.5f);
+    for (BoxModel* m : {a, b, c})
+        ASSERT_TRUE(world.renderer->InsertModel(m));
+    ASSERT_TRUE(world.control->SetZoom(3)); // near enough for a building to cover many pixels
+    ASSERT_TRUE(world.renderer->Draw());
+
+    int dumped = 0;
+    const auto settleAndCompare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+        const RGBAImage kept = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage whole = ReadBack();
+        const ImageDifference difference = CompareImages(whole, kept, 3);
+        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= width * height / 500) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string base = std::string(tmp ? tmp : ".") + "/render_stale_" + std::to_string(++dumped) + "_";
+            WritePNG(base + "kept.png", kept);
+            WritePNG(base + "whole.png", whole);
+        }
+    };
+
+    BoxModel* d = add(2000, 1990, 36, 50, 0.3f);
+    ASSERT_TRUE(world.renderer->InsertModel(d));
+    settleAndCompare("a building added");
+    b->bounds = cY3DBoundingBox(2080, 0, 2100, 2112, 40, 2132);
+    ASSERT_TRUE(world.renderer->MoveModel(b));
+    settleAndCompare("a building moved");
+    ASSERT_TRUE(world.renderer->RemoveModel(c));
+    settleAndCompare("a building removed");
+    BoxModel* e = add(1990, 2060, 40, 70, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(e));
+    ASSERT_TRUE(world.renderer->RemoveModel(e));
+    settleAndCompare("a building added and removed before a frame");
+    ASSERT_TRUE(world.renderer->InsertModel(c));
+    a->bounds = cY3DBoundingBox(2024, 0, 2024, 2072, 20, 2072);
+    ASSERT_TRUE(world.renderer->MoveModel(a));
+    settleAndCompare("a building added back and one lowered in its place");
+    a->colour = cY3DVector4(0.2f, 0.3f, 0.9f, 1.0f);
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 2));
+    settleAndCompare("a building's look changed");
+    ASSERT_TRUE(world.renderer->RemoveModel(d));
+    ASSERT_TRUE(world.renderer->InsertModel(d));
+    d->bounds = cY3DBoundingBox(1900, 0, 1900, 1940, 50, 1940);
+    ASSERT_TRUE(world.renderer->MoveModel(d));
+    settleAndCompare("a building removed, added back and moved in one frame");
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 60.0f));
+    ASSERT_TRUE(world.renderer->RemoveModel(b));
+    settleAndCompare("a scroll with a removal");
+    c->bounds = cY3DBoundingBox(2150, 0, 1990, 2180, 60, 2020);
+    ASSERT_TRUE(world.renderer->MoveModel(c));
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() -
+                                                     world.control->GetRight() * 40.0f));
+    settleAndCompare("a move queued before a scroll");
+    a->properties = kDynamicModel;
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 5));
+    a->bounds = cY3DBoundingBox(2000, 0, 2060, 2030, 30, 2090);
+    ASSERT_TRUE(world.renderer->MoveModel(a));
+    settleAndCompare("a building made dynamic, then moved");
+    a->properties = kStaticBuilding;
+    ASSERT_TRUE(world.renderer->ChangeModel(a, 5));
+    settleAndCompare("the building made static again");
+    // Rectangles still waiting in the queue when the view scrolls move with the picture.
+    BoxModel* f = add(2060, 1940, 30, 45, 0.6f);
+    ASSERT_TRUE(world.renderer->InsertModel(f));
+    ASSERT_TRUE(world.renderer->RemoveModel(d));
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_FALSE(world.renderer->DirtyQueue().Empty());
+    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                     world.control->GetRight() * 70.0f));
+    settleAndCompare("a scroll while rectangles wait");
+}
+
+// A view scrolled in steps of less than a pixel keeps its kept picture where the camera is: the
+// steps add up to whole pixels of scrolling, not to a picture left behind.
+TEST_F(RendererDrawing, ScrollsOfLessThanAPixelAddUp) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    auto building = world.Box(2048, 2048, 48, 64, kStaticBuilding);
+    building->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    ASSERT_TRUE(world.renderer->Draw());
+    const float step = 0.3f * world.control->GetUnitsPerPixel();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                         world.control->GetRight() * step));
+        ASSERT_TRUE(world.renderer->Draw());
+    }
+    const RGBAImage kept = ReadBack();
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+    const ImageDifference difference = CompareImages(whole, kept, 3);
+    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+    if (difference.pixelsOver >= width * height / 500) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_kept.png", kept);
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_whole.png", whole);
+    }
+}
+
+// Changes redrawn while the view is shaken land in the kept picture where they belong: once the
+// shake is over, the picture is the whole redraw's.
+TEST_F(RendererDrawing, ChangesRedrawnDuringAShakeLandInPlace) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    auto kept = world.Box(2048, 2048, 48, 64, kStaticBuilding);
+    auto gone = world.Box(1990, 2080, 32, 40, kStaticBuilding);
+    auto added = world.Box(2100, 1990, 32, 50, kStaticBuilding);
+    kept->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
+    gone->colour = cY3DVector4(0.3f, 0.3f, 0.9f, 1.0f);
+    added->colour = cY3DVector4(0.9f, 0.9f, 0.2f, 1.0f);
+    ASSERT_TRUE(world.renderer->InsertModel(kept.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(gone.get()));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    ASSERT_TRUE(world.renderer->Draw());
+
+    cVX9ShakeDescription steady;
+    steady.duration = 1000.0f;
+    steady.amplitude = {1.5f}; // a steady offset of several pixels
+    steady.frequency = {0.0f};
+    steady.tableType = 0;
+    const uint32 shake = world.renderer->StartScreenShake(steady, nullptr);
+    ASSERT_TRUE(world.renderer->Draw());
+    float sx = 0, sy = 0;
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_TRUE(sx != 0.0f || sy != 0.0f);
+    ASSERT_TRUE(world.renderer->RemoveModel(gone.get()));
+    ASSERT_TRUE(world.renderer->InsertModel(added.get()));
+    for (int frame = 0; frame < 8; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->StopScreenShake(shake);
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_EQ(sx, 0.0f);
+    ASSERT_EQ(sy, 0.0f);
+    const RGBAImage restored = ReadBack();
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+    const ImageDifference difference = CompareImages(whole, restored, 3);
+    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+    if (difference.pixelsOver >= width * height / 500) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_kept.png", restored);
+        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_whole.png", whole);
+    }
+}
+
+// Many changes of every kind, in a fixed random order with frames drawn between some of them and
+// a few scrolls: at every check the kept picture is the whole redraw's.
+TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    ASSERT_TRUE(world.control->SetZoom(3));
+    uint32 seed = 12345;
+    const auto next = [&seed](uint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const auto place = [&](BoxModel* m) {
+        const float x = 1960.0f + float(next(160)), z = 1960.0f + float(next(160));
+        const float size = 12.0f + float(next(30)), height = 10.0f + float(next(50));
+        m->bounds = cY3DBoundingBox(x, 0, z, x + size, height, z + size);
+    };
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    std::vector<bool> in;
+    for (int i = 0; i < 12; ++i) {
+        models.push_back(world.Box(0, 0, 1, 1, i % 4 == 3 ? kDynamicModel : kStaticBuilding));
+        models.back()->colour = cY3DVector4(0.2f + 0.06f * float(i), 0.9f - 0.05f * float(i), 0.4f, 1.0f);
+        place(models.back().get());
+        in.push_back(false);
+    }
+    ASSERT_TRUE(world.renderer->Draw());
+    for (int check = 0; check < 4; ++check) {
+        SCOPED_TRACE(check);
+        for (int op = 0; op < 60; ++op) {
+            const uint32 i = next(uint32(models.size()));
+            BoxModel* m = models[i].get();
+            switch (next(6)) {
+            case 0:
+                if (!in[i])
+                    in[i] = world.renderer->InsertModel(m);
+                break;
+            case 1:
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->RemoveModel(m));
+                in[i] = false;
+                break;
+            case 2:
+                place(m);
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->MoveModel(m));
+                break;
+            case 3:
+                m->properties = m->properties == kStaticBuilding ? kDynamicModel : kStaticBuilding;
+                if (in[i])
+                    ASSERT_TRUE(world.renderer->ChangeModel(m, 5));
+                break;
+            case 4:
+                ASSERT_TRUE(world.renderer->Draw());
+                break;
+            default:
+                if (next(4) == 0) {
+                    // Any direction: across, up or down, and both at once.
+                    const float unit = world.control->GetUnitsPerPixel();
+                    const float dx = (float(next(60)) - 30.0f) * unit, dy = (float(next(40)) - 20.0f) * unit;
+                    ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                                     world.control->GetRight() * dx +
+                                                                     world.control->GetUp() * dy));
+                }
+                ASSERT_TRUE(world.renderer->Draw());
+                break;
+            }
+        }
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage kept = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage whole = ReadBack();
+        const ImageDifference difference = CompareImages(whole, kept, 3);
+        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= width * height / 500) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string base = std::string(tmp ? tmp : ".") + "/render_random_" + std::to_string(check);
+            WritePNG(base + "_kept.png", kept);
+            WritePNG(base + "_whole.png", whole);
+        }
+    }
+    for (size_t i = 0; i < models.size(); ++i)
+        if (in[i])
+            ASSERT_TRUE(world.renderer->RemoveModel(models[i].get()));
+}

@@ -24,6 +24,7 @@
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain_interface.h"
+#include "terrain/lnd_terrain_view_interface.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 

@@ -74,6 +74,32 @@ TEST_F(ScriptThreadTest, ValuesFlowThroughResumeAndYield) {
     EXPECT_EQ(Global("m"), "inside");
 }
 
+// A script whose threads resume new threads without end, by hand or through wrap: each fails with
+// a message when the machine stack runs short, instead of ending the game, and threads work on
+// afterwards. The deepest thread still has the stack for the deepest nesting the interpreter
+// allows inside one thread (library calls that call back into the script, each with a buffer).
+TEST_F(ScriptThreadTest, ThreadsResumingThreadsWithoutEndFailInsteadOfRunningTheStackOut) {
+    const char* const scripts[] = {
+        "local function f() local ok, e = coroutine.resume(coroutine.create(f)) if not ok then error(e, 0) end end "
+        "ok, msg = pcall(f)",
+        // wrap hands a failure back as its result, so the message comes up through every level
+        "local function f() return coroutine.wrap(f)() end ok = false msg = f()",
+        "local function heavy(n) return n == 0 or (string.gsub('a', 'a', function() return heavy(n - 1) end)) end "
+        "local function f() local ok, e = coroutine.resume(coroutine.create(f)) "
+        "if not ok then deepest = {pcall(heavy, 1000)} error(e, 0) end end "
+        "ok, msg = pcall(f)",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        ASSERT_EQ(Run(script), kLua5StatusOK);
+        EXPECT_EQ(Global("ok"), "false");
+        EXPECT_NE(Global("msg").find("C stack overflow"), std::string::npos) << Global("msg");
+        EXPECT_EQ(Eval("select(2, coroutine.resume(coroutine.create(function() return 'after' end)))"), "after");
+    }
+    EXPECT_EQ(Eval("deepest[1]"), "false") << "the interpreter's own limit ends the nesting there";
+    EXPECT_NE(Eval("deepest[2]").find("C stack overflow"), std::string::npos);
+}
+
 TEST_F(ScriptThreadTest, ParentResumeRules) {
     ASSERT_EQ(Run(R"(
         a = coroutine.create(function()

@@ -2,10 +2,12 @@
 // arguments, breakpoints and the debugging queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
 namespace {
@@ -304,6 +306,7 @@ TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     EXPECT_STREQ(name.ToChar(), "=dbg");
     EXPECT_EQ(line, 4);
     EXPECT_FALSE(info.GetCurrentScriptNameAndLine(thread, 5, name, line));
+    EXPECT_FALSE(info.GetCurrentScriptNameAndLine(thread, -1, name, line)) << "no level below 0";
 
     std::vector<cKWLua5DebugInfo::CallStackEntry> stack;
     ASSERT_TRUE(info.GetCallStackEntryList(thread, stack));
@@ -326,6 +329,8 @@ TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     EXPECT_EQ(vars[2].varClass, cKWLua5DebugInfo::kUpvalue);
     EXPECT_STREQ(vars[2].name.ToChar(), "up");
     EXPECT_EQ(vars[2].type, kLua5TypeString);
+    info.GetVariableDataList(thread, cKWLua5DebugInfo::kLocal | cKWLua5DebugInfo::kUpvalue, -1, vars, true);
+    EXPECT_TRUE(vars.empty());
     thread->Release();
 
     cJNString shown;
@@ -358,6 +363,38 @@ TEST_F(LuaScriptServerTest, CommandsSeeTheRunningScript) {
     Tick();
     EXPECT_EQ(Global("after"), "nil") << "the kill took effect when the script yielded";
     EXPECT_FALSE(scripts->KillScript(id));
+}
+
+// A script whose command shuts the server down (the game going away under it): the state closes
+// once the script has stopped, not beneath it, and no script after it runs again.
+TEST_F(LuaScriptServerTest, ShuttingDownFromARunningScriptWaitsUntilItStops) {
+    constexpr uint32 kStop = 0x7A000003;
+    constexpr uint32 kMark = 0x7A000004;
+    std::vector<int32> marks;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        if (id == kStop)
+            EXPECT_TRUE(scripts->Shutdown());
+        if (id == kMark)
+            marks.push_back(scripts->GetCurrentRunningScriptID());
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kStop, "StopScripts");
+    AddCommand(kMark, "Mark");
+    const int32 before = Start("vx9app.Mark() coroutine.yield() vx9app.Mark()");
+    const int32 stopping = Start("vx9app.StopScripts() vx9app.Mark() coroutine.yield() vx9app.Mark()");
+    const int32 after = Start("vx9app.Mark() coroutine.yield()");
+    Tick();
+    EXPECT_EQ(marks, (std::vector<int32>{before, stopping})) << "the stopping script runs on to its yield";
+    EXPECT_EQ(scripts->GetLua(), nullptr);
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_TRUE(ids.empty());
+    for (int32 id : {before, stopping, after})
+        EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), Seen{kMsgLuaScriptEnded, uint32(id), 0}),
+                  recorder.seen.end())
+            << id;
+    Tick();
+    EXPECT_EQ(marks.size(), 2u);
 }
 
 TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {

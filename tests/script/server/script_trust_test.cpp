@@ -11,6 +11,7 @@
 #include "../script_server_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/write_packed.h"
 
