@@ -324,7 +324,8 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 FireDueMainThreadTimers();
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
-                    // events are still taken, but no idle work runs; the frame passes all the same.
+                    // events are still taken, but no idle work runs; the frame goes to the
+                    // locked-frame call, when there is one.
                     if (!MacGlobals::IsSystemLocked()) {
                         if (idle)
                             idle();
