@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/platform/platform_framework.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "platform/loop/main_thread_timers.h"
 
 using namespace citylife;
@@ -159,6 +162,43 @@ TEST_F(CityLifeProgram, APreferenceChangedDuringARunIsKeptAfterTheQuit) {
         EXPECT_EQ(read.app.pauseOnFocusLoss, 1);
         EXPECT_EQ(read.region.viewX, 4321);
     }
+}
+
+// A city in the background holds still and draws nothing but the repaint the display asks for:
+// that one is drawn at the next frame, and no frame after it is asked for.
+TEST_F(CityLifeProgram, ACityInTheBackgroundDrawsOnlyWhatIsUncovered) {
+    int frames = 0;
+    uint32 date = 0;
+    std::vector<int> pending;
+    const auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    const int32 code = RunGame([&](cVX9App& app) {
+        auto* graphics = dynamic_cast<cKWGraphicSystem*>(JN::GS());
+        ++frames;
+        if (frames == 1) {
+            ASSERT_TRUE(app.NewCity());
+            app.GetCity()->GetSimulator()->SetSimSpeed(3);
+        } else if (frames == 20) {
+            window(SDL_WINDOWEVENT_FOCUS_LOST);
+        } else if (frames == 22) {
+            date = app.GetCity()->GetSimulator()->GetSimDateNumber();
+            window(SDL_WINDOWEVENT_EXPOSED);
+        } else if (frames > 22 && frames < 60) {
+            pending.push_back(graphics != nullptr && graphics->IsFramePending() ? 1 : 0);
+        } else if (frames == 60) {
+            EXPECT_EQ(app.GetCity()->GetSimulator()->GetSimDateNumber(), date) << "the city held still";
+            app.Quit();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    // The repaint is asked for as the expose comes, and drawn in that frame; none follows it.
+    std::vector<int> expected(37, 0);
+    expected[0] = 1;
+    EXPECT_EQ(pending, expected);
 }
 
 } // namespace
