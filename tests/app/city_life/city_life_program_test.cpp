@@ -15,6 +15,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "platform/loop/main_thread_timers.h"
+#include "platform/loop/system_lock.h"
 
 using namespace citylife;
 
@@ -195,6 +196,7 @@ TEST_F(CityLifeProgram, ACityInTheBackgroundDrawsOnlyWhatIsUncovered) {
         }
     });
     EXPECT_EQ(code, 0);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked()) << "the background's lock goes with the loop that quit in it";
     // The repaint is asked for as the expose comes, and drawn in that frame; none follows it.
     std::vector<int> expected(37, 0);
     expected[0] = 1;
