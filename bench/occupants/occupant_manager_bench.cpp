@@ -575,6 +575,33 @@ void BM_Scale_BoxQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_BoxQuery)->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// The same boxes walked with a callback (the form that lets the callback file, move or remove
+// occupants), each result asked for its box as a caller would.
+void BM_Scale_BoxIterate(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto boxes = Boxes(4);
+    struct Count {
+        int64_t found = 0;
+        float sum = 0;
+    } count;
+    const auto visit = [](cIVX9Occupant* o, void* context) {
+        auto& c = *static_cast<Count*>(context);
+        float mn[3], mx[3];
+        o->GetBoundingBox(mn, mx);
+        c.sum += mn[1];
+        ++c.found;
+        return true;
+    };
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& b = boxes[i++ % boxes.size()];
+        world.manager->IterateOccupantsByBBox(visit, &count, b.first.data(), b.second.data(), 0u);
+    }
+    benchmark::DoNotOptimize(count.sum);
+    state.SetItemsProcessed(count.found);
+}
+BENCHMARK(BM_Scale_BoxIterate)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // The floor under a box query: the same results, found beforehand, in the same order, each asked
 // for its box (as the overlap test does), given a reference and put on the caller's list, the list
 // then given back. Each occupant is asked for kQueryAhead results before it is reached, as a walk

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/game_folder.h"
@@ -21,6 +22,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/packed/dbpf_store.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 
 namespace {
@@ -258,6 +260,52 @@ TEST_F(PreferencesFileTest, SavingIntoAMissingFolderFailsAndWritesNothing) {
     const std::string missing = folder.root / "nowhere/Veldrane 4.cfg";
     EXPECT_FALSE(WritePreferencesFile(cJNString(missing.c_str()), VX9Preferences()));
     EXPECT_FALSE(std::filesystem::exists(folder.root / "nowhere"));
+}
+
+std::vector<std::pair<eJNReplacementStep, std::string>> gSteps;
+eJNReplacementStep gFailing;
+bool gFail = false;
+
+// The new file is synced before it replaces the old one and the folder after, so that a power loss
+// leaves the old preferences or the new ones; a step the disk refuses fails the save, and one that
+// fails before the rename keeps the old preferences.
+TEST_F(PreferencesFileTest, ASaveReachesTheDiskBeforeAndAfterItsRenameOrFails) {
+    struct Hook {
+        Hook() {
+            JNSetReplacementStepHook([](eJNReplacementStep step, const std::string& at) {
+                gSteps.emplace_back(step, at);
+                return !gFail || step != gFailing;
+            });
+        }
+        ~Hook() { JNSetReplacementStepHook(nullptr); }
+    } hook;
+    gSteps.clear();
+    gFail = false;
+    VX9Preferences saved;
+    saved.video.width = 1600;
+    ASSERT_TRUE(WritePreferencesFile(Path(), saved));
+    const std::string dir = folder.root / "";
+    ASSERT_EQ(gSteps.size(), 3u);
+    EXPECT_EQ(gSteps[0].first, eJNReplacementStep::kSyncFile);
+    EXPECT_EQ(gSteps[0].second.rfind(dir + ".prefs-", 0), 0u) << gSteps[0].second;
+    EXPECT_EQ(gSteps[1], std::make_pair(eJNReplacementStep::kRename, path));
+    EXPECT_EQ(gSteps[2], std::make_pair(eJNReplacementStep::kSyncFolder, dir));
+
+    for (const eJNReplacementStep failing : {eJNReplacementStep::kSyncFile, eJNReplacementStep::kSyncFolder}) {
+        SCOPED_TRACE(int(failing));
+        gFail = true;
+        gFailing = failing;
+        VX9Preferences changed;
+        changed.video.width = 800;
+        EXPECT_FALSE(WritePreferencesFile(Path(), changed));
+        gFail = false;
+        VX9Preferences read;
+        std::string why;
+        ASSERT_TRUE(ReadPreferencesFile(Path(), read, why)) << why;
+        EXPECT_EQ(read.video.width, failing == eJNReplacementStep::kSyncFile ? 1600u : 800u);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.root.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".prefs-", 0), std::string::npos) << entry.path();
+    }
 }
 
 // A save cut short (the game killed while writing) leaves its new file behind; the next save that

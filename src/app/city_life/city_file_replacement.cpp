@@ -39,17 +39,6 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
-// Makes the renames in the folder durable before the next step relies on them.
-void SyncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Puts the file's content on the disk, so that the renames never expose a file whose data is not
 // written yet.
 bool SyncFile(const std::string& path) {
@@ -61,11 +50,11 @@ bool SyncFile(const std::string& path) {
     return synced;
 }
 
-bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to) {
-    if (!Allowed(step) || ::rename(from.c_str(), to.c_str()) != 0)
-        return false;
-    SyncFolderOf(to);
-    return true;
+// A rename, made durable before the next step relies on it: the folder is synced. `moved` tells
+// whether the file took the new name, which it has even when the disk did not confirm the rename.
+bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved) {
+    moved = Allowed(step) && ::rename(from.c_str(), to.c_str()) == 0;
+    return moved && JNSyncFolderOf(to);
 }
 
 bool Remove(eVX9CityFileStep step, const std::string& path) {
@@ -122,10 +111,10 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         // single rename, which leaves the old file under the city's name until the new one is.
     } else if (Exists(final)) {
         ok = (!Exists(backup) || Remove(eVX9CityFileStep::kRemoveOldBackup, backup)) &&
-             Rename(eVX9CityFileStep::kMakeBackup, final, backup);
-        backedUp = ok;
+             Rename(eVX9CityFileStep::kMakeBackup, final, backup, backedUp);
     }
-    if (ok && Rename(eVX9CityFileStep::kMoveNewFile, temporary, final)) {
+    bool moved = false;
+    if (ok && Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved)) {
         if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup))
             MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
         // The file under the city's earlier name goes, unless that name is the new file's own (a
@@ -134,9 +123,12 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
             ::unlink(previous.c_str());
         return true;
     }
-    ::unlink(temporary.c_str());
+    // A new file whose rename the disk did not confirm gives way to the old one; with no old file
+    // it stays, complete, under the city's name.
+    if (!moved)
+        ::unlink(temporary.c_str());
     if (backedUp && ::rename(backup.c_str(), final.c_str()) == 0)
-        SyncFolderOf(final);
+        JNSyncFolderOf(final);
     MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
     return false;
 }
@@ -147,6 +139,7 @@ bool VX9RecoverCityFile(const std::string& path) {
     const std::string backup = VX9CityBackupPath(path);
     if (!IsFile(backup) || ::rename(backup.c_str(), path.c_str()) != 0)
         return false;
-    SyncFolderOf(path);
+    // The file is there either way; a disk that does not confirm the rename is told at the next save.
+    JNSyncFolderOf(path);
     return true;
 }

@@ -25,7 +25,9 @@ std::string VX9CityBackupPath(const std::string& path);
 // Moves the complete file at `temporary` to `final`, keeping the old file at `final` as a backup
 // until the move is done. When the city was saved under another name before (`previous`, not empty
 // and not `final`), that file is removed once the new one is in place. False, with `final` holding
-// the old file (or no file when there was none) and `temporary` removed, when a step fails. Only a
+// the old file (or no file when there was none) and `temporary` removed, when a step fails; each
+// rename counts as done only once its folder is synced (a new file whose rename the disk did not
+// confirm stays under `final` when there was no old file to put back). Only a
 // file is replaced or put aside: when something else (a folder) has the final name nothing is
 // renamed and the result is false; one under the backup name is left alone, and the new file then
 // replaces the old one in a single rename.

@@ -112,10 +112,10 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string temporary;
+    // The packed file makes an empty file a new database: the file reserved under the name is the
+    // one written, so no other program can take the name between the two.
     if (!JNCreateUniqueFile(folder, kTemporaryPrefix, kTemporaryExtension, temporary))
         return false;
-    // The packed file starts a new database where none is; the reserved name is freed for it.
-    std::remove(temporary.c_str());
 
     std::vector<uint8> body(kRecordSize);
     store_le16(body.data(), kVX9PreferencesVersion);
@@ -133,12 +133,14 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
             segment->Shutdown();
         }
     }
-    if (ok)
-        ok = std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         std::remove(temporary.c_str());
         return false;
     }
+    // Synced, renamed over the old file and the rename synced, so that a power loss leaves the old
+    // preferences or the new ones.
+    if (!cJNFile::CommitReplacementFile(cJNString(temporary), path))
+        return false;
     RemoveLeftoverFiles(folder);
     return true;
 }

@@ -933,8 +933,11 @@ bool cKWDBPFStore::CompactDatabase() {
         }
     }
     // The rename is the one step that switches files; when it fails the old file and this store
-    // are untouched.
-    if (!cJNFile::CommitReplacementFile(temporary, mPath))
+    // are untouched. When the folder could not be synced after it, the compacted file is the one
+    // under the path all the same: the store follows it, and the failure is reported.
+    bool renamed = false;
+    const bool committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
+    if (!renamed)
         return Fail(eDBPFError::kWriteFailed);
     mFile->Close();
     mFile.reset();
@@ -943,6 +946,8 @@ bool cKWDBPFStore::CompactDatabase() {
     const bool reopened = Open(true);
     // Compaction runs at most once for the life of this object.
     mHoleUseFlags &= ~kHoleUseCompact;
+    if (reopened && !committed)
+        return Fail(eDBPFError::kWriteFailed);
     return reopened;
 }
 

@@ -134,6 +134,7 @@ bool cVX9AnimationCoordinator::Shutdown() {
 void cVX9AnimationCoordinator::EmptyGrid() {
     std::vector<Square> grid;
     grid.swap(mGrid);
+    mFiledAt.clear();
     for (Square& square : grid)
         for (cIVX9Occupant* o : square.order)
             o->Release();
@@ -260,17 +261,26 @@ void cVX9AnimationCoordinator::AddToTickManager(cIVX9Occupant* occupant, bool ad
 }
 
 void cVX9AnimationCoordinator::SetOccupantAnimation(cIVX9Occupant* occupant, bool add) {
-    if (!occupant || !mAnimatable || mGridSize == 0 || !mAnimatable->IsOccupantIncluded(occupant))
+    if (!occupant || !mAnimatable || mGridSize == 0)
+        return;
+    const auto filed = mFiledAt.find(occupant);
+    // One that is filed leaves the grid on removal even if it no longer passes the filter.
+    if (!(filed != mFiledAt.end() && !add) && !mAnimatable->IsOccupantIncluded(occupant))
         return;
     int32 x = 0, z = 0;
     GetOccupantSetCell(occupant, x, z);
-    Square& square = At(x, z);
+    const size_t at = size_t(x) * size_t(mGridSize) + size_t(z);
+    const size_t was = filed != mFiledAt.end() ? filed->second : at;
     if (add) {
-        if (square.Insert(occupant))
+        if (mGrid[at].Insert(occupant))
             ++mOccupantCount;
-    } else if (square.Erase(occupant)) {
-        --mOccupantCount;
+        mFiledAt[occupant] = at;
+    } else {
+        mFiledAt.erase(occupant);
     }
+    // Out of the square it was filed in: moved since, or removed.
+    if ((was != at || !add) && mGrid[was].Erase(occupant))
+        --mOccupantCount;
     const bool animate = add && AnimateTest(occupant, x, z);
     if (animate != occupant->IsFlagSet(kVX9OccupantFlagAnimated))
         AddToTickManager(occupant, animate);

@@ -118,6 +118,9 @@ private:
     int32 mZoom = 4;
     VX9Rect<int32> mVisibleSet{0, 0, 0, 0};
     std::vector<Square> mGrid; // [x][z], x major
+    // The square each occupant is filed in: flora and props move, so the square their position
+    // gives now may not be the one they were filed in.
+    std::unordered_map<cIVX9Occupant*, size_t> mFiledAt;
     int32 mGridSize = 0;
     uint32 mOccupantCount = 0;
     bool mAnimationPreference = true;

@@ -292,11 +292,17 @@ uint32 cVX9AnimationTickManager::DoAnimationTick() {
                 mTickMessage->SetData3(bits);
                 // A handler may unregister itself (held back to the end of the tick) but must find
                 // the list it is walked from unchanged: walk a copy of the bucket's order.
+                // A handler that shuts the manager down lets go of every target: the walk ends there.
                 const std::vector<cIKWMessageTarget2*> targets = mBuckets[b].order;
-                for (cIKWMessageTarget2* target : targets)
+                for (cIKWMessageTarget2* target : targets) {
+                    if (!mInitialized || !mTickMessage)
+                        break;
                     if (mPending.count(target) == 0)
                         target->DoMessage(mTickMessage);
+                }
             }
+            if (!mInitialized)
+                return 0;
             if (result <= mMinTickDelta)
                 result = delta;
         }

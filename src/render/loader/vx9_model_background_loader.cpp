@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator_interface.h"
@@ -293,6 +294,14 @@ uint32 cVX9ModelBackgroundLoader::StaticBackgroundThreadFunction(void* loader) {
     return static_cast<cVX9ModelBackgroundLoader*>(loader)->ThreadFunction();
 }
 
+// The budget of one batch. Tuning data that gives none (0 or less) still lets each batch take a
+// cell: otherwise the load would never be walked, the simulation would stay in its hidden pause,
+// and the worker would spend its cycles spinning on the lock.
+float cVX9ModelBackgroundLoader::BatchBudget(float progress) const {
+    const float budget = mTunables.batchBudget.GetOutputValue(progress);
+    return budget > 0.0f ? budget : std::numeric_limits<float>::min();
+}
+
 uint32 cVX9ModelBackgroundLoader::ThreadFunction() {
     for (;;) {
         if (mStopRequested.load()) {
@@ -304,7 +313,7 @@ uint32 cVX9ModelBackgroundLoader::ThreadFunction() {
         {
             cJNLock lock(mLock);
             const uint64 cycleStart = LoaderNow();
-            float budget = mTunables.batchBudget.GetOutputValue(0.0f);
+            float budget = BatchBudget(0.0f);
             bool goOn = true;
             while (!mTasks.empty() && !mLoadingSuspended.load(std::memory_order_relaxed) && goOn) {
                 tTask& task = mTasks.front();
@@ -312,7 +321,7 @@ uint32 cVX9ModelBackgroundLoader::ThreadFunction() {
                     if (static_cast<float>(LoaderNow() - cycleStart) >=
                         mTunables.cycleMicroseconds.GetOutputValue(task.progress))
                         break;
-                    budget = mTunables.batchBudget.GetOutputValue(task.progress);
+                    budget = BatchBudget(task.progress);
                 }
                 if (task.state == 0)
                     BeginLoadTask(task);

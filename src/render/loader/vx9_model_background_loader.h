@@ -174,6 +174,7 @@ public:
 private:
     static uint32 StaticBackgroundThreadFunction(void* loader);
     uint32 ThreadFunction();
+    float BatchBudget(float progress) const;
     // Waits without the lock until woken, stopped, or the time is up (no limit when 0).
     void WaitForWork(uint64 microseconds);
     void Wake();

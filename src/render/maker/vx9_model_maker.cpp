@@ -655,11 +655,14 @@ void cVX9ModelMaker::DoOccupantMoved(cIVX9Occupant* occupant, bool visible, uint
         if (IsInRenderer(model))
             QP::spRenderer->MoveModel(model);
     }
+    cIVX9ModelMakerServices* services = VX9ModelMakerServices();
+    cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
     // A shadow lies where the occupant stood: it is laid again where it stands now.
-    if (cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject();
-        placeable && placeable->RemoveOverlays())
-        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
-            services->CreateOccupantShadow(occupant, mLastChange[2], mLastChange[3]);
+    if (placeable && placeable->RemoveOverlays() && services)
+        services->CreateOccupantShadow(occupant, mLastChange[2], mLastChange[3]);
+    // The animation of shown models goes by where the occupant stands too (in the view or not).
+    if (placeable && placeable->IsVisible() && services)
+        services->SetOccupantAnimation(occupant, true);
 }
 
 void cVX9ModelMaker::DoOccupantHilighted(cIVX9Occupant* occupant, int32 oldHighlight, int32 newHighlight) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,13 +119,15 @@ bool CreateSibling(const std::string& target, std::string& temporary) {
     return JNCreateUniqueFile(FolderOf(target), prefix, ".tmp", temporary);
 }
 
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+std::atomic<JNReplacementStepHook> gReplacementStepHook{nullptr};
+
+// Whether the step may go ahead; a step a test fails gives EIO.
+bool StepAllowed(eJNReplacementStep step, const std::string& path) {
+    const JNReplacementStepHook hook = gReplacementStepHook.load();
+    if (hook == nullptr || hook(step, path))
+        return true;
+    errno = EIO;
+    return false;
 }
 
 // Renames without replacing an existing file.
@@ -141,6 +144,26 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 } // namespace
+
+void JNSetReplacementStepHook(JNReplacementStepHook hook) {
+    gReplacementStepHook.store(hook);
+}
+
+bool JNSyncFolderOf(const std::string& path) {
+    std::string folder = FolderOf(path);
+    if (folder.empty())
+        folder = ".";
+    if (!StepAllowed(eJNReplacementStep::kSyncFolder, folder))
+        return false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
+}
 
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made) {
     sJNKeptAccess result;
@@ -917,16 +940,27 @@ bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporar
 }
 
 bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target) {
+    bool renamed = false;
+    return CommitReplacementFile(temporaryPath, target, renamed);
+}
+
+bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target, bool& renamed) {
+    renamed = false;
     std::string temporary;
     std::string to;
     if (!JNPathToSystem(temporaryPath, temporary))
         return false;
     bool ok = JNPathToSystem(target, to);
     if (ok) {
-        const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = StepAllowed(eJNReplacementStep::kSyncFile, temporary)
+                           ? open(temporary.c_str(), O_RDONLY | O_CLOEXEC)
+                           : -1;
         ok = fd >= 0 && fsync(fd) == 0;
-        if (fd >= 0)
+        if (fd >= 0) {
+            const int error = errno;
             close(fd);
+            errno = error;
+        }
     }
     // The file the rename replaces is held until the folder is synced: letting go of it frees its
     // blocks (when the target was its only name), most of the rename's time otherwise (0.15 ms of
@@ -934,7 +968,7 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
     // syncs the folder. A handle of the path alone opens nothing (a pipe or device named there is
     // not touched); a link is replaced, not followed.
     const int replaced = ok ? open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
-    ok = ok && rename(temporary.c_str(), to.c_str()) == 0;
+    ok = ok && StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.c_str(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         if (replaced >= 0)
@@ -943,14 +977,19 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         errno = error;
         return false;
     }
+    renamed = true;
+    bool synced = false;
+    int error = 0;
     {
         // Waits for the job, or runs it here when no worker took it.
         cJNBackgroundJobs jobs(1);
         if (replaced >= 0)
             jobs.Add([replaced] { close(replaced); });
-        SyncFolderOf(to);
+        synced = JNSyncFolderOf(to);
+        error = errno;
     }
-    return true;
+    errno = error;
+    return synced;
 }
 
 bool cJNFile::WriteFileAtomically(const cIKWString& target, const void* data, uint32 size) {

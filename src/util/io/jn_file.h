@@ -30,6 +30,23 @@ struct sJNKeptAccess {
 // it has its group. Nothing is changed when `kept` is not a regular file.
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made);
 
+// The steps of a replacement that reach the disk (cJNFile::CommitReplacementFile), for tests that
+// watch their order or fail one of them.
+enum class eJNReplacementStep {
+    kSyncFile,   // the new file's content is synced
+    kRename,     // the new file takes the target's name
+    kSyncFolder, // the folder is synced, so that the rename is kept
+};
+// Called before each step with the path it acts on (the target's for the rename and the folder's
+// sync); false makes the step fail as the system would, with EIO. nullptr removes it.
+using JNReplacementStepHook = bool (*)(eJNReplacementStep step, const std::string& path);
+void JNSetReplacementStepHook(JNReplacementStepHook hook);
+
+// Syncs the folder that holds `path`, so that a rename or a removal there outlasts a power loss.
+// False with errno set when the folder cannot be opened or the system reports a failure; a file
+// system that has no way to sync a folder (EINVAL) counts as done.
+bool JNSyncFolderOf(const std::string& path);
+
 class cIKWFile : public cIKWUnknown {
 public:
     // Access modes.
@@ -194,10 +211,14 @@ public:
 
     // Replacing a file safely: the new content is written to a fresh file in the same folder
     // (MakeReplacementFile), then CommitReplacementFile commits it to the disk and renames it over
-    // the target in one step, so readers see either the old or the new file, never a partial one.
-    // On failure the temporary file is removed and the target is left as it was.
+    // the target in one step, so readers see either the old or the new file, never a partial one,
+    // and syncs the folder so that the rename is kept. On a failure before the rename the temporary
+    // file is removed and the target is left as it was. A failure to sync the folder after the
+    // rename is a failure too: the new file is under the target's name then (`renamed`), but the
+    // disk did not confirm that it stays there.
     static bool MakeReplacementFile(const cIKWString& target, cIKWString& temporaryPath);
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target);
+    static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target, bool& renamed);
     // The whole cycle for content held in memory.
     static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
 

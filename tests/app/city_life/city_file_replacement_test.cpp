@@ -15,6 +15,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
 #include "platform/test_env.h"
+#include "util/io/jn_file.h"
 
 namespace {
 
@@ -182,6 +183,47 @@ TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
     EXPECT_EQ(LoadCity(Final()), "new");
     EXPECT_FALSE(VX9ReplaceCityFile(mFolder / "missing.tmp", Final(), Final())) << "nothing to move";
     EXPECT_EQ(LoadCity(Final()), "new");
+}
+
+// Each rename is synced in its folder before the next step relies on it. When the disk does not
+// confirm one, the save fails and the previous save is put back under the city's name; a first save
+// has nothing to put back, and its complete new file stays.
+int gFolderSyncs = 0;
+int gRefusedSync = 0;
+TEST_F(CityFileReplacement, ARenameTheDiskDoesNotConfirmFailsTheSave) {
+    struct Hook {
+        Hook() {
+            JNSetReplacementStepHook([](eJNReplacementStep step, const std::string&) {
+                return step != eJNReplacementStep::kSyncFolder || ++gFolderSyncs != gRefusedSync;
+            });
+        }
+        ~Hook() { JNSetReplacementStepHook(nullptr); }
+    } hook;
+    gFolderSyncs = 0;
+    gRefusedSync = 0;
+    WriteCity(Final(), "previous");
+    WriteCity(Temporary(), "new");
+    ASSERT_TRUE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+    EXPECT_EQ(gFolderSyncs, 2) << "after the backup and after the move";
+
+    for (const int refused : {1, 2}) {
+        SCOPED_TRACE(refused);
+        WriteCity(Final(), "previous");
+        WriteCity(Temporary(), "new");
+        gFolderSyncs = 0;
+        gRefusedSync = refused;
+        EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), Final()));
+        EXPECT_EQ(LoadCity(Final()), "previous");
+        EXPECT_FALSE(std::filesystem::exists(Temporary()));
+        EXPECT_FALSE(std::filesystem::exists(VX9CityBackupPath(Final())));
+    }
+
+    std::filesystem::remove(Final());
+    WriteCity(Temporary(), "first");
+    gFolderSyncs = 0;
+    gRefusedSync = 1;
+    EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), ""));
+    EXPECT_EQ(LoadCity(Final()), "first");
 }
 
 // Only a file is ever replaced or put aside. A folder under the city's name stays where it is and

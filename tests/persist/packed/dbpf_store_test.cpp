@@ -15,6 +15,7 @@
 #include "persist/persist_test_folder.h"
 #include "util/data/jn_compressed_block.h"
 #include "util/io/file_size_limit.h"
+#include "util/io/jn_file.h"
 
 namespace {
 
@@ -269,6 +270,43 @@ TEST_F(DBPFStoreTest, ACompactionThatCannotFinishLeavesTheDatabaseInUse) {
             store.Close();
         }
     }
+}
+
+// A compaction whose rename the disk does not confirm (the folder's sync fails) has put the
+// compacted file under the name all the same: the store goes on with that file, so that what is
+// written afterwards is in the file a reader opens.
+TEST_F(DBPFStoreTest, ACompactionWhoseRenameIsNotConfirmedGoesOnWithTheCompactedFile) {
+    {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, "unconfirmed.dat", true));
+        const std::vector<uint8> first = PatternBytes(100, 1);
+        ASSERT_TRUE(store.StoreRecord(kKey, first.data(), 100, false));
+        ASSERT_TRUE(store.Close());
+    }
+    const std::vector<uint8> second = PatternBytes(40, 2);
+    const std::vector<uint8> third = PatternBytes(30, 3);
+    cKWDBPFStore store;
+    ASSERT_TRUE(OpenStore(store, "unconfirmed.dat", true));
+    ASSERT_TRUE(store.StoreRecord(kKey, second.data(), 40, false));
+    ASSERT_TRUE(store.Flush(false));
+    ASSERT_TRUE(store.ShouldCompactDatabase());
+    JNSetReplacementStepHook([](eJNReplacementStep step, const std::string&) {
+        return step != eJNReplacementStep::kSyncFolder;
+    });
+    store.Flush(true);
+    JNSetReplacementStepHook(nullptr);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_FALSE(store.ShouldCompactDatabase()) << "the compacted file is the one in use";
+    ASSERT_TRUE(store.StoreRecord({1, 2, 3}, third.data(), 30, false));
+    ASSERT_TRUE(store.Close());
+    EXPECT_EQ(std::vector<std::string>{"unconfirmed.dat"}, folder.Files());
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "unconfirmed.dat", false));
+    std::vector<uint8> back;
+    ASSERT_TRUE(reader.ReadRecord(kKey, back));
+    EXPECT_EQ(second, back);
+    ASSERT_TRUE(reader.ReadRecord({1, 2, 3}, back));
+    EXPECT_EQ(third, back);
 }
 
 TEST_F(DBPFStoreTest, CompactionRatioBoundaryAndSpaceBookkeeping) {

@@ -45,6 +45,10 @@ public:
             out[i] = mPosition[i];
     }
     bool DoMessage(cIKWMessage2*) override { return true; }
+    void MoveTo(float x, float z) {
+        mPosition[0] = x;
+        mPosition[2] = z;
+    }
 
 private:
     float mPosition[3];
@@ -285,6 +289,31 @@ TEST_F(Coordinator, RemovingARegisteredOccupantUnregistersIt) {
     EXPECT_FALSE(Ticking(a));
     EXPECT_FALSE(a->IsFlagSet(kVX9OccupantFlagAnimated));
     EXPECT_EQ(coordinator->GetOccupantCount(), 0u);
+}
+
+// Flora and props move with their models; the grid must follow them, or a moved occupant stays
+// filed (and held) in the square it left, and is registered again from there after its removal.
+TEST_F(Coordinator, AMovedOccupantIsFiledWhereItStandsAndLeavesTheGridWhenRemoved) {
+    auto a = Add(10, 10); // square (0, 0), in view
+    ASSERT_TRUE(Ticking(a));
+    a->MoveTo(900, 900); // square (3, 3), out of view
+    coordinator->SetOccupantAnimation(a, true);
+    EXPECT_EQ(coordinator->GetOccupantCount(), 1u) << "filed once, in its new square";
+    EXPECT_FALSE(Ticking(a)) << "out of view where it stands now";
+
+    auto b = Add(20, 20);
+    b->MoveTo(300, 300); // square (1, 1): the maker removes its models after the move
+    coordinator->SetOccupantAnimation(b, false);
+    EXPECT_FALSE(Ticking(b));
+    EXPECT_EQ(coordinator->GetOccupantCount(), 1u) << "only a is left";
+    ZoomTo(1);
+    ZoomTo(3); // every square is evaluated again
+    EXPECT_FALSE(Ticking(b)) << "a removed occupant came back to life";
+    EXPECT_FALSE(Ticking(a));
+    view[2] = view[3] = 1023;
+    Send(kVX9MsgViewVisibleAreaChanged);
+    EXPECT_TRUE(Ticking(a)) << "in view in its new square";
+    EXPECT_FALSE(Ticking(b));
 }
 
 TEST_F(Coordinator, TheGraphicDetailPreferenceSwitchesEveryAnimationOffAndOn) {

@@ -149,6 +149,26 @@ TEST_F(TickManager, ATickFromInsideATickTicksNothingAndAThrowingHandlerEndsTheTi
     EXPECT_EQ(late->Count(), 1u);
 }
 
+// A handler that closes the whole animation system (the city going away from inside a tick): the
+// targets still to be ticked in that tick were held by the manager alone.
+TEST_F(TickManager, AShutdownFromInsideATickTicksNoTargetItLetGo) {
+    auto closer = Make();
+    auto* later = new Ticked;
+    manager->AddTickableObject(closer, 255);
+    manager->AddTickableObject(later, 255); // held by the manager only
+    closer->hook = [&] { manager->Shutdown(); };
+    manager->AddTickableObject(Make(), 255);
+    TickAfter(10'000);
+    EXPECT_FALSE(manager->FindTickableObject(closer, 0xFFFFFFFF));
+    TickAfter(10'000);
+    EXPECT_EQ(closer->Count(), 1u) << "shut down, nothing registered";
+    closer->hook = nullptr;
+    ASSERT_TRUE(manager->Init());
+    manager->AddTickableObject(closer, 255);
+    EXPECT_NE(TickAfter(10'000), 0u);
+    EXPECT_EQ(closer->Count(), 2u);
+}
+
 TEST_F(TickManager, AddingTwiceHoldsOneReferenceAndRemovalFindsTheTargetInAnyBucket) {
     auto t = Make();
     manager->AddTickableObject(t, 200);

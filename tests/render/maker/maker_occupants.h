@@ -45,6 +45,7 @@ public:
         return n;
     }
     void SetVisibility(bool v) override { visible = v; }
+    bool IsVisible() const override { return visible; }
     bool AddModel(cIKWUnknown* model) override {
         if (!model)
             return false;

@@ -539,3 +539,36 @@ TEST_F(BackgroundLoader, PropertiesAddedWhileTheWorkerReadsThem) {
 }
 
 } // namespace
+
+namespace {
+
+// Tuning data whose batch budget is not positive (0, or below 0 over part of the load) must not
+// leave a load unwalked, with the simulation held in its hidden pause for good, nor keep the
+// worker spinning on the loader's lock.
+TEST_F(BackgroundLoader, ABatchBudgetThatIsNotPositiveStillWalksTheLoad) {
+    cJNAutoRefCount<cVXResExemplar> tuning =
+        CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+    for (const std::vector<float>& curve : {std::vector<float>{0, 0}, std::vector<float>{0, -3, 2, 5}}) {
+        SCOPED_TRACE(curve[1]);
+        // A property of the same id replaces the one before.
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(0x0B579C27));
+        p->RefFloat32(curve.data(), static_cast<uint32>(curve.size()));
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+        client.loaded.clear();
+        client.completed.clear();
+        Start();
+        loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+        ASSERT_TRUE(Drain()) << "the load never finished";
+        EXPECT_EQ(client.loaded.size(), occupants.size());
+        EXPECT_EQ(client.completed, std::vector<int32>{0});
+        EXPECT_FALSE(simulator->IsHiddenPaused());
+        loader->Shutdown();
+        for (MakerOccupant* o : occupants)
+            if (cIVX93DPlaceableObject* placeable = o->GetPlaceableObject()) {
+                placeable->SetZoomLevelsCreatedFor(0);
+                placeable->SetRotationsCreatedFor(0);
+            }
+    }
+}
+
+} // namespace

@@ -323,3 +323,58 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
 }
 
 } // namespace
+
+namespace {
+
+// While the worker walks a new area, occupants there are demolished (removed, their models
+// destroyed, and let go of by the city), and then the city closes with the load still running:
+// nothing gone is handed to the main thread, and nothing is left paused or held.
+TEST_F(MakerCity, OccupantsDemolishedAndTheCityClosedWhileTheWorkerLoads) {
+    Populate(3000);
+    MakeMaker(true);
+    cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
+    ASSERT_NE(loader, nullptr);
+    Scroll(VX9Rect<int32>(80, 70, 100, 86));
+    const VX9Rect<int32> load = maker->GetModelLoadRect();
+    std::vector<MakerOccupant*> kept;
+    int32 demolished = 0;
+    for (size_t i = 0; i < occupants.size(); ++i) {
+        MakerOccupant* o = occupants[i];
+        VX9Rect<int32> cells;
+        o->GetBoundingCityCells(cells);
+        if (i % 2 == 0 && Overlaps(cells, load)) {
+            maker->DoOccupantRemoved(o, false, o->GetType());
+            ASSERT_TRUE(manager->RemoveOccupant(o, true, 0));
+            maker->DoOccupantDestroyed(o, false, o->GetType());
+            if (o->placeable())
+                o->placeable()->RemoveAll();
+            o->Release();
+            ++demolished;
+            if (demolished % 50 == 0)
+                maker->DoAnimationTick(1);
+        } else {
+            kept.push_back(o);
+        }
+    }
+    occupants = kept;
+    ASSERT_GT(demolished, 50);
+    TickUntilLoaded();
+    int32 missing = 0;
+    for (MakerOccupant* o : occupants) {
+        VX9Rect<int32> cells;
+        o->GetBoundingCityCells(cells);
+        if (Overlaps(cells, load) && (!o->placeable() || o->placeable()->GetModelCount() != 1))
+            ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "every occupant still standing in the new area has its model";
+
+    // Close the city in the middle of the next load.
+    Zoom(4);
+    Scroll(VX9Rect<int32>(20, 20, 40, 36));
+    maker->DoAnimationTick(1);
+    maker->Shutdown();
+    EXPECT_EQ(maker->GetBackgroundLoader(), nullptr);
+    maker->DoAnimationTick(1); // a tick that comes after the close
+}
+
+} // namespace

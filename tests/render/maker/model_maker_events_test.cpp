@@ -175,8 +175,12 @@ TEST_F(MakerEvents, HighlightsMovesAndChanges) {
     const float to[3] = {330, 0, 336};
     prop->SetPosition(to);
     building->SetPosition(to);
+    maker->DoOccupantShown(prop, true, prop->GetType());
+    services.animations.clear();
     maker->DoOccupantMoved(prop, true, prop->GetType());
+    EXPECT_EQ(services.animations, std::vector<bool>{true}) << "a shown prop is filed again where it stands";
     maker->DoOccupantMoved(building, true, building->GetType());
+    EXPECT_EQ(services.animations.size(), 1u);
     cY3DTransform t;
     First(prop)->GetTransform(t);
     EXPECT_EQ(t.GetTranslation().x, 330.0f);

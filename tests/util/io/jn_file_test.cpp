@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -518,6 +519,90 @@ TEST(FileStatics, CommitReplacesWhateverTheTargetIs) {
     }
     EXPECT_EQ(ReadWholeFile(folder / "elsewhere"), "kept");
     EXPECT_EQ(ReadWholeFile(folder / "other name"), "old");
+}
+
+// The steps of a commit that reach the disk, as a hook sees them; the hook fails gFailing.
+struct ReplacementStep {
+    eJNReplacementStep step;
+    std::string path;
+    bool operator==(const ReplacementStep&) const = default;
+};
+std::vector<ReplacementStep> gSteps;
+std::optional<eJNReplacementStep> gFailing;
+struct WatchReplacement {
+    WatchReplacement() {
+        gSteps.clear();
+        gFailing.reset();
+        JNSetReplacementStepHook([](eJNReplacementStep step, const std::string& path) {
+            gSteps.push_back({step, path});
+            return step != gFailing;
+        });
+    }
+    ~WatchReplacement() { JNSetReplacementStepHook(nullptr); }
+};
+
+// The new file is synced before it takes the target's name and the folder after, so that a power
+// loss leaves the old file or the whole new one under the name. A step that fails is a failed
+// commit: before the rename the target is untouched; after it the new file is in place, and the
+// caller is told the disk did not confirm it.
+TEST(FileStatics, ACommitSyncsTheFileThenRenamesThenSyncsTheFolderAndReportsEachFailure) {
+    TestFolder folder;
+    WatchReplacement watch;
+    const std::string target = folder / "prefs.ini";
+    const auto replace = [&](const char* content, bool& renamed, std::string& temporaryPath) {
+        folder.WriteFile("prefs.ini", "old");
+        cJNString temporary;
+        EXPECT_TRUE(cJNFile::MakeReplacementFile(S(target), temporary));
+        temporaryPath = temporary.str();
+        cJNFile writer(temporary);
+        EXPECT_TRUE(writer.Open(cJNFile::kAccessWrite, cJNFile::kOpenExisting, cJNFile::kShareNone));
+        EXPECT_TRUE(writer.Write(content, uint32(std::strlen(content))));
+        EXPECT_TRUE(writer.Close());
+        gSteps.clear();
+        errno = 0;
+        return cJNFile::CommitReplacementFile(temporary, S(target), renamed);
+    };
+    bool renamed = false;
+    std::string temporary;
+    ASSERT_TRUE(replace("new", renamed, temporary));
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(gSteps, (std::vector<ReplacementStep>{{eJNReplacementStep::kSyncFile, temporary},
+                                                    {eJNReplacementStep::kRename, target},
+                                                    {eJNReplacementStep::kSyncFolder, folder.Path()}}));
+    EXPECT_EQ(ReadWholeFile(target), "new");
+
+    const struct {
+        eJNReplacementStep step;
+        bool renamed;
+        const char* left;
+    } failures[] = {
+        {eJNReplacementStep::kSyncFile, false, "old"},
+        {eJNReplacementStep::kRename, false, "old"},
+        {eJNReplacementStep::kSyncFolder, true, "unconfirmed"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(int(failure.step));
+        gFailing = failure.step;
+        EXPECT_FALSE(replace("unconfirmed", renamed, temporary));
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(renamed, failure.renamed);
+        EXPECT_EQ(ReadWholeFile(target), failure.left);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+        EXPECT_EQ(gSteps.back().step, failure.step) << "nothing is done after a failed step";
+    }
+    gFailing.reset();
+
+    // Whole-file writes go the same way.
+    gSteps.clear();
+    EXPECT_TRUE(cJNFile::WriteFileAtomically(S(target), "whole", 5));
+    ASSERT_EQ(gSteps.size(), 3u);
+    EXPECT_EQ(gSteps.back().step, eJNReplacementStep::kSyncFolder);
+
+    // A folder that is not there cannot be synced.
+    errno = 0;
+    EXPECT_FALSE(JNSyncFolderOf(folder / "gone/file"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(JNSyncFolderOf(target));
 }
 
 // A file the user gave to a group to share keeps that group when the ini writer or a whole output

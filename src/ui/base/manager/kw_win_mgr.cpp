@@ -249,8 +249,10 @@ bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, 
 
 bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
     const uint64 serial = window != nullptr ? PostingSerialOf(window) : 0;
+    const uint64 childSerial =
+        message.type == nKWWinMsg::kChildDelete ? PostingSerialOf(reinterpret_cast<cIKWWin*>(message.data1)) : 0;
     cJNLock lock(mPostedLock);
-    mPosted.push_back({window, serial, message});
+    mPosted.push_back({window, serial, message, childSerial});
     return true;
 }
 
@@ -306,6 +308,12 @@ bool cKWWinMgr::ProcessPostedMessages() {
             posted = mPosted.front();
             mPosted.pop_front();
         }
+        // A child-delete request whose child went (its owner destroyed it first) is dropped, even
+        // when a window was made at the same address since: that one was never asked to go.
+        if (posted.message.type == nKWWinMsg::kChildDelete &&
+            (posted.childSerial == 0 ||
+             PostingSerialOf(reinterpret_cast<cIKWWin*>(posted.message.data1)) != posted.childSerial))
+            continue;
         if (posted.target == nullptr) {
             Broadcast(posted.message);
         } else if (posted.serial != 0 && PostingSerialOf(posted.target) == posted.serial &&

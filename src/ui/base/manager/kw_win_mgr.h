@@ -172,11 +172,14 @@ private:
 
     // The target is known by its posting serial as well as its address: a window made where one
     // that went lived is another window, and its messages are not the gone window's (0: the target
-    // was no live window when the message was posted, or there is none, a broadcast).
+    // was no live window when the message was posted, or there is none, a broadcast). A request to
+    // delete a child names the child by address alone, so the child's serial at the post is kept
+    // too: the request deletes that window or none.
     struct tPostedMessage {
         cIKWWin* target;
         uint64 serial;
         cKWMessage message;
+        uint64 childSerial = 0;
     };
 
     // An end of a modal loop on its way through the platform queue, which carries the window's

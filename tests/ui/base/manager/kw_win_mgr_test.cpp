@@ -251,6 +251,27 @@ TEST_F(WinMgr, AChildDeleteRequestForAWindowThatWentDeletesNothing) {
     EXPECT_EQ(Main()->GetChildCount(), 1u);
 }
 
+// A dialog closed and opened again is often made where the old one lived: the old dialog's
+// request, still waiting, must not delete the new one. The request of a window that still lives
+// deletes it.
+TEST_F(WinMgr, AChildDeleteRequestDeletesOnlyTheWindowThatPostedIt) {
+    auto* old = new ReusedWin(journal, "old");
+    ASSERT_TRUE(Main()->ChildAdd(old));
+    EXPECT_TRUE(old->PostMsg(Main(), nKWWinMsg::kChildDelete, nKWWinMsg::Word(old), 0, 0));
+    Main()->ChildDelete(old);
+    auto* reopened = new ReusedWin(journal, "reopened");
+    ASSERT_EQ(static_cast<cIKWWin*>(reopened), static_cast<cIKWWin*>(old));
+    ASSERT_TRUE(Main()->ChildAdd(reopened));
+    manager->OnTick(0);
+    EXPECT_TRUE(manager->IsWindowValid(reopened));
+    EXPECT_EQ(reopened->GetParentWin(), Main());
+
+    EXPECT_TRUE(reopened->PostMsg(Main(), nKWWinMsg::kChildDelete, nKWWinMsg::Word(reopened), 0, 0));
+    manager->OnTick(0);
+    EXPECT_FALSE(manager->IsWindowValid(reopened));
+    EXPECT_EQ(Main()->GetChildCount(), 0u);
+}
+
 TEST_F(WinMgr, AMessagePostedToAWindowWhoseInstanceIdWasSetIsDelivered) {
     // Callers may give a window an instance id of their own, before or after a message is posted.
     auto* b = new ReusedWin(journal, "b");
