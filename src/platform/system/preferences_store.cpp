@@ -231,11 +231,20 @@ bool WriteLocked(Store& store) {
                                    std::strerror(error));
         return false;
     }
-    // Make the rename itself durable.
+    // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
+    // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
+    // nothing to wait for.
+    Observe(4);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
+    const bool synced = dirFd >= 0 && (::fsync(dirFd) == 0 || errno == EINVAL);
+    const int error = errno;
+    if (dirFd >= 0)
         ::close(dirFd);
+    if (!synced) {
+        MacDebug::MessageToConsole("The preferences saved to %s may be lost: its folder could not be synced to the "
+                                   "disk (%s)",
+                                   path.c_str(), std::strerror(error));
+        return false;
     }
     return true;
 }

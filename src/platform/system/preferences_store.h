@@ -33,7 +33,8 @@ void SetPreferencesFilePath(const std::string& path);
 void ResetPreferencesStore();
 
 // Observes the steps of Synchronize: 1 half of the new file written, 2 all written, 3 flushed to the
-// disk, just before the rename (tests that end the process there). nullptr removes it.
+// disk, just before the rename, 4 renamed, just before its folder is synced (tests that end the
+// process there). nullptr removes it.
 using PreferencesWriteObserver = void (*)(int step);
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer);
 

@@ -1,5 +1,7 @@
 #include "script/lua/kw_lua5_state.h"
 
+#include "framework/commands/log/kw_log.h"
+#include "framework/core/kw_framework.h"
 #include "platform/desktop/alerts.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
@@ -13,6 +15,39 @@ void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name) {
     lua_pushcfunction(L, opener);
     lua_pushstring(L, name);
     lua_call(L, 1, 0);
+}
+
+// An error raised where no protected call waits for it (a script's "__gc" method that fails, run
+// by a collection step inside an allocation the game made) leaves the interpreter nothing to go
+// back to: it ends the process when this returns. The player learns why first, on the console and
+// in the log, whose back ends are let go of so that a buffered log file reaches the disk.
+int Panic(lua_State* L) {
+    // Read only: a number would be turned into a string, which allocates.
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(the error is no text)";
+    MacDebug::MessageToConsole("A script error that nothing could catch ends the game: %s", message);
+    cIKWFrameWork* framework = JNGetFramework();
+    void* found = nullptr;
+    if (framework != nullptr && framework->GetSystemService(nKWLog::kServiceID, nKWLog::kIServiceIID, &found) &&
+        found != nullptr) {
+        auto* log = static_cast<nKWLog::cIService*>(found);
+        log->Output("Lua", "A script error that nothing could catch ends the game: %s\n", message);
+        log->RemoveAllOutputBackEnds();
+        log->Release();
+    }
+    return 0;
+}
+
+// The collections the game asks for run protected: a failing "__gc" method is reported as a script
+// error there and the game goes on.
+struct tCollect {
+    int what;
+    int data;
+};
+
+int Collect(lua_State* L) {
+    const auto* c = static_cast<const tCollect*>(lua_touserdata(L, 1));
+    lua_gc(L, c->what, c->data);
+    return 0;
 }
 
 } // namespace
@@ -40,6 +75,7 @@ bool cKWLua5::Open(uint32 libraries) {
     if (L == nullptr)
         return false;
     mpMainState = L;
+    lua_atpanic(L, &Panic);
     if (!mRegistry.Init(this, L)) {
         mpMainState = nullptr;
         lua_close(L);
@@ -194,12 +230,18 @@ int32 cKWLua5::GetGCThreshold() {
 }
 
 void cKWLua5::SetGCThreshold(int32 kilobytes) {
-    if (mpMainState == nullptr)
+    lua_State* L = mpMainState;
+    if (L == nullptr)
         return;
-    if (kilobytes <= 0)
-        lua_gc(mpMainState, LUA_GCCOLLECT, 0);
-    else
-        lua_gc(mpMainState, LUA_GCSTEP, kilobytes);
+    tCollect collect{kilobytes <= 0 ? LUA_GCCOLLECT : LUA_GCSTEP, kilobytes <= 0 ? 0 : kilobytes};
+    const int top = lua_gettop(L);
+    // lua_cpcall makes the function's closure inside the protected call: a push of its own could
+    // run a collection step, and a failing method, out here.
+    const int status = lua_cpcall(L, &Collect, &collect);
+    if (status != 0)
+        ReportError(KWLua5MapStatus(status), lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1)
+                                                                             : "<unknown description>");
+    lua_settop(L, top);
 }
 
 void cKWLua5::SetErrorReporter(tLua5ErrorReporter reporter, bool useDefault) {

@@ -26,6 +26,24 @@ void Post(uint32 type, int32 id, uint32 data2) {
     VX9PostMessage2(type, static_cast<uint32>(id), data2, 0, 0, nullptr);
 }
 
+// Takes the chunk of a script that ended out of the global it was titled under; a value the
+// script itself put there instead stays.
+void DropChunkTitle(lua_State* L, const cJNString& title, bool player) {
+    if (title.Strlen() == 0)
+        return;
+    const int top = lua_gettop(L);
+    if (!player || !KWLua5PushPlayerEnvironment(L))
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushlstring(L, title.Data(), title.Strlen());
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+        lua_pushlstring(L, title.Data(), title.Strlen());
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    lua_settop(L, top);
+}
+
 cKWLuaScriptServer::LuaThreadData* RecordOf(lua_State* L) {
     cIKWLua5Thread* wrapper = KWLua5ThreadOf(L);
     return wrapper ? static_cast<cKWLuaScriptServer::LuaThreadData*>(wrapper->GetUserContext()) : nullptr;
@@ -262,12 +280,14 @@ int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const 
         }
         // A player's chunk is titled in the player's environment: the sandboxed scripts must not
         // find it, nor run it again.
-        if (!player || !KWLua5PushPlayerEnvironment(L))
+        record->titledForPlayer = player && KWLua5PushPlayerEnvironment(L);
+        if (!record->titledForPlayer)
             lua_pushvalue(L, LUA_GLOBALSINDEX);
         lua_pushstring(L, title.ToChar());
         lua_pushvalue(L, -3);
         lua_rawset(L, -3);
         lua_pop(L, 1);
+        record->title = title;
         cIKWLua5Thread* thread = nullptr;
         id = mLua->CreateThread(&thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
         lua_settop(L, top);
@@ -297,6 +317,7 @@ int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const 
                 mLua->DestroyThread(id);
                 thread->Release();
             }
+            DropChunkTitle(L, record->title, record->titledForPlayer);
             id = -1;
         }
     }
@@ -337,6 +358,9 @@ void cKWLuaScriptServer::FreeRecord(int32 id, std::unique_ptr<LuaThreadData> rec
             lua_pushlightuserdata(L, record->thread.get());
             lua_pushnil(L);
             lua_rawset(L, LUA_REGISTRYINDEX);
+            // Nothing reads the title once the script is over; kept, every script run in a long
+            // session would leave its chunk behind.
+            DropChunkTitle(L, record->title, record->titledForPlayer);
         }
         record->thread->SetUserContext(nullptr);
         if (record->thread->IsValid())

@@ -89,6 +89,10 @@ public:
         cJNString text;
         cJNString name;
         cJNString arguments;
+        // The global the loaded chunk is kept under while the script lives, and whether it is in
+        // the player's environment.
+        cJNString title;
+        bool titledForPlayer = false;
         int32 pauseCount = 0;
         int32 resumeCount = 0;
         bool active = false;

@@ -239,6 +239,34 @@ TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
               "The preferences could not be saved to " + path + ": No such file or directory\n");
 }
 
+// A folder that cannot be synced once the new file is renamed into it (here it is moved away just
+// then) fails the write, says so, and keeps the changes pending: a power loss could take the
+// rename back.
+std::string gSyncedFolder;
+TEST_F(PreferencesStore, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWrite) {
+    gSyncedFolder = mFolder / "prefs";
+    std::filesystem::create_directory(gSyncedFolder);
+    const std::string path = gSyncedFolder + "/platform.conf";
+    platform::SetPreferencesFilePath(path);
+    platform::SetPreferencesWriteObserver([](int step) {
+        if (step == 4)
+            std::filesystem::rename(gSyncedFolder, gSyncedFolder + "-moved");
+    });
+    ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    MacPreferences::PutInteger("x", 3);
+    EXPECT_FALSE(MacPreferences::Synchronize());
+    platform::SetConsoleLogFile("");
+    EXPECT_EQ(ReadFile(mFolder / "console.log"), "The preferences saved to " + path +
+                                                     " may be lost: its folder could not be synced to the disk (No "
+                                                     "such file or directory)\n");
+    EXPECT_NE(ReadFile(gSyncedFolder + "-moved/platform.conf").find("x=3"), std::string::npos);
+
+    platform::SetPreferencesWriteObserver(nullptr);
+    std::filesystem::create_directory(gSyncedFolder);
+    EXPECT_TRUE(MacPreferences::Synchronize()) << "still pending, so written again";
+    EXPECT_NE(ReadFile(path).find("x=3"), std::string::npos);
+}
+
 // The store's own folder that cannot be made (a file stands where it should be) fails the write, and
 // says so, as it does for a missing home.
 TEST_F(PreferencesStore, APreferencesFolderThatCannotBeMadeFailsTheWriteAndSaysWhy) {

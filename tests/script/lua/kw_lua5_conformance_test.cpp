@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../lua_test_support.h"
+#include "framework/commands/log/kw_log_file_stream.h"
+#include "framework/commands/log/kw_log_service.h"
+#include "framework/core/kw_framework.h"
+#include "util/text/jn_cmd_line.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"
 #include "util/text/jn_string.h"
@@ -377,6 +382,62 @@ TEST_F(Lua5ConformanceTest, GarbageCollectorControls) {
     EXPECT_GT(before, 0);
     state->SetGCThreshold(0);
     EXPECT_LT(state->GetGCCount(), before);
+}
+
+// A player's script may give a userdata a "__gc" method that fails. A collection the game asks for
+// reports it as a script error, and the state goes on.
+constexpr const char* kFailingFinalizer =
+    "local p = newproxy(true) getmetatable(p).__gc = function() error('finalizer trouble') end p = nil";
+
+TEST_F(Lua5ConformanceTest, AFailingFinalizerInACollectionTheGameAsksForIsReported) {
+    ASSERT_EQ(Run(kFailingFinalizer), kLua5StatusOK);
+    Reports().clear();
+    state->SetGCThreshold(0);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].status, kLua5StatusRunTime);
+    EXPECT_NE(Reports()[0].message.find("finalizer trouble"), std::string::npos) << Reports()[0].message;
+    EXPECT_EQ(main->GetTop(), 0);
+    EXPECT_EQ(Run("after = 1"), kLua5StatusOK);
+    EXPECT_EQ(Global("after"), "1");
+}
+
+// Where nothing can catch it (a collection step inside an allocation of the game's own), the
+// interpreter ends the process; the player is told why first, on the console and in the log, whose
+// buffered file gets the line too.
+class Lua5PanicDeathTest : public luatest::LuaStateTest {};
+
+TEST_F(Lua5PanicDeathTest, AnErrorNothingCanCatchIsNamedBeforeTheProcessEnds) {
+    const std::string logPath = luatest::TempFolder() + "/veldrane_panic_log.txt";
+    std::remove(logPath.c_str());
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    cJNAutoRefCount<nKWLog::cService> service(new nKWLog::cService);
+    fw->AddSystemService(service);
+    fw->SetCommandLine(cJNCmdLine("game"));
+    ASSERT_TRUE(service->Init());
+    service->RemoveAllOutputBackEnds();
+    {
+        cJNAutoRefCount<cIKWOStream> file(new nKWLog::cFileStream(logPath, false, false));
+        ASSERT_TRUE(service->AddOutputStream("file", file, false, nullptr));
+    }
+
+    ASSERT_EQ(Run(kFailingFinalizer), kLua5StatusOK);
+    lua_State* L = main->GetContext();
+    EXPECT_EXIT(
+        {
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE),
+        "A script error that nothing could catch ends the game: .*finalizer trouble");
+    std::string logged;
+    std::getline(std::ifstream(logPath), logged);
+    EXPECT_TRUE(logged.starts_with("Lua: A script error that nothing could catch ends the game: ")) << logged;
+    EXPECT_NE(logged.find("finalizer trouble"), std::string::npos) << logged;
+
+    service->Shutdown();
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
 }
 
 TEST_F(Lua5ConformanceTest, UserTagsHoldAWholePointer) {

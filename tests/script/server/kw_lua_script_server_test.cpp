@@ -7,6 +7,7 @@
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
@@ -83,7 +84,8 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
     std::ofstream(small) << "from_file = 'ran'";
     const int32 id = scripts->RunScriptFile(small.c_str(), "");
     ASSERT_GT(id, 0);
-    // The loaded chunk is kept under a title made of the file name and the script's number.
+    // The loaded chunk is kept under a title made of the file name and the script's number while
+    // the script lives.
     EXPECT_TRUE(Global("Main - \"veldrane_small_script\" - 1").starts_with("function: "))
         << Global("Main - \"veldrane_small_script\" - 1");
     Tick();
@@ -98,6 +100,45 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
     EXPECT_EQ(scripts->RunScriptFile(big.c_str(), ""), -1) << "refused, never run cut short";
     Tick();
     EXPECT_EQ(Global("too_big"), "nil");
+}
+
+// The names of the chunk titles in the shared globals and in the player's environment.
+std::vector<std::string> ChunkTitles(lua_State* L) {
+    std::vector<std::string> titles;
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    if (KWLua5PushPlayerEnvironment(L))
+        lua_insert(L, -2);
+    while (lua_gettop(L) > top) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            if (lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)).starts_with("Main - "))
+                titles.push_back(lua_tostring(L, -1));
+        }
+        lua_pop(L, 1);
+    }
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
+TEST_F(LuaScriptServerTest, AChunkIsKeptUnderItsTitleOnlyWhileItsScriptLives) {
+    lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+    const std::string player = luatest::TempFolder() + "/veldrane_player_titled.lua";
+    std::ofstream(player) << "coroutine.yield()";
+    const int32 waits = Start("coroutine.yield()", "waits");
+    ASSERT_GT(waits, 0);
+    ASSERT_GT(Start("done = 1", "ends"), 0);
+    ASSERT_GT(scripts->RunPlayerScriptFile(player.c_str(), ""), 0);
+    EXPECT_EQ(Start("x = = 1", "broken"), -1);
+    EXPECT_EQ(ChunkTitles(L), (std::vector<std::string>{"Main - \"ends\" - 2", "Main - \"veldrane_player_titled\" - 3",
+                                                         "Main - \"waits\" - 1"}));
+    Tick();
+    EXPECT_EQ(ChunkTitles(L),
+              (std::vector<std::string>{"Main - \"veldrane_player_titled\" - 3", "Main - \"waits\" - 1"}));
+    ASSERT_TRUE(scripts->KillScript(waits));
+    Tick();
+    EXPECT_TRUE(ChunkTitles(L).empty()) << ChunkTitles(L).front();
 }
 
 TEST_F(LuaScriptServerTest, PauseAndResumeAreCountedAndNeverGoBelowZero) {

@@ -170,6 +170,8 @@ public:
     virtual uint32 GetChildCount() = 0;
     virtual bool ChildAdd(cIKWWin* child) = 0;
     virtual bool ChildRemove(cIKWWin* child) = 0;
+    // Destroys a window of this window's branch (a child or one further down) through the window
+    // manager, which may wait; false, with nothing destroyed, for a live window outside the branch.
     virtual bool ChildDelete(cIKWWin* child) = 0;
     virtual bool ChildDeleteAbsolute(cIKWWin* child) = 0;
     virtual bool ChildDeleteAll() = 0;

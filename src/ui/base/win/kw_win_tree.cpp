@@ -98,7 +98,16 @@ bool cKWWin::child_remove_absolute(cIKWWin* child) {
 }
 
 bool cKWWin::ChildDelete(cIKWWin* child) {
-    return mpWinMgr != nullptr && mpWinMgr->DestroyWindow(child);
+    if (mpWinMgr == nullptr)
+        return false;
+    // Only a window of this window's branch: a delete request can reach a window that is not the
+    // parent of the one it names (posted to another window, or a window moved since it asked), and
+    // that window is not this one's to destroy. Further down the branch is allowed, since a plain
+    // script window hands its children's requests on to its own parent. A window that went is
+    // passed on as before: the manager only drops its references.
+    if (IsWindowValid(child) && !child->IsWinInParentChain(this))
+        return false;
+    return mpWinMgr->DestroyWindow(child);
 }
 
 bool cKWWin::ChildDeleteAbsolute(cIKWWin* child) {

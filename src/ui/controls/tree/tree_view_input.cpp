@@ -251,7 +251,8 @@ bool cKWWinTreeView::start_drag() {
         return false;
     uint8 allow = 0;
     cKWMessage ask{kDragRequest, GetID(), uintptr_t(&allow), 0};
-    if (!target->DoMessage(ask) || allow == 0)
+    // Sent, not handed over: the target may be a window that was closed since it was set.
+    if (!SendMsg(target, ask) || allow == 0)
         return false;
     if (mSelection.empty())
         return false;

@@ -243,6 +243,28 @@ TEST_F(WinTree, AWindowIsRefusedAsAChildOfItselfOrOfItsDescendants) {
     EXPECT_EQ(button->GetAreaAbsolute()->left, 13);
 }
 
+// A window deletes only windows of its own branch: a delete request that reaches another window
+// (posted to it, or handed on by a window that passes its messages up) leaves the window alone.
+TEST_F(WinTree, ADeleteOfAWindowOutsideTheBranchIsRefused) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {0, 0, 10, 10});
+    ProbeWin* inner = Add("inner", {0, 0, 4, 4}, b);
+    ProbeWin* deep = Add("deep", {0, 0, 2, 2}, inner);
+    EXPECT_FALSE(a->ChildDelete(b));
+    EXPECT_FALSE(a->ChildDelete(Main()));
+    EXPECT_FALSE(inner->ChildDelete(inner)) << "nor itself";
+    EXPECT_TRUE(a->PostMsg(a, nKWWinMsg::kChildDelete, nKWWinMsg::Word(static_cast<cIKWWin*>(inner)), 0, 0));
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(manager->IsWindowValid(b) && manager->IsWindowValid(inner) && manager->IsWindowValid(Main()));
+    EXPECT_EQ(Order(b), "inner");
+    EXPECT_FALSE(Died(journal, "b") || Died(journal, "inner"));
+
+    EXPECT_TRUE(b->ChildDelete(deep)) << "a window further down the branch";
+    EXPECT_TRUE(Died(journal, "deep"));
+    EXPECT_TRUE(b->ChildDelete(inner));
+    EXPECT_TRUE(Died(journal, "inner"));
+}
+
 TEST_F(WinTree, AChildWhoseInitFailsIsShutDownAndDetached) {
     struct Refusing : ProbeWin {
         using ProbeWin::ProbeWin;

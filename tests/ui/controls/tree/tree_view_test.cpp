@@ -637,6 +637,26 @@ TEST_F(TreeDrag, ANodeRemovedDuringTheDragIsLeftOut) {
     EXPECT_EQ(tree->GetSelectionSize(), 1u);
 }
 
+// The tree's notification target need not be one of its parents: one that is closed while the
+// player drags (a timer, a posted close) hears nothing of the drop, and the next drag asks nobody.
+TEST_F(TreeDrag, ANotificationTargetThatGoesLeavesDragsWithNobodyToAsk) {
+    auto* listener = new TreeOwner;
+    listener->SetArea(cJNRect(300, 0, 310, 10));
+    ASSERT_TRUE(Main()->ChildAdd(listener));
+    tree->SetNotificationTarget(listener);
+    queue.Then([this, listener] { Main()->ChildDelete(listener); });
+    Drag(1, {{TextX(0), Y(3, 8)}});
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(tree->GetSelection(), c) << "dropped, with nobody told";
+    EXPECT_EQ(owner->Count('1'), 0);
+
+    owner->seen.clear();
+    Route(Mouse(kMouseMove, TextX(0), RowY(0), kFlagLeftButton));
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(tree->GetSelection(), c) << "no drag without a target to allow it";
+    EXPECT_TRUE(owner->seen.empty());
+}
+
 TEST_F(TreeView, MadeByClassIdAndReadFromAScriptFace) {
     void* made = nullptr;
     ASSERT_TRUE(GetKWWinCOMDllDirector()->GetClassObject(kKWWinTreeViewClassID, kIKWWinTreeViewIID, &made));
