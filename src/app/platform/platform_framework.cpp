@@ -27,9 +27,10 @@ void cVX9PlatformFramework::Run() {
     const int32 idleInterval = GetOnIdleInterval();
     if (platform::GetFrameRate() != 0)
         SetOnIdleInterval(1);
-    // In the background no idle work runs, but the frames still draw what the platform asked to
-    // be repainted (a window moved off the game's, the window restored from an icon); nothing
-    // else is drawn there.
+    // In the background no idle work runs, but the frames (those of a modal loop too) still draw
+    // what the platform asked to be repainted (a window moved off the game's, the window restored
+    // from an icon). The graphic system draws only when something asks for a frame; with no idle
+    // work that is mostly the repaint, so a game left in the background draws next to nothing.
     platform::RunFrameLoop([this] { return IsQuitRequested(); }, [this] { OnIdle(); },
                            [&input] {
                                if (!input.IsInBackground())

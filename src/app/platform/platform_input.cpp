@@ -55,6 +55,13 @@ uint32 WheelWord(int32 notches, uint32 modifiers) {
 
 cVX9PlatformInput::cVX9PlatformInput(std::function<bool()> requestQuit) : mRequestQuit(std::move(requestQuit)) {}
 
+cVX9PlatformInput::~cVX9PlatformInput() {
+    // A game that quits in the background (a quit of its own, not the platform's) would otherwise
+    // leave the system locked for good: a modal loop run after it would never idle.
+    if (!mActive)
+        MacGlobals::UnlockSystem();
+}
+
 void cVX9PlatformInput::ModifiersChanged(uint32 modifiers) {
     cIKWCanvasPlatformInput* canvas = gfx2d::GetCanvasPlatformInput();
     PostPseudoKeyEvent(mLastModifiers, modifiers, platform::kModifierShift, canvas, 0x10);

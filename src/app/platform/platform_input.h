@@ -35,6 +35,10 @@ public:
     // `requestQuit` carries out a quit of the platform; true when the quit goes ahead, false when
     // it was cancelled (the player said no, or the city could not be saved).
     explicit cVX9PlatformInput(std::function<bool()> requestQuit);
+    // Gives back the lock of the background, when the program went there and never came back.
+    ~cVX9PlatformInput();
+    cVX9PlatformInput(const cVX9PlatformInput&) = delete;
+    cVX9PlatformInput& operator=(const cVX9PlatformInput&) = delete;
 
     // Handles one event; true when it was consumed (a paint or a quit).
     bool HandleEvent(const platform::InputEvent& event);

@@ -172,27 +172,32 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     return cJNFile::CommitReplacementFile(temporary, target);
 }
 
-void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
-                              cJNString& out) {
+void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& cityName, uint32 copy,
+                                  cJNString& out) {
     // The city's name made fit for a file name, its blanks tidied so that none ends up before the
     // extension.
     cJNString valid;
     MakeFileNameValid(cJNString(cityName.Data()), valid, nullptr);
     const std::string tidy = TidyBlanks(valid.Data());
     const cJNString base(folder.Data());
-    // A long name is cut to leave room for the counter and the extension, so that every candidate
-    // names a file that can be made.
-    auto candidate = [&](const std::string& suffix) {
-        const std::string name = kSaveNamePrefix + FitSaveName(tidy, suffix) + suffix + kSaveNameExtension;
-        ResolvePath(out, cJNString(name.c_str()), &base);
-    };
-    candidate("");
+    // A long name is cut to leave room for the counter and the extension, so that every copy names
+    // a file that can be made.
+    const std::string suffix = copy > 1 ? " (" + std::to_string(copy) + ")" : std::string();
+    const std::string name = kSaveNamePrefix + FitSaveName(tidy, suffix) + suffix + kSaveNameExtension;
+    // A path longer than a path may be names no file: none is given, which also ends the search
+    // for a free number (a failed resolve would leave the last name, a file that exists, in `out`).
+    if (!ResolvePath(out, cJNString(name.c_str()), &base))
+        out = cJNString();
+}
+
+void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
+                              cJNString& out) {
+    VX9CreateSavePathForCityCopy(folder, cityName, 1, out);
     for (uint32 n = 1; cJNFile::FileExists(out); ) {
         uint32 serial = 0;
         if (serialNumber != 0 && ReadSerialOfFile(out, serial) && serial == serialNumber)
             return; // the city's own file
-        ++n;
-        candidate(" (" + std::to_string(n) + ")");
+        VX9CreateSavePathForCityCopy(folder, cityName, ++n, out);
     }
 }
 

@@ -30,9 +30,16 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
 // "City - <name>.vx9" in the folder (which ends in '/'), the name made fit for a file name; when that
 // file exists and is not this city's own (same non-zero serial number), " (2)", " (3)" ... goes
 // before the extension until a free name or the city's own file is found. Files whose owner is
-// unknown (serial number 0, or no readable regional city) are never reused.
+// unknown (serial number 0, or no readable regional city) are never reused. A name too long for a
+// file name is cut (never inside a character) to leave room for the number and the extension, so a
+// numbered name may hold less of it than the plain one.
 void VX9CreateSavePathForCity(const cIKWString& folder, const cIKWString& cityName, uint32 serialNumber,
                               cJNString& out);
+// The path of the city's file of that copy number (1: the plain name, 2: " (2)" ...), as
+// VX9CreateSavePathForCity makes it, whether or not the file exists; empty when the folder and the
+// name make a path longer than a path may be (then VX9CreateSavePathForCity gives an empty path too).
+void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& cityName, uint32 copy,
+                                  cJNString& out);
 
 // Bits 31..4: local seconds since 31 January 2000 00:00:00, modulo 2^28; bits 3..0: random bits.
 uint32 VX9MakeCitySerialNumber(int64 localSecondsSinceEpoch, uint32 randomBits);

@@ -61,6 +61,16 @@ int WakeFd() {
 // run: the first frame is due at once.
 uint64 gNextFrame = 0;
 
+// The locked-frame call of the frame loop that is running, for the nested loops run from inside it;
+// null outside the loop.
+const std::function<void()>* gLockedFrame = nullptr;
+
+// A frame that falls due while the system is locked goes to the frame loop's locked-frame call.
+void RunLockedFrame() {
+    if (gLockedFrame != nullptr && *gLockedFrame)
+        (*gLockedFrame)();
+}
+
 // True when a frame is due now (at frame rate 0, always); the next one is then due a frame later.
 bool StartFrameIfDue(uint32 rate) {
     const uint64 now = MonotonicNanoseconds();
@@ -287,6 +297,8 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
     }
     FireDueMainThreadTimers();
     frameDue = StartFrameIfDue(rate);
+    if (frameDue && MacGlobals::IsSystemLocked())
+        RunLockedFrame();
     return pass;
 }
 
@@ -295,6 +307,7 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // registered before any other thread may want to push one
     gNextFrame = MonotonicNanoseconds();
+    const std::function<void()>* const outerLockedFrame = std::exchange(gLockedFrame, &lockedFrame);
     for (;;) {
         bool quit = false;
         try {
@@ -311,12 +324,13 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 FireDueMainThreadTimers();
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
-                    // events are still taken, but no idle work runs; the frame passes all the same.
+                    // events are still taken, but no idle work runs; the frame goes to the
+                    // locked-frame call, when there is one.
                     if (!MacGlobals::IsSystemLocked()) {
                         if (idle)
                             idle();
-                    } else if (lockedFrame) {
-                        lockedFrame();
+                    } else {
+                        RunLockedFrame();
                     }
                 }
             }
@@ -326,6 +340,7 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
         if (quit)
             break;
     }
+    gLockedFrame = outerLockedFrame;
 }
 
 } // namespace platform

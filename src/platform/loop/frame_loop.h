@@ -51,7 +51,8 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
 // as RunNestedLoopPass does, but when none is waiting it waits only until one arrives or the next
 // main-thread timer or frame is due; then the due timers fire, and `frameDue` tells whether a frame
 // fell due (the next one starts then). The frames are those of RunFrameLoop's own schedule, so that
-// they keep one cadence into, through and out of a nested loop run from inside the frame loop. At
+// they keep one cadence into, through and out of a nested loop run from inside the frame loop; a
+// frame that falls due there while the system is locked goes to that loop's `lockedFrame()`. At
 // frame rate 0 a pass waits at most 1 ms and every pass is a frame. Main thread.
 NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2);
 

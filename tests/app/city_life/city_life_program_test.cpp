@@ -5,13 +5,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/platform/platform_framework.h"
 #include "app/settings/preferences_file.h"
+#include "app/game/game_delay_window.h"
 #include "app/vx9_preferences.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "framework/core/jn_service_accessors.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "platform/loop/main_thread_timers.h"
+#include "platform/loop/system_lock.h"
 
 using namespace citylife;
 
@@ -159,6 +167,90 @@ TEST_F(CityLifeProgram, APreferenceChangedDuringARunIsKeptAfterTheQuit) {
         EXPECT_EQ(read.app.pauseOnFocusLoss, 1);
         EXPECT_EQ(read.region.viewX, 4321);
     }
+}
+
+// A city in the background holds still and draws nothing but the repaint the display asks for:
+// that one is drawn at the next frame, and no frame after it is asked for.
+TEST_F(CityLifeProgram, ACityInTheBackgroundDrawsOnlyWhatIsUncovered) {
+    int frames = 0;
+    uint32 date = 0;
+    std::vector<int> pending;
+    const auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    const int32 code = RunGame([&](cVX9App& app) {
+        auto* graphics = dynamic_cast<cKWGraphicSystem*>(JN::GS());
+        ++frames;
+        if (frames == 1) {
+            ASSERT_TRUE(app.NewCity());
+            app.GetCity()->GetSimulator()->SetSimSpeed(3);
+        } else if (frames == 20) {
+            window(SDL_WINDOWEVENT_FOCUS_LOST);
+        } else if (frames == 22) {
+            date = app.GetCity()->GetSimulator()->GetSimDateNumber();
+            window(SDL_WINDOWEVENT_EXPOSED);
+        } else if (frames > 22 && frames < 60) {
+            pending.push_back(graphics != nullptr && graphics->IsFramePending() ? 1 : 0);
+        } else if (frames == 60) {
+            EXPECT_EQ(app.GetCity()->GetSimulator()->GetSimDateNumber(), date) << "the city held still";
+            app.Quit();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(MacGlobals::IsSystemLocked()) << "the background's lock goes with the loop that quit in it";
+    // The repaint is asked for as the expose comes, and drawn in that frame; none follows it.
+    std::vector<int> expected(37, 0);
+    expected[0] = 1;
+    EXPECT_EQ(pending, expected);
+}
+
+// The same inside a modal loop (a script's delay of the game): its frames draw the repaint of an
+// expose in the background too, and ask for no frame after it.
+TEST_F(CityLifeProgram, AModalLoopInTheBackgroundDrawsWhatIsUncovered) {
+    int frames = 0;
+    bool modal = false;
+    std::vector<int> pending;
+    const auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    const int32 code = RunGame([&](cVX9App& app) {
+        auto* graphics = dynamic_cast<cKWGraphicSystem*>(JN::GS());
+        const int frame = ++frames;
+        if (frame == 2) {
+            // The delay's modal loop runs inside this call, for longer than the test: the frames
+            // below come from it, until its window goes.
+            VX9RunGameDelay(0x7fffffffu, true);
+        } else if (frame == 4) {
+            modal = JN::WM() != nullptr && JN::WM()->IsModal();
+            window(SDL_WINDOWEVENT_FOCUS_LOST);
+        } else if (frame == 6) {
+            window(SDL_WINDOWEVENT_EXPOSED);
+        } else if (frame > 6 && frame < 30) {
+            pending.push_back(graphics != nullptr && graphics->IsFramePending() ? 1 : 0);
+        } else if (frame == 30) {
+            window(SDL_WINDOWEVENT_FOCUS_GAINED);
+            cIKWWin* main = JN::WM()->GetMainWindow();
+            cIKWWin* delay = main->GetChildWindowFromID(0);
+            ASSERT_NE(delay, nullptr);
+            main->ChildDelete(delay);
+        } else if (frame > 40) {
+            app.Quit();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(modal) << "the delay's loop ran";
+    // The loop takes one event a pass: the focus change and the expose may come a few passes late,
+    // but once drawn no frame is asked for again.
+    ASSERT_EQ(pending.size(), 23u);
+    const auto drawn = std::find(pending.begin(), pending.end(), 0);
+    EXPECT_LE(drawn - pending.begin(), 5) << testing::PrintToString(pending);
+    EXPECT_EQ(std::count(drawn, pending.end(), 1), 0) << testing::PrintToString(pending);
 }
 
 } // namespace

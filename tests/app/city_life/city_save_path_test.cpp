@@ -1,10 +1,15 @@
 // Which file a city is saved to: its folder, and whether it keeps the file it has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "app/city_life/city_save_path.h"
+#include "platform/system/folders.h"
 #include "platform/test_env.h"
+#include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -55,6 +60,53 @@ TEST(CitySavePath, ACityKeepsItsFileWhileItsNameLeadsThereAndMovesWhenRenamed) {
 
     VX9ChooseCitySavePath(dir, cJNString("Hillview"), 17, cJNString((folder + "City - Lakeside (2).vx9").c_str()), out);
     EXPECT_EQ(out.str(), folder + "City - Hillview.vx9");
+}
+
+// A name too long for a file name is cut, and a numbered name is cut further to make room for its
+// number: the city keeps its numbered file all the same, when the plain name comes free and when the
+// next free number would be a digit longer.
+TEST(CitySavePath, ACityOfALongNameKeepsItsNumberedFile) {
+    TempFolder root;
+    const std::string folder = root.path() + "/";
+    const cJNString dir(folder.c_str());
+    const std::string name(250, 'a');
+    const auto file = [&](size_t length, const std::string& number) {
+        return folder + "City - " + std::string(length, 'a') + number + ".vx9";
+    };
+    std::ofstream(file(244, "")) << "someone else";
+    cJNString out;
+    VX9ChooseCitySavePath(dir, cJNString(name.c_str()), 17, cJNString(""), out);
+    ASSERT_EQ(out.str(), file(240, " (2)"));
+    std::ofstream(out.str()) << "this city, read by nobody";
+    std::remove(file(244, "").c_str());
+    VX9ChooseCitySavePath(dir, cJNString(name.c_str()), 17, out, out);
+    EXPECT_EQ(out.str(), file(240, " (2)")) << "the plain name came free";
+
+    std::ofstream(file(244, "")) << "someone else";
+    for (int n = 3; n <= 9; ++n)
+        std::ofstream(file(240, " (" + std::to_string(n) + ")")) << "someone else, or this city";
+    const std::string ninth = file(240, " (9)");
+    VX9ChooseCitySavePath(dir, cJNString(name.c_str()), 17, cJNString(ninth.c_str()), out);
+    EXPECT_EQ(out.str(), ninth) << "the next free number has two digits";
+}
+
+// In a folder so deep that the plain name just fits within a path's length and a numbered one does
+// not, a second city of the name has no file it can be saved to: it is told so, with no path.
+TEST(CitySavePath, ANumberedNameLongerThanAPathMayBeGivesNoPath) {
+    TempFolder root;
+    std::string folder = root.path() + "/";
+    const std::string plain = "City - Lakeside.vx9";
+    while (folder.size() + plain.size() + 3 <= kJNFullpathMaxLength) {
+        const size_t left = kJNFullpathMaxLength - plain.size() - 2 - folder.size();
+        folder += std::string(std::min<size_t>(left, 200), 'd') + "/";
+    }
+    ASSERT_LE(folder.size() + plain.size(), kJNFullpathMaxLength);
+    ASSERT_GT(folder.size() + plain.size() + 4, kJNFullpathMaxLength);
+    ASSERT_TRUE(platform::MakeDirectories(folder, 0755));
+    std::ofstream(folder + plain) << "someone else";
+    cJNString out;
+    VX9ChooseCitySavePath(cJNString(folder.c_str()), cJNString("Lakeside"), 17, cJNString(""), out);
+    EXPECT_EQ(out.str(), "");
 }
 
 } // namespace

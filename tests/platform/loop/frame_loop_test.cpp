@@ -94,6 +94,40 @@ TEST_F(FrameLoop, ALockedSystemsFramesGoToTheLockedFrameCallNotToIdle) {
     EXPECT_EQ(log, "ILLII") << "without a locked-frame call a locked frame does nothing";
 }
 
+// A nested loop run from inside the frame loop (a modal dialog's) keeps its locked frames too: a
+// frame that falls due in a nested pass while the system is locked goes to the frame loop's
+// locked-frame call, so that a program in the background with a dialog up still repaints.
+TEST_F(FrameLoop, ALockedFrameOfANestedPassGoesToTheFrameLoopsLockedFrameCall) {
+    std::string log;
+    const auto pass = [&] {
+        bool frameDue = false;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+        log += frameDue ? "f" : "-";
+    };
+    int idles = 0;
+    platform::RunFrameLoop([&] { return idles == 1; },
+                           [&] {
+                               ++idles;
+                               log += "I";
+                               MacGlobals::LockSystem();
+                               pass();
+                               pass();
+                               MacGlobals::UnlockSystem();
+                               pass();
+                           },
+                           [&] { log += "L"; });
+    EXPECT_EQ(log, "ILfLff") << "locked nested frames call it; an unlocked one leaves the frame to its loop";
+
+    // Outside the frame loop no locked-frame call is left behind.
+    log.clear();
+    MacGlobals::LockSystem();
+    pass();
+    MacGlobals::UnlockSystem();
+    EXPECT_EQ(log, "f");
+}
+
 TEST_F(FrameLoop, FiresTimersInOrderAndTimersCanRemoveThemselves) {
     FakeMonotonicClock clock;
     std::string log;

@@ -89,7 +89,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         }
         // Other posted messages mean nothing to a modal loop and are dropped.
         // The game goes on at its frame rate, as in the frame loop: it idles once a frame, and not
-        // at all while the system is locked (the program in the background).
+        // at all while the system is locked (the program in the background), when the pass has
+        // handed the frame to the frame loop's locked-frame call instead.
         if (framework != nullptr && frameDue && !MacGlobals::IsSystemLocked())
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
