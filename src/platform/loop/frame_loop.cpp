@@ -35,6 +35,9 @@ uint32 gWindowId = 0;
 std::atomic<int> gWakeFd{-1};
 // True while the loop waits inside SDL, which wakes for a pushed event.
 std::atomic<bool> gWaitingInSdl{false};
+// The locked-frame call of the frame loop that runs, for the frames of the nested loops run from
+// inside it; null outside the loop or when it has none.
+const std::function<void()>* gLockedFrame = nullptr;
 
 // The user event type that only ends a wait, registered with SDL on first use.
 uint32 WakeEventType() {
@@ -287,6 +290,11 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
     }
     FireDueMainThreadTimers();
     frameDue = StartFrameIfDue(rate);
+    // A frame of a modal loop that falls due while the system is locked (a dialog up while the
+    // program is in the background) draws what the frame loop's locked frames draw; the loop's
+    // own idle work stays with its caller, which leaves it out while locked.
+    if (frameDue && MacGlobals::IsSystemLocked() && gLockedFrame != nullptr && *gLockedFrame)
+        (*gLockedFrame)();
     return pass;
 }
 
@@ -295,6 +303,13 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // registered before any other thread may want to push one
     gNextFrame = MonotonicNanoseconds();
+    struct LockedFrameScope {
+        explicit LockedFrameScope(const std::function<void()>* call) : previous(gLockedFrame) {
+            gLockedFrame = call;
+        }
+        ~LockedFrameScope() { gLockedFrame = previous; }
+        const std::function<void()>* previous;
+    } lockedFrameScope(&lockedFrame);
     for (;;) {
         bool quit = false;
         try {

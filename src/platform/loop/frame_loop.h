@@ -52,7 +52,10 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
 // main-thread timer or frame is due; then the due timers fire, and `frameDue` tells whether a frame
 // fell due (the next one starts then). The frames are those of RunFrameLoop's own schedule, so that
 // they keep one cadence into, through and out of a nested loop run from inside the frame loop. At
-// frame rate 0 a pass waits at most 1 ms and every pass is a frame. Main thread.
+// frame rate 0 a pass waits at most 1 ms and every pass is a frame. A frame that falls due while
+// the system is locked calls the locked-frame call of the RunFrameLoop the pass runs inside, when
+// it has one, as that loop's own locked frames do: a modal dialog up in the background still
+// repaints what the display uncovered. Main thread.
 NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 // Installs the handler that receives each event the loop takes (an empty function: events are
