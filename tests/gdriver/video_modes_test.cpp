@@ -144,6 +144,29 @@ TEST_F(VideoModes, TheWindowSizeAskedForIsAModeWhenItFitsTheDisplay) {
     }
 }
 
+// A display that lists only its own size (a virtual or offscreen one): the standard window sizes
+// that fit on it are windows, and full screen only at the size it has. A display that lists no
+// mode at all keeps them full screen too, having said nothing against them.
+TEST_F(VideoModes, AStandardWindowSizeTheDisplayHasNoModeOfIsForAWindowOnly) {
+    driver->Shutdown();
+    screen.modes = {{1024, 768, 32, 60}};
+    MacDisplay::Reset();
+    driver->Init();
+    EXPECT_GE(FindMode(*driver, 800, 600, false), 0);
+    EXPECT_LT(FindMode(*driver, 800, 600, true), 0) << "no full screen at a size the display has no mode of";
+    EXPECT_GE(FindMode(*driver, 1024, 768, true), 0);
+    EXPECT_GE(FindMode(*driver, 1024, 768, false), 0);
+    EXPECT_EQ(driver->CountVideoModes(), 3u);
+
+    driver->Shutdown();
+    screen.modes.clear();
+    MacDisplay::Reset();
+    driver->Init();
+    EXPECT_GE(FindMode(*driver, 800, 600, true), 0);
+    EXPECT_GE(FindMode(*driver, 1024, 768, true), 0);
+    EXPECT_EQ(driver->CountVideoModes(), 4u);
+}
+
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     driver->SetVideoMode(-1, nullptr, false, true);
     screen.refuseWindows = true;

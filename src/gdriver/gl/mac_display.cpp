@@ -66,10 +66,14 @@ int32 InitDisplayInfo() {
             continue;
         AddResolution({mode.width, mode.height, mode.bitsPerPixel});
     }
+    // A standard size that a display listing its modes has no mode of is for a window only: full
+    // screen at it would get the display's next larger mode, the picture filling a corner of it and
+    // the mouse off by the difference. A display that lists none says nothing against any size.
+    const bool listsModes = !gState.resolutions.empty();
     for (const Resolution& size : kWindowSizes) {
         if (haveDesktop && (size.width > desktop.width || size.height > desktop.height))
             continue;
-        AddResolution({size.width, size.height, depth});
+        AddResolution({size.width, size.height, depth, listsModes});
     }
     const Resolution& wanted = gState.requestedWindow;
     if (wanted.width >= kSmallestModeWidth && wanted.height >= kSmallestModeHeight &&

@@ -288,6 +288,52 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
     EXPECT_EQ(gWaits, (std::vector<uint32>{1, 1}));
 }
 
+// A modal loop's frames while the system is locked (a dialog up with the program in the
+// background) draw through the enclosing frame loop's locked-frame call, only when a frame falls
+// due; without a locked-frame call, or outside the frame loop, they draw nothing.
+TEST_F(FrameLoop, ANestedPassesLockedFramesGoToTheEnclosingLoopsLockedFrameCall) {
+    PacedOnTheFakeClock paced(50); // 20 ms frames
+    std::string log;
+    const auto pass = [&] {
+        bool frameDue = false;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+        log += std::string(frameDue ? "frame" : "event") + "@" + paced.At() + " ";
+    };
+    const auto pushKey = [] {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+    };
+    int idles = 0;
+    platform::RunFrameLoop([&] { return idles == 1; },
+                           [&] {
+                               ++idles;
+                               pass(); // not locked: the modal loop idles itself, nothing drawn here
+                               MacGlobals::LockSystem();
+                               pushKey();
+                               pass(); // an event and no frame: nothing drawn
+                               pass();
+                               MacGlobals::UnlockSystem();
+                           },
+                           [&] { log += "L "; });
+    EXPECT_EQ(log, "frame@20 event@20 L frame@40 ") << "drawn within the pass whose frame fell due";
+
+    log.clear();
+    idles = 0;
+    platform::RunFrameLoop([&] { return idles == 1; }, [&] {
+        ++idles;
+        MacGlobals::LockSystem();
+        pass();
+        MacGlobals::UnlockSystem();
+    });
+    MacGlobals::LockSystem();
+    pass();
+    MacGlobals::UnlockSystem();
+    EXPECT_EQ(log, "frame@60 frame@80 ") << "no locked-frame call, then no frame loop: nothing drawn";
+}
+
 // The unpaced nested pass (a modal loop's wait with a timeout): a posted message comes back whole,
 // pointer-wide words and all, any other event goes to the handler, and the due timers fire.
 TEST_F(FrameLoop, AnUnpacedNestedPassHandsBackPostedMessagesAndDispatchesTheRest) {
