@@ -25,6 +25,14 @@ using namespace citylife;
 
 namespace {
 
+// A window event of the platform's, as the display sends it to the running game.
+void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
 class CityLifeProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,12 +183,6 @@ TEST_F(CityLifeProgram, ACityInTheBackgroundDrawsOnlyWhatIsUncovered) {
     int frames = 0;
     uint32 date = 0;
     std::vector<int> pending;
-    const auto window = [](Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        SDL_PushEvent(&e);
-    };
     const int32 code = RunGame([&](cVX9App& app) {
         auto* graphics = dynamic_cast<cKWGraphicSystem*>(JN::GS());
         ++frames;
@@ -188,10 +190,10 @@ TEST_F(CityLifeProgram, ACityInTheBackgroundDrawsOnlyWhatIsUncovered) {
             ASSERT_TRUE(app.NewCity());
             app.GetCity()->GetSimulator()->SetSimSpeed(3);
         } else if (frames == 20) {
-            window(SDL_WINDOWEVENT_FOCUS_LOST);
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         } else if (frames == 22) {
             date = app.GetCity()->GetSimulator()->GetSimDateNumber();
-            window(SDL_WINDOWEVENT_EXPOSED);
+            PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
         } else if (frames > 22 && frames < 60) {
             pending.push_back(graphics != nullptr && graphics->IsFramePending() ? 1 : 0);
         } else if (frames == 60) {
@@ -213,12 +215,6 @@ TEST_F(CityLifeProgram, AModalLoopInTheBackgroundDrawsWhatIsUncovered) {
     int frames = 0;
     bool modal = false;
     std::vector<int> pending;
-    const auto window = [](Uint8 event) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        SDL_PushEvent(&e);
-    };
     const int32 code = RunGame([&](cVX9App& app) {
         auto* graphics = dynamic_cast<cKWGraphicSystem*>(JN::GS());
         const int frame = ++frames;
@@ -228,13 +224,13 @@ TEST_F(CityLifeProgram, AModalLoopInTheBackgroundDrawsWhatIsUncovered) {
             VX9RunGameDelay(0x7fffffffu, true);
         } else if (frame == 4) {
             modal = JN::WM() != nullptr && JN::WM()->IsModal();
-            window(SDL_WINDOWEVENT_FOCUS_LOST);
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         } else if (frame == 6) {
-            window(SDL_WINDOWEVENT_EXPOSED);
+            PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
         } else if (frame > 6 && frame < 30) {
             pending.push_back(graphics != nullptr && graphics->IsFramePending() ? 1 : 0);
         } else if (frame == 30) {
-            window(SDL_WINDOWEVENT_FOCUS_GAINED);
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
             cIKWWin* main = JN::WM()->GetMainWindow();
             cIKWWin* delay = main->GetChildWindowFromID(0);
             ASSERT_NE(delay, nullptr);

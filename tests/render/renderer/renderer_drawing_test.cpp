@@ -78,6 +78,33 @@ protected:
 
     RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
 
+    // Puts the checkered ground into the static picture under a sky-blue clear colour; the ground
+    // is the caller's to keep for the test.
+    cJNAutoRefCount<CheckeredGround> ShowGround(RenderWorld& world) const {
+        const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+        world.renderer->SetViewportClearColor(clear);
+        cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
+        EXPECT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+        return ground;
+    }
+
+    // The picture on screen, which the kept picture made, against the same view drawn whole; both
+    // are written as <name>_kept.png and <name>_whole.png to the scratch folder when they differ.
+    void ExpectTheWholeRedrawsPicture(RenderWorld& world, const std::string& name) const {
+        const RGBAImage kept = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage whole = ReadBack();
+        const ImageDifference difference = CompareImages(whole, kept, 3);
+        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
+        if (difference.pixelsOver >= width * height / 500) {
+            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+            const std::string base = std::string(tmp ? tmp : ".") + "/" + name;
+            WritePNG(base + "_kept.png", kept);
+            WritePNG(base + "_whole.png", whole);
+        }
+    }
+
     cIKWGDriver* driver = nullptr;
     uint32 width = 0;
     uint32 height = 0;
@@ -87,10 +114,7 @@ protected:
 
 TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     struct Placed {
         float x, z, size, height;
         cY3DVector4 colour;
@@ -154,10 +178,7 @@ TEST_F(RendererDrawing, AFrameAScrollAndAZoom) {
 // leaves the screen outside its rectangle as it was.
 TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     std::vector<cJNAutoRefCount<BoxModel>> models;
     for (const float x : {1850.0f, 2048.0f, 2250.0f})
         for (const float z : {1850.0f, 2048.0f, 2250.0f}) {
@@ -221,10 +242,7 @@ TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
 // backing store, nothing removed is still shown, nothing added is missing.
 TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     std::vector<cJNAutoRefCount<BoxModel>> models;
     const auto add = [&](float x, float z, float size, float height, float red) {
         models.push_back(world.Box(x, z, size, height, kStaticBuilding));
@@ -245,18 +263,7 @@ TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
         for (int frame = 0; frame < 8; ++frame)
             ASSERT_TRUE(world.renderer->Draw());
         ASSERT_TRUE(world.renderer->IsBackingStoreValid());
-        const RGBAImage kept = ReadBack();
-        world.renderer->ForceFullRedraw();
-        ASSERT_TRUE(world.renderer->Draw());
-        const RGBAImage whole = ReadBack();
-        const ImageDifference difference = CompareImages(whole, kept, 3);
-        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
-        if (difference.pixelsOver >= width * height / 500) {
-            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-            const std::string base = std::string(tmp ? tmp : ".") + "/render_stale_" + std::to_string(++dumped) + "_";
-            WritePNG(base + "kept.png", kept);
-            WritePNG(base + "whole.png", whole);
-        }
+        ExpectTheWholeRedrawsPicture(world, "render_stale_" + std::to_string(++dumped));
     };
 
     BoxModel* d = add(2000, 1990, 36, 50, 0.3f);
@@ -315,10 +322,7 @@ TEST_F(RendererDrawing, AfterEachChangeThePictureIsTheWholeRedrawsPicture) {
 // steps add up to whole pixels of scrolling, not to a picture left behind.
 TEST_F(RendererDrawing, ScrollsOfLessThanAPixelAddUp) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     auto building = world.Box(2048, 2048, 48, 64, kStaticBuilding);
     building->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
     ASSERT_TRUE(world.renderer->InsertModel(building.get()));
@@ -330,27 +334,14 @@ TEST_F(RendererDrawing, ScrollsOfLessThanAPixelAddUp) {
                                                          world.control->GetRight() * step));
         ASSERT_TRUE(world.renderer->Draw());
     }
-    const RGBAImage kept = ReadBack();
-    world.renderer->ForceFullRedraw();
-    ASSERT_TRUE(world.renderer->Draw());
-    const RGBAImage whole = ReadBack();
-    const ImageDifference difference = CompareImages(whole, kept, 3);
-    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
-    if (difference.pixelsOver >= width * height / 500) {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_kept.png", kept);
-        WritePNG(std::string(tmp ? tmp : ".") + "/render_subpixel_whole.png", whole);
-    }
+    ExpectTheWholeRedrawsPicture(world, "render_subpixel");
 }
 
 // Changes redrawn while the view is shaken land in the kept picture where they belong: once the
 // shake is over, the picture is the whole redraw's.
 TEST_F(RendererDrawing, ChangesRedrawnDuringAShakeLandInPlace) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     auto kept = world.Box(2048, 2048, 48, 64, kStaticBuilding);
     auto gone = world.Box(1990, 2080, 32, 40, kStaticBuilding);
     auto added = world.Box(2100, 1990, 32, 50, kStaticBuilding);
@@ -382,27 +373,14 @@ TEST_F(RendererDrawing, ChangesRedrawnDuringAShakeLandInPlace) {
     world.renderer->GetShakeOffsets(sx, sy);
     ASSERT_EQ(sx, 0.0f);
     ASSERT_EQ(sy, 0.0f);
-    const RGBAImage restored = ReadBack();
-    world.renderer->ForceFullRedraw();
-    ASSERT_TRUE(world.renderer->Draw());
-    const RGBAImage whole = ReadBack();
-    const ImageDifference difference = CompareImages(whole, restored, 3);
-    EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
-    if (difference.pixelsOver >= width * height / 500) {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_kept.png", restored);
-        WritePNG(std::string(tmp ? tmp : ".") + "/render_shaken_whole.png", whole);
-    }
+    ExpectTheWholeRedrawsPicture(world, "render_shaken");
 }
 
 // Many changes of every kind, in a fixed random order with frames drawn between some of them and
 // a few scrolls: at every check the kept picture is the whole redraw's.
 TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
     RenderWorld world(driver, int32(width), int32(height));
-    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
-    world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
-    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
     ASSERT_TRUE(world.control->SetZoom(3));
     uint32 seed = 12345;
     const auto next = [&seed](uint32 n) {
@@ -466,18 +444,7 @@ TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
         }
         for (int frame = 0; frame < 8; ++frame)
             ASSERT_TRUE(world.renderer->Draw());
-        const RGBAImage kept = ReadBack();
-        world.renderer->ForceFullRedraw();
-        ASSERT_TRUE(world.renderer->Draw());
-        const RGBAImage whole = ReadBack();
-        const ImageDifference difference = CompareImages(whole, kept, 3);
-        EXPECT_LT(difference.pixelsOver, width * height / 500) << "largest difference " << difference.largest;
-        if (difference.pixelsOver >= width * height / 500) {
-            const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-            const std::string base = std::string(tmp ? tmp : ".") + "/render_random_" + std::to_string(check);
-            WritePNG(base + "_kept.png", kept);
-            WritePNG(base + "_whole.png", whole);
-        }
+        ExpectTheWholeRedrawsPicture(world, "render_random_" + std::to_string(check));
     }
     for (size_t i = 0; i < models.size(); ++i)
         if (in[i])
