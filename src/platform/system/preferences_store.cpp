@@ -15,6 +15,7 @@
 
 #include "platform/desktop/alerts.h"
 #include "platform/system/file_set_aside.h"
+#include "platform/system/folder_sync.h"
 #include "platform/system/folders.h"
 
 namespace platform {
@@ -235,15 +236,10 @@ bool WriteLocked(Store& store) {
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
     // nothing to wait for.
     Observe(4);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = dirFd >= 0 && (::fsync(dirFd) == 0 || errno == EINVAL);
-    const int error = errno;
-    if (dirFd >= 0)
-        ::close(dirFd);
-    if (!synced) {
+    if (!platform::SyncFolder(folder)) {
         MacDebug::MessageToConsole("The preferences saved to %s may be lost: its folder could not be synced to the "
                                    "disk (%s)",
-                                   path.c_str(), std::strerror(error));
+                                   path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/folder_sync.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
@@ -153,16 +154,7 @@ bool JNSyncFolderOf(const std::string& path) {
     std::string folder = FolderOf(path);
     if (folder.empty())
         folder = ".";
-    if (!StepAllowed(eJNReplacementStep::kSyncFolder, folder))
-        return false;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return synced;
+    return StepAllowed(eJNReplacementStep::kSyncFolder, folder) && platform::SyncFolder(folder);
 }
 
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made) {
