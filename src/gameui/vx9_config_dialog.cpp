@@ -140,7 +140,7 @@ void cVX9ConfigDialog::EnableResolutions() {
     list->InvalidateSelfAndParents();
 }
 
-bool cVX9ConfigDialog::WritePreferences() {
+platform::PreferencesSave cVX9ConfigDialog::WritePreferences() {
     for (const auto& box : kCheckBoxes)
         if (auto* button = dynamic_cast<cKWWinBtn*>(Control(box.id))) {
             MacPreferences::PutBoolean(box.key, button->IsOn());
@@ -165,7 +165,7 @@ bool cVX9ConfigDialog::WritePreferences() {
             MacPreferences::PutInteger(kPrefCustomHeight, height);
         }
     }
-    return MacPreferences::Synchronize();
+    return platform::SynchronizePreferences();
 }
 
 bool cVX9ConfigDialog::KWOnSetFocus(cIKWWin* previous) {
@@ -236,9 +236,14 @@ bool VX9DoConfiguration() {
     if (dialog->Build(main)) {
         confirmed = manager->DoModalWin(dialog) == kVX9ConfigOK;
         // The choices are in the preferences for this run even when the file cannot be written;
-        // start-up goes on with them.
-        if (confirmed && !dialog->WritePreferences())
+        // start-up goes on with them. A file written whose rename the disk did not confirm is
+        // saved as far as anyone can tell, and is written again at the next save.
+        const platform::PreferencesSave saved =
+            confirmed ? dialog->WritePreferences() : platform::PreferencesSave::kSaved;
+        if (saved == platform::PreferencesSave::kNotSaved)
             MacDebug::MessageToConsole("The configuration could not be saved; it holds for this run only.");
+        else if (saved == platform::PreferencesSave::kUnconfirmed)
+            MacDebug::MessageToConsole("The configuration was saved, but the disk has not confirmed it yet.");
     }
     main->ChildDelete(dialog);
     dialog->Release();

@@ -11,6 +11,10 @@
 
 #include "ui/base/win/kw_win.h"
 
+namespace platform {
+enum class PreferencesSave;
+}
+
 // Control ids of the dialog's script.
 namespace nVX9ConfigIDs {
 inline constexpr uint32 kCustomResolution = 0x4a7d2102;
@@ -45,8 +49,9 @@ public:
     // Builds the dialog under `parent` (centred), fills it from the preferences; false when its
     // script cannot be run.
     bool Build(cIKWWin* parent);
-    // Writes the controls back into the preferences and synchronises them.
-    bool WritePreferences();
+    // Writes the controls back into the preferences and synchronises them; says how the write of
+    // the preferences file ended.
+    platform::PreferencesSave WritePreferences();
 
     bool KWOnCommand(uint32 code, uintptr_t data) override;
     // The panel closing itself (Escape, Alt+F4, its close box) quits the dialog, as Quit does.

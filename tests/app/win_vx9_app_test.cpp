@@ -500,7 +500,7 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     int32 width = 0, height = 0;
     ASSERT_TRUE(VX9ParseResolution(first.str(), width, height));
     rate->SetText("not a number");
-    EXPECT_TRUE(dialog->WritePreferences());
+    EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved);
     EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true));
     EXPECT_TRUE(MacPreferences::GetBoolean("fullscreen-mode", false));
     EXPECT_TRUE(MacPreferences::GetBoolean("custom-resolution", false));
@@ -525,7 +525,7 @@ TEST_F(GameWindow, ConfigurationDialogKeepsAStoredSizeThatNoLineShows) {
     ASSERT_TRUE(list && rate);
     EXPECT_LT(list->GetSelection(), 0) << "no line of that size";
     rate->SetText("6e1");
-    EXPECT_TRUE(dialog->WritePreferences());
+    EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved);
     EXPECT_EQ(MacPreferences::GetInteger("custom-width", 0), 1234);
     EXPECT_EQ(MacPreferences::GetInteger("custom-height", 0), 777);
     EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 0.0f), 60.0f);
@@ -769,6 +769,50 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     EXPECT_TRUE(VX9DoConfiguration()) << "the player confirmed: start-up goes on";
     EXPECT_TRUE(MacPreferences::GetBoolean("window-mode", false));
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
+    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    platform::SetPreferencesFilePath("");
+}
+
+// The console tells the player what became of the confirmed choices: not saved at all (they hold
+// for this run only), or saved in a file whose rename the disk did not confirm, which is no reason
+// to say they hold for this run only.
+std::string gConfigFolder;
+TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
+    Start("-AllowMultipleInstances -intro:off");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ConfirmEveryModal> confirm(new ConfirmEveryModal);
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    const std::string console = folder.root / "console.txt";
+    const std::string notSaved = "The configuration could not be saved; it holds for this run only.";
+    const std::string unconfirmed = "The configuration was saved, but the disk has not confirmed it yet.";
+
+    // Below a plain file the preferences cannot be written.
+    folder.AddTextFile(folder.root / "plain-file", "x");
+    platform::SetPreferencesFilePath(folder.root / "plain-file/platform.conf");
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    EXPECT_TRUE(VX9DoConfiguration());
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(console).find(notSaved), std::string::npos) << ReadFile(console);
+    EXPECT_EQ(ReadFile(console).find(unconfirmed), std::string::npos);
+
+    // The folder moves away once the new file is renamed into it, so it cannot be synced.
+    gConfigFolder = folder.root / "prefs";
+    std::filesystem::create_directory(gConfigFolder);
+    platform::SetPreferencesFilePath(gConfigFolder + "/platform.conf");
+    platform::SetPreferencesWriteObserver([](int step) {
+        if (step == 4)
+            std::filesystem::rename(gConfigFolder, gConfigFolder + "-moved");
+    });
+    std::filesystem::remove(console);
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    EXPECT_TRUE(VX9DoConfiguration());
+    platform::SetConsoleLogFile("");
+    platform::SetPreferencesWriteObserver(nullptr);
+    EXPECT_NE(ReadFile(console).find(unconfirmed), std::string::npos) << ReadFile(console);
+    EXPECT_EQ(ReadFile(console).find(notSaved), std::string::npos) << ReadFile(console);
+    EXPECT_NE(ReadFile(gConfigFolder + "-moved/platform.conf").find("window-mode="), std::string::npos)
+        << "the choices are in the file";
+
     JN::MS()->RemoveNotification(confirm, kModalBegin);
     platform::SetPreferencesFilePath("");
 }

@@ -12,6 +12,7 @@
 #include "app/platform/platform_preference_keys.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
+#include "platform/system/exit_on_termination.h"
 #include "platform/system/folders.h"
 #include "platform/input/input_events.h"
 #include "platform/system/localized_strings.h"
@@ -204,6 +205,9 @@ void ReportStartUpFailure(const char* key, const std::string& detail) {
 eVX9StartUp Initialize(cJNString& commandLine, const cJNCmdLine& arguments) {
     std::string data;
     if (!FindDataDirectory(arguments, platform::ExecutableDirectory(), data)) {
+        // Nothing has started that could be saved or closed: a request to quit while the box waits
+        // for the player ends the game as the failure does.
+        const platform::ScopedExitOnTermination exitOnQuit(1);
         ReportStartUpFailure("no-data-folder", data);
         return eVX9StartUp::kFail;
     }

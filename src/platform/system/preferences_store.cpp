@@ -177,14 +177,14 @@ bool WriteAll(int fd, const char* p, size_t n) {
 }
 
 // Writes the whole store to a new file in the same folder and renames it over the old one.
-bool WriteLocked(Store& store) {
+PreferencesSave WriteLocked(Store& store) {
     const std::string path = CurrentPath(store);
     if (path.empty())
-        return false;
+        return PreferencesSave::kNotSaved;
     if (store.pathOverride.empty() && PreferencesDirectory(true).empty()) {
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
                                    std::strerror(errno));
-        return false;
+        return PreferencesSave::kNotSaved;
     }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -193,7 +193,7 @@ bool WriteLocked(Store& store) {
     if (fd < 0) {
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
                                    std::strerror(errno));
-        return false;
+        return PreferencesSave::kNotSaved;
     }
     ::fchmod(fd, 0600);
 
@@ -219,7 +219,7 @@ bool WriteLocked(Store& store) {
         if (!store.unreadable.empty()) {
             if (!SetFileAside(path, "platform preferences file", store.unreadable, keptAs)) {
                 ::unlink(temp.c_str()); // SetFileAside has said why
-                return false;
+                return PreferencesSave::kNotSaved;
             }
             store.unreadable.clear();
         }
@@ -230,7 +230,7 @@ bool WriteLocked(Store& store) {
         ::unlink(temp.c_str());
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
                                    std::strerror(error));
-        return false;
+        return PreferencesSave::kNotSaved;
     }
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
@@ -240,9 +240,9 @@ bool WriteLocked(Store& store) {
         MacDebug::MessageToConsole("The preferences saved to %s may be lost: its folder could not be synced to the "
                                    "disk (%s)",
                                    path.c_str(), std::strerror(errno));
-        return false;
+        return PreferencesSave::kUnconfirmed;
     }
-    return true;
+    return PreferencesSave::kSaved;
 }
 
 } // namespace
@@ -276,6 +276,18 @@ void ResetPreferencesStore() {
 
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer) {
     gWriteObserver.store(observer);
+}
+
+PreferencesSave SynchronizePreferences() {
+    auto& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    LoadLocked(store);
+    if (!store.dirty)
+        return PreferencesSave::kSaved;
+    const PreferencesSave result = WriteLocked(store);
+    if (result == PreferencesSave::kSaved)
+        store.dirty = false;
+    return result;
 }
 
 } // namespace platform
@@ -464,15 +476,7 @@ void Remove(const char* key) {
 }
 
 bool Synchronize() {
-    auto& store = TheStore();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    platform::LoadLocked(store);
-    if (!store.dirty)
-        return true;
-    if (!platform::WriteLocked(store))
-        return false;
-    store.dirty = false;
-    return true;
+    return platform::SynchronizePreferences() == platform::PreferencesSave::kSaved;
 }
 
 } // namespace MacPreferences

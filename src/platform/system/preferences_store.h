@@ -38,6 +38,13 @@ void ResetPreferencesStore();
 using PreferencesWriteObserver = void (*)(int step);
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer);
 
+// How a write of the pending changes ended: in place and confirmed by the disk; in place but the
+// disk did not confirm the rename (a power loss could take it back, so the changes stay pending
+// and the next write goes again); or not written at all (the old file untouched, the changes
+// pending). Each failure has been named on the console.
+enum class PreferencesSave { kSaved, kUnconfirmed, kNotSaved };
+PreferencesSave SynchronizePreferences();
+
 } // namespace platform
 
 namespace MacPreferences {
@@ -68,8 +75,9 @@ void GetRect(const char* key, Rect& rect);
 void PutRect(const char* key, const Rect& rect);
 // Removes the key (no effect when missing).
 void Remove(const char* key);
-// Writes pending changes to the disk. True when nothing was pending or the new file is in place;
-// false (the old file untouched, the changes still pending) when it could not be written.
+// Writes pending changes to the disk. True when nothing was pending or the new file is in place and
+// confirmed; false (the changes still pending) otherwise (platform::SynchronizePreferences tells
+// the two failures apart).
 bool Synchronize();
 
 } // namespace MacPreferences
