@@ -18,6 +18,7 @@
 #include "app/started_app.h"
 #include "app/unowned_target2.h"
 #include "app/vx9_preferences.h"
+#include "framework/core/jn_language_manager.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -41,6 +42,8 @@
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "script/vx_lua.h"
+#include "ui/base/ime/kw_win_ime_proxy.h"
+#include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/data/kw_variant.h"
 #include "util/system/language/kw_language_manager.h"
@@ -434,6 +437,25 @@ TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
     ASSERT_TRUE(game.started);
     const auto& children = JNGetCOMDllDirector()->Children();
     EXPECT_NE(std::find(children.begin(), children.end(), cKWToolsCOMDirector::Get()), children.end());
+}
+
+TEST(StartedAppServices, TheInputMethodServicesFollowTheirOption) {
+    for (const char* line : {"-AllowMultipleInstances", "-AllowMultipleInstances -IME:off"}) {
+        SCOPED_TRACE(line);
+        GameFolder folder;
+        AddStartingData(folder);
+        StartedApp game(folder, line);
+        ASSERT_TRUE(game.started);
+        const bool wanted = std::string(line).find("IME:off") == std::string::npos;
+        for (uint32 id : {kKWWinIMEServerServiceID, kKWWinIMEProxyServiceID}) {
+            cJNAutoRefCount<cIKWSystemService> service;
+            EXPECT_EQ(game.fw->GetSystemService(id, kIKWSystemServiceIID, service.AsPPVoidParam()), wanted) << id;
+        }
+        // The services that do not depend on it are there either way.
+        cJNAutoRefCount<cIKWSystemService> languages;
+        EXPECT_TRUE(game.fw->GetSystemService(kJNLanguageManagerServiceID, kIKWSystemServiceIID,
+                                              languages.AsPPVoidParam()));
+    }
 }
 
 namespace {

@@ -124,13 +124,18 @@ bool Y3DRead(cIKWIStream& s, cY3DTransform& t) {
 }
 
 bool Y3DTransformLegacySave(cIKWOStream& s, const cY3DTransform& t) {
-    return WriteRotation(s, t.GetRotation()) && Y3DWrite(s, t.GetTranslation()) && s.SetFloat32(t.GetScale());
+    return WriteRotation(s, t.GetRotation()) && Y3DWrite(s, t.GetTranslation()) && s.SetFloat32(t.GetScale()) &&
+           s.SetUint32(t.GetCounter());
 }
 
 bool Y3DTransformLegacyLoad(cIKWIStream& s, cY3DTransform& t) {
     StoredTransform stored;
     stored.flags = cY3DTransform::kRotation | cY3DTransform::kTranslation | cY3DTransform::kScale;
-    if (!ReadRotation(s, stored.rotation) || !Y3DRead(s, stored.translation) || !s.GetFloat32(stored.scale))
+    // The stored change counter is read past, not taken: the counter of the transform read moves
+    // as for every change, so that nothing that remembered an earlier count misses it.
+    uint32 storedCounter = 0;
+    if (!ReadRotation(s, stored.rotation) || !Y3DRead(s, stored.translation) || !s.GetFloat32(stored.scale) ||
+        !s.GetUint32(storedCounter))
         return false;
     stored.ApplyTo(t);
     return true;

@@ -4,10 +4,11 @@
 //
 // A transform is one byte of part flags (1 translation, 2 scale, 4 rotation) and then only the
 // parts present, in the order rotation (nine float32 row by row), translation (three), scale
-// (one). The older form always holds all three parts and marks them all present. Reading sets the
-// target through its setters, starting from the identity, so that its change counter moves; a
-// read that fails part-way leaves the target as it was. Flag bits beyond the three parts carry no
-// data and are ignored.
+// (one). The older form always holds all three parts and then the change counter as a u32; a
+// transform read from it has its rotation and translation present, and its scale unless it is 1.
+// Reading sets the target through its setters, starting from the identity, so that its change
+// counter moves (a stored counter is not taken); a read that fails part-way leaves the target as
+// it was. Flag bits beyond the three parts carry no data and are ignored.
 //
 // The Write and Read functions answer whether every value went through; the operators return the
 // stream, whose GetError then tells.

@@ -400,7 +400,7 @@ TEST(Y3DMathStreams, TransformsStoreOnlyTheirPartsAndRefuseShortData) {
     cJNMemOStream both;
     ASSERT_TRUE(Y3DWrite(both, full));
     ASSERT_TRUE(Y3DTransformLegacySave(both, full));
-    EXPECT_EQ(both.GetSize(), (1u + 52) + 52);
+    EXPECT_EQ(both.GetSize(), (1u + 52) + 56);
     cJNMemIStream back(both.GetData(), both.GetSize());
     cY3DTransform r1, r2;
     ASSERT_TRUE(Y3DRead(back, r1));
@@ -413,7 +413,7 @@ TEST(Y3DMathStreams, TransformsStoreOnlyTheirPartsAndRefuseShortData) {
     }
 
     // Cut anywhere, the read fails and the target keeps what it had.
-    for (uint32 size = 0; size < both.GetSize() - 52; ++size) {
+    for (uint32 size = 0; size < both.GetSize() - 56; ++size) {
         cJNMemIStream cut(both.GetData(), size);
         cY3DTransform target = Placed(Mz(2), {9, 9, 9}, 3);
         EXPECT_FALSE(Y3DRead(cut, target)) << size;
@@ -438,6 +438,60 @@ TEST(Y3DMathStreams, TransformsStoreOnlyTheirPartsAndRefuseShortData) {
     EXPECT_EQ(v3, cY3DVector3(3, 4, 5));
     EXPECT_EQ(box, cY3DBoundingBox(0, 1, 2, 3, 4, 5));
     EXPECT_EQ(m4[3][2], 15.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Y3DMathStreams, StoredPartsDecideTheFlagsOfTheTransformRead) {
+    // Flag 2 with a stored scale of exactly 1.0 reads back without the scale flag; a single 00 turns
+    // a transform with a translation back into the identity.
+    const std::vector<uint8> unitScale = {2, 0x00, 0x00, 0x80, 0x3F};
+    const std::vector<uint8> identity = {0};
+    for (const auto* bytes : {&unitScale, &identity}) {
+        cY3DTransform t;
+        t.SetTranslation({1, 2, 3});
+        cJNMemIStream in(bytes->data(), static_cast<uint32>(bytes->size()));
+        ASSERT_TRUE(Y3DRead(in, t)) << bytes->size();
+        EXPECT_EQ(t.GetFlags(), 0) << bytes->size();
+        EXPECT_EQ(t.GetTranslation(), cY3DVector3(0, 0, 0)) << bytes->size();
+        EXPECT_EQ(t.GetScale(), 1.0f) << bytes->size();
+        cJNMemOStream out;
+        ASSERT_TRUE(Y3DWrite(out, t));
+        EXPECT_EQ(out.GetSize(), 1u) << "an identity is one byte";
+    }
+
+    // The older form: rotation, translation, scale and the change counter as a u32, whatever the
+    // flags. Every part is read, the scale flag only for a scale other than 1; the stored counter is
+    // read past, and what follows it in the stream reads as stored.
+    const cY3DTransform source = Placed(Mz(0.5f), {4, 5, 6}, 1.0f);
+    cJNMemOStream old;
+    ASSERT_TRUE(Y3DTransformLegacySave(old, source));
+    ASSERT_EQ(old.GetSize(), 56u);
+    EXPECT_EQ(load_le32(old.GetData() + 48), 0x3f800000u) << "the scale";
+    EXPECT_EQ(load_le32(old.GetData() + 52), source.GetCounter()) << "the counter, widened";
+    std::vector<uint8> bytes(old.GetData(), old.GetData() + old.GetSize());
+    store_le32(bytes.data() + 52, 0x12345);
+    bytes.insert(bytes.end(), {0x78, 0x56, 0x34, 0x12});
+    cY3DTransform read;
+    const uint8 before = read.GetCounter();
+    cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
+    ASSERT_TRUE(Y3DTransformLegacyLoad(in, read));
+    EXPECT_EQ(read.GetFlags(), cY3DTransform::kRotation | cY3DTransform::kTranslation);
+    EXPECT_EQ(read.GetTranslation(), cY3DVector3(4, 5, 6));
+    EXPECT_EQ(read.GetRotation(), source.GetRotation());
+    EXPECT_EQ(read.GetScale(), 1.0f);
+    EXPECT_NE(read.GetCounter(), before) << "what watches the transform sees it changed";
+    uint32 next = 0;
+    EXPECT_TRUE(in.GetUint32(next));
+    EXPECT_EQ(next, 0x12345678u);
+
+    // Cut inside the counter: the read fails and the target keeps what it had.
+    cJNMemIStream cut(bytes.data(), 54);
+    cY3DTransform kept = Placed(Mz(2), {9, 9, 9}, 3);
+    EXPECT_FALSE(Y3DTransformLegacyLoad(cut, kept));
+    EXPECT_EQ(kept.GetTranslation(), cY3DVector3(9, 9, 9));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "framework/core/framework_fixture.h"
@@ -12,7 +13,9 @@
 #include "persist/graph/kw_persist_surveyor_writer.h"
 #include "persist/graph/persist_graph_objects.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/test_env.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/io/jn_of_stream.h"
 #include "util/io/jn_text_ostream.h"
 
 using namespace graphtest;
@@ -281,6 +284,45 @@ TEST_F(PersistGraphTest, ASCIIWriterFieldLines) {
                              "      cIKWPersistSerializableReferent* null = 0\n"),
               std::string::npos)
         << text->out;
+}
+
+TEST_F(PersistGraphTest, ASCIIWriterWritesTextOfAnyLengthAndByteOnAFileWhole) {
+    // Text outside ASCII, a string longer than any line buffer, missing strings and names, and
+    // floats that are no numbers, written through the text file stream the listing goes to.
+    struct cOddFields : public cCity {
+        bool Write(cIKWPersistWriter& w) override {
+            const float odd[] = {std::numeric_limits<float>::infinity(), -0.0f};
+            return w.WriteString("name", &name) && w.WriteString("long", longText.c_str()) &&
+                   w.WriteString("none", static_cast<const cIKWString*>(nullptr)) &&
+                   w.WriteString(nullptr, static_cast<const char*>(nullptr)) &&
+                   w.WriteFloat64("nan", std::numeric_limits<double>::quiet_NaN()) &&
+                   w.WriteFloat32Array("odd", odd, 2) && w.WriteSint8("low", -128) &&
+                   w.WriteUint32("high", 0xFFFFFFFFu);
+        }
+        cJNString name{"Ærøskøbing 市 \xF0\x9F\x8F\x99"};
+        std::string longText = std::string(100000, 'x') + "end";
+    };
+    TempFolder folder;
+    const std::string path = folder / "listing.txt";
+    cJNAutoRefCount<cOddFields> root(new cOddFields);
+    {
+        cJNAutoRefCount<cKWPersistASCIIWriter> writer(new cKWPersistASCIIWriter);
+        cJNAutoRefCount<cJNOFStream> file(new cJNOFStream(path.c_str(), false, true, false, false));
+        EXPECT_TRUE(writer->WriteRoot(root, file));
+        EXPECT_TRUE(file->Close());
+    }
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("      JNString name = " + root->name.str() + "\n"), std::string::npos);
+    EXPECT_NE(text.find("      JNChar* long = " + root->longText + "\n"), std::string::npos);
+    EXPECT_NE(text.find("      JNString none = \n"
+                        "      JNChar*  = \n"
+                        "      Float64 nan = nan\n"
+                        "      Float32 odd[2] = inf, -0, \n"
+                        "      Sint8 low = -128\n"
+                        "      Uint32 high = 4294967295\n"
+                        "   }\n"),
+              std::string::npos)
+        << text.substr(0, 200) << "..." << text.substr(text.size() > 300 ? text.size() - 300 : 0);
 }
 
 TEST_F(PersistGraphTest, ReadingRefusesWhatIsNotInTheGraph) {

@@ -15,6 +15,10 @@ bool SetText(const char* text, cIKWString& out) {
 
 cJNLanguageManagerBase::cJNLanguageManagerBase()
     : mLanguage(kJNLanguageEnglish), mCountry(kJNCountryUnitedStates) {
+    // The manager's own reference: a caller that takes and gives back a reference on the utility
+    // of the current language brings its count back to this one, never to the last release that
+    // would destroy it (it is part of the manager, not an object of its own).
+    mUtility.AddRef();
     mUtility.Init();
     mUtility.SetLanguage(mLanguage);
     mUtility.SetCountry(mCountry);

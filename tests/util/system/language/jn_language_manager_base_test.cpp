@@ -108,6 +108,21 @@ TEST(JNLanguageManager, CurrentLanguageDrivesTheOwnedUtility) {
     EXPECT_EQ(utility->GetMeasurementSystem(), 0u);
 }
 
+TEST(JNLanguageManager, ReferencesTakenOnTheOwnedUtilityLeaveItToTheManager) {
+    cTestLanguageManager lm;
+    cIKWLanguageUtility* utility = lm.GetLanguageUtility(0);
+    ASSERT_NE(utility, nullptr);
+    // A caller holding the utility for a while, by its object face and by a plain reference.
+    void* face = nullptr;
+    ASSERT_TRUE(utility->QueryInterface(kIKWLanguageUtilityIID, &face));
+    static_cast<cIKWLanguageUtility*>(face)->Release();
+    utility->AddRef();
+    utility->Release();
+    cJNString out;
+    EXPECT_TRUE(lm.GetLanguageUtility(0)->MakeNumberString(1234, out));
+    EXPECT_EQ(out.str(), "1,234");
+}
+
 TEST(JNLanguageManager, NewUtilityIsIndependentAndCounted) {
     cTestLanguageManager lm;
     cIKWLanguageUtility* french = lm.GetNewLanguageUtility(3);
