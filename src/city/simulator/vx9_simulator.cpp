@@ -257,7 +257,12 @@ void cVX9Simulator::HiddenResume() {
 }
 
 void cVX9Simulator::EmergencyPause() {
+    // An emergency gives back at its end only a pause it took: one refused at the count's limit
+    // leaves nothing to give back.
+    const int32 before = mPauseCount;
     Pause();
+    if (mPauseCount > before)
+        ++mEmergencyHeldPauses;
     mSpeedChangeEnabled = false;
     if (++mEmergencyPauseCount == 1)
         PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 1, 0, 0);
@@ -271,8 +276,11 @@ void cVX9Simulator::EmergencyResume() {
     const bool last = --mEmergencyPauseCount == 0;
     if (last)
         mSpeedChangeEnabled = true;
-    if (mPauseCount > 0 && --mPauseCount == 0)
-        PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+    if (mEmergencyHeldPauses > 0) {
+        --mEmergencyHeldPauses;
+        if (mPauseCount > 0 && --mPauseCount == 0)
+            PostMessageServerMessage(kVX9MsgSimulatorPause, 0, 0, 0);
+    }
     if (last)
         PostMessageServerMessage(kVX9MsgSimulatorEmergencyPause, 0, 0, 0);
 }
@@ -846,7 +854,8 @@ bool cVX9Simulator::Write(cIKWOStream& stream) const {
     stream.SetUint16(kStoredVersion);
     stream.SetUint8(mTickGuard ? 1 : 0);
     stream.SetUint8(mCityEstablished ? 1 : 0);
-    stream.SetSint32(mPauseCount);
+    // The player's own pauses: no emergency is saved, so the pauses emergencies hold stay out.
+    stream.SetSint32(mPauseCount - std::min(mEmergencyHeldPauses, mPauseCount));
     stream.SetSint32(mSpeed);
     stream.SetSint32(mSimTime);
     stream.SetUint32(mTickBudget);

@@ -244,6 +244,8 @@ private:
     int32 mPauseCount = 0;
     int32 mHiddenPauseCount = 0;
     int32 mEmergencyPauseCount = 0;
+    // The pauses that running emergencies took and give back as they end; part of mPauseCount.
+    int32 mEmergencyHeldPauses = 0;
     int32 mSpeed = 3;
     int32 mSimTime = 0;
     bool mSpeedChangeEnabled = true;

@@ -18,6 +18,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_animation_tick_manager_interface.h"
+#include "render/vx9_renderer_interface.h"
 #include "util/system/random/jn_random_super.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
@@ -342,7 +343,24 @@ bool cVX9PropOccupant::PlaceInRenderer(bool show) {
         ClearFlag(kVX9OccupantFlagModelsInRenderer);
     }
     placeable->SetVisibility(show);
+    if (show && !AllModelsInRenderer(*placeable)) {
+        // Refused (a model outside the renderer's grid): the prop stays hidden with none of its
+        // models drawn, so its flag tells the truth and a later try inserts them again.
+        placeable->SetVisibility(false);
+        ClearFlag(kVX9OccupantFlagModelsInRenderer);
+        return false;
+    }
     return true;
+}
+
+bool cVX9PropOccupant::AllModelsInRenderer(const cIVX93DPlaceableObject& placeable) {
+    // Without a renderer no model goes in and none is refused.
+    if (!QP::spRenderer)
+        return true;
+    std::vector<cIKWUnknown*> models(placeable.GetModelCount());
+    models.resize(placeable.GetModels(models.data(), static_cast<uint32>(models.size())));
+    return std::all_of(models.begin(), models.end(),
+                       [](cIKWUnknown* model) { return QP::spRenderer->IsModelInserted(model); });
 }
 
 bool cVX9PropOccupant::DoMessage(cIKWMessage2* message) {

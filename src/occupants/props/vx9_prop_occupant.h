@@ -101,6 +101,9 @@ public:
     static cJNFastAllocator<cVX9PropOccupant> sAllocator;
 
 protected:
+    // Whether the renderer holds every model of the placeable object (true without a renderer).
+    static bool AllModelsInRenderer(const cIVX93DPlaceableObject& placeable);
+
     struct DateWindow {
         uint32 period = 0;
         uint32 duration = 1;

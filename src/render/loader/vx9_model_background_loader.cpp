@@ -470,6 +470,9 @@ void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     mProgress = 0.0f;
     ClearResourceSet();
     mLoadedCells.clear();
+    // A finished load whose notice still waits is replaced by this one: the notice would tell the
+    // client that this load is done.
+    std::erase(mMessages, kZoomLevelLoaded);
     mZoom = std::clamp<int32>(zoom, 0, 4);
     mRotation = std::clamp<int32>(rotation, 0, 3);
     const uint32 width = mClient ? mClient->GetViewportWidth() : 0;

@@ -167,6 +167,15 @@ TEST_F(SchedulerOddCallsTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) 
     EXPECT_TRUE(loaded->IsPaused());
     loaded->Resume();
     EXPECT_TRUE(loaded->IsPaused());
+
+    // An emergency's pause refused at the limit is not given back at its end from the player's.
+    loaded->Pause(); // back at the limit
+    cJNAutoRefCount<cRamRecord> before(new cRamRecord), after(new cRamRecord);
+    ASSERT_TRUE(loaded->Write(*before->AsIKWOStream()));
+    loaded->EmergencyPause();
+    loaded->EmergencyResume();
+    ASSERT_TRUE(loaded->Write(*after->AsIKWOStream()));
+    EXPECT_EQ(after->mBytes, before->mBytes);
 }
 
 // A stored date at the end of the day numbers still reads, runs and answers its calendar.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -946,4 +947,59 @@ TEST_F(SimulatorTest, EmergencyResumePostsTheResumeBeforeTheEmergencyEnd) {
     EXPECT_EQ(messages, (std::vector<std::pair<uint32, uint32>>{{kVX9MsgSimulatorPause, 0},
                                                                  {kVX9MsgSimulatorEmergencyPause, 0}}));
     EXPECT_FALSE(sim->IsAnyPaused());
+}
+
+// Emergencies nest with the player's own pause and with the hidden pause in any order: once the
+// emergencies are over the simulation is as the player left it, and a save taken at any step holds
+// the player's pause alone (no emergency is saved), so the loaded city needs as many resumes as
+// the player's pause did at that step.
+TEST_F(SimulatorTest, EmergenciesGiveBackOnlyTheirOwnPausesAndSaveNone) {
+    struct Case {
+        const char* steps; // P/R the player's pause and resume, E/e an emergency's, H/h hidden
+        const char* resumesAfterLoad;
+        bool pausedAtEnd;
+    } cases[] = {
+        {"PEEee", "11111", true}, // the player's pause outlives two nested emergencies
+        {"PERe", "1111", true},   // the player's resume is refused while the emergency holds
+        {"EPRe", "0111", true},   // a pause the player took during the emergency stays
+        {"EERee", "00000", false},
+        {"HEhe", "0000", false},  // an emergency during a hidden pause
+        {"EHeh", "0000", false},
+        {"PEPeRR", "112210", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        cJNAutoRefCount<cVX9Simulator> live(new cVX9Simulator);
+        live->SetMessageServer(server);
+        live->Init();
+        live->HiddenResume();
+        std::string resumes;
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 'P': live->Pause(); break;
+            case 'R': live->Resume(); break;
+            case 'E': live->EmergencyPause(); break;
+            case 'e': live->EmergencyResume(); break;
+            case 'H': live->HiddenPause(); break;
+            case 'h': live->HiddenResume(); break;
+            }
+            cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+            ASSERT_TRUE(live->Write(*record->AsIKWOStream()));
+            record->SeekAbsolute(0);
+            cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+            ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+            int count = 0;
+            for (; loaded->IsPaused() && count < 9; ++count)
+                loaded->Resume();
+            resumes += char('0' + count);
+        }
+        EXPECT_EQ(resumes, c.resumesAfterLoad);
+        EXPECT_EQ(live->IsPaused(), c.pausedAtEnd);
+        EXPECT_FALSE(live->IsEmergencyPaused());
+        EXPECT_FALSE(live->IsHiddenPaused());
+        EXPECT_TRUE(live->SetSimSpeed(1)) << "the speed is unlocked";
+        live->Resume();
+        EXPECT_FALSE(live->IsPaused()) << "one resume of the player's lifts the player's pause";
+        live->Shutdown();
+    }
 }

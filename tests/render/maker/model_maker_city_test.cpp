@@ -2,6 +2,7 @@
 // model maker and its background loader: models exist exactly for the occupants inside the load
 // rectangle, scrolling and zooming load the new area on the worker and unloading empties the rest,
 // and the loaded set does not depend on the worker's timing.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -274,6 +275,40 @@ TEST_F(MakerCity, ATurnDropsTheModelsOfOtherRotationsBeforeTheWorkerReloads) {
             EXPECT_NE(o->placeable()->GetRotationsCreatedFor() & (1u << 1), 0u);
         }
     EXPECT_EQ(reloaded, withModels);
+}
+
+// A load that finishes while the main thread is busy leaves its notice waiting; a zoom started
+// before that notice is handled begins a new load, which the old notice must not mark finished:
+// the next scroll then moves the running load instead of starting it over.
+TEST_F(MakerCity, TheNoticeOfAReplacedLoadLeavesTheNewLoadRunning) {
+    Populate(600);
+    view.zoom = 2;
+    view.cells = VX9Rect<int32>(20, 20, 24, 24);
+    MakeMaker(true);
+    TickUntilLoaded();
+    cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
+    Scroll(VX9Rect<int32>(60, 60, 64, 64));
+    ASSERT_TRUE(maker->IsBackgroundLoadRunning());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (loader->HasTasks()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the worker never finished the scroll's load";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The worker holds the zoom's load until the notices are through.
+    loader->SuspendLoading();
+    Zoom(3);
+    ASSERT_TRUE(loader->HasTasks());
+    maker->DoAnimationTick(1);
+    EXPECT_TRUE(maker->IsBackgroundLoadRunning()) << "the scroll's notice ended the zoom's load";
+    EXPECT_TRUE(loader->IsSimHiddenPaused()) << "the zoom's load holds the hidden pause";
+    Scroll(VX9Rect<int32>(66, 60, 70, 64));
+    const std::vector<cVX9ModelBackgroundLoader::eMainThreadMessageID> pending = loader->PendingMessages();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), cVX9ModelBackgroundLoader::kPauseSimulation), 0)
+        << "the scroll started the load over";
+    loader->ResumeLoading();
+    TickUntilLoaded();
+    EXPECT_FALSE(maker->IsBackgroundLoadRunning()) << "the zoom's own notice ends it";
+    CheckInsideLoaded(3); // every occupant of the moved load rectangle has its zoom 3 model
 }
 
 // The worker's timing decides only when cells arrive, never which models exist: a run with a
