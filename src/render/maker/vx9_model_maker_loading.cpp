@@ -440,7 +440,9 @@ void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ign
         angle = MakerObjectYRotationAngle(orientation);
     } else {
         angle = -(static_cast<float>(std::clamp<int32>(mLastChange[3], 0, 3)) * 1.5707964f);
-        TurnAboutY(-MakerObjectYRotationAngle(orientation), ox, oz);
+        // The offset goes round with the occupant's orientation as a model given the orientation's
+        // angle does, so each model of a layout stays at its place on the occupant's own ground.
+        TurnAboutY(MakerObjectYRotationAngle(orientation), ox, oz);
     }
     cY3DMatrix3 rotation(nY3D::kIdentity);
     rotation.RotateY(angle);
@@ -583,7 +585,10 @@ void cVX9ModelMaker::DoBuildingCompletionChanged(cIVX9Occupant* occupant) {
             y -= 1.05f * (box.max.y - box.min.y) * (1.0f - c);
         cY3DTransform t;
         model->GetTransform(t);
-        t.SetTranslation(cY3DVector3(position[0], y, position[2]));
+        // Each model keeps its place across the ground (a layout's models stand apart); only its
+        // height follows the construction.
+        const cY3DVector3 placed = t.GetTranslation();
+        t.SetTranslation(cY3DVector3(placed.x, y, placed.z));
         model->SetTransform(t);
         const int32 before = model->GetProperties();
         const int32 after = c < 1.0f ? (before | kVX9ModelUnderConstruction) : (before & ~kVX9ModelUnderConstruction);
