@@ -7,6 +7,7 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "render/maker/vx9_model_maker.h"
+#include "terrain/lnd_terrain_interface.h"
 
 namespace {
 
@@ -150,6 +151,60 @@ TEST_F(MakerPlacement, ABuildingsModelsKeepTheirOffsetsThroughConstruction) {
         EXPECT_EQ(Translation(b, 1).y, 0.0f);
         b->placeable()->RemoveAll();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ground that slopes the same way everywhere.
+class TiltedGround final : public cILNDTerrain {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    float GetAltitude(float, float) const override { return 0.0f; }
+    float GetWaterLevel(float, float) const override { return 0.0f; }
+    void GetFaceNormal(float, float, tLNDVector3& n) const override { n = {0.0f, 0.9f, 0.3f}; }
+};
+
+// A model that lies on the slope is turned with the view and still lies on it: the same as one
+// made for the new rotation.
+TEST_F(MakerPlacement, AModelOnTheSlopeStaysOnItWhenTheViewTurns) {
+    TiltedGround ground;
+    QP::spTerrain = &ground;
+    cJNAutoRefCount<cVXPropertyHolder> leaning(KindProperties(kSignPost));
+    leaning->Release();
+    leaning->AddProperty(0x69F14D33, 1u, false);
+    MakerOccupant* turned = Add(kVX9OccupantTypeProp, leaning.get(), 320, 320);
+    maker->DoOccupantCreated(turned, true, turned->GetType());
+    ASSERT_EQ(turned->placeable()->GetModelCount(), 1u);
+    maker->DoZoomAndRotationChange(2, 0, 2, 1);
+    ASSERT_EQ(turned->placeable()->GetRotationsCreatedFor(), 1u << 1) << "turned in place";
+    MakerOccupant* fresh = Add(kVX9OccupantTypeProp, leaning.get(), 320, 320);
+    maker->DoOccupantCreated(fresh, true, fresh->GetType());
+    auto rotation = [](MakerOccupant* o) {
+        cJNAutoRefCount<cIY3DModelInstance> m;
+        EXPECT_TRUE(o->placeable()->models[0]->QueryInterface(kIY3DModelInstanceIID, m.AsPPVoidParam()));
+        cY3DTransform t;
+        m->GetTransform(t);
+        return t.GetRotation();
+    };
+    const cY3DMatrix3 a = rotation(turned), b = rotation(fresh);
+    EXPECT_LT(b.m[1][1], 0.99f) << "the fresh model leans";
+    // Leaning, it still faces as it would upright at this rotation (a quarter turn, -pi/2).
+    cY3DMatrix3 upright(nY3D::kIdentity);
+    upright.RotateY(-1.5707964f);
+    for (int column : {0, 2}) {
+        float dot = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            dot += b.m[i][column] * upright.m[i][column];
+        EXPECT_GT(dot, 0.9f) << "axis " << column;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(a.m[i][j], b.m[i][j], 1e-5f) << i << j;
+    QP::spTerrain = nullptr;
 }
 
 } // namespace
