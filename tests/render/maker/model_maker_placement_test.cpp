@@ -208,3 +208,126 @@ TEST_F(MakerPlacement, AModelOnTheSlopeStaysOnItWhenTheViewTurns) {
 }
 
 } // namespace
+
+namespace {
+
+// The model property bits and draw flags each kind's models get.
+TEST_F(MakerPlacement, EachKindMarksItsModels) {
+    struct Case {
+        uint32 type;
+        std::vector<uint32> presentProperties;
+        uint32 occupantFlags;
+        int32 properties;
+        bool selfLit;
+    };
+    const uint32 statesInOne = 0x4A70D491, selfLit = 0xE9F0FA86;
+    for (const Case& c : {Case{kVX9OccupantTypeFlora, {}, 0, kVX9ModelFlora, false},
+                          Case{kVX9OccupantTypeProp, {}, 0, kVX9ModelProp, false},
+                          Case{kVX9OccupantTypeProp, {statesInOne}, 0, kVX9ModelProp | kVX9ModelPropStatesInOne, false},
+                          Case{kVX9OccupantTypeBuilding, {selfLit}, 0, kVX9ModelFirstOfBuilding, true},
+                          Case{kVX9OccupantTypeProp, {selfLit}, 0, kVX9ModelProp, true},
+                          Case{kVX9OccupantTypeProp, {}, kVX9OccupantFlagConstructionMarker, kVX9ModelProp, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.type << " " << c.properties);
+        cJNAutoRefCount<cVXPropertyHolder> kind(KindProperties(kSignPost));
+        kind->Release();
+        for (uint32 id : c.presentProperties)
+            kind->AddProperty(id, uint8(1), false);
+        MakerOccupant* o = Add(c.type, kind.get(), 320, 320);
+        o->SetFlag(c.occupantFlags);
+        maker->DoOccupantCreated(o, true, o->GetType());
+        ASSERT_EQ(o->placeable()->GetModelCount(), 1u);
+        cJNAutoRefCount<cIY3DModelInstance> m;
+        ASSERT_TRUE(o->placeable()->models[0]->QueryInterface(kIY3DModelInstanceIID, m.AsPPVoidParam()));
+        // The model's own word keeps its other bits (bit 0x02 is also the model's opaque bit).
+        const int32 kindBits = kVX9ModelUnderConstruction | kVX9ModelProp | kVX9ModelFirstOfBuilding | kVX9ModelFlora;
+        EXPECT_EQ(m->GetProperties() & kindBits, c.properties & kindBits);
+        EXPECT_EQ(m->GetProperties() & c.properties, c.properties);
+        if (c.occupantFlags & kVX9OccupantFlagConstructionMarker)
+            EXPECT_EQ(m->GetProperties(), c.properties) << "the model's own bits but 0x01 are dropped";
+        EXPECT_EQ((m->GetDrawAttributes().flags & VX9DrawAttributes::kSelfIlluminated) != 0, c.selfLit);
+        o->placeable()->RemoveAll();
+    }
+}
+
+// After a turn, models whose ids stay the same are turned in place, unless the occupant asks to be
+// made anew on every turn; an occupant that takes its orientation's angle is left alone. A prop
+// whose states share one model keeps it when its state changes; another prop is made anew.
+TEST_F(MakerPlacement, TurnsAndPropStatesRemakeOnlyWhatAsksForIt) {
+    cJNAutoRefCount<cVXPropertyHolder> remade(KindProperties(kSignPost));
+    remade->Release();
+    remade->AddProperty(0x4835C6A6, uint8(1), false);
+    cJNAutoRefCount<cVXPropertyHolder> ownAngle(KindProperties(kSignPost));
+    ownAngle->Release();
+    ownAngle->AddProperty(kVX9PropertyIgnoreOrientation, uint8(1), false);
+    cJNAutoRefCount<cVXPropertyHolder> plain(KindProperties(kSignPost));
+    plain->Release();
+    MakerOccupant* a = Add(kVX9OccupantTypeProp, remade.get(), 320, 320);
+    MakerOccupant* b = Add(kVX9OccupantTypeProp, ownAngle.get(), 340, 340);
+    MakerOccupant* c = Add(kVX9OccupantTypeProp, plain.get(), 360, 360);
+    for (MakerOccupant* o : {a, b, c})
+        maker->DoOccupantCreated(o, true, o->GetType());
+    maker->DoZoomAndRotationChange(2, 0, 2, 1);
+    EXPECT_EQ(a->placeable()->made, 2u) << "made anew";
+    EXPECT_EQ(a->placeable()->GetRotationsCreatedFor(), 1u << 1);
+    EXPECT_EQ(b->placeable()->made, 1u);
+    EXPECT_EQ(b->placeable()->GetRotationsCreatedFor(), 1u << 0) << "left as it was";
+    EXPECT_EQ(c->placeable()->made, 1u) << "turned in place";
+    EXPECT_EQ(c->placeable()->GetRotationsCreatedFor(), 1u << 1);
+
+    cJNAutoRefCount<cVXPropertyHolder> oneModel(KindProperties(kSignPost));
+    oneModel->Release();
+    oneModel->AddProperty(kVX9PropertyStatesInOneModel, uint8(1), false);
+    MakerOccupant* d = Add(kVX9OccupantTypeProp, oneModel.get(), 380, 380);
+    maker->DoOccupantCreated(d, true, d->GetType());
+    maker->DoPropStateChanged(d, 1);
+    EXPECT_EQ(d->placeable()->made, 1u);
+    EXPECT_EQ(d->placeable()->GetModelCount(), 1u);
+    maker->DoPropStateChanged(c, 1);
+    EXPECT_EQ(c->placeable()->made, 2u);
+    EXPECT_EQ(c->placeable()->GetModelCount(), 1u);
+}
+
+// A place-holder stands in for a missing model, sized by the cells the occupant covers: one cell
+// or two, three, four, five and more.
+TEST_F(MakerPlacement, PlaceHoldersGoByTheOccupantsExtent) {
+    cJNAutoRefCount<cVXPropertyHolder> missing(KindProperties(0x7777));
+    missing->Release();
+    cJNAutoRefCount<cIY3DResModel> tree;
+    ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, kTree), kIY3DResModelIID,
+                                tree.AsPPVoidParam(), 0, nullptr));
+    cIKWPersistResource* resource = nullptr;
+    ASSERT_TRUE(tree->QueryInterface(kIKWPersistResourceIID, reinterpret_cast<void**>(&resource)));
+    struct Case {
+        float x, half; // cells from (x - half) / 16 to (x + half) / 16
+        uint32 base;
+    };
+    const Case cases[] = {{328, 4, 0x2A0E0000},   // one cell
+                          {328, 24, 0x2A0C0000},  // three cells: extent 2
+                          {320, 24, 0x2A0B0000},  // four cells: extent 3
+                          {320, 40, 0x2A0A0000}}; // six cells: extent 5
+    std::vector<MakerOccupant*> made;
+    for (const Case& c : cases) {
+        auto* o = new MakerOccupant(kVX9OccupantTypeBuilding, missing.get(), c.x, c.x, c.half);
+        o->AddRef();
+        manager->InsertOccupant(o, 0);
+        occupants.push_back(o);
+        made.push_back(o);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << std::hex << cases[i].base);
+        // Only the place-holders up to this one exist.
+        const uint32 instance = cVX9ModelMakerUtility::GetModelProperty1Instance(cases[i].base, 2, 0);
+        ASSERT_TRUE(rm->RegisterResource(cKWPersistResourceKey(kVX9ModelResourceType, kVX9FallbackModelGroup, instance),
+                                         *resource));
+        for (size_t j = 0; j < std::size(cases); ++j) {
+            maker->DoOccupantChanged(made[j], true, made[j]->GetType());
+            EXPECT_EQ(made[j]->placeable() ? made[j]->placeable()->GetModelCount() : 0u, j <= i ? 1u : 0u) << j;
+        }
+    }
+    resource->Release();
+    for (MakerOccupant* o : made)
+        if (o->placeable())
+            o->placeable()->RemoveAll();
+}
+
+} // namespace
