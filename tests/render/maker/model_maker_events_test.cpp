@@ -444,8 +444,13 @@ TEST_F(MakerEvents, AZoomMadeAtOnceRedrawsTheWholeCitysGround) {
     maker->DoOccupantCreated(o, true, o->GetType());
     int32 from[2] = {2, 0}, to[2] = {3, 0};
     Send(kVX9MsgZoomRotationChanged, from, to);
-    const std::vector<std::array<int32, 4>> city{{0, 0, 63, 63}};
+    // The terrain's rectangle is of vertices: 0 to 64 takes in the last row and column of cells.
+    const std::vector<std::array<int32, 4>> city{{0, 0, 64, 64}};
     EXPECT_EQ(ground.redrawn, city) << "once, after the whole city's terrain hiding";
+    // So does the redraw after a change of the view filter.
+    ground.redrawn.clear();
+    maker->DoViewFilterChange(nullptr);
+    EXPECT_EQ(ground.redrawn, city);
     QP::spTerrain = nullptr;
 }
 
