@@ -618,6 +618,11 @@ void cVX9ModelMaker::DoOccupantDestroyed(cIVX9Occupant* occupant, bool visible, 
     if (mDeferralDepth > 0)
         return QueueOperation(occupant, kOpDestroyed, 0, 0);
     RemoveModels(occupant, type);
+    // Its models are gone: it is no longer shown, nor animated. (Within a batch the destruction
+    // folds away the removal before it, which would otherwise have said so.)
+    occupant->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+        services->SetOccupantAnimation(occupant, false);
 }
 
 void cVX9ModelMaker::DoOccupantChanged(cIVX9Occupant* occupant, bool visible, uint32 type) {

@@ -127,6 +127,24 @@ TEST_F(MakerEvents, DeferredOperationsFoldCreateDestroyAndInsertChange) {
     EXPECT_TRUE(kept->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
 }
 
+TEST_F(MakerEvents, AnOccupantRemovedAndDestroyedWithinABatchStopsAnimating) {
+    // The zone developer pulls a building down inside its bracket: removed, then destroyed. The
+    // destruction folds the removal away, and what replays must still take the occupant out of the
+    // animation coordinator, which would otherwise keep it (and tick it) after it is gone.
+    MakerOccupant* o = Add(kVX9OccupantTypeProp, sign, 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    maker->DoOccupantShown(o, true, o->GetType());
+    ASSERT_EQ(services.animations, std::vector<bool>{true});
+    maker->EnableDeferredOccupantOperations(true);
+    maker->DoOccupantRemoved(o, true, o->GetType());
+    maker->DoOccupantDestroyed(o, true, o->GetType());
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_EQ(Models(o), 0u);
+    ASSERT_FALSE(services.animations.empty());
+    EXPECT_FALSE(services.animations.back());
+    EXPECT_FALSE(o->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+}
+
 TEST_F(MakerEvents, ZoomAndRotationNotices) {
     MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
     maker->DoOccupantCreated(o, true, o->GetType());
