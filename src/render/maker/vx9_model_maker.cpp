@@ -618,6 +618,11 @@ void cVX9ModelMaker::DoOccupantDestroyed(cIVX9Occupant* occupant, bool visible, 
     if (mDeferralDepth > 0)
         return QueueOperation(occupant, kOpDestroyed, 0, 0);
     RemoveModels(occupant, type);
+    // Its models are gone: it is no longer shown, nor animated. (Within a batch the destruction
+    // folds away the removal before it, which would otherwise have said so.)
+    occupant->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+    if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+        services->SetOccupantAnimation(occupant, false);
 }
 
 void cVX9ModelMaker::DoOccupantChanged(cIVX9Occupant* occupant, bool visible, uint32 type) {
@@ -742,8 +747,10 @@ void cVX9ModelMaker::DoViewFilterChange(cIVX9OccupantFilter* filter) {
     mBulkUpdate = false;
     if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
         services->DoTerrainHidingForCells(mCityRect, false);
+    // The terrain's rectangle is of vertices, one more each way than cells: the far row and column
+    // of cells end at vertex mCityCellsX and mCityCellsZ.
     if (QP::spTerrain && mCityCellsX > 0 && mCityCellsZ > 0)
-        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX - 1, mCityCellsZ - 1}, 0);
+        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX, mCityCellsZ}, 0);
 }
 
 bool cVX9ModelMaker::OccupantFilterIterationFunction(cIVX9Occupant* occupant) {
@@ -864,7 +871,7 @@ void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, i
         services->DoTerrainHidingForCells(mCityRect, false);
     // The bulk pass hid the cells without redrawing them: the ground is drawn again once, whole.
     if (QP::spTerrain && mCityCellsX > 0 && mCityCellsZ > 0)
-        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX - 1, mCityCellsZ - 1}, 0);
+        QP::spTerrain->RedisplayTerrain(false, false, LNDRect{0, 0, mCityCellsX, mCityCellsZ}, 0);
 }
 
 void cVX9ModelMaker::DoViewTranslationChange() {

@@ -222,6 +222,9 @@ private:
     bool LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type, bool& allViews);
     void GetModelInstances(cIVX93DPlaceableObject* placeable, std::vector<cIY3DModelInstance*>& out) const;
     bool IsInRenderer(cIY3DModelInstance* model) const;
+    // FindModelTransform for a view rotation given (FindModelTransform takes the last change's).
+    void PlaceModel(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation, int32 viewRotation,
+                    const float* position, const float* offset, cY3DTransform& out) const;
     bool CellsOverlapLoadRect(cIVX9Occupant* occupant) const;
     // Adds the handed-out models to the occupant's placeable object and gives back their references.
     bool AddHandedOutModels(cIVX9Occupant* occupant, cIY3DModelInstance* const* models, int32 count);

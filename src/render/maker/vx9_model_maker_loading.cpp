@@ -434,13 +434,21 @@ cIY3DModelInstance* cVX9ModelMaker::CreatePlaceHolderModelInstance(cIVX9Occupant
 
 void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
                                         const float* position, const float* offset, cY3DTransform& out) const {
+    PlaceModel(properties, ignoreView, orientation, mLastChange[3], position, offset, out);
+}
+
+void cVX9ModelMaker::PlaceModel(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                                int32 viewRotation, const float* position, const float* offset,
+                                cY3DTransform& out) const {
     float ox = offset ? offset[0] : 0.0f, oy = offset ? offset[1] : 0.0f, oz = offset ? offset[2] : 0.0f;
     float angle = 0.0f;
     if (ignoreView) {
         angle = MakerObjectYRotationAngle(orientation);
     } else {
-        angle = -(static_cast<float>(std::clamp<int32>(mLastChange[3], 0, 3)) * 1.5707964f);
-        TurnAboutY(-MakerObjectYRotationAngle(orientation), ox, oz);
+        angle = -(static_cast<float>(std::clamp<int32>(viewRotation, 0, 3)) * 1.5707964f);
+        // The offset goes round with the occupant's orientation as a model given the orientation's
+        // angle does, so each model of a layout stays at its place on the occupant's own ground.
+        TurnAboutY(MakerObjectYRotationAngle(orientation), ox, oz);
     }
     cY3DMatrix3 rotation(nY3D::kIdentity);
     rotation.RotateY(angle);
@@ -480,8 +488,10 @@ void cVX9ModelMaker::FindModelTransform(cIVXPropertyHolder* properties, bool ign
                     n.z = 0.5f;
                     n.Normalize();
                 }
+                // Forward is the upright model's own: on level ground this gives the rotation
+                // by the angle.
                 cY3DMatrix3 turn(nY3D::kIdentity);
-                turn.RotateY(-angle);
+                turn.RotateY(angle);
                 const cY3DVector3 forward = turn * cY3DVector3(0.0f, 0.0f, 1.0f);
                 cY3DVector3 right = cross(n, forward);
                 const float rightLength = right.GetLength();
@@ -541,14 +551,18 @@ void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupan
         return;
     }
     if (!ignore && rotated) {
+        // The models take the rotation one made for the new view would (on a slope, still lying
+        // on it); each keeps its place.
+        float position[3];
+        occupant->GetPosition(position);
+        cY3DTransform turned;
+        PlaceModel(occupant->AsPropertyHolder(), false, orientation, rotation, position, nullptr, turned);
         std::vector<cIY3DModelInstance*> models;
         GetModelInstances(placeable, models);
         for (cIY3DModelInstance* model : models) {
             cY3DTransform t;
             model->GetTransform(t);
-            cY3DMatrix3 turn(nY3D::kIdentity);
-            turn.RotateY(-(static_cast<float>(rotation) * 1.5707964f));
-            t.SetOrientation(turn);
+            t.SetOrientation(turned.GetRotation());
             model->SetTransform(t);
             if (IsInRenderer(model))
                 QP::spRenderer->MoveModel(model);
@@ -583,7 +597,10 @@ void cVX9ModelMaker::DoBuildingCompletionChanged(cIVX9Occupant* occupant) {
             y -= 1.05f * (box.max.y - box.min.y) * (1.0f - c);
         cY3DTransform t;
         model->GetTransform(t);
-        t.SetTranslation(cY3DVector3(position[0], y, position[2]));
+        // Each model keeps its place across the ground (a layout's models stand apart); only its
+        // height follows the construction.
+        const cY3DVector3 placed = t.GetTranslation();
+        t.SetTranslation(cY3DVector3(placed.x, y, placed.z));
         model->SetTransform(t);
         const int32 before = model->GetProperties();
         const int32 after = c < 1.0f ? (before | kVX9ModelUnderConstruction) : (before & ~kVX9ModelUnderConstruction);

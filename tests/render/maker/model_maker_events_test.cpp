@@ -127,6 +127,24 @@ TEST_F(MakerEvents, DeferredOperationsFoldCreateDestroyAndInsertChange) {
     EXPECT_TRUE(kept->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
 }
 
+TEST_F(MakerEvents, AnOccupantRemovedAndDestroyedWithinABatchStopsAnimating) {
+    // The zone developer pulls a building down inside its bracket: removed, then destroyed. The
+    // destruction folds the removal away, and what replays must still take the occupant out of the
+    // animation coordinator, which would otherwise keep it (and tick it) after it is gone.
+    MakerOccupant* o = Add(kVX9OccupantTypeProp, sign, 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    maker->DoOccupantShown(o, true, o->GetType());
+    ASSERT_EQ(services.animations, std::vector<bool>{true});
+    maker->EnableDeferredOccupantOperations(true);
+    maker->DoOccupantRemoved(o, true, o->GetType());
+    maker->DoOccupantDestroyed(o, true, o->GetType());
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_EQ(Models(o), 0u);
+    ASSERT_FALSE(services.animations.empty());
+    EXPECT_FALSE(services.animations.back());
+    EXPECT_FALSE(o->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+}
+
 TEST_F(MakerEvents, ZoomAndRotationNotices) {
     MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
     maker->DoOccupantCreated(o, true, o->GetType());
@@ -444,8 +462,13 @@ TEST_F(MakerEvents, AZoomMadeAtOnceRedrawsTheWholeCitysGround) {
     maker->DoOccupantCreated(o, true, o->GetType());
     int32 from[2] = {2, 0}, to[2] = {3, 0};
     Send(kVX9MsgZoomRotationChanged, from, to);
-    const std::vector<std::array<int32, 4>> city{{0, 0, 63, 63}};
+    // The terrain's rectangle is of vertices: 0 to 64 takes in the last row and column of cells.
+    const std::vector<std::array<int32, 4>> city{{0, 0, 64, 64}};
     EXPECT_EQ(ground.redrawn, city) << "once, after the whole city's terrain hiding";
+    // So does the redraw after a change of the view filter.
+    ground.redrawn.clear();
+    maker->DoViewFilterChange(nullptr);
+    EXPECT_EQ(ground.redrawn, city);
     QP::spTerrain = nullptr;
 }
 
