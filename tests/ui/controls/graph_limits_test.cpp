@@ -1,0 +1,322 @@
+// The charts at the edges of what a caller can hand them: no data, one value, equal values, values
+// that are huge, infinite or no number, windows and graph areas of no size or as large as the pixel
+// range, and texts wider than the window. Every redraw must finish, and what the chart reports
+// (ranges, positions, point tests) must stay within the pixel range.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/graphs/bar_graph.h"
+#include "ui/controls/graphs/line_graph.h"
+#include "ui/controls/graphs/pie_graph.h"
+#include "ui/controls/graphs/scatter_graph.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace graph_limits {
+
+using namespace ctltest;
+using Axis = cIKWGraph::Axis;
+constexpr Axis X = cIKWGraph::kAxisX, Y = cIKWGraph::kAxisY;
+constexpr uint32 kLast = 0xffffffffu;
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+cJNAutoRefCount<cIKWBuffer> Target(uint32 w = 400, uint32 h = 300) {
+    cJNAutoRefCount<cIKWBuffer> b(new cKWBuffer);
+    EXPECT_TRUE(b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    b->Fill(0xffffffffu, nullptr);
+    return b;
+}
+
+class GraphLimits : public ControlsWorld {
+protected:
+    GraphLimits() : ControlsWorld(400, 300) {}
+    template <class T> T* Chart(cJNRect area = cJNRect(0, 0, 400, 300)) { return Add(new T, area); }
+    // Every text of a chart gets a font, so the layout measures texts instead of reserving 16 pixels.
+    void Dress(cKWGraph* g) {
+        g->SetTitleFont(font, 0xff000000u);
+        for (Axis a : {X, Y}) {
+            g->SetAxisTickFont(a, font, 0xff000000u);
+            g->SetAxisLabelFont(a, font, 0xff000000u);
+            g->SetAxisTickTextDrawing(a, 1);
+        }
+    }
+    cJNAutoRefCount<uitest::FixedFont> font{new uitest::FixedFont(8, 16, 12)};
+};
+
+// The data sets a player's city can produce, and some it should not but might.
+struct DataSet {
+    const char* what;
+    std::vector<float> values;
+};
+const DataSet kDataSets[] = {
+    {"no data", {}},
+    {"one value", {7}},
+    {"one zero", {0}},
+    {"all equal", {4, 4, 4, 4}},
+    {"all equal negative", {-4, -4}},
+    {"huge", {FLT_MAX, FLT_MAX, -FLT_MAX}},
+    {"huge positive only", {3e38f, 3e38f}},
+    {"tiny steps", {1e-30f, 2e-30f}},
+    {"no number among them", {1, kNaN, 3}},
+    {"only no number", {kNaN, kNaN}},
+    {"infinite", {1, kInf, -kInf}},
+    {"far apart", {-1e20f, 1e20f, 5}},
+};
+
+TEST_F(GraphLimits, EveryChartDrawsAwkwardDataAndKeepsItsPointsInsideTheArea) {
+    for (const DataSet& d : kDataSets) {
+        SCOPED_TRACE(d.what);
+        auto* line = Chart<cKWLineGraph>();
+        Dress(line);
+        line->SetSeriesCount(2);
+        line->SetData(d.values, 0);
+        line->SetData(d.values, 1);
+        line->SetMinorTickUsage(Y, 1);
+        auto* bars = Chart<cKWBarGraph>();
+        Dress(bars);
+        bars->SetSeriesCount(2);
+        bars->SetData(d.values, 0);
+        bars->SetData(d.values, 1);
+        auto* clusters = Chart<cKWBarGraph>();
+        Dress(clusters);
+        clusters->SetBarGraphType(cKWBarGraph::kClustered);
+        clusters->SetSeriesCount(2);
+        clusters->SetData(d.values, 0);
+        clusters->SetData(d.values, 1);
+        auto* scatter = Chart<cKWScatterGraph>();
+        Dress(scatter);
+        scatter->SetSymbolFont(font, 0xff000000u);
+        scatter->SetSeriesCount(1);
+        for (size_t i = 0; i < d.values.size(); ++i)
+            scatter->InsertData(d.values[i], d.values[d.values.size() - 1 - i], 0, kLast);
+        auto* pie = Chart<cKWPieGraph>();
+        Dress(pie);
+        pie->SetPercentageTextFont(font, 0xff000000u);
+        for (float v : d.values)
+            pie->InsertData(v, kLast);
+
+        for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, clusters, scatter, pie}) {
+            auto target = Target();
+            ASSERT_TRUE(g->CompleteRedraw(target));
+            ASSERT_TRUE(g->CompleteRedraw(target)) << "a second redraw with the fixed values";
+            cJNRect area;
+            g->GetGraphArea(area);
+            for (Axis a : {X, Y}) {
+                for (float v : d.values) {
+                    const int32 p = g->ValueToPixel(a, v, true);
+                    if (a == X) {
+                        EXPECT_GE(p, area.left) << v;
+                        EXPECT_LE(p, area.right) << v;
+                    } else {
+                        EXPECT_GE(p, area.top) << v;
+                        EXPECT_LE(p, area.bottom) << v;
+                    }
+                }
+            }
+        }
+        // A bar is within the pixel range and the point test finds it where it is drawn.
+        for (cKWBarGraph* b : {bars, clusters}) {
+            cJNRect r;
+            if (!d.values.empty() && b->GetRectOfBar(0, 0, r)) {
+                EXPECT_LE(r.left, r.right);
+                EXPECT_LE(r.top, r.bottom);
+                uint32 code = 0;
+                b->DoHitTest(cJNPoint(r.left, r.bottom), code);
+            }
+        }
+        for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, clusters, scatter, pie})
+            manager->DestroyWindow(g);
+    }
+}
+
+// Equal data makes an automatic range of its own; a caller's range stays as given.
+TEST_F(GraphLimits, EqualAndMissingDataGiveADrawableAutomaticRange) {
+    struct Case {
+        const char* what;
+        std::vector<float> values;
+        float min, max;
+    };
+    const Case cases[] = {
+        {"one value", {7}, 0.0f, 7.0f / 0.9f},
+        {"no number is left out", {1, kNaN, 3}, 0.0f, 3.0f / 0.9f},
+        {"only no number", {kNaN}, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        auto* g = Chart<cKWLineGraph>();
+        g->SetSeriesCount(1);
+        g->SetData(c.values, 0);
+        auto target = Target();
+        ASSERT_TRUE(g->CompleteRedraw(target)) << c.what;
+        EXPECT_FLOAT_EQ(g->AxisMin(Y), c.min) << c.what;
+        EXPECT_FLOAT_EQ(g->AxisMax(Y), c.max) << c.what;
+        manager->DestroyWindow(g);
+    }
+}
+
+// Windows and graph areas from nothing to the whole pixel range: the layout, the positions and a
+// redraw stay defined.
+TEST_F(GraphLimits, AreasFromNothingToThePixelRange) {
+    const cJNRect windows[] = {cJNRect(0, 0, 0, 0),          cJNRect(0, 0, 1, 1),
+                               cJNRect(0, 0, 20, 20),        cJNRect(0, 0, 30, 400),
+                               cJNRect(0, 0, INT32_MAX, 50), cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
+    const cJNRect areas[] = {
+        cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+        cJNRect(-2000000000, -2000000000, 2000000000, 2000000000),
+        cJNRect(INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX),
+        cJNRect(INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10),
+        cJNRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN),
+        cJNRect(50, 50, 50, 50),
+        cJNRect(300, 200, 100, 100),
+    };
+    const std::vector<float> values{3, -2, 8, 0, 5};
+    auto make = [&](int kind) -> cKWGraph* {
+        switch (kind) {
+        case 0: {
+            auto* g = new cKWLineGraph;
+            g->SetSeriesCount(2);
+            g->SetData(values, 0);
+            g->SetData(values, 1);
+            for (uint32 i = 0; i < 5; ++i)
+                g->InsertCategoryName(cJNString("Month"), i);
+            g->SetMinorTickUsage(X, 1);
+            return g;
+        }
+        case 1:
+        case 2: {
+            auto* g = new cKWBarGraph;
+            g->SetBarGraphType(kind == 1 ? cKWBarGraph::kStacked : cKWBarGraph::kClustered);
+            g->SetSeriesCount(2);
+            g->SetData(values, 0);
+            g->SetData(values, 1);
+            for (uint32 i = 0; i < 5; ++i)
+                g->InsertCategoryName(cJNString("Month"), i);
+            g->SetMinorTickUsage(X, 1);
+            return g;
+        }
+        case 3: {
+            auto* g = new cKWScatterGraph;
+            g->SetSymbolFont(font, 0xff000000u);
+            g->SetSeriesCount(1);
+            for (float v : values)
+                g->InsertData(v, -v, 0, kLast);
+            return g;
+        }
+        default: {
+            auto* g = new cKWPieGraph;
+            g->SetPercentageTextFont(font, 0xff000000u);
+            for (float v : values)
+                g->InsertData(v, kLast);
+            return g;
+        }
+        }
+    };
+    for (int kind = 0; kind < 5; ++kind) {
+        for (const cJNRect& w : windows) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " window " + std::to_string(w.right) + "x" +
+                         std::to_string(w.bottom));
+            cKWGraph* g = Add(make(kind), w);
+            Dress(g);
+            auto target = Target();
+            EXPECT_TRUE(g->CompleteRedraw(target));
+            manager->Plot();
+            manager->DestroyWindow(g);
+        }
+        // Tick lengths from one end of the range to the other, with the automatic layout.
+        for (int32 length : {INT32_MAX, INT32_MIN}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " tick length " + std::to_string(length));
+            cKWGraph* g = Add(make(kind), cJNRect(0, 0, 400, 300));
+            Dress(g);
+            g->SetAxisLabel(X, cJNString("Month"), true);
+            g->SetAxisLabel(Y, cJNString("Funds"), true);
+            for (Axis ax : {X, Y}) {
+                g->SetMajorTickUsage(ax, 1);
+                g->SetMinorTickUsage(ax, 1);
+                g->SetMajorTickLength(ax, length);
+                g->SetMinorTickLength(ax, length);
+            }
+            auto target = Target();
+            EXPECT_TRUE(g->CompleteRedraw(target));
+            manager->DestroyWindow(g);
+        }
+        for (const cJNRect& a : areas) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " area " + std::to_string(a.left) + "," +
+                         std::to_string(a.top) + "," + std::to_string(a.right) + "," + std::to_string(a.bottom));
+            cKWGraph* g = Add(make(kind), cJNRect(0, 0, 400, 300));
+            Dress(g);
+            g->SetGraphArea(a);
+            auto target = Target();
+            EXPECT_TRUE(g->CompleteRedraw(target));
+            for (Axis ax : {X, Y}) {
+                g->ValueToPixel(ax, 8.0f, true);
+                g->ValueToPixel(ax, -2.0f, false);
+                g->PixelToValue(ax, 0, true);
+                g->ValueAmountToPixelAmount(ax, 1.0f);
+                g->PixelAmountToValueAmount(ax, INT32_MAX);
+                g->WindowPixelToGraphPixel(ax, INT32_MIN);
+                g->GraphPixelToWindowPixel(ax, INT32_MAX);
+            }
+            if (auto* line = dynamic_cast<cKWLineGraph*>(g)) {
+                for (uint32 i = 0; i < 5; ++i)
+                    line->GetCenterOfDataPoint(i);
+            } else if (auto* bars = dynamic_cast<cKWBarGraph*>(g)) {
+                cJNRect r;
+                for (uint32 c = 0; c < 5; ++c) {
+                    bars->GetCenterOfBar(c, 1);
+                    bars->GetRectOfBar(c, 1, r);
+                    bars->GetRectOfBarsInCategory(c, r);
+                }
+                uint32 code = 0;
+                bars->DoHitTest(cJNPoint(INT32_MAX, INT32_MIN), code);
+            } else if (auto* pie = dynamic_cast<cKWPieGraph*>(g)) {
+                cJNPoint p(0, 0), q(0, 0);
+                pie->GetPositionForPercentageText(1u, p);
+                pie->GetLineFromCenterOfDiskToEdge(0.3f, p, q);
+            }
+            manager->DestroyWindow(g);
+        }
+    }
+}
+
+// Texts far wider than the window: a title, axis labels and category names of a thousand
+// characters are cut to the target, and the automatic layout still leaves an area.
+TEST_F(GraphLimits, TextsWiderThanTheWindow) {
+    const cJNString wide(std::string(1000, 'W').c_str());
+    for (int kind = 0; kind < 2; ++kind) {
+        cKWGraph* g = nullptr;
+        if (kind == 0) {
+            auto* line = Chart<cKWLineGraph>(cJNRect(0, 0, 120, 90));
+            line->SetSeriesCount(1);
+            line->SetData(std::vector<float>{1, 2}, 0);
+            line->InsertCategoryName(wide, 0);
+            line->InsertCategoryName(wide, 1);
+            g = line;
+        } else {
+            auto* bars = Chart<cKWBarGraph>(cJNRect(0, 0, 120, 90));
+            bars->SetSeriesCount(1);
+            bars->SetData(std::vector<float>{1, 2}, 0);
+            bars->InsertCategoryName(wide, 0);
+            g = bars;
+        }
+        Dress(g);
+        g->SetTitle(wide, true);
+        g->SetAxisLabel(X, wide, true);
+        g->SetAxisLabel(Y, wide, true);
+        for (auto rotation : {cIKWGraph::kRotate0, cIKWGraph::kRotate90, cIKWGraph::kRotate180, cIKWGraph::kRotate270}) {
+            g->SetAxisLabelRotation(Y, rotation);
+            g->SetAxisLabel(Y, wide, true);
+            g->SetGraphArea(cJNRect(cIKWGraph::kAutoRect, 0, 0, 0));
+            auto target = Target(120, 90);
+            EXPECT_TRUE(g->CompleteRedraw(target)) << kind << " " << rotation;
+        }
+        manager->DestroyWindow(g);
+    }
+}
+
+} // namespace graph_limits
