@@ -147,6 +147,42 @@ TEST_F(ViewFiles, FittingIntoAViewOfNoSizeKeepsThePictureAsItIs) {
     EXPECT_EQ(shown->GetPixel(0, 0), 0xff336699u);
 }
 
+// The view goes while its drag loop still has a step posted: the step finds no view and is dropped.
+TEST_F(ViewLimits, AViewDestroyedInTheMiddleOfADrag) {
+    cWinBMPView* v = View(cJNRect(0, 0, 100, 100), 640, 640, 0);
+    Route(Mouse(kMouseMove, 50, 50));
+    Route(Mouse(kMouseDownR, 50, 50, kFlagRightButton));
+    Route(Mouse(kMouseMove, 70, 50, kFlagRightButton));
+    clock.Advance(21);
+    manager->ProcessPostedMessages();
+    EXPECT_GT(v->Origin().x, 0) << "the drag is running";
+    manager->DestroyWindow(v);
+    clock.Advance(21);
+    manager->ProcessPostedMessages();
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+// Views share one image factory: one view going leaves the others able to load and save.
+TEST_F(ViewFiles, TheSharedFactoryOutlivesAnyOneView) {
+    cJNString path((folder / "shared").string().c_str());
+    ASSERT_TRUE(cWinBMPView::WriteBMPToFile(Picture(16, 8, 0xff112233u), 1, path, 0, nullptr));
+    cWinBMPView* first = Add(new cWinBMPView, cJNRect(0, 0, 50, 50));
+    cWinBMPView* second = Add(new cWinBMPView, cJNRect(50, 0, 100, 50));
+    ASSERT_TRUE(first->SetBMPFromFile(path));
+    ASSERT_TRUE(second->SetBMPFromFile(path));
+    manager->DestroyWindow(first);
+    ASSERT_TRUE(second->SetBMPFromFile(path)) << "the other view still loads";
+    EXPECT_EQ(second->GetImageWidth(), 16u);
+    second->Shutdown();
+    EXPECT_TRUE(second->Init());
+    ASSERT_TRUE(second->SetBMPFromFile(path)) << "and after its own Shutdown and Init";
+    manager->DestroyWindow(second);
+    cJNString again((folder / "again").string().c_str());
+    EXPECT_TRUE(cWinBMPView::WriteBMPToFile(Picture(4, 4, 0xff000000u), 4, again, 0, nullptr))
+        << "saving needs no view";
+}
+
 class WindowLimits : public ControlsWorld {
 protected:
     WindowLimits() : ControlsWorld(100, 100) {}

@@ -287,4 +287,21 @@ TEST_F(GenDialog, OddDescriptionsBuildPaintAndGo) {
     }
 }
 
+// Giving the dialog the picture it already holds keeps it, even when the dialog holds the only
+// reference.
+TEST_F(GenDialog, TheSameBackgroundTwice) {
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kPlainBitmap);
+    cIKWBuffer* picture = nullptr;
+    {
+        cJNAutoRefCount<cIKWBuffer> own = FrameBitmap();
+        picture = own;
+        EXPECT_TRUE(d->SetBackground(picture));
+    }
+    EXPECT_TRUE(d->SetBackground(picture));
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    manager->Plot();
+    EXPECT_EQ(screen.pixels->GetPixel(21, 21), 0xff203060u);
+    EXPECT_TRUE(d->SetBackground(nullptr));
+}
+
 } // namespace gen_dialog

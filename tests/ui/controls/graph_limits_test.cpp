@@ -13,6 +13,7 @@
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/graphs/bar_graph.h"
+#include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/graphs/pie_graph.h"
 #include "ui/controls/graphs/scatter_graph.h"
@@ -315,6 +316,88 @@ TEST_F(GraphLimits, TextsWiderThanTheWindow) {
             auto target = Target(120, 90);
             EXPECT_TRUE(g->CompleteRedraw(target)) << kind << " " << rotation;
         }
+        manager->DestroyWindow(g);
+    }
+}
+
+// Overlay items at the ends of the pixel range, of no size and drawn with absurd widths: each draws
+// what lands on the target and nothing wraps round onto it.
+TEST_F(GraphLimits, OverlayItemsAtTheEndsOfThePixelRange) {
+    constexpr uint32 kInk = 0xffff0000u;
+    struct Ends {
+        int32 x1, y1, x2, y2;
+    };
+    const Ends ends[] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                         {INT32_MAX, 5, INT32_MIN, 5},
+                         {-1000, -1000, -900, -900}};
+    for (const Ends& e : ends) {
+        SCOPED_TRACE(std::to_string(e.x1) + "," + std::to_string(e.y1) + " to " + std::to_string(e.x2) + "," +
+                     std::to_string(e.y2));
+        auto* g = Chart<cKWGraph>(cJNRect(0, 0, 40, 30));
+        g->SetGraphArea(cJNRect(INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX));
+        g->SetBackgroundOutline(false);
+        g->SetGraphAreaOutlineAndFill(false, false);
+        for (Axis a : {X, Y})
+            g->SetMajorTickUsage(a, 0);
+        MiscGraphArrow* arrow = g->AddMiscGraphArrow();
+        arrow->x1 = e.x1, arrow->y1 = e.y1, arrow->x2 = e.x2, arrow->y2 = e.y2;
+        arrow->secondHead = true;
+        arrow->headLength = INT32_MAX;
+        arrow->colour = kInk;
+        MiscGraphLine* line = g->AddMiscGraphLine();
+        line->x1 = e.x1, line->y1 = e.y1, line->x2 = e.x2, line->y2 = e.y2;
+        line->colour = kInk;
+        MiscGraphRect* rect = g->AddMiscGraphRect();
+        rect->box = cJNRect(e.x1, e.y1, e.x2, e.y2);
+        rect->outlineWidth = 0xffffffffu;
+        rect->outlineColour = kInk;
+        auto pixels = Target(4, 4);
+        MiscGraphPicture* picture = g->AddMiscGraphPicture();
+        picture->SetBuffer(pixels);
+        picture->x = e.x1;
+        picture->y = e.y1;
+        picture->relativeToGraphArea = true;
+        auto target = Target(40, 30);
+        ASSERT_TRUE(g->CompleteRedraw(target));
+        if (e.x1 == e.x2 && e.y1 == e.y2)
+            EXPECT_EQ(arrow->x2, e.x2 - 1) << "with no room to the right the arrow points left";
+        manager->DestroyWindow(g);
+    }
+}
+
+// An item added twice is one item: the chart lets it go once.
+TEST_F(GraphLimits, AnItemAddedTwiceIsDestroyedOnce) {
+    auto* g = Chart<cKWGraph>();
+    auto* line = new MiscGraphLine;
+    ASSERT_TRUE(g->AddDynamicGraphObject(line));
+    g->AddDynamicGraphObject(line);
+    auto target = Target();
+    EXPECT_TRUE(g->CompleteRedraw(target));
+    EXPECT_TRUE(g->Shutdown());
+    EXPECT_TRUE(g->Init()) << "a chart can be used again after Shutdown";
+    EXPECT_TRUE(g->CompleteRedraw(target));
+}
+
+// The 3D view asked for without its two masks, or with one of them, draws no slices and no shade.
+TEST_F(GraphLimits, TheThreeDViewWithoutItsMasks) {
+    cJNAutoRefCount<cIKWBuffer> shade(new cKWBuffer);
+    shade->Init(40, 30, MakeColorType(cKWBufferColorType::kColorType8Bit));
+    auto disk = Target(40, 26);
+    disk->Fill(0xff808080u, cJNRect(5, 4, 35, 20), nullptr);
+    for (int masks = 0; masks < 3; ++masks) {
+        auto* g = Chart<cKWPieGraph>();
+        g->SetGraphArea(cJNRect(10, 10, 200, 150));
+        g->SetPercentageTextFont(font, 0xff000000u);
+        for (float v : {1.0f, 2.0f, 3.0f})
+            g->InsertData(v, kLast);
+        if (masks == 1)
+            g->Set3DViewMaskBuffers(nullptr, disk);
+        if (masks == 2)
+            g->Set3DViewMaskBuffers(shade, nullptr);
+        g->SetViewType(cKWPieGraph::k3D);
+        auto target = Target();
+        EXPECT_TRUE(g->CompleteRedraw(target)) << masks;
         manager->DestroyWindow(g);
     }
 }

@@ -87,6 +87,9 @@ bool cKWGraph::Init() {
 }
 
 bool cKWGraph::Shutdown() {
+    // An item added more than once is listed (and drawn) each time but destroyed once.
+    std::sort(mItems.begin(), mItems.end());
+    mItems.erase(std::unique(mItems.begin(), mItems.end()), mItems.end());
     for (DynamicGraphObject* item : mItems)
         delete item;
     mItems.clear();
