@@ -402,4 +402,57 @@ TEST_F(GraphLimits, TheThreeDViewWithoutItsMasks) {
     }
 }
 
+// The series descriptions are kept apart from the data, so a caller can leave fewer descriptions
+// than series (or slices). The series without one are drawn in the default look.
+TEST_F(GraphLimits, SeriesWithoutADescriptionAreDrawnInTheDefaultLook) {
+    const std::vector<float> values{3, 1, 4, 1, 5};
+    auto* line = Chart<cKWLineGraph>();
+    line->SetSymbolFont(font, 0xff000000u);
+    line->SetSeriesCount(3);
+    for (uint32 s = 0; s < 3; ++s)
+        line->SetData(values, s);
+    line->RemoveSeriesInfo(kLast);
+    line->RemoveSeriesInfo(0);
+    auto* bars = Chart<cKWBarGraph>();
+    bars->SetSeriesCount(3);
+    for (uint32 s = 0; s < 3; ++s)
+        bars->SetData(values, s);
+    bars->RemoveSeriesInfo(kLast);
+    bars->RemoveSeriesInfo(kLast);
+    auto* clusters = Chart<cKWBarGraph>();
+    clusters->SetBarGraphType(cKWBarGraph::kClustered);
+    clusters->SetSeriesCount(2);
+    for (uint32 s = 0; s < 2; ++s)
+        clusters->SetData(values, s);
+    clusters->RemoveSeriesInfo(kLast);
+    auto* scatter = Chart<cKWScatterGraph>();
+    scatter->SetSymbolFont(font, 0xff000000u);
+    scatter->SetSeriesCount(2);
+    for (uint32 s = 0; s < 2; ++s)
+        for (float v : values)
+            scatter->InsertData(v, v, s, kLast);
+    scatter->RemoveSeriesInfo(kLast);
+    scatter->RemoveSeriesInfo(kLast);
+    auto* pie = Chart<cKWPieGraph>();
+    pie->SetPercentageTextFont(font, 0xff000000u);
+    for (float v : values)
+        pie->InsertData(v, kLast);
+    pie->RemoveSeriesInfo(kLast);
+    pie->RemoveSeriesInfo(0);
+    for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, clusters, scatter, pie}) {
+        auto target = Target();
+        EXPECT_TRUE(g->CompleteRedraw(target));
+    }
+    // The points and positions asked for by index stay inside what there is.
+    cJNPoint p(0, 0);
+    pie->GetPositionForPercentageText(kLast, p);
+    pie->GetPositionForPercentageText(5u, p);
+    EXPECT_TRUE(pie->CompleteRedraw(Target()));
+    line->GetCenterOfDataPoint(kLast);
+    bars->GetCenterOfBar(kLast, kLast);
+    cJNRect r;
+    EXPECT_FALSE(bars->GetRectOfBar(kLast, 0, r));
+    EXPECT_FALSE(bars->GetRectOfBarsInCategory(kLast, r));
+}
+
 } // namespace graph_limits
