@@ -200,6 +200,9 @@ TEST_F(WindowLimits, FramesFromPicturesTooSmallForNineCells) {
         {1, 1, cJNRect(0, 0, 0, 0), false}, {2, 2, cJNRect(0, 0, 0, 0), false},
         {5, 3, cJNRect(0, 0, 0, 0), false}, {30, 30, cJNRect(10, 10, 10, 10), true},
         {30, 30, cJNRect(20, 20, 5, 5), true}, {30, 30, cJNRect(-50, -50, 100, 100), true},
+        {30, 30, cJNRect(INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX), true},
+        {30, 30, cJNRect(INT32_MIN, INT32_MIN, INT32_MIN + 5, INT32_MIN + 5), true},
+        {30, 30, cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), true},
     };
     for (const Case& c : cases) {
         auto source = Picture(c.w, c.h, 0xff00ff00u);
@@ -222,6 +225,43 @@ TEST_F(WindowLimits, FramesFromPicturesTooSmallForNineCells) {
                 }
         }
         manager->DestroyWindow(w);
+    }
+}
+
+// A parent that notes each message it receives with the two coordinate words.
+class NotingParent : public cKWWin {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        seen.push_back({m.type, int32(intptr_t(m.data1)), int32(intptr_t(m.data2))});
+        return true;
+    }
+    struct Seen {
+        uint32 type;
+        int32 x, y;
+    };
+    std::vector<Seen> seen;
+};
+
+// With flag 0x1 every mouse kind, the right button and the wheel as much as the left button,
+// reaches the parent in the parent's coordinates; other kinds stay with the picture.
+TEST_F(WindowLimits, EveryMouseKindReachesTheParentInItsCoordinates) {
+    auto* parent = Add(new NotingParent, cJNRect(0, 0, 100, 100));
+    auto* w = Add(new cKWWinBMP, cJNRect(30, 20, 80, 70), parent);
+    w->SetWinBMPFlag(cKWWinBMP::kFlagMouseToParent, true);
+    for (uint32 kind = 7; kind <= 14; ++kind) {
+        parent->seen.clear();
+        cKWMessage m{kind, Word(5), Word(6), 0};
+        EXPECT_TRUE(w->DoMessage(m)) << kind;
+        ASSERT_FALSE(parent->seen.empty()) << kind;
+        EXPECT_EQ(parent->seen.back().type, kind);
+        EXPECT_EQ(parent->seen.back().x, 35) << kind;
+        EXPECT_EQ(parent->seen.back().y, 26) << kind;
+    }
+    for (uint32 kind : {3u, 15u, 19u, 20u}) {
+        parent->seen.clear();
+        cKWMessage m{kind, Word(5), Word(6), 0};
+        EXPECT_FALSE(w->DoMessage(m)) << kind;
+        EXPECT_TRUE(parent->seen.empty()) << kind;
     }
 }
 

@@ -304,4 +304,34 @@ TEST_F(GenDialog, TheSameBackgroundTwice) {
     EXPECT_TRUE(d->SetBackground(nullptr));
 }
 
+// The usual way out of a dialog: its callback takes it down when a button is pushed. The button
+// that sent the command goes with it while its own click is still being handled.
+struct Closer {
+    cKWWinMgr* manager;
+    cKWWinGenDlg* dialog;
+    int heard = 0;
+};
+void CloseOnPush(uint32 code, uintptr_t, void* context) {
+    auto* closer = static_cast<Closer*>(context);
+    if (code != cKWWinGenDlg::kButtonActivated)
+        return;
+    ++closer->heard;
+    closer->manager->DestroyWindow(closer->dialog);
+}
+
+TEST_F(GenDialog, ACallbackThatClosesTheDialogFromItsButton) {
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFillColour);
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    ASSERT_NE(d->AddBtn(cJNRect(10, 10, 90, 30), cJNString("Close")), nullptr);
+    Closer closer{manager, d};
+    d->SetCommandCallback(&CloseOnPush, &closer);
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(closer.heard, 1);
+    EXPECT_FALSE(Main()->ChildExists(static_cast<cIKWWin*>(d)));
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(closer.heard, 1);
+}
+
 } // namespace gen_dialog
