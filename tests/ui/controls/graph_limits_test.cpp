@@ -455,4 +455,89 @@ TEST_F(GraphLimits, SeriesWithoutADescriptionAreDrawnInTheDefaultLook) {
     EXPECT_FALSE(bars->GetRectOfBarsInCategory(kLast, r));
 }
 
+// Where the value labels and the category names land, as the layout rules place them: names at
+// the ends pushed into the area (the right-hand check last), value labels right-aligned against
+// the ticks.
+TEST_F(GraphLimits, LabelBoxesOfTheLineChart) {
+    cJNAutoRefCount<uitest::FixedFont> names(new uitest::FixedFont(8, 16, 12, "names"));
+    cJNAutoRefCount<uitest::FixedFont> values(new uitest::FixedFont(8, 16, 12, "values"));
+    auto* g = Chart<cKWLineGraph>(cJNRect(0, 0, 440, 260));
+    g->SetGraphArea(cJNRect(20, 10, 420, 210));
+    g->SetSeriesCount(1);
+    g->SetData(std::vector<float>{1, 2, 3, 4, 5}, 0);
+    g->SetAxisMinValue(Y, 0.0f);
+    g->SetAxisMaxValue(Y, 10.0f);
+    g->SetMajorTickSpacing(Y, 5.0f);
+    g->SetMajorTickDecimalPlaces(Y, 1);
+    g->SetAxisTickFont(X, names, 0xff000000u);
+    g->SetAxisTickFont(Y, values, 0xff000000u);
+    g->SetAxisTickTextDrawing(X, 1);
+    g->InsertCategoryName(cJNString("A"), 0);
+    g->InsertCategoryName(cJNString("CC"), 2);
+    g->InsertCategoryName(cJNString(std::string(60, 'W').c_str()), 3);
+    g->InsertCategoryName(cJNString("BBBBBBBBBB"), 4);
+    g->InsertCategoryName(cJNString("past the values"), 5);
+    auto target = Target(440, 260);
+    ASSERT_TRUE(g->CompleteRedraw(target));
+    struct Box {
+        std::string text;
+        int32 x, y;
+    };
+    // Categories at 20, 120, 220, 320, 420; no category ticks, so the names sit on the area's bottom.
+    const Box expectedNames[] = {{"A", 20, 210},                          // 20 - 4 - 1 pushed right to 20
+                                 {"CC", 220 - 8 - 1, 210},
+                                 {std::string(60, 'W'), 420 - 482, 210}, // wider than the room to the right
+                                 {"BBBBBBBBBB", 420 - 82, 210}};         // 379 + 82 pushed left
+    ASSERT_EQ(names->drawn.size(), std::size(expectedNames));
+    for (size_t i = 0; i < names->drawn.size(); ++i) {
+        EXPECT_EQ(names->drawn[i].text, expectedNames[i].text);
+        EXPECT_EQ(names->drawn[i].x, expectedNames[i].x) << expectedNames[i].text;
+        EXPECT_EQ(names->drawn[i].y, expectedNames[i].y) << expectedNames[i].text;
+    }
+    // Y labels "0.0", "5.0", "10.0" at 210, 110, 10: right edge 20 - 4 - 2, top y - 8.
+    const Box expectedValues[] = {{"0.0", 14 - 24, 202}, {"5.0", 14 - 24, 102}, {"10.0", 14 - 32, 2}};
+    ASSERT_EQ(values->drawn.size(), std::size(expectedValues));
+    for (size_t i = 0; i < values->drawn.size(); ++i) {
+        EXPECT_EQ(values->drawn[i].text, expectedValues[i].text);
+        EXPECT_EQ(values->drawn[i].x, expectedValues[i].x) << expectedValues[i].text;
+        EXPECT_EQ(values->drawn[i].y, expectedValues[i].y) << expectedValues[i].text;
+    }
+}
+
+// The pie's labels: the share with the chosen decimal places, centred on the label point; in the
+// flat view small shares go without, in the 3D view every slice has one.
+TEST_F(GraphLimits, PieLabelsAndTheSmallestShareShown) {
+    cJNAutoRefCount<cIKWBuffer> shade(new cKWBuffer);
+    shade->Init(120, 110, MakeColorType(cKWBufferColorType::kColorType8Bit));
+    auto disk = Target(120, 100);
+    disk->Fill(0xff808080u, cJNRect(10, 10, 110, 90), nullptr);
+    for (bool threeD : {false, true}) {
+        cJNAutoRefCount<uitest::FixedFont> labels(new uitest::FixedFont(8, 16, 12, "labels"));
+        auto* g = Chart<cKWPieGraph>();
+        g->SetGraphArea(cJNRect(0, 0, 200, 150));
+        g->SetPercentageTextFont(labels, 0xff000000u);
+        g->SetPercentageTextDecimalPlaces(1);
+        g->SetMinPercentageToDisplay(30.0f);
+        for (float v : {1.0f, 1.0f, 2.0f})
+            g->InsertData(v, kLast);
+        if (threeD)
+            g->Set3DViewMaskBuffers(shade, disk);
+        auto target = Target();
+        ASSERT_TRUE(g->CompleteRedraw(target));
+        std::vector<std::string> texts;
+        for (const auto& d : labels->drawn)
+            texts.push_back(d.text);
+        if (threeD)
+            EXPECT_EQ(texts, (std::vector<std::string>{"25.0%", "25.0%", "50.0%"}));
+        else
+            EXPECT_EQ(texts, (std::vector<std::string>{"50.0%"})) << "shares below 30 % have no label";
+        cJNPoint at(0, 0);
+        ASSERT_TRUE(g->GetPositionForPercentageText(2u, at));
+        ASSERT_FALSE(labels->drawn.empty());
+        EXPECT_EQ(labels->drawn.back().x, at.x - 20) << threeD;
+        EXPECT_EQ(labels->drawn.back().y, at.y - 8) << threeD;
+        manager->DestroyWindow(g);
+    }
+}
+
 } // namespace graph_limits
