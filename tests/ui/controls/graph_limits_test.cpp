@@ -540,4 +540,52 @@ TEST_F(GraphLimits, PieLabelsAndTheSmallestShareShown) {
     }
 }
 
+// Every font setter: the same font again changes no count and the colour 0x80000000 keeps the one
+// set before; Shutdown lets every font go.
+TEST_F(GraphLimits, FontSettersHoldOneReferenceAndKeepTheColour) {
+    constexpr uint32 kRed = 0xffff0000u;
+    cJNAutoRefCount<uitest::FixedFont> f(new uitest::FixedFont(8, 16, 12, "f"));
+    auto count = [&] {
+        f->AddRef();
+        return f->Release();
+    };
+    const uint32 alone = count();
+    auto* line = Chart<cKWLineGraph>();
+    auto* scatter = Chart<cKWScatterGraph>();
+    auto* pie = Chart<cKWPieGraph>();
+    using Setter = std::function<void(uint32)>;
+    const Setter setters[] = {
+        [&](uint32 c) { line->SetTitleFont(f, c); },
+        [&](uint32 c) { line->SetAxisLabelFont(X, f, c); },
+        [&](uint32 c) { line->SetAxisLabelFont(Y, f, c); },
+        [&](uint32 c) { line->SetAxisTickFont(X, f, c); },
+        [&](uint32 c) { line->SetAxisTickFont(Y, f, c); },
+        [&](uint32 c) { line->SetSymbolFont(f, c); },
+        [&](uint32 c) { scatter->SetSymbolFont(f, c); },
+        [&](uint32 c) { pie->SetPercentageTextFont(f, c); },
+    };
+    uint32 held = 0;
+    for (const Setter& set : setters) {
+        set(kRed);
+        set(cIKWGraph::kUnsetColor);
+        set(cIKWGraph::kUnsetColor);
+        ++held;
+        EXPECT_EQ(count(), alone + held) << "setter " << held;
+    }
+    // The title is drawn in the colour set first.
+    line->SetTitle(cJNString("Funds"), true);
+    auto target = Target();
+    ASSERT_TRUE(line->CompleteRedraw(target));
+    bool titled = false;
+    for (const auto& d : f->drawn)
+        if (d.text == "Funds") {
+            titled = true;
+            EXPECT_EQ(d.colour, kRed);
+        }
+    EXPECT_TRUE(titled);
+    for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, scatter, pie})
+        g->Shutdown();
+    EXPECT_EQ(count(), alone);
+}
+
 } // namespace graph_limits
