@@ -229,6 +229,26 @@ TEST_F(GraphLimits, AreasFromNothingToThePixelRange) {
             manager->Plot();
             manager->DestroyWindow(g);
         }
+        // A chart on the screen shrunk to nothing and grown again paints its frame once more.
+        {
+            SCOPED_TRACE("kind " + std::to_string(kind) + " shrunk and grown");
+            cKWGraph* g = Add(make(kind), cJNRect(20, 20, 220, 170));
+            Dress(g);
+            manager->Plot();
+            g->SetArea(cJNRect(20, 20, 20, 20));
+            manager->Plot();
+            EXPECT_TRUE(g->CompleteRedraw(nullptr));
+            g->SetArea(cJNRect(20, 20, 220, 170));
+            manager->Plot();
+            cIKWBuffer* own = g->GetBufferToDrawTo();
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->Width(), 200u);
+            EXPECT_EQ(own->Height(), 150u);
+            EXPECT_EQ(own->GetPixel(0, 0) & 0xffffffu, 0u) << "the background's outline";
+            EXPECT_EQ(own->GetPixel(199, 0) & 0xffffffu, 0u);
+            EXPECT_EQ(own->GetPixel(0, 149) & 0xffffffu, 0u);
+            manager->DestroyWindow(g);
+        }
         // Tick lengths from one end of the range to the other, with the automatic layout.
         for (int32 length : {INT32_MAX, INT32_MIN}) {
             SCOPED_TRACE("kind " + std::to_string(kind) + " tick length " + std::to_string(length));
