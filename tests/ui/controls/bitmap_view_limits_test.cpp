@@ -85,6 +85,30 @@ TEST_F(ViewLimits, ZoomsAndFactorsThatAreNoNumbersLeaveAUsableZoom) {
     }
 }
 
+// A zoom range asked for beyond the limits, upside down or as no number still gives a range within
+// 0.25 to 256 that holds at least one zoom, and zooming stays inside it.
+TEST_F(ViewLimits, ZoomRangesOutsideTheLimitsStayWithinThem) {
+    struct Case {
+        float lo, hi;
+        float min, max;
+    };
+    const Case cases[] = {
+        {0.1f, 1000.0f, 0.25f, 256.0f}, {300.0f, 400.0f, 256.0f, 256.0f}, {10.0f, 1.0f, 1.0f, 1.0f},
+        {-5.0f, -1.0f, 0.25f, 0.25f},   {kNaN, kNaN, 0.25f, 256.0f},      {kNaN, 4.0f, 0.25f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        cWinBMPView* v = View(cJNRect(0, 0, 200, 200), 300, 300, 1);
+        EXPECT_TRUE(v->SetZoomRangeMinMax(c.lo, c.hi));
+        EXPECT_EQ(v->ZoomMin(), c.min) << c.lo << ".." << c.hi;
+        EXPECT_EQ(v->ZoomMax(), c.max) << c.lo << ".." << c.hi;
+        for (float z : {1e30f, 0.0f, -2.0f, kInf, 3.0f}) {
+            v->SetZoom(z);
+            EXPECT_TRUE(ZoomInRange(v)) << c.lo << ".." << c.hi << " zoom " << z << " gave " << v->Zoom();
+        }
+        manager->DestroyWindow(v);
+    }
+}
+
 TEST_F(ViewLimits, AViewShrunkToNothingStillTakesKeysClicksAndDrags) {
     for (int32 align : {0, 1}) {
         cWinBMPView* v = View(cJNRect(0, 0, 200, 200), 300, 300, align);
