@@ -608,4 +608,44 @@ TEST_F(GraphLimits, FontSettersHoldOneReferenceAndKeepTheColour) {
     EXPECT_EQ(count(), alone);
 }
 
+// The bar chart's category names centred under (or beside) the bars of their category, past the
+// longest tick, only as far as the first series has values.
+TEST_F(GraphLimits, LabelBoxesOfTheBarChart) {
+    for (auto orientation : {cKWBarGraph::kCategoriesAlongX, cKWBarGraph::kCategoriesAlongY}) {
+        cJNAutoRefCount<uitest::FixedFont> names(new uitest::FixedFont(8, 16, 12, "names"));
+        auto* g = Chart<cKWBarGraph>();
+        g->SetBarGraphType(cKWBarGraph::kClustered);
+        g->SetGraphOrientation(orientation);
+        g->SetGraphArea(cJNRect(40, 10, 340, 210));
+        const Axis across = orientation == cKWBarGraph::kCategoriesAlongX ? X : Y;
+        g->SetAxisTickFont(across, names, 0xff000000u);
+        g->SetAxisTickTextDrawing(across, 1);
+        g->SetMinorTickUsage(across, 1);
+        g->SetMinorTickLength(across, 5);
+        g->SetSeriesCount(2);
+        g->SetData(std::vector<float>{1, 2, 3}, 0);
+        g->SetData(std::vector<float>{4, 5, 6}, 1);
+        const char* const texts[] = {"AB", "", "CCCC", "past"};
+        for (uint32 i = 0; i < 4; ++i)
+            g->InsertCategoryName(cJNString(texts[i]), i);
+        auto target = Target();
+        ASSERT_TRUE(g->CompleteRedraw(target));
+        ASSERT_EQ(names->drawn.size(), 2u) << orientation << ": an empty name and one past the values are skipped";
+        for (const auto& d : names->drawn) {
+            const uint32 c = d.text == "AB" ? 0 : 2;
+            const int32 w = int32(d.text.size()) * 8;
+            cJNRect bars;
+            ASSERT_TRUE(g->GetRectOfBarsInCategory(c, bars));
+            if (orientation == cKWBarGraph::kCategoriesAlongX) {
+                EXPECT_EQ(d.x, bars.left + (bars.right - bars.left) / 2 - 1 - w / 2) << d.text;
+                EXPECT_EQ(d.y, 210 + 5) << d.text;
+            } else {
+                EXPECT_EQ(d.x, 40 - 5 - w) << d.text;
+                EXPECT_EQ(d.y, bars.top + (bars.bottom - bars.top) / 2 - 8) << d.text;
+            }
+        }
+        manager->DestroyWindow(g);
+    }
+}
+
 } // namespace graph_limits
