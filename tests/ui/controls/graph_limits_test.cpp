@@ -150,14 +150,29 @@ TEST_F(GraphLimits, EqualAndMissingDataGiveADrawableAutomaticRange) {
         {"only no number", {kNaN}, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        auto* g = Chart<cKWLineGraph>();
-        g->SetSeriesCount(1);
-        g->SetData(c.values, 0);
-        auto target = Target();
-        ASSERT_TRUE(g->CompleteRedraw(target)) << c.what;
-        EXPECT_FLOAT_EQ(g->AxisMin(Y), c.min) << c.what;
-        EXPECT_FLOAT_EQ(g->AxisMax(Y), c.max) << c.what;
-        manager->DestroyWindow(g);
+        auto* line = Chart<cKWLineGraph>();
+        line->SetSeriesCount(1);
+        line->SetData(c.values, 0);
+        auto* stack = Chart<cKWBarGraph>();
+        stack->SetSeriesCount(1);
+        stack->SetData(c.values, 0);
+        auto* clusters = Chart<cKWBarGraph>();
+        clusters->SetBarGraphType(cKWBarGraph::kClustered);
+        clusters->SetSeriesCount(1);
+        clusters->SetData(c.values, 0);
+        auto* scatter = Chart<cKWScatterGraph>();
+        scatter->SetSeriesCount(1);
+        for (float v : c.values)
+            scatter->InsertData(v, v, 0, kLast);
+        int kind = 0;
+        for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, stack, clusters, scatter}) {
+            auto target = Target();
+            ASSERT_TRUE(g->CompleteRedraw(target)) << c.what << " kind " << kind;
+            EXPECT_FLOAT_EQ(g->AxisMin(Y), c.min) << c.what << " kind " << kind;
+            EXPECT_FLOAT_EQ(g->AxisMax(Y), c.max) << c.what << " kind " << kind;
+            manager->DestroyWindow(g);
+            ++kind;
+        }
     }
 }
 
