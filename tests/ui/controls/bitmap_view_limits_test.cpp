@@ -1,6 +1,7 @@
 // The picture windows at their limits: zooming to both ends and back, zoom ranges and factors that
-// are no numbers or upside down, views shrunk to nothing, and frames cut from pictures too small to
-// hold nine cells.
+// are no numbers or upside down, views shrunk to nothing or gone in the middle of a drag, the shared
+// image factory outliving a view, frames cut from pictures too small to hold nine cells, and every
+// mouse kind handed to the parent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,10 +127,14 @@ TEST_F(ViewLimits, AViewShrunkToNothingStillTakesKeysClicksAndDrags) {
         manager->ProcessPostedMessages();
         v->KWOnMouseUpR(0, 0, 0);
         manager->Plot();
-        // Grown again, the picture is laid out for the new size.
+        // Grown again, the zoomed picture is laid out to cover the new size.
         v->SetArea(cJNRect(0, 0, 100, 100));
-        EXPECT_GT(v->ImageRect().Width(), 0) << align;
+        EXPECT_EQ(v->Zoom(), 4.0f) << align;
+        EXPECT_EQ(v->ImageRect().Width(), 1200) << align;
         EXPECT_LE(v->ImageRect().left, 0) << align;
+        EXPECT_GE(v->ImageRect().right, 100) << align;
+        EXPECT_LE(v->ImageRect().top, 0) << align;
+        EXPECT_GE(v->ImageRect().bottom, 100) << align;
         manager->DestroyWindow(v);
     }
 }

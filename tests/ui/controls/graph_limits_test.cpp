@@ -1,7 +1,9 @@
 // The charts at the edges of what a caller can hand them: no data, one value, equal values, values
 // that are huge, infinite or no number, windows and graph areas of no size or as large as the pixel
-// range, and texts wider than the window. Every redraw must finish, and what the chart reports
-// (ranges, positions, point tests) must stay within the pixel range.
+// range, texts wider than the window, overlay items at the ends of the pixel range, series without
+// descriptions. Every redraw must finish, and what the chart reports (ranges, positions, point
+// tests) must stay within the pixel range. Then where the labels land and how the font setters
+// hold their fonts.
 #include <gtest/gtest.h>
 
 #include <cfloat>
