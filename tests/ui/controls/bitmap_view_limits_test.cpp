@@ -212,6 +212,33 @@ TEST_F(ViewFiles, TheSharedFactoryOutlivesAnyOneView) {
         << "saving needs no view";
 }
 
+// A picture written in each lossless format and loaded back into a view shows the same pixels.
+TEST_F(ViewFiles, EachLosslessFormatLoadsBackAsWritten) {
+    auto written = Picture(24, 10, 0xff336699u);
+    written->Fill(0xffcc2211u, cJNRect(0, 0, 7, 10), nullptr);
+    written->SetPixel(23, 9, 0xff00ff00u);
+    struct Case {
+        uint32 format;
+        const char* extension;
+    };
+    for (const Case& c : {Case{1, ".png"}, Case{3, ".gif"}, Case{4, ".bmp"}}) {
+        cJNString path((folder / "round").string().c_str());
+        ASSERT_TRUE(cWinBMPView::WriteBMPToFile(written, c.format, path, 0, nullptr)) << c.extension;
+        EXPECT_EQ(std::string(path.Data()), (folder / "round").string() + c.extension);
+        cWinBMPView* v = Add(new cWinBMPView, cJNRect(0, 0, 100, 100));
+        ASSERT_TRUE(v->SetBMPFromFile(path)) << c.extension;
+        cIKWBuffer* shown = nullptr;
+        ASSERT_TRUE(v->GetBMP(&shown));
+        ASSERT_EQ(shown->Width(), 24u) << c.extension;
+        ASSERT_EQ(shown->Height(), 10u) << c.extension;
+        for (int32 y = 0; y < 10; ++y)
+            for (int32 x = 0; x < 24; ++x)
+                ASSERT_EQ(shown->GetPixel(x, y) & 0xffffffu, written->GetPixel(x, y) & 0xffffffu)
+                    << c.extension << " at " << x << "," << y;
+        manager->DestroyWindow(v);
+    }
+}
+
 class WindowLimits : public ControlsWorld {
 protected:
     WindowLimits() : ControlsWorld(100, 100) {}
