@@ -225,4 +225,113 @@ TEST_F(GenDialog, AFramedDialogWithItsControls) {
     EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "gen_dialog"), "");
 }
 
+// Dialogs put together from odd descriptions: a frame picture smaller than its 24-pixel cell, a
+// style with no background, controls at empty, turned round and huge rectangles with ranges upside
+// down, and a dialog of no size. Each is built, painted and taken down.
+TEST_F(GenDialog, OddDescriptionsBuildPaintAndGo) {
+    controls->SetSystemFont(cKWWinGenDlg::kTextFontID, SansFont(11));
+    controls->SetSystemFont(cKWWinGenDlg::kCaptionFontID, SansFont(40));
+    struct Case {
+        const char* what;
+        uint32 style;
+        uint32 pictureSize; // 0: none
+        cJNRect area;
+    };
+    const Case cases[] = {
+        {"frame from a 1-pixel picture", 0, 1, cJNRect(20, 20, 300, 220)},
+        {"frame from a 10-pixel picture", 0, 10, cJNRect(20, 20, 300, 220)},
+        {"frame of no size", 0, 72, cJNRect(40, 40, 40, 40)},
+        {"frame smaller than its borders", 0, 72, cJNRect(40, 40, 45, 50)},
+        {"plain picture larger than the dialog", 1, 500, cJNRect(20, 20, 60, 60)},
+        {"unknown style", 7, 72, cJNRect(20, 20, 300, 220)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* d = new cKWWinGenDlg(cKWWinGenDlg::tWindowBackgroundStyle(c.style));
+        d->SetArea(c.area);
+        d->SetCaption(cJNString("A caption far too wide for any dialog of this size"));
+        if (c.pictureSize != 0) {
+            cJNAutoRefCount<cIKWBuffer> picture(new cKWBuffer);
+            picture->Init(c.pictureSize, c.pictureSize, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+            picture->Fill(0xff203060u, nullptr);
+            d->SetBackground(picture);
+        }
+        manager->Plot();
+        std::vector<uint32> outside;
+        for (int32 i = 0; i < 240; ++i)
+            outside.insert(outside.end(), {screen.Pixel(1, i), screen.Pixel(318, i)});
+        ASSERT_TRUE(Main()->ChildAdd(d));
+        manager->Plot();
+        // The dialog paints nothing outside itself.
+        for (int32 i = 0; i < 240; ++i) {
+            ASSERT_EQ(screen.Pixel(1, i), outside[2 * i]) << i;
+            ASSERT_EQ(screen.Pixel(318, i), outside[2 * i + 1]) << i;
+        }
+        // Controls with no room, turned round or far larger than the dialog (children are not cut
+        // to their parent, so these may paint beyond it), with ranges upside down.
+        const cJNString empty("");
+        const cJNRect rects[] = {cJNRect(0, 0, 0, 0), cJNRect(90, 90, 10, 10),
+                                 cJNRect(-100000, -100000, 100000, 100000)};
+        for (const cJNRect& r : rects) {
+            EXPECT_NE(d->AddBtn(r, empty), nullptr);
+            EXPECT_NE(d->AddText(r, empty, 99, false), nullptr);
+            EXPECT_NE(d->AddSlider(r, 10, -10, 50, 7), nullptr);
+            EXPECT_NE(d->Scrollbar(r, 5, 5, 9, 3), nullptr);
+            EXPECT_NE(d->AddSpinner(r, 10, 0, -4), nullptr);
+            EXPECT_NE(d->AddListBox(r), nullptr);
+            EXPECT_NE(d->AddTextEdit(r, empty), nullptr);
+            EXPECT_NE(d->AddBarGraph(r), nullptr);
+        }
+        manager->Plot();
+        manager->DestroyWindow(d);
+    }
+}
+
+// Giving the dialog the picture it already holds keeps it, even when the dialog holds the only
+// reference.
+TEST_F(GenDialog, TheSameBackgroundTwice) {
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kPlainBitmap);
+    cIKWBuffer* picture = nullptr;
+    {
+        cJNAutoRefCount<cIKWBuffer> own = FrameBitmap();
+        picture = own;
+        EXPECT_TRUE(d->SetBackground(picture));
+    }
+    EXPECT_TRUE(d->SetBackground(picture));
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    manager->Plot();
+    EXPECT_EQ(screen.pixels->GetPixel(21, 21), 0xff203060u);
+    EXPECT_TRUE(d->SetBackground(nullptr));
+}
+
+// The usual way out of a dialog: its callback takes it down when a button is pushed. The button
+// that sent the command goes with it while its own click is still being handled.
+struct Closer {
+    cKWWinMgr* manager;
+    cKWWinGenDlg* dialog;
+    int heard = 0;
+};
+void CloseOnPush(uint32 code, uintptr_t, void* context) {
+    auto* closer = static_cast<Closer*>(context);
+    if (code != cKWWinGenDlg::kButtonActivated)
+        return;
+    ++closer->heard;
+    closer->manager->DestroyWindow(closer->dialog);
+}
+
+TEST_F(GenDialog, ACallbackThatClosesTheDialogFromItsButton) {
+    cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFillColour);
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    ASSERT_NE(d->AddBtn(cJNRect(10, 10, 90, 30), cJNString("Close")), nullptr);
+    Closer closer{manager, d};
+    d->SetCommandCallback(&CloseOnPush, &closer);
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(closer.heard, 1);
+    EXPECT_FALSE(Main()->ChildExists(static_cast<cIKWWin*>(d)));
+    Click(20 + 20, 20 + 20);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(closer.heard, 1);
+}
+
 } // namespace gen_dialog

@@ -218,7 +218,7 @@ bool cKWBarGraph::AppendData(const std::vector<float>& values, uint32 series) {
 // ---- Layout ----
 
 uint32 cKWBarGraph::CalculateMaximumBarWidth() {
-    float width = mPercentage * float(mGraphArea.right - mGraphArea.left);
+    float width = mPercentage * float(extent(kAxisX));
     if (mType == kClustered && !mData.empty())
         width /= float(mData.size());
     return width > 0.0f ? uint32(std::min(width, 4294967040.0f)) : 0;
@@ -227,8 +227,7 @@ uint32 cKWBarGraph::CalculateMaximumBarWidth() {
 void cKWBarGraph::CalculateBarWidthAndSpacing() {
     if (mType != kStacked && mType != kClustered)
         return;
-    const float E = float(mOrientation == kCategoriesAlongY ? mGraphArea.bottom - mGraphArea.top
-                                                             : mGraphArea.right - mGraphArea.left);
+    const float E = float(extent(mOrientation == kCategoriesAlongY ? kAxisY : kAxisX));
     float n = mData.empty() ? 0.0f : float(mData[0].size());
     const float k = float(mData.size());
     if (n == 0.0f) {

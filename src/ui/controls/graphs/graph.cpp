@@ -13,6 +13,7 @@
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/rotate_blt.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ bool cKWGraph::Init() {
 }
 
 bool cKWGraph::Shutdown() {
+    // An item added more than once is listed (and drawn) each time but destroyed once.
+    std::sort(mItems.begin(), mItems.end());
+    mItems.erase(std::unique(mItems.begin(), mItems.end()), mItems.end());
     for (DynamicGraphObject* item : mItems)
         delete item;
     mItems.clear();
@@ -180,7 +184,12 @@ bool cKWGraph::SetGraphBackgroundPattern(cIKWBuffer* pattern) {
     return true;
 }
 bool cKWGraph::SetGraphArea(const cJNRect& area) {
-    mGraphArea = area;
+    if (area.left == kAutoRect) {
+        mGraphArea = area;
+        return true;
+    }
+    auto limit = [](int32 v) { return std::clamp(v, -kPixelLimit, kPixelLimit); };
+    mGraphArea = cJNRect(limit(area.left), limit(area.top), limit(area.right), limit(area.bottom));
     return true;
 }
 bool cKWGraph::GetGraphArea(cJNRect& area) {
@@ -238,7 +247,7 @@ bool cKWGraph::SetMajorTickDecimalPlaces(Axis axis, int32 places) {
     return true;
 }
 bool cKWGraph::SetMajorTickLength(Axis axis, int32 length) {
-    mMajorLength[axis & 1] = length;
+    mMajorLength[axis & 1] = std::clamp(length, -kPixelLimit, kPixelLimit);
     return true;
 }
 bool cKWGraph::SetAxisTickFont(Axis axis, cIKWFont* font, uint32 colour) {
@@ -266,7 +275,7 @@ bool cKWGraph::SetMinorTickGridUsage(Axis axis, Usage usage) {
     return true;
 }
 bool cKWGraph::SetMinorTickLength(Axis axis, int32 length) {
-    mMinorLength[axis & 1] = length;
+    mMinorLength[axis & 1] = std::clamp(length, -kPixelLimit, kPixelLimit);
     return true;
 }
 bool cKWGraph::SetTitle(const cJNString& text, bool automaticPosition) {
@@ -381,7 +390,7 @@ MiscGraphPicture* cKWGraph::AddMiscGraphPicture() {
 // ---- Conversions ----
 
 int32 cKWGraph::extent(Axis a) const {
-    return a == kAxisX ? mGraphArea.right - mGraphArea.left : mGraphArea.bottom - mGraphArea.top;
+    return a == kAxisX ? mGraphArea.Width() : mGraphArea.Height();
 }
 
 float cKWGraph::units_per_pixel(Axis a) const {
@@ -425,11 +434,15 @@ float cKWGraph::PixelAmountToValueAmount(Axis axis, int32 pixels) {
 }
 
 int32 cKWGraph::WindowPixelToGraphPixel(Axis axis, int32 pixel) {
-    return axis == kAxisX ? pixel - mGraphArea.left : axis == kAxisY ? pixel - mGraphArea.top : 0;
+    return axis == kAxisX   ? JNSaturateToInt32(int64(pixel) - mGraphArea.left)
+           : axis == kAxisY ? JNSaturateToInt32(int64(pixel) - mGraphArea.top)
+                            : 0;
 }
 
 int32 cKWGraph::GraphPixelToWindowPixel(Axis axis, int32 pixel) {
-    return axis == kAxisX ? pixel + mGraphArea.left : axis == kAxisY ? pixel + mGraphArea.top : 0;
+    return axis == kAxisX   ? JNSaturateToInt32(int64(pixel) + mGraphArea.left)
+           : axis == kAxisY ? JNSaturateToInt32(int64(pixel) + mGraphArea.top)
+                            : 0;
 }
 
 float cKWGraph::GetHighestAxisValue(Axis) {

@@ -44,6 +44,9 @@ public:
     static constexpr int8 kAutoPlaces = -128;
     static constexpr uint32 kUnsetColor = 0x80000000u;
     static constexpr uint32 kFontOwnColor = 0x08000000u;
+    // Graph-area edges and tick lengths are kept within this many pixels of 0, far beyond any
+    // buffer, so that the sums of edges, lengths and text sizes the layout makes stay in 32 bits.
+    static constexpr int32 kPixelLimit = 1 << 28;
 
     virtual cIKWWin* AsIKWWin() = 0;
     virtual bool SetBackgroundFill(bool on) = 0;

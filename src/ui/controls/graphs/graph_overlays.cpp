@@ -8,6 +8,7 @@
 #include "ui/controls/graphs/graph.h"
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ void MiscGraphArrow::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
     if (!lock.ok || chart == nullptr)
         return;
     if ((firstHead || secondHead) && x1 == x2 && y1 == y2)
-        x2 += 1; // a head needs a direction
+        x2 = x2 == INT32_MAX ? x2 - 1 : x2 + 1; // a head needs a direction
     chart->DrawLine(target, x1, y1, x2, y2, int32(colour), width);
-    const float dx = float(x2 - x1), dy = float(y2 - y1);
+    const float dx = float(int64(x2) - x1), dy = float(int64(y2) - y1);
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length == 0.0f || !std::isfinite(headHalfAngle))
         return;
@@ -103,8 +104,8 @@ void MiscGraphArrow::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
         const float c = std::cos(headHalfAngle), s = std::sin(headHalfAngle);
         for (float sign : {1.0f, -1.0f}) {
             const float rx = ux * c - sign * uy * s, ry = sign * ux * s + uy * c;
-            chart->DrawLine(target, tipX, tipY, tipX + int32(std::lround(rx * float(headLength))),
-                            tipY + int32(std::lround(ry * float(headLength))), int32(colour), width);
+            chart->DrawLine(target, tipX, tipY, JNSaturateToInt32(tipX + std::llround(rx * float(headLength))),
+                            JNSaturateToInt32(tipY + std::llround(ry * float(headLength))), int32(colour), width);
         }
     };
     if (firstHead)
@@ -126,12 +127,15 @@ void MiscGraphPicture::DrawSelf(cIKWGraph* chart, cIKWBuffer* target) {
         return;
     cJNRect source;
     picture->GetBufferArea(source);
-    cJNRect to(x, y, x + source.Width(), y + source.Height());
+    int64 left = x, top = y;
     if (relativeToGraphArea) {
         cJNRect area;
         chart->GetGraphArea(area);
-        to = cJNRect(to.left + area.left, to.top + area.top, to.right + area.left, to.bottom + area.top);
+        left += area.left;
+        top += area.top;
     }
+    const cJNRect to(JNSaturateToInt32(left), JNSaturateToInt32(top), JNSaturateToInt32(left + source.Width()),
+                     JNSaturateToInt32(top + source.Height()));
     cItemLock lock(target, 0x8010);
     if (lock.ok)
         chart->Blt(picture, target, source, to);

@@ -9,6 +9,7 @@
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 const LineGraphSeriesInfo cKWLineGraph::defaultSeriesInfoArray[8] = {};
 
@@ -162,9 +163,11 @@ int32 cKWLineGraph::GetCenterOfDataPoint(uint32 index) {
     const size_t n = mData.empty() ? 2 : mData[0].size();
     const float d = float(std::max<size_t>(n, 2) - 1);
     const cJNRect& g = mGraphArea;
+    // Categories past the values lie beyond the area, as far as the pixel range reaches.
+    auto offset = [&](Axis a) { return int64(std::clamp(float(index) * float(extent(a)) / d, -4.0e9f, 4.0e9f)); };
     if (mOrientation == kCategoriesAlongX)
-        return g.left + int32(float(index) * float(g.right - g.left) / d);
-    return g.bottom - int32(float(index) * float(g.bottom - g.top) / d);
+        return JNSaturateToInt32(g.left + offset(kAxisX));
+    return JNSaturateToInt32(g.bottom - offset(kAxisY));
 }
 
 cJNPoint cKWLineGraph::point_of(uint32 category, float value) {

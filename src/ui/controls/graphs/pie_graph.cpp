@@ -123,8 +123,11 @@ bool cKWPieGraph::SetMinPercentageToDisplay(float share) {
 
 bool cKWPieGraph::SetGraphArea(const cJNRect& area) {
     cKWGraph::SetGraphArea(area);
-    mDiskRect = cJNRect(mDiskBounds.left + area.left, mDiskBounds.top + area.top, mDiskBounds.right + area.left,
-                        mDiskBounds.bottom + area.top);
+    if (mGraphArea.left == kAutoRect)
+        return true; // placed when the first redraw fixes the area
+    const cJNRect& g = mGraphArea;
+    mDiskRect = cJNRect(mDiskBounds.left + g.left, mDiskBounds.top + g.top, mDiskBounds.right + g.left,
+                        mDiskBounds.bottom + g.top);
     return true;
 }
 

@@ -145,8 +145,10 @@ void cWinBMPView::layout() {
 }
 
 bool cWinBMPView::SetZoomRangeMinMax(float minimum, float maximum) {
-    mZoomMin = std::max(minimum, 0.25f);
-    mZoomMax = std::min(maximum, 256.0f);
+    // Within 0.25 to 256 (a bound that is no number is the limit), and never empty: a minimum above
+    // the maximum comes down to it.
+    mZoomMax = std::clamp(std::min(256.0f, maximum), 0.25f, 256.0f);
+    mZoomMin = std::clamp(std::max(0.25f, minimum), 0.25f, mZoomMax);
     return true;
 }
 
