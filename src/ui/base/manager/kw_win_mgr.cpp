@@ -162,6 +162,8 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     }
     if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
         JNHoldInSlot(mRouting.mouse, nullptr);
+    if (mpEnteringMouse != nullptr && inside(mpEnteringMouse))
+        mpEnteringMouse = nullptr;
     return true;
 }
 
@@ -380,12 +382,19 @@ bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
     if (mRouting.mouse != nullptr && !IsWindowValid(mRouting.mouse))
         JNHoldInSlot(mRouting.mouse, nullptr);
     cJNAutoRefCount<cIKWWin> previous(mRouting.mouse);
+    // The handlers of the leave and enter messages may destroy the window the mouse enters (a
+    // pop-up closed as the mouse leaves its owner for it): such a window is not kept as the mouse
+    // window, nor told of anything more.
+    cIKWWin* const outerEntering = mpEnteringMouse;
+    mpEnteringMouse = next;
     if (previous)
         SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
-    if (next != nullptr)
+    if (next != nullptr && mpEnteringMouse == next)
         SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
-    JNHoldInSlot(mRouting.mouse, next);
-    return true;
+    const bool went = next != nullptr && mpEnteringMouse != next;
+    mpEnteringMouse = outerEntering;
+    JNHoldInSlot(mRouting.mouse, went ? nullptr : next);
+    return !went;
 }
 
 // ---- Cursor ----

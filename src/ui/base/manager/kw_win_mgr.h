@@ -219,6 +219,9 @@ private:
     cIKWWin* mpModal = nullptr;
     // The live windows, the window under the mouse and the cursor manager.
     cKWWinRoutingState mRouting;
+    // The window SetCurrentMouseWin is making the mouse window while it tells the old one and the
+    // new one of the change (held by that call); cleared when the window goes meanwhile.
+    cIKWWin* mpEnteringMouse = nullptr;
     cIKWFrameWork* mpFramework = nullptr;
     cJNKeyboard mKeyboard;
     int32 mLastMouseX = 0;

@@ -94,7 +94,8 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
         if (message.type == kMouseMove) {
             ToWindowCoordinates(capture, message);
-            SetCurrentMouseWin(capture);
+            if (!SetCurrentMouseWin(capture) && mRouting.mouse != capture)
+                return false; // it went as the mouse windows heard of the change
             return capture->DoMessage(message);
         }
         if (!capture->IsEnabled()) {
@@ -106,7 +107,8 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
             capture->PullToFront();
             KWSetFocus(capture);
         }
-        SetCurrentMouseWin(capture);
+        if (!SetCurrentMouseWin(capture) && mRouting.mouse != capture)
+            return false;
         return capture->DoMessage(message);
     }
 

@@ -1,0 +1,299 @@
+// Orders of events a player makes, through the public interfaces: the capture, focus and mouse
+// window losing their windows, trees changed from inside their own handlers and paints, modal
+// loops whose owners go while an inner loop runs, drags whose source goes, and deep trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/base/tools/kw_win_drag_and_drop_manager.h"
+#include "ui/fakes/toolkit_world.h"
+#include "util/system/jn_keyboard.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+using namespace uitest;
+using namespace nKWWinMsg;
+
+class EventOrder : public ToolkitWorld {
+protected:
+    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0) {
+        cKWMessage m{kind, Word(x), Word(y), uintptr_t(flags) << 16};
+        return manager->ProcessMouseMessage(m);
+    }
+    bool Press(uint32 key, uint32 kind = kKeyDown, uint32 flags = 0) {
+        cKWMessage m{kind, key, flags, 1};
+        return manager->ProcessKeyboardMessage(m);
+    }
+    bool Said(const std::string& line) const {
+        return std::find(journal.begin(), journal.end(), line) != journal.end();
+    }
+    size_t Count(const std::string& line) const { return std::count(journal.begin(), journal.end(), line); }
+};
+
+// A window taken out of the tree, or destroyed, gives up the capture and the mouse window, so
+// the next moves and presses go where the pointer is.
+TEST_F(EventOrder, TheCaptureAndTheMouseWindowLeaveWithTheirWindow) {
+    ProbeWin* panel = Add("panel", {0, 0, 30, 30});
+    ProbeWin* grip = Add("grip", {5, 5, 15, 15}, panel);
+    ProbeWin* other = Add("other", {40, 0, 60, 20});
+
+    grip->KWSetCapture();
+    Route(kMouseMove, 50, 10);
+    ASSERT_TRUE(Said("grip move 45,5"));
+    panel->AddRef();
+    Main()->ChildRemove(panel); // the branch leaves the tree but lives on
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    ClearJournal();
+    Route(kMouseMove, 50, 10);
+    Route(kMouseDownL, 50, 10);
+    EXPECT_TRUE(Said("other downL 10,10"));
+    EXPECT_FALSE(Said("grip move 45,5"));
+    EXPECT_EQ(manager->KWGetFocus(), other);
+    panel->Release();
+
+    // The capture window destroyed from its own move handler.
+    other->KWSetCapture();
+    other->onMessage = [&](ProbeWin& self) { manager->DestroyWindow(&self); };
+    ClearJournal();
+    Route(kMouseMove, 2, 2);
+    EXPECT_TRUE(Said("other dies"));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(manager->KWGetFocus(), Main());
+    ClearJournal();
+    Route(kMouseMove, 50, 10);
+    Route(kMouseDownL, 50, 10);
+    EXPECT_TRUE(journal.empty()) << journal.front();
+}
+
+// The old capture window's capture-changed handler destroys the window taking it over: the
+// capture is not left on a window that went.
+TEST_F(EventOrder, ACaptureTakenByAWindowThatGoesInTheHandOverIsNotKept) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    a->KWSetCapture();
+    a->onMessage = [&](ProbeWin&) { manager->DestroyWindow(b); };
+    b->KWSetCapture();
+    a->onMessage = nullptr;
+    EXPECT_TRUE(Said("b dies"));
+    EXPECT_FALSE(manager->IsWindowValid(b));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    ClearJournal();
+    Route(kMouseMove, 5, 5);
+    EXPECT_TRUE(Said("a move 5,5"));
+}
+
+// The window the mouse leaves destroys the window the mouse enters (a pop-up closed as the mouse
+// leaves its owner for it): the entered window hears nothing after it went, is not kept as the
+// window under the mouse, and goes at once.
+TEST_F(EventOrder, AWindowDestroyedByTheLeaveOfTheWindowTheMouseLeftHearsNothing) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    Route(kMouseMove, 5, 5);
+    a->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "a exit to b")
+            manager->DestroyWindow(b);
+    };
+    ClearJournal();
+    EXPECT_FALSE(Route(kMouseMove, 25, 5));
+    a->onMessage = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"a exit to b", "b dies"}));
+    ClearJournal();
+    Route(kMouseMove, 26, 5);
+    Route(kMouseMove, 5, 5);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a enter from win", "a move 5,5"}));
+
+    // The same when the window entered destroys itself as it hears of it, and under a capture.
+    ProbeWin* c = Add("c", {40, 0, 50, 10});
+    c->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "c enter from a")
+            manager->DestroyWindow(&self);
+    };
+    ClearJournal();
+    EXPECT_FALSE(Route(kMouseMove, 45, 5));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a exit to c", "c enter from a", "c dies"}));
+    Route(kMouseMove, 5, 5);
+    ProbeWin* d = Add("d", {40, 0, 50, 10});
+    d->KWSetCapture();
+    a->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "a exit to d")
+            manager->DestroyWindow(d);
+    };
+    ClearJournal();
+    EXPECT_FALSE(Route(kMouseMove, 5, 5));
+    a->onMessage = nullptr;
+    EXPECT_EQ(journal, (std::vector<std::string>{"a exit to d", "d capture d>none", "d dies"}));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+// A window destroyed while it waits in the plot strategy (a delayed-plot window that an earlier
+// window's paint destroys) is not plotted after it went.
+TEST_F(EventOrder, ADelayedWindowDestroyedByAnEarlierPaintIsNotPlotted) {
+    ProbeWin* delayed = Add("delayed", {0, 0, 20, 20});
+    delayed->SetFlag(cIKWWin::kWinFlagDelayedPlot, true);
+    ProbeWin* front = Add("front", {30, 0, 50, 20}); // in front, overlaps nothing: plotted at once
+    front->onPaint = [&](ProbeWin&) {
+        if (manager->IsWindowValid(delayed))
+            manager->DestroyWindow(delayed);
+    };
+    ClearJournal();
+    manager->Plot();
+    EXPECT_TRUE(Said("front paint"));
+    EXPECT_FALSE(Said("delayed paint"));
+    EXPECT_FALSE(manager->IsWindowValid(delayed));
+    ClearJournal();
+    manager->Plot();
+    EXPECT_EQ(journal, (std::vector<std::string>{"front paint"}));
+}
+
+// A window that moves to another parent, or destroys the parent whose private buffer it paints
+// into, from its own paint: the plot ends cleanly and the next plot paints it once, where it is.
+TEST_F(EventOrder, APaintThatMovesOrOrphansItsWindowEndsCleanly) {
+    ProbeWin* boxA = Add("boxA", {0, 0, 30, 30});
+    boxA->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ProbeWin* boxB = Add("boxB", {32, 0, 62, 30});
+    ProbeWin* item = Add("item", {2, 2, 10, 10}, boxA);
+    item->onPaint = [&](ProbeWin& self) {
+        self.onPaint = nullptr;
+        self.AddRef();
+        EXPECT_TRUE(boxB->ChildAdd(&self));
+        self.Release();
+    };
+    manager->Plot();
+    EXPECT_EQ(item->GetParentWin(), boxB);
+    ClearJournal();
+    manager->Plot();
+    EXPECT_EQ(Count("item paint"), 1u);
+
+    ProbeWin* inner = Add("inner", {2, 2, 10, 10}, boxA);
+    inner->onPaint = [&](ProbeWin&) {
+        if (manager->IsWindowValid(boxA))
+            manager->DestroyWindow(boxA);
+    };
+    boxA->InvalidateSelf();
+    manager->Plot();
+    EXPECT_FALSE(manager->IsWindowValid(boxA));
+    EXPECT_FALSE(manager->IsWindowValid(inner));
+    ClearJournal();
+    manager->Plot();
+    EXPECT_TRUE(Said("item paint"));
+}
+
+// The owner of an outer modal loop is destroyed by an event of the inner loop: both loops end,
+// and the focus is left on a live window.
+TEST_F(EventOrder, AnOuterDialogDestroyedFromTheInnerLoopEndsBothLoops) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* outer = Add("outer", {10, 10, 50, 40});
+    ProbeWin* inner = Add("inner", {5, 5, 20, 20}, outer);
+    manager->KWSetFocus(owner);
+    uint32 innerResult = 0;
+    bool innerRan = false;
+    queue.Then([&] {
+        queue.Then([&] { manager->DestroyWindow(outer); });
+        innerRan = true;
+        innerResult = manager->DoModalWin(inner);
+    });
+    const uint32 outerResult = manager->DoModalWin(outer);
+    EXPECT_TRUE(innerRan);
+    EXPECT_FALSE(manager->IsModal());
+    EXPECT_FALSE(manager->IsWindowValid(outer));
+    EXPECT_FALSE(manager->IsWindowValid(inner));
+    EXPECT_NE(innerResult, 0u);
+    EXPECT_NE(outerResult, 0u);
+    EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
+    EXPECT_EQ(manager->KWGetFocus(), owner);
+    ClearJournal();
+    Route(kMouseDownL, 5, 5);
+    EXPECT_TRUE(Said("owner downL 5,5")) << "no modal window is left behind";
+}
+
+// The key-up of a key pressed before the focus moved goes to the window that has the focus now,
+// with the modifiers of the moment; the keyboard state follows both.
+TEST_F(EventOrder, KeysHeldAcrossAFocusChangeEndAtTheNewFocus) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    manager->KWSetFocus(a);
+    a->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "a key 65")
+            manager->KWSetFocus(b);
+    };
+    Press(0x41, kKeyDown, kFlagShift);
+    a->onMessage = nullptr;
+    EXPECT_EQ(manager->KWGetFocus(), b);
+    EXPECT_TRUE(manager->GetKeyboard()->IsKeyDown(0x41));
+    ClearJournal();
+    Press(0x41, kKeyUp, kFlagShift);
+    EXPECT_TRUE(Said("b keyup 65"));
+    EXPECT_FALSE(Said("a keyup 65"));
+    EXPECT_FALSE(manager->GetKeyboard()->IsKeyDown(0x41));
+
+    // The focus window destroyed between a key's press and its release.
+    Press(0x42);
+    manager->DestroyWindow(b);
+    ClearJournal();
+    Press(0x42, kKeyUp);
+    EXPECT_TRUE(journal.empty()) << journal.front();
+    EXPECT_FALSE(manager->GetKeyboard()->IsKeyDown(0x42));
+}
+
+// The source of a drag destroyed while the drag is armed or visible: the drag goes on or ends
+// without sending to it, and the source goes when the drag lets go of it.
+TEST_F(EventOrder, ADragWhoseSourceGoesMidDragHearsNothingAndEnds) {
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
+    drags->Init();
+    for (bool pending : {true, false}) {
+        ProbeWin* source = Add("source", {0, 0, 10, 10});
+        source->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        ProbeWin* target = Add("target", {20, 0, 40, 20});
+        {
+            cIKWWinDragAndDropManager::DragData d;
+            cJNVariant value;
+            drags->CreateDragData(&d, 0x1234, value, source, nKWDragMsg::kLeftButton, 2, 2, nullptr, nullptr);
+            ASSERT_TRUE(drags->StartDrag(&d, pending));
+        }
+        drags->KWSetCapture();
+        manager->DestroyWindow(source);
+        EXPECT_EQ(source->GetParentWin(), nullptr);
+        ClearJournal();
+        Route(kMouseMove, 25, 5);
+        Route(kMouseMove, 30, 8);
+        manager->Plot();
+        Route(kMouseUpL, 30, 8);
+        EXPECT_FALSE(drags->IsDragging()) << pending;
+        EXPECT_TRUE(Said("source dies")) << pending;
+        for (const std::string& line : journal)
+            EXPECT_TRUE(line == "source dies" || line.rfind("source ", 0) != 0)
+                << line << (pending ? " armed" : " visible");
+        manager->Plot(); // the drag window leaves the tree
+        manager->DestroyWindow(target);
+    }
+    drags->Shutdown();
+}
+
+// A tree nested thousands deep routes the mouse and keys, paints, and goes away whole.
+TEST_F(EventOrder, AVeryDeepTreeWorksAndGoesAwayWhole) {
+    constexpr int kDepth = 3000;
+    ProbeWin* root = Add("root", {0, 0, 60, 40});
+    cIKWWin* parent = root;
+    ProbeWin* leaf = nullptr;
+    for (int i = 0; i < kDepth; ++i) {
+        leaf = Add(i + 1 == kDepth ? "leaf" : "n", {0, 0, 60, 40}, parent);
+        parent = leaf;
+    }
+    ClearJournal();
+    Route(kMouseDownL, 3, 4);
+    EXPECT_TRUE(Said("leaf downL 3,4"));
+    EXPECT_EQ(manager->KWGetFocus(), leaf);
+    EXPECT_TRUE(Press(0x41));
+    manager->Plot();
+    EXPECT_TRUE(Said("leaf paint"));
+    root->KWWinMoveTo(1, 1);
+    EXPECT_EQ(leaf->GetAreaAbsolute()->left, 1);
+    ClearJournal();
+    manager->DestroyWindow(root);
+    EXPECT_EQ(Count("n dies"), size_t(kDepth - 1));
+    EXPECT_TRUE(Said("leaf dies"));
+    EXPECT_EQ(manager->KWGetFocus(), Main());
+}
+
+} // namespace
