@@ -162,8 +162,10 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     }
     if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
         JNHoldInSlot(mRouting.mouse, nullptr);
-    if (mpEnteringMouse != nullptr && inside(mpEnteringMouse))
-        mpEnteringMouse = nullptr;
+    for (cGoneWatch* watch = mpGoneWatches; watch != nullptr; watch = watch->mOuter) {
+        if (watch->window != nullptr && inside(watch->window))
+            watch->window = nullptr;
+    }
     return true;
 }
 
@@ -385,14 +387,12 @@ bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
     // The handlers of the leave and enter messages may destroy the window the mouse enters (a
     // pop-up closed as the mouse leaves its owner for it): such a window is not kept as the mouse
     // window, nor told of anything more.
-    cIKWWin* const outerEntering = mpEnteringMouse;
-    mpEnteringMouse = next;
+    cGoneWatch entering(*this, next);
     if (previous)
         SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
-    if (next != nullptr && mpEnteringMouse == next)
+    if (next != nullptr && !entering.Went())
         SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
-    const bool went = next != nullptr && mpEnteringMouse != next;
-    mpEnteringMouse = outerEntering;
+    const bool went = next != nullptr && entering.Went();
     JNHoldInSlot(mRouting.mouse, went ? nullptr : next);
     return !went;
 }

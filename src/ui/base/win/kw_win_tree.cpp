@@ -462,8 +462,13 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible | kWinFlagEnabled)) != (kWinFlagVisible | kWinFlagEnabled))
         return false;
     if (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM) {
+        const cIKWWin* const parent = mpParent;
         PullToFront();
         SetFocus();
+        // The old focus window hears of the change first: a window it closed meanwhile (it left
+        // the tree) is not pressed.
+        if (parent != nullptr && mpParent == nullptr)
+            return false;
     }
     // Screen to window coordinates, as ScreenToWindowCoordinates works them out.
     message.data1 = Word(OffsetFrom(x, mAreaAbsolute.left));

@@ -126,6 +126,87 @@ TEST_F(EventOrder, AWindowDestroyedByTheLeaveOfTheWindowTheMouseLeftHearsNothing
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// Windows destroyed by the handlers that run before a press or a key reaches its window (the old
+// focus window hearing it loses the focus, an ancestor previewing the key) are not handed the
+// press or the key after they were shut down.
+TEST_F(EventOrder, APressOrKeyIsNotHandedToAWindowShutDownOnItsWay) {
+    std::vector<std::string> late;
+    const auto noteLate = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit))
+            late.push_back(journal.back());
+    };
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    b->onMessage = noteLate;
+    manager->KWSetFocus(a);
+    a->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "a blur to b")
+            manager->DestroyWindow(b);
+    };
+    Route(kMouseDownL, 25, 5);
+    EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
+    EXPECT_TRUE(manager->KWGetFocus() == a || manager->KWGetFocus() == Main());
+
+    // The same for the press a capture window takes.
+    b = Add("b", {20, 0, 30, 10});
+    b->onMessage = noteLate;
+    manager->KWSetFocus(a);
+    b->KWSetCapture();
+    Route(kMouseDownL, 5, 5);
+    a->onMessage = nullptr;
+    EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+
+    auto* dialog = Add<PreviewProbeWin>("dialog", {0, 20, 40, 40});
+    auto* field = Add<PreviewProbeWin>("field", {2, 2, 20, 10}, dialog);
+    field->onMessage = noteLate;
+    manager->KWSetFocus(field);
+    dialog->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "dialog preview 5")
+            self.ChildDelete(field);
+    };
+    Press(0x41);
+    dialog->onMessage = nullptr;
+    EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
+    EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
+}
+
+// The old focus window, hearing it loses the focus, gives the focus to a third window: the focus
+// ends on one window, and that window is the last told it has it.
+TEST_F(EventOrder, AFocusChangeMadeByTheLosingWindowLeavesOneFocus) {
+    ProbeWin* a = Add("a", {0, 0, 10, 10});
+    ProbeWin* b = Add("b", {20, 0, 30, 10});
+    ProbeWin* c = Add("c", {40, 0, 50, 10});
+    manager->KWSetFocus(a);
+    a->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "a blur to b")
+            manager->KWSetFocus(c);
+    };
+    ClearJournal();
+    manager->KWSetFocus(b);
+    a->onMessage = nullptr;
+    cIKWWin* focus = manager->KWGetFocus();
+    std::string lastGain;
+    for (const std::string& line : journal) {
+        if (line.find(" focus from ") != std::string::npos)
+            lastGain = line.substr(0, line.find(' '));
+    }
+    EXPECT_EQ(ProbeWin::NameOf(focus), lastGain);
+    // Whoever was told it gained the focus and is not the focus was told it lost it afterwards.
+    for (ProbeWin* w : {b, c}) {
+        if (w == focus)
+            continue;
+        auto gained = std::find_if(journal.begin(), journal.end(),
+                                   [&](const std::string& l) { return l.rfind(w->name + " focus from ", 0) == 0; });
+        if (gained == journal.end())
+            continue;
+        EXPECT_NE(std::find_if(gained, journal.end(),
+                               [&](const std::string& l) { return l.rfind(w->name + " blur to ", 0) == 0; }),
+                  journal.end())
+            << w->name << " thinks it has the focus";
+    }
+}
+
 // A window destroyed while it waits in the plot strategy (a delayed-plot window that an earlier
 // window's paint destroys) is not plotted after it went.
 TEST_F(EventOrder, ADelayedWindowDestroyedByAnEarlierPaintIsNotPlotted) {
