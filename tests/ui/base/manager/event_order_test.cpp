@@ -351,6 +351,47 @@ TEST_F(EventOrder, ADragWhoseSourceGoesMidDragHearsNothingAndEnds) {
     drags->Shutdown();
 }
 
+// The main window's children are all closed while a drag is under way (a new screen opens): the
+// drag's own window goes with them, and the drag ends without harm.
+TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn) {
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
+    drags->Init();
+    ProbeWin* source = Add("source", {0, 0, 10, 10});
+    drags->AddDropSourceProxy(source, true);
+    Route(kMouseDownL, 2, 2);
+    Route(kMouseMove, 3, 3);
+    Route(kMouseMove, 20, 20);
+    ASSERT_TRUE(drags->IsDragging());
+    ASSERT_EQ(drags->GetParentWin(), Main());
+    Main()->ChildDeleteAll();
+    ClearJournal();
+    Route(kMouseMove, 25, 25);
+    Route(kMouseUpL, 25, 25);
+    manager->Plot();
+    Press(0x1b);
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_FALSE(manager->IsWindowValid(source) && source->GetParentWin() != nullptr);
+    drags->Shutdown();
+}
+
+// A dialog shown modally from inside its own modal loop: each end closes the innermost loop.
+TEST_F(EventOrder, ADialogRunAgainInsideItsOwnLoopEndsInsideOut) {
+    ProbeWin* dialog = Add("dialog", {10, 10, 50, 40});
+    uint32 inner = 0;
+    queue.Then([&] {
+        queue.Then([&] { manager->EndModal(dialog, 1); });
+        inner = manager->DoModalWin(dialog);
+        EXPECT_TRUE(manager->IsModal());
+        EXPECT_EQ(manager->GetModalNestCount(), 1u);
+        manager->EndModal(dialog, 2);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 2u);
+    EXPECT_EQ(inner, 1u);
+    EXPECT_FALSE(manager->IsModal());
+    EXPECT_EQ(dialog->GetParentWin(), Main());
+    EXPECT_FALSE(dialog->GetFlag(cIKWWin::kWinFlagModal));
+}
+
 // A tree nested thousands deep routes the mouse and keys, paints, and goes away whole.
 TEST_F(EventOrder, AVeryDeepTreeWorksAndGoesAwayWhole) {
     constexpr int kDepth = 3000;
