@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/system/jn_keyboard.h"
@@ -258,6 +261,58 @@ TEST_F(EventOrder, APaintThatMovesOrOrphansItsWindowEndsCleanly) {
     ClearJournal();
     manager->Plot();
     EXPECT_TRUE(Said("item paint"));
+}
+
+// A window with a private buffer that resizes, hides or fades itself out from its own paint (a
+// label sizing itself to its text) drops or re-makes the buffer it is painting into: the paint
+// ends cleanly and the next plot shows the window at its new size.
+TEST_F(EventOrder, APaintThatResizesOrHidesItsBufferedWindowEndsCleanly) {
+    struct Case {
+        const char* what;
+        bool fade;
+        std::function<void(ProbeWin&)> change;
+    };
+    const Case cases[] = {
+        {"grows", false, [](ProbeWin& w) { w.SetSize(30, 20); }},
+        {"shrinks to nothing", false, [](ProbeWin& w) { w.SetSize(0, 0); }},
+        {"hides", false, [](ProbeWin& w) { w.HideWindow(); }},
+        {"fades out", true, [](ProbeWin& w) { w.HideWindow(); }},
+        {"drops its buffer", false, [](ProbeWin& w) { w.SetFlag(cIKWWin::kWinFlagPBuff, false); }},
+    };
+    for (const Case& c : cases) {
+        ProbeWin* label = Add("label", {5, 5, 15, 15});
+        label->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        label->SetFlag(cIKWWin::kWinFlagFade, c.fade);
+        ProbeWin* inner = Add("inner", {1, 1, 4, 4}, label);
+        bool changed = false;
+        label->onPaint = [&](ProbeWin& self) {
+            cIKWDrawContext* context = self.GetDrawContext();
+            if (context != nullptr)
+                context->Fill(cJNRect(0, 0, 4, 4));
+            if (!changed) {
+                changed = true;
+                c.change(self);
+            }
+        };
+        inner->onPaint = [](ProbeWin& self) {
+            if (cIKWDrawContext* context = self.GetDrawContext())
+                context->Fill(cJNRect(0, 0, 2, 2));
+        };
+        manager->Plot();
+        EXPECT_TRUE(changed) << c.what;
+        ClearJournal();
+        label->InvalidateSelfAndParents();
+        manager->Plot();
+        manager->Plot();
+        EXPECT_EQ(Count("label paint") > 0, label->IsVisible()) << c.what;
+        if (label->GetFlag(cIKWWin::kWinFlagPBuff) && label->GetPrivateBuffer() != nullptr) {
+            cJNRect area;
+            label->GetPrivateBuffer()->GetBufferArea(area);
+            EXPECT_EQ(area.right - area.left, label->GetW()) << c.what;
+        }
+        manager->DestroyWindow(label);
+        manager->Plot();
+    }
 }
 
 // The owner of an outer modal loop is destroyed by an event of the inner loop: both loops end,
