@@ -429,6 +429,27 @@ TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn)
     drags->Shutdown();
 }
 
+// A confirmation dialog whose answer closes the panel that had the focus before it: when the loop
+// ends the focus does not go back into the panel that went, and keys reach live windows only.
+TEST_F(EventOrder, TheFocusDoesNotGoBackIntoAPanelClosedDuringTheModalLoop) {
+    ProbeWin* panel = Add("panel", {0, 0, 30, 30});
+    ProbeWin* field = Add("field", {2, 2, 20, 10}, panel);
+    ProbeWin* confirm = Add("confirm", {35, 0, 60, 20});
+    manager->KWSetFocus(field);
+    queue.Then([&] {
+        manager->DestroyWindow(panel);
+        manager->EndModal(confirm, 1);
+    });
+    EXPECT_EQ(manager->DoModalWin(confirm), 1u);
+    EXPECT_TRUE(Said("field dies"));
+    cIKWWin* focus = manager->KWGetFocus();
+    EXPECT_NE(focus, static_cast<cIKWWin*>(field));
+    EXPECT_TRUE(focus == Main() || focus == confirm) << ProbeWin::NameOf(focus);
+    ClearJournal();
+    Press(0x41);
+    EXPECT_TRUE(journal.empty() || journal.front().rfind("field", 0) != 0) << journal.front();
+}
+
 // A dialog shown modally from inside its own modal loop: each end closes the innermost loop.
 TEST_F(EventOrder, ADialogRunAgainInsideItsOwnLoopEndsInsideOut) {
     ProbeWin* dialog = Add("dialog", {10, 10, 50, 40});
