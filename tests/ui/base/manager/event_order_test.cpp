@@ -372,13 +372,13 @@ TEST_F(EventOrder, KeysHeldAcrossAFocusChangeEndAtTheNewFocus) {
     EXPECT_FALSE(manager->GetKeyboard()->IsKeyDown(0x42));
 }
 
-// The source of a drag destroyed while the drag is armed or visible: the drag goes on or ends
-// without sending to it, and the source goes when the drag lets go of it.
+// The source of a drag destroyed while the drag is armed or visible: the drag goes on and ends
+// without telling the source anything more, and the drag lets go of it.
 TEST_F(EventOrder, ADragWhoseSourceGoesMidDragHearsNothingAndEnds) {
     cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
     drags->Init();
     for (bool pending : {true, false}) {
-        ProbeWin* source = Add("source", {0, 0, 10, 10});
+        auto* source = Add<PreviewProbeWin>("source", {0, 0, 10, 10});
         source->SetFlag(cIKWWin::kWinFlagPBuff, true);
         ProbeWin* target = Add("target", {20, 0, 40, 20});
         {
@@ -388,18 +388,20 @@ TEST_F(EventOrder, ADragWhoseSourceGoesMidDragHearsNothingAndEnds) {
             ASSERT_TRUE(drags->StartDrag(&d, pending));
         }
         drags->KWSetCapture();
+        source->AddRef(); // to count what it hears after it went
         manager->DestroyWindow(source);
         EXPECT_EQ(source->GetParentWin(), nullptr);
-        ClearJournal();
+        const int before = source->messagesThroughDoMessage;
         Route(kMouseMove, 25, 5);
         Route(kMouseMove, 30, 8);
         manager->Plot();
         Route(kMouseUpL, 30, 8);
         EXPECT_FALSE(drags->IsDragging()) << pending;
-        EXPECT_TRUE(Said("source dies")) << pending;
-        for (const std::string& line : journal)
-            EXPECT_TRUE(line == "source dies" || line.rfind("source ", 0) != 0)
-                << line << (pending ? " armed" : " visible");
+        EXPECT_EQ(source->messagesThroughDoMessage - before, 0)
+            << "drag messages to the source that went, " << (pending ? "armed" : "visible");
+        ClearJournal();
+        source->Release();
+        EXPECT_TRUE(Said("source dies")) << "the drag let go of it, " << pending;
         manager->Plot(); // the drag window leaves the tree
         manager->DestroyWindow(target);
     }
