@@ -196,10 +196,10 @@ private:
     // Any thread.
     uint64 PostingSerialOf(const cIKWWin* window);
 
-    // A window the manager is about to hand a message to while other windows' handlers run first
-    // (the mouse window's leave, the old focus window's loss of the focus, a key's preview): the
-    // watch notes when the window goes meanwhile (destroyed or taken out of the tree), so that the
-    // message is not handed to it. Watches nest; the caller holds the window.
+    // A window the manager means to hand a message, or the focus, to after other windows' handlers
+    // ran (the old mouse window's leave, the old focus window's loss of the focus, a modal loop):
+    // the watch notes when the window goes meanwhile (destroyed or taken out of the tree), so that
+    // it is left alone. Watches nest; the caller holds the window.
     class cGoneWatch {
     public:
         cGoneWatch(cKWWinMgr& manager, cIKWWin* window)

@@ -106,7 +106,8 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
         cGoneWatch pressed(*this, capture);
         if (message.type == kMouseDownL || message.type == kMouseDownR) {
             capture->PullToFront();
-            KWSetFocus(capture); // the old focus window hears of it first, and may close the capture window
+            // The old focus window hears of it first, and may close the capture window.
+            KWSetFocus(capture);
         }
         if (pressed.Went() || (!SetCurrentMouseWin(capture) && mRouting.mouse != capture))
             return false;

@@ -199,13 +199,13 @@ TEST_F(EventOrder, AFocusChangeMadeByTheLosingWindowLeavesOneFocus) {
     for (ProbeWin* w : {b, c}) {
         if (w == focus)
             continue;
-        auto gained = std::find_if(journal.begin(), journal.end(),
-                                   [&](const std::string& l) { return l.rfind(w->name + " focus from ", 0) == 0; });
+        const auto startsWith = [](const std::string& prefix) {
+            return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+        };
+        auto gained = std::find_if(journal.begin(), journal.end(), startsWith(w->name + " focus from "));
         if (gained == journal.end())
             continue;
-        EXPECT_NE(std::find_if(gained, journal.end(),
-                               [&](const std::string& l) { return l.rfind(w->name + " blur to ", 0) == 0; }),
-                  journal.end())
+        EXPECT_NE(std::find_if(gained, journal.end(), startsWith(w->name + " blur to ")), journal.end())
             << w->name << " thinks it has the focus";
     }
 }
@@ -237,8 +237,11 @@ TEST_F(EventOrder, APaintThatMovesOrOrphansItsWindowEndsCleanly) {
     boxA->SetFlag(cIKWWin::kWinFlagPBuff, true);
     ProbeWin* boxB = Add("boxB", {32, 0, 62, 30});
     ProbeWin* item = Add("item", {2, 2, 10, 10}, boxA);
+    bool moved = false;
     item->onPaint = [&](ProbeWin& self) {
-        self.onPaint = nullptr;
+        if (moved)
+            return;
+        moved = true;
         self.AddRef();
         EXPECT_TRUE(boxB->ChildAdd(&self));
         self.Release();
@@ -334,9 +337,8 @@ TEST_F(EventOrder, AnOuterDialogDestroyedFromTheInnerLoopEndsBothLoops) {
     EXPECT_FALSE(manager->IsModal());
     EXPECT_FALSE(manager->IsWindowValid(outer));
     EXPECT_FALSE(manager->IsWindowValid(inner));
-    EXPECT_NE(innerResult, 0u);
-    EXPECT_NE(outerResult, 0u);
-    EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
+    EXPECT_EQ(innerResult, kKWModalFailed) << "no end was given";
+    EXPECT_EQ(outerResult, kKWModalFailed);
     EXPECT_EQ(manager->KWGetFocus(), owner);
     ClearJournal();
     Route(kMouseDownL, 5, 5);
@@ -445,11 +447,10 @@ TEST_F(EventOrder, TheFocusDoesNotGoBackIntoAPanelClosedDuringTheModalLoop) {
     EXPECT_EQ(manager->DoModalWin(confirm), 1u);
     EXPECT_TRUE(Said("field dies"));
     cIKWWin* focus = manager->KWGetFocus();
-    EXPECT_NE(focus, static_cast<cIKWWin*>(field));
-    EXPECT_TRUE(focus == Main() || focus == confirm) << ProbeWin::NameOf(focus);
+    EXPECT_EQ(focus, static_cast<cIKWWin*>(confirm)) << "nothing else to go back to";
     ClearJournal();
     Press(0x41);
-    EXPECT_TRUE(journal.empty() || journal.front().rfind("field", 0) != 0) << journal.front();
+    EXPECT_EQ(journal, (std::vector<std::string>{"confirm key 65"}));
 }
 
 // A dialog shown modally from inside its own modal loop: each end closes the innermost loop.
