@@ -318,6 +318,46 @@ TEST_F(EventOrder, APaintThatResizesOrHidesItsBufferedWindowEndsCleanly) {
     }
 }
 
+// A window fading out whose panel is closed, hidden for a while or moved, or which is destroyed,
+// before the fade ends: the fade window goes with its panel or finishes on its own.
+TEST_F(EventOrder, AFadeOutWhosePanelGoesMidFadeEndsCleanly) {
+    const std::function<void(ProbeWin&, ProbeWin&)> changes[] = {
+        [&](ProbeWin& panel, ProbeWin&) { manager->DestroyWindow(&panel); },
+        [&](ProbeWin& panel, ProbeWin&) {
+            panel.HideWindow(); // the fade window waits, unpainted, until the panel shows again
+            manager->Plot();
+            clock.Advance(300);
+            panel.ShowWindow();
+        },
+        [&](ProbeWin&, ProbeWin& dialog) { manager->DestroyWindow(&dialog); },
+        [&](ProbeWin& panel, ProbeWin&) { panel.KWWinMoveTo(20, 10); },
+    };
+    int step = 0;
+    for (const auto& change : changes) {
+        ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+        ProbeWin* dialog = Add("dialog", {5, 5, 25, 25}, panel);
+        dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+        dialog->SetFadeEffectPeriod(100, 200);
+        clock.Advance(150);
+        manager->Plot();
+        dialog->HideWindow(); // a fade window takes its picture
+        const size_t windows = manager->GetValidWindowCount();
+        manager->Plot();
+        clock.Advance(50);
+        change(*panel, *dialog);
+        manager->Plot();
+        clock.Advance(300);
+        manager->Plot();
+        manager->Plot();
+        EXPECT_LT(manager->GetValidWindowCount(), windows) << "the fade window went, change " << step;
+        if (manager->IsWindowValid(panel))
+            manager->DestroyWindow(panel);
+        manager->Plot();
+        ++step;
+    }
+}
+
 // The owner of an outer modal loop is destroyed by an event of the inner loop: both loops end,
 // and the focus is left on a live window.
 TEST_F(EventOrder, AnOuterDialogDestroyedFromTheInnerLoopEndsBothLoops) {
