@@ -162,6 +162,10 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     }
     if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
         JNHoldInSlot(mRouting.mouse, nullptr);
+    for (cGoneWatch* watch = mpGoneWatches; watch != nullptr; watch = watch->mOuter) {
+        if (watch->window != nullptr && inside(watch->window))
+            watch->window = nullptr;
+    }
     return true;
 }
 
@@ -380,12 +384,17 @@ bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
     if (mRouting.mouse != nullptr && !IsWindowValid(mRouting.mouse))
         JNHoldInSlot(mRouting.mouse, nullptr);
     cJNAutoRefCount<cIKWWin> previous(mRouting.mouse);
+    // The handlers of the leave and enter messages may destroy the window the mouse enters (a
+    // pop-up closed as the mouse leaves its owner for it): such a window is not kept as the mouse
+    // window, nor told of anything more.
+    cGoneWatch entering(*this, next);
     if (previous)
         SendMessageToTarget(previous, nKWWinMsg::kMouseExit, nKWWinMsg::Word(next), 0, 0);
-    if (next != nullptr)
+    if (next != nullptr && !entering.Went())
         SendMessageToTarget(next, nKWWinMsg::kMouseEnter, nKWWinMsg::Word(previous.get()), 0, 0);
-    JNHoldInSlot(mRouting.mouse, next);
-    return true;
+    const bool went = next != nullptr && entering.Went();
+    JNHoldInSlot(mRouting.mouse, went ? nullptr : next);
+    return !went;
 }
 
 // ---- Cursor ----

@@ -196,6 +196,28 @@ private:
     // Any thread.
     uint64 PostingSerialOf(const cIKWWin* window);
 
+    // A window the manager means to hand a message, or the focus, to after other windows' handlers
+    // ran (the old mouse window's leave, the old focus window's loss of the focus, a modal loop):
+    // the watch notes when the window goes meanwhile (destroyed or taken out of the tree), so that
+    // it is left alone. Watches nest; the caller holds the window.
+    class cGoneWatch {
+    public:
+        cGoneWatch(cKWWinMgr& manager, cIKWWin* window)
+            : mManager(manager), mOuter(manager.mpGoneWatches), window(window) {
+            manager.mpGoneWatches = this;
+        }
+        ~cGoneWatch() { mManager.mpGoneWatches = mOuter; }
+        cGoneWatch(const cGoneWatch&) = delete;
+        cGoneWatch& operator=(const cGoneWatch&) = delete;
+        bool Went() const { return window == nullptr; }
+
+    private:
+        friend class cKWWinMgr;
+        cKWWinMgr& mManager;
+        cGoneWatch* mOuter;
+        cIKWWin* window;
+    };
+
     // Replaces a held window slot, keeping one reference.
     void SizeMainWindowToCanvas(cIKWWin* window);
     void Broadcast(const cKWMessage& message);
@@ -219,6 +241,8 @@ private:
     cIKWWin* mpModal = nullptr;
     // The live windows, the window under the mouse and the cursor manager.
     cKWWinRoutingState mRouting;
+    // The innermost watch of a window that may go before its message reaches it.
+    cGoneWatch* mpGoneWatches = nullptr;
     cIKWFrameWork* mpFramework = nullptr;
     cJNKeyboard mKeyboard;
     int32 mLastMouseX = 0;

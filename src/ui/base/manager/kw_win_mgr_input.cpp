@@ -94,7 +94,8 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
         cJNAutoRefCount<cIKWWin> capture(mpCapture);
         if (message.type == kMouseMove) {
             ToWindowCoordinates(capture, message);
-            SetCurrentMouseWin(capture);
+            if (!SetCurrentMouseWin(capture) && mRouting.mouse != capture)
+                return false; // it went as the mouse windows heard of the change
             return capture->DoMessage(message);
         }
         if (!capture->IsEnabled()) {
@@ -102,11 +103,14 @@ bool cKWWinMgr::ProcessMouseMessage(cKWMessage& message) {
             return false;
         }
         ToWindowCoordinates(capture, message);
+        cGoneWatch pressed(*this, capture);
         if (message.type == kMouseDownL || message.type == kMouseDownR) {
             capture->PullToFront();
+            // The old focus window hears of it first, and may close the capture window.
             KWSetFocus(capture);
         }
-        SetCurrentMouseWin(capture);
+        if (pressed.Went() || (!SetCurrentMouseWin(capture) && mRouting.mouse != capture))
+            return false;
         return capture->DoMessage(message);
     }
 
@@ -158,7 +162,15 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
         return true;
     if (ProcessKeyNotification(note, chain))
         return true;
-    if (IsWindowValid(target) && target->DoMessage(message))
+    // The previews may have closed windows of the chain (a dialog that closes on the key before its
+    // field sees it): those that left the tree, and the windows inside them, hear nothing more.
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+        if (chain[i - 1]->GetParentWin() != chain[i]) {
+            chain.erase(chain.begin(), chain.begin() + ptrdiff_t(i));
+            break;
+        }
+    }
+    if (chain.front() == target && IsWindowValid(target) && target->DoMessage(message))
         return true;
 
     // The unhandled key climbs to the modal window when the target lies inside it, else to the root.

@@ -69,6 +69,9 @@ public:
     virtual bool DestroyWindow(cIKWWin* window) = 0;
     virtual bool IsWindowValid(cIKWWin* window) = 0;
     virtual cIKWWin* GetWindowFromPoint(int32 x, int32 y) = 0;
+    // False when the window is the mouse window already, or went (destroyed or taken out of the
+    // tree) while the old and the new mouse window were told of the change: it is not made the
+    // mouse window then, and the mouse message that found it is not delivered to it.
     virtual bool SetCurrentMouseWin(cIKWWin* window) = 0;
     // The game's canvas (no reference added); null while there is none.
     virtual cIKWCanvas* GetCanvas() = 0;

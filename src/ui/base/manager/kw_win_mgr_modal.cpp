@@ -140,6 +140,10 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     JNHoldInSlot(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
+    // The windows to go back to may be closed while the loop runs (a confirmation whose answer
+    // closes the panel that had the focus): those are not gone back to, though they are still held.
+    cGoneWatch focusToRestore(*this, rememberedFocus);
+    cGoneWatch modalToRestore(*this, rememberedModal);
     ++mModalNestCount;
     result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;
@@ -148,7 +152,8 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     // window made where this one lived must not take them for its own.
 
     window->SetFlag(cIKWWin::kWinFlagModal, false);
-    JNHoldInSlot(mpModal, IsWindowValid(rememberedModal) ? rememberedModal.get() : nullptr);
+    const bool modalStays = IsWindowValid(rememberedModal) && !modalToRestore.Went();
+    JNHoldInSlot(mpModal, modalStays ? rememberedModal.get() : nullptr);
     if (rememberedModal) {
         auto deferred = mDeferredEndModal.find(rememberedModal);
         if (deferred != mDeferredEndModal.end()) {
@@ -162,7 +167,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
             parent->ChildRemove(window);
     }
 
-    if (IsWindowValid(rememberedFocus) && !inside(rememberedFocus))
+    if (IsWindowValid(rememberedFocus) && !focusToRestore.Went() && !inside(rememberedFocus))
         KWSetFocus(rememberedFocus);
     else if (IsWindowValid(mpModal) && !inside(mpModal))
         KWSetFocus(mpModal);

@@ -194,6 +194,10 @@ void cKWWinDragAndDropManager::Announce(uint32 kind) {
     for (cIKWWin* target : targets) {
         if (target == nullptr || !IsWindowValid(target))
             continue;
+        // A window destroyed during the drag is still held by it, but it left the tree: it hears
+        // nothing more.
+        if (target->GetParentWin() == nullptr && target != GetMainWindow())
+            continue;
         cJNAutoRefCount<cIKWMessageTarget> face;
         if (!target->QueryInterface(kIKWMessageTargetIID, face.AsPPVoidParam()))
             continue;

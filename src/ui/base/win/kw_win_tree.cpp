@@ -462,15 +462,22 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible | kWinFlagEnabled)) != (kWinFlagVisible | kWinFlagEnabled))
         return false;
     if (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM) {
+        const cIKWWin* const parent = mpParent;
         PullToFront();
         SetFocus();
+        // The old focus window hears of the change first: a window it closed meanwhile (it left
+        // the tree) is not pressed.
+        if (parent != nullptr && mpParent == nullptr)
+            return false;
     }
     // Screen to window coordinates, as ScreenToWindowCoordinates works them out.
     message.data1 = Word(OffsetFrom(x, mAreaAbsolute.left));
     message.data2 = Word(OffsetFrom(y, mAreaAbsolute.top));
-    // The manager is told only of a change of the window the mouse is in (it ignores the rest).
-    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
-        mpWinMgr->SetCurrentMouseWin(this);
+    // The manager is told only of a change of the window the mouse is in (it ignores the rest); a
+    // window that went while the mouse windows heard of the change takes nothing more.
+    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr &&
+        !mpWinMgr->SetCurrentMouseWin(this))
+        return false;
     return DoMessage(message);
 }
 
@@ -486,8 +493,10 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     if ((flags & kWinFlagEnabled) != 0 &&
         (mpCursor == nullptr || mpRouting->cursors == nullptr || nKWWinHost::ShownCursor(mpRouting->cursors) != mpCursor))
         UpdateCursor();
-    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr)
-        mpWinMgr->SetCurrentMouseWin(this);
+    // A window that went while the mouse windows heard of the change takes nothing more.
+    if (mpRouting->mouse != static_cast<cIKWWin*>(this) && mpWinMgr != nullptr &&
+        !mpWinMgr->SetCurrentMouseWin(this))
+        return false;
     if (dispatches_plainly()) {
         mHeldBy = sDispatch;
         return KWOnMouseMove(MouseX(message), MouseY(message), MouseFlags(message));
