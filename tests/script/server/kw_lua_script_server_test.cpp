@@ -246,6 +246,42 @@ TEST_F(LuaScriptServerTest, AutoYieldStopsAtEveryNewLineButNotInsideNativeCalls)
     EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(9999));
 }
 
+// Lines of a metamethod, a sort comparator or a for iterator cannot yield: stepping runs them
+// through, and the script goes on to its end instead of failing at the first such line.
+TEST_F(LuaScriptServerTest, AutoYieldRunsThroughMetamethodsAndIterators) {
+    const int32 id = Start("local t = setmetatable({}, {__index = function(_, k)\n"
+                           "  return k .. '!'\n"
+                           "end, __add = function(a, b)\n"
+                           "  return 40 + b\n"
+                           "end})\n"
+                           "got = t.x .. (t + 2)\n"
+                           "local s = {3, 1, 2}\n"
+                           "table.sort(s, function(a, b)\n"
+                           "  return a < b\n"
+                           "end)\n"
+                           "local function step(_, c)\n"
+                           "  if not c then return 1 end\n"
+                           "end\n"
+                           "for k in step do\n"
+                           "  got = got .. k\n"
+                           "end\n"
+                           "for k in function(_, c)\n"
+                           "  if not c then return 2 end\n"
+                           "end do\n"
+                           "  got = got .. k\n"
+                           "end\n"
+                           "done = table.concat(s)\n");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    int ticks = 0;
+    while (ticks < 60 && scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(Global("got"), "x!4212");
+    EXPECT_EQ(Global("done"), "123");
+    EXPECT_GT(ticks, 5) << "the script's own lines still stop one at a time";
+}
+
 TEST_F(LuaScriptServerTest, ArgumentsAreParsedLikeACommandLine) {
     Start("n0 = arg[0] n1 = arg[1] n2 = arg[2] n3 = arg[3] city = arg.city fast = arg.fast bar = arg.bar "
           "count = arg.count",
