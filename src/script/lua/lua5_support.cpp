@@ -39,8 +39,9 @@ bool KWLua5InNativeCall(lua_State* L, int fromLevel, bool unnamedCalls) {
         // information names it after the loop's hidden local.
         if (std::strcmp(ar.namewhat, "local") == 0 && ar.name != nullptr && std::strcmp(ar.name, "(for generator)") == 0)
             return true;
-        // A metamethod has no name, and neither has an unnamed function value a script calls; both
-        // sit below a Lua function (a tail call sits below a "tail" level instead).
+        // A metamethod has no name, and neither has an unnamed function value a script calls nor
+        // the "tail" level that stands for the frames a tail call replaced (a metamethod's among
+        // them, perhaps); all of them sit below a Lua function.
         if (unnamedCalls && *ar.namewhat == '\0') {
             lua_Debug caller;
             if (lua_getstack(L, level + 1, &caller) && lua_getinfo(L, "S", &caller) && caller.what != nullptr &&

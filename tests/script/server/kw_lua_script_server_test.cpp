@@ -326,6 +326,34 @@ TEST_F(LuaScriptServerTest, AutoYieldRunsThroughMetamethodsAndIterators) {
     EXPECT_EQ(Global("got"), "x!4212");
     EXPECT_EQ(Global("done"), "123");
     EXPECT_GT(ticks, 5) << "the script's own lines still stop one at a time";
+
+    // A metamethod may hand over to another function by a tail call; that function's lines cannot
+    // yield either. A function called through a table field is no boundary: its lines stop one at
+    // a time.
+    const int32 more = Start("local function helper(k)\n"
+                             "  local u = string.upper(k)\n"
+                             "  return u\n"
+                             "end\n"
+                             "local t = setmetatable({}, {__index = function(_, k)\n"
+                             "  return helper(k)\n"
+                             "end})\n"
+                             "local function steps()\n"
+                             "  s1 = 1\n"
+                             "  s2 = 2\n"
+                             "end\n"
+                             "local f = {steps}\n"
+                             "tail = t.y .. t.z\n"
+                             "f[1]()\n");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(more, true));
+    int between = 0;
+    for (int tick = 0; tick < 60 && scripts->GetScriptInfo(more, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         ++tick) {
+        Tick();
+        if (Global("s1") == "1" && Global("s2") == "nil")
+            ++between;
+    }
+    EXPECT_EQ(Global("tail"), "YZ");
+    EXPECT_EQ(between, 1) << "a stop between the two lines of the function called through the table";
 }
 
 TEST_F(LuaScriptServerTest, ArgumentsAreParsedLikeACommandLine) {
