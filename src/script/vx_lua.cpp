@@ -285,9 +285,14 @@ int cVXLua::GDRCallExtention(lua_State* L) {
     const uint32 id = EntryOfKey(lua_touserdata(L, lua_upvalueindex(2)));
     if (self == nullptr || !self->mRegistry || !self->mRegistry->IsValidEntry(id) || !self->mInput)
         return 0;
-    // Held for the call: the action may run scripts that use the same sets.
-    cJNAutoRefCount<cIKWCommandParameterSet> input = self->mInput;
-    cJNAutoRefCount<cIKWCommandParameterSet> output = self->mOutput;
+    // An action may run scripts that call actions in turn: the outermost call uses the object's
+    // two sets, a call made while another is under way sets of its own, so that no action sees its
+    // arguments emptied or its results mixed with another's.
+    const bool nested = self->mCallDepth > 0;
+    cJNAutoRefCount<cIKWCommandParameterSet> input =
+        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mInput;
+    cJNAutoRefCount<cIKWCommandParameterSet> output =
+        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mOutput;
     cJNAutoRefCount<cIVX9GameDataRegistry> registry = self->mRegistry;
     input->SetParameterCount(0);
     output->SetParameterCount(0);
@@ -297,7 +302,9 @@ int cVXLua::GDRCallExtention(lua_State* L) {
         self->ToVariant(L, i, value);
         input->SetParameter(static_cast<uint32>(i - 1), value);
     }
+    ++self->mCallDepth;
     registry->DoValueCall(id, input, output);
+    --self->mCallDepth;
     lua_settop(L, 0);
     int pushed = 0;
     for (uint32 p = output->GetFirstParameterID(); p != kKWCommandNoParameterID; p = output->GetNextParameterID(p)) {

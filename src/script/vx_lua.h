@@ -221,4 +221,6 @@ private:
     cJNAutoRefCount<cIVX9GameDataRegistry> mRegistry;
     cJNAutoRefCount<cIKWCommandParameterSet> mInput;
     cJNAutoRefCount<cIKWCommandParameterSet> mOutput;
+    // Registry actions under way (an action may run a script that calls another).
+    int32 mCallDepth = 0;
 };

@@ -122,6 +122,32 @@ TEST_F(VXLuaTest, CallsPassNodeTablesAsTheirObjects) {
     EXPECT_EQ(city.lastObject, nullptr) << "the root table carries no object";
 }
 
+// An action that runs a script which calls another action: each call keeps its own arguments and
+// hands back only its own results.
+cVXLua* gNestingLua = nullptr;
+bool RunsAScript(void*, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    cIKWVariant& first = (*in)[0];
+    EXPECT_EQ(gNestingLua->DoString("inner = {vx9game.city.describe(1, 2, 3)}"), kLua5StatusOK);
+    double kept = 0;
+    first.GetValFloat64(kept);
+    out->SetParameter(0, cJNVariant(kept));
+    out->SetParameter(1, cJNVariant(int32(in->GetParameterCount())));
+    return true;
+}
+
+TEST_F(VXLuaTest, AnActionThatRunsAScriptKeepsItsOwnParameters) {
+    gNestingLua = lua;
+    ASSERT_NE(registry->AddChildEntry(nullptr, "outer", &RunsAScript, root, 0, nullptr), 0u);
+    ASSERT_EQ(lua->DoString("a, b, c, d = vx9game.outer(5)"), kLua5StatusOK);
+    EXPECT_EQ(Eval("a"), "5") << "the outer action's argument is still its own";
+    EXPECT_EQ(Eval("b"), "1");
+    EXPECT_EQ(Eval("c"), "nil") << "nothing of the inner call's results comes back";
+    EXPECT_EQ(Eval("d"), "nil");
+    EXPECT_EQ(Eval("inner[1]"), "3");
+    EXPECT_EQ(Eval("inner[2]"), "done");
+    gNestingLua = nullptr;
+}
+
 // Keeps whatever a script writes and gives it back as it is.
 bool Keep(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
     auto* kept = static_cast<cJNVariant*>(data);

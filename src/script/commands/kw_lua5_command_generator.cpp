@@ -200,9 +200,14 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
 
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
     // The sets and the server are held for the call: a command may run scripts that re-initialise
-    // or shut down this generator.
-    cJNAutoRefCount<cIKWCommandParameterSet> input = mInput;
-    cJNAutoRefCount<cIKWCommandParameterSet> output = mOutput;
+    // or shut down this generator, or that call commands in turn. The outermost call uses the two
+    // shared sets, a call made while another is under way sets of its own, so that no command sees
+    // its arguments emptied or its results mixed with another's.
+    const bool nested = mCallDepth > 0;
+    cJNAutoRefCount<cIKWCommandParameterSet> input =
+        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : mInput;
+    cJNAutoRefCount<cIKWCommandParameterSet> output =
+        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : mOutput;
     cJNAutoRefCount<cIKWCommandServer> server = mServer;
     cJNAutoRefCount<cIKWCommandGenerator> self(this);
     const uint32 command = mSlots[slot].id;
@@ -230,7 +235,9 @@ int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
         }
         input->SetParameter(static_cast<uint32>(i - 1), value);
     }
+    ++mCallDepth;
     const int32 status = server->ExecuteCommand(command, input, output);
+    --mCallDepth;
     lua_settop(L, 0);
     lua_pushnumber(L, status);
     int pushed = 1;

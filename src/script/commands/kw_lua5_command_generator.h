@@ -70,6 +70,8 @@ private:
     std::unordered_map<uint32, uint32> mCommandMap;
     cJNAutoRefCount<cIKWCommandParameterSet> mInput;
     cJNAutoRefCount<cIKWCommandParameterSet> mOutput;
+    // Command calls under way (a command may run a script that calls another).
+    int32 mCallDepth = 0;
     cJNAutoRefCount<cIKWCommandServer> mServer;
     cJNString mTableName;
 };

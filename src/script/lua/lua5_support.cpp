@@ -24,16 +24,30 @@ int32 KWLua5MapStatus(int luaStatus) {
     }
 }
 
-bool KWLua5InNativeCall(lua_State* L, int fromLevel) {
+bool KWLua5InNativeCall(lua_State* L, int fromLevel, bool unnamedCalls) {
     lua_Debug ar;
     for (int level = fromLevel; lua_getstack(L, level, &ar); ++level) {
         if (!lua_getinfo(L, "Sn", &ar))
             return true;
         if (ar.what != nullptr && std::strcmp(ar.what, "C") == 0)
             return true;
-        if (ar.namewhat != nullptr &&
-            (std::strcmp(ar.namewhat, "metamethod") == 0 || std::strcmp(ar.namewhat, "for iterator") == 0))
+        if (ar.namewhat == nullptr)
+            continue;
+        if (std::strcmp(ar.namewhat, "metamethod") == 0 || std::strcmp(ar.namewhat, "for iterator") == 0)
             return true;
+        // The interpreter calls the iterator of a generic for from its own C code; the debug
+        // information names it after the loop's hidden local.
+        if (std::strcmp(ar.namewhat, "local") == 0 && ar.name != nullptr && std::strcmp(ar.name, "(for generator)") == 0)
+            return true;
+        // A metamethod has no name, and neither has an unnamed function value a script calls nor
+        // the "tail" level that stands for the frames a tail call replaced (a metamethod's among
+        // them, perhaps); all of them sit below a Lua function.
+        if (unnamedCalls && *ar.namewhat == '\0') {
+            lua_Debug caller;
+            if (lua_getstack(L, level + 1, &caller) && lua_getinfo(L, "S", &caller) && caller.what != nullptr &&
+                (std::strcmp(caller.what, "Lua") == 0 || std::strcmp(caller.what, "main") == 0))
+                return true;
+        }
     }
     return false;
 }

@@ -25,7 +25,11 @@ inline int32 KWLua5ToSint32(double value) {
 
 // True when a native function, a metamethod or an iterator call sits between `L`'s running
 // function at `fromLevel` and the start of the thread: a yield from there would cross a C call.
-bool KWLua5InNativeCall(lua_State* L, int fromLevel);
+// The interpreter's debug information cannot tell a metamethod from an unnamed function value a
+// script calls, nor see past a tail call; with `unnamedCalls` all of these count as native, which
+// suits a caller that only skips a yield it could do without (a stepping stop), not one whose
+// answer decides whether a thread goes on.
+bool KWLua5InNativeCall(lua_State* L, int fromLevel, bool unnamedCalls = false);
 
 // Compiled chunks start with ESC "Lua"; they are never loaded from any source.
 inline bool KWLua5IsPrecompiled(const char* bytes, size_t length) {

@@ -258,8 +258,10 @@ cThreadRegistry::~cThreadRegistry() {
 bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
     if (owner == nullptr || main == nullptr)
         return false;
+    // The main thread is 0 in every interpreter the owner opens, also in one opened again after a
+    // close; script threads go on from the ids handed out before.
     cIKWLua5Thread* wrapper = owner->AsIKWLua5Thread();
-    if (!wrapper->OnCreate(owner, main, mNextID))
+    if (!wrapper->OnCreate(owner, main, 0))
         return false;
     owner->AddRef();
     mpOwner = owner;
@@ -269,7 +271,9 @@ bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
     cThread record;
     record.thread = main;
     record.flags = kRunning;
-    mThreads[mNextID++] = std::move(record);
+    mThreads[0] = std::move(record);
+    if (mNextID < 1)
+        mNextID = 1;
     return true;
 }
 

@@ -150,6 +150,9 @@ int32 UpdateResourcesFromDirectory(uint32 group, const cJNString& directory) {
             ++notApplied;
             continue;
         }
+        // An empty file counts as applied and leaves the packed text as it is.
+        if (text.empty())
+            continue;
         Overrides()[key] = text.str();
     }
     return notApplied;

@@ -244,7 +244,7 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
         luaL_error(L, "the script was stopped: the game was asked to quit");
     if (!record->autoYield)
         return;
-    if (KWLua5InNativeCall(L, 0))
+    if (KWLua5InNativeCall(L, 0, true))
         return;
     if (ar->currentline == record->lastLine)
         return;

@@ -67,6 +67,34 @@ TEST_F(LuaCommandGeneratorTest, ArgumentsBecomeVariants) {
         EXPECT_EQ(seen[i].first, tagJNVariant::Float64) << "tables, nil and functions pass as 0";
 }
 
+// A command that runs a script calling another command: each call keeps its own arguments and
+// hands back only its own results.
+TEST_F(LuaCommandGeneratorTest, ACommandThatRunsAScriptKeepsItsOwnParameters) {
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        if (id == kOutputs) {
+            cIKWVariant& first = (*in)[0];
+            EXPECT_EQ(Run("inner = {vx9app.Inputs(1, 2, 3)}"), kLua5StatusOK);
+            double kept = 0;
+            first.GetValFloat64(kept);
+            out->SetParameter(0, cJNVariant(kept));
+            out->SetParameter(1, cJNVariant(int32(in->GetParameterCount())));
+        } else {
+            for (uint32 p = 0; p < 3; ++p)
+                out->SetParameter(p + 5, (*in)[p]);
+        }
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kOutputs, "Outputs");
+    AddCommand(kInputs, "Inputs");
+    ASSERT_EQ(Run("s, a, b, c = vx9app.Outputs(5)"), kLua5StatusOK);
+    EXPECT_EQ(Global("a"), "5") << "the outer command's argument is still its own";
+    EXPECT_EQ(Global("b"), "1");
+    EXPECT_EQ(Global("c"), "nil") << "nothing of the inner command's results comes back";
+    ASSERT_EQ(Run("n, last = #inner, inner[4]"), kLua5StatusOK);
+    EXPECT_EQ(Global("n"), "4");
+    EXPECT_EQ(Global("last"), "3");
+}
+
 TEST_F(LuaCommandGeneratorTest, CommandsComeAndGoWithTheServer) {
     AddCommand(kOutputs, "Outputs");
     EXPECT_TRUE(Global("vx9app").starts_with("table: ")) << Global("vx9app");

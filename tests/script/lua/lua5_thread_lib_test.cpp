@@ -211,6 +211,20 @@ TEST_F(ScriptThreadTest, HostCreatesAndResumesThreads) {
     EXPECT_EQ(thread, nullptr);
 }
 
+// A state closed and opened again is a new interpreter whose main thread is 0 once more, so the
+// main thread still cannot be destroyed from a script; thread ids go on growing.
+TEST_F(ScriptThreadTest, AReopenedStateKeepsItsMainThreadAtZero) {
+    ASSERT_EQ(Run("t = coroutine.create(function() end)"), kLua5StatusOK);
+    const int32 before = std::stoi(Global("t"));
+    ASSERT_TRUE(state->Close());
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    EXPECT_EQ(main->GetID(), 0);
+    EXPECT_EQ(Eval("coroutine.id()"), "0");
+    EXPECT_EQ(Eval("select(2, coroutine.destroy(coroutine.id()))"), "Destruction of the main Lua thread is disallowed.");
+    EXPECT_EQ(Eval("coroutine.status()"), "running");
+    EXPECT_GT(std::stoi(Eval("coroutine.create(function() end)")), before);
+}
+
 TEST_F(ScriptThreadTest, ResumeFailuresAreReportedWithTheThread) {
     ASSERT_EQ(main->LoadStringA("error('thread trouble', 0)"), kLua5StatusOK);
     const int32 id = state->CreateThread(nullptr, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);

@@ -134,9 +134,14 @@ TEST_F(ResourceScriptTest, LooseFilesReplaceOnlyPackedScripts) {
     std::ofstream(folder / "a.lua") << "source = 'loose'";
     std::ofstream(folder / "new.lua") << "source = 'new'";
     std::ofstream(folder / "notes.txt") << "not a script";
-    EXPECT_EQ(UpdateResourcesFromDirectory(kGroup, cJNString(folder.string().c_str())), 1);
+    segment->mRecords[ScriptKey("kept")] = Bytes("kept = 'packed'");
+    std::ofstream(folder / "kept.lua") << "";
+    EXPECT_EQ(UpdateResourcesFromDirectory(kGroup, cJNString(folder.string().c_str())), 1)
+        << "the empty file counts as applied";
     EXPECT_EQ(LoadResourceScript(lua, kGroup, "a"), 0);
     EXPECT_EQ(Global("source"), "loose");
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "kept"), 0);
+    EXPECT_EQ(Global("kept"), "packed") << "an empty loose file leaves the packed script as it is";
     EXPECT_EQ(LoadResourceScript(lua, kGroup, "new"), 2) << "a loose file adds no script";
     std::filesystem::remove_all(folder);
 }

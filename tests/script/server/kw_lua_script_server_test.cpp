@@ -224,6 +224,52 @@ TEST_F(LuaScriptServerTest, KilledScriptsAreGone) {
     EXPECT_EQ(recorder.seen.back(), (Seen{kMsgLuaScriptEnded, uint32(id), 0}));
 }
 
+// A script resumed by another script from inside its own run that has itself killed ends at its
+// next yield, and the script that resumed it goes on to its end; a script whose child thread waits
+// is killed with the child, and the server shuts down under a waiting child.
+TEST_F(LuaScriptServerTest, ScriptsAndTheirThreadsEndTogether) {
+    constexpr uint32 kKill = 0x7A000011;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        if (id == kKill)
+            EXPECT_TRUE(scripts->KillScript(int32((*in)[0].GetValFloat64())));
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kKill, "Kill");
+    const int32 outer = Start("coroutine.yield() ok = coroutine.resume(innerid) outerafter = 1 coroutine.yield() "
+                              "outerafter = 2");
+    const int32 inner = Start("coroutine.yield() vx9app.Kill(coroutine.id()) innerafter = 1 coroutine.yield() "
+                              "innerafter = 2");
+    lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+    ASSERT_EQ(luaL_dostring(L, ("innerid = " + std::to_string(inner)).c_str()), 0);
+    const int32 parent = Start("child = coroutine.create(function() coroutine.yield() childafter = 1 end, 'PL') "
+                               "coroutine.resume(child) while true do coroutine.yield() end");
+    for (int tick = 0; tick < 4; ++tick)
+        Tick();
+    EXPECT_EQ(Global("innerafter"), "1");
+    EXPECT_EQ(Global("ok"), "true");
+    EXPECT_EQ(Global("outerafter"), "2");
+    for (int32 id : {inner, outer})
+        EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), Seen{kMsgLuaScriptEnded, uint32(id), 0}),
+                  recorder.seen.end())
+            << id;
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_EQ(ids, std::vector<int32>{parent});
+    const std::string child = Global("child");
+    ASSERT_EQ(luaL_dostring(L, "childvalid = coroutine.valid(child)"), 0);
+    EXPECT_EQ(Global("childvalid"), "true");
+    EXPECT_TRUE(scripts->KillScript(parent));
+    ASSERT_EQ(luaL_dostring(L, "childvalid = coroutine.valid(child)"), 0);
+    EXPECT_EQ(Global("childvalid"), "false") << "the parent's thread took its child " << child << " along";
+    EXPECT_EQ(Global("childafter"), "nil");
+
+    Start("waiting = coroutine.create(function() coroutine.yield() end, 'PL') coroutine.resume(waiting) "
+          "coroutine.yield()");
+    Tick();
+    EXPECT_TRUE(scripts->Shutdown());
+    EXPECT_EQ(scripts->GetLua(), nullptr);
+}
+
 TEST_F(LuaScriptServerTest, AutoYieldStopsAtEveryNewLineButNotInsideNativeCalls) {
     const int32 id = Start("a = 1\nb = 2\npcall(function()\n c = 3\n d = 4\nend)\ne = 5\n");
     ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
@@ -244,6 +290,70 @@ TEST_F(LuaScriptServerTest, AutoYieldStopsAtEveryNewLineButNotInsideNativeCalls)
     EXPECT_EQ(states.back(), "12345");
     EXPECT_LE(states.size(), 7u);
     EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(9999));
+}
+
+// Lines of a metamethod, a sort comparator or a for iterator cannot yield: stepping runs them
+// through, and the script goes on to its end instead of failing at the first such line.
+TEST_F(LuaScriptServerTest, AutoYieldRunsThroughMetamethodsAndIterators) {
+    const int32 id = Start("local t = setmetatable({}, {__index = function(_, k)\n"
+                           "  return k .. '!'\n"
+                           "end, __add = function(a, b)\n"
+                           "  return 40 + b\n"
+                           "end})\n"
+                           "got = t.x .. (t + 2)\n"
+                           "local s = {3, 1, 2}\n"
+                           "table.sort(s, function(a, b)\n"
+                           "  return a < b\n"
+                           "end)\n"
+                           "local function step(_, c)\n"
+                           "  if not c then return 1 end\n"
+                           "end\n"
+                           "for k in step do\n"
+                           "  got = got .. k\n"
+                           "end\n"
+                           "for k in function(_, c)\n"
+                           "  if not c then return 2 end\n"
+                           "end do\n"
+                           "  got = got .. k\n"
+                           "end\n"
+                           "done = table.concat(s)\n");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    int ticks = 0;
+    while (ticks < 60 && scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(Global("got"), "x!4212");
+    EXPECT_EQ(Global("done"), "123");
+    EXPECT_GT(ticks, 5) << "the script's own lines still stop one at a time";
+
+    // A metamethod may hand over to another function by a tail call; that function's lines cannot
+    // yield either. A function called through a table field is no boundary: its lines stop one at
+    // a time.
+    const int32 more = Start("local function helper(k)\n"
+                             "  local u = string.upper(k)\n"
+                             "  return u\n"
+                             "end\n"
+                             "local t = setmetatable({}, {__index = function(_, k)\n"
+                             "  return helper(k)\n"
+                             "end})\n"
+                             "local function steps()\n"
+                             "  s1 = 1\n"
+                             "  s2 = 2\n"
+                             "end\n"
+                             "local f = {steps}\n"
+                             "tail = t.y .. t.z\n"
+                             "f[1]()\n");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(more, true));
+    int between = 0;
+    for (int tick = 0; tick < 60 && scripts->GetScriptInfo(more, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         ++tick) {
+        Tick();
+        if (Global("s1") == "1" && Global("s2") == "nil")
+            ++between;
+    }
+    EXPECT_EQ(Global("tail"), "YZ");
+    EXPECT_EQ(between, 1) << "a stop between the two lines of the function called through the table";
 }
 
 TEST_F(LuaScriptServerTest, ArgumentsAreParsedLikeACommandLine) {
