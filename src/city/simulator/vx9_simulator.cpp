@@ -900,7 +900,8 @@ bool cVX9Simulator::Read(cIKWIStream& stream) {
     mTickGuard = false;
     SetCityEstablished(established != 0);
     // The file holds the player's pauses; emergencies running now still hold theirs on top.
-    mPauseCount = int32(std::min<int64>(int64(pause) + mEmergencyHeldPauses, std::numeric_limits<int32>::max()));
+    mPauseCount =
+        int32(std::min<int64>(int64(pause) + mEmergencyHeldPauses, std::numeric_limits<int32>::max()));
     mSpeed = speed;
     mSimTime = simTime;
     mTickBudget = std::max(budget, kMinimumTickBudgetMs);
