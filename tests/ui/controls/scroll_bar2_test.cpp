@@ -280,3 +280,31 @@ TEST_F(ScrollBar2, ABarAtTheEndOfTheCoordinateRange) {
 }
 
 } // namespace
+
+// The game losing the focus (or a modal window taking the mouse) while an arrow or the thumb is held
+// takes the capture away; the button then comes up where the bar never hears it.
+TEST_F(ScrollBar2, LosingTheCaptureWhileHeldEndsTheRepeatAndTheDrag) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1);
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    EXPECT_FALSE(bar->KWAmCapturing());
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_FALSE(bar->IsRepeating()) << "the repeat ends with the capture";
+    Wait(1000);
+    EXPECT_EQ(bar->GetValue(), 1) << "nothing is held any more";
+
+    // A thumb drag cut off the same way follows the pointer no further.
+    const int32 y = 20 + 18 + bar->ThumbPosition() + 2;
+    Route(Mouse(kMouseMove, 105, y));
+    Route(Mouse(kMouseDownL, 105, y, kFlagLeftButton));
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    Route(Mouse(kMouseMove, 105, 300));
+    EXPECT_EQ(bar->GetValue(), 1);
+    // And the next press works as a first one.
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_EQ(bar->GetValue(), 2);
+    EXPECT_FALSE(bar->IsRepeating());
+}
