@@ -452,3 +452,47 @@ TEST_F(PieMenuOwnerDraw, TheMenuHoldsOneReference) {
 }
 
 } // namespace
+
+namespace {
+
+// The window that opened the menu closed while the menu runs (the panel shut by the game, say): the
+// run ends, nothing of the menu or its button items is used after it went, and the items' buttons
+// do not outlive the run in a window that is gone.
+TEST_F(PieMenu, TheOwnerClosedWhileTheMenuRuns) {
+    for (const bool fromItsOwnClick : {false, true}) {
+        SCOPED_TRACE(fromItsOwnClick ? "opened from the owner's click" : "opened by the game");
+        auto* owner = AddProbe("owner", cJNRect(0, 0, 320, 240));
+        auto* pie = new cKWWinPieMenu;
+        pie->SetFont(font);
+        Add(pie, cJNRect(0, 0, 10, 10), owner);
+        cJNAutoRefCount<cKWWinBtn> button(new cKWWinBtn);
+        button->SetArea(cJNRect(0, 0, 30, 14));
+        pie->InsertString(cJNString("a"), nullptr);
+        pie->InsertString(cJNString("button"), button);
+        queue.Then([&] { Main()->ChildDelete(owner); });
+        uint32 result = 0;
+        if (fromItsOwnClick) {
+            // The owner busy with the click goes when the click is done: until then the menu stays
+            // up and is closed as any other.
+            queue.Then([&] { Press(27); });
+            bool opened = false;
+            owner->onMessage = [&](ProbeWin&) {
+                if (!opened) {
+                    opened = true;
+                    result = pie->Popup(160, 120, false, 1);
+                }
+            };
+            Route(Mouse(kMouseMove, 160, 120));
+            Route(Mouse(kMouseDownR, 160, 120, kFlagRightButton));
+        } else {
+            result = pie->Popup(160, 120, false, 1);
+        }
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(result, fromItsOwnClick ? uint32(-1) : kKWModalFailed);
+        EXPECT_EQ(CountEntries(journal, "owner dies"), 1);
+        EXPECT_EQ(button->GetParentWin(), nullptr) << "the button item left with the menu";
+        journal.clear();
+    }
+}
+
+} // namespace

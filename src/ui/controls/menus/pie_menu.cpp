@@ -448,6 +448,9 @@ bool cKWWinPieMenu::PopupEnd() {
 }
 
 uint32 cKWWinPieMenu::Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice) {
+    // The menu closed with its owner while it runs is still closed here: the run's own hold on it
+    // ends with the run.
+    cJNAutoRefCount<cKWWinPieMenu> hold(this);
     PopupBegin(x, y, clickMode, endOnChoice);
     const uint32 result = PopupEventLoop();
     PopupEnd();
