@@ -667,3 +667,96 @@ TEST_F(TreeView, MadeByClassIdAndReadFromAScriptFace) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner that takes a node away when it is activated (opens it elsewhere, say): the tree goes on
+// with what is left and uses nothing of the node that went.
+TEST_F(TreeView, AnOwnerThatRemovesTheActivatedNode) {
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    const int32 a = Insert(0, "a");
+    Insert(a, "a1");
+    const int32 b = Insert(0, "b");
+    Insert(b, "b1");
+    const int32 c = Insert(0, "c");
+    manager->Plot();
+    std::function<void(cKWMessage&)> onActivated;
+    struct Remover : cKWWin {
+        std::function<void(cKWMessage&)>* hook = nullptr;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == Tree::kActivated && *hook)
+                (*hook)(m);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    onActivated = [&](cKWMessage& m) { tree->RemoveNode(int32(intptr_t(m.data2))); };
+    auto* remover = new Remover;
+    remover->hook = &onActivated;
+    Main()->ChildAdd(remover);
+    tree->SetNotificationTarget(remover);
+
+    // Return over two selected nodes with boxes, each removed as it is activated.
+    tree->AddSelection(a, true);
+    tree->AddSelection(b, false);
+    tree->SetFocus();
+    Press(0x0d);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"c"}));
+
+    // Return where the first activation empties the whole tree.
+    const int32 d = Insert(0, "d");
+    tree->AddSelection(c, true);
+    tree->AddSelection(d, false);
+    onActivated = [&](cKWMessage&) { tree->RemoveAllNodes(); };
+    Press(0x0d);
+    EXPECT_TRUE(RowTexts().empty());
+
+    // A double click on the text of a node with children.
+    const int32 e = Insert(0, "e");
+    Insert(e, "e1");
+    manager->Plot();
+    onActivated = [&](cKWMessage& m) { tree->RemoveNode(int32(intptr_t(m.data2))); };
+    Click(TextX(0), RowY(0));
+    Click(TextX(0), RowY(0));
+    EXPECT_TRUE(RowTexts().empty());
+    EXPECT_EQ(tree->GetSelectionSize(), 0);
+    manager->Plot();
+}
+
+// Every key on a tree without rows, with the root hidden and shown, does nothing.
+TEST_F(TreeView, KeysOnATreeWithoutRows) {
+    for (const bool showRoot : {false, true}) {
+        tree->SetTVFlag(Tree::kDisplayRoot, showRoot);
+        manager->Plot();
+        tree->SetFocus();
+        for (uint32 key : {0x0du, 0x1bu, 0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u}) {
+            EXPECT_TRUE(Press(key)) << key;
+            EXPECT_EQ(tree->GetSelectionSize(), showRoot && key != 0x1b && key != 0x0d ? 1 : 0) << key;
+            tree->ClearSelection();
+        }
+        Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+        Click(50, 100);
+        manager->Plot();
+    }
+}
+
+// A chain thousands of levels deep and thousands of rows long: laid out, drawn, walked by keys and
+// removed without running out of stack.
+TEST_F(TreeView, AChainThousandsDeep) {
+    int32 parent = 0;
+    for (int i = 0; i < 20000; ++i)
+        parent = tree->InsertNode(parent, Tree::kInsertLast, cJNString("n"), 0, 1, 2, 3);
+    // Insert-built nodes are collapsed: open the whole chain.
+    for (int32 h = 1; h <= parent; ++h)
+        tree->SetNodeExpanded(h, true);
+    manager->Plot();
+    tree->SetFocus();
+    Press(0x23);
+    EXPECT_EQ(tree->GetSelection(), parent);
+    Press(0x25);
+    manager->Plot();
+    EXPECT_TRUE(tree->RemoveNode(1));
+    EXPECT_TRUE(RowTexts().empty());
+    manager->Plot();
+}
+
+} // namespace
