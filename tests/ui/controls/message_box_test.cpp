@@ -167,3 +167,25 @@ TEST_F(MessageBox, TheDialogBaseGivesAKeyToItsEquivalentChild) {
 }
 
 } // namespace
+
+namespace {
+
+// A drag cut off by the game losing the focus: the button comes up elsewhere, and the box stays
+// where it was left when the pointer next passes over it with no button held.
+TEST_F(MessageBox, ADragCutOffByALostCaptureEndsThere) {
+    Run("Drag me", "", 0, [&](cKWWinMsgBox* box) {
+        const cJNRect before = *box->GetAreaAbsolute();
+        Route(Mouse(kMouseMove, before.left + 4, before.top + 4));
+        Route(Mouse(kMouseDownL, before.left + 4, before.top + 4, kFlagLeftButton));
+        Route(Mouse(kMouseMove, before.left + 14, before.top + 4, kFlagLeftButton));
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        const cJNRect left = *box->GetAreaAbsolute();
+        EXPECT_EQ(left.left, before.left + 10);
+        Route(Mouse(kMouseMove, left.left + 30, left.top + 20));
+        Route(Mouse(kMouseMove, left.left + 60, left.top + 30));
+        EXPECT_EQ(*box->GetAreaAbsolute(), left) << "no button is held";
+        Press(13);
+    });
+}
+
+} // namespace
