@@ -158,13 +158,17 @@ public:
     bool KWPaint() override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 private:
+    void end_run();
+
     cKWWinTreeView* mpTree;
     const std::vector<int32>* mpDragged;
     cIKWBuffer* mpImage; // held by the tree view for the run
     int32 mGrabX = 0;
     int32 mGrabY = 0;
+    bool mEnded = false; // the end of the run is on its way
 };
 
 class cKWWinTreeView : public cKWWin, public cIKWWinTreeView {

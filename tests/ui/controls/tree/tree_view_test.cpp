@@ -760,3 +760,29 @@ TEST_F(TreeView, AChainThousandsDeep) {
 }
 
 } // namespace
+
+namespace {
+
+// The game losing the focus mid-drag takes the capture from the drag window: the release then goes
+// elsewhere. The drag ends there and drops nothing, and the player is not left in a drag that only
+// a click on the drag image would end.
+TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
+    owner->moveOnDrop = true;
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(3, 8), kFlagLeftButton));
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    });
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, 250, 200));
+        Route(Mouse(kMouseDownL, 250, 200, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 250, 200));
+    });
+    Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(owner->Count('1'), 0) << "no drop";
+    EXPECT_EQ(RowTexts(), std::vector<std::string>({"a", "a1", "a2", "b", "c"}));
+    EXPECT_FALSE(tree->DropBetween());
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+} // namespace
