@@ -267,3 +267,31 @@ TEST_F(FileBrowserGrid, GridNotificationsFromElsewhereAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// Folders that go away while the player looks at them (deleted by another program): a double click
+// on a row of a folder that is gone enters nothing, the way up still leads up, and a browser whose
+// whole root went lists nothing and takes no path outside it.
+TEST_F(FileBrowserGrid, FoldersThatGoAwayWhileShown) {
+    DoubleClickCell(FB::kFileListID, 2, RowOf("North"));
+    ASSERT_EQ(Current(), root + "North/");
+    fs::remove_all(scratch / "Cities/North");
+    DoubleClickCell(FB::kFileListID, 2, RowOf("Harbour"));
+    EXPECT_EQ(Current(), root + "North/") << "not entered, not made again";
+    EXPECT_FALSE(fs::exists(scratch / "Cities/North/Harbour"));
+    DoubleClickCell(FB::kFileListID, 2, 0); // the parent row
+    EXPECT_EQ(Current(), root);
+    EXPECT_EQ(RowOf("North"), -1) << "listed anew without it";
+
+    browser->SetDefaultSelection(2, cJNString("a"), cJNString(".cty"));
+    fs::remove_all(scratch / "Cities");
+    manager->Plot();
+    EXPECT_TRUE(browser->Entries().empty());
+    EXPECT_EQ(Current().compare(0, root.size(), root), 0) << Current();
+    ClickAt(browser->GetChildControl(FB::kParentButtonID)->GetAreaAbsolute());
+    EXPECT_EQ(Current().compare(0, root.size(), root), 0) << Current();
+    manager->Plot();
+}
+
+} // namespace
