@@ -1,14 +1,16 @@
 // Texts as a player's files and a game's data can hold them, drawn with a real font: bytes that are
 // not valid UTF-8 (a sequence cut short at the end, lone continuation bytes, overlong forms, bytes
 // that never occur) in captions, wrapped captions, tips cut with the ellipsis, ticker messages,
-// tree nodes and pie-menu labels; and a tip whose button goes while the tip shows.
+// tree nodes, pie-menu labels and file names in the file browser; and a tip whose button goes while the tip shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/text/static_text.h"
@@ -17,6 +19,7 @@
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fonts/kw_font_interface.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -91,6 +94,39 @@ TEST_F(OddTexts, TreeNodesAndPieLabels) {
     pie->PopupBegin(160, 120, false, 1);
     manager->Plot();
     pie->EndPopup(-1);
+}
+
+// File names are whatever bytes the file system holds: listed, sorted, fitted into their cells
+// with the ellipsis, selected and reported byte for byte.
+TEST_F(OddTexts, FileNamesInTheBrowser) {
+    TestFolder folder;
+    std::vector<std::string> names;
+    for (const std::string& text : Samples()) {
+        std::string name = text;
+        std::replace(name.begin(), name.end(), '\n', '_');
+        name = name.substr(0, 240) + ".cty";
+        folder.WriteFile(name, "x");
+        names.push_back(name);
+    }
+    folder.MakeFolder("\xc3\xc3\xff");
+    auto* browser = new cKWWinFileBrowser;
+    browser->SetRootFolders({folder.Path()});
+    browser->SetDefaultFont(font.get());
+    browser->SetDefaultSelection(2, cJNString(names.back().c_str()), cJNString(""));
+    Add(browser, cJNRect(2, 2, 318, 238), panel);
+    manager->Plot();
+    std::vector<std::string> listed;
+    for (const auto& e : browser->Entries())
+        listed.push_back(e.name.str());
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << testing::PrintToString(name);
+    cIKWWinFileBrowser::Selection s;
+    browser->GetSelection(s);
+    EXPECT_EQ(std::string(s.name->ToChar()), names.back()) << "the default row, found by its bytes";
+    for (size_t row = 0; row < browser->Entries().size(); ++row)
+        browser->HandleSelectionChange(int32(row));
+    browser->SetFileSort(1, 3);
+    manager->Plot();
 }
 
 class OddTips : public OddTexts {
