@@ -308,3 +308,20 @@ TEST_F(ScrollBar2, LosingTheCaptureWhileHeldEndsTheRepeatAndTheDrag) {
     EXPECT_EQ(bar->GetValue(), 2);
     EXPECT_FALSE(bar->IsRepeating());
 }
+
+namespace {
+
+// A bar closed with its panel while an arrow is held and a repeat is on its way.
+TEST_F(ScrollBar2, ABarClosedWhileItsArrowRepeats) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    Wait(299);
+    timers.AdvanceMs(1);
+    platform::FireDueMainThreadTimers(); // the repeat is posted
+    log->ChildDelete(bar);
+    Wait(500);
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_EQ(Reported(), (std::vector<int32>{1})) << "nothing after it went";
+}
+
+} // namespace
