@@ -299,4 +299,24 @@ TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
     }
 }
 
+// Keys on a combo without strings, and on its empty list dropped down: nothing is chosen and
+// nothing reported.
+TEST_F(Combo, KeysOnAnEmptyCombo) {
+    manager->KWSetFocus(combo->GetTextEdit());
+    combo->KWOnKeyDown(38, 0);
+    combo->KWOnKeyDown(40, 0);
+    queue.Then([&] {
+        Press(40);
+        Press(38);
+        Press(33);
+        Press(34);
+        Press(13);
+    });
+    combo->KWOnKeyDown(40, kFlagAlt);
+    EXPECT_FALSE(combo->IsDropped());
+    EXPECT_EQ(combo->GetSelection(), -1);
+    EXPECT_EQ(Changes(), 0);
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 } // namespace
