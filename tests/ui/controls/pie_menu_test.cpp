@@ -495,4 +495,32 @@ TEST_F(PieMenu, TheOwnerClosedWhileTheMenuRuns) {
     }
 }
 
+// An owner that rebuilds the items of an open menu: the button items that were shown go with
+// their items, and no stray button is left in the parent once the menu closes.
+TEST_F(PieMenu, ItemsClearedWhileTheMenuIsOpenTakeTheirButtonsAlong) {
+    cJNAutoRefCount<cKWWinBtn> old(new cKWWinBtn), fresh(new cKWWinBtn);
+    for (cKWWinBtn* b : {old.get(), fresh.get()})
+        b->SetArea(cJNRect(0, 0, 30, 14));
+    Items(1);
+    menu->InsertString(cJNString("old"), old);
+    menu->PopupBegin(160, 120, false, 1);
+    ASSERT_EQ(old->GetParentWin(), static_cast<cIKWWin*>(parent));
+    menu->Clear();
+    EXPECT_EQ(old->GetParentWin(), nullptr) << "no stray button";
+    menu->InsertString(cJNString("fresh"), fresh);
+    menu->ReLayout();
+    manager->Plot();
+    menu->EndPopup();
+    EXPECT_EQ(old->GetParentWin(), nullptr);
+    EXPECT_EQ(fresh->GetParentWin(), nullptr);
+    manager->ProcessPostedMessages();
+
+    // The menu's window closed on its own while open.
+    menu->PopupBegin(160, 120, false, 1);
+    ASSERT_EQ(fresh->GetParentWin(), static_cast<cIKWWin*>(parent));
+    parent->ChildDelete(menu);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(fresh->GetParentWin(), nullptr);
+}
+
 } // namespace
