@@ -4,6 +4,7 @@
 // dropped through the modal drag window, with the owner moving them as the drop message says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -720,6 +721,47 @@ TEST_F(TreeView, AnOwnerThatRemovesTheActivatedNode) {
     EXPECT_TRUE(RowTexts().empty());
     EXPECT_EQ(tree->GetSelectionSize(), 0);
     manager->Plot();
+}
+
+// A receiver that changes the tree while it is told of a removal's selection change: it removes
+// more, empties the tree or adds under the node on its way out.
+TEST_F(TreeView, AReceiverThatChangesTheTreeWhileARemovalIsReported) {
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        tree->RemoveAllNodes();
+        const int32 a = Insert(0, "a"), a1 = Insert(a, "a1"), a2 = Insert(a, "a2"), b = Insert(0, "b");
+        const int32 c = Insert(b, "c");
+        tree->SetNodeExpanded(a, true);
+        for (int32 h : {a1, a2, c})
+            tree->AddSelection(h, false);
+        bool once = false;
+        int32 late = -1;
+        owner->onSelection = [&] {
+            if (once)
+                return;
+            once = true;
+            if (round == 0)
+                tree->RemoveNode(b);
+            else if (round == 1)
+                tree->RemoveAllNodes();
+            else
+                late = Insert(a, "late");
+        };
+        EXPECT_TRUE(tree->RemoveNode(a));
+        owner->onSelection = nullptr;
+        EXPECT_EQ(tree->GetNodeText(a).Strlen(), 0u) << "a is gone";
+        manager->Plot();
+        const std::vector<std::string> rows = RowTexts();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "late"), 0);
+        EXPECT_EQ(tree->GetSelectionSize(), round == 2 ? 1u : 0u);
+        if (late != -1) {
+            EXPECT_EQ(tree->GetNodeParent(late), -1) << "went with a, or was never added";
+            EXPECT_FALSE(tree->SetNodeText(late, cJNString("x")));
+            tree->TransferNode(late, 0, Tree::kInsertLast);
+            EXPECT_EQ(tree->GetNodeChildrenCount(0), 1u);
+        }
+    }
 }
 
 // Every key on a tree without rows, with the root hidden and shown, does nothing.
