@@ -188,4 +188,19 @@ TEST_F(MessageBox, ADragCutOffByALostCaptureEndsThere) {
     });
 }
 
+// A button of a dialog answering to a letter: the player types it, the dialog hands the key to
+// the button, and the button, which takes only Space and Return itself, hands it back.
+TEST_F(MessageBox, AKeyEquivalentButtonThatDoesNotTakeItsKey) {
+    auto* dialog = Add(new cKWWinDlg, cJNRect(10, 10, 200, 100));
+    auto* quit = Add(new cKWWinBtn, cJNRect(5, 5, 50, 25), dialog);
+    quit->SetKeyEquivalent(quit->MakeKeyEquivalent('Q', 0));
+    manager->KWSetFocus(dialog);
+    EXPECT_FALSE(dialog->KWOnKeyDown('Q', 0)) << "handed back, the key is not handled";
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(quit));
+    Press('Q');
+    manager->KWSetFocus(dialog);
+    dialog->KWOnKeyDown('Q', 0);
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(quit)) << "the next key is handed as the first";
+}
+
 } // namespace
