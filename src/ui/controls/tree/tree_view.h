@@ -317,6 +317,7 @@ private:
     void raise_row_height_for(cIKWFont* font);
     bool is_in_subtree(const Node* node, const Node* top) const;
     void collect_subtree(Node* node, std::vector<Node*>& out);
+    void forget_rows();
     void clear_selection_flags();
     void toggle_by_user(Node* node);
     void update_selection_list();

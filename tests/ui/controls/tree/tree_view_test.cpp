@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/controls/controls_world.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fakes/fixed_font.h"
@@ -824,6 +825,49 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
     EXPECT_EQ(owner->Count('1'), 0) << "no drop";
     EXPECT_EQ(RowTexts(), std::vector<std::string>({"a", "a1", "a2", "b", "c"}));
     EXPECT_FALSE(tree->DropBetween());
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+// The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
+// tree is shut down, yet the keyboard comes back to it when the run ends. The player's keys,
+// clicks and wheel then find a tree without rows.
+TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
+    for (int i = 0; i < 12; ++i)
+        Insert(0, ("n" + std::to_string(i)).c_str());
+    manager->Plot();
+    manager->KWSetFocus(tree);
+    Press(0x28);
+    ASSERT_EQ(tree->GetSelectionSize(), 1u);
+    auto* menu = new cKWWinPieMenu;
+    menu->SetFont(font);
+    Add(menu, cJNRect(0, 0, 10, 10));
+    menu->InsertString(cJNString("a"), nullptr);
+    queue.Then([&] { Main()->ChildDelete(owner); });
+    queue.Then([&] { Press(27); });
+    menu->Popup(160, 120, false, 1);
+    manager->ProcessPostedMessages();
+    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu})
+        Press(key);
+    Click(TextX(0), RowY(1));
+    Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+    manager->Plot();
+}
+
+// The panel holding the tree closed while the player drags one of its nodes (by a timer, a posted
+// close): the drag goes on over nothing and ends without a drop.
+TEST_F(TreeDrag, ThePanelClosedWhileANodeIsDragged) {
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(2, 8), kFlagLeftButton));
+        Main()->ChildDelete(owner);
+    });
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(3, 8), kFlagLeftButton));
+        Route(Mouse(kMouseMove, TextX(0), Y(0, 2), kFlagLeftButton));
+        Route(Mouse(kMouseUpL, TextX(0), Y(0, 2)));
+    });
+    Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
     EXPECT_EQ(queue.Pending(), 0u);
 }
 
