@@ -294,4 +294,28 @@ TEST_F(FileBrowserGrid, FoldersThatGoAwayWhileShown) {
     manager->Plot();
 }
 
+// A folder forty levels deep: the look-in list holds a row per level, each indented one column
+// further, far narrower than its names; the deepest row is the one shown and a press on it stays there.
+TEST_F(FileBrowserGrid, TheLookInListOfAFolderFortyLevelsDeep) {
+    std::string path = "Cities";
+    for (int i = 0; i < 40; ++i)
+        path += "/level" + std::to_string(i);
+    scratch.MakeFolder(path);
+    const std::string deep = root + path.substr(std::string("Cities/").size()) + "/";
+    ASSERT_TRUE(browser->ChangeDirectory(cJNString(deep)));
+    manager->Plot();
+    ClickAt(browser->GetChildControl(FB::kDropButtonID)->GetAreaAbsolute());
+    cIKWWinGrid* list = Grid(FB::kDropDownID);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(browser->DirectoryColumnCount(), 2u + 40u);
+    EXPECT_EQ(Text(list, 2, 0), "Cities");
+    EXPECT_TRUE(list->GetCellIsSelected(0, 40)) << "the deepest folder is the chosen row";
+    manager->Plot();
+    Press(13);
+    manager->ProcessPostedMessages();
+    manager->Plot();
+    EXPECT_EQ(Current(), deep);
+    EXPECT_EQ(browser->GetChildControl(FB::kDropDownID), nullptr);
+}
+
 } // namespace
