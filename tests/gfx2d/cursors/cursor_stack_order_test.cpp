@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/cursors/cursor_manager.h"
 #include "gfx2d/cursors/jn_cursor.h"
 
