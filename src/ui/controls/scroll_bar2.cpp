@@ -388,6 +388,18 @@ bool cKWWinScrollbar2::KWOnMouseExit(cIKWWin*) {
     return false;
 }
 
+// The capture taken away while an arrow, the track or the thumb is held (the game losing the focus,
+// a modal window opening) ends the press: the release goes elsewhere, and a repeat left running
+// would go on stepping whenever the pointer came back over the part.
+bool cKWWinScrollbar2::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next == static_cast<cIKWWin*>(this) || mPressed == kPartNone)
+        return false;
+    mTimer.Stop();
+    mPressed = kPartNone;
+    InvalidateSelfAndParents();
+    return false;
+}
+
 void cKWWinScrollbar2::TimerCallback(void* context) {
     auto* bar = static_cast<cKWWinScrollbar2*>(context);
     uint32 period = 0;

@@ -106,6 +106,7 @@ public:
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseExit(cIKWWin* next) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
     int32 PickPart(int32 x, int32 y);
     int32 ArrowSize();

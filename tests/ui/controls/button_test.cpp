@@ -455,3 +455,29 @@ TEST_F(Button, TipsStartOnEnterAndOnlyTheButtonsOwnTipIsStopped) {
 }
 
 } // namespace
+
+namespace {
+
+// A flashing button closed with its panel while a tick is on its way: the tick finds nobody, and
+// the timer ticks no more.
+TEST_F(Button, AFlashingButtonClosedWithATickOnItsWay) {
+    auto* panel = Add(new CommandLog, cJNRect(0, 0, 100, 100), log);
+    auto* b = new Btn;
+    b->SetArea(cJNRect(10, 10, 30, 20));
+    ASSERT_TRUE(panel->ChildAdd(b));
+    b->Flash(0xffffffffu, 100);
+    timers.AdvanceMs(100);
+    platform::FireDueMainThreadTimers(); // the tick is posted
+    log->ChildDelete(panel);
+    for (int i = 0; i < 5; ++i) {
+        manager->ProcessPostedMessages();
+        timers.AdvanceMs(100);
+        platform::FireDueMainThreadTimers();
+    }
+    manager->ProcessPostedMessages();
+    EXPECT_FALSE(manager->IsWindowValid(b));
+    uint64 due = 0;
+    EXPECT_FALSE(platform::NextMainThreadTimerDue(due)) << "no timer is left";
+}
+
+} // namespace

@@ -264,3 +264,59 @@ TEST_F(Combo, InitNeedsAFont) {
 }
 
 } // namespace
+
+namespace {
+
+// The panel holding the combo closed while its list is down (by the game, or by the player's pick
+// through the change it reports): the list goes, the combo and its panel go once the click is done,
+// and nothing of them is used after.
+TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
+    for (const bool onTheChange : {false, true}) {
+        SCOPED_TRACE(onTheChange ? "closed on the change" : "closed while open");
+        auto* panel = AddProbe("panel", cJNRect(0, 0, 800, 600));
+        auto* box = Add(new cKWWinCombo, cJNRect(100, 40, 300, 60), panel);
+        for (const char* s : {"one", "two", "three"})
+            box->InsertString(cJNString(s), -2);
+        if (onTheChange) {
+            panel->onMessage = [&](ProbeWin&) {
+                if (!journal.empty() && journal.back() == "panel command " + std::to_string(0xe8711255u))
+                    Main()->ChildDelete(panel);
+            };
+            queue.Then([&] {
+                Press(40);
+                Press(13);
+            });
+        } else {
+            queue.Then([&] { Main()->ChildDelete(panel); });
+            queue.Then([&] { Press(27); });
+        }
+        journal.clear();
+        Click(295, 50);
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(CountEntries(journal, "panel dies"), 1);
+        EXPECT_EQ(Main()->GetChildWindowFromID(cKWWinCombo::kDropListID), nullptr);
+        EXPECT_EQ(queue.Pending(), 0u);
+    }
+}
+
+// Keys on a combo without strings, and on its empty list dropped down: nothing is chosen and
+// nothing reported.
+TEST_F(Combo, KeysOnAnEmptyCombo) {
+    manager->KWSetFocus(combo->GetTextEdit());
+    combo->KWOnKeyDown(38, 0);
+    combo->KWOnKeyDown(40, 0);
+    queue.Then([&] {
+        Press(40);
+        Press(38);
+        Press(33);
+        Press(34);
+        Press(13);
+    });
+    combo->KWOnKeyDown(40, kFlagAlt);
+    EXPECT_FALSE(combo->IsDropped());
+    EXPECT_EQ(combo->GetSelection(), -1);
+    EXPECT_EQ(Changes(), 0);
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+} // namespace

@@ -167,3 +167,40 @@ TEST_F(MessageBox, TheDialogBaseGivesAKeyToItsEquivalentChild) {
 }
 
 } // namespace
+
+namespace {
+
+// A drag cut off by the game losing the focus: the button comes up elsewhere, and the box stays
+// where it was left when the pointer next passes over it with no button held.
+TEST_F(MessageBox, ADragCutOffByALostCaptureEndsThere) {
+    Run("Drag me", "", 0, [&](cKWWinMsgBox* box) {
+        const cJNRect before = *box->GetAreaAbsolute();
+        Route(Mouse(kMouseMove, before.left + 4, before.top + 4));
+        Route(Mouse(kMouseDownL, before.left + 4, before.top + 4, kFlagLeftButton));
+        Route(Mouse(kMouseMove, before.left + 14, before.top + 4, kFlagLeftButton));
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        const cJNRect left = *box->GetAreaAbsolute();
+        EXPECT_EQ(left.left, before.left + 10);
+        Route(Mouse(kMouseMove, left.left + 30, left.top + 20));
+        Route(Mouse(kMouseMove, left.left + 60, left.top + 30));
+        EXPECT_EQ(*box->GetAreaAbsolute(), left) << "no button is held";
+        Press(13);
+    });
+}
+
+// A button of a dialog answering to a letter: the player types it, the dialog hands the key to
+// the button, and the button, which takes only Space and Return itself, hands it back.
+TEST_F(MessageBox, AKeyEquivalentButtonThatDoesNotTakeItsKey) {
+    auto* dialog = Add(new cKWWinDlg, cJNRect(10, 10, 200, 100));
+    auto* quit = Add(new cKWWinBtn, cJNRect(5, 5, 50, 25), dialog);
+    quit->SetKeyEquivalent(quit->MakeKeyEquivalent('Q', 0));
+    manager->KWSetFocus(dialog);
+    EXPECT_FALSE(dialog->KWOnKeyDown('Q', 0)) << "handed back, the key is not handled";
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(quit));
+    Press('Q');
+    manager->KWSetFocus(dialog);
+    dialog->KWOnKeyDown('Q', 0);
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(quit)) << "the next key is handed as the first";
+}
+
+} // namespace

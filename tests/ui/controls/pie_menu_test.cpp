@@ -452,3 +452,75 @@ TEST_F(PieMenuOwnerDraw, TheMenuHoldsOneReference) {
 }
 
 } // namespace
+
+namespace {
+
+// The window that opened the menu closed while the menu runs (the panel shut by the game, say): the
+// run ends, nothing of the menu or its button items is used after it went, and the items' buttons
+// do not outlive the run in a window that is gone.
+TEST_F(PieMenu, TheOwnerClosedWhileTheMenuRuns) {
+    for (const bool fromItsOwnClick : {false, true}) {
+        SCOPED_TRACE(fromItsOwnClick ? "opened from the owner's click" : "opened by the game");
+        auto* owner = AddProbe("owner", cJNRect(0, 0, 320, 240));
+        auto* pie = new cKWWinPieMenu;
+        pie->SetFont(font);
+        Add(pie, cJNRect(0, 0, 10, 10), owner);
+        cJNAutoRefCount<cKWWinBtn> button(new cKWWinBtn);
+        button->SetArea(cJNRect(0, 0, 30, 14));
+        pie->InsertString(cJNString("a"), nullptr);
+        pie->InsertString(cJNString("button"), button);
+        queue.Then([&] { Main()->ChildDelete(owner); });
+        uint32 result = 0;
+        if (fromItsOwnClick) {
+            // The owner busy with the click goes when the click is done: until then the menu stays
+            // up and is closed as any other.
+            queue.Then([&] { Press(27); });
+            bool opened = false;
+            owner->onMessage = [&](ProbeWin&) {
+                if (!opened) {
+                    opened = true;
+                    result = pie->Popup(160, 120, false, 1);
+                }
+            };
+            Route(Mouse(kMouseMove, 160, 120));
+            Route(Mouse(kMouseDownR, 160, 120, kFlagRightButton));
+        } else {
+            result = pie->Popup(160, 120, false, 1);
+        }
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(result, fromItsOwnClick ? uint32(-1) : kKWModalFailed);
+        EXPECT_EQ(CountEntries(journal, "owner dies"), 1);
+        EXPECT_EQ(button->GetParentWin(), nullptr) << "the button item left with the menu";
+        journal.clear();
+    }
+}
+
+// An owner that rebuilds the items of an open menu: the button items that were shown go with
+// their items, and no stray button is left in the parent once the menu closes.
+TEST_F(PieMenu, ItemsClearedWhileTheMenuIsOpenTakeTheirButtonsAlong) {
+    cJNAutoRefCount<cKWWinBtn> old(new cKWWinBtn), fresh(new cKWWinBtn);
+    for (cKWWinBtn* b : {old.get(), fresh.get()})
+        b->SetArea(cJNRect(0, 0, 30, 14));
+    Items(1);
+    menu->InsertString(cJNString("old"), old);
+    menu->PopupBegin(160, 120, false, 1);
+    ASSERT_EQ(old->GetParentWin(), static_cast<cIKWWin*>(parent));
+    menu->Clear();
+    EXPECT_EQ(old->GetParentWin(), nullptr) << "no stray button";
+    menu->InsertString(cJNString("fresh"), fresh);
+    menu->ReLayout();
+    manager->Plot();
+    menu->EndPopup();
+    EXPECT_EQ(old->GetParentWin(), nullptr);
+    EXPECT_EQ(fresh->GetParentWin(), nullptr);
+    manager->ProcessPostedMessages();
+
+    // The menu's window closed on its own while open.
+    menu->PopupBegin(160, 120, false, 1);
+    ASSERT_EQ(fresh->GetParentWin(), static_cast<cIKWWin*>(parent));
+    parent->ChildDelete(menu);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(fresh->GetParentWin(), nullptr);
+}
+
+} // namespace

@@ -280,3 +280,48 @@ TEST_F(ScrollBar2, ABarAtTheEndOfTheCoordinateRange) {
 }
 
 } // namespace
+
+// The game losing the focus (or a modal window taking the mouse) while an arrow or the thumb is held
+// takes the capture away; the button then comes up where the bar never hears it.
+TEST_F(ScrollBar2, LosingTheCaptureWhileHeldEndsTheRepeatAndTheDrag) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1);
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    EXPECT_FALSE(bar->KWAmCapturing());
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_FALSE(bar->IsRepeating()) << "the repeat ends with the capture";
+    Wait(1000);
+    EXPECT_EQ(bar->GetValue(), 1) << "nothing is held any more";
+
+    // A thumb drag cut off the same way follows the pointer no further.
+    const int32 y = 20 + 18 + bar->ThumbPosition() + 2;
+    Route(Mouse(kMouseMove, 105, y));
+    Route(Mouse(kMouseDownL, 105, y, kFlagLeftButton));
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    Route(Mouse(kMouseMove, 105, 300));
+    EXPECT_EQ(bar->GetValue(), 1);
+    // And the next press works as a first one.
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_EQ(bar->GetValue(), 2);
+    EXPECT_FALSE(bar->IsRepeating());
+}
+
+namespace {
+
+// A bar closed with its panel while an arrow is held and a repeat is on its way.
+TEST_F(ScrollBar2, ABarClosedWhileItsArrowRepeats) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    Wait(299);
+    timers.AdvanceMs(1);
+    platform::FireDueMainThreadTimers(); // the repeat is posted
+    log->ChildDelete(bar);
+    Wait(500);
+    Route(Mouse(kMouseUpL, 105, 110));
+    EXPECT_EQ(Reported(), (std::vector<int32>{1})) << "nothing after it went";
+}
+
+} // namespace

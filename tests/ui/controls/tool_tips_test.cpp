@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "ui/controls/buttons/button.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/fakes/fixed_font.h"
@@ -209,6 +210,40 @@ TEST_F(ToolTips, UpdatesAndColoursFollowTheShownTip) {
     Deliver();
     EXPECT_STREQ(tip->GetCaption()->Data(), "");
     EXPECT_FALSE(Visible());
+}
+
+} // namespace
+
+namespace {
+
+// A tool as large as the coordinate range (a button a script sized so) or lying at its ends: every
+// placement lands inside the main window, 2 pixels from its edges.
+TEST_F(ToolTips, ToolsAtTheEndsOfTheCoordinateRange) {
+    const cJNRect tools[] = {
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10},
+    };
+    for (const cJNRect& tool : tools)
+        for (uint32 bit = 0x10000; bit <= 0x10000000; bit <<= 1) {
+            Start("Tip", kShowAtOnce | bit, tool);
+            const cJNRect a = Area();
+            EXPECT_TRUE(a.left >= 2 && a.right <= 320 - 2 && a.top >= 2 && a.bottom <= 240 - 2)
+                << std::hex << bit << std::dec << " " << tool.left << "," << tool.top << ": " << a.left << ","
+                << a.top << "," << a.right << "," << a.bottom;
+            EXPECT_EQ(a.Width(), 30);
+        }
+
+    // As a player meets it: the pointer over a button that covers the whole range.
+    auto* button = new cKWWinBtn;
+    button->SetTipText(cJNString("Tip"));
+    button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
+    Main()->ChildAdd(button);
+    button->SetArea(cJNRect(-2000000000, -2000000000, 2000000000, 2000000000));
+    Route(Mouse(nKWWinMsg::kMouseMove, 50, 50));
+    Deliver();
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(Area().bottom, 240 - 2) << "below the tool, held inside the main window";
 }
 
 } // namespace

@@ -23,10 +23,18 @@ bool cKWWinDlg::KWEndDialog(uint32 result) {
 }
 
 bool cKWWinDlg::KWOnKeyDown(uint32 key, uint32 modifiers) {
+    // A child that does not take the key hands it on to its notification target, this dialog, most
+    // often: the key coming back while it is on its way is not handled, rather than handed to the
+    // same child again without end.
+    if (mHandingKey)
+        return false;
     cIKWWin* child = IsChildKeyEquivalent(key, modifiers);
     if (child == nullptr)
         return false;
     if (mpWinMgr != nullptr)
         mpWinMgr->KWSetFocus(child);
-    return SendMsg(child, nKWWinMsg::kKeyDown, key, modifiers, 0);
+    mHandingKey = true;
+    const bool handled = SendMsg(child, nKWWinMsg::kKeyDown, key, modifiers, 0);
+    mHandingKey = false;
+    return handled;
 }

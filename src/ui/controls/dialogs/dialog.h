@@ -30,4 +30,7 @@ public:
     bool KWOnCharacter(char) override { return true; }
     bool KWOnKeyDown(uint32 key, uint32 modifiers) override;
     bool KWOnKeyUp(uint32, uint32) override { return true; }
+
+private:
+    bool mHandingKey = false; // a key is on its way to the child it is the equivalent of
 };

@@ -256,6 +256,14 @@ bool cKWWinMsgBox::KWOnMouseMove(int32 x, int32 y, uint32) {
     return true;
 }
 
+// The capture taken away mid-drag (the game losing the focus) ends the drag: the release goes
+// elsewhere, and the box would otherwise follow the pointer with no button held.
+bool cKWWinMsgBox::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next != static_cast<cIKWWin*>(this))
+        mDragging = false;
+    return false;
+}
+
 bool cKWWinMsgBox::KWOnMouseUpL(int32, int32, uint32) {
     if (!mDragging)
         return false;

@@ -53,6 +53,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnCommand(uint32 code, uintptr_t data) override;
 
 private:

@@ -43,6 +43,9 @@ cKWWinPieMenu::~cKWWinPieMenu() {
 }
 
 void cKWWinPieMenu::Clear() {
+    // Items cleared while the menu is open take their buttons out of the parent with them: nothing
+    // would take them out once their items are gone.
+    take_buttons_out();
     for (tPieMenuItem& item : mItems)
         nKWControls::DropRef(item.button);
     mItems.clear();
@@ -411,13 +414,17 @@ bool cKWWinPieMenu::BeginPopupWindow(int32 x, int32 y, bool clickMode, int32 end
     return true;
 }
 
-bool cKWWinPieMenu::EndPopupWindow() {
+void cKWWinPieMenu::take_buttons_out() {
     // The buttons are the items' own and come back at the next opening: they are taken out of the
     // parent, not destroyed (which would shut them down and drop their image and font).
     if (cIKWWin* parent = GetParentWin())
         for (tPieMenuItem& item : mItems)
             if (item.button != nullptr && item.button->AsIKWWin()->GetParentWin() == parent)
                 parent->ChildRemove(item.button->AsIKWWin());
+}
+
+bool cKWWinPieMenu::EndPopupWindow() {
+    take_buttons_out();
     // Closed: pointer moves choose nothing more (and cancel nothing again) until it opens anew.
     mPoppedUp = false;
     mTracking = false;
@@ -448,6 +455,9 @@ bool cKWWinPieMenu::PopupEnd() {
 }
 
 uint32 cKWWinPieMenu::Popup(int32 x, int32 y, bool clickMode, int32 endOnChoice) {
+    // The menu closed with its owner while it runs is still closed here: the run's own hold on it
+    // ends with the run.
+    cJNAutoRefCount<cKWWinPieMenu> hold(this);
     PopupBegin(x, y, clickMode, endOnChoice);
     const uint32 result = PopupEventLoop();
     PopupEnd();
@@ -467,6 +477,8 @@ bool cKWWinPieMenu::EndPopup(int32 index) {
 }
 
 bool cKWWinPieMenu::Shutdown() {
+    // A menu closed while open (with its window alone) leaves no button of its items behind.
+    take_buttons_out();
     nKWControls::DropRef(mpBackground);
     nKWControls::DropRef(mpFont);
     return cKWWin::Shutdown();

@@ -162,6 +162,8 @@ public:
 private:
     void notify(uint32 code, uintptr_t data);
     bool track(int32 x, int32 y);
+    // Takes the item buttons shown in the parent out of it again.
+    void take_buttons_out();
     void draw_label_frame(uint32 colour, const cJNRect& r);
     // `index` is the item's, -1 for the title (whose text offset the owner is asked for instead).
     void draw_framed_label(const std::string& text, int32 index, uint32 textColour, uint32 frameColour,

@@ -139,12 +139,13 @@ bool cKWWinToolTip::update_offscreen_buffer() {
     gfx2d::DrawRectangleOutline(mpBuffer, mTextRect, native(mOutlineColour), 1);
     mpBuffer->Unlock(0x8004);
 
-    // Beside the tool by the first placement bit, then 2 pixels inside the main window.
-    const int32 w = width, h = height;
-    const int32 L = mTool.left, T = mTool.top, R = mTool.right, B = mTool.bottom;
+    // Beside the tool by the first placement bit, then 2 pixels inside the main window. Worked out
+    // in 64 bits: a tool may lie anywhere in the coordinate range, or span all of it.
+    const int64 w = width, h = height;
+    const int64 L = mTool.left, T = mTool.top, R = mTool.right, B = mTool.bottom;
     const struct {
         uint32 bit;
-        int32 x, y;
+        int64 x, y;
     } kPlaces[] = {
         {0x10000, L, T},
         {0x20000, L - w - 2, T},
@@ -160,7 +161,7 @@ bool cKWWinToolTip::update_offscreen_buffer() {
         {0x8000000, L + (R - L - w) / 2, B + 2},
         {0x10000000, R - w, B + 2},
     };
-    int32 x = L + (R - L - w) / 2, y = B + 2;
+    int64 x = L + (R - L - w) / 2, y = B + 2;
     for (const auto& p : kPlaces)
         if ((mFlags & kTipPlacementBits & p.bit) != 0) {
             x = p.x;
@@ -170,13 +171,13 @@ bool cKWWinToolTip::update_offscreen_buffer() {
     cJNRect bounds(0, 0, 0, 0);
     if (cIKWWin* main = GetMainWindow())
         bounds = cJNRect(0, 0, main->GetW(), main->GetH());
-    x = std::max(x, 2);
-    if (x + w > bounds.right - 2)
-        x = bounds.right - w - 2;
-    y = std::max(y, 2);
-    if (y + h > bounds.bottom - 2)
-        y = bounds.bottom - h - 2;
-    SetArea(cJNRect(x, y, x + w, y + h));
+    x = std::max<int64>(x, 2);
+    if (x + w > int64(bounds.right) - 2)
+        x = int64(bounds.right) - w - 2;
+    y = std::max<int64>(y, 2);
+    if (y + h > int64(bounds.bottom) - 2)
+        y = int64(bounds.bottom) - h - 2;
+    SetArea(cJNRect(int32(x), int32(y), int32(x + w), int32(y + h)));
     InvalidateSelf();
     return true;
 }

@@ -99,7 +99,7 @@ bool cKWWinTreeView::Shutdown() {
         return true;
     mShutDown = true;
     mSelection.clear();
-    mRows.clear();
+    forget_rows();
     mDragged.clear();
     mNodes.clear();
     mpRoot = nullptr;
@@ -111,6 +111,17 @@ bool cKWWinTreeView::Shutdown() {
     remove_bar(false);
     remove_bar(true);
     return cKWWin::Shutdown();
+}
+
+// No rows at all, with nothing left to lay out: a tree shut down can still be reached (the keyboard
+// given back to it when a modal run ends, a drag window running over it), and finds none of the
+// nodes that went.
+void cKWWinTreeView::forget_rows() {
+    mRows.clear();
+    mRowCount = 0;
+    mTopRow = mBottomRow = mPageRows = mVisibleRows = 0;
+    mSource = mDestination = cJNRect(0, 0, 0, 0);
+    mNeedsRecalc = false;
 }
 
 bool cKWWinTreeView::SetArea(int32 left, int32 top, int32 right, int32 bottom) {

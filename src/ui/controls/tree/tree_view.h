@@ -158,13 +158,17 @@ public:
     bool KWPaint() override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 private:
+    void end_run();
+
     cKWWinTreeView* mpTree;
     const std::vector<int32>* mpDragged;
     cIKWBuffer* mpImage; // held by the tree view for the run
     int32 mGrabX = 0;
     int32 mGrabY = 0;
+    bool mEnded = false; // the end of the run is on its way
 };
 
 class cKWWinTreeView : public cKWWin, public cIKWWinTreeView {
@@ -313,6 +317,7 @@ private:
     void raise_row_height_for(cIKWFont* font);
     bool is_in_subtree(const Node* node, const Node* top) const;
     void collect_subtree(Node* node, std::vector<Node*>& out);
+    void forget_rows();
     void clear_selection_flags();
     void toggle_by_user(Node* node);
     void update_selection_list();

@@ -357,6 +357,7 @@ bool cKWWinTreeViewDrag::Init() {
 }
 
 bool cKWWinTreeViewDrag::Shutdown() {
+    mEnded = true;
     if (KWAmCapturing())
         KWReleaseCapture();
     return cKWWin::Shutdown();
@@ -387,8 +388,26 @@ bool cKWWinTreeViewDrag::KWOnMouseMove(int32 x, int32 y, uint32) {
     return true;
 }
 
-bool cKWWinTreeViewDrag::KWOnMouseUpL(int32, int32, uint32) {
+void cKWWinTreeViewDrag::end_run() {
+    if (mEnded)
+        return;
+    mEnded = true;
     if (mpWinMgr != nullptr)
         mpWinMgr->KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(static_cast<cIKWWin*>(this)), 0);
+}
+
+bool cKWWinTreeViewDrag::KWOnMouseUpL(int32, int32, uint32) {
+    end_run();
     return true;
+}
+
+// The capture taken away mid-drag (the game losing the focus, say) ends the drag with nothing
+// dropped: the release goes elsewhere, and the run would wait for one on the drag image.
+bool cKWWinTreeViewDrag::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next == static_cast<cIKWWin*>(this) || mEnded || !GetFlag(kWinFlagInit))
+        return false;
+    if (mpTree != nullptr)
+        mpTree->ClearSelection();
+    end_run();
+    return false;
 }

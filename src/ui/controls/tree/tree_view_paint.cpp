@@ -179,6 +179,10 @@ void cKWWinTreeView::walk_rows(Node* node, int32 depth, int32& widest) {
 }
 
 void cKWWinTreeView::RecalculateAll() {
+    if (mShutDown) {
+        forget_rows();
+        return;
+    }
     for (auto& [handle, node] : mNodes)
         node->listed = false;
     mRows.clear();

@@ -267,3 +267,55 @@ TEST_F(FileBrowserGrid, GridNotificationsFromElsewhereAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// Folders that go away while the player looks at them (deleted by another program): a double click
+// on a row of a folder that is gone enters nothing, the way up still leads up, and a browser whose
+// whole root went lists nothing and takes no path outside it.
+TEST_F(FileBrowserGrid, FoldersThatGoAwayWhileShown) {
+    DoubleClickCell(FB::kFileListID, 2, RowOf("North"));
+    ASSERT_EQ(Current(), root + "North/");
+    fs::remove_all(scratch / "Cities/North");
+    DoubleClickCell(FB::kFileListID, 2, RowOf("Harbour"));
+    EXPECT_EQ(Current(), root + "North/") << "not entered, not made again";
+    EXPECT_FALSE(fs::exists(scratch / "Cities/North/Harbour"));
+    DoubleClickCell(FB::kFileListID, 2, 0); // the parent row
+    EXPECT_EQ(Current(), root);
+    EXPECT_EQ(RowOf("North"), -1) << "listed anew without it";
+
+    browser->SetDefaultSelection(2, cJNString("a"), cJNString(".cty"));
+    fs::remove_all(scratch / "Cities");
+    manager->Plot();
+    EXPECT_TRUE(browser->Entries().empty());
+    EXPECT_EQ(Current().compare(0, root.size(), root), 0) << Current();
+    ClickAt(browser->GetChildControl(FB::kParentButtonID)->GetAreaAbsolute());
+    EXPECT_EQ(Current().compare(0, root.size(), root), 0) << Current();
+    manager->Plot();
+}
+
+// A folder forty levels deep: the look-in list holds a row per level, each indented one column
+// further, far narrower than its names; the deepest row is the one shown and a press on it stays there.
+TEST_F(FileBrowserGrid, TheLookInListOfAFolderFortyLevelsDeep) {
+    std::string path = "Cities";
+    for (int i = 0; i < 40; ++i)
+        path += "/level" + std::to_string(i);
+    scratch.MakeFolder(path);
+    const std::string deep = root + path.substr(std::string("Cities/").size()) + "/";
+    ASSERT_TRUE(browser->ChangeDirectory(cJNString(deep)));
+    manager->Plot();
+    ClickAt(browser->GetChildControl(FB::kDropButtonID)->GetAreaAbsolute());
+    cIKWWinGrid* list = Grid(FB::kDropDownID);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(browser->DirectoryColumnCount(), 2u + 40u);
+    EXPECT_EQ(Text(list, 2, 0), "Cities");
+    EXPECT_TRUE(list->GetCellIsSelected(0, 40)) << "the deepest folder is the chosen row";
+    manager->Plot();
+    Press(13);
+    manager->ProcessPostedMessages();
+    manager->Plot();
+    EXPECT_EQ(Current(), deep);
+    EXPECT_EQ(browser->GetChildControl(FB::kDropDownID), nullptr);
+}
+
+} // namespace

@@ -4,10 +4,12 @@
 // dropped through the modal drag window, with the owner moving them as the drop message says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/controls/controls_world.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fakes/fixed_font.h"
@@ -664,6 +666,209 @@ TEST_F(TreeView, MadeByClassIdAndReadFromAScriptFace) {
     EXPECT_EQ(face->InsertNode(0, Tree::kInsertLast, cJNString("x"), nullptr), 1) << "the first insert initialises";
     EXPECT_NE(face->AsIKWWin(), nullptr);
     face->Release();
+}
+
+} // namespace
+
+namespace {
+
+// An owner that takes a node away when it is activated (opens it elsewhere, say): the tree goes on
+// with what is left and uses nothing of the node that went.
+TEST_F(TreeView, AnOwnerThatRemovesTheActivatedNode) {
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    const int32 a = Insert(0, "a");
+    Insert(a, "a1");
+    const int32 b = Insert(0, "b");
+    Insert(b, "b1");
+    const int32 c = Insert(0, "c");
+    manager->Plot();
+    std::function<void(cKWMessage&)> onActivated;
+    struct Remover : cKWWin {
+        std::function<void(cKWMessage&)>* hook = nullptr;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == Tree::kActivated && *hook)
+                (*hook)(m);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    onActivated = [&](cKWMessage& m) { tree->RemoveNode(int32(intptr_t(m.data2))); };
+    auto* remover = new Remover;
+    remover->hook = &onActivated;
+    Main()->ChildAdd(remover);
+    tree->SetNotificationTarget(remover);
+
+    // Return over two selected nodes with boxes, each removed as it is activated.
+    tree->AddSelection(a, true);
+    tree->AddSelection(b, false);
+    tree->SetFocus();
+    Press(0x0d);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"c"}));
+
+    // Return where the first activation empties the whole tree.
+    const int32 d = Insert(0, "d");
+    tree->AddSelection(c, true);
+    tree->AddSelection(d, false);
+    onActivated = [&](cKWMessage&) { tree->RemoveAllNodes(); };
+    Press(0x0d);
+    EXPECT_TRUE(RowTexts().empty());
+
+    // A double click on the text of a node with children.
+    const int32 e = Insert(0, "e");
+    Insert(e, "e1");
+    manager->Plot();
+    onActivated = [&](cKWMessage& m) { tree->RemoveNode(int32(intptr_t(m.data2))); };
+    Click(TextX(0), RowY(0));
+    Click(TextX(0), RowY(0));
+    EXPECT_TRUE(RowTexts().empty());
+    EXPECT_EQ(tree->GetSelectionSize(), 0);
+    manager->Plot();
+}
+
+// A receiver that changes the tree while it is told of a removal's selection change: it removes
+// more, empties the tree or adds under the node on its way out.
+TEST_F(TreeView, AReceiverThatChangesTheTreeWhileARemovalIsReported) {
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        tree->RemoveAllNodes();
+        const int32 a = Insert(0, "a"), a1 = Insert(a, "a1"), a2 = Insert(a, "a2"), b = Insert(0, "b");
+        const int32 c = Insert(b, "c");
+        tree->SetNodeExpanded(a, true);
+        for (int32 h : {a1, a2, c})
+            tree->AddSelection(h, false);
+        bool once = false;
+        int32 late = -1;
+        owner->onSelection = [&] {
+            if (once)
+                return;
+            once = true;
+            if (round == 0)
+                tree->RemoveNode(b);
+            else if (round == 1)
+                tree->RemoveAllNodes();
+            else
+                late = Insert(a, "late");
+        };
+        EXPECT_TRUE(tree->RemoveNode(a));
+        owner->onSelection = nullptr;
+        EXPECT_EQ(tree->GetNodeText(a).Strlen(), 0u) << "a is gone";
+        manager->Plot();
+        const std::vector<std::string> rows = RowTexts();
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), "late"), 0);
+        EXPECT_EQ(tree->GetSelectionSize(), round == 2 ? 1u : 0u);
+        if (late != -1) {
+            EXPECT_EQ(tree->GetNodeParent(late), -1) << "went with a, or was never added";
+            EXPECT_FALSE(tree->SetNodeText(late, cJNString("x")));
+            tree->TransferNode(late, 0, Tree::kInsertLast);
+            EXPECT_EQ(tree->GetNodeChildrenCount(0), 1u);
+        }
+    }
+}
+
+// Every key on a tree without rows, with the root hidden and shown, does nothing.
+TEST_F(TreeView, KeysOnATreeWithoutRows) {
+    for (const bool showRoot : {false, true}) {
+        tree->SetTVFlag(Tree::kDisplayRoot, showRoot);
+        manager->Plot();
+        tree->SetFocus();
+        for (uint32 key : {0x0du, 0x1bu, 0x21u, 0x22u, 0x23u, 0x24u, 0x25u, 0x26u, 0x27u, 0x28u}) {
+            EXPECT_TRUE(Press(key)) << key;
+            EXPECT_EQ(tree->GetSelectionSize(), showRoot && key != 0x1b && key != 0x0d ? 1 : 0) << key;
+            tree->ClearSelection();
+        }
+        Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+        Click(50, 100);
+        manager->Plot();
+    }
+}
+
+// A chain thousands of levels deep and thousands of rows long: laid out, drawn, walked by keys and
+// removed without running out of stack.
+TEST_F(TreeView, AChainThousandsDeep) {
+    int32 parent = 0;
+    for (int i = 0; i < 20000; ++i)
+        parent = tree->InsertNode(parent, Tree::kInsertLast, cJNString("n"), 0, 1, 2, 3);
+    // Insert-built nodes are collapsed: open the whole chain.
+    for (int32 h = 1; h <= parent; ++h)
+        tree->SetNodeExpanded(h, true);
+    manager->Plot();
+    tree->SetFocus();
+    Press(0x23);
+    EXPECT_EQ(tree->GetSelection(), parent);
+    Press(0x25);
+    manager->Plot();
+    EXPECT_TRUE(tree->RemoveNode(1));
+    EXPECT_TRUE(RowTexts().empty());
+    manager->Plot();
+}
+
+} // namespace
+
+namespace {
+
+// The game losing the focus mid-drag takes the capture from the drag window: the release then goes
+// elsewhere. The drag ends there and drops nothing, and the player is not left in a drag that only
+// a click on the drag image would end.
+TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
+    owner->moveOnDrop = true;
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(3, 8), kFlagLeftButton));
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    });
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, 250, 200));
+        Route(Mouse(kMouseDownL, 250, 200, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 250, 200));
+    });
+    Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(owner->Count('1'), 0) << "no drop";
+    EXPECT_EQ(RowTexts(), std::vector<std::string>({"a", "a1", "a2", "b", "c"}));
+    EXPECT_FALSE(tree->DropBetween());
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+// The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
+// tree is shut down, yet the keyboard comes back to it when the run ends. The player's keys,
+// clicks and wheel then find a tree without rows.
+TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
+    for (int i = 0; i < 12; ++i)
+        Insert(0, ("n" + std::to_string(i)).c_str());
+    manager->Plot();
+    manager->KWSetFocus(tree);
+    Press(0x28);
+    ASSERT_EQ(tree->GetSelectionSize(), 1u);
+    auto* menu = new cKWWinPieMenu;
+    menu->SetFont(font);
+    Add(menu, cJNRect(0, 0, 10, 10));
+    menu->InsertString(cJNString("a"), nullptr);
+    queue.Then([&] { Main()->ChildDelete(owner); });
+    queue.Then([&] { Press(27); });
+    menu->Popup(160, 120, false, 1);
+    manager->ProcessPostedMessages();
+    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu})
+        Press(key);
+    Click(TextX(0), RowY(1));
+    Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+    manager->Plot();
+}
+
+// The panel holding the tree closed while the player drags one of its nodes (by a timer, a posted
+// close): the drag goes on over nothing and ends without a drop.
+TEST_F(TreeDrag, ThePanelClosedWhileANodeIsDragged) {
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(2, 8), kFlagLeftButton));
+        Main()->ChildDelete(owner);
+    });
+    queue.Then([this] {
+        Route(Mouse(kMouseMove, TextX(0), Y(3, 8), kFlagLeftButton));
+        Route(Mouse(kMouseMove, TextX(0), Y(0, 2), kFlagLeftButton));
+        Route(Mouse(kMouseUpL, TextX(0), Y(0, 2)));
+    });
+    Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,192 @@
+// Texts as a player's files and a game's data can hold them, drawn with a real font: bytes that are
+// not valid UTF-8 (a sequence cut short at the end, lone continuation bytes, overlong forms, bytes
+// that never occur) in captions, wrapped captions, tips cut with the ellipsis, ticker messages,
+// tree nodes, pie-menu labels and file names in the file browser; and a tip whose button goes while the tip shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "control_pictures.h"
+#include "controls_world.h"
+#include "ui/controls/browser/file_browser.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/menus/pie_menu.h"
+#include "ui/controls/text/static_text.h"
+#include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tips/tool_tip.h"
+#include "ui/controls/tips/tool_tip_manager.h"
+#include "ui/controls/tree/tree_view.h"
+#include "ui/fonts/kw_font_interface.h"
+#include "util/io/io_test_folder.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+
+std::vector<std::string> Samples() {
+    std::string long_cut;
+    for (int i = 0; i < 300; ++i)
+        long_cut += "\xe2\x82";
+    return {"caf\xc3",           "\xe2\x82",         "\xf0\x9f\x98", "\xff\xfe\xfd",      "\x80\x80 abc \xc0\xaf",
+            "ab\xf4\x90\x80\x80", "two\nlines\xc3\n", long_cut,       std::string(250, '\xc3')};
+}
+
+class OddTexts : public ControlsWorld {
+protected:
+    OddTexts() : ControlsWorld(320, 240) {
+        font = SansFont(11);
+        controls->SetSystemFont(0x68963c4c, font);
+        panel = AddProbe("panel", cJNRect(0, 0, 320, 240));
+    }
+    cJNAutoRefCount<cIKWFont> font;
+    ProbeWin* panel = nullptr;
+};
+
+TEST_F(OddTexts, CaptionsAndLabelsDrawAndMeasure) {
+    auto* button = Add(new cKWWinBtn, cJNRect(10, 10, 90, 40), panel);
+    button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
+    auto* label = Add(new cKWWinText, cJNRect(10, 50, 90, 120), panel);
+    label->SetWinTextFlag(cKWWinText::kFlagWrap, true);
+    for (const std::string& text : Samples()) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (const bool wrap : {false, true}) {
+            button->SetBtnFlag(cKWWinBtn::kFlagWrapCaption, wrap);
+            EXPECT_TRUE(button->SetCaption(cJNString(text.c_str())));
+            cJNRect least;
+            EXPECT_TRUE(button->GetMinMaxInfo(least));
+            label->SetCaption(cJNString(text.c_str()));
+            manager->Plot();
+        }
+    }
+}
+
+TEST_F(OddTexts, TickerMessagesScrollThrough) {
+    auto* ticker = Add(new cKWWinTextTicker, cJNRect(0, 200, 120, 216), panel);
+    ticker->SetFont(font);
+    std::vector<std::string> texts = Samples();
+    for (const std::string& text : texts) {
+        cJNString s(text.c_str());
+        EXPECT_NE(ticker->AddMessage(&s, 0xffffffffu, 0xff000080u, 1, nullptr), 0u);
+    }
+    // Enough steps for every message to be drawn to its end and scroll out.
+    for (int i = 0; i < 8000; ++i)
+        ticker->DoDraw();
+    EXPECT_EQ(ticker->PendingCount(), 0u) << "every message was taken in turn";
+    EXPECT_NE(ticker->Current(), nullptr);
+    manager->Plot();
+}
+
+TEST_F(OddTexts, TreeNodesAndPieLabels) {
+    auto* tree = Add(new cKWWinTreeView, cJNRect(10, 10, 150, 150), panel);
+    tree->SetDefaultFont(font);
+    auto* pie = Add(new cKWWinPieMenu, cJNRect(0, 0, 10, 10), panel);
+    pie->SetFont(font);
+    pie->SetTitle(cJNString("\xc3"));
+    for (const std::string& text : Samples()) {
+        tree->InsertNode(0, cIKWWinTreeView::kInsertSorted, cJNString(text.c_str()), nullptr);
+        pie->InsertString(cJNString(text.c_str()), nullptr);
+    }
+    tree->SetTVFlag(cIKWWinTreeView::kDisplayRoot, true);
+    manager->Plot();
+    pie->PopupBegin(160, 120, false, 1);
+    manager->Plot();
+    pie->EndPopup(-1);
+}
+
+// File names are whatever bytes the file system holds: listed, sorted, fitted into their cells
+// with the ellipsis, selected and reported byte for byte.
+TEST_F(OddTexts, FileNamesInTheBrowser) {
+    TestFolder folder;
+    std::vector<std::string> names;
+    for (const std::string& text : Samples()) {
+        std::string name = text;
+        std::replace(name.begin(), name.end(), '\n', '_');
+        name = name.substr(0, 240) + ".cty";
+        folder.WriteFile(name, "x");
+        names.push_back(name);
+    }
+    folder.MakeFolder("\xc3\xc3\xff");
+    auto* browser = new cKWWinFileBrowser;
+    browser->SetRootFolders({folder.Path()});
+    browser->SetDefaultFont(font.get());
+    browser->SetDefaultSelection(2, cJNString(names.back().c_str()), cJNString(""));
+    Add(browser, cJNRect(2, 2, 318, 238), panel);
+    manager->Plot();
+    std::vector<std::string> listed;
+    for (const auto& e : browser->Entries())
+        listed.push_back(e.name.str());
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << testing::PrintToString(name);
+    cIKWWinFileBrowser::Selection s;
+    browser->GetSelection(s);
+    EXPECT_EQ(std::string(s.name->ToChar()), names.back()) << "the default row, found by its bytes";
+    for (size_t row = 0; row < browser->Entries().size(); ++row)
+        browser->HandleSelectionChange(int32(row));
+    browser->SetFileSort(1, 3);
+    manager->Plot();
+}
+
+class OddTips : public OddTexts {
+protected:
+    OddTips() {
+        tips = new cKWWinToolTipMgr;
+        tips->AddRef();
+        EXPECT_TRUE(tips->Init(font, 3, 2));
+        tip = dynamic_cast<cKWWinToolTip*>(Main()->GetChildWindowFromID(nKWToolTips::kTipWindowID));
+    }
+    ~OddTips() override {
+        tips->Shutdown();
+        tips->Release();
+    }
+    bool Visible() { return tip != nullptr && tip->GetFlag(cIKWWin::kWinFlagVisible); }
+    cKWWinToolTipMgr* tips = nullptr;
+    cKWWinToolTip* tip = nullptr;
+};
+
+TEST_F(OddTips, TipsCutWithTheEllipsis) {
+    ASSERT_NE(tip, nullptr);
+    for (const std::string& text : Samples()) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        cJNString caption(text.c_str());
+        tKWTipInfo info;
+        info.flags = nKWToolTips::kShowAtOnce;
+        info.text = &caption;
+        info.left = info.right = 100;
+        info.top = info.bottom = 100;
+        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
+        manager->ProcessPostedMessages();
+        manager->Plot();
+        cJNRect a;
+        tip->GetArea(a);
+        EXPECT_LE(a.Width(), 256);
+        EXPECT_LE(a.Height(), 64);
+    }
+}
+
+// The player points at a button, its tip shows, and the panel with the button closes under the
+// pointer: the tip goes with it, and the next tip of another button shows as usual.
+TEST_F(OddTips, ATipGoesWithItsButton) {
+    ASSERT_NE(tip, nullptr);
+    auto* box = AddProbe("box", cJNRect(20, 20, 200, 120), panel);
+    auto* button = Add(new cKWWinBtn, cJNRect(10, 10, 90, 40), box);
+    button->SetTipText(cJNString("close the box"));
+    Route(Mouse(kMouseMove, 50, 50));
+    manager->ProcessPostedMessages();
+    ASSERT_TRUE(Visible()) << "shown at once on entering";
+    panel->ChildDelete(box);
+    manager->ProcessPostedMessages();
+    EXPECT_FALSE(Visible());
+    Route(Mouse(kMouseMove, 52, 52));
+    manager->ProcessPostedMessages();
+
+    auto* other = Add(new cKWWinBtn, cJNRect(200, 150, 280, 180), panel);
+    other->SetTipText(cJNString("another"));
+    Route(Mouse(kMouseMove, 240, 160));
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(Visible());
+}
+
+} // namespace
