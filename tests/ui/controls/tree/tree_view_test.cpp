@@ -829,8 +829,8 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
 }
 
 // The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
-// tree is shut down, yet the keyboard comes back to it when the run ends. The player's keys,
-// clicks and wheel then find a tree without rows.
+// tree is shut down, and the keyboard does not come back to it when the run ends. Keys, clicks and
+// the wheel handed to it all the same (by a window that still holds it) find a tree without rows.
 TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     for (int i = 0; i < 12; ++i)
         Insert(0, ("n" + std::to_string(i)).c_str());
@@ -838,6 +838,7 @@ TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     manager->KWSetFocus(tree);
     Press(0x28);
     ASSERT_EQ(tree->GetSelectionSize(), 1u);
+    cJNAutoRefCount<cKWWinTreeView> held(tree); // kept past its panel, to be handed input
     auto* menu = new cKWWinPieMenu;
     menu->SetFont(font);
     Add(menu, cJNRect(0, 0, 10, 10));
@@ -846,10 +847,18 @@ TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     queue.Then([&] { Press(27); });
     menu->Popup(160, 120, false, 1);
     manager->ProcessPostedMessages();
-    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu})
-        Press(key);
-    Click(TextX(0), RowY(1));
-    Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+    EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(tree)) << "the focus stays out of the panel";
+    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu}) {
+        cKWMessage down = Key(kKeyDown, key), up = Key(kKeyUp, key);
+        tree->DoMessage(down);
+        tree->DoMessage(up);
+    }
+    EXPECT_EQ(tree->TopRow(), 0);
+    for (cKWMessage m : {Mouse(kMouseDownL, TextX(0), RowY(1), kFlagLeftButton),
+                         Mouse(kMouseUpL, TextX(0), RowY(1)), Mouse(kMouseWheel, 50, 50, 0, -120)})
+        tree->DoMessage(m);
+    EXPECT_EQ(tree->GetSelectionSize(), 0u);
+    EXPECT_TRUE(tree->Rows().empty());
     manager->Plot();
 }
 
