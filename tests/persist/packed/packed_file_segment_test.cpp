@@ -10,6 +10,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/vx_res_filter_fixed_group_and_type_id.h"
 #include "persist/persist_test_folder.h"
+#include "util/io/file_size_limit.h"
 
 namespace {
 
@@ -552,4 +553,49 @@ TEST_F(PackedFileSegmentTest, UserVersionsTimesAndRawSizes) {
     EXPECT_EQ(kJNInvalidSize, segment->ReadRecordRaw({5, 5, 2}, part.data(), size)) << "closed";
     EXPECT_EQ(0u, size);
     EXPECT_FALSE(segment->ReadFileSpan(part.data(), 0, 4)) << "closed";
+}
+
+// A flush that the disk cuts short (the file cannot grow for the new index) is reported, and the
+// records written before and after stay: a later flush or close, with the disk still full or with
+// room again, writes them all into the index instead of an index emptied by the failed attempt.
+TEST_F(PackedFileSegmentTest, AFlushCutShortByAFullDiskLosesNoRecordAtTheNextFlush) {
+    const cKWPersistResourceKey kOld(0x10, 1, 1), kNew(0x10, 1, 2), kLater(0x10, 1, 3);
+    const std::vector<uint8> old = PatternBytes(300, 1), added = PatternBytes(50, 2), later = PatternBytes(20, 3);
+    for (const bool roomAgain : {false, true}) {
+        SCOPED_TRACE(roomAgain ? "room again" : "disk still full");
+        const std::string name = roomAgain ? "room.dat" : "full.dat";
+        {
+            cKWDBSegmentPackedFile* segment = OpenNew(name);
+            segment->EnableCompressionForAllRecords(false);
+            ASSERT_TRUE(segment->WriteRecord(kOld, old.data(), uint32(old.size())));
+            ASSERT_TRUE(segment->Close());
+        }
+        cKWDBSegmentPackedFile* segment = OpenNew(name);
+        segment->EnableCompressionForAllRecords(false);
+        segment->SetHoleUseFlags(2);
+        const uint64 size = std::filesystem::file_size(folder / name);
+        {
+            // Room for the new record's bytes, none for the index that grows with it.
+            FileSizeLimit full(rlim_t(size + added.size()));
+            ASSERT_TRUE(segment->WriteRecord(kNew, added.data(), uint32(added.size())));
+            EXPECT_FALSE(segment->Flush()) << "the index could not be written";
+            if (!roomAgain) {
+                EXPECT_FALSE(segment->Close()) << "the index still cannot be written";
+                segment->Shutdown();
+            }
+        }
+        if (roomAgain) {
+            ASSERT_TRUE(segment->WriteRecord(kLater, later.data(), uint32(later.size())));
+            EXPECT_TRUE(segment->Flush());
+            ASSERT_TRUE(segment->Close());
+        }
+        cKWDBSegmentPackedFile* reader = OpenNew(name, false);
+        ASSERT_TRUE(reader->IsOpen());
+        EXPECT_EQ(old, ReadAll(reader, kOld)) << "the record stored before the failed flush";
+        if (roomAgain) {
+            EXPECT_EQ(added, ReadAll(reader, kNew));
+            EXPECT_EQ(later, ReadAll(reader, kLater));
+        }
+        reader->Close();
+    }
 }
