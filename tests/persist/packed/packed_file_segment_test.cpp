@@ -599,3 +599,38 @@ TEST_F(PackedFileSegmentTest, AFlushCutShortByAFullDiskLosesNoRecordAtTheNextFlu
         reader->Close();
     }
 }
+
+// A record written through an open record, in memory or spilled to its temporary file, whose commit
+// the disk cuts short: the close reports it, and the segment's close fails too, so that no caller
+// takes a file without the record for a whole one.
+TEST_F(PackedFileSegmentTest, ACommitTheDiskCutsShortIsReportedAtTheRecordAndTheSegment) {
+    for (const uint32 size : {100000u, 2000100u}) {
+        SCOPED_TRACE(size);
+        const std::string name = "commit" + std::to_string(size) + ".dat";
+        cKWDBSegmentPackedFile* segment = OpenNew(name);
+        segment->EnableCompressionForAllRecords(false);
+        const std::vector<uint8> kept = PatternBytes(50, 1);
+        ASSERT_TRUE(segment->WriteRecord({1, 1, 1}, kept.data(), uint32(kept.size())));
+        ASSERT_TRUE(segment->Flush());
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+        const std::vector<uint8> bytes = PatternBytes(size, 2);
+        ASSERT_TRUE(record->SetFieldVoid(bytes.data(), size));
+        bool closed = true;
+        bool segmentClosed = true;
+        {
+            // The spilled bytes are there already; the packed file cannot take them.
+            FileSizeLimit full(rlim_t(std::filesystem::file_size(folder / name) + size / 2));
+            closed = segment->CloseRecord(record);
+            segmentClosed = segment->Close();
+        }
+        record->Release();
+        EXPECT_FALSE(closed && segmentClosed) << "a record that is not in the file was reported committed";
+        cKWDBSegmentPackedFile* reader = OpenNew(name, false);
+        ASSERT_TRUE(reader->IsOpen());
+        EXPECT_EQ(kept, ReadAll(reader, {1, 1, 1}));
+        const std::vector<uint8> back = ReadAll(reader, kKey);
+        EXPECT_TRUE(back.empty() || back == bytes) << "a cut record is listed";
+        reader->Close();
+    }
+}
