@@ -2,6 +2,7 @@
 // commits, spilling, copying between segments, import and export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "persist/dbpf_test_image.h"
@@ -632,5 +633,63 @@ TEST_F(PackedFileSegmentTest, ACommitTheDiskCutsShortIsReportedAtTheRecordAndThe
         const std::vector<uint8> back = ReadAll(reader, kKey);
         EXPECT_TRUE(back.empty() || back == bytes) << "a cut record is listed";
         reader->Close();
+    }
+}
+
+// Records marked compressed that do not hold what the mark says (a caller's mistake, or another
+// program's file): a listed size above or below the block's own, plain bytes marked compressed, and
+// a mark for a key without a record. Reads fail plainly or give the block's bytes, never more than
+// the listed size, also after the file is opened again.
+TEST_F(PackedFileSegmentTest, RecordsMarkedCompressedAgainstTheirBytesReadPlainlyOrFail) {
+    cKWDBSegmentPackedFile* source = OpenNew("source.dat");
+    source->EnableCompressionForAllRecords(true);
+    const std::vector<uint8> text = CompressibleBytes(4000, 5);
+    ASSERT_TRUE(source->WriteRecord(kKey, text.data(), 4000));
+    ASSERT_TRUE(source->GetRecordCompressed(kKey));
+    std::vector<uint8> block(source->GetRecordSizeRaw(kKey));
+    uint32 blockSize = uint32(block.size());
+    ASSERT_EQ(blockSize, source->ReadRecordRaw(kKey, block.data(), blockSize));
+
+    const cKWPersistResourceKey kLow(1, 1, 1), kHigh(1, 1, 2), kPlain(1, 1, 3), kNone(1, 1, 4);
+    cKWDBSegmentPackedFile* marked = OpenNew("marked.dat");
+    ASSERT_TRUE(marked->WriteRecordRaw(kLow, block.data(), blockSize));
+    ASSERT_TRUE(marked->SetRecordCompressed(kLow, true, 1000));
+    ASSERT_TRUE(marked->WriteRecordRaw(kHigh, block.data(), blockSize));
+    ASSERT_TRUE(marked->SetRecordCompressed(kHigh, true, 9000));
+    const std::vector<uint8> plain = PatternBytes(300, 6);
+    ASSERT_TRUE(marked->WriteRecordRaw(kPlain, plain.data(), 300));
+    ASSERT_TRUE(marked->SetRecordCompressed(kPlain, true, 300));
+    marked->SetRecordCompressed(kNone, true, 50);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as written");
+        if (reopened) {
+            ASSERT_TRUE(marked->Close());
+            ASSERT_TRUE(marked->Open(true, false));
+        }
+        for (const cKWPersistResourceKey& key : {kLow, kHigh, kPlain, kNone}) {
+            SCOPED_TRACE(key.mInstance);
+            const uint32 listed = marked->GetRecordSize(key);
+            std::vector<uint8> bytes(listed == kJNInvalidSize ? 16 : listed + 16, 0xEE);
+            uint32 size = uint32(bytes.size()) - 16;
+            const uint32 read = marked->ReadRecord(key, bytes.data(), size);
+            if (read != kJNInvalidSize) {
+                ASSERT_LE(read, listed);
+                ASSERT_LE(read, text.size()) << "bytes the block does not hold";
+                EXPECT_EQ(std::vector<uint8>(bytes.begin(), bytes.begin() + read),
+                          std::vector<uint8>(text.begin(), text.begin() + read));
+            }
+            EXPECT_EQ(std::vector<uint8>(bytes.end() - 16, bytes.end()), std::vector<uint8>(16, 0xEE))
+                << "nothing past the buffer's size";
+            cIKWPersistDBRecord* record = nullptr;
+            if (marked->OpenRecord(key, &record, kKWPersistOpenModeRead)) {
+                std::vector<uint8> all(record->GetSize());
+                EXPECT_LE(all.size(), text.size()) << "bytes the block does not hold";
+                all.resize(std::min(all.size(), text.size()));
+                if (!all.empty() && record->GetFieldVoid(all.data(), uint32(all.size())))
+                    EXPECT_EQ(all, std::vector<uint8>(text.begin(), text.begin() + all.size()));
+                EXPECT_TRUE(marked->CloseRecord(&record));
+            }
+        }
+        EXPECT_EQ(kJNInvalidSize, marked->GetRecordSize(kNone));
     }
 }
