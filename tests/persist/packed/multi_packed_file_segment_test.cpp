@@ -439,3 +439,39 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatStoreAKeyCompressedAndPlainServeAndM
         merged->Shutdown();
     }
 }
+
+// Merging a folder's files into one of those very files: the merged file holds every record the
+// folder served, each with the bytes it served, or the merge is refused and the file is left whole.
+TEST_F(MultiPackedFileSegmentTest, MergingIntoOneOfTheFoldersOwnFilesKeepsEveryServedRecord) {
+    Records a, b;
+    for (uint32 i = 0; i < 40; ++i) {
+        a[cKWPersistResourceKey(0x10, 1, i)] = std::string(300 + i, char('a' + i % 26));
+        b[cKWPersistResourceKey(0x20, 2, i)] = std::string(500 + i, char('A' + i % 26));
+    }
+    a[kK1] = "from a";
+    b[kK1] = "from b";
+    WritePacked(folder / "tree/a.dat", a);
+    WritePacked(folder / "tree/b.dat", b);
+    const std::vector<uint8> before = ReadFileBytes(folder / "tree/b.dat");
+    cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
+    ASSERT_TRUE(segment->Open(true, false));
+    const uint32 copied = segment->ConsolidateDatabaseRecords(cJNString((folder / "tree/b.dat").c_str()), nullptr);
+    segment->Close();
+
+    if (copied == kJNInvalidSize) {
+        EXPECT_EQ(before, ReadFileBytes(folder / "tree/b.dat")) << "a refused merge leaves the file whole";
+        return;
+    }
+    cJNAutoRefCount<cKWDBSegmentPackedFile> merged(new cKWDBSegmentPackedFile());
+    const cJNString path((folder / "tree/b.dat").c_str());
+    ASSERT_TRUE(merged->Init(1, &path, false));
+    ASSERT_TRUE(merged->Open(true, false));
+    Records served = a;
+    for (const auto& [key, text] : b)
+        served[key] = text;
+    EXPECT_EQ(served.size(), merged->GetRecordCount(nullptr));
+    for (const auto& [key, text] : served)
+        EXPECT_EQ(text, ReadText(merged.get(), key)) << key.mType << "/" << key.mInstance;
+    merged->Close();
+    merged->Shutdown();
+}
