@@ -829,16 +829,17 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
 }
 
 // The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
-// tree is shut down, and the keyboard does not come back to it when the run ends. Keys, clicks and
-// the wheel handed to it all the same (by a window that still holds it) find a tree without rows.
+// tree is shut down, and the keyboard does not come back to it when the run ends. A tree still held
+// by someone (here the test) then has no rows, and the player's keys, clicks and wheel reach
+// nothing of it; handed to it directly, they find no rows.
 TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     for (int i = 0; i < 12; ++i)
         Insert(0, ("n" + std::to_string(i)).c_str());
     manager->Plot();
     manager->KWSetFocus(tree);
+    const cJNAutoRefCount<cKWWinTreeView> held(tree);
     Press(0x28);
     ASSERT_EQ(tree->GetSelectionSize(), 1u);
-    cJNAutoRefCount<cKWWinTreeView> held(tree); // kept past its panel, to be handed input
     auto* menu = new cKWWinPieMenu;
     menu->SetFont(font);
     Add(menu, cJNRect(0, 0, 10, 10));
@@ -847,19 +848,25 @@ TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     queue.Then([&] { Press(27); });
     menu->Popup(160, 120, false, 1);
     manager->ProcessPostedMessages();
-    EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(tree)) << "the focus stays out of the panel";
+    EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(tree)) << "the keyboard went elsewhere";
+    EXPECT_TRUE(tree->Rows().empty());
+    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu})
+        Press(key);
+    Click(TextX(0), RowY(1));
+    Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+    // Handed to the tree itself all the same, by a window that holds it.
     for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu}) {
         cKWMessage down = Key(kKeyDown, key), up = Key(kKeyUp, key);
         tree->DoMessage(down);
         tree->DoMessage(up);
     }
-    EXPECT_EQ(tree->TopRow(), 0);
     for (cKWMessage m : {Mouse(kMouseDownL, TextX(0), RowY(1), kFlagLeftButton),
                          Mouse(kMouseUpL, TextX(0), RowY(1)), Mouse(kMouseWheel, 50, 50, 0, -120)})
         tree->DoMessage(m);
-    EXPECT_EQ(tree->GetSelectionSize(), 0u);
-    EXPECT_TRUE(tree->Rows().empty());
+    EXPECT_EQ(tree->TopRow(), 0);
     manager->Plot();
+    EXPECT_TRUE(tree->Rows().empty());
+    EXPECT_EQ(tree->GetSelectionSize(), 0u);
 }
 
 // The panel holding the tree closed while the player drags one of its nodes (by a timer, a posted
