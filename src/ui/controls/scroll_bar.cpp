@@ -339,17 +339,6 @@ bool cKWWinScrollbar::KWOnMouseUpL(int32 x, int32 y, uint32) {
     return true;
 }
 
-// The capture taken away while an arrow or the thumb is held (the game losing the focus, a modal
-// window taking the mouse) ends the press: the release goes elsewhere, and the arrow would stay
-// drawn held until the next press.
-bool cKWWinScrollbar::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
-    if (next == static_cast<cIKWWin*>(this) || mPressedPart == kPartNone)
-        return false;
-    mPressedPart = kPartNone;
-    InvalidateSelfAndParents();
-    return false;
-}
-
 bool cKWWinScrollbar::KWPaint() {
     const bool repeating = mPressedPart >= kPartPrevious && mPressedPart <= kPartPageNext && KWAmCapturing() &&
                            mCursorOverPressedPart;

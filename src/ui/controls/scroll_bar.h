@@ -101,7 +101,6 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
-    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 private:
     void step(int32 part);

@@ -170,32 +170,6 @@ TEST_F(ScrollBar, DraggingTheThumbReachesTheEndsAndStaysThere) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
-// The game losing the focus (or another window taking the mouse) while an arrow or the thumb is
-// held: the press ends there, so the arrow is no longer drawn held and the thumb follows no more.
-TEST_F(ScrollBar, LosingTheCaptureWhileHeldEndsThePress) {
-    ProbeWin* other = AddProbe("other", cJNRect(100, 0, 150, 50));
-    bar->SetMinMax(0, 50);
-    for (bool deactivated : {true, false}) {
-        for (int32 y : {100, 30}) { // the next arrow, then the thumb
-            bar->SetValue(0);
-            Route(Mouse(kMouseMove, 15, y));
-            Route(Mouse(kMouseDownL, 15, y, kFlagLeftButton));
-            ASSERT_NE(bar->GetPressedPart(), 0) << y;
-            const int32 value = bar->GetValue();
-            if (deactivated)
-                manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
-            else
-                manager->KWSetCapture(other);
-            EXPECT_EQ(bar->GetPressedPart(), 0) << y << " " << deactivated;
-            manager->KWSetCapture(nullptr);
-            Route(Mouse(kMouseMove, 15, 300));
-            clock.Advance(1000);
-            manager->Plot();
-            EXPECT_EQ(bar->GetValue(), value) << y << " " << deactivated;
-        }
-    }
-}
-
 TEST_F(ScrollBar, SizeLimitsAndSkinFrames) {
     cJNRect limits;
     ASSERT_TRUE(bar->GetMinMaxInfo(limits));
