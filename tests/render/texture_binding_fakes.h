@@ -78,7 +78,9 @@ public:
         b->levels.clear();
         uint32 w = image->width, h = image->height;
         for (uint32 l = 0; l < image->levelCount; ++l) {
-            const size_t bytes = size_t(std::max(w, block)) * std::max(h, block) * bits / 8;
+            // Whole blocks: a compressed level of a side that is no multiple of 4 fills its last block.
+            const size_t bytes =
+                size_t((w + block - 1) / block * block) * ((h + block - 1) / block * block) * bits / 8;
             b->levels.emplace_back(image->pixels[l], image->pixels[l] + bytes);
             w = std::max(1u, w / 2);
             h = std::max(1u, h / 2);

@@ -382,7 +382,10 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
         dst.colorSurfaceStride = -dst.colorSurfaceStride;
         src.colorSurfaceStride = -src.colorSurfaceStride;
     }
-    // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are.
+    // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are. A keyed
+    // copy to the right within one buffer goes from the right end of each row, so that it reads each
+    // pixel before it writes over it.
+    const bool rightToLeft = source == static_cast<cIKWBuffer*>(this) && destRect.left > sourceRect.left;
     uint8* d = dst.colorSurfaceBits;
     const uint8* s = src.colorSurfaceBits;
     for (uint32 y = 0; y < height; ++y, d += dst.colorSurfaceStride, s += src.colorSurfaceStride) {
@@ -390,7 +393,8 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
             std::memmove(d, s, size_t(width) * sourceBytes);
             continue;
         }
-        for (uint32 x = 0; x < width; ++x) {
+        for (uint32 i = 0; i < width; ++i) {
+            const uint32 x = rightToLeft ? width - 1 - i : i;
             const uint32 v = LoadNativePixel(s + x * sourceBytes, sourceBytes);
             if ((v & GetColorMaskForBufferType(sourceType.type)) != key)
                 StoreNativePixel(d + x * sourceBytes, sourceBytes, v);

@@ -92,7 +92,9 @@ bool cVX9ConditionTextures::RebuildDynamicTexture(int32 which) {
         !FormOf(source->format, source->dataType, form))
         return false;
 
-    // Every level of every frame, side by side in one buffer; each level at least one block a side.
+    // Every level of every frame, side by side in one buffer. A compressed level is whole blocks: a
+    // side that is no multiple of 4 (a level of 6 or 3 pixels) still fills its last block, as the
+    // driver reads it.
     struct Level {
         uint32 width, height;
         size_t offset, bytes;
@@ -101,7 +103,8 @@ bool cVX9ConditionTextures::RebuildDynamicTexture(int32 which) {
     size_t total = 0;
     uint32 w = source->width, h = source->height;
     for (uint32 l = 0; l < source->levelCount; ++l) {
-        const uint32 lw = std::max(w, form.block), lh = std::max(h, form.block);
+        const uint32 lw = (w + form.block - 1) / form.block * form.block;
+        const uint32 lh = (h + form.block - 1) / form.block * form.block;
         const size_t bytes = size_t(lw) * lh * form.bits / 8;
         levels.push_back({lw, lh, total, bytes});
         total += bytes;

@@ -45,6 +45,11 @@ public:
     uint32 refs = 0;
 };
 
+// A side in whole blocks' pixels.
+uint32 RoundUp(uint32 side, uint32 block) {
+    return (side + block - 1) / block * block;
+}
+
 class ConditionTextures : public ::testing::Test {
 protected:
     ConditionTextures() {
@@ -72,7 +77,7 @@ protected:
         resource->info.format = format;
         resource->info.dataType = type;
         for (uint32 l = 0; l < levels; ++l) {
-            std::vector<uint8> pixels(size_t(std::max(w, block)) * std::max(h, block) * bits / 8);
+            std::vector<uint8> pixels(size_t(RoundUp(w, block)) * RoundUp(h, block) * bits / 8);
             for (size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = uint8(i * 37 + l * 11 + 5);
             resource->levels.push_back(pixels);
@@ -134,6 +139,36 @@ TEST_F(ConditionTextures, EveryLevelIsTintedFromTheResourcesPixelsForTheZoom) {
     EXPECT_EQ(asked.back().mType, kY3DFSHTextureType);
     EXPECT_EQ(asked.back().mGroup, 0x1ABE787Du);
     EXPECT_EQ(asked.back().mInstance, 0x894FD650u + 3);
+}
+
+// A compressed texture whose levels are no multiples of 4 a side (12, 6, 3): each level keeps all
+// its blocks, every one of them tinted, as the driver reads them.
+TEST_F(ConditionTextures, CompressedLevelsOfOddSidesAreTintedBlockForBlock) {
+    const struct {
+        uint32 format, bits;
+        void (*tint)(void*, int32, const void*, int32, uint32, uint32, uint32);
+    } forms[] = {
+        {kGDTexFormatDXT1, 4, &nJNKorGL::TintTexture_DXT1},
+        {kGDTexFormatDXT5, 8, &nJNKorGL::TintTexture_DXT2345},
+    };
+    textures.SetLight(cY3DVector3(0.5f, 0.75f, 0.25f));
+    const uint32 tint = cVX9ConditionTextures::TintColour(cY3DVector3(0.5f, 0.75f, 0.25f));
+    for (const auto& f : forms) {
+        Make(f.format, kGDTypeByte, 12, 12, 3, f.bits, 4);
+        textures.SetZoom(1);
+        auto* made = static_cast<Binding*>(textures.Get(0));
+        ASSERT_NE(made, nullptr) << f.bits;
+        ASSERT_EQ(made->levels.size(), 3u);
+        const uint32 sides[3] = {12, 6, 3};
+        for (size_t l = 0; l < 3; ++l) {
+            const uint32 s = RoundUp(sides[l], 4);
+            const int32 stride = int32(s * f.bits * 4 / 8);
+            ASSERT_EQ(resource->levels[l].size(), size_t(s) * s * f.bits / 8);
+            std::vector<uint8> expected(resource->levels[l].size());
+            f.tint(expected.data(), stride, resource->levels[l].data(), stride, s, s, tint);
+            EXPECT_EQ(made->levels[l], expected) << "bits " << f.bits << " level " << l;
+        }
+    }
 }
 
 TEST_F(ConditionTextures, ALightChangeRetintsIntoTheSameBindingsOnlyWhenItMovedEnough) {
