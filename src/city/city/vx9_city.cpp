@@ -361,6 +361,12 @@ bool cVX9City::Init() {
     // A city rebuilt from the landscape of an obliterated one was established already.
     if (VX9CityObliteratedSegment())
         mEstablished = true;
+    // The scheduler starts out not established; a city established before it existed (set early,
+    // rebuilt from an obliterated city, or started again after a shutdown) tells it now, or its
+    // agents for an established city would never run, since SetEstablished with the same value
+    // does nothing. No message goes out: nothing changed for the rest of the game.
+    if (mComponents[kVX9CitySimulator])
+        reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])->SetCityEstablished(mEstablished);
     mInitialised = true;
     return true;
 }

@@ -272,6 +272,7 @@ bool cKWWinSlider::KWOnMouseDownL(int32 x, int32 y, uint32) {
     KWSetCapture();
     if (!KWAmCapturing())
         return false;
+    mDragging = true;
     float p = 0.0f;
     ConvertCursorPositionToPercentage(p, x, y);
     SetPercentage(p);
@@ -290,10 +291,22 @@ bool cKWWinSlider::KWOnMouseMove(int32 x, int32 y, uint32) {
 bool cKWWinSlider::KWOnMouseUpL(int32 x, int32 y, uint32) {
     if (!KWAmCapturing())
         return false;
+    mDragging = false;
     KWReleaseCapture();
     float p = 0.0f;
     ConvertCursorPositionToPercentage(p, x, y);
     SetPercentage(p);
     notify(kDragEnded);
     return true;
+}
+
+// The capture taken away mid-drag (the game losing the focus, a modal window taking the mouse): the
+// release goes elsewhere, so the drag ends here with what the release would tell, the thumb staying
+// where the last move left it. A target that applies a setting once the thumb is let go hears it.
+bool cKWWinSlider::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next == static_cast<cIKWWin*>(this) || !mDragging)
+        return false;
+    mDragging = false;
+    notify(kDragEnded);
+    return false;
 }

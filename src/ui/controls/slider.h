@@ -3,7 +3,7 @@
 // derived from it and the range. It draws flat (fill, centre line, thumb in the complementary
 // colour) or from one image of four cells (start cap, track, end cap, thumb). Every change of the
 // percentage is sent at once to the notification target (command 0x887113a3, the window id);
-// the end of a drag is 0x887113a4.
+// the end of a drag is 0x887113a4, sent on the release or when the capture is taken away mid-drag.
 //
 // The toolkit's scroll bar derives from it and replaces the metrics, the image layout, painting
 // and the mouse, so the virtual operations below are also the scroll bar's base.
@@ -80,6 +80,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 protected:
     bool is_vertical() const { return mDirection != kDirectionHorizontal; }
@@ -97,6 +98,8 @@ protected:
     int32 mEndInset = 0;
     cJNRect mThumbRect;
     bool mBusy = false;
+    // Between a press that took the capture and its release (or the capture's loss).
+    bool mDragging = false;
     cIKWBuffer* mpImage = nullptr;
     cJNRect mCell{0, 0, 16, 16};
 };

@@ -662,6 +662,9 @@ TEST_F(CityComponentTest, ACityLetGoOfWhileInitialisedShutsDownAndGoes) {
         cJNAutoRefCount<cVX9City> city = MakeCity();
         ASSERT_TRUE(city->Init());
         EXPECT_TRUE(city->GetEstablished());
+        cJNAutoRefCount<Recorder> after(new Recorder("after"));
+        Sim(city)->AddAgent(after, kVX9IntervalDay, cJNString("after"), kVX9AgentWhenEstablished);
+        EXPECT_TRUE(Sim(city)->GetAgentEnabled(cJNString("after"))) << "the scheduler knows it too";
         Deliver();
         EXPECT_EQ(posted->Count(kVX9MsgCityEstablished), 0u);
     }
@@ -934,4 +937,133 @@ TEST_F(CityObjectTest, SimGridsTakeTheirTractsFromTheOpenCity) {
         EXPECT_EQ(tracts(), std::make_pair(32, 64));
     }
     EXPECT_EQ(tracts(), std::make_pair(0, 0));
+}
+
+// A city saved at each point of its life loads and runs on: never initialised, initialised but not
+// yet started and paused by the player, from inside a day agent's message, and after its shutdown.
+TEST_F(CityObjectTest, ACitySavedAtAnyPointOfItsLifeLoadsAndRunsOn) {
+    // Never initialised.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->SetSize(1024, 1024));
+        city->SetCityName(cJNString("Fresh"));
+        EXPECT_TRUE(Save(city));
+        Deliver();
+    }
+    {
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        EXPECT_EQ(city->CellCountX(), 64);
+        ASSERT_TRUE(city->Init());
+        ASSERT_NE(city->GetSimulator(), nullptr);
+        EXPECT_TRUE(Sim(city)->IsHiddenPaused());
+        Start(city);
+        const uint32 d = Sim(city)->GetSimDateNumber();
+        Frames(city, 3);
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), d + 3);
+        city->Shutdown();
+        Deliver();
+    }
+    // Initialised, not yet started (hidden pause), established, paused by the player, clock halted.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        city->SetEstablished(true);
+        Sim(city)->Pause();
+        Hours(city)->Pause(true);
+        EXPECT_TRUE(Save(city));
+        city->Shutdown();
+        Deliver();
+    }
+    {
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        ASSERT_TRUE(city->Init());
+        EXPECT_TRUE(city->GetEstablished());
+        EXPECT_TRUE(Sim(city)->IsPaused());
+        EXPECT_TRUE(Hours(city)->IsPaused());
+        cJNAutoRefCount<Recorder> after(new Recorder("after"));
+        Sim(city)->AddAgent(after, kVX9IntervalDay, cJNString("after"), kVX9AgentWhenEstablished);
+        EXPECT_TRUE(Sim(city)->GetAgentEnabled(cJNString("after")));
+        Start(city);
+        const uint32 d = Sim(city)->GetSimDateNumber();
+        const uint32 t = Hours(city)->GetTimeOfDay();
+        Frames(city, 20);
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), d);
+        EXPECT_EQ(Hours(city)->GetTimeOfDay(), t);
+        Sim(city)->Resume();
+        Hours(city)->Pause(false);
+        Frames(city, 20);
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), d + 20);
+        EXPECT_NE(Hours(city)->GetTimeOfDay(), t);
+        EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 20u);
+        city->Shutdown();
+        Deliver();
+    }
+    // Saved from inside a day agent's message.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        Frames(city, 5);
+        bool saved = false;
+        cJNAutoRefCount<Recorder> saver(new Recorder("saver"));
+        saver->onMessage = [&](const Received&) {
+            if (!saved) saved = Save(city);
+            return true;
+        };
+        Sim(city)->AddAgent(saver, kVX9IntervalDay, cJNString("saver"), 3);
+        Frames(city, 2);
+        EXPECT_TRUE(saved);
+        city->Shutdown();
+        Deliver();
+    }
+    {
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        const uint32 d = Sim(city)->GetSimDateNumber();
+        Frames(city, 4);
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), d + 4);
+        city->Shutdown();
+        Deliver();
+    }
+    // Shut down but kept, then saved.
+    {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        Frames(city, 5);
+        city->Shutdown();
+        EXPECT_TRUE(Save(city));
+        Deliver();
+    }
+    {
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        ASSERT_TRUE(city->Init());
+        city->Shutdown();
+        Deliver();
+    }
+}
+
+// The scheduler runs the agents of an established city in a city that was established before its
+// scheduler existed: set before Init, or kept across a shutdown and a new Init.
+TEST_F(CityObjectTest, ACityEstablishedBeforeItsSchedulerRunsTheEstablishedAgents) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    city->SetEstablished(true);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(city->Init());
+        cJNAutoRefCount<Recorder> after(new Recorder("after")), before(new Recorder("before"));
+        Sim(city)->AddAgent(after, kVX9IntervalDay, cJNString("after"), kVX9AgentWhenEstablished);
+        Sim(city)->AddAgent(before, kVX9IntervalDay, cJNString("before"), kVX9AgentBeforeEstablished);
+        Start(city);
+        Frames(city, 3);
+        EXPECT_EQ(after->Count(kVX9MsgSimulatorDay), 3u);
+        EXPECT_EQ(before->Count(kVX9MsgSimulatorDay), 0u);
+        city->Shutdown();
+    }
+    Deliver();
 }

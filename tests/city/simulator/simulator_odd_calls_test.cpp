@@ -234,3 +234,64 @@ TEST_F(SchedulerOddCallsTest, IdleAgentsMayRemoveThemselvesAndTheNextInTheirSlic
     Frame(10);
     EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "third"}));
 }
+
+// Simulation-begin agents leave their set after their one message; one that takes itself or the
+// agent after it out of the set while it is served must neither lose nor repeat anyone's message.
+TEST_F(SchedulerOddCallsTest, ABeginAgentMayRemoveItselfOrTheNextWhileItIsServed) {
+    for (const bool itself : {true, false}) {
+        SCOPED_TRACE(itself);
+        cJNAutoRefCount<Recorder> a(new Recorder("a")), b(new Recorder("b"));
+        // Agents are served in the order of their addresses.
+        Recorder* first = a.get() < b.get() ? a.get() : b.get();
+        Recorder* second = first == a.get() ? b.get() : a.get();
+        sim->AddAgent(a, kVX9IntervalBegin, cJNString("a"), 3);
+        sim->AddAgent(b, kVX9IntervalBegin, cJNString("b"), 3);
+        first->onMessage = [&](const Received&) {
+            EXPECT_TRUE(sim->RemoveAgent(itself ? first : second, kVX9IntervalBegin));
+            return true;
+        };
+        const uint32 before = sim->GetSimDateNumber();
+        Frame();
+        Frame();
+        EXPECT_EQ(first->Count(kVX9MsgSimulatorAgentBase), 1u);
+        EXPECT_EQ(second->Count(kVX9MsgSimulatorAgentBase), itself ? 1u : 0u);
+        EXPECT_EQ(Names(), 0u);
+        EXPECT_GT(sim->GetSimDateNumber(), before) << "nothing pending holds the date";
+    }
+}
+
+// An agent that shuts the scheduler down from inside its message ends the city's time there: the
+// rest of the tick and the next ones deliver nothing and move no date.
+TEST_F(SchedulerOddCallsTest, AShutdownFromInsideAnAgentEndsTheTick) {
+    cJNAutoRefCount<Recorder> closer(new Recorder("closer")), other(new Recorder("other"));
+    closer->onMessage = [&](const Received&) {
+        sim->Shutdown();
+        return true;
+    };
+    sim->AddAgent(closer, kVX9IntervalDay, cJNString("closer"), 3);
+    sim->AddAgent(other, kVX9IntervalIdle, cJNString("other"), 3);
+    Frame();
+    Frame();
+    EXPECT_EQ(closer->Count(kVX9MsgSimulatorDay), 1u);
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(1, 1, 2000).DayNumber());
+    EXPECT_EQ(Names(), 0u);
+    sim->Init(); // the fixture shuts it down again
+}
+
+// A speed chosen inside a tick sets the length of the next day.
+TEST_F(SchedulerOddCallsTest, ASpeedChangedInsideATickPacesTheNextDay) {
+    cJNAutoRefCount<Recorder> slower(new Recorder("slower"));
+    slower->onMessage = [&](const Received&) {
+        sim->SetSimSpeed(0);
+        return true;
+    };
+    sim->AddAgent(slower, kVX9IntervalDay, cJNString("slower"), 3);
+    const uint32 before = sim->GetSimDateNumber();
+    Frame();
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 1);
+    EXPECT_EQ(sim->GetSimSpeed(), 0);
+    Frame(4800);
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 1) << "a day now takes 5000 ms";
+    Frame(300);
+    EXPECT_EQ(sim->GetSimDateNumber(), before + 2);
+}

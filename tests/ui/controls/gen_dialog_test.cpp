@@ -191,6 +191,31 @@ TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParen
     EXPECT_EQ(CountEntries(journal, "parent move 89,-5"), 1) << ::testing::PrintToString(journal);
 }
 
+// A drag cut off by the game losing the focus or by another window taking the mouse: the button
+// comes up elsewhere, and the dialog stays where it was left when the pointer next passes over it
+// with no button held.
+TEST_F(GenDialog, ADragCutOffByALostCaptureEndsThere) {
+    ProbeWin* other = AddProbe("other", cJNRect(300, 0, 320, 20));
+    auto* d = Dialog(cKWWinGenDlg::kFillColour, cJNRect(20, 20, 120, 100));
+    ASSERT_TRUE(Main()->ChildAdd(d));
+    for (bool deactivated : {true, false}) {
+        const cJNRect before = *d->GetArea();
+        Route(Mouse(kMouseMove, before.left + 4, before.top + 4));
+        Route(Mouse(kMouseDownL, before.left + 4, before.top + 4, kFlagLeftButton));
+        Route(Mouse(kMouseMove, before.left + 14, before.top + 4, kFlagLeftButton));
+        if (deactivated)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        else
+            manager->KWSetCapture(other);
+        const cJNRect left = *d->GetArea();
+        EXPECT_EQ(left.left, before.left + 10) << deactivated;
+        manager->KWSetCapture(nullptr);
+        Route(Mouse(kMouseMove, left.left + 30, left.top + 20));
+        Route(Mouse(kMouseMove, left.left + 60, left.top + 30));
+        EXPECT_EQ(*d->GetArea(), left) << "no button is held; " << deactivated;
+    }
+}
+
 TEST_F(GenDialog, AFramedDialogWithItsControls) {
     EXPECT_EQ(InstallSkin(controls), SkinEntries().size());
     cJNAutoRefCount<cIKWFont> font = SansFont(11);

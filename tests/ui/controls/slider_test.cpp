@@ -114,6 +114,53 @@ TEST_F(Slider, DraggingReportsEachChangeThenTheRelease) {
     EXPECT_EQ(slider->GetValue(), 32);
 }
 
+// The capture taken away mid-drag (the game losing the focus, another window taking the mouse): the
+// release goes elsewhere, so the target hears that the drag ended as it would from the release, once,
+// with the thumb where the drag left it.
+TEST_F(Slider, ADragCutOffByALostCaptureEndsAsAReleaseWould) {
+    ProbeWin* other = AddProbe("other", cJNRect(100, 0, 150, 50));
+    auto heard = [&] {
+        std::vector<std::string> commands;
+        for (const std::string& e : journal) {
+            if (e.rfind("parent command ", 0) == 0)
+                commands.push_back(e);
+        }
+        return commands;
+    };
+    for (bool deactivated : {true, false}) {
+        slider->SetValue(0);
+        journal.clear();
+        Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 20, 10 + 32, kFlagLeftButton));
+        EXPECT_EQ(slider->GetValue(), 24) << deactivated;
+        if (deactivated)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        else
+            manager->KWSetCapture(other);
+        EXPECT_EQ(heard(), (std::vector<std::string>{kSliderChanged, kSliderChanged, kSliderDragEnded}))
+            << deactivated;
+        manager->KWSetCapture(nullptr);
+        Route(Mouse(kMouseMove, 20, 100));
+        Route(Mouse(kMouseUpL, 20, 100));
+        EXPECT_EQ(slider->GetValue(), 24) << "no button is held; " << deactivated;
+        EXPECT_EQ(heard().size(), 3u) << "the drag ended once; " << deactivated;
+    }
+    // A release in the slider itself still reports each change, then the end of the drag, once.
+    journal.clear();
+    Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, 10 + 80));
+    EXPECT_EQ(heard(), (std::vector<std::string>{kSliderChanged, kSliderChanged, kSliderDragEnded}));
+    EXPECT_EQ(slider->GetValue(), 0);
+
+    // A slider destroyed mid-drag takes its capture along: its target hears the drag end, once.
+    journal.clear();
+    Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton));
+    manager->DestroyWindow(slider);
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(heard(), (std::vector<std::string>{kSliderChanged, kSliderDragEnded}));
+}
+
 TEST_F(Slider, ATrackNoLongerThanItsThumbHasOnePosition) {
     slider->SetArea(cJNRect(10, 10, 42, 42));
     slider->SetMaximumValue(100);

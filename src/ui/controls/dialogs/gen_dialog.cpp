@@ -295,6 +295,15 @@ bool cKWWinGenDlg::KWOnMouseUpL(int32, int32, uint32) {
     return true;
 }
 
+// The capture taken away mid-drag (the game losing the focus, a modal window taking the mouse) ends
+// the drag: the release goes elsewhere, and the dialog would otherwise follow the pointer with no
+// button held.
+bool cKWWinGenDlg::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next != static_cast<cIKWWin*>(this))
+        mDragging = false;
+    return false;
+}
+
 bool cKWWinGenDlg::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
     if (GetFlag(kWinFlagMoveable)) {
         if (mDragging)

@@ -63,6 +63,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 modifiers) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 modifiers) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 modifiers) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnCommand(uint32 code, uintptr_t data) override;
 
     // The background's corner cell of the frame, and the frame's widths (left, top, right, bottom).

@@ -187,3 +187,93 @@ TEST_F(PartialPlot, EveryChangeBetweenPlotsLeavesThePictureAWholePlotDraws) {
 }
 
 } // namespace
+
+namespace {
+
+// Windows as wide or tall as the coordinate range, or lying at its ends on every side, shown (plain,
+// buffered, blended or plotted late, in the main window or in a panel), repainted, then destroyed
+// while shown or after being hidden: each step leaves the picture a whole plot draws, and a window
+// changed afterwards is drawn again where the wide one lay.
+TEST_F(PartialPlot, WindowsAtTheEndsOfTheCoordinateRangeLeaveLaterPlotsWhole) {
+    const cJNRect areas[] = {
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {-1, 0, INT32_MAX, 20},   // 2^31 wide
+        {0, -1, 20, INT32_MAX},   // 2^31 tall
+        {INT32_MIN, 0, 10, 20},   // from the left end
+        {0, INT32_MIN, 20, 10},   // from the top end
+        {0, 0, INT32_MAX, 20},    // to the right end
+        {0, 0, 20, INT32_MAX},    // to the bottom end
+        {INT32_MAX - 5, 0, INT32_MAX, 20},
+        {0, INT32_MAX - 5, 20, INT32_MAX},
+        {INT32_MIN, INT32_MIN, -1, -1},
+    };
+    ProbeWin* backdrop = Filled("backdrop", {0, 0, kScreenWidth, kScreenHeight}, 0xff101010);
+    backdrop->SetFlag(cIKWWin::kWinFlagSortable, false);
+    ProbeWin* dot = Filled("dot", {4, 4, 8, 8}, 0xff00ff00);
+    ProbeWin* panel = Filled("panel", {10, 10, 60, 40}, 0xff404040);
+    manager->Plot();
+
+    // The picture a plot leaves against the one a whole plot on a cleared screen draws: the first
+    // pixel that differs, or nothing.
+    auto differs = [&]() -> std::string {
+        manager->Plot();
+        const std::vector<uint32> partial = Snapshot();
+        screen.keepsPicture = false;
+        screen.Clear(0xff000000u);
+        manager->Plot();
+        screen.keepsPicture = true;
+        const std::vector<uint32> whole = Snapshot();
+        for (size_t i = 0; i < partial.size(); ++i) {
+            if (partial[i] != whole[i])
+                return "(" + std::to_string(i % kScreenWidth) + ", " + std::to_string(i / kScreenWidth) + ")";
+        }
+        return "";
+    };
+    const uint32 flags[] = {0, cIKWWin::kWinFlagPBuff, cIKWWin::kWinFlagAlphaBlend, cIKWWin::kWinFlagDelayedPlot};
+    for (const cJNRect& area : areas) {
+        for (uint32 flag : flags) {
+            for (int way = 0; way < 4; ++way) {
+                const bool inPanel = (way & 1) != 0, hiddenFirst = (way & 2) != 0;
+                const std::string what = std::to_string(area.left) + "," + std::to_string(area.top) + "," +
+                                         std::to_string(area.right) + "," + std::to_string(area.bottom) +
+                                         " flag " + std::to_string(flag) + " way " + std::to_string(way);
+                ProbeWin* wide = Filled("wide", area, 0xff0000ff, inPanel ? panel : nullptr);
+                if (flag != 0) {
+                    wide->SetFlag(flag, true);
+                    wide->InvalidateSelfAndParents();
+                }
+                // Each step with a small change elsewhere, as the game has while a window opens or
+                // closes: the plot redraws only around what changed.
+                auto blink = [&](ProbeWin* w) {
+                    colours[w] ^= 0x00ffff00u;
+                    w->InvalidateSelfAndParents();
+                };
+                blink(dot);
+                EXPECT_EQ(differs(), "") << what << " shown";
+                // Repainted where it lies: the damage is its own area, joined to the dot's.
+                blink(wide);
+                blink(dot);
+                EXPECT_EQ(differs(), "") << what << " repainted";
+                if (hiddenFirst) {
+                    wide->HideWindow();
+                    blink(dot);
+                    EXPECT_EQ(differs(), "") << what << " hidden";
+                }
+                windows.pop_back();
+                colours.erase(wide);
+                manager->DestroyWindow(wide);
+                manager->ProcessPostedMessages();
+                blink(dot);
+                EXPECT_EQ(differs(), "") << what << " destroyed";
+                blink(dot);
+                blink(panel);
+                manager->Plot();
+                EXPECT_EQ(screen.Pixel(5, 5), colours[dot]) << what;
+                EXPECT_EQ(screen.Pixel(30, 30), colours[panel]) << what;
+                EXPECT_EQ(differs(), "") << what << " later";
+            }
+        }
+    }
+}
+
+} // namespace
