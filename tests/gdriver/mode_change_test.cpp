@@ -43,7 +43,8 @@ TEST_F(ModeChange, WhatCallersHoldFromTheOldModeIsRefusedAndTheNewModeDraws) {
     EXPECT_FALSE(regions->DrawBufferRegion(region, 0, 0, 4, 4, 0, 0));
     EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 4, 4, nullptr), nullptr);
     const uint32 texel = 0xffffffff;
-    EXPECT_FALSE(driver->LoadTextureLevel(texture, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(texture, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
     driver->DrawArrays(kGDPrimTriangleList, 0, 3);
     driver->Clear(kGDClearColor);
     driver->SetViewport(0, 0, 10, 10);

@@ -13,7 +13,8 @@ class VertexBufferExtension : public RecordedDriver {
 protected:
     void SetUp() override {
         RecordedDriver::SetUp();
-        ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
+        ASSERT_TRUE(
+            driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
         driver->Flush(); // the first frame end makes the buffer
         gl().Clear();
     }
@@ -23,9 +24,7 @@ protected:
         RecordedDriver::TearDown();
     }
     // Writes `count` vertices of the buffer's 32-byte layout.
-    static void Fill(void* at, uint32 count) {
-        std::memset(at, 0, size_t(count) * 32);
-    }
+    static void Fill(void* at, uint32 count) { std::memset(at, 0, size_t(count) * 32); }
     cIKWGDriverVertexBufferExtension* vb = nullptr;
 };
 
