@@ -289,6 +289,46 @@ TEST_F(OffscreenDriver, TheSnapshotCopiesTheColourBufferIntoA32BitBuffer) {
     snapshot->Release();
 }
 
+// Snapshot rectangles of odd sizes: empty or negative ones give no picture, one far larger than any
+// buffer is refused rather than allocated, one wholly off the frame is opaque black, and a caller's
+// buffer smaller than the rectangle is filled only as far as it reaches.
+TEST_F(OffscreenDriver, SnapshotRectanglesOfOddSizes) {
+    DrawScene();
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    struct Case {
+        int32 x, y, w, h;
+        const char* what;
+    };
+    const Case refused[] = {
+        {0, 0, 0, 10, "no columns"},
+        {0, 0, 10, -4, "negative rows"},
+        {0, 0, INT32_MAX, INT32_MAX, "larger than any buffer"},
+    };
+    for (const Case& c : refused) {
+        cIKWBuffer* buffer = snapshot->CopyColorBuffer(c.x, c.y, c.w, c.h, nullptr);
+        EXPECT_TRUE(buffer == nullptr || !buffer->IsReady()) << c.what;
+        if (buffer)
+            buffer->Release();
+    }
+    for (const Case& c : {Case{5000, -300, 8, 8, "below and right of the frame"},
+                          Case{INT32_MAX - 2, 0, 8, 4, "a right edge past any int"}}) {
+        cIKWBuffer* off = snapshot->CopyColorBuffer(c.x, c.y, c.w, c.h, nullptr);
+        ASSERT_NE(off, nullptr) << c.what;
+        ASSERT_TRUE(off->IsReady()) << c.what;
+        for (int32 y = 0; y < c.h; ++y)
+            for (int32 x = 0; x < c.w; ++x)
+                ASSERT_EQ(off->GetPixel(x, y), 0xff000000u) << c.what << " " << x << "," << y;
+        off->Release();
+    }
+    cIKWBuffer* small = snapshot->CopyColorBuffer(0, 600 - int32(kSide), 4, 4, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 800, 600, small), small) << "cut to the buffer";
+    EXPECT_EQ(small->Width(), 4u);
+    small->Release();
+    snapshot->Release();
+}
+
 // Two textures on two stages, the alpha test, linear fog and coordinates generated from positions,
 // each in its own part of the viewport:
 //   top left      a 4 x 4 checker (white, orange) on stage 0 times a 2 x 2 light map (grey left,
