@@ -65,11 +65,14 @@ TEST_F(LostDevice, TexturesTouchedWhileLostAreSafeAndUsableAfterTheReturn) {
 
     const uint32 texels[16] = {};
     const uint32 during = driver->CreateTexture(kGDInternalRGB5A1, 8, 8, 1, kGDTextureHintNone);
-    EXPECT_FALSE(driver->LoadTextureLevel(during, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
-    EXPECT_FALSE(driver->LoadTextureLevel(before, 1, 0, 0, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(during, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(before, 1, 0, 0, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
     driver->TexStage(0);
     driver->BindTexture(kGDTexture2D, before);
-    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 4, 4, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte, texels);
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 4, 4, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte,
+                       texels);
     driver->DeleteTextures(1, &before);
     driver->Flush();
     driver->GetError();
