@@ -3,6 +3,8 @@
 // afterwards still reaches GL.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gdriver/driver_fixture.h"
 #include "gdriver/kw_gdriver_extensions.h"
 
@@ -102,6 +104,43 @@ TEST_F(OutOfRangeValues, AreRefusedWithoutTouchingMemoryOutsideTheTables) {
         driver->Flush();
         driver->GetError();
     }
+    // Numbers outside 0 to 1, infinite or not numbers at all, wherever the driver takes a float.
+    const float odd[] = {-1.0f, 2.0f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (const float f : odd) {
+        SCOPED_TRACE(testing::Message() << "float " << f);
+        const float four[4] = {f, f, f, f};
+        const float sixteen[16] = {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f};
+        driver->AlphaFunc(kGDTestGreater, f);
+        driver->ClearColor(f, f, f, f);
+        driver->ClearDepth(double(f) * 1e10);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->ColorMultiplier(f, f, f);
+        driver->AlphaMultiplier(f);
+        driver->Fog(kGDFogColor, four);
+        driver->Fog(kGDFogDensity, four);
+        driver->Fog(kGDFogStart, four);
+        driver->Fog(kGDFogEnd, four);
+        driver->TexEnv(kGDTextureEnv, kGDTextureEnvColor, four);
+        driver->LoadMatrix(sixteen);
+        driver->TexStageMatrix(sixteen, 0, 2, eGDTexMatFlags(0));
+        lighting->LightModelAmbient(f, f, f, f);
+        lighting->LightColor(0, 1, four);
+        lighting->LightPosition(0, four);
+        lighting->LightDirection(0, four);
+        lighting->MaterialColor(0, four);
+        lighting->MaterialColor(4, four);
+        lighting->MaterialColor(four, four, four, four, f);
+        const float priority = f;
+        const uint32 t = 0;
+        driver->PrioritizeTextures(1, &t, &priority);
+        const sVF_V3F tri[3] = {{f, f, f}, {1, 0, 0}, {0, 1, 0}};
+        driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+        driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+        driver->Flush();
+        driver->GetError();
+    }
+    driver->LoadIdentity();
     lighting->Release();
 
     // The driver still draws.
