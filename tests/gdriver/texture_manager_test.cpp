@@ -153,6 +153,23 @@ TEST_F(TextureManager, HandlesAreReusedAndTheWhiteTextureStays) {
     EXPECT_TRUE(resident[2]);
 }
 
+// A handle deleted twice, or one never made, is freed at most once: later textures never share a
+// handle, so deleting one cannot take another's surface.
+TEST_F(TextureManager, AHandleDeletedTwiceIsHandedOutOnce) {
+    uint32 ids[2];
+    driver->GenTextures(2, ids);
+    const uint32 twice[4] = {ids[0], ids[0], 9999, 0xffffffffu};
+    driver->DeleteTextures(4, twice);
+    manager->FreeTexture(ids[0]);
+    uint32 again[3];
+    driver->GenTextures(3, again);
+    EXPECT_NE(again[0], again[1]);
+    EXPECT_NE(again[1], again[2]);
+    EXPECT_NE(again[0], again[2]);
+    for (const uint32 id : again)
+        EXPECT_NE(id, ids[1]) << "still in use";
+}
+
 // Owners reload their textures after a restore; the white texture has no owner but the manager.
 TEST_F(TextureManager, TheWhiteTextureIsWhiteAgainAfterTheDeviceComesBack) {
     const uint32 h = manager->NewTexture();
