@@ -86,4 +86,49 @@ TEST_F(ModeChange, WhatCallersHoldFromTheOldModeIsRefusedAndTheNewModeDraws) {
     vb->Release();
 }
 
+// Extensions a caller still holds when the driver is shut down and let go: each stays safe to call
+// and to release, whatever object answers it.
+TEST_F(ModeChange, ExtensionsOutliveTheDriverSafely) {
+    cIKWGDriverVertexBufferExtension* vb = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    cIKWGDriverLightingExtension* lighting = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverLightingExtensionIID, reinterpret_cast<void**>(&lighting)));
+    driver->Flush();
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    void* held = vb->GetVertices(0, 6);
+    ASSERT_NE(held, nullptr);
+
+    // Shut down twice, flushed and drawn into after.
+    EXPECT_TRUE(driver->Shutdown());
+    driver->Shutdown();
+    driver->Flush();
+    const sVF_V3F tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Release();
+    driver = nullptr;
+
+    vb->ReleaseVertices(0);
+    EXPECT_EQ(vb->GetVertices(0, 3), nullptr);
+    EXPECT_FALSE(vb->DrawPrims(0, kGDPrimTriangleList, held, 6 * 32));
+    uint16 indices[3] = {0, 1, 2};
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, indices, held, 6 * 32));
+    vb->Reset();
+    EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(regions->DrawBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 4, 4, nullptr), nullptr);
+    const float colour[4] = {1, 1, 1, 1};
+    lighting->EnableLighting(true);
+    lighting->LightColor(0, 1, colour);
+    lighting->MaterialColor(1, colour);
+    lighting->Release();
+    snapshot->Release();
+    regions->Release();
+    vb->Release();
+}
+
 } // namespace

@@ -111,6 +111,9 @@ TEST_F(VertexBufferExtension, BuffersThatAreNotThereOrWentAwayAreRefused) {
     EXPECT_FALSE(vb->DrawPrims(0, kGDPrimTriangleList, held, 30 * 32));
     EXPECT_EQ(vb->GetVertices(0, 4), nullptr);
     EXPECT_EQ(vb->MaxVertices(0), 0u);
+    vb->Reset(); // nothing to make the buffer with while the display is away
+    EXPECT_EQ(vb->MaxVertices(0), 0u);
+    EXPECT_EQ(vb->GetVertices(0, 4), nullptr);
 
     // Back again, the buffer is whole and unlocked.
     level = kD3DOk;
