@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "props/props_world.h"
 #include "framework/object/unknown_list.h"
+#include "props/props_world.h"
 #include "props/vx_exemplar_cache.h"
 
 namespace {
@@ -156,6 +156,41 @@ TEST_F(CachedAncestry, AQueryThatAddsExemplarsWhileItRuns) {
     ASSERT_TRUE(cache->PerformQuery(&query, result.AsPPTypeParam()));
     EXPECT_EQ(cache->ExemplarCount(), 39u);
     EXPECT_GE(result->Size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExemplarAncestry, EveryTypedAdderOfAnInheritedIdMakesAnOwnOverride) {
+    auto top = NewCohort(CohortKey(1));
+    for (uint32 id : {0x10u, 0x20u, 0x30u, 0x40u})
+        top->AddProperty(id, id, false);
+    auto e = NewExemplar(ExemplarKey(2));
+    e->SetCohort(top.get(), false);
+    const uint8 bytes[] = {1, 2, 3, 4};
+    cJNAutoRefCount<cVXProperty> object(new cVXProperty(0x99));
+    EXPECT_TRUE(e->AddProperty(0x10, 7u, false));
+    EXPECT_TRUE(e->AddProperty(0x20, cJNString("own"), false));
+    EXPECT_TRUE(e->AddProperty(0x30, static_cast<void*>(const_cast<uint8*>(bytes)), 4, false));
+    EXPECT_TRUE(
+        e->AddProperty(0x40, static_cast<cIKWUnknown*>(static_cast<cIVXProperty*>(object.get())), false));
+    for (uint32 id : {0x10u, 0x20u, 0x30u, 0x40u}) {
+        EXPECT_EQ(U32Of(*top, id), id) << "the cohort keeps " << id;
+        EXPECT_TRUE(e->IsPropertyLocal(id)) << id;
+        EXPECT_NE(e->GetProperty(id), top->GetProperty(id)) << id;
+    }
+    EXPECT_EQ(U32Of(*e, 0x10), 7u);
+    cJNString text;
+    EXPECT_TRUE(e->AsIVXPropertyHolder()->GetProperty(0x20, text));
+    EXPECT_STREQ(text.ToChar(), "own");
+    // The copy adder never shares: an inherited property copied in becomes an own one of its own.
+    EXPECT_TRUE(e->RemoveAllProperties(false));
+    EXPECT_TRUE(e->CopyAddProperty(top->GetProperty(0x10), false));
+    EXPECT_TRUE(e->IsPropertyLocal(0x10));
+    EXPECT_NE(e->GetProperty(0x10), top->GetProperty(0x10));
+    EXPECT_TRUE(e->AddProperty(0x10, 8u, false));
+    EXPECT_EQ(U32Of(*top, 0x10), 0x10u);
 }
 
 } // namespace
