@@ -21,23 +21,26 @@ std::string Utf16(const std::string& ascii) {
 
 TEST(FileParserChecks, BrokenTextEndsInAResultNotAFault) {
     ScratchFolder folder;
+    const std::string be = std::string("\xFE\xFF\0s\0e\0t\0 \0d\0 \0"
+                                       "1\0\n",
+                                       18);
     const struct {
         const char* name;
         std::string text;
         bool ok;
+        const char* variable; // set by the file, or null
+        std::string value;
     } cases[] = {
-        {"bom-only.txt", "\xFF\xFE", true},
-        {"odd.txt", Utf16("set a 1\n") + "s", false}, // the stray byte is a line of its own
-        {"lone-high.txt", Utf16("set b ") + std::string("\x00\xD8", 2) + Utf16("\n").substr(2), true},
-        {"lone-low.txt", Utf16("set c 1 ") + std::string("\x00\xDC", 2), true},
-        {"big-endian.txt",
-         "\xFE\xFF" + std::string("\0s\0e\0t\0 \0d\0 \0"
-                                  "1\0\n",
-                                  16),
-         true},
-        {"not-utf8.txt", "set e \xC3\x41\xFF\xFE\n", true},
-        {"nul.txt", std::string("set f 1\0 junk\n", 14), true},
-        {"bad-command.txt", "\xFF\xFF\xFF\n", false},
+        {"bom-only.txt", "\xFF\xFE", true, nullptr, ""},
+        // The stray last byte is a line of its own, which is no command.
+        {"odd.txt", Utf16("set a 1\n") + "s", false, "a", "1"},
+        {"lone-high.txt", Utf16("set b ") + std::string("\x00\xD8", 2) + Utf16("\n").substr(2), true, nullptr,
+         ""},
+        {"lone-low.txt", Utf16("set c 1 ") + std::string("\x00\xDC", 2), true, "c", "1"},
+        {"big-endian.txt", be, true, "d", "1"},
+        {"not-utf8.txt", "set e \xC3\x41\xFF\xFE\n", true, "e", "\xC3\x41\xFF\xFE"},
+        {"nul.txt", std::string("set f 1\0 junk\n", 14), true, "f", "1"},
+        {"bad-command.txt", "\xFF\xFF\xFF\n", false, nullptr, ""},
     };
     for (const auto& c : cases) {
         folder.Write(c.name, c.text);
@@ -46,6 +49,11 @@ TEST(FileParserChecks, BrokenTextEndsInAResultNotAFault) {
         files->SetParser(parser);
         files->AddInputFilePath((folder / c.name).c_str(), kInputFileRequired);
         EXPECT_EQ(files->ParseFiles(), c.ok) << c.name << ": " << files->ErrorString();
+        if (!c.ok)
+            EXPECT_NE(std::string(files->ErrorString()).find(std::string(" at ") + c.name), std::string::npos)
+                << c.name << ": " << files->ErrorString();
+        if (c.variable)
+            EXPECT_EQ(rulestest::Var(*parser, c.variable), c.value) << c.name;
     }
 }
 
