@@ -8,6 +8,8 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "occupants/buildings/vx9_building_occupant.h"
+#include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"
@@ -221,6 +223,46 @@ TEST_F(OccupantKindsSavedCity, ADamagedWallRecordIsRefused) {
     EXPECT_EQ(whole->GetEdgeFlags(), 0xF);
     EXPECT_EQ(whole->GetLot(), nullptr);
     EXPECT_TRUE(segment->Close());
+}
+
+
+// Buildings part-way through construction, lit, with the names their players typed: bytes that are
+// no UTF-8, a name of 100,000 characters, and one cleared to nothing, which still stands before the
+// exemplar's name. Each comes back from the saved city as it was.
+TEST_F(OccupantKindsSavedCity, BuildingsComeBackWithTheirNamesAndConstructionAsTheyWere) {
+    ASSERT_TRUE(VX9RegisterOccupantManagerClasses());
+    auto exemplar = NewExemplar(propstest::ExemplarKey(0x43));
+    cVXPropertyHelp::SetPropertyValue(exemplar->AsIVXPropertyHolder(), kVX9PropertyExemplarName,
+                                      cJNString("Tower"));
+    const std::vector<std::string> names = {std::string("Caf\xE9 \xFF\xFE\x80 end", 13),
+                                            std::string(100000, 'n') + "\xC3", std::string()};
+    std::vector<cJNAutoRefCount<cVX9BuildingOccupant>> buildings;
+    std::vector<cIKWSerializable*> roots;
+    for (size_t i = 0; i < names.size(); ++i) {
+        buildings.emplace_back(new cVX9BuildingOccupant);
+        cVX9BuildingOccupant* b = buildings.back().get();
+        b->SetDefaultExemplar(exemplar.get());
+        cJNString given(names[i].data(), static_cast<uint32>(names[i].size()));
+        b->SetName(given);
+        b->SetCompletionPercent(VX9Percentage(0.25f * float(i + 1)));
+        b->SetLit(i != 1);
+        b->SetOrientation(long(i));
+        roots.push_back(b);
+    }
+    const cJNString path = PathOf("City - Names.vx9");
+    ASSERT_TRUE(Save(path, roots));
+    const auto back = Load(path);
+    ASSERT_EQ(back.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* b = As<cVX9BuildingOccupant>(back[i].get());
+        ASSERT_NE(b, nullptr) << i;
+        cJNString name;
+        ASSERT_TRUE(b->GetName(name)) << i;
+        EXPECT_EQ(std::string(name.Data(), name.Strlen()), names[i]) << i;
+        EXPECT_EQ(float(b->GetCompletionPercent()), 0.25f * float(i + 1));
+        EXPECT_EQ(b->IsLit(), i != 1);
+        EXPECT_EQ(b->GetOrientation(), long(i));
+    }
 }
 
 } // namespace

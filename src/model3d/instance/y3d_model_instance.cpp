@@ -85,17 +85,25 @@ void cY3DModelInstance::SetModelResource(cIY3DResModel* model) {
     }
     if (mData.materials.empty())
         return;
-    cY3DMaterial& m = mData.materials[0];
     const auto transparent = static_cast<uint16>((mProperties & ~kY3DModelPropertyOpaque) |
                                                  kY3DModelPropertyTransparent);
-    if (m.blendSource == kGDBlendDstColor && m.blendDest == kGDBlendOne) {
+    if (PrepareAdditiveMaterial()) {
         // Additive: drawn without depth writes, self-lit, and with its texture replacing the colour.
         mProperties = transparent;
-        m.renderFlags = static_cast<uint16>(m.renderFlags & ~kY3DMaterialDepthWrites);
         mDrawAttributes.flags |= VX9DrawAttributes::kTranslucent | VX9DrawAttributes::kSelfIlluminated |
                                  VX9DrawAttributes::kAdditive;
-        m.stages[0].envMode = 0;
-    } else if (m.renderFlags & kY3DMaterialBlending) {
+    } else if (mData.materials[0].renderFlags & kY3DMaterialBlending) {
         mProperties = transparent;
     }
+}
+
+bool cY3DModelInstance::PrepareAdditiveMaterial() {
+    if (mData.materials.empty())
+        return false;
+    cY3DMaterial& m = mData.materials[0];
+    if (m.blendSource != kGDBlendDstColor || m.blendDest != kGDBlendOne)
+        return false;
+    m.renderFlags = static_cast<uint16>(m.renderFlags & ~kY3DMaterialDepthWrites);
+    m.stages[0].envMode = 0;
+    return true;
 }

@@ -60,6 +60,10 @@ public:
 protected:
     static cJNFastAllocator<cY3DModelInstance> sModelInstanceAllocator;
 
+    // An additive first material (destination colour plus one) is drawn without depth writes and
+    // with its texture unmodulated; true when the first material is additive.
+    bool PrepareAdditiveMaterial();
+
     cIKWUnknown* mOwner = nullptr;       // one reference
     cIY3DResModel* mResModel = nullptr;  // one reference
     cY3DTransform mTransform;

@@ -95,6 +95,9 @@ bool cY3DModelInstanceAnimated::SetFrameAbsolute(uint32 f) {
     if (!mResModel || f > 0xFFFF || !mResModel->GetModelFrame(f, &mData))
         return false;
     mCurrentFrame = static_cast<uint16>(f);
+    // The frame's materials are fresh copies of the model's: an additive first material is set up
+    // again as it was when the instance was made.
+    PrepareAdditiveMaterial();
     return true;
 }
 

@@ -168,14 +168,14 @@ const cY3DSpriteTableEntry& cY3DResSpriteAnimTable::Lookup(float facingX, float 
     int64 i = Nearest((a + pi - d.elevationStart) * nE / (2 * pi)) % int64(nE);
     if (i < 0)
         i += nE;
+    // The heading less the view's quarter turns, taken round the circle: b is at least -π and the
+    // turn at most 3π/2, so adding a single turn is not always enough.
     double c = b - double(rotation % 4) * pi / 2;
-    if (c < 0)
+    while (c < 0)
         c += 2 * pi;
     int64 j = Nearest(c * d.headingCount / (2 * pi));
     if (j >= int64(d.headingCount))
         j %= int64(d.headingCount);
-    if (j < 0)
-        j = 0;
     const uint64 entry = uint64(j) * nE * nT + uint64(i) * nT;
     return d.entries[entry < d.entries.size() ? entry : d.entries.size() - 1];
 }

@@ -70,8 +70,10 @@ bool WriteList(cIKWOStream& stream, const std::vector<cIVX9PropOccupant*>& list)
     return ok;
 }
 
-// Reads a counted list of prop references; references that do not resolve are left out.
-bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out) {
+// Reads a counted list of prop references; references that do not resolve are left out. When
+// `leftOutBefore` is given, it counts the entries left out among the first `position` stored ones.
+bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out, uint32 position = 0,
+              uint32* leftOutBefore = nullptr) {
     uint32 count = 0;
     if (!stream.GetUint32(count) || !CountFits(stream, count))
         return false;
@@ -81,6 +83,8 @@ bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out) {
             return false;
         if (prop)
             out.push_back(static_cast<cIVX9PropOccupant*>(prop));
+        else if (leftOutBefore && i < position)
+            ++*leftOutBefore;
     }
     return true;
 }
@@ -554,10 +558,13 @@ bool cVX9PropTimers::Read(cIKWIStream& stream, uint16 version) {
                 ReleaseProps(list);
         }
     } read;
-    uint32 progress = 0, pending = 0, batch = 0, tick = 0, triggerCount = 0;
+    uint32 progress = 0, pending = 0, batch = 0, tick = 0, triggerCount = 0, leftOutBefore = 0;
     uint8 night = 0, signsVisible = mSignsVisible ? 1 : 0;
+    // The progress counts stored entries: those left out before it move it back, or the gradual
+    // switch would pass over as many props that it had not reached.
     if (!stream.GetUint32(progress) || !stream.GetUint32(pending) || !stream.GetUint32(batch) ||
-        !stream.GetUint32(tick) || !stream.GetUint8(night) || !ReadList(stream, read.night) ||
+        !stream.GetUint32(tick) || !stream.GetUint8(night) ||
+        !ReadList(stream, read.night, progress, &leftOutBefore) ||
         !stream.GetUint32(triggerCount) || !stream.CheckCount(triggerCount, 8))
         return false;
     for (uint32 i = 0; i < triggerCount; ++i) {
@@ -580,7 +587,7 @@ bool cVX9PropTimers::Read(cIKWIStream& stream, uint16 version) {
     std::erase_if(read.triggers, [](const auto& entry) { return entry.second.empty(); });
 
     ReleaseAll();
-    mSwitchProgress = std::min<uint32>(progress, static_cast<uint32>(read.night.size()));
+    mSwitchProgress = std::min<uint32>(progress - leftOutBefore, static_cast<uint32>(read.night.size()));
     mPendingSwitch = pending;
     mBatchSize = batch;
     mTickTime = tick;

@@ -13,8 +13,10 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
@@ -423,4 +425,61 @@ TEST_F(CitySaveLoad, ACityFileDamagedAnywhereLoadsWholeOrNotAtAll) {
     }
     EXPECT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the undamaged file still loads";
     RecordProperty("damaged files that loaded", loaded);
+}
+
+namespace {
+
+// Every key a saved city holds.
+std::vector<cKWPersistResourceKey> KeysOf(const std::string& path) {
+    std::vector<cKWPersistResourceKey> keys;
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), false, false);
+    if (segment == nullptr)
+        return keys;
+    cKWPersistResourceKeyList list;
+    segment->GetResourceKeyList(&list, nullptr);
+    for (uint32 i = 0; i < list.Size(); ++i)
+        keys.push_back(list.GetKey(i));
+    VX9CloseSaveGame(segment);
+    return keys;
+}
+
+} // namespace
+
+// A saved city missing any one of its records (an object class, the object index, a component's
+// own record) either loads and plays on, saves and loads again, or does not load and leaves nothing
+// open; a city whose objects are not all read never opens as if it were whole.
+TEST_F(CitySaveLoad, ACityFileMissingAnyRecordLoadsWholeOrNotAtAll) {
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    const CityState saved = StateOf(app->GetCity());
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    const std::string good = CityPath();
+    const std::vector<cKWPersistResourceKey> keys = KeysOf(good);
+    ASSERT_GT(keys.size(), 4u);
+    const uint32 segmentsBefore = QP::spRM->GetSegmentCount();
+    const std::string path = regionsFolder + "missing.vx9";
+    for (const cKWPersistResourceKey& key : keys) {
+        SCOPED_TRACE(testing::Message() << std::hex << key.mType << "/" << key.mGroup << "/" << key.mInstance);
+        std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
+        {
+            cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), true, false);
+            ASSERT_NE(segment, nullptr);
+            ASSERT_TRUE(segment->DeleteRecord(key));
+            ASSERT_TRUE(VX9CloseSaveGame(segment));
+        }
+        if (key.mGroup == cVX9COMSerializer::kClassRecordGroup) {
+            EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr)) << "objects of the city are missing";
+        } else if (app->LoadCity(cJNString(path.c_str()), nullptr)) {
+            ASSERT_NE(app->GetCity(), nullptr);
+            EXPECT_EQ(StateOf(app->GetCity()).date, saved.date);
+            Run(3);
+            ASSERT_TRUE(app->CloseCity());
+            continue;
+        }
+        ASSERT_EQ(app->GetCity(), nullptr);
+        ASSERT_EQ(app->GetCityDBSegment(), nullptr);
+        ASSERT_EQ(QP::spRM->GetSegmentCount(), segmentsBefore);
+    }
 }

@@ -399,6 +399,40 @@ public:
     std::vector<cKWPersistResourceKey> asked;
 };
 
+// An additive model's first material goes without depth writes and with an unmodulated texture in
+// every frame an animated instance shows, not only in the frame it was made with.
+TEST(Y3DResModel, AnAdditiveModelKeepsItsDrawingInEveryFrame) {
+    cY3DModelRecordWriter w(1, 5);
+    const QuadVertex quad[4] = {{0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 0, 1, 0}, {0, 1, 0, 0, 0}};
+    w.AddVertices(kGDVertexFormatV3F_T2F, quad, 4);
+    w.AddIndices({0, 1, 2});
+    w.AddPrimitives({{kGDPrimTriangleList, 0, 3}});
+    cY3DResMaterial additive = TexturedMaterial();
+    additive.renderFlags |= kY3DMaterialDepthWrites;
+    additive.blendSource = kGDBlendDstColor;
+    additive.blendDest = kGDBlendOne;
+    w.AddMaterial(additive);
+    w.SetAnimation(3);
+    w.AddMesh("glow", std::vector<cY3DResModel::cFrameEntry>(3, {0, 0, 0, 0}));
+    auto model = ReadModel(w.Bytes());
+    ASSERT_TRUE(model);
+    cIY3DModelInstanceAnimated* made = nullptr;
+    ASSERT_TRUE(model->GetModelInstance(0, &made));
+    cJNAutoRefCount<cY3DModelInstanceAnimated> a(static_cast<cY3DModelInstanceAnimated*>(made));
+    made->Release();
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(testing::Message() << "frame " << a->GetFrame());
+        EXPECT_EQ(a->Material(0).renderFlags & kY3DMaterialDepthWrites, 0);
+        EXPECT_EQ(a->Material(0).stages[0].envMode, 0);
+        EXPECT_EQ(a->GetDrawAttributes().flags & 0x0E, 0x0E);
+        a->IncrementFrame();
+    }
+    // The model's own material is left as it was read.
+    cY3DModelData data;
+    ASSERT_TRUE(model->GetModelFrame(1, &data));
+    EXPECT_NE(data.materials[0].renderFlags & kY3DMaterialDepthWrites, 0);
+}
+
 TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallback) {
     constexpr uint32 kModelGroup = 0x5500AA00;
     KeyedBindingFactory factory;

@@ -85,6 +85,32 @@ TEST(Y3DResSpriteAnimTable, LookupsFollowTheHeadingAndStayInTheTable) {
     EXPECT_LT(sparse->Lookup(0, 0, -1, 0).page, 4);
 }
 
+TEST(Y3DResSpriteAnimTable, EveryViewRotationWrapsTheHeadingRoundTheCircle) {
+    // Eight headings, entry h on page h. A sprite seen in view rotation r shows the heading it faces
+    // less r quarter turns, taken round the full circle: facing just past -π in rotation 3 (a turn
+    // of -5π/2 from heading 0) is three quarters round, not heading 0.
+    constexpr uint32 kHeadings = 8;
+    std::vector<cY3DSpriteTableEntry> entries;
+    for (uint8 h = 0; h < kHeadings; ++h)
+        entries.push_back({h, 8, 0, 0, 32, 32, 0, 0});
+    auto table =
+        ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType, SpriteTableRecord(kHeadings, entries));
+    ASSERT_TRUE(table);
+    const double pi = std::numbers::pi;
+    for (uint32 rotation = 0; rotation < 4; ++rotation) {
+        for (int step = -15; step <= 15; ++step) {
+            // Headings between the table's directions, so that rounding never sits on a tie.
+            const double b = (step + 0.3) * pi / 16;
+            double c = std::fmod(b - rotation * pi / 2, 2 * pi);
+            if (c < 0)
+                c += 2 * pi;
+            const uint32 want = static_cast<uint32>(std::lround(c * kHeadings / (2 * pi))) % kHeadings;
+            EXPECT_EQ(uint32(table->Lookup(float(std::cos(b)), 0, float(std::sin(b)), rotation).page), want)
+                << "heading " << b << ", rotation " << rotation;
+        }
+    }
+}
+
 TEST(Y3DSpriteFrames, FramesRunAlongRowsThenDownThenOntoTheNextPage) {
     // A 256-pixel sheet, first frame at (200, 0), frames of 32 × 32: one frame fits on the first row.
     const cY3DSpriteTableEntry e{0, 8, 200, 0, 32, -32, 0, 0};

@@ -287,3 +287,58 @@ TEST_F(PropDeveloperRecordTest, DamagedRecordsAreRefusedWholeAndGoodOnesRead) {
         }
     });
 }
+
+// A city saved while a day switch was part-way, whose first night-change entry no longer reads as a
+// prop: the switch goes on from the lamp it had reached, none of the lamps after it is skipped.
+TEST_F(PropDeveloperRecordTest, ASwitchPartWayGoesOnFromTheLampItReachedPastAnUnreadEntry) {
+    cJNAutoRefCount<cIKWUnknown> filter(KWCOM_CreatecVX9OccupantFilter());
+    std::vector<cJNAutoRefCount<cVX9PropOccupant>> lamps;
+    for (uint32 i = 0; i < 4; ++i) {
+        lamps.emplace_back(new cVX9PropOccupant);
+        lamps.back()->SetPropType(0x5200 + i);
+        lamps.back()->SetState(kVX9PropStateOff);
+    }
+    Save([&](cIKWPersistDBSegment* segment) {
+        cVX9AutoSaveStream record(segment, kRecordType, 0, 1, 1);
+        cIVX9DBSegmentOStream& out = *record.GetStream();
+        out.SetUint16(5);
+        out.SetSint8(2);
+        out.SetSint8(2);
+        for (uint32 v : {0u, 0u, 1u, 0u, 0u, 0u, 0u})
+            out.SetUint32(v);
+        out.SetUint8(0);
+        out.SetUint32(0); // no requesters
+        for (int m = 0; m < 3; ++m)
+            out.SetUint32(0);
+        // Progress 2 of a switch towards day, one lamp a step: the entries 0 and 1 are done.
+        for (uint32 v : {2u, 2u, 1u, 0u})
+            out.SetUint32(v);
+        out.SetUint8(0);
+        out.SetUint32(5); // night-change entries: no prop, then the four lamps
+        VX9WriteKWSerializable(out, filter);
+        for (auto& lamp : lamps)
+            VX9WriteKWSerializable(out, static_cast<cIVX9PropOccupant*>(lamp.get()));
+        for (int list = 0; list < 4; ++list)
+            out.SetUint32(0);
+        out.SetUint8(1);
+        out.SetUint32(0);
+    });
+    Load([&](cIKWPersistDBSegment* segment) {
+        cVX9AutoLoadStream record(segment, kRecordType, 0, 1);
+        cJNAutoRefCount<cVX9PropDeveloper> fresh(new cVX9PropDeveloper);
+        ASSERT_TRUE(fresh->Read(*record.GetStream()));
+        const auto& read = fresh->Timers().NightChangeProps();
+        ASSERT_EQ(read.size(), 4u);
+        for (int steps = 0; fresh->Timers().PendingSwitch() != cVX9PropTimers::kSwitchNone; ++steps) {
+            ASSERT_LT(steps, 8);
+            fresh->Timers().OnAnimationTick(201000);
+        }
+        // The stored entry 1 (the first lamp) was switched before the save; every lamp after it now.
+        std::vector<uint32> states;
+        for (cIVX9PropOccupant* lamp : read)
+            states.push_back(lamp->GetState());
+        EXPECT_EQ(states, (std::vector<uint32>{kVX9PropStateOff, kVX9PropStateOn, kVX9PropStateOn,
+                                               kVX9PropStateOn}));
+        fresh->Shutdown();
+    });
+}

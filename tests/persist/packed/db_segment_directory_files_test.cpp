@@ -10,6 +10,7 @@
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
 #include "util/data/jn_crc.h"
+#include "util/io/file_size_limit.h"
 #include "util/io/io_test_folder.h"
 
 namespace {
@@ -405,4 +406,36 @@ TEST(FolderSegmentSetUp, RegistryEntriesAndFailedInit) {
               static_cast<cIKWPersistDBSegment*>(segment));
     segment->Release();
     segment->Release();
+}
+
+// A rewrite or a creation that the disk cuts short (the file cannot take all its bytes) never
+// leaves a cut file under the record's name: a rewritten file keeps its previous content, and a
+// record is not reported committed when its bytes are not all there.
+TEST_F(FolderSegment, ARewriteTheDiskCutsShortKeepsThePreviousFile) {
+    mFolder.WriteFile("0000002a.abc", "hello");
+    ASSERT_TRUE(mSegment->Open(true, true));
+    const cKWPersistResourceKey key(kT, kGroup, 0x2A);
+    const std::string longer(10000, 'n');
+    for (const bool creation : {false, true}) {
+        SCOPED_TRACE(creation ? "creation" : "rewrite");
+        const cKWPersistResourceKey target = creation ? cKWPersistResourceKey(kT, kGroup, 0x7) : key;
+        cIKWPersistDBRecord* writer = nullptr;
+        ASSERT_TRUE(creation ? mSegment->CreateNewRecord(target, &writer)
+                             : mSegment->OpenRecord(target, &writer, kKWPersistOpenModeWrite));
+        bool closed = true;
+        {
+            FileSizeLimit full(rlim_t(100));
+            writer->SetFieldVoid(longer.data(), uint32(longer.size()));
+            closed = mSegment->CloseRecord(writer);
+        }
+        writer->Release();
+        EXPECT_FALSE(closed) << "the bytes did not all reach the disk";
+        if (creation) {
+            const std::string path = mFolder / "00000007.abc";
+            if (std::filesystem::exists(path))
+                EXPECT_TRUE(!closed || ReadWholeFile(path) == longer) << "a cut file reported committed";
+        } else {
+            EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), closed ? longer : "hello");
+        }
+    }
 }

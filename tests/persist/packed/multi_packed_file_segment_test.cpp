@@ -387,3 +387,91 @@ TEST_F(MultiPackedFileSegmentTest, TheLastReleaseClosesTheFiles) {
     EXPECT_FALSE(file->IsOpen()) << "released without Close: the files are closed all the same";
     file->Release();
 }
+
+// Files that disagree about a key, one storing it compressed and the other plain, in either order:
+// the folder serves the later file's bytes, and a consolidated file holds those bytes and only them,
+// read back the same after it is opened again.
+TEST_F(MultiPackedFileSegmentTest, FilesThatStoreAKeyCompressedAndPlainServeAndMergeTheLaterOne) {
+    const std::vector<uint8> packed = CompressibleBytes(3000, 1);
+    const std::vector<uint8> plain = PatternBytes(700, 2);
+    const auto write = [&](const std::string& path, const std::vector<uint8>& bytes, bool compress) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        cJNAutoRefCount<cKWDBSegmentPackedFile> file(new cKWDBSegmentPackedFile());
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(file->Init(1, &name, false));
+        ASSERT_TRUE(file->Open(true, true));
+        file->EnableCompressionForAllRecords(compress);
+        ASSERT_TRUE(file->WriteRecord(kK1, bytes.data(), uint32(bytes.size())));
+        ASSERT_EQ(compress, file->GetRecordCompressed(kK1));
+        ASSERT_TRUE(file->Close());
+        file->Shutdown();
+    };
+    for (const bool compressedLast : {false, true}) {
+        SCOPED_TRACE(compressedLast ? "the compressed record last" : "the plain record last");
+        const std::string tree = folder / (compressedLast ? "one/" : "two/");
+        write(tree + "a.dat", compressedLast ? plain : packed, !compressedLast);
+        write(tree + "b.dat", compressedLast ? packed : plain, compressedLast);
+        const std::vector<uint8>& served = compressedLast ? packed : plain;
+        const std::string text(served.begin(), served.end());
+
+        auto* segment = new cKWPersistDBSegmentMultiPackedFiles();
+        segment->AddRef();
+        const cJNString path(tree.c_str());
+        ASSERT_TRUE(segment->Init(1, &path, false));
+        ASSERT_TRUE(segment->Open(true, false));
+        EXPECT_EQ(served.size(), segment->GetRecordSize(kK1));
+        EXPECT_EQ(text, ReadText(segment, kK1));
+
+        const std::string out = folder / (compressedLast ? "merged-one.dat" : "merged-two.dat");
+        EXPECT_EQ(2u, segment->ConsolidateDatabaseRecords(cJNString(out.c_str()), nullptr));
+        segment->Close();
+        segment->Shutdown();
+        segment->Release();
+
+        cJNAutoRefCount<cKWDBSegmentPackedFile> merged(new cKWDBSegmentPackedFile());
+        const cJNString mergedPath(out.c_str());
+        ASSERT_TRUE(merged->Init(1, &mergedPath, false));
+        ASSERT_TRUE(merged->Open(true, false));
+        EXPECT_EQ(1u, merged->GetRecordCount(nullptr));
+        EXPECT_EQ(served.size(), merged->GetRecordSize(kK1));
+        EXPECT_EQ(text, ReadText(merged.get(), kK1));
+        merged->Close();
+        merged->Shutdown();
+    }
+}
+
+// Merging a folder's files into one of those very files: the merged file holds every record the
+// folder served, each with the bytes it served, or the merge is refused and the file is left whole.
+TEST_F(MultiPackedFileSegmentTest, MergingIntoOneOfTheFoldersOwnFilesKeepsEveryServedRecord) {
+    Records a, b;
+    for (uint32 i = 0; i < 40; ++i) {
+        a[cKWPersistResourceKey(0x10, 1, i)] = std::string(300 + i, char('a' + i % 26));
+        b[cKWPersistResourceKey(0x20, 2, i)] = std::string(500 + i, char('A' + i % 26));
+    }
+    a[kK1] = "from a";
+    b[kK1] = "from b";
+    WritePacked(folder / "tree/a.dat", a);
+    WritePacked(folder / "tree/b.dat", b);
+    const std::vector<uint8> before = ReadFileBytes(folder / "tree/b.dat");
+    cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
+    ASSERT_TRUE(segment->Open(true, false));
+    const uint32 copied = segment->ConsolidateDatabaseRecords(cJNString((folder / "tree/b.dat").c_str()), nullptr);
+    segment->Close();
+
+    if (copied == kJNInvalidSize) {
+        EXPECT_EQ(before, ReadFileBytes(folder / "tree/b.dat")) << "a refused merge leaves the file whole";
+        return;
+    }
+    cJNAutoRefCount<cKWDBSegmentPackedFile> merged(new cKWDBSegmentPackedFile());
+    const cJNString path((folder / "tree/b.dat").c_str());
+    ASSERT_TRUE(merged->Init(1, &path, false));
+    ASSERT_TRUE(merged->Open(true, false));
+    Records served = a;
+    for (const auto& [key, text] : b)
+        served[key] = text;
+    EXPECT_EQ(served.size(), merged->GetRecordCount(nullptr));
+    for (const auto& [key, text] : served)
+        EXPECT_EQ(text, ReadText(merged.get(), key)) << key.mType << "/" << key.mInstance;
+    merged->Close();
+    merged->Shutdown();
+}

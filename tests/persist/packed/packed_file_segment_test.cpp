@@ -2,6 +2,7 @@
 // commits, spilling, copying between segments, import and export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "persist/dbpf_test_image.h"
@@ -10,6 +11,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/vx_res_filter_fixed_group_and_type_id.h"
 #include "persist/persist_test_folder.h"
+#include "util/io/file_size_limit.h"
 
 namespace {
 
@@ -552,4 +554,142 @@ TEST_F(PackedFileSegmentTest, UserVersionsTimesAndRawSizes) {
     EXPECT_EQ(kJNInvalidSize, segment->ReadRecordRaw({5, 5, 2}, part.data(), size)) << "closed";
     EXPECT_EQ(0u, size);
     EXPECT_FALSE(segment->ReadFileSpan(part.data(), 0, 4)) << "closed";
+}
+
+// A flush that the disk cuts short (the file cannot grow for the new index) is reported, and the
+// records written before and after stay: a later flush or close, with the disk still full or with
+// room again, writes them all into the index instead of an index emptied by the failed attempt.
+TEST_F(PackedFileSegmentTest, AFlushCutShortByAFullDiskLosesNoRecordAtTheNextFlush) {
+    const cKWPersistResourceKey kOld(0x10, 1, 1), kNew(0x10, 1, 2), kLater(0x10, 1, 3);
+    const std::vector<uint8> old = PatternBytes(300, 1), added = PatternBytes(50, 2), later = PatternBytes(20, 3);
+    for (const bool roomAgain : {false, true}) {
+        SCOPED_TRACE(roomAgain ? "room again" : "disk still full");
+        const std::string name = roomAgain ? "room.dat" : "full.dat";
+        {
+            cKWDBSegmentPackedFile* segment = OpenNew(name);
+            segment->EnableCompressionForAllRecords(false);
+            ASSERT_TRUE(segment->WriteRecord(kOld, old.data(), uint32(old.size())));
+            ASSERT_TRUE(segment->Close());
+        }
+        cKWDBSegmentPackedFile* segment = OpenNew(name);
+        segment->EnableCompressionForAllRecords(false);
+        segment->SetHoleUseFlags(2);
+        const uint64 size = std::filesystem::file_size(folder / name);
+        {
+            // Room for the new record's bytes, none for the index that grows with it.
+            FileSizeLimit full(rlim_t(size + added.size()));
+            ASSERT_TRUE(segment->WriteRecord(kNew, added.data(), uint32(added.size())));
+            EXPECT_FALSE(segment->Flush()) << "the index could not be written";
+            if (!roomAgain) {
+                EXPECT_FALSE(segment->Close()) << "the index still cannot be written";
+                segment->Shutdown();
+            }
+        }
+        if (roomAgain) {
+            ASSERT_TRUE(segment->WriteRecord(kLater, later.data(), uint32(later.size())));
+            EXPECT_TRUE(segment->Flush());
+            ASSERT_TRUE(segment->Close());
+        }
+        cKWDBSegmentPackedFile* reader = OpenNew(name, false);
+        ASSERT_TRUE(reader->IsOpen());
+        EXPECT_EQ(old, ReadAll(reader, kOld)) << "the record stored before the failed flush";
+        if (roomAgain) {
+            EXPECT_EQ(added, ReadAll(reader, kNew));
+            EXPECT_EQ(later, ReadAll(reader, kLater));
+        }
+        reader->Close();
+    }
+}
+
+// A record written through an open record, in memory or spilled to its temporary file, whose commit
+// the disk cuts short: the close reports it, and the segment's close fails too, so that no caller
+// takes a file without the record for a whole one.
+TEST_F(PackedFileSegmentTest, ACommitTheDiskCutsShortIsReportedAtTheRecordAndTheSegment) {
+    for (const uint32 size : {100000u, 2000100u}) {
+        SCOPED_TRACE(size);
+        const std::string name = "commit" + std::to_string(size) + ".dat";
+        cKWDBSegmentPackedFile* segment = OpenNew(name);
+        segment->EnableCompressionForAllRecords(false);
+        const std::vector<uint8> kept = PatternBytes(50, 1);
+        ASSERT_TRUE(segment->WriteRecord({1, 1, 1}, kept.data(), uint32(kept.size())));
+        ASSERT_TRUE(segment->Flush());
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+        const std::vector<uint8> bytes = PatternBytes(size, 2);
+        ASSERT_TRUE(record->SetFieldVoid(bytes.data(), size));
+        bool closed = true;
+        bool segmentClosed = true;
+        {
+            // The spilled bytes are there already; the packed file cannot take them.
+            FileSizeLimit full(rlim_t(std::filesystem::file_size(folder / name) + size / 2));
+            closed = segment->CloseRecord(record);
+            segmentClosed = segment->Close();
+        }
+        record->Release();
+        EXPECT_FALSE(closed && segmentClosed) << "a record that is not in the file was reported committed";
+        cKWDBSegmentPackedFile* reader = OpenNew(name, false);
+        ASSERT_TRUE(reader->IsOpen());
+        EXPECT_EQ(kept, ReadAll(reader, {1, 1, 1}));
+        const std::vector<uint8> back = ReadAll(reader, kKey);
+        EXPECT_TRUE(back.empty() || back == bytes) << "a cut record is listed";
+        reader->Close();
+    }
+}
+
+// Records marked compressed that do not hold what the mark says (a caller's mistake, or another
+// program's file): a listed size above or below the block's own, plain bytes marked compressed, and
+// a mark for a key without a record. Reads fail plainly or give the block's bytes, never more than
+// the listed size, also after the file is opened again.
+TEST_F(PackedFileSegmentTest, RecordsMarkedCompressedAgainstTheirBytesReadPlainlyOrFail) {
+    cKWDBSegmentPackedFile* source = OpenNew("source.dat");
+    source->EnableCompressionForAllRecords(true);
+    const std::vector<uint8> text = CompressibleBytes(4000, 5);
+    ASSERT_TRUE(source->WriteRecord(kKey, text.data(), 4000));
+    ASSERT_TRUE(source->GetRecordCompressed(kKey));
+    std::vector<uint8> block(source->GetRecordSizeRaw(kKey));
+    uint32 blockSize = uint32(block.size());
+    ASSERT_EQ(blockSize, source->ReadRecordRaw(kKey, block.data(), blockSize));
+
+    const cKWPersistResourceKey kLow(1, 1, 1), kHigh(1, 1, 2), kPlain(1, 1, 3), kNone(1, 1, 4);
+    cKWDBSegmentPackedFile* marked = OpenNew("marked.dat");
+    ASSERT_TRUE(marked->WriteRecordRaw(kLow, block.data(), blockSize));
+    ASSERT_TRUE(marked->SetRecordCompressed(kLow, true, 1000));
+    ASSERT_TRUE(marked->WriteRecordRaw(kHigh, block.data(), blockSize));
+    ASSERT_TRUE(marked->SetRecordCompressed(kHigh, true, 9000));
+    const std::vector<uint8> plain = PatternBytes(300, 6);
+    ASSERT_TRUE(marked->WriteRecordRaw(kPlain, plain.data(), 300));
+    ASSERT_TRUE(marked->SetRecordCompressed(kPlain, true, 300));
+    marked->SetRecordCompressed(kNone, true, 50);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as written");
+        if (reopened) {
+            ASSERT_TRUE(marked->Close());
+            ASSERT_TRUE(marked->Open(true, false));
+        }
+        for (const cKWPersistResourceKey& key : {kLow, kHigh, kPlain, kNone}) {
+            SCOPED_TRACE(key.mInstance);
+            const uint32 listed = marked->GetRecordSize(key);
+            std::vector<uint8> bytes(listed == kJNInvalidSize ? 16 : listed + 16, 0xEE);
+            uint32 size = uint32(bytes.size()) - 16;
+            const uint32 read = marked->ReadRecord(key, bytes.data(), size);
+            if (read != kJNInvalidSize) {
+                ASSERT_LE(read, listed);
+                ASSERT_LE(read, text.size()) << "bytes the block does not hold";
+                EXPECT_EQ(std::vector<uint8>(bytes.begin(), bytes.begin() + read),
+                          std::vector<uint8>(text.begin(), text.begin() + read));
+            }
+            EXPECT_EQ(std::vector<uint8>(bytes.end() - 16, bytes.end()), std::vector<uint8>(16, 0xEE))
+                << "nothing past the buffer's size";
+            cIKWPersistDBRecord* record = nullptr;
+            if (marked->OpenRecord(key, &record, kKWPersistOpenModeRead)) {
+                std::vector<uint8> all(record->GetSize());
+                EXPECT_LE(all.size(), text.size()) << "bytes the block does not hold";
+                all.resize(std::min(all.size(), text.size()));
+                if (!all.empty() && record->GetFieldVoid(all.data(), uint32(all.size())))
+                    EXPECT_EQ(all, std::vector<uint8>(text.begin(), text.begin() + all.size()));
+                EXPECT_TRUE(marked->CloseRecord(&record));
+            }
+        }
+        EXPECT_EQ(kJNInvalidSize, marked->GetRecordSize(kNone));
+    }
 }

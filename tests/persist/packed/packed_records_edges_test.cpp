@@ -179,3 +179,63 @@ TEST_F(PackedRecordEdges, RecordsHeldPastAFolderOfPackedFilesFailAndLetGo) {
     EXPECT_FALSE(large->Close());
     large->Release();
 }
+
+// Another program cuts the file short or overwrites it while the segment has it open for reading
+// (a city file after its load): every read of a record whose bytes are gone or changed fails
+// plainly, whether whole, through an open record, or of a compressed record.
+TEST_F(PackedRecordEdges, ReadsOfAFileCutOrOverwrittenBehindTheSegmentFailPlainly) {
+    const cKWPersistResourceKey packedKey(0x11, 0x22, 0x35);
+    {
+        mSegment = new cKWDBSegmentPackedFile();
+        mSegment->AddRef();
+        const cJNString path(mPath.c_str());
+        ASSERT_TRUE(mSegment->Init(1, &path, false));
+        ASSERT_TRUE(mSegment->Open(true, true));
+        mSegment->EnableCompressionForAllRecords(true);
+        const std::vector<uint8> compressible = CompressibleBytes(4000, 3);
+        ASSERT_TRUE(mSegment->WriteRecord(packedKey, compressible.data(), uint32(compressible.size())));
+        ASSERT_TRUE(mSegment->Close());
+        mSegment->Shutdown();
+        mSegment->Release();
+        mSegment = nullptr;
+    }
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "overwritten");
+        const std::vector<uint8> original = ReadFileBytes(mPath);
+        cKWDBSegmentPackedFile* segment = Open(false);
+        ASSERT_TRUE(segment->GetRecordCompressed(packedKey));
+        if (cut) {
+            std::filesystem::resize_file(mPath, 100);
+        } else {
+            std::vector<uint8> garbage(original.size(), 0xA5);
+            std::copy(original.begin(), original.begin() + 96, garbage.begin());
+            WriteFileBytes(mPath, garbage);
+        }
+        for (const cKWPersistResourceKey& key : {kEdgeLarge, packedKey}) {
+            SCOPED_TRACE(key.mInstance);
+            const uint32 size = segment->GetRecordSize(key);
+            ASSERT_NE(size, kJNInvalidSize) << "the index was read at the open";
+            std::vector<uint8> bytes(size);
+            uint32 got = size;
+            const uint32 read = segment->ReadRecord(key, bytes.data(), got);
+            if (cut || key == packedKey)
+                EXPECT_EQ(read, kJNInvalidSize);
+            else
+                EXPECT_EQ(bytes, std::vector<uint8>(size, 0xA5)) << "a plain record reads what the file holds";
+            cIKWPersistDBRecord* record = nullptr;
+            if (segment->OpenRecord(key, &record, kKWPersistOpenModeRead)) {
+                cIKWPersistDBSerialRecord* serial = Serial(record);
+                ASSERT_NE(serial, nullptr);
+                if (cut || key == packedKey)
+                    EXPECT_FALSE(serial->GetFieldVoid(bytes.data(), size));
+                serial->Release();
+                EXPECT_TRUE(segment->CloseRecord(&record));
+            }
+        }
+        segment->Close();
+        segment->Shutdown();
+        segment->Release();
+        mSegment = nullptr;
+        WriteFileBytes(mPath, original);
+    }
+}

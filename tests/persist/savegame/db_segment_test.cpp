@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/core/qp_pointers.h"
+#include "persist/dbpf_test_image.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_binary_resource.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
@@ -16,6 +21,8 @@
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/data/jn_variant.h"
+#include "util/io/file_size_limit.h"
+#include "util/io/jn_file.h"
 
 using namespace savetest;
 
@@ -331,4 +338,49 @@ TEST_F(DBSegmentTest, ResourceReferencesAreTheirKeysAndComeBackThroughTheResourc
     EXPECT_TRUE(segment->Close());
     QP::spRM = nullptr;
     rm->UnregisterResource(key);
+}
+
+// A component record too large to stay in memory while it is written (a large city's ground) spills
+// to a temporary file. Without a temporary folder to spill into, or with a disk too full for the
+// spill file and the saved file, the save either holds the whole record or fails: a saved file never
+// holds the record cut.
+TEST_F(DBSegmentTest, ALargeRecordThatCannotSpillIsSavedWholeOrNotAtAll) {
+    const std::vector<uint8> ground = PatternBytes(3000000, 4);
+    for (const bool noFolder : {true, false}) {
+        SCOPED_TRACE(noFolder ? "no temporary folder" : "the spill file cannot grow");
+        const cJNString target = PathOf(noFolder ? "City - A.vx9" : "City - B.vx9");
+        std::filesystem::remove_all(folder.Path() + "temp");
+        if (noFolder)
+            std::ofstream(folder.Path() + "temp") << "a file";
+        cJNString temporary;
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(target, temporary);
+        ASSERT_NE(segment, nullptr);
+        bool written = true;
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (!noFolder)
+                full = std::make_unique<FileSizeLimit>(rlim_t(1000000));
+            cVX9AutoSaveStream save(segment, kKey.mType, kKey.mGroup, kKey.mInstance, 1);
+            ASSERT_TRUE(save.IsOpen());
+            save.GetStream()->SetVoid(ground.data(), uint32(ground.size()));
+            written = !save.GetStream()->GetError() && save.Close();
+        }
+        const bool committed = written ? VX9CommitSaveGame(segment, temporary, target)
+                                       : (VX9CloseSaveGame(segment), cJNFile::Remove(temporary), false);
+        if (!noFolder)
+            EXPECT_FALSE(written && committed) << "the disk had no room for the record";
+        EXPECT_EQ(committed && written, std::filesystem::exists(target.str()));
+        if (std::filesystem::exists(target.str())) {
+            cJNAutoRefCount<cVX9DBSegment> reader(new cVX9DBSegment);
+            reader->Init();
+            reader->SetPath(target);
+            ASSERT_TRUE(reader->Open(true, false));
+            const uint32 size = reader->GetRecordSize(kKey);
+            ASSERT_EQ(size, ground.size() + 2) << "a cut record was saved";
+            const std::vector<uint8> stored = Bytes(*reader, kKey);
+            EXPECT_TRUE(std::equal(ground.begin(), ground.end(), stored.begin() + 2));
+            reader->Close();
+        }
+        std::filesystem::remove(folder.Path() + "temp");
+    }
 }

@@ -6,6 +6,7 @@
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "util/io/file_size_limit.h"
 #include "util/text/jn_encoding.h"
 
 using namespace savetest;
@@ -197,4 +198,28 @@ TEST_F(SaveGameHelpersTest, LongCityNamesStillGiveFileNamesThatCanBeSaved) {
         EXPECT_EQ(SerialIn(second), 20 + length);
         EXPECT_EQ(SerialIn(first), 10 + length) << "the first city's file is its own still";
     }
+}
+
+// The regional-city record of a neighbour's file rewritten on a disk that fills: the write fails,
+// the neighbour's file stays as it was and loads, and nothing is left beside it.
+TEST_F(SaveGameHelpersTest, ARegionalCityWriteOnAFullDiskLeavesTheFileAsItWas) {
+    const cJNString own = SaveCity(PathOf("City - Neighbour.vx9"), 91);
+    const std::vector<uint8> before = FileBytes(own);
+    cJNAutoRefCount<cRegionalCity> city(new cRegionalCity);
+    city->serial = 91;
+    for (const uint64 limit : {uint64(0), uint64(before.size() / 2)}) {
+        SCOPED_TRACE(limit);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            EXPECT_FALSE(VX9WriteRegionalCity(own, city));
+        }
+        EXPECT_EQ(FileBytes(own), before);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(own.Data()).parent_path()))
+            if (entry.is_regular_file())
+                names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"City - Neighbour.vx9"});
+    }
+    EXPECT_TRUE(LoadRoots(own).ok());
+    EXPECT_TRUE(VX9WriteRegionalCity(own, city)) << "with room again";
 }

@@ -219,6 +219,20 @@ TEST_F(GlyphManager, ShutdownLetsGoOfTheTableWhileUsersKeepTheirGlyphs) {
     manager->Init();
 }
 
+// A user that draws its string after the manager was shut down must not tie the two together for good.
+TEST_F(GlyphManager, AStringDrawnAfterShutdownLeavesNothingBehind) {
+    auto s = String("late");
+    manager->Shutdown();
+    s->GetTextureId();
+    auto g = Glyph("q", 1);
+    s = nullptr;
+    g = nullptr;
+    manager = nullptr;
+    EXPECT_EQ(world.factory.live, 0);
+    manager = new cVX9GlyphTextureManager;
+    manager->Init();
+}
+
 TEST(TextTexture, CompressedTextNeedsSidesThatAreMultiplesOfFour) {
     glyphtest::GlyphWorld world;
     cY3DTextureBinding* binding = nullptr;

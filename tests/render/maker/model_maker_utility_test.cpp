@@ -162,3 +162,123 @@ TEST(ModelMakerUtility, ModelChangeFilterLeavesOutModelsMadeForTheView) {
 }
 
 } // namespace
+
+namespace {
+
+// The lookups of one occupant: the LOD row picks the level inside each layout, the rotation variant
+// follows the orientation against the view's turn (or the turn alone), and the occupant's flag 0x80
+// chooses the alternate keys.
+TEST(ModelMakerUtility, AnOccupantsModelFollowsTheRowItsFacingAndTheView) {
+    LodRowGuard guard;
+    std::vector<uint32> table{7, 8};
+    for (uint32 i = 0; i < 20; ++i)
+        table.push_back(100 + i);
+    const struct {
+        int32 row, zoom, rotation, orientation;
+        bool ignore;
+        uint32 base, perLevel, table;
+    } cases[] = {
+        // row 2: zooms 0 and 1 both use level 0, zoom 4 level 3
+        {2, 1, 0, 0, false, 0x1000, 10, 100},
+        {2, 4, 0, 0, false, 0x1300, 13, 112},
+        {1, 4, 0, 0, false, 0x1300, 13, 112},
+        // facing 1 seen at rotation 1 looks as facing 0 at rotation 0; facing 0 at rotation 1: variant 3
+        {0, 2, 1, 1, false, 0x1200, 12, 108},
+        {0, 2, 1, 0, false, 0x1230, 12, 111},
+        {0, 2, 0, 3, false, 0x1230, 12, 111},
+        {0, 0, 3, 2, false, 0x1030, 10, 103},
+        // ignoring the facing: (3 x rotation) mod 4 whatever the orientation
+        {0, 0, 1, 2, true, 0x1030, 10, 103},
+        {0, 0, 3, 0, true, 0x1010, 10, 101},
+    };
+    for (const auto& c : cases) {
+        U::nModelLODOffset = c.row;
+        const auto id = [&](uint32 key, const std::vector<uint32>& values) {
+            return U::GetModelInstanceID(values, key, 0, c.zoom, c.rotation, c.orientation, c.ignore, nullptr,
+                                         nullptr);
+        };
+        EXPECT_EQ(id(kVX9ModelKeyBase, {7, 8, 0x1000}), c.base) << c.row << c.zoom << c.rotation << c.orientation;
+        EXPECT_EQ(id(kVX9ModelKeyPerLevel, {7, 8, 10, 11, 12, 13, 14}), c.perLevel) << c.row << c.zoom;
+        EXPECT_EQ(id(kVX9ModelKeyTable, table), c.table) << c.row << c.zoom << c.rotation << c.orientation;
+    }
+
+    // Through an occupant: the first model for state 0, the alternate keys with flag 0x80.
+    U::nModelLODOffset = 0;
+    cJNAutoRefCount<cVXPropertyHolder> h(new cVXPropertyHolder);
+    AddWords(*h, kVX9ModelKeyBase, {7, 8, 0x1000});
+    AddWords(*h, kVX9ModelKeyBase + kVX9ModelKeyAlternateOffset, {7, 9, 0x2000});
+    cJNAutoRefCount<MakerOccupant> house(new MakerOccupant(kVX9OccupantTypeBuilding, h.get(), 40, 40, 8));
+    uint32 type = 0, group = 0;
+    EXPECT_EQ(U::GetModelInstanceID(house.get(), 3, 2, 1, false, &type, &group), 0x1330u);
+    EXPECT_EQ(group, 8u);
+    house->SetFlag(0x80);
+    EXPECT_EQ(U::GetModelInstanceID(house.get(), 3, 2, 1, false, &type, &group), 0x2330u);
+    EXPECT_EQ(group, 9u);
+    house->SetOrientation(3);
+    uint32 state = 9;
+    int32 orientation = -1;
+    U::GetOccupantOrientationAndState(house.get(), state, orientation);
+    EXPECT_EQ(orientation, 3);
+    EXPECT_EQ(state, 0u);
+}
+
+// Which occupants can have a class, and which take their models from the model keys.
+TEST(ModelMakerUtility, ClassesOfEveryStateAndBuildingStyleModels) {
+    const uint32 a = kVX9ModelClassAnimated, b = kVX9ModelClassAnimatedFree;
+    const struct {
+        bool prop, statesInOne;
+        std::vector<uint32> classes;
+        uint32 asked;
+        bool has;
+    } cases[] = {
+        {true, false, {a}, a, true},        // one entry: the class of state 0
+        {true, false, {a, b, a}, a, false}, // three entries: none
+        {true, false, {a, b, a}, b, false},
+        {true, true, {b, a}, a, false},     // states inside one model: the first entry only
+        {true, true, {b, a}, b, true},
+        {false, false, {b, a}, a, false},   // not a prop: the first entry only
+        {false, false, {b, a}, b, true},
+        {false, false, {b, a, b}, b, true},
+    };
+    for (const auto& c : cases) {
+        cJNAutoRefCount<cVXPropertyHolder> h(new cVXPropertyHolder);
+        AddWords(*h, kVX9PropertyModelClasses, c.classes);
+        if (c.statesInOne)
+            h->AddProperty(kVX9PropertyStatesInOneModel, 1u, false);
+        cJNAutoRefCount<cIVX9Occupant> o;
+        if (c.prop) {
+            cJNAutoRefCount<cVX9PropOccupant> prop(new cVX9PropOccupant);
+            AddWords(*prop, kVX9PropertyModelClasses, c.classes);
+            if (c.statesInOne)
+                prop->AddProperty(kVX9PropertyStatesInOneModel, 1u, false);
+            prop->SetState(5); // a state no pair names
+            o = prop.get();
+        } else {
+            o = new MakerOccupant(kVX9OccupantTypeBuilding, h.get(), 40, 40, 8);
+        }
+        EXPECT_EQ(U::HasOccupantModelClass(o.get(), &c.asked, 1), c.has) << c.prop << " " << c.classes.size();
+    }
+
+    const struct {
+        std::vector<uint32> ids;
+        bool building, foundation;
+    } styles[] = {
+        {{}, false, true},
+        {{kVX9ModelKeyPerLevel}, true, true},
+        {{kVX9ModelKeyRecords}, true, true},
+        {{kVX9ModelKeyStateBase}, false, true},
+        {{kVX9ModelKeySingle + kVX9ModelKeyAlternateOffset}, false, true},
+        {{kVX9ModelKeySingle, kVX9PropertyProceduralModel}, false, false},
+        {{kVX9ModelKeyBase, kVX9PropertyFoundationTextures1}, true, false},
+    };
+    for (const auto& s : styles) {
+        cJNAutoRefCount<cVXPropertyHolder> h(new cVXPropertyHolder);
+        for (uint32 id : s.ids)
+            AddWords(*h, id, {1, 2, 3});
+        cJNAutoRefCount<MakerOccupant> o(new MakerOccupant(kVX9OccupantTypeBuilding, h.get(), 40, 40, 8));
+        EXPECT_EQ(U::OccupantUsesBuildingStyleModels(o.get()), s.building) << s.ids.size();
+        EXPECT_EQ(U::FoundationOccupantUsesBuildingStyleModels(o.get()), s.foundation) << s.ids.size();
+    }
+}
+
+} // namespace

@@ -107,6 +107,39 @@ TEST_F(SurfaceWater, RainRunsDownhillAndFillsTheBasinWithinTheBrush) {
     EXPECT_EQ(water->Records()[size_t(terrain->GetVertIndex(2, 2))].springFlow, 2.0f);
 }
 
+// Rain into a hollow in a corner of the city: the basin is bounded by the grid's edges, the corner
+// and its neighbours fill to the same level, and the changed rectangle stays on the grid.
+TEST_F(SurfaceWater, RainFillsAHollowInEachCornerOfTheCity) {
+    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
+    tLNDBrushComponent component;
+    component.texture = falloff;
+    component.referenceValue = 0;
+    cLNDTerrain::tBrushContext context;
+    context.component = &component;
+    context.size = 512.0f; // the whole city
+    context.brushCellX = context.brushCellZ = 4;
+    for (auto [cx, cz] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{0, 8}, std::pair{8, 8}}) {
+        // The ground falls towards the corner: 30 there, 35 on the ring around it, and so on.
+        for (int32 z = 0; z <= 8; ++z)
+            for (int32 x = 0; x <= 8; ++x)
+                Alt(x, z) = 30.0f + 5.0f * float(std::max(std::abs(x - cx), std::abs(z - cz)));
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        LNDRect changed;
+        water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+        const int32 nx = cx == 0 ? 1 : 7, nz = cz == 0 ? 1 : 7;
+        EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(cx, cz)), 36.0f) << cx << "," << cz;
+        EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(nx, nz)), 36.0f) << cx << "," << cz;
+        EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(nx, cz)), 36.0f) << cx << "," << cz;
+        EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(4, 4)), 0.0f) << cx << "," << cz;
+        // The basin reaches the ring at 40, whose surface (ground and its negative depth) is raised
+        // towards the new level but stays dry.
+        const int32 fx = cx == 0 ? 2 : 6, fz = cz == 0 ? 2 : 6;
+        EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(fx, fz)), 0.0f) << cx << "," << cz;
+        EXPECT_EQ(changed, (LNDRect{std::min(cx, fx), std::min(cz, fz), std::max(cx, fx), std::max(cz, fz)}))
+            << cx << "," << cz;
+    }
+}
+
 namespace {
 
 // Records the water connections the surface water asks for, by the side of the city they lie on.

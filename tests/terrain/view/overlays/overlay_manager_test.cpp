@@ -3,6 +3,8 @@
 // hands the driver and the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "overlay_world.h"
 
 namespace {
@@ -239,3 +241,36 @@ TEST_F(Overlays, WithoutASurfaceNothingIsDrawnAndNothingCounted) {
 }
 
 } // namespace
+
+// A decal in the far corner cell is listed when the whole city is seen; moved off the map it is
+// neither listed nor redisplayed there, moved back it is listed again, and once removed it is gone.
+TEST_F(Overlays, ADecalAtTheFarCornerMovedAwayAndBackAndRemoved) {
+    M& m = Manager(false);
+    SeeAll();
+    std::vector<uint32> list;
+    const uint32 corner = m.AddDecal(100u, 248.0f, 248.0f, 16.0f, 0.0f);
+    const uint32 origin = m.AddDecal(100u, 0.0f, 0.0f, 16.0f, 0.0f);
+    const uint32 overhang = m.AddDecal(100u, 256.0f, 256.0f, 32.0f, 0.0f);
+    EXPECT_EQ(RectOf(m, corner), cJNRect(15, 15, 16, 16));
+    EXPECT_EQ(RectOf(m, origin), cJNRect(0, 0, 1, 1));
+    EXPECT_EQ(RectOf(m, overhang), cJNRect(15, 15, 16, 16)) << "clipped to the last cell";
+    const uint32 cornerOverlay = m.DecalOverlayIndex(corner);
+    m.FindOverlaysToDraw(list);
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_NE(std::find(list.begin(), list.end(), cornerOverlay), list.end());
+
+    terrain.redisplays.clear();
+    m.MoveDecal(corner, 400.0f, 400.0f);
+    EXPECT_EQ(RectOf(m, corner), cJNRect(0, 0, 0, 0));
+    EXPECT_EQ(terrain.redisplays, (std::vector<std::string>{"00(15,15,16,16)#0"})) << "only the old area";
+    m.FindOverlaysToDraw(list);
+    EXPECT_EQ(std::find(list.begin(), list.end(), cornerOverlay), list.end());
+    m.MoveDecal(corner, 248.0f, 248.0f);
+    m.FindOverlaysToDraw(list);
+    EXPECT_NE(std::find(list.begin(), list.end(), cornerOverlay), list.end());
+
+    m.RemoveOverlay(corner);
+    m.RemoveOverlay(overhang);
+    m.FindOverlaysToDraw(list);
+    EXPECT_EQ(list, (std::vector<uint32>{m.DecalOverlayIndex(origin)}));
+}

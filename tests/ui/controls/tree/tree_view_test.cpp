@@ -829,13 +829,15 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
 }
 
 // The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
-// tree is shut down, yet the keyboard comes back to it when the run ends. The player's keys,
-// clicks and wheel then find a tree without rows.
+// tree is shut down, and the keyboard does not come back to it when the run ends. A tree still held
+// by someone (here the test) then has no rows, and the player's keys, clicks and wheel reach
+// nothing of it.
 TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     for (int i = 0; i < 12; ++i)
         Insert(0, ("n" + std::to_string(i)).c_str());
     manager->Plot();
     manager->KWSetFocus(tree);
+    const cJNAutoRefCount<cKWWinTreeView> held(tree);
     Press(0x28);
     ASSERT_EQ(tree->GetSelectionSize(), 1u);
     auto* menu = new cKWWinPieMenu;
@@ -846,11 +848,15 @@ TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     queue.Then([&] { Press(27); });
     menu->Popup(160, 120, false, 1);
     manager->ProcessPostedMessages();
+    EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(tree)) << "the keyboard went elsewhere";
+    EXPECT_TRUE(tree->Rows().empty());
     for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu})
         Press(key);
     Click(TextX(0), RowY(1));
     Route(Mouse(kMouseWheel, 50, 50, 0, -120));
     manager->Plot();
+    EXPECT_TRUE(tree->Rows().empty());
+    EXPECT_EQ(tree->GetSelectionSize(), 0u);
 }
 
 // The panel holding the tree closed while the player drags one of its nodes (by a timer, a posted
