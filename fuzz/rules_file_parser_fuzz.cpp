@@ -1,8 +1,9 @@
 // Arbitrary text through the file parser and the graphics-rules parser. The input is cut at its
-// first zero byte into two files, main.sgr and other.sgr, in a scratch folder that is the only
-// include root, so the two can include each other, themselves, a fixed third file, missing files
-// and files outside the folder. Nothing may crash, hang, recurse without bound or allocate from an
-// unchecked number; every failure must end as an error text.
+// first zero byte into two files, main.sgr and other.sgr (an input that begins with a UTF-16
+// byte-order mark is all main.sgr), in a scratch folder that is the only include root, so the two
+// can include each other, themselves, a fixed third file, missing files and files outside the
+// folder. Nothing may crash, hang, recurse without bound or allocate from an unchecked number; every
+// failure must end as an error text.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -52,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)fixed;
     const char* text = reinterpret_cast<const char*>(data);
-    size_t cut = 0;
+    // Text that begins with a byte-order mark is one UTF-16 file, zero bytes and all.
+    const bool utf16 =
+        size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    size_t cut = utf16 ? size : 0;
     while (cut < size && data[cut] != 0)
         ++cut;
     WriteFile(folder + "main.sgr", text, cut);

@@ -156,7 +156,10 @@ bool cVXExemplarCache::RemoveCohort(cIVXResExemplarCohort* cohort, bool notify) 
 }
 
 void cVXExemplarCache::performQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknownList* list) {
-    for (const auto& exemplar : mExemplars)
+    // A query's match test may add or remove exemplars here; it runs over the exemplars indexed
+    // when the query started, each held until it has been shown.
+    const std::vector<cJNAutoRefCount<cIVXResExemplar>> exemplars(mExemplars);
+    for (const auto& exemplar : exemplars)
         if (query->ExemplarMatches(exemplar.get()))
             list->Push_Back(exemplar.get());
 }

@@ -272,4 +272,36 @@ TEST(ConfigRuleLog, TheMachineNameIsMadeSafeForAFileName) {
     EXPECT_EQ(VX9SafeFileNamePart(std::string(100, 'a').c_str()).size(), 64u);
 }
 
+// The player's options file is read after the shipped rules, so its rules come later and override;
+// a damaged or binary options file costs only its own rules.
+TEST_F(ConfigRules, ThePlayersOptionsFileComesAfterTheShippedRules) {
+    const std::string rules = "partialRule shipped\n option 0 1\n property RenderShadows false\nend\n";
+    user.Write("Graphics Options.sgr", "partialRule mine\n option 0 3\n property RenderShadows true\nend\n");
+    EXPECT_EQ(Run(rules).AppliedRules(), (Names{"shipped", "mine"}));
+    EXPECT_EQ(manager->GetOptionGroupAutoSetting(0), 3u);
+    EXPECT_TRUE(properties->bools[1]);
+
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"binary bytes", std::string("\x00\xff\x01rule\x00\x80\n\x7f", 11)},
+        {"a rule that never ends", "rule open\n option 0 3\n rule deeper\n"},
+        {"an end with no rule", "end\nend\n"},
+        {"a quote that never closes", "rule \"open\n option 0 3\nend\n"},
+        {"an option group with no settings and huge numbers",
+         "optionGroup 4294967295\nend\nrule x\n option 99999999999 1\nend\n"},
+        {"a very long line", "rule " + std::string(100000, 'x') + "\nend\n"},
+    };
+    for (const Case& c : cases) {
+        user.Write("Graphics Options.sgr", c.text);
+        cVX9ConfigRuleManager& m = Run(rules);
+        EXPECT_FALSE(m.UsingFallbackRules()) << c.what;
+        const Names applied = m.AppliedRules();
+        ASSERT_FALSE(applied.empty()) << c.what;
+        EXPECT_EQ(applied.front(), "shipped") << c.what;
+    }
+}
+
 } // namespace

@@ -208,6 +208,52 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
     }
 }
 
+// A region keeps its rectangle where the caller puts it, not where it lay in the frame: the frame's
+// viewport saved into the region's far corner (and a depth region's), and put back from there.
+TEST_F(OffscreenDriver, ACopyLandsAtTheRegionsCornerAndComesBackFromIt) {
+    for (const uint32 method : {MacOpenGL::kCopyThroughMemory, MacOpenGL::kCopyThroughFramebuffers}) {
+        SCOPED_TRACE(method);
+        MacOpenGL::SetFrameBufferBltTransferMethod(method);
+        DrawScene();
+        const RGBAImage before = ReadBack();
+        cIKWGBufferRegionExtension* regions = nullptr;
+        ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+        const uint32 color = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+        const uint32 depth = regions->NewBufferRegion(cIKWGBufferRegionExtension::kDepth);
+        ASSERT_NE(color, 0u);
+        ASSERT_NE(depth, 0u);
+        const int32 top = 600 - int32(kSide);
+        const int32 farX = 800 - int32(kSide);
+        ASSERT_TRUE(regions->ReadBufferRegion(color, farX, 0, kSide, kSide, 0, top));
+        ASSERT_TRUE(regions->ReadBufferRegion(depth, farX, 0, kSide, kSide, 0, top));
+        driver->ClearColor(0, 0, 0, 1);
+        driver->ClearDepth(1.0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        ASSERT_TRUE(regions->DrawBufferRegion(color, farX, 0, kSide, kSide, 0, top));
+        ASSERT_TRUE(regions->DrawBufferRegion(depth, farX, 0, kSide, kSide, 0, top));
+        EXPECT_EQ(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "colour comes back from the corner";
+        // Put elsewhere in the whole frame, the same picture.
+        driver->SetViewport();
+        ASSERT_TRUE(regions->DrawBufferRegion(color, farX, 0, kSide, kSide, 300, 200));
+        EXPECT_EQ(CompareImages(before, ReadDrawnPixels(300, 600 - 200 - int32(kSide), kSide, kSide), 0).pixelsOver,
+                  0u)
+            << "the same picture at another place of the frame";
+        // The restored depth: the wall (0.8) lies behind a quad at 0.6, the triangle (0.5) before it.
+        Prepare();
+        driver->Enable(kGDStateDepthTest);
+        driver->DepthFunc(kGDTestLess);
+        Quad(0, 0, 64, 64, 0.6f, RGBA(255, 0, 0));
+        const RGBAImage after = ReadBack();
+        EXPECT_EQ(RGBA(after.At(30, 5)[0], after.At(30, 5)[1], after.At(30, 5)[2]), RGBA(255, 0, 0));
+        EXPECT_EQ(RGBA(after.At(32, 40)[0], after.At(32, 40)[1], after.At(32, 40)[2]),
+                  RGBA(before.At(32, 40)[0], before.At(32, 40)[1], before.At(32, 40)[2]));
+        EXPECT_TRUE(regions->DeleteBufferRegion(color));
+        EXPECT_TRUE(regions->DeleteBufferRegion(depth));
+        regions->Release();
+        driver->Flush();
+    }
+}
+
 // A display that goes away takes the GL context with it; a region kept through the loss (as the
 // renderer keeps its backing store) must still save and restore the frame in the new context.
 TEST_F(OffscreenDriver, ARegionKeptThroughALostDisplayStillCopies) {
@@ -286,6 +332,46 @@ TEST_F(OffscreenDriver, TheSnapshotCopiesTheColourBufferIntoA32BitBuffer) {
     EXPECT_EQ(buffer->GetPixel(30, 5), 0xff808080u) << "the wall";
     EXPECT_EQ(buffer->GetPixel(10, 10), 0xff8080ffu) << "the lit quad";
     buffer->Release();
+    snapshot->Release();
+}
+
+// Snapshot rectangles of odd sizes: empty or negative ones give no picture, one far larger than any
+// buffer is refused rather than allocated, one wholly off the frame is opaque black, and a caller's
+// buffer smaller than the rectangle is filled only as far as it reaches.
+TEST_F(OffscreenDriver, SnapshotRectanglesOfOddSizes) {
+    DrawScene();
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    struct Case {
+        int32 x, y, w, h;
+        const char* what;
+    };
+    const Case refused[] = {
+        {0, 0, 0, 10, "no columns"},
+        {0, 0, 10, -4, "negative rows"},
+        {0, 0, INT32_MAX, INT32_MAX, "larger than any buffer"},
+    };
+    for (const Case& c : refused) {
+        cIKWBuffer* buffer = snapshot->CopyColorBuffer(c.x, c.y, c.w, c.h, nullptr);
+        EXPECT_TRUE(buffer == nullptr || !buffer->IsReady()) << c.what;
+        if (buffer)
+            buffer->Release();
+    }
+    for (const Case& c : {Case{5000, -300, 8, 8, "below and right of the frame"},
+                          Case{INT32_MAX - 2, 0, 8, 4, "a right edge past any int"}}) {
+        cIKWBuffer* off = snapshot->CopyColorBuffer(c.x, c.y, c.w, c.h, nullptr);
+        ASSERT_NE(off, nullptr) << c.what;
+        ASSERT_TRUE(off->IsReady()) << c.what;
+        for (int32 y = 0; y < c.h; ++y)
+            for (int32 x = 0; x < c.w; ++x)
+                ASSERT_EQ(off->GetPixel(x, y), 0xff000000u) << c.what << " " << x << "," << y;
+        off->Release();
+    }
+    cIKWBuffer* small = snapshot->CopyColorBuffer(0, 600 - int32(kSide), 4, 4, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 800, 600, small), small) << "cut to the buffer";
+    EXPECT_EQ(small->Width(), 4u);
+    small->Release();
     snapshot->Release();
 }
 

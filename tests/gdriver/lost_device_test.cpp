@@ -1,6 +1,8 @@
 // The protocol for a display that goes away and comes back, with a display that says it is lost.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gdriver/driver_fixture.h"
 
 namespace {
@@ -46,6 +48,48 @@ TEST_F(LostDevice, TheLossIsPostedOnceAndTheReturnTwice) {
     driver->Flush();
     EXPECT_EQ(gl().Count("DrawArrays"), 1u);
     EXPECT_EQ(driver->GetError(), kGDErrorNone);
+}
+
+// Textures made, loaded, bound and deleted while the display is lost: nothing reaches a surface that
+// is not there, and after the return a texture made during the loss has its surface and takes texels.
+TEST_F(LostDevice, TexturesTouchedWhileLostAreSafeAndUsableAfterTheReturn) {
+    uint32 level = kD3DOk;
+    CDirectDraw7::SetCooperativeLevelProbe([&level] { return level; });
+    const uint32 before = driver->CreateTexture(kGDInternalRGBA8, 4, 4, 3, kGDTextureHintNone);
+    driver->TexStage(1);
+    driver->SetTexture(before, 1);
+    driver->Flush();
+    level = kDDErrSurfaceLost;
+    driver->Flush();
+    ASSERT_FALSE(driver->IsDeviceReady());
+
+    const uint32 texels[16] = {};
+    const uint32 during = driver->CreateTexture(kGDInternalRGB5A1, 8, 8, 1, kGDTextureHintNone);
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(during, 0, 0, 0, 4, 4, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(before, 1, 0, 0, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, before);
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 4, 4, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte,
+                       texels);
+    driver->DeleteTextures(1, &before);
+    driver->Flush();
+    driver->GetError();
+
+    level = kD3DOk;
+    driver->Flush();
+    ASSERT_TRUE(driver->IsDeviceReady());
+    EXPECT_TRUE(driver->LoadTextureLevel(during, 0, 0, 0, 8, 8, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0,
+                                         std::vector<uint32>(64, 0xff00ff00).data()));
+    driver->TexStage(1);
+    driver->SetTexture(before, 1);
+    const sVF_V3F v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, v);
+    gl().Clear();
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
 }
 
 } // namespace

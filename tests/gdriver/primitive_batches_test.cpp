@@ -201,6 +201,45 @@ TEST_F(Batches, ByteAndIntIndicesDrawAsShortOnes) {
     EXPECT_EQ(gl().Count("DrawElements"), 0u);
 }
 
+// Index arrays longer than 16 bits can count, over a few vertices: every index is drawn, whatever the
+// index type, as one list or as the list a strip or fan becomes.
+TEST_F(Batches, IndexArraysLongerThanSixteenBitsDrawEveryTriangle) {
+    const auto v = Vertices(8);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    const uint32 count = 70002;
+    std::vector<uint8> bytes(count);
+    std::vector<uint16> shorts(count);
+    std::vector<uint32> ints(count);
+    for (uint32 i = 0; i < count; ++i) {
+        bytes[i] = uint8(i % 3);
+        shorts[i] = uint16(i % 3);
+        ints[i] = 2 + i % 5;
+    }
+    struct Case {
+        eGDPrimType type;
+        eGDType indexType;
+        const void* indices;
+        uint32 drawn;
+    };
+    const Case cases[] = {
+        {kGDPrimTriangleList, kGDTypeUnsignedShort, shorts.data(), count},
+        {kGDPrimTriangleList, kGDTypeUnsignedByte, bytes.data(), count},
+        {kGDPrimTriangleStrip, kGDTypeUnsignedInt, ints.data(), 3 * (count - 2)},
+        {kGDPrimTriangleFan, kGDTypeUnsignedByte, bytes.data(), 3 * (count - 2)},
+        {kGDPrimQuads, kGDTypeUnsignedShort, shorts.data(), 6 * (count / 4)},
+    };
+    for (const Case& c : cases) {
+        gl().Clear();
+        driver->DrawElements(c.type, int32(count), c.indexType, c.indices);
+        EXPECT_EQ(driver->GetError(), kGDErrorNone) << c.type;
+        driver->Flush();
+        uint32 drawn = 0;
+        for (const GLCall& d : gl().Named("DrawElements"))
+            drawn += uint32(d.Arg(1));
+        EXPECT_EQ(drawn, c.drawn) << c.type << " of index type " << c.indexType;
+    }
+}
+
 TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
     // Position, normal, colour, one texture pair: 36 bytes, wider than the buffer's layout.
     struct Wide {

@@ -153,6 +153,101 @@ TEST_F(TextureManager, HandlesAreReusedAndTheWhiteTextureStays) {
     EXPECT_TRUE(resident[2]);
 }
 
+// A handle deleted twice, or one never made, is freed at most once: later textures never share a
+// handle, so deleting one cannot take another's surface.
+TEST_F(TextureManager, AHandleDeletedTwiceIsHandedOutOnce) {
+    uint32 ids[2];
+    driver->GenTextures(2, ids);
+    const uint32 twice[4] = {ids[0], ids[0], 9999, 0xffffffffu};
+    driver->DeleteTextures(4, twice);
+    manager->FreeTexture(ids[0]);
+    uint32 again[3];
+    driver->GenTextures(3, again);
+    EXPECT_NE(again[0], again[1]);
+    EXPECT_NE(again[1], again[2]);
+    EXPECT_NE(again[0], again[2]);
+    for (const uint32 id : again)
+        EXPECT_NE(id, ids[1]) << "still in use";
+}
+
+// Every caller layout the driver takes, into every internal format, at every level of textures of
+// odd and extreme sizes, with the caller's data exactly as long as the level needs: on a device with
+// and without DXT surfaces, no upload reads past the caller's texels or writes past a level, and the
+// plain layouts go into every plain surface and blocks into a surface of their own layout.
+using DriverTextures = RecordedDriver;
+
+TEST_F(DriverTextures, EveryLayoutIntoEveryFormatAtEveryLevelOfOddSizes) {
+    struct Layout {
+        eGDTextureFormat format;
+        eGDType type;
+        uint32 bits;  // per texel; 0 for blocks
+        uint32 block; // bytes per 4 x 4 block
+    };
+    const Layout layouts[] = {
+        {kGDTexFormatRGB, kGDTypeUnsignedByte, 24, 0},
+        {kGDTexFormatRGBA, kGDTypeUnsignedByte, 32, 0},
+        {kGDTexFormatBGR, kGDTypeByte, 24, 0},
+        {kGDTexFormatBGRA, kGDTypeUnsignedByte, 32, 0},
+        {kGDTexFormatRGBA, kGDTypeUnsignedShort1555Rev, 16, 0},
+        {kGDTexFormatBGRA, kGDTypeUnsignedShort1555Rev, 16, 0},
+        {kGDTexFormatRGBA, kGDTypeUnsignedShort4444Rev, 16, 0},
+        {kGDTexFormatBGRA, kGDTypeUnsignedShort4444Rev, 16, 0},
+        {kGDTexFormatRGB, kGDTypeUnsignedShort565Rev, 16, 0},
+        {kGDTexFormatBGR, kGDTypeUnsignedShort565Rev, 16, 0},
+        {kGDTexFormatDXT1, kGDTypeUnsignedByte, 0, 8},
+        {kGDTexFormatDXT1A, kGDTypeUnsignedByte, 0, 8},
+        {kGDTexFormatDXT3, kGDTypeUnsignedByte, 0, 16},
+        {kGDTexFormatDXT5, kGDTypeUnsignedByte, 0, 16},
+    };
+    struct Size {
+        uint32 w, h;
+    };
+    const Size sizes[] = {{1, 1}, {5, 3}, {7, 1}, {1, 9}, {6, 6}, {4096, 2}, {2, 4096}};
+    for (const char* extensions :
+         {"GL_ARB_window_pos", "GL_ARB_texture_compression GL_EXT_texture_compression_s3tc"}) {
+        ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+        gl().extensions = extensions;
+        ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+        sGDMode mode;
+        ASSERT_TRUE(driver->GetVideoModeInfo(mode));
+        for (uint32 internal = 0; internal < kGDInternalFormatCount; ++internal) {
+            const bool compressedTarget = mode.compressedTextures && internal >= kGDInternalDXT1;
+            for (const Size& size : sizes) {
+                const uint32 id = driver->CreateTexture(eGDInternalTextureFormat(internal), size.w, size.h,
+                                                        20, kGDTextureHintNone);
+                ASSERT_EQ(driver->GetError(), kGDErrorNone) << internal;
+                uint32 levels = 1;
+                while (levels < 20 && ((size.w >> levels) | (size.h >> levels)) != 0)
+                    ++levels;
+                for (uint32 level = 0; level < levels; ++level) {
+                    const uint32 w = std::max<uint32>(size.w >> level, 1);
+                    const uint32 h = std::max<uint32>(size.h >> level, 1);
+                    for (const Layout& l : layouts) {
+                        const size_t bytes = l.block ? size_t((w + 3) / 4) * ((h + 3) / 4) * l.block
+                                                     : size_t(w) * h * l.bits / 8;
+                        std::vector<uint8> data(bytes, 0x5a);
+                        const bool loaded =
+                            driver->LoadTextureLevel(id, level, 0, 0, w, h, l.format, l.type, 0, data.data());
+                        driver->GetError();
+                        // Plain texels into plain surfaces, and blocks into a surface of their own layout.
+                        const bool ownBlocks =
+                            compressedTarget &&
+                            ((internal == kGDInternalDXT1 &&
+                              (l.format == kGDTexFormatDXT1 || l.format == kGDTexFormatDXT1A)) ||
+                             (internal == kGDInternalDXT3 && l.format == kGDTexFormatDXT3) ||
+                             (internal == kGDInternalDXT5 && l.format == kGDTexFormatDXT5));
+                        if ((l.bits && !compressedTarget) || ownBlocks)
+                            EXPECT_TRUE(loaded)
+                                << "internal " << internal << " layout " << l.format << "/" << l.type
+                                << " level " << level << " of " << size.w << "x" << size.h;
+                    }
+                }
+                driver->DeleteTextures(1, &id);
+            }
+        }
+    }
+}
+
 // Owners reload their textures after a restore; the white texture has no owner but the manager.
 TEST_F(TextureManager, TheWhiteTextureIsWhiteAgainAfterTheDeviceComesBack) {
     const uint32 h = manager->NewTexture();

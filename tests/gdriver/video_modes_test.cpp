@@ -179,4 +179,44 @@ TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
 }
 
+// An extension is a whole name of the GL's list: a longer name that begins with it (the sRGB form of
+// S3TC, another compression family) does not make the GL offer it.
+TEST(GLExtensions, OnlyWholeNamesCount) {
+    struct Case {
+        const char* list;
+        const char* name;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"GL_ARB_window_pos GL_SGIS_texture_lod", "GL_SGIS_texture_lod", true},
+        {"GL_SGIS_texture_lod", "GL_SGIS_texture_lod", true},
+        {"  GL_A   GL_B  ", "GL_B", true},
+        {"GL_EXT_texture_compression_s3tc_srgb", "GL_EXT_texture_compression_s3tc", false},
+        {"GL_ARB_texture_compression_bptc GL_ARB_texture_compression_rgtc", "GL_ARB_texture_compression",
+         false},
+        {"XGL_ARB_window_pos", "GL_ARB_window_pos", false},
+        {"GL_ARB_window_pos", "", false},
+        {"", "GL_ARB_window_pos", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MacOpenGL::IsExtensionSupported(c.list, c.name), c.supported) << c.name << " in " << c.list;
+    EXPECT_FALSE(MacOpenGL::IsExtensionSupported(nullptr, "GL_ARB_window_pos"));
+}
+
+// A GL whose list names only longer relatives of the S3TC extension offers no DXT formats.
+TEST_F(VideoModes, NoDxtFormatsFromAnExtensionThatOnlyBeginsLikeS3TC) {
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    gl().extensions = "GL_ARB_window_pos GL_ARB_texture_compression GL_EXT_texture_compression_s3tc_srgb";
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+    sGDMode mode;
+    ASSERT_TRUE(driver->GetVideoModeInfo(mode));
+    EXPECT_EQ(mode.compressedTextures, 0);
+
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    gl().extensions = "GL_ARB_window_pos GL_ARB_texture_compression GL_EXT_texture_compression_s3tc";
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+    ASSERT_TRUE(driver->GetVideoModeInfo(mode));
+    EXPECT_EQ(mode.compressedTextures, 1);
+}
+
 } // namespace

@@ -292,7 +292,18 @@ bool IsVertexArraySupported() {
 }
 
 bool IsExtensionSupported(const char* extensions, const char* name) {
-    return extensions && name && std::strstr(extensions, name) != nullptr;
+    if (!extensions || !name || !*name)
+        return false;
+    // Names in the list are separated by spaces, and one may begin with another
+    // ("GL_EXT_texture_compression_s3tc_srgb"): only a whole name counts.
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name)) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
 }
 
 OpenGLTextureFormat GetOpenGLFormat(const sDDPixelFormat& format) {

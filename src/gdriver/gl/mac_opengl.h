@@ -60,7 +60,7 @@ uint32 GetFrameBufferBltTransferMethod();
 void SetFrameBufferBltTransferMethod(uint32 method);
 // The vertex-array-range path needs extensions no context of this platform has: always false.
 bool IsVertexArraySupported();
-// Whether `name` occurs in the extension text.
+// Whether `name` is one of the names of the extension text (a whole name, not the start of a longer one).
 bool IsExtensionSupported(const char* extensions, const char* name);
 
 OpenGLTextureFormat GetOpenGLFormat(const sDDPixelFormat& format);

@@ -160,7 +160,8 @@ TEST(DravoReferenceLibrariesTest, PngFilesOfLibpngDecodeAsLibpngDecodesThem) {
 
 
 std::vector<uint8> LibjpegEncode(uint32 width, uint32 height, int components, J_COLOR_SPACE space,
-                                 const std::vector<uint8>& samples, bool adobe) {
+                                 const std::vector<uint8>& samples, bool adobe,
+                                 void (*tune)(jpeg_compress_struct&) = nullptr) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -181,6 +182,8 @@ std::vector<uint8> LibjpegEncode(uint32 width, uint32 height, int components, J_
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
     cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+    if (tune != nullptr)
+        tune(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
         JSAMPROW r = const_cast<JSAMPROW>(samples.data() + size_t(cinfo.next_scanline) * width * components);
@@ -291,6 +294,62 @@ TEST(DravoReferenceLibrariesTest, JpegFilesOfLibjpegDecodeAsLibjpegDecodesThem) 
             EXPECT_EQ(difference, "") << k.what << " " << SizeText(s);
         }
     }
+}
+
+// The other codings libjpeg writes, which cameras and paint programs use as well: progressive
+// scans, restart markers, and both subsamplings, at the sizes where partial blocks go wrong.
+TEST(DravoReferenceLibrariesTest, ProgressiveRestartedAndSubsampledJpegFilesDecodeAsLibjpegDecodesThem) {
+    struct Coding {
+        const char* what;
+        void (*tune)(jpeg_compress_struct&);
+    };
+    const Coding codings[] = {
+        {"progressive", [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); }},
+        {"restart every block row", [](jpeg_compress_struct& c) { c.restart_in_rows = 1; }},
+        {"restart every block", [](jpeg_compress_struct& c) { c.restart_interval = 1; }},
+        {"no subsampling", [](jpeg_compress_struct& c) {
+             for (int i = 0; i < c.num_components; ++i)
+                 c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+         }},
+        {"progressive 4:1:1", [](jpeg_compress_struct& c) {
+             c.comp_info[0].h_samp_factor = 4;
+             c.comp_info[0].v_samp_factor = 1;
+             jpeg_simple_progression(&c);
+         }},
+    };
+    uint32 seed = 11;
+    for (const Coding& coding : codings)
+        for (const Size& s : {Size{1, 1}, Size{5, 3}, Size{17, 9}, Size{33, 18}})
+            for (int components : {1, 3}) {
+                std::vector<uint8> samples(size_t(s.w) * s.h * components);
+                for (auto& b : samples) {
+                    seed = seed * 1103515245u + 12345u;
+                    b = uint8(seed >> 16);
+                }
+                const std::vector<uint8> bytes = LibjpegEncode(uint32(s.w), uint32(s.h), components,
+                                                               components == 1 ? JCS_GRAYSCALE : JCS_RGB, samples,
+                                                               false, coding.tune);
+                const std::string what = std::string(coding.what) + (components == 1 ? " grey " : " RGB ") + SizeText(s);
+                ASSERT_FALSE(bytes.empty()) << what;
+                JpegPicture picture;
+                ASSERT_TRUE(LibjpegDecode(bytes, picture)) << what;
+                Frame f;
+                std::string why;
+                ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bytes, f, &why)) << what << ": " << why;
+                ASSERT_EQ(f.info.width, s.w) << what;
+                ASSERT_EQ(f.info.height, s.h) << what;
+                std::string difference;
+                for (int32 y = 0; y < s.h && difference.empty(); ++y)
+                    for (int32 x = 0; x < s.w && difference.empty(); ++x) {
+                        const uint8* p = picture.samples.data() + (size_t(y) * s.w + x) * components;
+                        const ARGB want = components == 1 ? ARGB{255, p[0], p[0], p[0]} : ARGB{255, p[0], p[1], p[2]};
+                        const ARGB got = f.Colour(x, y);
+                        if (!dravotest::SameARGB(got, want))
+                            difference = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                                         dravotest::Describe(got) + " instead of " + dravotest::Describe(want);
+                    }
+                EXPECT_EQ(difference, "") << what;
+            }
 }
 
 // ---- giflib ---------------------------------------------------------------------------------------

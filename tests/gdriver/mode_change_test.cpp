@@ -1,0 +1,134 @@
+// A mode changed while the game runs, and the desktop mode with no device at all: what callers still
+// hold from the old device (a vertex lock, buffer regions, textures, a vertex array) is refused or
+// forgotten without reaching freed memory, and the new mode draws.
+#include <gtest/gtest.h>
+
+#include "gdriver/driver_fixture.h"
+#include "gdriver/kw_gdriver_extensions.h"
+
+namespace {
+
+using ModeChange = RecordedDriver;
+
+TEST_F(ModeChange, WhatCallersHoldFromTheOldModeIsRefusedAndTheNewModeDraws) {
+    cIKWGDriverVertexBufferExtension* vb = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    driver->Flush();
+    void* held = vb->GetVertices(0, 12);
+    ASSERT_NE(held, nullptr);
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_NE(region, 0u);
+    const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 8, 8, 1, kGDTextureHintNone);
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, texture);
+    const sVF_V3F tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3); // queued in the old buffer
+
+    // Back to the desktop: no device.
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    sGDMode mode;
+    driver->GetVideoModeInfo(mode);
+    EXPECT_EQ(mode.index, -1);
+    gl().Clear();
+    vb->ReleaseVertices(0);
+    EXPECT_EQ(vb->ContinueVertices(0, 4), nullptr);
+    EXPECT_EQ(vb->GetVertices(0, 4), nullptr);
+    EXPECT_FALSE(vb->DrawPrims(0, kGDPrimTriangleList, held, 12 * 32));
+    EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(regions->DrawBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 4, 4, nullptr), nullptr);
+    const uint32 texel = 0xffffffff;
+    EXPECT_FALSE(
+        driver->LoadTextureLevel(texture, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Clear(kGDClearColor);
+    driver->SetViewport(0, 0, 10, 10);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays") + gl().Count("DrawElements"), 0u);
+    driver->GetError();
+
+    // Another mode: it draws again, from a fresh buffer.
+    const int32 other = FindMode(*driver, 800, 600, false);
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(driver->SetVideoMode(other, nullptr, false, true));
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    driver->Flush();
+    EXPECT_EQ(vb->MaxVertices(0), 8192u);
+    EXPECT_FALSE(regions->ReadBufferRegion(region + 100, 0, 0, 4, 4, 0, 0));
+    gl().Clear();
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+
+    // And straight from one mode to another, with a lock open.
+    held = vb->GetVertices(0, 12);
+    ASSERT_NE(held, nullptr);
+    const int32 first = FindMode(*driver, 1024, 768, false);
+    ASSERT_TRUE(driver->SetVideoMode(first, nullptr, false, true));
+    vb->ReleaseVertices(0);
+    gl().Clear();
+    vb->DrawPrims(0, kGDPrimTriangleList, held, 12 * 32);
+    for (const GLCall& draw : gl().Named("DrawArrays"))
+        EXPECT_EQ(draw.Arg(2), 0) << "the new buffer holds none of the old lock's vertices";
+    driver->Flush();
+    void* fresh = vb->GetVertices(0, 3);
+    EXPECT_NE(fresh, nullptr);
+    vb->ReleaseVertices(0);
+
+    snapshot->Release();
+    regions->Release();
+    vb->Release();
+}
+
+// Extensions a caller still holds when the driver is shut down and let go: each stays safe to call
+// and to release, whatever object answers it.
+TEST_F(ModeChange, ExtensionsOutliveTheDriverSafely) {
+    cIKWGDriverVertexBufferExtension* vb = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    cIKWGDriverLightingExtension* lighting = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverLightingExtensionIID, reinterpret_cast<void**>(&lighting)));
+    driver->Flush();
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    void* held = vb->GetVertices(0, 6);
+    ASSERT_NE(held, nullptr);
+
+    // Shut down twice, flushed and drawn into after.
+    EXPECT_TRUE(driver->Shutdown());
+    driver->Shutdown();
+    driver->Flush();
+    const sVF_V3F tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Release();
+    driver = nullptr;
+
+    vb->ReleaseVertices(0);
+    EXPECT_EQ(vb->GetVertices(0, 3), nullptr);
+    EXPECT_FALSE(vb->DrawPrims(0, kGDPrimTriangleList, held, 6 * 32));
+    uint16 indices[3] = {0, 1, 2};
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, indices, held, 6 * 32));
+    vb->Reset();
+    EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(regions->DrawBufferRegion(region, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(snapshot->CopyColorBuffer(0, 0, 4, 4, nullptr), nullptr);
+    const float colour[4] = {1, 1, 1, 1};
+    lighting->EnableLighting(true);
+    lighting->LightColor(0, 1, colour);
+    lighting->MaterialColor(1, colour);
+    lighting->Release();
+    snapshot->Release();
+    regions->Release();
+    vb->Release();
+}
+
+} // namespace
