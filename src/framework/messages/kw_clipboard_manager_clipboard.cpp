@@ -215,8 +215,14 @@ bool cKWClipboardManagerClipboard::SetClipboardData(cIKWClipboardData* data, boo
         if (changed)
             ++mChangeCount;
     }
-    if (toDesktop && mpDesktop)
-        mpDesktop->setText(desktopText.str());
+    if (toDesktop && mpDesktop && !mpDesktop->setText(desktopText.str())) {
+        // The desktop kept the text it had: note that one as seen, or the next read would take it
+        // for a copy made elsewhere and put it in place of what was copied here.
+        std::string kept;
+        const bool hasText = mpDesktop->getText(kept, kKWClipboardMaxTextLength);
+        cJNLock lock(mCS);
+        mDesktopText = hasText ? kept : std::string();
+    }
     if (changed && noted != 0)
         SendChangeMessage(noted, true);
     return true;

@@ -30,9 +30,21 @@ public:
         std::deque<tPost> cancelled; // released once the lock is given up
         cJNLock lock(mCS);
         std::deque<tPost> kept;
-        for (tPost& post : mPosts)
-            (post.target.get() == target ? cancelled : kept).push_back(std::move(post));
+        // During a pass the posts it still has to deliver are the first `mCountdown` ones (new
+        // posts go to the back); the cancelled ones among them leave the count too, or the pass
+        // would reach posts added after it began.
+        int32 cancelledOfPass = 0;
+        int32 position = 0;
+        for (tPost& post : mPosts) {
+            const bool cancel = post.target.get() == target;
+            if (cancel && position < mCountdown)
+                ++cancelledOfPass;
+            ++position;
+            (cancel ? cancelled : kept).push_back(std::move(post));
+        }
         mPosts.swap(kept);
+        if (mCountdown > 0)
+            mCountdown -= cancelledOfPass;
     }
 
     uint32 GetCount() {

@@ -404,4 +404,30 @@ TEST_F(ClipboardManager, ClipboardZeroSharesItsTextWithTheDesktop) {
     EXPECT_EQ(deaths, 2);
 }
 
+// A desktop that refuses some text (the platform's refuses text holding a NUL, and any write may
+// fail): what the player copied here stays on clipboard 0 instead of the desktop's older text
+// coming back on the next read, and a later copy elsewhere still arrives.
+bool RefusingSet(const std::string& text) {
+    if (text.find('\0') != std::string::npos)
+        return false;
+    return FakeSet(text);
+}
+const sKWDesktopClipboard kRefusingDesktop{&FakeGet, &RefusingSet};
+
+TEST_F(ClipboardManager, TextTheDesktopRefusesStaysOnClipboardZero) {
+    gDesktopText = "older, from elsewhere";
+    auto* zero = new CountedClipboard(0, nullptr);
+    zero->SetDesktopClipboard(&kRefusingDesktop);
+    ASSERT_TRUE(manager->AddClipboard(zero));
+    EXPECT_EQ(Text(0), "older, from elsewhere");
+
+    const std::string copied("a\0b", 3);
+    ASSERT_TRUE(manager->SetClipboardText(cJNString(copied.data(), 3), true, 0));
+    EXPECT_EQ(Text(0), copied);
+    EXPECT_EQ(Text(0), copied);
+
+    gDesktopText = "newer, from elsewhere";
+    EXPECT_EQ(Text(0), "newer, from elsewhere");
+}
+
 } // namespace

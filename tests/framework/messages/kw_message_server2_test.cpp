@@ -288,6 +288,29 @@ TEST_F(MessageServer2Test, GeneralPostsKeepTheirTargetAliveAndAddedOnesWait) {
     EXPECT_EQ(deaths, 1);
 }
 
+// A target that cancels waiting posts during a delivery pass and posts again (a reschedule) gets
+// its new post at the next tick, not in the same pass in the places the cancelled posts left.
+TEST_F(MessageServer2Test, PostsAddedAfterACancelDuringAPassWaitForTheNextTick) {
+    TargetRef a = NewTarget("a"), b = NewTarget("b");
+    cIKWMessageServer2* s = server;
+    Target2* self = a;
+    Target2* other = b;
+    a->onMessage = [s, self, other](cIKWMessage2* m) {
+        if (m->GetType() == 1) {
+            s->CancelGeneralMessagePostsToTarget(other);
+            s->GeneralMessagePostToTarget(MakeMessage(7), self);
+        }
+    };
+    server->GeneralMessagePostToTarget(MakeMessage(1), a);
+    server->GeneralMessagePostToTarget(MakeMessage(2), b);
+    server->GeneralMessagePostToTarget(MakeMessage(3), b);
+    server->GeneralMessagePostToTarget(MakeMessage(4), a);
+    server->OnTick(0);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:4"}));
+    server->OnTick(1);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:4", "a:7"}));
+}
+
 // Cancelling drops the last reference of a target whose destructor cancels, unregisters and posts
 // again: the general-post queue stays whole and the new post is delivered.
 TEST_F(MessageServer2Test, ATargetDestroyedByACancelMayUseTheServerFromItsDestructor) {
