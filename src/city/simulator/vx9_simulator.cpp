@@ -899,7 +899,9 @@ bool cVX9Simulator::Read(cIKWIStream& stream) {
     (void)guard;
     mTickGuard = false;
     SetCityEstablished(established != 0);
-    mPauseCount = pause;
+    // The file holds the player's pauses; emergencies running now still hold theirs on top.
+    mPauseCount =
+        int32(std::min<int64>(int64(pause) + mEmergencyHeldPauses, std::numeric_limits<int32>::max()));
     mSpeed = speed;
     mSimTime = simTime;
     mTickBudget = std::max(budget, kMinimumTickBudgetMs);

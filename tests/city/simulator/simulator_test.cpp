@@ -1003,3 +1003,30 @@ TEST_F(SimulatorTest, EmergenciesGiveBackOnlyTheirOwnPausesAndSaveNone) {
         live->Shutdown();
     }
 }
+
+// A city loaded while an emergency runs: the emergency still holds the simulation, and at its end
+// the loaded city is as it was saved, paused or running.
+TEST_F(SimulatorTest, ACityLoadedDuringAnEmergencyStaysHeldAndKeepsItsOwnPause) {
+    for (const bool savedPaused : {false, true}) {
+        SCOPED_TRACE(savedPaused ? "saved paused" : "saved running");
+        cJNAutoRefCount<cVX9Simulator> saver(new cVX9Simulator);
+        if (savedPaused)
+            saver->Pause();
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+        ASSERT_TRUE(saver->Write(*record->AsIKWOStream()));
+        record->SeekAbsolute(0);
+
+        cJNAutoRefCount<cVX9Simulator> live(new cVX9Simulator);
+        live->SetMessageServer(server);
+        live->Init();
+        live->HiddenResume();
+        live->EmergencyPause();
+        ASSERT_TRUE(live->Read(*record->AsIKWIStream()));
+        EXPECT_TRUE(live->IsPaused()) << "the emergency's pause holds on";
+        live->EmergencyResume();
+        EXPECT_EQ(live->IsPaused(), savedPaused);
+        live->Resume();
+        EXPECT_FALSE(live->IsPaused());
+        live->Shutdown();
+    }
+}

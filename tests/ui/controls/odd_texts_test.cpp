@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ TEST_F(OddTexts, TreeNodesAndPieLabels) {
     pie->PopupBegin(160, 120, false, 1);
     manager->Plot();
     pie->EndPopup(-1);
+    // Sorted in, drawn and laid out, every node's text is kept byte for byte.
+    std::vector<int32> nodes(tree->GetNodeChildrenCount(0));
+    tree->GetNodeChildren(0, nodes.data());
+    std::multiset<std::string> kept, given;
+    for (int32 node : nodes)
+        kept.insert(tree->GetNodeText(node).ToChar());
+    for (const std::string& text : Samples())
+        given.insert(text);
+    EXPECT_EQ(kept, given);
 }
 
 // File names are whatever bytes the file system holds: listed, sorted, fitted into their cells

@@ -335,12 +335,14 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
         return mpFocus;
     cJNAutoRefCount<cIKWWin> old(mpFocus);
     if (old) {
-        // The window losing the focus may close windows as it hears of it, this one among them, or
-        // move the focus itself: then this window is not given it.
+        // The window losing the focus may close windows as it hears of it, this one among them (or
+        // a panel holding it), or move the focus itself: then this window is not given it.
         cJNAutoRefCount<cIKWWin> next(window);
         const bool wasInitialised = window->GetFlag(cIKWWin::kWinFlagInit);
+        cGoneWatch gaining(*this, window);
         SendMessageToTarget(old, nKWWinMsg::kKillFocus, nKWWinMsg::Word(window), 0, 0);
-        if (mpFocus != old.get() || (wasInitialised && !window->GetFlag(cIKWWin::kWinFlagInit)))
+        if (mpFocus != old.get() || gaining.Went() ||
+            (wasInitialised && !window->GetFlag(cIKWWin::kWinFlagInit)))
             return mpFocus;
     }
     JNHoldInSlot(mpFocus, window);

@@ -450,6 +450,13 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
 }
 
+// The window at the top of the window's tree.
+const cIKWWin* RootOf(cIKWWin* window) {
+    while (cIKWWin* parent = window->GetParentWin())
+        window = parent;
+    return window;
+}
+
 } // namespace
 
 // The window under the mouse takes the message: a press brings it forward and focuses it, a move
@@ -462,12 +469,12 @@ bool AreaHolds(const cJNRect& area, int32 x, int32 y) {
     if ((flags & (kWinFlagIgnoreMouse | kWinFlagVisible | kWinFlagEnabled)) != (kWinFlagVisible | kWinFlagEnabled))
         return false;
     if (message.type == kMouseDownL || message.type == kMouseDownR || message.type == kMouseDownM) {
-        const cIKWWin* const parent = mpParent;
+        const cIKWWin* const root = RootOf(this);
         PullToFront();
         SetFocus();
-        // The old focus window hears of the change first: a window it closed meanwhile (it left
-        // the tree) is not pressed.
-        if (parent != nullptr && mpParent == nullptr)
+        // The old focus window hears of the change first: a window it closed meanwhile (it, or a
+        // panel holding it, left the tree) is not pressed.
+        if (root != this && RootOf(this) != root)
             return false;
     }
     // Screen to window coordinates, as ScreenToWindowCoordinates works them out.

@@ -113,9 +113,9 @@ bool cKWWinTreeView::Shutdown() {
     return cKWWin::Shutdown();
 }
 
-// No rows at all, with nothing left to lay out: a tree shut down can still be reached (the keyboard
-// given back to it when a modal run ends, a drag window running over it), and finds none of the
-// nodes that went.
+// No rows at all, with nothing left to lay out: a tree shut down can still be reached (by a window
+// that holds it and hands it input, a drag window running over it), and finds none of the nodes
+// that went.
 void cKWWinTreeView::forget_rows() {
     mRows.clear();
     mRowCount = 0;

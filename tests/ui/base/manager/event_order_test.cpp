@@ -174,6 +174,41 @@ TEST_F(EventOrder, APressOrKeyIsNotHandedToAWindowShutDownOnItsWay) {
     EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
 }
 
+// The old focus window, hearing it loses the focus, closes the panel that holds the window pressed
+// (a field whose edit ends by closing its own panel, or one taken out of the tree and kept): no
+// window of the panel is pressed after the panel went, with or without a capture.
+TEST_F(EventOrder, APressIsNotHandedToAWindowWhosePanelTheOldFocusClosed) {
+    for (const bool destroy : {true, false}) {
+        for (const bool captured : {false, true}) {
+            SCOPED_TRACE(std::string(destroy ? "destroyed" : "taken out") + (captured ? ", captured" : ""));
+            ProbeWin* a = Add("a", {0, 0, 10, 10});
+            ProbeWin* panel = Add("panel", {20, 0, 60, 30});
+            ProbeWin* button = Add("button", {5, 5, 15, 15}, panel);
+            panel->AddRef(); // kept, to see what it hears after it went
+            button->AddRef();
+            manager->KWSetFocus(a);
+            if (captured)
+                button->KWSetCapture();
+            a->onMessage = [&](ProbeWin&) {
+                if (journal.back().rfind("a blur to ", 0) != 0)
+                    return;
+                if (destroy)
+                    manager->DestroyWindow(panel);
+                else
+                    Main()->ChildRemove(panel);
+            };
+            ClearJournal();
+            Route(kMouseDownL, 30, 10);
+            a->onMessage = nullptr;
+            EXPECT_FALSE(Said("button downL 5,5")) << ::testing::PrintToString(journal);
+            EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(button));
+            button->Release();
+            panel->Release();
+            manager->DestroyWindow(a);
+        }
+    }
+}
+
 // The old focus window, hearing it loses the focus, gives the focus to a third window: the focus
 // ends on one window, and that window is the last told it has it.
 TEST_F(EventOrder, AFocusChangeMadeByTheLosingWindowLeavesOneFocus) {

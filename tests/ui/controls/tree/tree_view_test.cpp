@@ -831,7 +831,7 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
 // The panel holding the tree closed while a modal window runs (a menu opened from elsewhere): the
 // tree is shut down, and the keyboard does not come back to it when the run ends. A tree still held
 // by someone (here the test) then has no rows, and the player's keys, clicks and wheel reach
-// nothing of it.
+// nothing of it; handed to it directly, they find no rows.
 TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
     for (int i = 0; i < 12; ++i)
         Insert(0, ("n" + std::to_string(i)).c_str());
@@ -854,6 +854,16 @@ TEST_F(TreeView, KeysForATreeClosedWhileAModalWindowRan) {
         Press(key);
     Click(TextX(0), RowY(1));
     Route(Mouse(kMouseWheel, 50, 50, 0, -120));
+    // Handed to the tree itself all the same, by a window that holds it.
+    for (uint32 key : {0x28u, 0x26u, 0x23u, 0x24u, 0x21u, 0x22u, 0x25u, 0x27u, 0x0du, 0x1bu}) {
+        cKWMessage down = Key(kKeyDown, key), up = Key(kKeyUp, key);
+        tree->DoMessage(down);
+        tree->DoMessage(up);
+    }
+    for (cKWMessage m : {Mouse(kMouseDownL, TextX(0), RowY(1), kFlagLeftButton),
+                         Mouse(kMouseUpL, TextX(0), RowY(1)), Mouse(kMouseWheel, 50, 50, 0, -120)})
+        tree->DoMessage(m);
+    EXPECT_EQ(tree->TopRow(), 0);
     manager->Plot();
     EXPECT_TRUE(tree->Rows().empty());
     EXPECT_EQ(tree->GetSelectionSize(), 0u);
