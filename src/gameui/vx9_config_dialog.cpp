@@ -177,7 +177,11 @@ bool cVX9ConfigDialog::KWOnSetFocus(cIKWWin* previous) {
     return cKWWin::KWOnSetFocus(previous);
 }
 
-bool cVX9ConfigDialog::KWOnCommand(uint32, uintptr_t data) {
+bool cVX9ConfigDialog::KWOnCommand(uint32 code, uintptr_t data) {
+    // The buttons also tell of the pointer coming over them and of a press begun: only a click
+    // (or Return or space on them) counts.
+    if (code != cKWWinBtn::kActivated)
+        return true;
     cIKWWinMgr* manager = GetWindowManager();
     switch (uint32(data)) {
     case kOK:

@@ -492,7 +492,7 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     // The player unticks the window box, ticks the custom resolution and picks the first size.
     windowed->SetBtnFlag(cKWWinBtn::kFlagOn, false);
     custom->SetBtnFlag(cKWWinBtn::kFlagOn, true);
-    dialog->KWOnCommand(0, kCustomResolution);
+    dialog->KWOnCommand(cKWWinBtn::kActivated, kCustomResolution);
     EXPECT_TRUE(list->GetFlag(cIKWWin::kWinFlagEnabled));
     list->SetSelection(0, false);
     cJNString first;
@@ -688,12 +688,12 @@ TEST_F(GameWindow, TheCustomResolutionBoxRepaintsTheListItSwitches) {
     EXPECT_TRUE(painted(frame(), false)) << "the first frame: off, grey on white; " << counts;
 
     custom->SetBtnFlag(cKWWinBtn::kFlagOn, true);
-    dialog->KWOnCommand(0, kCustomResolution);
+    dialog->KWOnCommand(cKWWinBtn::kActivated, kCustomResolution);
     ASSERT_TRUE(list->IsEnabled());
     EXPECT_TRUE(painted(frame(), true)) << "on: painted again, dark on white; " << counts;
 
     custom->SetBtnFlag(cKWWinBtn::kFlagOn, false);
-    dialog->KWOnCommand(0, kCustomResolution);
+    dialog->KWOnCommand(cKWWinBtn::kActivated, kCustomResolution);
     ASSERT_FALSE(list->IsEnabled());
     EXPECT_TRUE(painted(frame(), false)) << "off again: painted again, grey on white; " << counts;
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
@@ -982,6 +982,86 @@ TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
         JN::MS()->RemoveNotification(press, kModalBegin);
         JN::WM()->GetMainWindow()->ChildDelete(dialog);
         JN::WM()->GetMainWindow()->ChildDelete(&press->presser);
+    }
+}
+
+// Once the configuration dialog's modal loop runs, moves the mouse through the window manager as
+// the player's mouse comes: onto one of the dialog's buttons, then pressing there, then (unless the
+// click is to be whole) off the button and letting go outside it. A backstop end posted after it
+// ends a loop that the mouse left running.
+class MouseOverTheDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    static constexpr uint32 kBackstop = 0x7e57;
+    static constexpr uint32 kMove = 0x7e57e5a, kEnd = 0x7e57e5b;
+    class Mover : public cKWWin {
+    public:
+        cVX9ConfigDialog* dialog = nullptr;
+        uint32 control = 0;
+        bool press = false, whole = false;
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kMove) {
+                cJNRect area;
+                dialog->Control(control)->GetAreaAbsolute(area);
+                const int32 x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
+                const auto mouse = [](uint32 kind, int32 atX, int32 atY, uint32 flags) {
+                    cKWMessage message{kind, nKWWinMsg::Word(atX), nKWWinMsg::Word(atY), uintptr_t(flags) << 16};
+                    JN::WM()->ProcessMouseMessage(message);
+                };
+                mouse(nKWWinMsg::kMouseMove, x, y, 0);
+                if (press) {
+                    mouse(nKWWinMsg::kMouseDownL, x, y, nKWWinMsg::kFlagLeftButton);
+                    const int32 upX = whole ? x : area.left - 40;
+                    mouse(nKWWinMsg::kMouseMove, upX, y, nKWWinMsg::kFlagLeftButton);
+                    mouse(nKWWinMsg::kMouseUpL, upX, y, 0);
+                }
+                return JN::WM()->PostMessageToTarget(this, kEnd, 0, 0, 0);
+            }
+            if (m.type == kEnd)
+                return JN::WM()->EndModal(dialog, kBackstop);
+            return cKWWin::DoMessage(m);
+        }
+    };
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        mover.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        return JN::WM()->PostMessageToTarget(&mover, kMove, 0, 0, 0);
+    }
+    Mover mover;
+};
+
+// OK and Quit act on a click alone: the pointer resting on one of them, or a press there that the
+// player takes back by letting go outside the button, leaves the dialog up. The buttons tell the
+// dialog of hovering and pressing too, and the dialog took every word from them as a click, so
+// the game went on (or ended) as soon as the pointer came over the button.
+TEST_F(GameWindow, OnlyAClickOnOKOrQuitEndsTheConfigurationDialog) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    constexpr uint32 kBackstop = MouseOverTheDialog::kBackstop;
+    const struct {
+        uint32 control;
+        bool press, whole;
+        uint32 code;
+    } cases[] = {{kOK, false, false, kBackstop},   {kQuit, false, false, kBackstop},
+                 {kOK, true, false, kBackstop},    {kQuit, true, false, kBackstop},
+                 {kOK, true, true, kVX9ConfigOK}, {kQuit, true, true, kVX9ConfigQuit}};
+    for (const auto& c : cases) {
+        cJNAutoRefCount<MouseOverTheDialog> mouse(new MouseOverTheDialog);
+        mouse->mover.AddRef();
+        mouse->mover.control = c.control;
+        mouse->mover.press = c.press;
+        mouse->mover.whole = c.whole;
+        JN::WM()->GetMainWindow()->ChildAdd(&mouse->mover);
+        ASSERT_TRUE(JN::MS()->AddNotification(mouse, kModalBegin));
+        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+        EXPECT_EQ(JN::WM()->DoModalWin(dialog), c.code)
+            << std::hex << c.control << (c.press ? c.whole ? " clicked" : " pressed, let go outside" : " hovered");
+        JN::MS()->RemoveNotification(mouse, kModalBegin);
+        JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        JN::WM()->GetMainWindow()->ChildDelete(&mouse->mover);
     }
 }
 
