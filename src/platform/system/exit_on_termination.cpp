@@ -19,20 +19,27 @@ void EndChildren() {
     const int fd = ::open(gChildrenList, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    char text[512];
-    const ssize_t n = ::read(fd, text, sizeof text);
-    ::close(fd);
+    // Read in pieces: a number cut at a piece's end goes on in the next, and only a whole number
+    // (one that a separator or the end of the list closes) is taken for a process.
+    char text[128];
     pid_t child = 0;
-    for (ssize_t i = 0; i < n; ++i) {
-        if (text[i] >= '0' && text[i] <= '9') {
-            child = child * 10 + (text[i] - '0');
-        } else {
-            if (child > 0)
-                ::kill(child, SIGKILL);
-            child = 0;
+    ssize_t n = 0;
+    for (;;) {
+        n = ::read(fd, text, sizeof text);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (text[i] >= '0' && text[i] <= '9') {
+                child = child * 10 + (text[i] - '0');
+            } else {
+                if (child > 0)
+                    ::kill(child, SIGKILL);
+                child = 0;
+            }
         }
     }
-    if (child > 0)
+    ::close(fd);
+    if (n == 0 && child > 0) // the list read to its end: its last number is whole
         ::kill(child, SIGKILL);
 }
 

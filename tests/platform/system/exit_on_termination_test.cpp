@@ -50,32 +50,40 @@ TEST(ExitOnTermination, TheHandlersInForceBeforeComeBackAfter) {
 }
 
 // A box shown from a process of its own (as SDL shows them) goes with the program, where it stayed
-// on the screen. The test process takes the orphan in, to see how it ended.
+// on the screen; so does every other process the program started, however long their list. The
+// test process takes the orphans in, to see how they ended.
 TEST(ExitOnTermination, TheProcessesTheProgramStartedGoWithIt) {
+    constexpr int kBoxes = 40; // their numbers fill several pieces of the list as it is read
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const int status = InChild([&pipeEnds] {
         platform::ScopedExitOnTermination exitOnTermination(4);
-        const pid_t box = ::fork();
-        if (box == 0) {
-            ::signal(SIGTERM, SIG_IGN); // a box that lets a termination request wait
-            ::pause();
-            ::_exit(98);
+        for (int i = 0; i < kBoxes; ++i) {
+            const pid_t box = ::fork();
+            if (box == 0) {
+                ::signal(SIGTERM, SIG_IGN); // a box that lets a termination request wait
+                for (;;)
+                    ::pause();
+            }
+            [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &box, sizeof box);
         }
-        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &box, sizeof box);
         ::raise(SIGTERM);
     });
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    pid_t box = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &box, sizeof box), ssize_t(sizeof box));
-    ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 4);
-    int boxStatus = 0;
-    ASSERT_EQ(::waitpid(box, &boxStatus, 0), box);
-    EXPECT_TRUE(WIFSIGNALED(boxStatus) && WTERMSIG(boxStatus) == SIGKILL) << boxStatus;
+    int ended = 0;
+    pid_t box = 0;
+    while (::read(pipeEnds[0], &box, sizeof box) == ssize_t(sizeof box)) {
+        int boxStatus = 0;
+        ASSERT_EQ(::waitpid(box, &boxStatus, 0), box);
+        EXPECT_TRUE(WIFSIGNALED(boxStatus) && WTERMSIG(boxStatus) == SIGKILL) << boxStatus;
+        ++ended;
+    }
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(ended, kBoxes);
 }
 
 } // namespace
