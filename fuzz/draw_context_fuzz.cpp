@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/kw_framework.h"
+#include "fuzz_byte_reader.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
@@ -37,19 +38,7 @@ struct World {
     cJNAutoRefCount<cKWBuffer> image;
 };
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    template <typename T> T Get() {
-        T v{};
-        if (size >= sizeof(T)) {
-            std::memcpy(&v, data, sizeof(T));
-            data += sizeof(T);
-            size -= sizeof(T);
-        }
-        return v;
-    }
-};
+using fuzzbytes::Reader;
 
 } // namespace
 

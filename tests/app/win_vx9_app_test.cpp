@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -915,24 +916,21 @@ TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
     EXPECT_FALSE(MacPreferences::GetBoolean("window-mode", true)) << "nothing is written";
 }
 
-// Once the configuration dialog's modal loop runs, gives one of its controls the keyboard and
-// presses a key there through the window manager, as the player's key comes; a backstop end posted
-// after it ends a loop that the key left running.
-class PressKeyInTheDialog : public cIKWMessageTarget, public cJNRefCount {
+// Once the configuration dialog's modal loop runs, does to it what the player does (the test's
+// act, through the window manager as the player's keys and mouse come); a backstop end posted after
+// it ends a loop that the act left running.
+class ActInTheDialog : public cIKWMessageTarget, public cJNRefCount {
 public:
+    using Act = std::function<void(cVX9ConfigDialog*)>;
     static constexpr uint32 kBackstop = 0x7e57;
-    static constexpr uint32 kPress = 0x7e57e58, kEnd = 0x7e57e59;
-    class Presser : public cKWWin {
+    static constexpr uint32 kAct = 0x7e57e58, kEnd = 0x7e57e59;
+    class Actor : public cKWWin {
     public:
         cVX9ConfigDialog* dialog = nullptr;
-        uint32 control = 0, key = 0;
+        Act act;
         bool DoMessage(cKWMessage& m) override {
-            if (m.type == kPress) {
-                JN::WM()->KWSetFocus(dialog->Control(control));
-                for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
-                    cKWMessage message{kind, key, 0, 0};
-                    JN::WM()->ProcessKeyboardMessage(message);
-                }
+            if (m.type == kAct) {
+                act(dialog);
                 return JN::WM()->PostMessageToTarget(this, kEnd, 0, 0, 0);
             }
             if (m.type == kEnd)
@@ -940,15 +938,36 @@ public:
             return cKWWin::DoMessage(m);
         }
     };
+    explicit ActInTheDialog(Act act) { actor.act = std::move(act); }
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
     bool DoMessage(cKWMessage& m) override {
-        presser.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
-        return JN::WM()->PostMessageToTarget(&presser, kPress, 0, 0, 0);
+        actor.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
+        return JN::WM()->PostMessageToTarget(&actor, kAct, 0, 0, 0);
     }
-    Presser presser;
+    Actor actor;
 };
+
+// Runs a new configuration dialog modally with `act` done in its loop and gives the loop's end
+// code; `after` sees the dialog once the loop has ended, before it goes.
+uint32 RunTheDialogWith(const ActInTheDialog::Act& act,
+                        const std::function<void(cVX9ConfigDialog*)>& after = nullptr) {
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ActInTheDialog> player(new ActInTheDialog(act));
+    player->actor.AddRef();
+    JN::WM()->GetMainWindow()->ChildAdd(&player->actor);
+    EXPECT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    EXPECT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    const uint32 code = JN::WM()->DoModalWin(dialog);
+    if (after)
+        after(dialog);
+    JN::MS()->RemoveNotification(player, kModalBegin);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+    JN::WM()->GetMainWindow()->ChildDelete(&player->actor);
+    return code;
+}
 
 // Return confirms the dialog and Escape quits it whichever control has the keyboard; only on the
 // Quit button does Return quit. A check box or the list took the keys and nothing happened, and
@@ -956,7 +975,6 @@ public:
 TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     constexpr uint32 kReturn = 0x0d, kEscape = 0x1b;
     MacPreferences::PutBoolean("custom-resolution", true); // the list takes the keyboard only when on
     MacPreferences::PutBoolean("window-mode", false);
@@ -967,69 +985,21 @@ TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
                  {kResolutions, kReturn, kVX9ConfigOK},      {kResolutions, kEscape, kVX9ConfigQuit},
                  {kOK, kEscape, kVX9ConfigQuit},             {kQuit, kReturn, kVX9ConfigQuit}};
     for (const auto& c : cases) {
-        cJNAutoRefCount<PressKeyInTheDialog> press(new PressKeyInTheDialog);
-        press->presser.AddRef();
-        press->presser.control = c.control;
-        press->presser.key = c.key;
-        JN::WM()->GetMainWindow()->ChildAdd(&press->presser);
-        ASSERT_TRUE(JN::MS()->AddNotification(press, kModalBegin));
-        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
-        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
-        auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
-        ASSERT_NE(windowed, nullptr);
-        EXPECT_EQ(JN::WM()->DoModalWin(dialog), c.code) << std::hex << c.control << " key " << c.key;
-        EXPECT_FALSE(windowed->IsOn()) << "Return on a check box does not tick it";
-        JN::MS()->RemoveNotification(press, kModalBegin);
-        JN::WM()->GetMainWindow()->ChildDelete(dialog);
-        JN::WM()->GetMainWindow()->ChildDelete(&press->presser);
+        const auto pressKey = [&c](cVX9ConfigDialog* dialog) {
+            JN::WM()->KWSetFocus(dialog->Control(c.control));
+            for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+                cKWMessage message{kind, c.key, 0, 0};
+                JN::WM()->ProcessKeyboardMessage(message);
+            }
+        };
+        const auto windowModeStaysOff = [](cVX9ConfigDialog* dialog) {
+            auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(kWindowMode));
+            ASSERT_NE(windowed, nullptr);
+            EXPECT_FALSE(windowed->IsOn()) << "Return on a check box does not tick it";
+        };
+        EXPECT_EQ(RunTheDialogWith(pressKey, windowModeStaysOff), c.code) << std::hex << c.control << " key " << c.key;
     }
 }
-
-// Once the configuration dialog's modal loop runs, moves the mouse through the window manager as
-// the player's mouse comes: onto one of the dialog's buttons, then pressing there, then (unless the
-// click is to be whole) off the button and letting go outside it. A backstop end posted after it
-// ends a loop that the mouse left running.
-class MouseOverTheDialog : public cIKWMessageTarget, public cJNRefCount {
-public:
-    static constexpr uint32 kBackstop = 0x7e57;
-    static constexpr uint32 kMove = 0x7e57e5a, kEnd = 0x7e57e5b;
-    class Mover : public cKWWin {
-    public:
-        cVX9ConfigDialog* dialog = nullptr;
-        uint32 control = 0;
-        bool press = false, whole = false;
-        bool DoMessage(cKWMessage& m) override {
-            if (m.type == kMove) {
-                cJNRect area;
-                dialog->Control(control)->GetAreaAbsolute(area);
-                const int32 x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
-                const auto mouse = [](uint32 kind, int32 atX, int32 atY, uint32 flags) {
-                    cKWMessage message{kind, nKWWinMsg::Word(atX), nKWWinMsg::Word(atY), uintptr_t(flags) << 16};
-                    JN::WM()->ProcessMouseMessage(message);
-                };
-                mouse(nKWWinMsg::kMouseMove, x, y, 0);
-                if (press) {
-                    mouse(nKWWinMsg::kMouseDownL, x, y, nKWWinMsg::kFlagLeftButton);
-                    const int32 upX = whole ? x : area.left - 40;
-                    mouse(nKWWinMsg::kMouseMove, upX, y, nKWWinMsg::kFlagLeftButton);
-                    mouse(nKWWinMsg::kMouseUpL, upX, y, 0);
-                }
-                return JN::WM()->PostMessageToTarget(this, kEnd, 0, 0, 0);
-            }
-            if (m.type == kEnd)
-                return JN::WM()->EndModal(dialog, kBackstop);
-            return cKWWin::DoMessage(m);
-        }
-    };
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        mover.dialog = reinterpret_cast<cVX9ConfigDialog*>(m.data2);
-        return JN::WM()->PostMessageToTarget(&mover, kMove, 0, 0, 0);
-    }
-    Mover mover;
-};
 
 // OK and Quit act on a click alone: the pointer resting on one of them, or a press there that the
 // player takes back by letting go outside the button, leaves the dialog up. The buttons tell the
@@ -1038,8 +1008,7 @@ public:
 TEST_F(GameWindow, OnlyAClickOnOKOrQuitEndsTheConfigurationDialog) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
-    constexpr uint32 kModalBegin = 0x62ba7b42;
-    constexpr uint32 kBackstop = MouseOverTheDialog::kBackstop;
+    constexpr uint32 kBackstop = ActInTheDialog::kBackstop;
     const struct {
         uint32 control;
         bool press, whole;
@@ -1048,20 +1017,26 @@ TEST_F(GameWindow, OnlyAClickOnOKOrQuitEndsTheConfigurationDialog) {
                  {kOK, true, false, kBackstop},    {kQuit, true, false, kBackstop},
                  {kOK, true, true, kVX9ConfigOK}, {kQuit, true, true, kVX9ConfigQuit}};
     for (const auto& c : cases) {
-        cJNAutoRefCount<MouseOverTheDialog> mouse(new MouseOverTheDialog);
-        mouse->mover.AddRef();
-        mouse->mover.control = c.control;
-        mouse->mover.press = c.press;
-        mouse->mover.whole = c.whole;
-        JN::WM()->GetMainWindow()->ChildAdd(&mouse->mover);
-        ASSERT_TRUE(JN::MS()->AddNotification(mouse, kModalBegin));
-        cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
-        ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
-        EXPECT_EQ(JN::WM()->DoModalWin(dialog), c.code)
+        // Onto the button, then pressing there, then (unless the click is to be whole) off the button
+        // and letting go outside it.
+        const auto useTheMouse = [&c](cVX9ConfigDialog* dialog) {
+            cJNRect area;
+            dialog->Control(c.control)->GetAreaAbsolute(area);
+            const int32 x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
+            const auto mouse = [](uint32 kind, int32 atX, int32 atY, uint32 flags) {
+                cKWMessage message{kind, nKWWinMsg::Word(atX), nKWWinMsg::Word(atY), uintptr_t(flags) << 16};
+                JN::WM()->ProcessMouseMessage(message);
+            };
+            mouse(nKWWinMsg::kMouseMove, x, y, 0);
+            if (c.press) {
+                mouse(nKWWinMsg::kMouseDownL, x, y, nKWWinMsg::kFlagLeftButton);
+                const int32 upX = c.whole ? x : area.left - 40;
+                mouse(nKWWinMsg::kMouseMove, upX, y, nKWWinMsg::kFlagLeftButton);
+                mouse(nKWWinMsg::kMouseUpL, upX, y, 0);
+            }
+        };
+        EXPECT_EQ(RunTheDialogWith(useTheMouse), c.code)
             << std::hex << c.control << (c.press ? c.whole ? " clicked" : " pressed, let go outside" : " hovered");
-        JN::MS()->RemoveNotification(mouse, kModalBegin);
-        JN::WM()->GetMainWindow()->ChildDelete(dialog);
-        JN::WM()->GetMainWindow()->ChildDelete(&mouse->mover);
     }
 }
 
