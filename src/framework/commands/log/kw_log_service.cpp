@@ -107,9 +107,10 @@ bool cService::Shutdown() {
         if (!mInitialised)
             return true;
     }
-    // Lines other threads queued since the last tick still reach the back ends.
+    // Lines other threads queued since the last tick still reach the back ends: those that were
+    // waiting when the shutdown began, so that a thread that keeps writing cannot hold it up.
     if (std::this_thread::get_id() == mOwnerThread)
-        DrainQueue(UINT32_MAX);
+        DrainQueue(GetQueuedLineCount());
     if (cIKWFrameWork* fw = JNGetFramework())
         fw->RemoveFromTick(this);
     std::vector<tBackEndRef> released;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/commands/log/log_test_support.h"
 
@@ -225,6 +226,39 @@ TEST_F(LogServiceTest, ShutdownWritesWhatOtherThreadsQueued) {
     worker.join();
     EXPECT_TRUE(service->Shutdown());
     EXPECT_EQ(stream->Text(), "Worker: last words\n");
+}
+
+// A thread that goes on writing while the game shuts down cannot hold the shutdown up: only the
+// lines that were waiting when it began are written. The back end here makes another thread queue a
+// line for every line it writes, the way a busy worker would keep the queue full.
+TEST_F(LogServiceTest, ShutdownWritesOnlyTheLinesWaitingWhenItBegan) {
+    class RefillingBackEnd : public cOutputBackEnd {
+    public:
+        explicit RefillingBackEnd(cIService& log) : log(log) {}
+        bool Output(const char*, int32, const char* text) override {
+            lines.emplace_back(text);
+            if (lines.size() < 1000) {
+                std::thread worker([this] { log.Output("Worker", "more\n"); });
+                worker.join();
+            }
+            return true;
+        }
+        cIService& log;
+        std::vector<std::string> lines;
+    };
+    Start();
+    service->RemoveAllOutputBackEnds();
+    cJNAutoRefCount<RefillingBackEnd> refilling(new RefillingBackEnd(*service));
+    ASSERT_TRUE(service->AddOutputBackEnd("Refilling", refilling));
+    std::thread worker([this] {
+        service->Output("Worker", "first\n");
+        service->Output("Worker", "second\n");
+    });
+    worker.join();
+    EXPECT_TRUE(service->Shutdown());
+    EXPECT_EQ(refilling->lines, (std::vector<std::string>{"first\n", "second\n"}));
+    EXPECT_FALSE(service->IsInitialised());
+    EXPECT_EQ(service->GetQueuedLineCount(), 0u);
 }
 
 // A back end may change the list of back ends from inside its own Output: remove itself (the
