@@ -116,6 +116,27 @@ TEST_F(CreateKWLogTest, ASecondLogWithTheSameSpecificationStillWrites) {
     EXPECT_EQ(ReadWholeFile(UserFile("third.txt")), "G: x\n");
 }
 
+// A log asked for a file that another log already writes takes that log's place: a script that
+// makes its log each time it runs writes every line once, and no log goes on writing into a file
+// that was replaced under it. Logs of other files stay.
+TEST_F(CreateKWLogTest, ALogOfAFileAnotherLogWritesTakesItsPlace) {
+    ASSERT_TRUE(VX9CreateKWLog("other.txt", "all", false, false));
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "all", true, false));
+    service->Output("G", "buffered\n");
+    ASSERT_TRUE(VX9CreateKWLog("./run.txt", "all", false, true));
+    service->Output("G", "once\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "G: buffered\nG: once\n")
+        << "the replaced log's last lines come first";
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all", "all #2"}));
+
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "Net", false, false));
+    service->Output("G", "hidden\n");
+    service->Output("Net", "net\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "Net: net\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("other.txt")), "G: buffered\nG: once\nG: hidden\nNet: net\n");
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"Net", "all"}));
+}
+
 TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
     root.WriteFile("victim.txt", "keep\n");
     const std::string outside = root / "victim.txt";
