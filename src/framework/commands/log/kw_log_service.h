@@ -93,6 +93,8 @@ private:
     std::deque<DeferredOutputData> mDeferred;
     std::deque<DeferredOutputData> mQueued;
     std::vector<tBackEndRef> mBackEnds;
+    // The back end Init attached without a name (compared, never used).
+    const cIOutputBackEnd* mpStandardBackEnd = nullptr;
     tGroupThresholds mGroupThresholds;
     int32 mDefaultThreshold = kAllLevels;
     bool mInitialised = false;

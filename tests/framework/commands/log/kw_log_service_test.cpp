@@ -115,6 +115,35 @@ TEST_F(LogServiceTest, BackEndNamesAreUniqueUntilRemoved) {
     EXPECT_TRUE(service->AddOutputStream("File", stream, false, nullptr));
 }
 
+// The standard back end has no name of its own in the service: a back end attached under the name
+// it happens to carry ("BackEnd" and a number) is the one that name finds and removes.
+TEST_F(LogServiceTest, TheStandardBackEndIsNotFoundUnderItsName) {
+    std::string standardName;
+    {
+        // Default back ends are numbered in the order they are made: the service's comes next.
+        cJNAutoRefCount<cDefaultOutputBackEnd> before(new cDefaultOutputBackEnd);
+        const std::string name = before->Name();
+        standardName = "BackEnd" + std::to_string(std::stoul(name.substr(7)) + 1);
+    }
+    Start();
+    RecordingStream* named = Attach(standardName.c_str());
+    cJNAutoRefCount<cIOutputBackEnd> found;
+    ASSERT_TRUE(service->GetOutputBackEnd(standardName.c_str(), found.AsPPTypeParam()));
+    EXPECT_EQ(found->GetOutputLevel("G"), kAllLevels);
+    ASSERT_TRUE(service->SetOutputLevel(standardName.c_str(), "G", 0));
+    service->Output("G", "hidden\n");
+    service->Output("H", "shown\n");
+    EXPECT_EQ(named->Text(), "H: shown\n");
+
+    ASSERT_TRUE(service->RemoveOutputBackEnd(standardName.c_str()));
+    service->Output("H", "after\n");
+    EXPECT_EQ(named->Text(), "H: shown\n") << "the named back end went";
+    RecordingStream dump;
+    service->DumpOutputLevels(dump);
+    EXPECT_NE(dump.Text().find("Backend " + standardName + ":"), std::string::npos)
+        << "the standard one stays";
+}
+
 TEST_F(LogServiceTest, MessagesAreCutAfterFormatting) {
     Start();
     RecordingStream* out = Attach("Out");
