@@ -21,21 +21,25 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The back end of a log made here; it knows the file it writes.
+// The back end of a log made here; it knows the file it writes and its group specification.
 class cFileLogBackEnd : public nKWLog::cDefaultOutputBackEnd {
 public:
-    cFileLogBackEnd(const char* name, nKWLog::cFileStream* stream)
-        : cDefaultOutputBackEnd(name, stream, false), mpFile(stream) {}
+    cFileLogBackEnd(const char* name, nKWLog::cFileStream* stream, const cJNString& groups)
+        : cDefaultOutputBackEnd(name, stream, false), mpFile(stream), mGroups(groups) {}
     const nKWLog::cFileStream& File() const { return *mpFile; }
+    const cJNString& Groups() const { return mGroups; }
 
 private:
     nKWLog::cFileStream* mpFile; // held through the back end's stream reference
+    cJNString mGroups;
 };
 
 // Lets go of the logs made here that write the file at `systemPath` (the entry itself: a link there
-// is not followed), so that a new log of that file takes their place instead of writing beside
-// them or into a file that is replaced under them.
-void RemoveLogsOfFile(nKWLog::cIService& service, const std::string& systemPath) {
+// is not followed) and that a new log of it takes the place of: every one when the file is to be
+// replaced (they would write on into the old, deleted file), else those of the same groups (every
+// line would go into the file twice).
+void RemoveLogsOfFile(nKWLog::cIService& service, const std::string& systemPath, const cJNString& groups,
+                      bool append) {
     struct stat entry {};
     if (::lstat(systemPath.c_str(), &entry) != 0)
         return;
@@ -44,7 +48,7 @@ void RemoveLogsOfFile(nKWLog::cIService& service, const std::string& systemPath)
         if (!service.GetOutputBackEnd(name.ToChar(), backEnd.AsPPTypeParam()))
             continue;
         const auto* log = dynamic_cast<const cFileLogBackEnd*>(backEnd.get());
-        if (log != nullptr &&
+        if (log != nullptr && (!append || log->Groups() == groups) &&
             log->File().WritesFile(static_cast<uint64>(entry.st_dev), static_cast<uint64>(entry.st_ino))) {
             backEnd = nullptr;
             // The log closes here and writes what it still held.
@@ -115,7 +119,7 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     std::string systemPath;
     if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
         return false;
-    RemoveLogsOfFile(*service, systemPath);
+    RemoveLogsOfFile(*service, systemPath, groups, append);
     const cJNString name = FreeBackEndName(*service, groups);
 
     // The old file goes away (a link in its place is removed, not followed), so the new log is a
@@ -126,7 +130,7 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     if (stream->GetError())
         return false;
 
-    cJNAutoRefCount<cFileLogBackEnd> backEnd(new cFileLogBackEnd(name.ToChar(), stream));
+    cJNAutoRefCount<cFileLogBackEnd> backEnd(new cFileLogBackEnd(name.ToChar(), stream, groups));
     // A buffered log leaves flushing to its stream: blocks go out when the buffer fills and when the
     // log is closed.
     backEnd->SetFlushInterval(buffered ? 0 : 1);
