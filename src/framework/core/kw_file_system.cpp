@@ -107,17 +107,23 @@ const char* cKWFileSystem::PlugInDirectory() {
     return mPlugInDirectory.ToChar();
 }
 
+// A folder as given, ending in '/' like every folder the service hands out; an empty text names no
+// folder (the existence test would take it for the root).
+bool cKWFileSystem::StoreFolder(const cIKWString& path, cJNString& folder) {
+    folder = cJNString(path);
+    EndWithSlash(folder);
+    return !folder.empty() && cJNDirectory::DoesDirectoryExist(folder);
+}
+
 bool cKWFileSystem::SetDataDirectory(const cIKWString& path) {
     cJNLock lock(mCS);
-    mDataDirectory = cJNString(path);
-    mDataKnown = cJNDirectory::DoesDirectoryExist(mDataDirectory);
+    mDataKnown = StoreFolder(path, mDataDirectory);
     return mDataKnown;
 }
 
 bool cKWFileSystem::SetPluginDirectory(const cIKWString& path) {
     cJNLock lock(mCS);
-    mPlugInDirectory = cJNString(path);
-    mPlugInKnown = cJNDirectory::DoesDirectoryExist(mPlugInDirectory);
+    mPlugInKnown = StoreFolder(path, mPlugInDirectory);
     return mPlugInKnown;
 }
 

@@ -22,7 +22,8 @@ public:
     virtual const char* AppExtension() = 0;
     virtual const char* DataDirectory() = 0;
     virtual const char* PlugInDirectory() = 0;
-    // Store the folder; true (and the folder is used from then on) only when it exists.
+    // Store the folder (with a closing '/' added when it has none); true (and the folder is used
+    // from then on) only when it exists.
     virtual bool SetDataDirectory(const cIKWString& path) = 0;
     virtual bool SetPluginDirectory(const cIKWString& path) = 0;
     virtual void GetPluginDirectoryName(cIKWString& out) = 0;
@@ -66,6 +67,7 @@ private:
     void GetAndSplitApplicationPath();
     cJNString IniPath();
     cJNString ReadDirectoriesEntry(const char* key);
+    static bool StoreFolder(const cIKWString& path, cJNString& folder);
 
     cJNCriticalSection mCS;
     bool mDataKnown = false;

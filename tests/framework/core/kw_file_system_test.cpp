@@ -101,6 +101,25 @@ TEST_F(FileSystemTest, SetFoldersAreUsedOnlyWhenTheyExist) {
     EXPECT_EQ(fs->PlugInDirectory(), app.Path());
 }
 
+// Callers add file names to the folders the service hands out, so a folder set without its closing
+// '/' gets one. An empty text names no folder, though the existence test would take it for the root.
+TEST_F(FileSystemTest, SetFoldersEndInASlashAndAnEmptyTextIsNoFolder) {
+    app.MakeFolder("chosen");
+    app.WriteFile("plain.txt", "a file");
+    EXPECT_TRUE(fs->SetDataDirectory(cJNString((app / "chosen").c_str())));
+    EXPECT_EQ(fs->DataDirectory(), app / "chosen/");
+    EXPECT_TRUE(fs->SetPluginDirectory(cJNString((app / "chosen").c_str())));
+    EXPECT_EQ(fs->PlugInDirectory(), app / "chosen/");
+
+    for (const std::string& refused : {std::string(), app / "plain.txt"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(fs->SetDataDirectory(cJNString(refused.c_str())));
+        EXPECT_EQ(fs->DataDirectory(), app.Path()) << "worked out again without an ini";
+        EXPECT_FALSE(fs->SetPluginDirectory(cJNString(refused.c_str())));
+        EXPECT_EQ(fs->PlugInDirectory(), app.Path() + "Plugins/");
+    }
+}
+
 TEST_F(FileSystemTest, AnswersItsInterfacesAndIsAFirstBandService) {
     void* out = nullptr;
     ASSERT_TRUE(fs->QueryInterface(kIKWFileSystemIID, &out));

@@ -1,6 +1,7 @@
 #include "framework/commands/log/kw_log_file_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,11 @@ cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bo
         mFd = ::open(systemPath.c_str(), flags, 0644);
     } while (mFd < 0 && errno == EINTR);
     mError = mFd < 0;
+    struct stat opened {};
+    if (mFd >= 0 && ::fstat(mFd, &opened) == 0) {
+        mDevice = static_cast<uint64>(opened.st_dev);
+        mInode = static_cast<uint64>(opened.st_ino);
+    }
 }
 
 cFileStream::~cFileStream() {

@@ -33,11 +33,17 @@ public:
     bool Flush() override;
     // True when the file did not open or a write failed; it stays so.
     bool GetError() const override { return mError; }
+    // True when the stream writes the file with this device and inode number.
+    bool WritesFile(uint64 device, uint64 inode) const {
+        return mFd >= 0 && mDevice == device && mInode == inode;
+    }
 
 private:
     bool WriteAll(const char* data, size_t count);
 
     int mFd = -1;
+    uint64 mDevice = 0;
+    uint64 mInode = 0;
     bool mFlushEachString;
     bool mError = false;
     std::string mBuffer;

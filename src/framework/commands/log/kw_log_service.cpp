@@ -68,8 +68,10 @@ bool cService::Init() {
         if (mInitialised)
             return true;
         mOwnerThread = std::this_thread::get_id();
-        if (mBackEnds.empty())
+        if (mBackEnds.empty()) {
             mBackEnds.emplace_back(new cDefaultOutputBackEnd);
+            mpStandardBackEnd = mBackEnds.back().get();
+        }
     }
     ApplyLevelSwitch("filterLevel", &nKWLog::FilterLevelFromString);
     ApplyLevelSwitch("logLevel", &nKWLog::LogLevelFromString);
@@ -107,9 +109,10 @@ bool cService::Shutdown() {
         if (!mInitialised)
             return true;
     }
-    // Lines other threads queued since the last tick still reach the back ends.
+    // Lines other threads queued since the last tick still reach the back ends: those that were
+    // waiting when the shutdown began, so that a thread that keeps writing cannot hold it up.
     if (std::this_thread::get_id() == mOwnerThread)
-        DrainQueue(UINT32_MAX);
+        DrainQueue(GetQueuedLineCount());
     if (cIKWFrameWork* fw = JNGetFramework())
         fw->RemoveFromTick(this);
     std::vector<tBackEndRef> released;
@@ -117,6 +120,7 @@ bool cService::Shutdown() {
         cJNLock lock(mCS);
         mInitialised = false;
         released.swap(mBackEnds);
+        mpStandardBackEnd = nullptr;
         mQueued.clear();
         mDeferred.clear();
         mGroupNames.clear();
@@ -227,12 +231,14 @@ bool cService::OutputLevel(const char* group, int32 level, const char* format, .
 }
 
 std::vector<cService::tBackEndRef>::iterator cService::FindBackEnd(const char* name) {
+    // The standard back end was attached without a name: whatever it calls itself, a name given
+    // to AddOutputBackEnd means another one.
     for (auto it = mBackEnds.begin(); it != mBackEnds.end(); ++it) {
-        if (std::strcmp((*it)->Name(), name) == 0)
+        if (it->get() != mpStandardBackEnd && std::strcmp((*it)->Name(), name) == 0)
             return it;
     }
     for (auto it = mBackEnds.begin(); it != mBackEnds.end(); ++it) {
-        if (strcasecmp((*it)->Name(), name) == 0)
+        if (it->get() != mpStandardBackEnd && strcasecmp((*it)->Name(), name) == 0)
             return it;
     }
     return mBackEnds.end();
@@ -288,6 +294,7 @@ bool cService::RemoveAllOutputBackEnds() {
     std::vector<tBackEndRef> removed;
     cJNLock lock(mCS);
     removed.swap(mBackEnds);
+    mpStandardBackEnd = nullptr;
     mBackEndNames.clear();
     return true;
 }

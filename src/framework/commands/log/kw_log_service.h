@@ -44,7 +44,8 @@ public:
     // Makes the calling thread the one that writes, adds the standard back end when none is
     // attached, applies the level switches of the framework's command line and joins the tick.
     bool Init() override;
-    // Writes what other threads queued, leaves the tick and lets go of every back end and name.
+    // Writes the lines other threads had queued when it began (later ones are dropped), leaves the
+    // tick and lets go of every back end and name.
     bool Shutdown() override;
     // Writes the lines that other threads had queued when the tick began.
     bool OnTick(uint32 tick) override;
@@ -92,6 +93,8 @@ private:
     std::deque<DeferredOutputData> mDeferred;
     std::deque<DeferredOutputData> mQueued;
     std::vector<tBackEndRef> mBackEnds;
+    // The back end Init attached without a name (compared, never used).
+    const cIOutputBackEnd* mpStandardBackEnd = nullptr;
     tGroupThresholds mGroupThresholds;
     int32 mDefaultThreshold = kAllLevels;
     bool mInitialised = false;

@@ -1,6 +1,7 @@
 #include "framework/commands/log/vx9_create_kw_log.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -18,6 +19,42 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The back end of a log made here; it knows the file it writes and its group specification.
+class cFileLogBackEnd : public nKWLog::cDefaultOutputBackEnd {
+public:
+    cFileLogBackEnd(const char* name, nKWLog::cFileStream* stream, const cJNString& groups)
+        : cDefaultOutputBackEnd(name, stream, false), mpFile(stream), mGroups(groups) {}
+    const nKWLog::cFileStream& File() const { return *mpFile; }
+    const cJNString& Groups() const { return mGroups; }
+
+private:
+    nKWLog::cFileStream* mpFile; // held through the back end's stream reference
+    cJNString mGroups;
+};
+
+// Lets go of the logs made here that write the file at `systemPath` (the entry itself: a link there
+// is not followed) and that a new log of it takes the place of: every one when the file is to be
+// replaced (they would write on into the old, deleted file), else those of the same groups (every
+// line would go into the file twice).
+void RemoveLogsOfFile(nKWLog::cIService& service, const std::string& systemPath, const cJNString& groups,
+                      bool append) {
+    struct stat entry {};
+    if (::lstat(systemPath.c_str(), &entry) != 0)
+        return;
+    for (const cJNString& name : service.OutputBackEndList()) {
+        cJNAutoRefCount<nKWLog::cIOutputBackEnd> backEnd;
+        if (!service.GetOutputBackEnd(name.ToChar(), backEnd.AsPPTypeParam()))
+            continue;
+        const auto* log = dynamic_cast<const cFileLogBackEnd*>(backEnd.get());
+        if (log != nullptr && (!append || log->Groups() == groups) &&
+            log->File().WritesFile(static_cast<uint64>(entry.st_dev), static_cast<uint64>(entry.st_ino))) {
+            backEnd = nullptr;
+            // The log closes here and writes what it still held.
+            service.RemoveOutputBackEnd(name.ToChar());
+        }
+    }
 }
 
 // A name for the back end that no attached back end has yet.
@@ -82,6 +119,7 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     std::string systemPath;
     if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
         return false;
+    RemoveLogsOfFile(*service, systemPath, groups, append);
     const cJNString name = FreeBackEndName(*service, groups);
 
     // The old file goes away (a link in its place is removed, not followed), so the new log is a
@@ -92,8 +130,7 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     if (stream->GetError())
         return false;
 
-    cJNAutoRefCount<nKWLog::cDefaultOutputBackEnd> backEnd(
-        new nKWLog::cDefaultOutputBackEnd(name.ToChar(), stream, false));
+    cJNAutoRefCount<cFileLogBackEnd> backEnd(new cFileLogBackEnd(name.ToChar(), stream, groups));
     // A buffered log leaves flushing to its stream: blocks go out when the buffer fills and when the
     // log is closed.
     backEnd->SetFlushInterval(buffered ? 0 : 1);

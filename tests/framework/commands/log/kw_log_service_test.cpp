@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/commands/log/log_test_support.h"
 
@@ -112,6 +113,35 @@ TEST_F(LogServiceTest, BackEndNamesAreUniqueUntilRemoved) {
     EXPECT_TRUE(service->RemoveAllOutputBackEnds());
     EXPECT_TRUE(service->OutputBackEndList().empty());
     EXPECT_TRUE(service->AddOutputStream("File", stream, false, nullptr));
+}
+
+// The standard back end has no name of its own in the service: a back end attached under the name
+// it happens to carry ("BackEnd" and a number) is the one that name finds and removes.
+TEST_F(LogServiceTest, TheStandardBackEndIsNotFoundUnderItsName) {
+    std::string standardName;
+    {
+        // Default back ends are numbered in the order they are made: the service's comes next.
+        cJNAutoRefCount<cDefaultOutputBackEnd> before(new cDefaultOutputBackEnd);
+        const std::string name = before->Name();
+        standardName = "BackEnd" + std::to_string(std::stoul(name.substr(7)) + 1);
+    }
+    Start();
+    RecordingStream* named = Attach(standardName.c_str());
+    cJNAutoRefCount<cIOutputBackEnd> found;
+    ASSERT_TRUE(service->GetOutputBackEnd(standardName.c_str(), found.AsPPTypeParam()));
+    EXPECT_EQ(found->GetOutputLevel("G"), kAllLevels);
+    ASSERT_TRUE(service->SetOutputLevel(standardName.c_str(), "G", 0));
+    service->Output("G", "hidden\n");
+    service->Output("H", "shown\n");
+    EXPECT_EQ(named->Text(), "H: shown\n");
+
+    ASSERT_TRUE(service->RemoveOutputBackEnd(standardName.c_str()));
+    service->Output("H", "after\n");
+    EXPECT_EQ(named->Text(), "H: shown\n") << "the named back end went";
+    RecordingStream dump;
+    service->DumpOutputLevels(dump);
+    EXPECT_NE(dump.Text().find("Backend " + standardName + ":"), std::string::npos)
+        << "the standard one stays";
 }
 
 TEST_F(LogServiceTest, MessagesAreCutAfterFormatting) {
@@ -225,6 +255,39 @@ TEST_F(LogServiceTest, ShutdownWritesWhatOtherThreadsQueued) {
     worker.join();
     EXPECT_TRUE(service->Shutdown());
     EXPECT_EQ(stream->Text(), "Worker: last words\n");
+}
+
+// A thread that goes on writing while the game shuts down cannot hold the shutdown up: only the
+// lines that were waiting when it began are written. The back end here makes another thread queue a
+// line for every line it writes, the way a busy worker would keep the queue full.
+TEST_F(LogServiceTest, ShutdownWritesOnlyTheLinesWaitingWhenItBegan) {
+    class RefillingBackEnd : public cOutputBackEnd {
+    public:
+        explicit RefillingBackEnd(cIService& log) : log(log) {}
+        bool Output(const char*, int32, const char* text) override {
+            lines.emplace_back(text);
+            if (lines.size() < 1000) {
+                std::thread worker([this] { log.Output("Worker", "more\n"); });
+                worker.join();
+            }
+            return true;
+        }
+        cIService& log;
+        std::vector<std::string> lines;
+    };
+    Start();
+    service->RemoveAllOutputBackEnds();
+    cJNAutoRefCount<RefillingBackEnd> refilling(new RefillingBackEnd(*service));
+    ASSERT_TRUE(service->AddOutputBackEnd("Refilling", refilling));
+    std::thread worker([this] {
+        service->Output("Worker", "first\n");
+        service->Output("Worker", "second\n");
+    });
+    worker.join();
+    EXPECT_TRUE(service->Shutdown());
+    EXPECT_EQ(refilling->lines, (std::vector<std::string>{"first\n", "second\n"}));
+    EXPECT_FALSE(service->IsInitialised());
+    EXPECT_EQ(service->GetQueuedLineCount(), 0u);
 }
 
 // A back end may change the list of back ends from inside its own Output: remove itself (the

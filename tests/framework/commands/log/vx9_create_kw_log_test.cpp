@@ -116,6 +116,35 @@ TEST_F(CreateKWLogTest, ASecondLogWithTheSameSpecificationStillWrites) {
     EXPECT_EQ(ReadWholeFile(UserFile("third.txt")), "G: x\n");
 }
 
+// A log asked for a file that another log of the same groups already writes takes that log's place:
+// a script that makes its log each time it runs writes every line once. A log that replaces the
+// file takes the place of every log of it, which would write on into the deleted file. Logs of
+// other files stay, and so do logs of other groups that a log appends to.
+TEST_F(CreateKWLogTest, ALogOfAFileAnotherLogWritesTakesItsPlace) {
+    ASSERT_TRUE(VX9CreateKWLog("other.txt", "all", false, false));
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "all", true, false));
+    service->Output("G", "buffered\n");
+    ASSERT_TRUE(VX9CreateKWLog("./run.txt", "all", false, true));
+    service->Output("G", "once\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "G: buffered\nG: once\n")
+        << "the replaced log's last lines come first";
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all", "all #2"}));
+
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "Net", false, true));
+    service->Output("Net", "twice\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "G: buffered\nG: once\nNet: twice\nNet: twice\n")
+        << "a log of other groups appends beside it";
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"Net", "all", "all #2"}));
+
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "Sim", false, false));
+    service->Output("G", "hidden\n");
+    service->Output("Sim", "sim\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "Sim: sim\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("other.txt")),
+              "G: buffered\nG: once\nNet: twice\nG: hidden\nSim: sim\n");
+    EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"Sim", "all"}));
+}
+
 TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
     root.WriteFile("victim.txt", "keep\n");
     const std::string outside = root / "victim.txt";
