@@ -31,17 +31,35 @@ cIVXProperty* cVXExemplarResource::GetProperty(uint32 id) const {
     return mViewIndex.Find(mView, id);
 }
 
-bool cVXExemplarResource::GetProperty(uint32 id, uint32& value) const {
-    const cVXPropertyViewIndex::Hit hit = mViewIndex.Lookup(mView, id);
-    if (!hit.property)
+namespace {
+
+// A typed read through the property's interface, or of a plain property whose value is not held as
+// a uint32: kept out of line so that the common read below saves no registers.
+[[gnu::noinline]] bool ReadUint32(cIVXProperty* property, bool plain, uint32& value) {
+    if (!property)
         return false;
-    if (hit.plain) {
+    if (plain) {
         // A plain property is its own value, read by cJNVariant's functions: the same answer as
         // the virtual calls below, without them.
-        const cJNVariant& v = *static_cast<const cVXProperty*>(hit.property);
-        return v.PeekUint32(value) || v.cJNVariant::GetValUint32(value);
+        return static_cast<const cVXProperty*>(property)->cJNVariant::GetValUint32(value);
     }
-    return hit.property->GetPropertyValue()->GetValUint32(value);
+    return property->GetPropertyValue()->GetValUint32(value);
+}
+
+// The read from a view without an index (too small or too large for one).
+[[gnu::noinline]] bool ReadUint32Searched(const cVXPropertyHolder::tTable& table, uint32 id, uint32& value) {
+    return ReadUint32(cVXPropertyHolder::Find(table, id), false, value);
+}
+
+} // namespace
+
+bool cVXExemplarResource::GetProperty(uint32 id, uint32& value) const {
+    if (!mViewIndex.Indexed())
+        return ReadUint32Searched(mView, id, value);
+    const cVXPropertyViewIndex::Hit hit = mViewIndex.LookupIndexed(mView, id);
+    if (hit.plain && static_cast<const cVXProperty*>(hit.property)->PeekUint32(value))
+        return true;
+    return ReadUint32(hit.property, hit.plain, value);
 }
 
 bool cVXExemplarResource::GetProperty(uint32 id, cIKWString& value) const {

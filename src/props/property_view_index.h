@@ -3,14 +3,15 @@
 // branches a processor cannot predict when the ids asked for follow no pattern.
 //
 // A slot holds the position of a table entry plus one (0: free) in its low 15 bits, in an open
-// table with linear probing at most half full, picked by the top bits of the id after a full 32-bit
-// mix (ids that are themselves multiples of a hashing constant would crowd under a lone multiply).
-// The slot's top bit says that the entry's property is a plain cVXProperty (exactly that class),
-// whose value a typed read may take without the property's virtual calls; properties of any other
-// class go through their interface. The table stays the one source of what is there: the index
-// only says where to look and what kind of object is there, and is rebuilt, shifted or updated
-// whenever the table changes. Small tables (up to kLinearLimit entries) and huge ones (positions
-// beyond 15 bits) have no index: they are searched as before.
+// table with linear probing at most a quarter full (half for the largest tables), picked by the
+// top bits of the id after a full 32-bit mix (ids that are themselves multiples of a hashing
+// constant would crowd under a lone multiply). The slot's top bit says that the entry's property is
+// a plain cVXProperty (exactly that class), whose value a typed read may take without the
+// property's virtual calls; properties of any other class go through their interface. The table
+// stays the one source of what is there: the index only says where to look and what kind of object
+// is there, and is rebuilt, shifted or updated whenever the table changes. Small tables (up to
+// kLinearLimit entries) and huge ones (positions beyond 15 bits) have no index: they are searched
+// as before.
 #pragma once
 
 #include <typeinfo>
@@ -36,6 +37,13 @@ public:
     Hit Lookup(const tTable& table, uint32 id) const {
         if (mSlots.empty())
             return {cVXPropertyHolder::Find(table, id), false};
+        return LookupIndexed(table, id);
+    }
+
+    // Whether the table has an index; when it has none, LookupIndexed may not be called.
+    bool Indexed() const { return !mSlots.empty(); }
+
+    Hit LookupIndexed(const tTable& table, uint32 id) const {
         for (uint32 i = Home(id);; i = (i + 1) & mMask) {
             const uint16 slot = mSlots[i];
             if (slot == 0)
@@ -58,12 +66,10 @@ public:
         mSlots.clear();
         if (table.size() <= kLinearLimit || table.size() > kMaxIndexed)
             return;
-        uint32 size = 16;
+        const uint32 size = SlotsFor(table.size());
         mBits = 4;
-        while (size < table.size() * 2) {
-            size *= 2;
+        while ((uint32(1) << mBits) < size)
             ++mBits;
-        }
         mMask = size - 1;
         mSlots.assign(size, 0);
         for (std::size_t at = 0; at < table.size(); ++at)
@@ -72,7 +78,7 @@ public:
 
     // After an entry was inserted into the table at position `at` (the later entries moved up one).
     void Inserted(const tTable& table, std::size_t at) {
-        if (mSlots.empty() || table.size() * 2 > mSlots.size() || table.size() > kMaxIndexed) {
+        if (mSlots.empty() || table.size() > kMaxIndexed || mSlots.size() < SlotsFor(table.size())) {
             Rebuild(table);
             return;
         }
@@ -102,7 +108,19 @@ public:
 private:
     static constexpr uint16 kPositionMask = 0x7FFF;
     static constexpr uint16 kPlainBit = 0x8000;
+    static constexpr uint32 kMaxSlots = 0x10000;
     static_assert(kMaxIndexed <= kPositionMask, "a position plus one must fit below the kind bit");
+    static_assert(kMaxIndexed * 2 <= kMaxSlots, "the largest table must stay at most half full");
+
+    // Slots for a table of the given size: at most a quarter full, so that most ids sit in their
+    // first slot and a lookup's branch is mostly foreseen; half full at most for the largest tables,
+    // which keep to 2^16 slots.
+    static uint32 SlotsFor(std::size_t entries) {
+        uint32 size = 16;
+        while (size < entries * 4 && size < kMaxSlots)
+            size *= 2;
+        return size;
+    }
 
     static uint16 SlotFor(const tTable& table, std::size_t at) {
         return static_cast<uint16>((at + 1) | (IsPlain(table[at].property) ? kPlainBit : 0));
