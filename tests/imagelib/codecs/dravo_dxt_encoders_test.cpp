@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "imagelib/codecs/dravo_dxt.h"
@@ -219,4 +220,91 @@ TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
         EXPECT_EQ(stream[i], 0xFF) << i;
     for (const ARGB& p : DecodeStream(stream))
         EXPECT_EQ(p.a, 0);
+}
+
+TEST(DravoDxtEncoders, PicturesOfOddSizesComeBackWithinTheirKindsError) {
+    // Pictures of one pixel and of sides no multiple of four, each in a buffer of exactly its size
+    // (the encoder reads nothing past it), with alpha at 0, 255 and between: what the decoder gives
+    // back is within each kind's reach of what was encoded.
+    struct Size {
+        int32 w, h;
+    };
+    struct Kind {
+        const char* name;
+        uint32 flags, streamKind;
+    };
+    const Kind kinds[] = {{"DXT1", 0, kDXTKindDXT1},
+                          {"one-bit alpha", kDXTEncodeOneBitAlpha, kDXTKindDXT1},
+                          {"DXT3", kDXTEncodeDXT3, kDXTKindDXT3},
+                          {"DXT5", kDXTEncodeDXT5 | kDXTEncodeKeepZero | kDXTEncodeKeep255, kDXTKindDXT5},
+                          {"big-endian", kDXTEncodeBigEndian, kDXTKindBigEndian}};
+    const float weights[3] = {0.3f, 0.4f, 0.3f};
+    for (const Size s : {Size{1, 1}, Size{3, 5}, Size{5, 3}, Size{7, 9}, Size{1, 6}}) {
+        std::vector<ARGB> picture(size_t(s.w * s.h));
+        for (int32 y = 0; y < s.h; ++y)
+            for (int32 x = 0; x < s.w; ++x) {
+                const uint8 alpha = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : uint8(100 + 10 * x);
+                const int32 t = x + y; // colours along one line, as a four-entry palette can hold
+                picture[size_t(y * s.w + x)] = ARGB{alpha, uint8(40 + 6 * t), uint8(200 - 5 * t), uint8(90 + 4 * t)};
+            }
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " " << k.name);
+            const bool wide = (k.flags & (kDXTEncodeDXT3 | kDXTEncodeDXT5)) != 0;
+            const int64 blocks = int64((s.w + 3) / 4) * ((s.h + 3) / 4);
+            Bytes out(size_t(blocks * (wide ? 16 : 8)));
+            ASSERT_EQ(S3TCencode(s.w, s.h, int64(s.w) * 4, picture.data(), out.data(), k.flags, weights),
+                      int64(out.size()));
+            std::vector<ARGB> back(picture.size());
+            ASSERT_TRUE(DXT_decoderows(k.streamKind, 0, out.data(), int64(out.size()), s.w, s.h, false, back.data(),
+                                       int64(s.w) * 4));
+            for (size_t i = 0; i < picture.size(); ++i) {
+                const ARGB& p = picture[i];
+                const ARGB& q = back[i];
+                if (k.flags == kDXTEncodeOneBitAlpha && p.a <= 64) {
+                    EXPECT_EQ(q.a, 0) << "pixel " << i;
+                    continue;
+                }
+                // A third of a block's spread plus the grid's step at most.
+                EXPECT_NEAR(q.r, p.r, 12) << "pixel " << i;
+                EXPECT_NEAR(q.g, p.g, 8) << "pixel " << i;
+                EXPECT_NEAR(q.b, p.b, 12) << "pixel " << i;
+                if (k.streamKind == kDXTKindDXT3)
+                    EXPECT_NEAR(q.a, p.a, 9) << "pixel " << i;
+                else if (k.streamKind == kDXTKindDXT5)
+                    EXPECT_NEAR(q.a, p.a, 19) << "pixel " << i; // 0, 255 and a spread of middles
+                else
+                    EXPECT_EQ(q.a, 255) << "pixel " << i;
+                if (k.streamKind == kDXTKindDXT5 && (p.a == 0 || p.a == 255))
+                    EXPECT_EQ(q.a, p.a) << "pixel " << i << " keeps its exact end";
+            }
+        }
+    }
+}
+
+TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
+    // Edge blocks of 1 to 4 pixels a side, rows `width` pixels apart in a buffer of exactly their
+    // size, come back within the grid's reach; the pixels outside the block get code 0.
+    for (int32 w = 1; w <= 4; ++w)
+        for (int32 h = 1; h <= 4; ++h) {
+            std::vector<ARGB> pixels(size_t(w * h));
+            for (int32 i = 0; i < w * h; ++i)
+                pixels[size_t(i)] = i % 2 == 0 ? ARGB{255, 250, 20, 20} : ARGB{255, 20, 20, 250};
+            uint8 out[8];
+            CompressBlock(pixels.data(), out, w, w, h, false);
+            Bytes stream(8 + 8);
+            DXT_putheader(stream.data(), kDXTKindDXT1, 64, 0);
+            std::memcpy(stream.data() + 8, out, 8);
+            const std::vector<ARGB> back = DecodeStream(stream);
+            for (int32 y = 0; y < h; ++y)
+                for (int32 x = 0; x < w; ++x) {
+                    const ARGB& p = pixels[size_t(y * w + x)];
+                    const ARGB& q = back[size_t(y * 4 + x)];
+                    EXPECT_NEAR(q.r, p.r, 8) << w << "x" << h << " at " << x << "," << y;
+                    EXPECT_NEAR(q.b, p.b, 8) << w << "x" << h << " at " << x << "," << y;
+                }
+            for (int32 y = 0; y < 4; ++y)
+                for (int32 x = 0; x < 4; ++x)
+                    if (x >= w || y >= h)
+                        EXPECT_EQ((out[4 + y] >> (2 * x)) & 3, 0) << w << "x" << h << " at " << x << "," << y;
+        }
 }
