@@ -308,3 +308,17 @@ TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
                         EXPECT_EQ((out[4 + y] >> (2 * x)) & 3, 0) << w << "x" << h << " at " << x << "," << y;
         }
 }
+
+TEST(DravoDxtEncoders, FlatBlocksOfEveryLevelComeBackWithinHalfAGridStep) {
+    // A block of one colour can always be given back within half a step of the channel's grid
+    // (the end point itself), whatever palette form the encoder settles on: every level of each
+    // channel, in DXT1 and in the four-colour blocks of DXT5.
+    for (uint32 kind : {0u, uint32(kDXTEncodeDXT5)})
+        for (int32 v = 0; v < 256; ++v) {
+            const ARGB colour{255, uint8(v), uint8(255 - v), uint8((v * 7) & 0xFF)};
+            const std::vector<ARGB> back = DecodeStream(Axis(Block({}, colour), kind));
+            ASSERT_NEAR(back[9].r, colour.r, 4) << "kind " << kind << " level " << v;
+            ASSERT_NEAR(back[9].g, colour.g, 2) << "kind " << kind << " level " << v;
+            ASSERT_NEAR(back[9].b, colour.b, 4) << "kind " << kind << " level " << v;
+        }
+}
