@@ -322,3 +322,34 @@ TEST(DravoDxtEncoders, FlatBlocksOfEveryLevelComeBackWithinHalfAGridStep) {
             ASSERT_NEAR(back[9].b, colour.b, 4) << "kind " << kind << " level " << v;
         }
 }
+
+TEST(DravoDxtEncoders, ChannelsWeighedAtNothingStillGiveABlock) {
+    // Negative weights count as 0, and a channel weighed at nothing takes no part in the fit: the
+    // block is still written, the weighed channels still fitted.
+    std::vector<ARGB> picture(16);
+    for (int32 i = 0; i < 16; ++i)
+        picture[size_t(i)] = ARGB{255, uint8(i * 16), uint8(255 - i * 16), uint8(30 + i * 12)}; // along a line
+    const std::vector<ARGB> flat(16, ARGB{255, 100, 150, 200});
+    const float weightSets[][3] = {{0, 0, 0}, {-1, 0.5f, 0.5f}, {0.3f, 0, 0.3f}, {0, 0, 1}};
+    for (const auto& weights : weightSets)
+        for (const std::vector<ARGB>* block : {static_cast<const std::vector<ARGB>*>(&picture), &flat})
+            for (uint32 flags : {0u, uint32(kDXTEncodeOneBitAlpha), uint32(kDXTEncodeDXT5)}) {
+                SCOPED_TRACE(testing::Message() << weights[0] << "," << weights[1] << "," << weights[2] << " flags "
+                                                << flags << (block == &flat ? " flat" : " ramp"));
+                const bool wide = flags == kDXTEncodeDXT5;
+                Bytes out(wide ? 16 : 8);
+                ASSERT_EQ(S3TCencode(4, 4, 16, block->data(), out.data(), flags, weights), int64(out.size()));
+                std::vector<ARGB> back(16);
+                ASSERT_TRUE(DXT_decoderows(wide ? kDXTKindDXT5 : kDXTKindDXT1, 0, out.data(), int64(out.size()), 4, 4,
+                                           false, back.data(), 16));
+                for (int32 c = 0; c < 3; ++c) {
+                    if (weights[c] <= 0)
+                        continue;
+                    for (size_t i = 0; i < 16; ++i) {
+                        const int32 want = c == 0 ? (*block)[i].r : c == 1 ? (*block)[i].g : (*block)[i].b;
+                        const int32 got = c == 0 ? back[i].r : c == 1 ? back[i].g : back[i].b;
+                        EXPECT_NEAR(got, want, block == &flat ? 4 : 48) << "channel " << c << " pixel " << i;
+                    }
+                }
+            }
+}
