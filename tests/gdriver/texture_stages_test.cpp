@@ -277,6 +277,29 @@ TEST_F(TextureStages, CoordinatesMatricesAndFilters) {
     EXPECT_EQ(StageState(0, kTSSMipFilter), kD3DTFPPoint);
 }
 
+TEST_F(TextureStages, CameraSpaceCoordinatesFollowEachDrawsModelView) {
+    // Coordinates from the camera-space position: GL is handed the object-space position, so the
+    // texture matrix GL uses is the stage's matrix times the model-view of the draw. Two models drawn
+    // with one texture matrix, each under its own model-view, each get their own.
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, texture);
+    driver->Enable(kGDStateTexturing);
+    driver->TexStageCoord(eGDTexCoordSource(16));
+    const float scale[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float first[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, -10, 1};
+    const float second[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -7, 2, -10, 1};
+    driver->MatrixMode(kGDMatrixModelView);
+    for (const float* modelView : {first, second, first}) {
+        driver->LoadMatrix(modelView);
+        driver->TexStageMatrix(scale, 0, 2, eGDTexMatFlags(0));
+        gl().Clear();
+        Draw();
+        const std::vector<GLCall> products = gl().Named("MultMatrixf");
+        ASSERT_FALSE(products.empty()) << "the draw under model-view " << modelView[12] << " kept the last product";
+        EXPECT_EQ(products.back().floats, std::vector<float>(modelView, modelView + 16));
+    }
+}
+
 // A mip chain that stops before 1 x 1 (16, 8, 4, as chains of DXT blocks do): every level goes
 // to GL and the top level is set, so a mip-mapping filter finds the texture complete.
 TEST_F(TextureStages, AMipChainGoesToGLWholeWithItsTopLevel) {

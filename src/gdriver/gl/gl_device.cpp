@@ -782,6 +782,11 @@ void CDirect3DDevice7::UpdateRenderingState() {
         SetMatrixMode(GL_MODELVIEW);
         gl.LoadMatrixf(mWorld);
         mWorldDirty = false;
+        // Coordinates from the camera-space position reach GL as the object-space position, so a
+        // stage's texture matrix holds this world: a new world needs the product made again.
+        for (CTextureStage& stage : mStages)
+            if (stage.cameraSpace)
+                stage.matrixDirty = true;
     }
     if (mProjectionDirty) {
         SetMatrixMode(GL_PROJECTION);

@@ -267,12 +267,24 @@ uint32 CDirectDrawSurface7::Release() {
     return mRefCount;
 }
 
-uint32 CDirectDrawSurface7::GetImageSizeInBytes() const {
+uint32 CDirectDrawSurface7::LevelCount() const {
     const uint32 levels = (mDesc.flags & kDDSDMipMapCount) != 0 ? mDesc.mipMapCount : 1;
     uint32 width = mDesc.width;
     uint32 height = mDesc.height;
+    uint32 level = 0;
+    for (; level < levels && (width != 0 || height != 0); ++level) {
+        width /= 2;
+        height /= 2;
+    }
+    return level;
+}
+
+uint32 CDirectDrawSurface7::GetImageSizeInBytes() const {
+    const uint32 levels = LevelCount();
+    uint32 width = mDesc.width;
+    uint32 height = mDesc.height;
     uint64 total = 0;
-    for (uint32 level = 0; level < levels && (width != 0 || height != 0); ++level) {
+    for (uint32 level = 0; level < levels; ++level) {
         total += GetLevelSizeInBytes(width, height, mDesc.pixelFormat);
         if (total > kMaxImageBytes)
             return uint32(kMaxImageBytes + 1);
@@ -318,7 +330,10 @@ void CDirectDrawSurface7::DescribeLevel(const sGDRect* rect, sDDSurfaceDesc& des
     uint32 offset = 0;
     uint32 level = 0;
     uint32 size = GetLevelSizeInBytes(width, height, format);
-    while (level < mLevel && (width > 1 || height > 1)) {
+    // A caller that walked past the last level the memory holds gets that last level, as one that
+    // walked past 1 x 1 gets 1 x 1.
+    const uint32 last = std::max<uint32>(LevelCount(), 1) - 1;
+    while (level < mLevel && level < last && (width > 1 || height > 1)) {
         offset += size;
         width = std::max<uint32>(width / 2, 1);
         height = std::max<uint32>(height / 2, 1);

@@ -52,6 +52,9 @@ public:
     eSurfaceKind Kind() const { return mKind; }
     // Bytes of all levels.
     uint32 GetImageSizeInBytes() const;
+    // The levels the memory holds: the mip-map count when the description gives one, else 1, and
+    // never more than the chain down to 1 x 1.
+    uint32 LevelCount() const;
 
 private:
     ~CDirectDrawSurface7();

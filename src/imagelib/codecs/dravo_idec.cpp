@@ -522,7 +522,7 @@ int32 IDEC_encode(const ARGB* pixels, void* out, int64 capacity, int32 width, in
 int32 IDEC_decode(ARGB* out, int64 stride, const void* coded, int64 codedBytes, int32 width, int32 height) {
     using namespace dravo_idec;
     if (coded == nullptr || out == nullptr || codedBytes < kIDECHeaderSize || !IDEC_is(coded) || width < 1 ||
-        height < 1)
+        height < 1 || width > kIDECMaxSide || height > kIDECMaxSide)
         return 0;
     const auto* b = static_cast<const uint8*>(coded);
     const int32 mbw = (width + 15) / 16, mbh = (height + 15) / 16;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "imagelib/codecs/dravo_dxt.h"
@@ -219,4 +220,136 @@ TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
         EXPECT_EQ(stream[i], 0xFF) << i;
     for (const ARGB& p : DecodeStream(stream))
         EXPECT_EQ(p.a, 0);
+}
+
+TEST(DravoDxtEncoders, PicturesOfOddSizesComeBackWithinTheirKindsError) {
+    // Pictures of one pixel and of sides no multiple of four, each in a buffer of exactly its size
+    // (the encoder reads nothing past it), with alpha at 0, 255 and between: what the decoder gives
+    // back is within each kind's reach of what was encoded.
+    struct Size {
+        int32 w, h;
+    };
+    struct Kind {
+        const char* name;
+        uint32 flags, streamKind;
+    };
+    const Kind kinds[] = {{"DXT1", 0, kDXTKindDXT1},
+                          {"one-bit alpha", kDXTEncodeOneBitAlpha, kDXTKindDXT1},
+                          {"DXT3", kDXTEncodeDXT3, kDXTKindDXT3},
+                          {"DXT5", kDXTEncodeDXT5 | kDXTEncodeKeepZero | kDXTEncodeKeep255, kDXTKindDXT5},
+                          {"big-endian", kDXTEncodeBigEndian, kDXTKindBigEndian}};
+    const float weights[3] = {0.3f, 0.4f, 0.3f};
+    for (const Size s : {Size{1, 1}, Size{3, 5}, Size{5, 3}, Size{7, 9}, Size{1, 6}}) {
+        std::vector<ARGB> picture(size_t(s.w * s.h));
+        for (int32 y = 0; y < s.h; ++y)
+            for (int32 x = 0; x < s.w; ++x) {
+                const uint8 alpha = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : uint8(100 + 10 * x);
+                const int32 t = x + y; // colours along one line, as a four-entry palette can hold
+                picture[size_t(y * s.w + x)] = ARGB{alpha, uint8(40 + 6 * t), uint8(200 - 5 * t), uint8(90 + 4 * t)};
+            }
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << " " << k.name);
+            const bool wide = (k.flags & (kDXTEncodeDXT3 | kDXTEncodeDXT5)) != 0;
+            const int64 blocks = int64((s.w + 3) / 4) * ((s.h + 3) / 4);
+            Bytes out(size_t(blocks * (wide ? 16 : 8)));
+            ASSERT_EQ(S3TCencode(s.w, s.h, int64(s.w) * 4, picture.data(), out.data(), k.flags, weights),
+                      int64(out.size()));
+            std::vector<ARGB> back(picture.size());
+            ASSERT_TRUE(DXT_decoderows(k.streamKind, 0, out.data(), int64(out.size()), s.w, s.h, false, back.data(),
+                                       int64(s.w) * 4));
+            for (size_t i = 0; i < picture.size(); ++i) {
+                const ARGB& p = picture[i];
+                const ARGB& q = back[i];
+                if (k.flags == kDXTEncodeOneBitAlpha && p.a <= 64) {
+                    EXPECT_EQ(q.a, 0) << "pixel " << i;
+                    continue;
+                }
+                // A third of a block's spread plus the grid's step at most.
+                EXPECT_NEAR(q.r, p.r, 12) << "pixel " << i;
+                EXPECT_NEAR(q.g, p.g, 8) << "pixel " << i;
+                EXPECT_NEAR(q.b, p.b, 12) << "pixel " << i;
+                if (k.streamKind == kDXTKindDXT3)
+                    EXPECT_NEAR(q.a, p.a, 9) << "pixel " << i;
+                else if (k.streamKind == kDXTKindDXT5)
+                    EXPECT_NEAR(q.a, p.a, 19) << "pixel " << i; // 0, 255 and a spread of middles
+                else
+                    EXPECT_EQ(q.a, 255) << "pixel " << i;
+                if (k.streamKind == kDXTKindDXT5 && (p.a == 0 || p.a == 255))
+                    EXPECT_EQ(q.a, p.a) << "pixel " << i << " keeps its exact end";
+            }
+        }
+    }
+}
+
+TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
+    // Edge blocks of 1 to 4 pixels a side, rows `width` pixels apart in a buffer of exactly their
+    // size, come back within the grid's reach; the pixels outside the block get code 0.
+    for (int32 w = 1; w <= 4; ++w)
+        for (int32 h = 1; h <= 4; ++h) {
+            std::vector<ARGB> pixels(size_t(w * h));
+            for (int32 i = 0; i < w * h; ++i)
+                pixels[size_t(i)] = i % 2 == 0 ? ARGB{255, 250, 20, 20} : ARGB{255, 20, 20, 250};
+            uint8 out[8];
+            CompressBlock(pixels.data(), out, w, w, h, false);
+            Bytes stream(8 + 8);
+            DXT_putheader(stream.data(), kDXTKindDXT1, 64, 0);
+            std::memcpy(stream.data() + 8, out, 8);
+            const std::vector<ARGB> back = DecodeStream(stream);
+            for (int32 y = 0; y < h; ++y)
+                for (int32 x = 0; x < w; ++x) {
+                    const ARGB& p = pixels[size_t(y * w + x)];
+                    const ARGB& q = back[size_t(y * 4 + x)];
+                    EXPECT_NEAR(q.r, p.r, 8) << w << "x" << h << " at " << x << "," << y;
+                    EXPECT_NEAR(q.b, p.b, 8) << w << "x" << h << " at " << x << "," << y;
+                }
+            for (int32 y = 0; y < 4; ++y)
+                for (int32 x = 0; x < 4; ++x)
+                    if (x >= w || y >= h)
+                        EXPECT_EQ((out[4 + y] >> (2 * x)) & 3, 0) << w << "x" << h << " at " << x << "," << y;
+        }
+}
+
+TEST(DravoDxtEncoders, FlatBlocksOfEveryLevelComeBackWithinHalfAGridStep) {
+    // A block of one colour can always be given back within half a step of the channel's grid
+    // (the end point itself), whatever palette form the encoder settles on: every level of each
+    // channel, in DXT1 and in the four-colour blocks of DXT5.
+    for (uint32 kind : {0u, uint32(kDXTEncodeDXT5)})
+        for (int32 v = 0; v < 256; ++v) {
+            const ARGB colour{255, uint8(v), uint8(255 - v), uint8((v * 7) & 0xFF)};
+            const std::vector<ARGB> back = DecodeStream(Axis(Block({}, colour), kind));
+            ASSERT_NEAR(back[9].r, colour.r, 4) << "kind " << kind << " level " << v;
+            ASSERT_NEAR(back[9].g, colour.g, 2) << "kind " << kind << " level " << v;
+            ASSERT_NEAR(back[9].b, colour.b, 4) << "kind " << kind << " level " << v;
+        }
+}
+
+TEST(DravoDxtEncoders, ChannelsWeighedAtNothingStillGiveABlock) {
+    // Negative weights count as 0, and a channel weighed at nothing takes no part in the fit: the
+    // block is still written, the weighed channels still fitted.
+    std::vector<ARGB> picture(16);
+    for (int32 i = 0; i < 16; ++i)
+        picture[size_t(i)] = ARGB{255, uint8(i * 16), uint8(255 - i * 16), uint8(30 + i * 12)}; // along a line
+    const std::vector<ARGB> flat(16, ARGB{255, 100, 150, 200});
+    const float weightSets[][3] = {{0, 0, 0}, {-1, 0.5f, 0.5f}, {0.3f, 0, 0.3f}, {0, 0, 1}};
+    for (const auto& weights : weightSets)
+        for (const std::vector<ARGB>* block : {static_cast<const std::vector<ARGB>*>(&picture), &flat})
+            for (uint32 flags : {0u, uint32(kDXTEncodeOneBitAlpha), uint32(kDXTEncodeDXT5)}) {
+                SCOPED_TRACE(testing::Message() << weights[0] << "," << weights[1] << "," << weights[2] << " flags "
+                                                << flags << (block == &flat ? " flat" : " ramp"));
+                const bool wide = flags == kDXTEncodeDXT5;
+                Bytes out(wide ? 16 : 8);
+                ASSERT_EQ(S3TCencode(4, 4, 16, block->data(), out.data(), flags, weights), int64(out.size()));
+                std::vector<ARGB> back(16);
+                ASSERT_TRUE(DXT_decoderows(wide ? kDXTKindDXT5 : kDXTKindDXT1, 0, out.data(), int64(out.size()), 4, 4,
+                                           false, back.data(), 16));
+                for (int32 c = 0; c < 3; ++c) {
+                    if (weights[c] <= 0)
+                        continue;
+                    for (size_t i = 0; i < 16; ++i) {
+                        const int32 want = c == 0 ? (*block)[i].r : c == 1 ? (*block)[i].g : (*block)[i].b;
+                        const int32 got = c == 0 ? back[i].r : c == 1 ? back[i].g : back[i].b;
+                        EXPECT_NEAR(got, want, block == &flat ? 4 : 48) << "channel " << c << " pixel " << i;
+                    }
+                }
+            }
 }

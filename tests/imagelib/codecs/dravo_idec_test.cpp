@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "imagelib/codecs/dravo_idec_tables.h"
@@ -189,4 +190,39 @@ TEST(DravoIdec, DamagedStreamsAreRefused) {
     }
     // Too large for the fields.
     EXPECT_EQ(IDEC_encode(pixels.data(), bad.data(), int64(bad.size()), kIDECMaxSide + 1, 1, 4, 0, 1, 0), 0);
+}
+
+TEST(DravoIdec, SizesAtAndPastTheFieldsLimits) {
+    // 1024 x 1024 with an 8-bit alpha plane is longer than the 20-bit length field holds: refused,
+    // not written with a wrapped length. The 4-bit plane fits, and the stream decodes whole.
+    const int32 side = 1024;
+    std::vector<ARGB> pixels(size_t(side) * side, ARGB{200, 30, 60, 90});
+    Bytes out(size_t(IDEC_encodebound(side, side)));
+    EXPECT_EQ(IDEC_encode(pixels.data(), out.data(), int64(out.size()), side, side, side * 4, 1, 17, 0), 0);
+    const int32 n = IDEC_encode(pixels.data(), out.data(), int64(out.size()), side, side, side * 4, 1, 17, 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(IDEC_length(out.data()), n);
+    out.resize(size_t(n));
+    const std::vector<ARGB> back = Decode(out, side, side);
+    EXPECT_EQ(back.back().a, 0xCC);
+    EXPECT_NEAR(back.back().g, 60, 3);
+
+    // Sides the header cannot hold, or that are no picture at all, are refused by both halves.
+    const std::vector<ARGB> one(16 * 16, ARGB{255, 1, 2, 3});
+    const Bytes good = Encode(one, 16, 16);
+    std::vector<ARGB> room(16 * 16);
+    for (const int32 bad : {0, -1, -16, kIDECMaxSide + 1, std::numeric_limits<int32>::max(),
+                            std::numeric_limits<int32>::min()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), int64(good.size()), bad, 16), 0);
+        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), int64(good.size()), 16, bad), 0);
+        EXPECT_EQ(IDEC_encode(one.data(), room.data(), int64(room.size()) * 4, bad, 16, 64, 0, 1, 0), 0);
+        EXPECT_EQ(IDEC_encode(one.data(), room.data(), int64(room.size()) * 4, 16, bad, 64, 0, 1, 0), 0);
+    }
+    // A header shorter than its 8 bytes, and a length field smaller than the header.
+    EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), 7, 16, 16), 0);
+    Bytes shortLength = good;
+    shortLength[4] = shortLength[5] = 0;
+    shortLength[6] &= 0x0F;
+    EXPECT_EQ(IDEC_decode(room.data(), 64, shortLength.data(), int64(shortLength.size()), 16, 16), 0);
 }

@@ -1,0 +1,181 @@
+// Surfaces over OpenGL as their callers use them: the level a lock addresses as a mip chain is
+// walked, locks past the chain's end, locks twice and unlocks without a lock, and the back buffer
+// read into memory through a GL that really writes the pixels it is asked for.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdriver/driver_fixture.h"
+
+namespace {
+
+sDDSurfaceDesc TextureDesc(uint32 width, uint32 height, uint32 levels) {
+    sDDSurfaceDesc desc;
+    desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat | (levels > 1 ? kDDSDMipMapCount : 0);
+    desc.width = width;
+    desc.height = height;
+    desc.mipMapCount = levels;
+    desc.pixelFormat.flags = kDDPFRGB | kDDPFAlphaPixels;
+    desc.pixelFormat.bitCount = 32;
+    desc.caps = kDDSCapsTexture | (levels > 1 ? kDDSCapsMipMap | kDDSCapsComplex : 0);
+    return desc;
+}
+
+// Fills the whole level a lock hands out, as a caller loading texels does.
+void FillLevel(const sDDSurfaceDesc& locked, uint8 value) {
+    ASSERT_NE(locked.surface, nullptr);
+    const uint32 rows = std::max<uint32>(locked.height, 1);
+    std::memset(locked.surface, value, size_t(locked.pitch) * rows);
+}
+
+using Surfaces = RecordedDriver;
+
+TEST_F(Surfaces, LocksAddressTheLevelTheChainHasReached) {
+    // 8 x 8 with four levels (8, 4, 2, 1): each GetAttachedSurface moves one level down, Unlock
+    // goes back to the top.
+    CDirectDrawSurface7* surface = new CDirectDrawSurface7(TextureDesc(8, 8, 4));
+    EXPECT_EQ(surface->GetImageSizeInBytes(), (64u + 16 + 4 + 1) * 4);
+    sDDSurfaceDesc top;
+    ASSERT_EQ(surface->Lock(nullptr, &top, 0), kD3DOk);
+    FillLevel(top, 1);
+    surface->Unlock(nullptr);
+    auto* base = static_cast<uint8*>(top.surface);
+    for (uint32 level = 1; level < 4; ++level) {
+        IDirectDrawSurface7* next = nullptr;
+        surface->GetAttachedSurface(kDDSCapsTexture | kDDSCapsMipMap, &next);
+        ASSERT_EQ(next, surface);
+        next->Release();
+    }
+    sDDSurfaceDesc last;
+    ASSERT_EQ(surface->Lock(nullptr, &last, 0), kD3DOk);
+    EXPECT_EQ(last.pitch, 4u) << "the 1 x 1 level";
+    EXPECT_EQ(static_cast<uint8*>(last.surface), base + (64 + 16 + 4) * 4);
+    FillLevel(last, 2);
+    surface->Unlock(nullptr);
+    sDDSurfaceDesc again;
+    ASSERT_EQ(surface->Lock(nullptr, &again, 0), kD3DOk);
+    EXPECT_EQ(again.surface, top.surface) << "Unlock goes back to the top level";
+    EXPECT_EQ(again.pitch, 32u);
+    // A second lock without an unlock between addresses the same level.
+    sDDSurfaceDesc twice;
+    ASSERT_EQ(surface->Lock(nullptr, &twice, 0), kD3DOk);
+    EXPECT_EQ(twice.surface, again.surface);
+    surface->Unlock(nullptr);
+    surface->Unlock(nullptr); // an unlock without a lock changes nothing
+    ASSERT_EQ(surface->Lock(nullptr, &again, 0), kD3DOk);
+    EXPECT_EQ(again.surface, top.surface);
+    surface->Unlock(nullptr);
+    surface->Release();
+}
+
+TEST_F(Surfaces, NoLockReachesPastTheSurfacesMemory) {
+    // A caller that walks further down the chain than it goes (or down a surface without levels)
+    // must not be handed memory past the image: the lock is refused or stays inside.
+    struct Case {
+        uint32 width, height, levels, steps;
+    };
+    for (const Case& c : {Case{8, 8, 1, 1}, Case{8, 8, 4, 4}, Case{8, 8, 4, 6}, Case{16, 2, 5, 5}, Case{4, 4, 2, 9}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " levels " << c.levels << " steps "
+                                        << c.steps);
+        CDirectDrawSurface7* surface = new CDirectDrawSurface7(TextureDesc(c.width, c.height, c.levels));
+        for (uint32 i = 0; i < c.steps; ++i) {
+            IDirectDrawSurface7* next = nullptr;
+            surface->GetAttachedSurface(kDDSCapsTexture | kDDSCapsMipMap, &next);
+            if (next)
+                next->Release();
+        }
+        sDDSurfaceDesc locked;
+        if (surface->Lock(nullptr, &locked, 0) == kD3DOk && locked.surface)
+            FillLevel(locked, 3);
+        surface->Unlock(nullptr);
+        surface->Release();
+    }
+}
+
+// The recording GL with a ReadPixels that writes what a real one would: `height` rows of `width`
+// pixels of 4 bytes (or 2), rows GL_PACK_ROW_LENGTH pixels apart, row r (from the bottom, as GL
+// delivers them) all of the byte 0x10 + r.
+GLint gPackRowLength = 0;
+void (*gRecordedPixelStorei)(GLenum, GLint) = nullptr;
+void (*gRecordedReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+
+void WritingPixelStorei(GLenum name, GLint value) {
+    if (name == GL_PACK_ROW_LENGTH)
+        gPackRowLength = value;
+    gRecordedPixelStorei(name, value);
+}
+
+void WritingReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data) {
+    gRecordedReadPixels(x, y, width, height, format, type, data);
+    const size_t bytes = (type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_1_5_5_5_REV ||
+                          type == GL_UNSIGNED_SHORT_4_4_4_4_REV)
+                             ? 2
+                             : 4;
+    const size_t row = size_t(gPackRowLength > 0 ? gPackRowLength : width) * bytes;
+    for (GLsizei r = 0; r < height; ++r)
+        std::memset(static_cast<uint8*>(data) + size_t(r) * row, 0x10 + r, size_t(width) * bytes);
+}
+
+class BackBufferSurfaces : public RecordedDriver {
+protected:
+    void SetUp() override {
+        RecordedDriver::SetUp();
+        sGLFunctions table = GL();
+        gRecordedPixelStorei = table.PixelStorei;
+        gRecordedReadPixels = table.ReadPixels;
+        table.PixelStorei = WritingPixelStorei;
+        table.ReadPixels = WritingReadPixels;
+        SetGLFunctions(table);
+    }
+    static sDDSurfaceDesc BackDesc(uint32 width, uint32 height) {
+        sDDSurfaceDesc desc;
+        desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat;
+        desc.width = width;
+        desc.height = height;
+        desc.pixelFormat.flags = kDDPFRGB;
+        desc.pixelFormat.bitCount = 32;
+        desc.pixelFormat.redMask = 0xff0000;
+        desc.pixelFormat.greenMask = 0xff00;
+        desc.pixelFormat.blueMask = 0xff;
+        desc.caps = kDDSCaps3DDevice | kDDSCapsBackBuffer;
+        return desc;
+    }
+};
+
+TEST_F(BackBufferSurfaces, ALockReadsTheFrameBufferIntoTheSurfaceOnly) {
+    // The whole surface, a rectangle inside it, and rectangles that reach past its edges or are
+    // turned inside out: the read stays inside the surface's memory.
+    const sGDRect rects[] = {{0, 0, 16, 8}, {2, 1, 10, 7}, {0, 0, 64, 64}, {10, 4, 40, 30},
+                             {-8, -8, 4, 4}, {12, 6, 4, 2}, {0, 0, 16, 9}};
+    for (const sGDRect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+        CDirectDrawSurface7* surface = new CDirectDrawSurface7(BackDesc(16, 8));
+        ASSERT_EQ(surface->Kind(), eSurfaceKind::kBack);
+        sDDSurfaceDesc locked;
+        surface->Lock(&r, &locked, 0);
+        surface->Unlock(nullptr);
+        surface->Release();
+    }
+    // Without a rectangle the whole level is read and turned the right way up (an odd number of
+    // rows keeps its middle one); a rectangle is read into its place, turned the same way.
+    CDirectDrawSurface7* surface = new CDirectDrawSurface7(BackDesc(16, 7));
+    sDDSurfaceDesc locked;
+    ASSERT_EQ(surface->Lock(nullptr, &locked, 0), kD3DOk);
+    ASSERT_EQ(locked.pitch, 64u);
+    const auto* memory = static_cast<const uint8*>(locked.surface);
+    for (uint32 row = 0; row < 7; ++row) {
+        EXPECT_EQ(memory[row * 64], 0x10 + 6 - row) << row;
+        EXPECT_EQ(memory[row * 64 + 63], 0x10 + 6 - row) << row;
+    }
+    surface->Unlock(nullptr);
+    const sGDRect inside{2, 1, 10, 5};
+    ASSERT_EQ(surface->Lock(&inside, &locked, 0), kD3DOk);
+    EXPECT_EQ(static_cast<const uint8*>(locked.surface), memory + 64 + 8);
+    for (uint32 row = 0; row < 4; ++row)
+        EXPECT_EQ(memory[(1 + row) * 64 + 8], 0x10 + 3 - row) << row;
+    surface->Unlock(nullptr);
+    surface->Release();
+}
+
+} // namespace
