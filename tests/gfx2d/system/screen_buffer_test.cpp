@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/system/graphic_world.h"
 #include "gfx2d/system/kw_screen_buffer.h"
 
@@ -82,10 +84,25 @@ TEST_F(ScreenBuffer, AfterTheWindowIsResizedFillsAndSizesFollowTheNewSize) {
     EXPECT_FALSE(buffer->Fill(0, cJNRect(500, 0, 700, 100), nullptr)) << "off the smaller screen";
     EXPECT_EQ(Clears(), 0u);
 
-    // A window drawing through the active draw buffer keeps drawing after the resize.
+    // A window drawing through the active draw buffer when the size changes goes on drawing, and
+    // the buffer it draws to takes the new size.
     cIKWBuffer* active = screen->ActiveDrawBuffer();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(*active->GetBufferArea(), cJNRect(0, 0, 400, 300));
+    cJNAutoRefCount<cIKWDrawContextAsBuffer> asBuffer;
+    ASSERT_TRUE(active->QueryInterface(kIKWDrawContextAsBufferIID, asBuffer.AsPPVoidParam()));
+    cIKWDrawContext* context = asBuffer->LockContext();
+    ASSERT_NE(context, nullptr);
+    context->PushTransform();
+    context->PushState();
+    cJNRect larger(0, 0, 640, 480);
+    ASSERT_TRUE(screen->ModifyAppWindow(larger));
+    context->SetColor(0xff00ff00u);
+    context->Fill(cJNRect(0, 0, 640, 480));
+    context->PopState();
+    context->PopTransform();
+    asBuffer->UnlockContext();
+    EXPECT_EQ(*active->GetBufferArea(), cJNRect(0, 0, 640, 480));
 }
 
 TEST_F(ScreenBuffer, BlitsOfNothingDrawNothingAndUnknownLockFlagsAreRefused) {
