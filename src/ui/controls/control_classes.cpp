@@ -39,6 +39,13 @@ template <typename tClass> cIKWUnknown* Make() {
     return static_cast<cIKWWin*>(new tClass);
 }
 
+// The text edit made by class id, as UI scripts and the control manager make it: editable, wrapped,
+// both scroll bars, outline, opaque, caret, insert, undo and the clipboard. Scripts name only the
+// flags they change from this style.
+cIKWUnknown* MakeTextEdit() {
+    return static_cast<cIKWWin*>(new cKWWinTextEdit(0x11ff));
+}
+
 cIKWUnknown* MakeToolTipManager() {
     return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
 }
@@ -57,7 +64,7 @@ bool KWRegisterControlClasses() {
     windows->AddCls(kDisplayMapDialogCLSID, &Make<cKWDisplayPickerDlg>);
     all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
-    all &= windows->ReplaceCls(kKWWinTextEditCLSID, &Make<cKWWinTextEdit>);
+    all &= windows->ReplaceCls(kKWWinTextEditCLSID, &MakeTextEdit);
     all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
     all &= windows->ReplaceCls(kKWWinBtnCLSID, &Make<cKWWinBtn>);
     all &= windows->ReplaceCls(kKWWinTextCLSID, &Make<cKWWinText>);

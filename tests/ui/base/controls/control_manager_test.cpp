@@ -397,6 +397,49 @@ TEST_F(ControlManager, CreatorsComeFirstMostRecentFirstAndTheTableMakesTheRest) 
     EXPECT_EQ(controls->GetCreatorCount(), 0u);
 }
 
+// A creator may take itself out, and drop the last reference to itself, while it is being asked:
+// the call goes on with the creators after it and the built-in table, and the creator is shut
+// down once.
+TEST_F(ControlManager, ACreatorThatRemovesItselfWhileAskedIsShutDownOnceAndTheTableAnswers) {
+    class Quitter : public cIKWCtrlCreator, public cJNRefCount {
+    public:
+        explicit Quitter(cKWWinCtrlMgr* manager) : manager(manager) {}
+        ~Quitter() override { Calls().push_back("quitter dies"); }
+        bool QueryInterface(uint32 iid, void** out) override {
+            if (iid != kIKWCtrlCreatorIID)
+                return false;
+            *out = static_cast<cIKWCtrlCreator*>(this);
+            AddRef();
+            return true;
+        }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool Reserved() override { return false; }
+        bool Init() override { return true; }
+        bool Shutdown() override { return Calls().push_back("quitter shutdown"), true; }
+        bool CreateCtrl(uint32, uint32, void**) override {
+            Calls().push_back("quitter asked");
+            manager->RemoveCtrlCreator(this);
+            return false;
+        }
+        cKWWinCtrlMgr* manager;
+    };
+    auto* quitter = new Quitter(controls);
+    quitter->AddRef();
+    ASSERT_TRUE(controls->RegisterCtrlCreator(quitter));
+    quitter->Release(); // the manager's is the only reference now
+    Calls().clear();
+    void* out = nullptr;
+    ASSERT_TRUE(controls->CreateCtrl(0x48963e33, ids::kIText, &out));
+    static_cast<cIKWWinText*>(out)->Release();
+    std::vector<std::string> heard;
+    std::copy_if(Calls().begin(), Calls().end(), std::back_inserter(heard),
+                 [](const std::string& call) { return call.rfind("quitter", 0) == 0; });
+    EXPECT_EQ(heard, (std::vector<std::string>{"quitter asked", "quitter shutdown", "quitter dies"}));
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "SetFont none"), Calls().end()) << "the label was dressed";
+    EXPECT_EQ(controls->GetCreatorCount(), 0u);
+}
+
 // Each kind of the built-in table makes its control and dresses it; the call shown is one its row
 // gives (a button's style, a bar's direction, the option group's flags).
 TEST_F(ControlManager, EveryKindOfTheTableMakesItsControl) {

@@ -104,6 +104,41 @@ TEST_F(WinTools, ButtonStatesByIdAndExclusiveRanges) {
     EXPECT_FALSE(nsKWWinUtils::SetSpinnerValue(panel, 10, 3));
 }
 
+// The utilities on a window outside the tree, and on a panel whose children are being destroyed:
+// a child that loses the focus as its panel goes reaches for its siblings through the panel.
+TEST_F(WinTools, UtilitiesWorkOnADetachedWindowAndOnAPanelBeingDestroyed) {
+    cJNAutoRefCount<ProbeWin> loose(new ProbeWin(journal, "loose", 1));
+    auto* inner = new ProbeWin(journal, "inner", 2);
+    loose->ChildAdd(inner);
+    EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(loose, 2, false, true));
+    EXPECT_FALSE(inner->IsVisible());
+    EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(loose, 1, false, true)) << "the window itself, with no parent";
+    EXPECT_TRUE(nsKWWinUtils::SetWindowNotificationTargetRecursive(loose, Main()));
+    EXPECT_EQ(inner->GetNotificationTarget(), Main());
+
+    ProbeWin* panel = Add("panel", {0, 0, 40, 40}, nullptr, 10);
+    ProbeWin* field = Add("field", {0, 0, 10, 10}, panel, 11);
+    for (uint32 id = 12; id < 16; ++id)
+        Add("other" + std::to_string(id), {0, 10, 10, 20}, panel, id);
+    manager->KWSetFocus(field);
+    int reached = 0;
+    field->onMessage = [&](ProbeWin&) {
+        if (journal.back().rfind("field blur", 0) != 0)
+            return;
+        ++reached;
+        for (uint32 id = 10; id < 17; ++id) {
+            nsKWWinUtils::SetWindowVisible(panel, id, false, true);
+            nsKWWinUtils::SetWindowCaption(panel, id, cJNString("closing"));
+        }
+        nsKWWinUtils::SetWindowNotificationTargetRecursive(panel, Main());
+        nsKWWinUtils::ExcludeButtonByRange(panel, 10, 7, 12);
+    };
+    manager->DestroyWindow(panel);
+    EXPECT_GT(reached, 0) << "the field heard it lost the focus";
+    EXPECT_FALSE(manager->IsWindowValid(field));
+    EXPECT_FALSE(nsKWWinUtils::SetWindowVisible(Main(), 11, true, true)) << "gone from the tree";
+}
+
 class DragAndDrop : public ToolkitWorld {
 protected:
     DragAndDrop() {

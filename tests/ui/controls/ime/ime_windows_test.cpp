@@ -368,4 +368,36 @@ TEST_F(IMEWindows, TheCompositionHoldsTheMouseWhileItRuns) {
     manager->KWReleaseCapture(other);
 }
 
+// The field being typed into goes while a composition and a candidate list run over it (its dialog
+// closes): the windows go on without it, typed characters are not handed to the window that is gone,
+// and the end gives the focus to nobody rather than to it.
+TEST_F(IMEWindows, TheFieldGoingWhileTheWindowsRunLeavesThemWithoutIt) {
+    auto* field = Add(new cKWWinTextEdit, cJNRect(20, 20, 220, 60));
+    manager->KWSetFocus(field);
+    server->OnComposition("ka", 2);
+    server->OnCandidates({u"one", u"two"}, 0);
+    cIKWWin* window = proxy->GetCompositionWin();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(proxy->GetCandidateListWin(), nullptr);
+    Click(window->GetL() + 2, window->GetT() + 2); // the composition takes the focus
+    ASSERT_EQ(manager->KWGetFocus(), window);
+
+    manager->DestroyWindow(field);
+    ASSERT_EQ(field->GetParentWin(), nullptr) << "out of the tree (the windows still hold it)";
+    Type("x");
+    cKWMessage typed{nKWWinMsg::kCharacter, uintptr_t('y'), 0, 1};
+    EXPECT_FALSE(window->DoMessage(typed)) << "nobody to take the character";
+    server->OnComposition("kan", 3);
+    cKWMessage place{nKWIMEMsg::kCompositionPlace, 0, 0, 0};
+    window->DoMessage(place);
+    server->OnCandidates({u"one", u"two", u"three"}, 2);
+    EXPECT_STREQ(Composition()->GetText(), "kan");
+    manager->Plot();
+
+    server->OnCandidates({}, 0);
+    server->OnComposition("", 0);
+    EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
+    EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field));
+}
+
 } // namespace
