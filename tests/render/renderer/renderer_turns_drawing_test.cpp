@@ -1,0 +1,166 @@
+// The renderer drawing for real at every zoom and view rotation: the models it files in its grid and
+// visits quadrant by quadrant must give the picture that drawing every model without any culling
+// gives, in the middle of the city and at its corners, and the kept picture must follow a scroll, a
+// zoom and a rotation made before one frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gdriver/driver/gdriver.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/offscreen_drawing.h"
+#include "gdriver/png_file.h"
+#include "render/renderer/render_world.h"
+#include "render/vx9_view_object_interface.h"
+
+using rendertest::BoxModel;
+using rendertest::kDynamicModel;
+using rendertest::kStaticBuilding;
+using rendertest::RenderWorld;
+
+namespace {
+
+// Draws the given boxes in the pre-static stage, every one, whatever the view shows.
+class AllBoxes final : public cVX9ViewObject3D {
+public:
+    bool Update(VX9DrawContext* context) override {
+        if (context->pass != 0 || !on)
+            return false;
+        context->SetDefaultRenderState();
+        context->ResetModelViewTransform();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            context->DrawBoundingBox(boxes[i]->bounds, colours[i]);
+        return true;
+    }
+    bool on = false;
+    std::vector<const BoxModel*> boxes;
+    std::vector<cY3DVector4> colours;
+};
+
+class RendererTurnsDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartOffscreenDrawing("render_turns_drawing.conf"));
+        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+        driver->AddRef();
+        driver->Init();
+        int32 chosen = -1;
+        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
+            sGDMode mode;
+            if (driver->GetVideoModeInfo(i, mode) && mode.fullScreen == 0 && mode.width >= 320 &&
+                (chosen < 0 || mode.width < width)) {
+                chosen = int32(i);
+                width = mode.width;
+                height = mode.height;
+            }
+        }
+        ASSERT_GE(chosen, 0);
+        ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
+    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
+
+    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
+
+    // Writes both pictures to the scratch folder as <name>_got.png and <name>_want.png.
+    static void Dump(const std::string& name, const RGBAImage& got, const RGBAImage& want) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        const std::string base = std::string(tmp ? tmp : ".") + "/" + name;
+        WritePNG(base + "_got.png", got);
+        WritePNG(base + "_want.png", want);
+    }
+
+    cIKWGDriver* driver = nullptr;
+    uint32 width = 0;
+    uint32 height = 0;
+};
+
+// A lattice coordinate as a box's corner inside the city (0 to 4096): itself when the box fits, the
+// border when it is the one lattice point a step or less beyond it, none otherwise.
+bool IntoCity(float c, float step, float size, float& out) {
+    if (c >= 0 && c <= 4096 - size)
+        out = c;
+    else if (c < 0 && c >= -step)
+        out = 0;
+    else if (c > 4096 - size && c < 4096 - size + step)
+        out = 4096 - size;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+// A lattice of small boxes over and beyond the view, static and dynamic ones mixed, inserted once at
+// each zoom and then seen at the four rotations: every box in view is drawn and none twice, also
+// where the view looks at the city's corners, with boxes against the city's border.
+TEST_F(RendererTurnsDrawing, EveryZoomAndTurnDrawsWhatAnUnculledDrawShows) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
+
+    const float targets[][2] = {{2048, 2048}, {8, 8}, {4088, 8}, {8, 4088}, {4088, 4088}, {2048, 4090}};
+    int dumped = 0;
+    for (const auto& target : targets)
+        for (int32 zoom = 0; zoom < 5; ++zoom) {
+            ASSERT_TRUE(world.control->SetZoomAndRotation(zoom, 0) || world.control->GetZoom() == zoom);
+            world.control->SetViewTargetPosition(cY3DVector3(target[0], 0, target[1]));
+            const cY3DVector3 t = world.control->GetViewTargetPosition();
+            const float unit = world.control->GetUnitsPerPixel();
+            const float step = 36.0f * unit, size = 10.0f * unit;
+            const float reach = 1.6f * float(width > height ? width : height) * unit;
+            std::vector<cJNAutoRefCount<BoxModel>> models;
+            all->boxes.clear();
+            all->colours.clear();
+            int32 n = 0;
+            for (float x = t.x - reach; x <= t.x + reach; x += step)
+                for (float z = t.z - reach; z <= t.z + reach; z += step) {
+                    // Inside the city; the nearest lattice point beyond a border is pushed
+                    // against it.
+                    float x0, z0;
+                    if (!IntoCity(x, step, size, x0) || !IntoCity(z, step, size, z0))
+                        continue;
+                    models.push_back(cJNAutoRefCount<BoxModel>(
+                        new BoxModel(cY3DBoundingBox(x0, 0, z0, x0 + size, size * float(1 + n % 3), z0 + size),
+                                     n % 4 == 3 ? kDynamicModel : kStaticBuilding)));
+                    const cY3DVector4 colour(0.3f + 0.1f * float(n % 7), 0.2f + 0.1f * float(n % 5),
+                                             0.9f - 0.1f * float(n % 6), 1.0f);
+                    models.back()->colour = colour;
+                    all->boxes.push_back(models.back().get());
+                    all->colours.push_back(colour);
+                    ++n;
+                }
+            for (auto& m : models)
+                ASSERT_TRUE(world.renderer->InsertModel(m.get()));
+            for (int32 rotation = 0; rotation < 4; ++rotation) {
+                SCOPED_TRACE(testing::Message() << "target " << target[0] << "," << target[1] << " zoom " << zoom
+                                                << " rotation " << rotation);
+                if (rotation != 0)
+                    ASSERT_TRUE(world.control->SetRotation(rotation));
+                all->on = false;
+                for (auto& m : models)
+                    m->colour.w = 1.0f;
+                world.renderer->ForceFullRedraw();
+                ASSERT_TRUE(world.renderer->Draw());
+                ASSERT_TRUE(world.renderer->Draw());
+                const RGBAImage got = ReadBack();
+                all->on = true;
+                for (auto& m : models)
+                    m->colour.w = 0.0f;
+                world.renderer->ForceFullRedraw();
+                ASSERT_TRUE(world.renderer->Draw());
+                const RGBAImage want = ReadBack();
+                const ImageDifference d = CompareImages(want, got, 3);
+                EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
+                if (d.pixelsOver >= width * height / 1000 && dumped < 6)
+                    Dump("render_turn_" + std::to_string(dumped++), got, want);
+            }
+            for (auto& m : models)
+                ASSERT_TRUE(world.renderer->RemoveModel(m.get()));
+            ASSERT_TRUE(world.control->SetRotation(0) || world.control->GetRotation() == 0);
+            ASSERT_TRUE(world.renderer->Draw());
+        }
+}
