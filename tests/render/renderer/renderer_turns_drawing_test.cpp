@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,108 @@ TEST_F(RendererTurnsDrawing, EveryZoomAndTurnDrawsWhatAnUnculledDrawShows) {
             ASSERT_TRUE(world.control->SetRotation(0) || world.control->GetRotation() == 0);
             ASSERT_TRUE(world.renderer->Draw());
         }
+}
+
+namespace {
+
+// Ground of the city in squares of 256 units, drawn into the static picture.
+class SquaredGround final : public cVX9ViewObject3D {
+public:
+    bool Update(VX9DrawContext* context) override {
+        if (context->pass != 0)
+            return false;
+        std::vector<sVF_V3F_C4UB> v;
+        for (int x = 0; x < 16; ++x)
+            for (int z = 0; z < 16; ++z) {
+                const uint32 colour = (x + z) % 2 == 0 ? 0xFF3C8C3Cu : 0xFF2E6E9Eu;
+                const float x0 = float(x) * 256, z0 = float(z) * 256, x1 = x0 + 256, z1 = z0 + 256;
+                const sVF_V3F_C4UB quad[6] = {{x0, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z0, colour},
+                                              {x1, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z1, colour}};
+                v.insert(v.end(), quad, quad + 6);
+            }
+        context->SetDefaultRenderState();
+        context->ResetModelViewTransform();
+        context->EnableTextureStateFlag(false, 0);
+        context->DrawPrims(kGDPrimTriangleList, kGDVertexFormatV3F_C4UB, uint32(v.size()), v.data());
+        return true;
+    }
+};
+
+} // namespace
+
+// Scrolls, zooms and rotations made together before one frame, some with changes to the static
+// picture waiting: the first frame after them and the frames after it show what a whole redraw of
+// the same view shows.
+TEST_F(RendererTurnsDrawing, AScrollAZoomAndATurnBeforeOneFrameLeaveNothingStale) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (int i = 0; i < 24; ++i) {
+        const float x = 1900.0f + float((i * 37) % 300), z = 1900.0f + float((i * 53) % 300);
+        models.push_back(cJNAutoRefCount<BoxModel>(new BoxModel(
+            cY3DBoundingBox(x, 0, z, x + 14, 10.0f + float(i % 5) * 8, z + 14), i % 5 == 4 ? kDynamicModel : kStaticBuilding)));
+        models.back()->colour = cY3DVector4(0.3f + 0.03f * float(i), 0.8f - 0.02f * float(i), 0.4f, 1.0f);
+        ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+    }
+    ASSERT_TRUE(world.control->SetZoom(2));
+    ASSERT_TRUE(world.renderer->Draw());
+
+    const auto scroll = [&](float dx, float dy) {
+        const float unit = world.control->GetUnitsPerPixel();
+        world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                             world.control->GetRight() * (dx * unit) +
+                                             world.control->GetUp() * (dy * unit));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    BoxModel* moved = models[3].get();
+    const Step steps[] = {
+        {"scroll, zoom in, turn left", [&] { scroll(40, 10); world.control->ZoomIn(); world.control->RotateLeft(); }},
+        {"turn right, scroll", [&] { world.control->RotateRight(); scroll(-30, 25); }},
+        {"zoom out, scroll, turn", [&] { world.control->ZoomOut(); scroll(50, -20); world.control->RotateLeft(); }},
+        {"a move waiting, scroll, turn", [&] {
+             moved->bounds = cY3DBoundingBox(2010, 0, 2010, 2030, 30, 2030);
+             ASSERT_TRUE(world.renderer->MoveModel(moved));
+             ASSERT_TRUE(world.renderer->Draw()); // the move's rectangles wait in the queue
+             scroll(20, 0);
+             world.control->RotateLeft();
+         }},
+        {"a removal, scroll, zoom in", [&] {
+             ASSERT_TRUE(world.renderer->RemoveModel(models[5].get()));
+             scroll(-15, -15);
+             world.control->ZoomIn();
+         }},
+        {"scroll there and back, turn twice", [&] {
+             scroll(60, 0);
+             scroll(-60, 0);
+             world.control->RotateLeft();
+             world.control->RotateLeft();
+         }},
+    };
+    int dumped = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        // Every step turns or zooms the view, so even its first frame has nothing left to wait for.
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage first = ReadBack();
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage settled = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage want = ReadBack();
+        for (const RGBAImage* got : {&first, &settled}) {
+            const ImageDifference d = CompareImages(want, *got, 3);
+            EXPECT_LT(d.pixelsOver, width * height / 500)
+                << (got == &first ? "first frame" : "settled") << ", largest difference " << d.largest;
+            if (d.pixelsOver >= width * height / 500 && dumped < 6)
+                Dump("render_together_" + std::to_string(dumped++), *got, want);
+        }
+    }
 }
