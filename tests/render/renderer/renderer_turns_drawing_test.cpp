@@ -269,3 +269,66 @@ TEST_F(RendererTurnsDrawing, AScrollAZoomAndATurnBeforeOneFrameLeaveNothingStale
         }
     }
 }
+
+// At every zoom and rotation, tall and wide buildings added, moved, changed and removed are redrawn
+// through dirty rectangles only: once the queue has been worked through, the kept picture is the
+// whole redraw's, so each turn's rectangles cover all a building's pixels, its top and sides.
+TEST_F(RendererTurnsDrawing, ChangesAtEveryZoomAndTurnLeaveNothingStale) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    int dumped = 0;
+    // The pitches differ from zoom to zoom up to zoom 3; zoom 4 is the nearest.
+    for (const int32 zoom : {0, 2, 4})
+        for (int32 rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " rotation " << rotation);
+            world.control->SetZoomAndRotation(zoom, rotation);
+            const float unit = world.control->GetUnitsPerPixel();
+            const cY3DVector3 t = world.control->GetViewTargetPosition();
+            // Sizes in pixels, so that each zoom sees the same shapes: a tower, a long low block,
+            // a block deep along z.
+            const auto box = [&](float x, float z, float sx, float h, float sz) {
+                return cY3DBoundingBox(t.x + x * unit, 0, t.z + z * unit, t.x + (x + sx) * unit, h * unit,
+                                       t.z + (z + sz) * unit);
+            };
+            cJNAutoRefCount<BoxModel> a(new BoxModel(box(-60, -40, 14, 90, 14), kStaticBuilding));
+            cJNAutoRefCount<BoxModel> b(new BoxModel(box(10, 20, 70, 12, 10), kStaticBuilding));
+            cJNAutoRefCount<BoxModel> c(new BoxModel(box(30, -70, 10, 30, 60), kStaticBuilding));
+            a->colour = cY3DVector4(0.9f, 0.3f, 0.2f, 1.0f);
+            b->colour = cY3DVector4(0.9f, 0.9f, 0.3f, 1.0f);
+            c->colour = cY3DVector4(0.7f, 0.3f, 0.9f, 1.0f);
+            ASSERT_TRUE(world.renderer->InsertModel(a.get()));
+            ASSERT_TRUE(world.renderer->InsertModel(c.get()));
+            ASSERT_TRUE(world.renderer->Draw());
+            const auto settleAndCompare = [&](const char* step) {
+                SCOPED_TRACE(step);
+                for (int frame = 0; frame < 8; ++frame)
+                    ASSERT_TRUE(world.renderer->Draw());
+                ASSERT_TRUE(world.renderer->IsBackingStoreValid() || zoom >= 4);
+                const RGBAImage got = ReadBack();
+                world.renderer->ForceFullRedraw();
+                ASSERT_TRUE(world.renderer->Draw());
+                const RGBAImage want = ReadBack();
+                const ImageDifference d = CompareImages(want, got, 3);
+                EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
+                if (d.pixelsOver >= width * height / 1000 && dumped < 6)
+                    Dump("render_turn_change_" + std::to_string(dumped++), got, want);
+            };
+            ASSERT_TRUE(world.renderer->InsertModel(b.get()));
+            settleAndCompare("added");
+            a->bounds = box(-20, -50, 14, 90, 14);
+            ASSERT_TRUE(world.renderer->MoveModel(a.get()));
+            settleAndCompare("moved");
+            c->bounds = box(30, -70, 10, 60, 60);
+            c->colour = cY3DVector4(0.2f, 0.6f, 0.9f, 1.0f);
+            ASSERT_TRUE(world.renderer->ChangeModel(c.get(), 2));
+            settleAndCompare("grown and changed");
+            ASSERT_TRUE(world.renderer->RemoveModel(b.get()));
+            ASSERT_TRUE(world.renderer->RemoveModel(a.get()));
+            settleAndCompare("removed");
+            ASSERT_TRUE(world.renderer->RemoveModel(c.get()));
+            ASSERT_TRUE(world.renderer->Draw());
+        }
+}
