@@ -58,11 +58,16 @@ TEST(RendererPickingEdges, EveryCornerAndSidePicksItsModelAtEveryZoomAndTurnAndA
             world.control->SetViewportSize(w, h);
             world.control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
         }
-        for (int32 zoom = 0; zoom < 5; ++zoom)
-            for (int32 rotation = 0; rotation < 4; ++rotation) {
-                SCOPED_TRACE(testing::Message() << w << "x" << h << " zoom " << zoom << " rotation " << rotation);
-                world.control->SetZoomAndRotation(zoom, rotation);
-                ExpectEdgePicks(world, w, h);
-            }
+        // The middle of the city and its corners, where the nearest one lies past the end of the
+        // renderer's grid at the near zooms.
+        for (const float corner : {2048.0f, 8.0f, 4088.0f})
+            for (int32 zoom = 0; zoom < 5; ++zoom)
+                for (int32 rotation = 0; rotation < 4; ++rotation) {
+                    SCOPED_TRACE(testing::Message() << w << "x" << h << " at " << corner << " zoom " << zoom
+                                                    << " rotation " << rotation);
+                    world.control->SetZoomAndRotation(zoom, rotation);
+                    world.control->SetViewTargetPosition(cY3DVector3(corner, 0, corner));
+                    ExpectEdgePicks(world, w, h);
+                }
     }
 }
