@@ -332,3 +332,65 @@ TEST_F(RendererTurnsDrawing, ChangesAtEveryZoomAndTurnLeaveNothingStale) {
             ASSERT_TRUE(world.renderer->Draw());
         }
 }
+
+// Scrolled while the view shakes, in every direction and by more than the shake's reach: the kept
+// picture stays where the camera is: the shaken frames after the scrolls and the frames once the
+// shake has stopped are the whole redraw's.
+TEST_F(RendererTurnsDrawing, ScrollsDuringAShakeKeepThePictureInPlace) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    for (int i = 0; i < 16; ++i) {
+        const float x = 1950.0f + float((i * 41) % 200), z = 1950.0f + float((i * 67) % 200);
+        models.push_back(cJNAutoRefCount<BoxModel>(
+            new BoxModel(cY3DBoundingBox(x, 0, z, x + 12, 12.0f + float(i % 4) * 10, z + 12), kStaticBuilding)));
+        models.back()->colour = cY3DVector4(0.9f - 0.04f * float(i), 0.3f + 0.04f * float(i), 0.5f, 1.0f);
+        ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+    }
+    ASSERT_TRUE(world.control->SetZoom(3));
+    ASSERT_TRUE(world.renderer->Draw());
+
+    cVX9ShakeDescription steady;
+    steady.duration = 1000.0f;
+    steady.amplitude = {1.5f};
+    steady.frequency = {0.0f};
+    steady.tableType = 0;
+    const uint32 shake = world.renderer->StartScreenShake(steady, nullptr);
+    ASSERT_TRUE(world.renderer->Draw());
+    float sx = 0, sy = 0;
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_TRUE(sx != 0.0f || sy != 0.0f);
+    const float moves[][2] = {{30, 0}, {0, -25}, {-20, 15}, {12, 12}, {-40, -8}};
+    for (const auto& m : moves) {
+        const float unit = world.control->GetUnitsPerPixel();
+        world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                             world.control->GetRight() * (m[0] * unit) +
+                                             world.control->GetUp() * (m[1] * unit));
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+    }
+    const auto expectTheWholeRedraws = [&](const char* name) {
+        const RGBAImage got = ReadBack();
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage want = ReadBack();
+        const ImageDifference d = CompareImages(want, got, 3);
+        EXPECT_LT(d.pixelsOver, width * height / 500) << name << ", largest difference " << d.largest;
+        if (d.pixelsOver >= width * height / 500)
+            Dump(name, got, want);
+    };
+    expectTheWholeRedraws("render_shaken_scroll");
+    world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                         world.control->GetRight() * (25 * world.control->GetUnitsPerPixel()));
+    ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->StopScreenShake(shake);
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    world.renderer->GetShakeOffsets(sx, sy);
+    ASSERT_EQ(sx, 0.0f);
+    ASSERT_EQ(sy, 0.0f);
+    expectTheWholeRedraws("render_scroll_after_shake");
+}
