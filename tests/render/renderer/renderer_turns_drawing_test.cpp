@@ -13,6 +13,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 
@@ -393,4 +394,45 @@ TEST_F(RendererTurnsDrawing, ScrollsDuringAShakeKeepThePictureInPlace) {
     ASSERT_EQ(sx, 0.0f);
     ASSERT_EQ(sy, 0.0f);
     expectTheWholeRedraws("render_scroll_after_shake");
+}
+
+// With a ground-plane background picture, a view over a corner or a side of the city shows the
+// picture all round the city at every zoom and rotation: no pixel is left in the clear colour.
+TEST_F(RendererTurnsDrawing, TheGroundPictureFillsTheViewAroundTheCityAtEveryZoomAndTurn) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
+    cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
+    ASSERT_TRUE(picture->Init(8, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 8; ++x)
+            picture->SetPixel(x, y, 0xFF306090u);
+    ASSERT_TRUE(world.renderer->SetBackgroundPicture(picture.get(), true));
+    const float targets[][2] = {{0, 0}, {4096, 0}, {0, 4096}, {4096, 4096}, {2048, 0}, {4096, 2048}};
+    int dumped = 0;
+    for (const auto& target : targets)
+        for (int32 zoom = 0; zoom < 5; ++zoom)
+            for (int32 rotation = 0; rotation < 4; ++rotation) {
+                SCOPED_TRACE(testing::Message() << "target " << target[0] << "," << target[1] << " zoom " << zoom
+                                                << " rotation " << rotation);
+                world.control->SetZoomAndRotation(zoom, rotation);
+                world.control->SetViewTargetPosition(cY3DVector3(target[0], 0, target[1]));
+                ASSERT_TRUE(world.renderer->Draw());
+                const RGBAImage got = ReadBack();
+                uint32 cleared = 0;
+                for (uint32 y = 0; y < height; ++y)
+                    for (uint32 x = 0; x < width; ++x) {
+                        const uint8* p = got.At(x, y);
+                        cleared += p[0] > 240 && p[1] < 16 && p[2] > 240 ? 1 : 0;
+                    }
+                EXPECT_EQ(cleared, 0u);
+                if (cleared != 0 && dumped < 4) {
+                    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+                    WritePNG(std::string(tmp ? tmp : ".") + "/render_ground_picture_" + std::to_string(dumped++) +
+                                 ".png",
+                             got);
+                }
+            }
 }
