@@ -71,3 +71,32 @@ TEST(RendererPickingEdges, EveryCornerAndSidePicksItsModelAtEveryZoomAndTurnAndA
                 }
     }
 }
+
+// Views of one pixel, a few pixels and the largest size the renderer takes: frames, scrolls, turns
+// and picks at and beyond their edges run without fault and pick nothing where nothing stands.
+TEST(RendererPickingEdges, ViewsOfOddSizesDrawScrollAndPick) {
+    const std::pair<int32, int32> sizes[] = {{1, 1}, {3, 2}, {2, 700}, {4096, 8}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        RenderWorld world(nullptr, w, h);
+        auto box = world.Box(2048, 2048, 16, 16, kStaticBuilding);
+        box->pickByRay = true;
+        ASSERT_TRUE(world.renderer->InsertModel(box.get()));
+        for (int32 rotation = 0; rotation < 4; ++rotation) {
+            world.control->SetZoomAndRotation(rotation + 1, rotation);
+            ASSERT_TRUE(world.renderer->Draw());
+            world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                 world.control->GetRight() * 3.0f);
+            ASSERT_TRUE(world.renderer->Draw());
+            for (const auto& [x, y] : {std::pair{-5, -5}, {w, h}, {w / 2, h / 2}, {w + 100, -100}}) {
+                cIY3DModelInstance* picked = nullptr;
+                if (world.renderer->Pick(x, y, nullptr, picked)) {
+                    EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(box.get()));
+                    picked->Release();
+                }
+            }
+        }
+        ASSERT_TRUE(world.renderer->RemoveModel(box.get()));
+        ASSERT_TRUE(world.renderer->Draw());
+    }
+}
