@@ -4,6 +4,8 @@
 // zoom and a rotation made before one frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "model3d/resources/model_fixtures.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 
@@ -435,4 +438,113 @@ TEST_F(RendererTurnsDrawing, TheGroundPictureFillsTheViewAroundTheCityAtEveryZoo
                              got);
                 }
             }
+}
+
+namespace {
+
+// A model of three coloured quads in vertex colours, none like another turned: a red floor 24 by
+// 12, a green wall along its x = 0 end, 16 high, and a blue fin at its z = 12 side, 8 long. Drawn
+// without culling, so both faces show.
+cJNAutoRefCount<cY3DResModel> ThreeQuadModel() {
+    cY3DModelRecordWriter w(1, 5);
+    const uint32 red = 0xFF2020E0u, green = 0xFF20C020u, blue = 0xFFE02020u;
+    const sVF_V3F_C4UB v[12] = {
+        {-12, 0, -6, red},  {12, 0, -6, red},  {12, 0, 6, red},    {-12, 0, 6, red},
+        {-12, 0, -6, green}, {-12, 0, 6, green}, {-12, 16, 6, green}, {-12, 16, -6, green},
+        {-12, 0, 6, blue},  {-4, 0, 6, blue},  {-4, 10, 6, blue},  {-12, 10, 6, blue},
+    };
+    w.AddVertices(kGDVertexFormatV3F_C4UB, v, 12);
+    w.AddIndices({0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11});
+    w.AddPrimitives({{kGDPrimTriangleList, 0, 18}});
+    cY3DResMaterial m;
+    m.renderFlags = 0x02 | 0x80 | 0x100; // depth test and writes, colour writes
+    m.depthFunc = kGDTestLessEqual;
+    m.blendSource = kGDBlendOne;
+    m.blendDest = kGDBlendZero;
+    m.stageCount = 0;
+    w.AddMaterial(m);
+    w.AddMesh("three", {{0, 0, 0, 0}});
+    return model3dtest::ReadModel(w.Bytes());
+}
+
+// The count of pixels differing by more than the tolerance between the two pictures, with the
+// second moved by up to a pixel each way (the camera puts the city's corner on a whole pixel, so a
+// turned view may sit a pixel off): the smallest over the nine shifts.
+uint32 DifferenceUpToAPixel(const RGBAImage& a, const RGBAImage& b, uint32 tolerance) {
+    uint32 best = ~0u;
+    for (int32 dy = -1; dy <= 1; ++dy)
+        for (int32 dx = -1; dx <= 1; ++dx) {
+            uint32 over = 0;
+            for (uint32 y = 1; y + 1 < a.height; ++y)
+                for (uint32 x = 1; x + 1 < a.width; ++x) {
+                    const uint8* p = a.At(x, y);
+                    const uint8* q = b.At(uint32(int32(x) + dx), uint32(int32(y) + dy));
+                    for (int c = 0; c < 3; ++c)
+                        if (uint32(std::abs(int32(p[c]) - int32(q[c]))) > tolerance) {
+                            ++over;
+                            break;
+                        }
+                }
+            best = std::min(best, over);
+        }
+    return best;
+}
+
+} // namespace
+
+// A model turned with the view, so that it faces the camera the same way, looks the same at every
+// rotation: the picture of each turn is the first turn's, pixel for pixel (a pixel's shift aside).
+// Static and dynamic, at a far and a near zoom.
+TEST_F(RendererTurnsDrawing, AModelTurnedWithTheViewLooksTheSameAtEveryRotation) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<cY3DResModel> model = ThreeQuadModel();
+    ASSERT_TRUE(model);
+    int dumped = 0;
+    for (const int32 properties : {kStaticBuilding, kDynamicModel})
+        for (const int32 zoom : {2, 4}) {
+            cIY3DModelInstance* instance = nullptr;
+            ASSERT_TRUE(model->GetModelInstance(0, &instance));
+            instance->SetProperties(properties);
+            RGBAImage first;
+            for (int32 rotation = 0; rotation < 4; ++rotation) {
+                SCOPED_TRACE(testing::Message() << "properties " << properties << " zoom " << zoom << " rotation "
+                                                << rotation);
+                world.control->SetZoomAndRotation(zoom, rotation);
+                world.control->SetViewTargetPosition(cY3DVector3(2048, 0, 2048));
+                // The model turned a third of the way from the view's right, seen from its corner,
+                // and some 200 pixels long whatever the zoom.
+                const cY3DVector3 right = world.control->GetRight();
+                const float c = std::cos(0.5f), s = std::sin(0.5f);
+                const cY3DVector3 across(right.x * c - right.z * s, 0, right.x * s + right.z * c);
+                cY3DTransform t;
+                t.SetRotation(cY3DVector3(-across.z, 0, across.x), cY3DVector3(0, 1, 0));
+                t.SetScale(200.0f * world.control->GetUnitsPerPixel() / 24.0f);
+                t.SetTranslation(cY3DVector3(2048, 0, 2048));
+                instance->SetTransform(t);
+                if (rotation == 0)
+                    ASSERT_TRUE(world.renderer->InsertModel(instance));
+                else
+                    ASSERT_TRUE(world.renderer->MoveModel(instance));
+                for (int frame = 0; frame < 6; ++frame)
+                    ASSERT_TRUE(world.renderer->Draw());
+                const RGBAImage got = ReadBack();
+                if (rotation == 0) {
+                    first = got;
+                    uint32 shown = 0; // the model covers part of the view
+                    for (uint32 i = 0; i < got.width * got.height; ++i)
+                        shown += got.pixels[4 * i + 2] < 100 ? 1 : 0;
+                    ASSERT_GT(shown, 200u);
+                    continue;
+                }
+                const uint32 over = DifferenceUpToAPixel(first, got, 8);
+                EXPECT_LT(over, width * height / 2000);
+                if (over >= width * height / 2000 && dumped < 4)
+                    Dump("render_turned_model_" + std::to_string(dumped++), got, first);
+            }
+            ASSERT_TRUE(world.renderer->RemoveModel(instance));
+            ASSERT_TRUE(world.renderer->Draw());
+            instance->Release();
+        }
 }
