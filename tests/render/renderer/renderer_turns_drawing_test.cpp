@@ -548,3 +548,52 @@ TEST_F(RendererTurnsDrawing, AModelTurnedWithTheViewLooksTheSameAtEveryRotation)
             instance->Release();
         }
 }
+
+// The same models, inserted once, seen through every zoom and rotation changed together, from the
+// farthest view to the nearest and back: every frame shows what drawing all of them unculled shows.
+TEST_F(RendererTurnsDrawing, TheSameModelsThroughEveryZoomAndTurnChangedTogether) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
+    std::vector<cJNAutoRefCount<BoxModel>> models;
+    int32 n = 0;
+    for (float x = 1748; x <= 2348; x += 20)
+        for (float z = 1748; z <= 2348; z += 20, ++n) {
+            const float size = 4.0f + float(n % 3) * 2.0f;
+            models.push_back(cJNAutoRefCount<BoxModel>(
+                new BoxModel(cY3DBoundingBox(x, 0, z, x + size, size * float(1 + n % 4), z + size),
+                             n % 5 == 2 ? kDynamicModel : kStaticBuilding)));
+            const cY3DVector4 colour(0.3f + 0.1f * float(n % 7), 0.2f + 0.1f * float(n % 5),
+                                     0.9f - 0.1f * float(n % 6), 1.0f);
+            models.back()->colour = colour;
+            all->boxes.push_back(models.back().get());
+            all->colours.push_back(colour);
+            ASSERT_TRUE(world.renderer->InsertModel(models.back().get()));
+        }
+    const int32 views[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {3, 2}, {2, 1}, {1, 3}, {0, 2}, {4, 3}};
+    int dumped = 0;
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "zoom " << v[0] << " rotation " << v[1]);
+        world.control->SetZoomAndRotation(v[0], v[1]);
+        all->on = false;
+        for (auto& m : models)
+            m->colour.w = 1.0f;
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage got = ReadBack();
+        all->on = true;
+        for (auto& m : models)
+            m->colour.w = 0.0f;
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage want = ReadBack();
+        const ImageDifference d = CompareImages(want, got, 3);
+        EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
+        if (d.pixelsOver >= width * height / 1000 && dumped < 4)
+            Dump("render_same_models_" + std::to_string(dumped++), got, want);
+    }
+    for (auto& m : models)
+        ASSERT_TRUE(world.renderer->RemoveModel(m.get()));
+}
