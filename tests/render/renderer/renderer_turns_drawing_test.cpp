@@ -597,3 +597,60 @@ TEST_F(RendererTurnsDrawing, TheSameModelsThroughEveryZoomAndTurnChangedTogether
     for (auto& m : models)
         ASSERT_TRUE(world.renderer->RemoveModel(m.get()));
 }
+
+// Translucent models are drawn from the farthest to the nearest at every rotation: three half
+// transparent boxes in a row that overlap on the screen look as they do drawn unculled in that
+// order.
+TEST_F(RendererTurnsDrawing, TranslucentModelsAreDrawnFarthestFirstAtEveryRotation) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
+    world.renderer->SetViewportClearColor(clear);
+    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
+    const cY3DVector4 colours[3] = {{0.9f, 0.2f, 0.2f, 0.5f}, {0.2f, 0.9f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.9f, 0.5f}};
+    int dumped = 0;
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        SCOPED_TRACE(testing::Message() << "rotation " << rotation);
+        world.control->SetZoomAndRotation(3, rotation);
+        world.control->SetViewTargetPosition(cY3DVector3(2048, 0, 2048));
+        cY3DVector3 eye;
+        world.camera->GetPosition(eye);
+        cY3DVector3 forward = cY3DVector3(2048, 0, 2048) - eye;
+        forward.Normalize();
+        // In a row along the view's direction on the ground, 12 units apart.
+        const cY3DVector3 along(forward.x, 0, forward.z);
+        std::vector<cJNAutoRefCount<BoxModel>> models;
+        for (int i = 0; i < 3; ++i) {
+            const float cx = 2048 + along.x * 12.0f * float(i - 1), cz = 2048 + along.z * 12.0f * float(i - 1);
+            models.push_back(cJNAutoRefCount<BoxModel>(
+                new BoxModel(cY3DBoundingBox(cx - 8, 0, cz - 8, cx + 8, 24, cz + 8), kDynamicModel)));
+            models.back()->attributes.flags = VX9DrawAttributes::kTranslucent;
+            models.back()->colour = colours[(i + rotation) % 3];
+        }
+        // Drawn in the renderer, in no particular order of insertion.
+        for (const int i : {1, 2, 0})
+            ASSERT_TRUE(world.renderer->InsertModel(models[size_t(i)].get()));
+        all->on = false;
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage got = ReadBack();
+        for (auto& m : models)
+            ASSERT_TRUE(world.renderer->RemoveModel(m.get()));
+        // Unculled, the farthest (last along the view) first.
+        all->boxes.clear();
+        all->colours.clear();
+        for (const int i : {2, 1, 0}) {
+            all->boxes.push_back(models[size_t(i)].get());
+            all->colours.push_back(models[size_t(i)]->colour);
+        }
+        all->on = true;
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage want = ReadBack();
+        const ImageDifference d = CompareImages(want, got, 3);
+        EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
+        if (d.pixelsOver >= width * height / 1000 && dumped < 4)
+            Dump("render_translucent_" + std::to_string(dumped++), got, want);
+        all->on = false;
+    }
+}
