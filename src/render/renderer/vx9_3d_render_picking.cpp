@@ -130,10 +130,14 @@ void cVX93DRender::GetVisibleContainerRect(VX9Rect<float>& rect, int32 type) {
             GetDrawFrustumContainerRect(cached);
         else
             GetViewFrustumContainerRect(cached);
-        cached.left = std::max(cached.left, 0.0f);
-        cached.top = std::max(cached.top, 0.0f);
-        cached.right = std::min(cached.right, mContainerExtent - 1.0f);
-        cached.bottom = std::min(cached.bottom, mContainerExtent - 1.0f);
+        // Each edge is held inside the container, not only the far ones: at the near zooms the
+        // city's nearest corner projects past the container's end, and the models there are filed
+        // in its last row and column, which a view lying wholly past the end must still visit.
+        const float last = mContainerExtent - 1.0f;
+        cached.left = std::clamp(cached.left, 0.0f, last);
+        cached.top = std::clamp(cached.top, 0.0f, last);
+        cached.right = std::clamp(cached.right, 0.0f, last);
+        cached.bottom = std::clamp(cached.bottom, 0.0f, last);
         valid = true;
     }
     rect = cached;

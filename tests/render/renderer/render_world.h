@@ -3,8 +3,10 @@
 // and box-shaped models that count their draws.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
@@ -98,9 +100,35 @@ public:
     void SetTransform(const cY3DTransform&) override {}
     bool Pick(cVX9PickContext* context) override {
         ++picks;
-        if (pickDistance >= context->nearest)
+        float distance = pickDistance;
+        if (pickByRay && !RayDistance(context->origin, context->direction, distance))
             return false;
-        context->nearest = pickDistance;
+        if (distance >= context->nearest)
+            return false;
+        context->nearest = distance;
+        return true;
+    }
+    // The distance along the ray to where it enters the box (slab test), when it meets it.
+    bool RayDistance(const cY3DVector3& o, const cY3DVector3& d, float& distance) const {
+        float lo = 0.0f, hi = 3.4028235e38f;
+        const float origin[3] = {o.x, o.y, o.z}, dir[3] = {d.x, d.y, d.z};
+        const float mn[3] = {bounds.min.x, bounds.min.y, bounds.min.z};
+        const float mx[3] = {bounds.max.x, bounds.max.y, bounds.max.z};
+        for (int i = 0; i < 3; ++i) {
+            if (dir[i] == 0.0f) {
+                if (origin[i] < mn[i] || origin[i] > mx[i])
+                    return false;
+                continue;
+            }
+            float a = (mn[i] - origin[i]) / dir[i], b = (mx[i] - origin[i]) / dir[i];
+            if (a > b)
+                std::swap(a, b);
+            lo = a > lo ? a : lo;
+            hi = b < hi ? b : hi;
+            if (lo > hi)
+                return false;
+        }
+        distance = lo * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         return true;
     }
     bool Draw(VX9DrawContext* context, bool highlightPass) override {
@@ -144,6 +172,8 @@ public:
     int picks = 0;
     int extraRounds = 0;
     float pickDistance = 3.4028235e38f;
+    // Picked only where the ray meets the box, at the distance it enters it (else at pickDistance).
+    bool pickByRay = false;
     std::vector<int32> rounds;
     // Drawn as a shaded box when the alpha is above 0 (the drawing tests); otherwise only counted.
     cY3DVector4 colour{0.0f, 0.0f, 0.0f, 0.0f};

@@ -591,4 +591,55 @@ TEST_F(OccupantShadows, NoShadowIsReportedWhenNoneCouldBeLaid) {
     EXPECT_TRUE(ground.overlays.shadows.empty());
 }
 
+// Models whose records hold nothing to draw: a mesh over empty blocks, no mesh at all, and no
+// frame. A building given one is handled like any other at every shadow quality, and moving,
+// turning and removing it is safe; a record cut short is no model, and the building shows none.
+TEST_F(OccupantShadows, ABuildingWhoseModelHoldsNothingIsShownAndRemovedSafely) {
+    cY3DModelRecordWriter emptyBlocks(1, 5);
+    emptyBlocks.AddVertices(kGDVertexFormatV3F_T2F, nullptr, 0);
+    emptyBlocks.AddIndices({});
+    emptyBlocks.AddPrimitives({});
+    emptyBlocks.AddMaterial(model3dtest::TexturedMaterial());
+    emptyBlocks.AddMesh("nothing", {{0, 0, 0, 0}});
+    cY3DModelRecordWriter noMesh(1, 5);
+    noMesh.AddMaterial(model3dtest::TexturedMaterial());
+    cY3DModelRecordWriter noFrame = model3dtest::QuadWriter(1, 5, 0);
+    std::vector<uint8> cut = model3dtest::QuadWriter().Bytes();
+    cut.resize(cut.size() / 2);
+    const struct {
+        const char* name;
+        std::vector<uint8> bytes;
+    } records[] = {{"empty blocks", emptyBlocks.Bytes()}, {"no mesh", noMesh.Bytes()},
+                   {"no frame", noFrame.Bytes()}, {"cut short", cut}};
+    properties->SetFloatValue(kRPRenderModelThreshold, 0.0f);
+    properties->SetFloatValue(kRPShadowModelThreshold, 0.0f);
+    StartMaker();
+    uint32 instance = 0x3001;
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        const cKWPersistResourceKey key(kVX9ModelResourceType, kStarterGroup, ++instance);
+        cJNAutoRefCount<cY3DResModel> model = model3dtest::ReadModel(r.bytes, kStarterGroup, instance);
+        if (model)
+            ASSERT_TRUE(rm->RegisterResource(key, *model));
+        else
+            EXPECT_STREQ(r.name, "cut short");
+        for (const int32 quality : {3, 4, 5}) {
+            properties->SetIntValue(kRPShadowQuality, quality);
+            cVX9BuildingOccupant* b = Building(240, 0, 240);
+            AddWords(*b, kVX9ModelKeySingle, {kVX9ModelResourceType, kStarterGroup, instance});
+            Place(b);
+            cIVX93DPlaceableObject* p = b->GetPlaceableObject();
+            if (!model)
+                EXPECT_TRUE(p == nullptr || p->GetModelCount() == 0);
+            maker->DoOccupantMoved(b, true, b->GetType());
+            view.rotation = (view.rotation + 1) % 4;
+            maker->DoOccupantChanged(b, true, b->GetType());
+            maker->DoOccupantDestroyed(b, true, b->GetType());
+            EXPECT_TRUE(b->GetPlaceableObject() == nullptr || b->GetPlaceableObject()->GetModelCount() == 0);
+        }
+        if (model)
+            rm->UnregisterResource(key);
+    }
+}
+
 } // namespace shadowtest
