@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,49 @@ TEST_F(CreateKWLogTest, ALogOfAFileAnotherLogWritesTakesItsPlace) {
     EXPECT_EQ(ReadWholeFile(UserFile("other.txt")),
               "G: buffered\nG: once\nNet: twice\nG: hidden\nSim: sim\n");
     EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"Sim", "all"}));
+}
+
+// The lowest descriptor of this process open on the file, or -1.
+int DescriptorOf(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A log asked for again that cannot open its file (here: no file handle left) fails. A log that
+// would append to the file leaves the logs that already write it going on as they were; one that
+// would replace it has removed the file, and lets go of its logs, which would write into nothing.
+TEST_F(CreateKWLogTest, ALogThatCannotOpenItsFileLeavesTheLogsOfAFileItKept) {
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "all", false, false));
+    service->Output("G", "before\n");
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? "appended to" : "replaced");
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        // The limit becomes the earlier log's own descriptor: with every one below it in use, no
+        // open can succeed, not even once that log has let its descriptor go.
+        const int held = DescriptorOf(UserFile("run.txt"));
+        ASSERT_GE(held, 0);
+        for (int fd = 0; fd < held; ++fd)
+            ASSERT_NE(::fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " is free";
+        rlimit none = limit;
+        none.rlim_cur = rlim_t(held);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        const bool made = VX9CreateKWLog("run.txt", "all", false, append);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_FALSE(made);
+        if (append) {
+            EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all"}));
+            service->Output("G", "after\n");
+            EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "G: before\nG: after\n");
+        } else {
+            EXPECT_TRUE(service->OutputBackEndList().empty());
+        }
+    }
 }
 
 TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
