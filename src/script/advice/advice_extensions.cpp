@@ -119,6 +119,13 @@ bool TrendArguments(lua_State* L, uint32& record, uint32& months, uint32& today)
     return Host().GetToday(today);
 }
 
+// The day `months` months of 30 days before today: day 0 when that lies before the first day,
+// rather than a day that wrapped round into the future.
+uint32 MonthsBefore(uint32 today, uint32 months) {
+    const uint64 back = uint64(30) * months;
+    return back >= today ? 0 : today - static_cast<uint32>(back);
+}
+
 int LUAExtension_advice_info(lua_State*) {
     cJNString advisor, title;
     if (!Host().GetContextAdviceInfo(advisor, title))
@@ -132,7 +139,7 @@ int LUAExtension_trend_value(lua_State* L) {
     uint32 record = 0, months = 0, today = 0;
     double value = 0;
     if (!TrendArguments(L, record, months, today) ||
-        !Host().GetHistoryPoint(record, today - 30u * months, value))
+        !Host().GetHistoryPoint(record, MonthsBefore(today, months), value))
         return PushNumber(L, 0);
     return PushNumber(L, value);
 }
@@ -141,7 +148,7 @@ int LUAExtension_trend_slope(lua_State* L) {
     uint32 record = 0, months = 0, today = 0;
     double slope = 0;
     if (!TrendArguments(L, record, months, today) ||
-        !Host().GetHistoryTrend(record, today - 30u * months, today, slope))
+        !Host().GetHistoryTrend(record, MonthsBefore(today, months), today, slope))
         return PushNumber(L, 0);
     const float angle = static_cast<float>(std::atan(slope));
     return PushNumber(L, angle * 63.66183f);

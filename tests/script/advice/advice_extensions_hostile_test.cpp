@@ -360,4 +360,32 @@ TEST_F(AdviceExtensionsHostileTest, EveryFunctionRunsOutOfMemoryAtEachStepOfItsC
     state->Release();
 }
 
+// A window reaching back past the first day starts on day 0, however many months: never on a
+// day that wrapped round to a recent or a future one.
+TEST_F(AdviceExtensionsHostileTest, TrendWindowsLongerThanTheCitysLifeStartOnTheFirstDay) {
+    cVXLua* state = new cVXLua;
+    state->AddRef();
+    Open(state);
+    VX9SetAdviceScriptHost(&host);
+    const struct {
+        const char* call;
+        std::vector<uint32> days; // asked of the history, in order
+    } cases[] = {
+        {"game.trend_value(1, 33)", {10}},
+        {"game.trend_value(1, 34)", {0}},
+        {"game.trend_value(1, 143165577)", {0}}, // 30 times this is 14 past 2^32
+        {"game.trend_value(1, 1e300)", {0}},
+        {"game.trend_slope(1, 34)", {0, 1000}},
+        {"game.trend_slope(1, 1e300)", {0, 1000}},
+        {"game.trend_count(1, 1e300)", {0, 1000}},
+    };
+    for (const auto& c : cases) {
+        host.days.clear();
+        ASSERT_EQ(state->DoString(c.call), kLua5StatusOK) << c.call;
+        EXPECT_EQ(host.days, c.days) << c.call;
+    }
+    state->Close();
+    state->Release();
+}
+
 } // namespace advicehostile
