@@ -198,7 +198,73 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
     return generator->Execute(L, index);
 }
 
+namespace {
+
+// What the results gatherer is handed: the call's status and outputs, the text a string result is
+// read into, and the count of values stored. The gatherer runs protected and keeps no object of its
+// own, so that an allocation failing under it leaves nothing behind.
+struct tGathering {
+    int32 status = 0;
+    cIKWCommandParameterSet* output = nullptr;
+    cJNString text;
+    int32 count = 0;
+};
+
+// Stores the status and then the outputs in id order in the table at 1, as [1], [2] …; the
+// gathering is the light userdata at 2.
+int GatherResults(lua_State* L) {
+    auto* gathering = static_cast<tGathering*>(lua_touserdata(L, 2));
+    cIKWCommandParameterSet* output = gathering->output;
+    lua_pushnumber(L, gathering->status);
+    lua_rawseti(L, 1, ++gathering->count);
+    for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
+        if (id == kKWCommandStatusParameterID)
+            continue;
+        cIKWVariant* parameter = output->GetParameter(id);
+        if (parameter == nullptr) {
+            lua_pushnil(L);
+        } else {
+            const uint16 type = parameter->GetType();
+            if (type == tagJNVariant::Bool) {
+                lua_pushboolean(L, parameter->GetValBool() ? 1 : 0);
+            } else if (type >= 2 && type <= 14) {
+                lua_pushnumber(L, parameter->GetValFloat64());
+            } else {
+                parameter->GetValString(gathering->text);
+                lua_pushlstring(L, gathering->text.Data(), gathering->text.Strlen());
+            }
+        }
+        lua_rawseti(L, 1, ++gathering->count);
+    }
+    return 0;
+}
+
+} // namespace
+
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
+    // Any allocation of the interpreter can fail and leave this function through the interpreter's
+    // error, past every C++ object alive, whose references and texts would then never be let go.
+    // So the results table and its gatherer are made before the call holds anything, the results
+    // are gathered by a protected call while the call's objects are alive, and they reach the
+    // stack once all of those have gone.
+    const int top = lua_gettop(L);
+    lua_createtable(L, 0, 0);
+    lua_pushcfunction(L, &GatherResults);
+    int32 count = 0;
+    // The generator may be gone once Call returns (a command's script may have let it go).
+    if (Call(L, slot, top, count) != 0)
+        return lua_error(L); // the gathering's error, an allocation that failed
+    lua_insert(L, 1);
+    lua_settop(L, 1);
+    for (int32 i = 1; i <= count; ++i) {
+        if (!lua_checkstack(L, 1))
+            break;
+        lua_rawgeti(L, 1, i);
+    }
+    return lua_gettop(L) - 1;
+}
+
+int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top, int32& count) {
     // The sets and the server are held for the call: a command may run scripts that re-initialise
     // or shut down this generator, or that call commands in turn. The outermost call uses the two
     // shared sets, a call made while another is under way sets of its own, so that no command sees
@@ -213,7 +279,6 @@ int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
     const uint32 command = mSlots[slot].id;
     input->SetParameterCount(0);
     output->SetParameterCount(0);
-    const int top = lua_gettop(L);
     cJNVariant value;
     for (int i = 1; i <= top; ++i) {
         switch (lua_type(L, i)) {
@@ -236,32 +301,14 @@ int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
         input->SetParameter(static_cast<uint32>(i - 1), value);
     }
     ++mCallDepth;
-    const int32 status = server->ExecuteCommand(command, input, output);
+    tGathering gathering;
+    gathering.status = server->ExecuteCommand(command, input, output);
     --mCallDepth;
-    lua_settop(L, 0);
-    lua_pushnumber(L, status);
-    int pushed = 1;
-    for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
-        if (id == kKWCommandStatusParameterID)
-            continue;
-        if (!lua_checkstack(L, 2))
-            break;
-        cIKWVariant* parameter = output->GetParameter(id);
-        if (parameter == nullptr) {
-            lua_pushnil(L);
-        } else {
-            const uint16 type = parameter->GetType();
-            if (type == tagJNVariant::Bool) {
-                lua_pushboolean(L, parameter->GetValBool() ? 1 : 0);
-            } else if (type >= 2 && type <= 14) {
-                lua_pushnumber(L, parameter->GetValFloat64());
-            } else {
-                cJNString text;
-                parameter->GetValString(text);
-                lua_pushlstring(L, text.Data(), text.Strlen());
-            }
-        }
-        ++pushed;
-    }
-    return pushed;
+    gathering.output = output;
+    // Stack: the arguments, the results table, the gatherer.
+    lua_pushvalue(L, top + 1);
+    lua_pushlightuserdata(L, &gathering);
+    const int raw = lua_pcall(L, 2, 0, 0);
+    count = gathering.count;
+    return raw;
 }

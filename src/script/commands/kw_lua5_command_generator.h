@@ -62,6 +62,10 @@ public:
 
 private:
     int Execute(lua_State* L, uint32 slot);
+    // Runs the command with the arguments 1 … top and gathers its results into the table at
+    // top + 1 with the gatherer at top + 2, which the call takes off; the gathering's interpreter
+    // status (its error on top when not 0) and the count of values gathered.
+    int Call(lua_State* L, uint32 slot, int top, int32& count);
 
     uint32 mRefCount = 0;
     cJNAutoRefCount<cIKWLua5Thread> mThread;
