@@ -212,7 +212,12 @@ private:
     static int GDRCallExtention(lua_State* L);
     // Converts the Lua value at `index` of L into a variant, and a variant into a pushed Lua value.
     void ToVariant(lua_State* L, int index, cIKWVariant& out);
-    void PushVariant(lua_State* L, const cIKWVariant& value);
+    // `text` holds a string value on its way (a pusher keeps nothing of its own).
+    void PushVariant(lua_State* L, const cIKWVariant& value, cJNString& text);
+    // The protected pushers of a value read and of an action's results.
+    struct tPushing;
+    static int PushExchanged(lua_State* L);
+    static int PushCallResults(lua_State* L);
     void PushEntryKey(lua_State* L, uint32 id);
     void DropNodeTables(uint32 start);
 

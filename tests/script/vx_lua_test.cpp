@@ -2,6 +2,7 @@
 // from scripts, and the Lua-4 style helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "framework/commands/kw_command_parameter_set.h"
@@ -279,3 +280,99 @@ TEST_F(VXLuaTest, ObjectModelFaces) {
 }
 
 } // namespace
+
+namespace vxluamemory {
+
+// An allocator that refuses one allocation, the n-th from when it is armed.
+struct FailingAllocator {
+    int64 countdown = -1; // < 0: disarmed
+    bool refused = false;
+    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+        auto* self = static_cast<FailingAllocator*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
+            self->refused = true;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+};
+
+bool LongText(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    if (set)
+        return false;
+    value.SetValString(cJNString(static_cast<std::string*>(data)->c_str()));
+    return true;
+}
+
+bool ManyTexts(void* data, cIKWCommandParameterSet*, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    const std::string& base = *static_cast<std::string*>(data);
+    for (uint32 i = 0; i < 30; ++i) {
+        cJNVariant text;
+        text.SetValString(cJNString((base + char('a' + i % 26)).c_str()));
+        out->SetParameter(i, i % 2 ? cJNVariant(double(i)) : text);
+    }
+    return true;
+}
+
+// A value read and an action called while the state runs out of memory at each allocation of the
+// call in turn: the call fails or succeeds, the stack is as the caller expects, and nothing the
+// call held is left behind (the leak check at exit: the parameter sets, the registry's reference,
+// the texts).
+TEST(VXLuaMemoryTest, ValuesAndActionsRunOutOfMemoryAtEachStepAndLeaveNothingBehind) {
+    std::string text(300, 'x');
+    std::string base(200, 'y'); // each entry has data of its own
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    const uint32 root = registry->GetRootNodeEntry();
+    registry->AddChildEntry(&text, "long", &LongText, root, 0, nullptr);
+    registry->AddChildEntry(&base, "many", &ManyTexts, root, 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    const struct {
+        const char* name;
+        int32 results;
+    } calls[] = {{"long", 1}, {"many", 30}};
+    int refusals = 0;
+    for (const auto& call : calls) {
+        ASSERT_EQ(main->DoString((std::string("assert(vx9game.") + call.name + ")").c_str()), kLua5StatusOK);
+        for (int64 step = 0; step < 400; ++step) {
+            main->SetTop(0);
+            main->GetGlobal("vx9game");
+            main->PushString(call.name);
+            main->GetTable(-2);
+            main->Remove(1);
+            allocator.refused = false;
+            allocator.countdown = step;
+            const int32 status = main->CallProtected(0, -1, 0, false);
+            allocator.countdown = -1;
+            if (status == kLua5StatusOK) {
+                EXPECT_EQ(main->GetTop(), call.results) << call.name << " " << step;
+            } else {
+                EXPECT_TRUE(allocator.refused) << call.name << " " << step;
+                EXPECT_TRUE(status == kLua5StatusMemory || status == kLua5StatusRunTime) << status;
+                ASSERT_EQ(main->GetTop(), 1) << call.name << " " << step;
+                EXPECT_STREQ(main->ToString(-1), "not enough memory") << call.name << " " << step;
+            }
+            if (!allocator.refused)
+                break;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 2);
+    main->SetTop(0);
+    lua->Close();
+    lua->Release();
+    registry->Release();
+}
+
+} // namespace vxluamemory
