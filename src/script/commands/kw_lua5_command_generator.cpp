@@ -200,26 +200,25 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
 
 namespace {
 
-// What the results gatherer is handed: the call's status and outputs, the text a string result is
-// read into, and the count of values stored. The gatherer runs protected and keeps no object of its
-// own, so that an allocation failing under it leaves nothing behind.
-struct tGathering {
+// What the results pusher is handed: the call's status and outputs, and the text a string result is
+// read into, so that the pusher itself holds nothing.
+struct tPushing {
     int32 status = 0;
     cIKWCommandParameterSet* output = nullptr;
     cJNString text;
-    int32 count = 0;
 };
 
-// Stores the status and then the outputs in id order in the table at 1, as [1], [2] …; the
-// gathering is the light userdata at 2.
-int GatherResults(lua_State* L) {
-    auto* gathering = static_cast<tGathering*>(lua_touserdata(L, 2));
-    cIKWCommandParameterSet* output = gathering->output;
-    lua_pushnumber(L, gathering->status);
-    lua_rawseti(L, 1, ++gathering->count);
+// Pushes the status and then the outputs in id order; the pushing is the light userdata at 1.
+int PushResults(lua_State* L) {
+    auto* pushing = static_cast<tPushing*>(lua_touserdata(L, 1));
+    cIKWCommandParameterSet* output = pushing->output;
+    lua_pushnumber(L, pushing->status);
+    int pushed = 1;
     for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
         if (id == kKWCommandStatusParameterID)
             continue;
+        if (!lua_checkstack(L, 2))
+            break;
         cIKWVariant* parameter = output->GetParameter(id);
         if (parameter == nullptr) {
             lua_pushnil(L);
@@ -230,13 +229,13 @@ int GatherResults(lua_State* L) {
             } else if (type >= 2 && type <= 14) {
                 lua_pushnumber(L, parameter->GetValFloat64());
             } else {
-                parameter->GetValString(gathering->text);
-                lua_pushlstring(L, gathering->text.Data(), gathering->text.Strlen());
+                parameter->GetValString(pushing->text);
+                lua_pushlstring(L, pushing->text.Data(), pushing->text.Strlen());
             }
         }
-        lua_rawseti(L, 1, ++gathering->count);
+        ++pushed;
     }
-    return 0;
+    return pushed;
 }
 
 } // namespace
@@ -244,27 +243,18 @@ int GatherResults(lua_State* L) {
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
     // Any allocation of the interpreter can fail and leave this function through the interpreter's
     // error, past every C++ object alive, whose references and texts would then never be let go.
-    // So the results table and its gatherer are made before the call holds anything, the results
-    // are gathered by a protected call while the call's objects are alive, and they reach the
-    // stack once all of those have gone.
+    // So the results are pushed by a protected call, made while the call's objects are alive, and
+    // its results are this function's; when it fails, the error is passed on once those objects
+    // have gone. The pusher is made before the call holds anything.
     const int top = lua_gettop(L);
-    lua_createtable(L, 0, 0);
-    lua_pushcfunction(L, &GatherResults);
-    int32 count = 0;
+    lua_pushcfunction(L, &PushResults);
     // The generator may be gone once Call returns (a command's script may have let it go).
-    if (Call(L, slot, top, count) != 0)
-        return lua_error(L); // the gathering's error, an allocation that failed
-    lua_insert(L, 1);
-    lua_settop(L, 1);
-    for (int32 i = 1; i <= count; ++i) {
-        if (!lua_checkstack(L, 1))
-            break;
-        lua_rawgeti(L, 1, i);
-    }
-    return lua_gettop(L) - 1;
+    if (Call(L, slot, top) != 0)
+        return lua_error(L); // the pusher's error, an allocation that failed
+    return lua_gettop(L) - top;
 }
 
-int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top, int32& count) {
+int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top) {
     // The sets and the server are held for the call: a command may run scripts that re-initialise
     // or shut down this generator, or that call commands in turn. The outermost call uses the two
     // shared sets, a call made while another is under way sets of its own, so that no command sees
@@ -301,14 +291,10 @@ int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top, int32& cou
         input->SetParameter(static_cast<uint32>(i - 1), value);
     }
     ++mCallDepth;
-    tGathering gathering;
-    gathering.status = server->ExecuteCommand(command, input, output);
+    tPushing pushing;
+    pushing.status = server->ExecuteCommand(command, input, output);
     --mCallDepth;
-    gathering.output = output;
-    // Stack: the arguments, the results table, the gatherer.
-    lua_pushvalue(L, top + 1);
-    lua_pushlightuserdata(L, &gathering);
-    const int raw = lua_pcall(L, 2, 0, 0);
-    count = gathering.count;
-    return raw;
+    pushing.output = output;
+    lua_pushlightuserdata(L, &pushing);
+    return lua_pcall(L, 1, LUA_MULTRET, 0);
 }

@@ -62,10 +62,10 @@ public:
 
 private:
     int Execute(lua_State* L, uint32 slot);
-    // Runs the command with the arguments 1 … top and gathers its results into the table at
-    // top + 1 with the gatherer at top + 2, which the call takes off; the gathering's interpreter
-    // status (its error on top when not 0) and the count of values gathered.
-    int Call(lua_State* L, uint32 slot, int top, int32& count);
+    // Runs the command with the arguments 1 … top and pushes its results by a protected call of
+    // the pusher at top + 1, whose results take its place; the interpreter's status of that call
+    // (its error on top when not 0).
+    int Call(lua_State* L, uint32 slot, int top);
 
     uint32 mRefCount = 0;
     cJNAutoRefCount<cIKWLua5Thread> mThread;
