@@ -125,11 +125,37 @@ void cVXLua::DropNodeTables(uint32 start) {
     mRegistry->VisitBreadthFirst(start, &DropNodeTable, &drop);
 }
 
+struct cVXLua::tNotification {
+    cVXLua* self;
+    cIVX9GameDataRegistry* registry;
+    cIVX9GameDataRegistry::eNotficationType type;
+    uint32 id;
+};
+
+int cVXLua::MirrorProtected(lua_State* L) {
+    const auto* notification = static_cast<const tNotification*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    notification->self->Mirror(L, notification->registry, notification->type, notification->id);
+    return 0;
+}
+
 void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
                                             cIVX9GameDataRegistry::eNotficationType type, uint32 id) {
     lua_State* L = GetContext();
     if (L == nullptr || registry == nullptr || registry != mRegistry.get())
         return;
+    // The registry tells of a change from inside its own calls, often made by a script's action on
+    // another thread while this one runs nothing. An allocation that failed in the mirror (a script
+    // at its memory cap) would raise an error that nothing there catches, or that unwinds the
+    // registry's call half done: the mirror is updated by a protected call, and an entry it
+    // cannot make room for is left out of it.
+    tNotification notification{this, registry, type, id};
+    if (lua_cpcall(L, &MirrorProtected, &notification) != 0)
+        lua_pop(L, 1);
+}
+
+void cVXLua::Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                    uint32 id) {
     const int top = lua_gettop(L);
     if (!lua_checkstack(L, 8))
         return;

@@ -219,6 +219,12 @@ private:
     static int PushExchanged(lua_State* L);
     static int PushCallResults(lua_State* L);
     void PushEntryKey(lua_State* L, uint32 id);
+    // The mirror's update for one notification, run as a protected call (its light userdata a
+    // tNotification).
+    struct tNotification;
+    static int MirrorProtected(lua_State* L);
+    void Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                uint32 id);
     void DropNodeTables(uint32 start);
 
     bool mOpen = false;

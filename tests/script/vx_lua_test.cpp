@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_support.h"
@@ -373,6 +374,83 @@ TEST(VXLuaMemoryTest, ValuesAndActionsRunOutOfMemoryAtEachStepAndLeaveNothingBeh
     lua->Close();
     lua->Release();
     registry->Release();
+}
+
+// What the growing action adds each time: a node and a value under it, with names of their own.
+struct Growth {
+    cVX9GameDataRegistry* registry;
+    std::vector<cJNUnknown*> nodes;
+    std::vector<std::string> data; // one distinct data pointer per value
+    int added = 0;
+};
+
+bool Grow(void* data, cIKWCommandParameterSet*, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    auto* growth = static_cast<Growth*>(data);
+    auto* node = new cJNUnknown;
+    node->AddRef();
+    growth->nodes.push_back(node);
+    const std::string name = "node_with_a_longer_name_" + std::to_string(growth->added);
+    const uint32 id = growth->registry->AddChildEntry(node, name.c_str(), growth->registry->GetRootNodeEntry(), 0,
+                                                      nullptr);
+    growth->data.reserve(1000);
+    growth->data.push_back(name);
+    growth->registry->AddChildEntry(&growth->data.back(), ("value_" + name).c_str(), &LongText, id, 0, nullptr);
+    ++growth->added;
+    out->SetParameter(0, cJNVariant(int32(growth->added)));
+    return true;
+}
+
+// An action that adds entries to the registry, called from a script thread while the state runs
+// out of memory at each allocation in turn: the script's call fails or succeeds, the game goes
+// on, and the mirror holds whole tables for the entries it holds.
+TEST(VXLuaMemoryTest, EntriesAddedByAScriptsActionAsMemoryRunsOut) {
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    Growth growth;
+    growth.registry = registry;
+    registry->AddChildEntry(&growth, "grow", &Grow, registry->GetRootNodeEntry(), 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    ASSERT_EQ(main->DoString("function viaThread() "
+                             "  local t = coroutine.create(function() return vx9game.grow() end) "
+                             "  return coroutine.resume(t) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int64 step = 0; step < 200; ++step) {
+            main->SetTop(0);
+            main->GetGlobal("viaThread");
+            allocator.refused = false;
+            allocator.countdown = step;
+            main->CallProtected(0, 0, 0, true);
+            allocator.countdown = -1;
+            EXPECT_EQ(main->GetTop(), 0);
+            if (!allocator.refused)
+                break;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 40);
+    // Every node the mirror holds is a table that links its entry; every value a function.
+    ASSERT_EQ(main->DoString("for k, v in pairs(vx9game) do "
+                             "  if type(k) == 'string' and k:find('^node_') then "
+                             "    assert(type(v) == 'table' and v._e, k) "
+                             "    local f = v['value_' .. k] "
+                             "    if f then assert(type(f) == 'function') f() end "
+                             "  end "
+                             "end"),
+              kLua5StatusOK);
+    lua->Close();
+    lua->Release();
+    registry->Release();
+    for (cJNUnknown* node : growth.nodes)
+        node->Release();
 }
 
 } // namespace vxluamemory
