@@ -460,6 +460,11 @@ bool cKWWinOptGrp::AutoSize() {
     cJNRect limits;
     if (!GetMinMaxInfo(limits))
         return false;
+    // An empty group is only brought up to its minimum, never shrunk to it: that would make its
+    // gutters the height its columns fill, and the buttons added next (a script adds them after
+    // Init, which fits the group) would each start a column, in a row outside the group.
+    if (mButtons.empty())
+        return SetSize(std::max(limits.left, GetW()), std::max(limits.top, GetH()));
     return SetSize(limits.left, limits.top);
 }
 
