@@ -3,6 +3,9 @@
 // direction, messages handed to the notification target), checked on the memory screen's pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/knob.h"
@@ -201,6 +204,76 @@ TEST_F(KnobAndOutline, MessagesGoToTheNotificationTarget) {
     click = Mouse(kMouseDownL, 3, 4, kFlagLeftButton);
     EXPECT_TRUE(outline->DoMessage(click));
     EXPECT_EQ(journal, (WinJournal{"parent downL 103,54"}));
+}
+
+} // namespace
+
+namespace {
+
+// Values that are not numbers, and a strip narrower than its frame count, neither upset the frame
+// chosen nor the paint.
+TEST_F(KnobAndOutline, AKnobGivenNoNumberOrTooManyFrames) {
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    auto* knob = new cKWWinKnob;
+    knob->SetArea(cJNRect(10, 10, 14, 14));
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetKnobImage(strip);
+    knob->SetFrameCount(8);
+    knob->SetValue(0.5f);
+    knob->SetValue(NAN);
+    EXPECT_FALSE(std::isnan(knob->GetValue())) << "the value stays a number";
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    knob->SetMinValue(NAN);
+    knob->SetValue(0.25f);
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    knob->SetMinValue(0.0f);
+    knob->SetMaxValue(NAN);
+    knob->SetValue(0.75f);
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    manager->Plot();
+    knob->SetMaxValue(1.0f);
+    knob->SetFrameCount(100); // frames of no width
+    knob->SetValue(1.0f);
+    EXPECT_EQ(knob->CurrentFrame(), 99u);
+    manager->Plot();
+}
+
+// An outline sized to nothing draws nothing, whether rectangle or a filled polygon; one with
+// thousands of corners fills what it encloses.
+TEST_F(KnobAndOutline, OutlinesOfNoSizeAndOfThousandsOfCorners) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 20, 20));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    outline->SetColor(0, 0x20, 0x40, 0x60);
+    outline->SetFlags(cKWWinOutline::kFill | cKWWinOutline::kRaised);
+    manager->Plot();
+    const cJNPoint tri[3] = {cJNPoint(0, 0), cJNPoint(10, 10), cJNPoint(0, 10)};
+    outline->SetShapePoly(3, tri, false, false);
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill | cKWWinOutline::kRaised);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 y = 15; y < 35; ++y)
+        for (int32 x = 15; x < 35; ++x)
+            ASSERT_EQ(Pixel(x, y), 0xff000000u) << x << "," << y;
+
+    // A circle of 4000 corners around (100, 100), radius 90.
+    std::vector<cJNPoint> circle;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = 2 * M_PI * i / 4000;
+        circle.emplace_back(int32(100 + std::lround(90 * std::cos(a))), int32(100 + std::lround(90 * std::sin(a))));
+    }
+    outline->SetArea(cJNRect(20, 20, 220, 220));
+    ASSERT_TRUE(outline->SetShapePoly(int32(circle.size()), circle.data(), false, false));
+    EXPECT_EQ(outline->GetPolyCount(), 4000);
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill | cKWWinOutline::kFlat);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 y = 20; y <= 180; y += 20)
+        EXPECT_EQ(outline->ScanLine(y).size() % 2, 0u) << "row " << y << " enters and leaves";
+    EXPECT_EQ(Pixel(20 + 100, 20 + 100), 0xff204060u) << "the centre";
+    EXPECT_EQ(Pixel(20 + 100, 20 + 12), 0xff204060u) << "near the top";
+    EXPECT_EQ(Pixel(20 + 5, 20 + 5), 0xff000000u) << "outside, in the corner";
 }
 
 } // namespace
