@@ -128,6 +128,13 @@ TEST_F(OptionGroup, ColoursAreHandedDownAndDisablingDisablesEveryButton) {
     EXPECT_TRUE(caption->GetWinTextFlag(cKWWinText::kFlagFontColors)) << "enabled again, the font's colour";
     b1->Release();
     EXPECT_FALSE(group->SetFontColor(5, 0));
+
+    // A button added to a disabled group is disabled with the others, and enabled with them.
+    group->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    ASSERT_TRUE(group->OptBtnAdd(3, cJNString("C"), 0, nullptr, nullptr));
+    EXPECT_FALSE(ButtonWindow(3)->IsEnabled());
+    group->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    EXPECT_TRUE(ButtonWindow(3)->IsEnabled());
 }
 
 TEST_F(OptionGroup, ClearingAColourTakesTheFontsOwnAndKeysGoToTheTarget) {

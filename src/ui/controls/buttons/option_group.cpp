@@ -275,6 +275,9 @@ bool cKWWinOptGrp::OptBtnAdd(uint32 id, const cIKWString& caption, uint32, cIKWB
     window->SetCaption(caption);
     button->SetFont(mpButtonFont);
     button->SetBtnFlag(cKWWinBtn::kFlagCaption, GetOptGrpFlag(kFlagItemCaptions));
+    // Enabled with the group, as the buttons it has are: one added to a disabled group would look
+    // as if it could be chosen.
+    window->SetFlag(kWinFlagEnabled, IsEnabled());
     if (!ChildAdd(window))
         return false;
     mButtons.push_back(id);
