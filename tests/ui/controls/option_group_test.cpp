@@ -259,6 +259,26 @@ TEST_F(OptionGroup, TheCaptionsIdInOtherHands) {
         EXPECT_NE(ButtonWindow(id), nullptr) << id;
 }
 
+// A caption or a label font set after the group was made: the caption is fitted to its text, as it
+// is when the group is laid out, not left as large as the caption it replaced, and the buttons move
+// with it.
+TEST_F(OptionGroup, ACaptionSetLaterIsFittedToItsText) {
+    AddButtons(1);
+    cIKWWin* caption = group->GetChildWindowFromID(Grp::kCaptionID);
+    ASSERT_NE(caption, nullptr);
+    group->SetCaption(cJNString("Zones of the city"));
+    EXPECT_GE(caption->GetW(), 17 * 8) << "the whole text";
+    group->SetCaption(cJNString("Zones"));
+    EXPECT_LT(caption->GetW(), 17 * 8);
+    EXPECT_GE(caption->GetW(), 5 * 8);
+
+    // A taller label font: the buttons move down under the caption.
+    cJNAutoRefCount<uitest::FixedFont> big(new uitest::FixedFont(12, 30, 24));
+    group->SetLabelFont(big);
+    EXPECT_GE(caption->GetH(), 30);
+    EXPECT_GE(ButtonWindow(1)->GetT(), caption->GetB()) << "below the caption";
+}
+
 // A click whose activation is still on its way when the button, or the whole group, goes.
 TEST_F(OptionGroup, AButtonOrItsGroupGoneBeforeTheClickArrives) {
     AddButtons(3);

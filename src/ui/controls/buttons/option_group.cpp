@@ -125,6 +125,8 @@ bool cKWWinOptGrp::SetLabelFont(cIKWFont* font) {
         if (cIKWWinTextControl* caption = Caption()) {
             caption->SetFont(font);
             caption->FitWindowToText(false, false);
+            // The caption's new height moves the buttons under it.
+            on_layout(GetW(), GetH());
         }
     update_label_color();
     return true;
@@ -359,9 +361,14 @@ bool cKWWinOptGrp::GetAutoFillType(int32& type, int32& size) {
 }
 
 bool cKWWinOptGrp::SetCaption(const cIKWString& caption) {
-    if (cIKWWin* child = GetChildWindowFromID(kCaptionID))
+    cIKWWin* child = GetChildWindowFromID(kCaptionID);
+    if (child != nullptr)
         child->SetCaption(caption);
-    return cKWWin::SetCaption(caption);
+    const bool done = cKWWin::SetCaption(caption);
+    // The layout fits the caption to its new text; left alone it keeps the old text's width.
+    if (child != nullptr)
+        on_layout(GetW(), GetH());
+    return done;
 }
 
 uint32 cKWWinOptGrp::SetFlag(uint32 flag, bool on) {
