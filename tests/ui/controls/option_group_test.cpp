@@ -279,6 +279,25 @@ TEST_F(OptionGroup, ACaptionSetLaterIsFittedToItsText) {
     EXPECT_GE(ButtonWindow(1)->GetT(), caption->GetB()) << "below the caption";
 }
 
+// The caption turned off and on again: the buttons move up into its room and back under it.
+TEST_F(OptionGroup, TheCaptionTurnedOffAndOn) {
+    group->SetCaption(cJNString("Zones"));
+    AddButtons(2);
+    EXPECT_EQ(ButtonWindow(1)->GetT(), 4 + 20 + 4);
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    Deliver();
+    EXPECT_EQ(group->GetChildWindowFromID(Grp::kCaptionID), nullptr);
+    EXPECT_EQ(ButtonWindow(1)->GetT(), 4) << "up at the gutter";
+    EXPECT_EQ(ButtonWindow(2)->GetT(), 4 + 20);
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, true);
+    cIKWWin* caption = group->GetChildWindowFromID(Grp::kCaptionID);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetL(), 4);
+    EXPECT_EQ(caption->GetT(), 4);
+    EXPECT_GE(caption->GetW(), 5 * 8) << "the group's caption, fitted";
+    EXPECT_EQ(ButtonWindow(1)->GetT(), caption->GetB() + 4) << "under the caption again";
+}
+
 // A click whose activation is still on its way when the button, or the whole group, goes.
 TEST_F(OptionGroup, AButtonOrItsGroupGoneBeforeTheClickArrives) {
     AddButtons(3);

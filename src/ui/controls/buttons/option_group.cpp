@@ -74,6 +74,8 @@ bool cKWWinOptGrp::SetOptGrpFlag(uint32 mask, bool on) {
             create_main_caption();
         else if (cIKWWin* caption = GetChildWindowFromID(kCaptionID))
             ChildDelete(caption);
+        // The caption comes to its place and the buttons under it, or up into its room.
+        on_layout(GetW(), GetH());
     } else if (mask == kFlagFill || mask == kFlagOutline) {
         InvalidateSelfAndParents();
     }
