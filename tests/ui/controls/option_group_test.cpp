@@ -279,8 +279,9 @@ TEST_F(OptionGroup, ACaptionSetLaterIsFittedToItsText) {
     EXPECT_GE(ButtonWindow(1)->GetT(), caption->GetB()) << "below the caption";
 }
 
-// The caption turned off and on again: the buttons move up into its room and back under it.
-TEST_F(OptionGroup, TheCaptionTurnedOffAndOn) {
+// The caption turned off and on again: the buttons move up into its room and back under it; and a
+// button deleted makes room for the next.
+TEST_F(OptionGroup, TheButtonsMoveWithTheCaptionAndEachOther) {
     group->SetCaption(cJNString("Zones"));
     AddButtons(2);
     EXPECT_EQ(ButtonWindow(1)->GetT(), 4 + 20 + 4);
@@ -296,6 +297,10 @@ TEST_F(OptionGroup, TheCaptionTurnedOffAndOn) {
     EXPECT_EQ(caption->GetT(), 4);
     EXPECT_GE(caption->GetW(), 5 * 8) << "the group's caption, fitted";
     EXPECT_EQ(ButtonWindow(1)->GetT(), caption->GetB() + 4) << "under the caption again";
+    // A button deleted leaves no hole: the next closes up.
+    EXPECT_TRUE(group->OptBtnDelete(1));
+    Deliver();
+    EXPECT_EQ(ButtonWindow(2)->GetT(), caption->GetB() + 4);
 }
 
 // A click whose activation is still on its way when the button, or the whole group, goes.

@@ -299,6 +299,8 @@ bool cKWWinOptGrp::OptBtnDelete(uint32 id) {
     mButtons.erase(std::remove(mButtons.begin(), mButtons.end(), id), mButtons.end());
     if (mValue == id)
         mValue = 0;
+    // The buttons after it close up, as any later layout would have them.
+    on_layout(GetW(), GetH());
     InvalidateAllParents();
     return true;
 }
