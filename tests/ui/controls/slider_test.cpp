@@ -260,6 +260,27 @@ TEST_F(Slider, ATargetThatClosesTheSliderWhenTold) {
     }
 }
 
+// A target that sets the value again while it is told of a change is refused: the change it is told
+// of stands, and it hears of it once.
+TEST_F(Slider, ATargetSettingTheValueWhileToldIsRefused) {
+    std::vector<bool> answers;
+    parent->onMessage = [&](ProbeWin&) {
+        if (journal.back() == kSliderChanged) {
+            answers.push_back(slider->SetValue(3));
+            answers.push_back(slider->SetPercentage(0.9f));
+        }
+    };
+    EXPECT_TRUE(slider->SetValue(20));
+    EXPECT_EQ(slider->GetValue(), 20);
+    Route(Mouse(kMouseDownL, 20, 10 + 64, kFlagLeftButton)); // the thumb centred on y 64: a quarter
+    Route(Mouse(kMouseUpL, 20, 10 + 64));
+    parent->onMessage = nullptr;
+    EXPECT_EQ(slider->GetValue(), 8);
+    EXPECT_EQ(Changes(), 2);
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(slider->SetValue(3)) << "told of nothing, the slider takes values again";
+}
+
 // Ranges given upside down or of no width keep the value inside what was given, on every path.
 TEST_F(Slider, UpsideDownAndEmptyRanges) {
     struct Case {
