@@ -186,6 +186,11 @@ void cKWWinOutline::crossings_of_row(int32 y, std::vector<int32>& row) const {
             continue;
         } else if (v.y == y) {
             row.push_back(v.x);
+            // A corner pointing up or down (both its neighbours on one side of the row) is where
+            // the fill begins and ends at once: counted once, it would pair the crossings after it
+            // wrongly, filling the gap between two peaks or leaving one beside a notch's tip.
+            if (u.y != y && (u.y < y) == (w.y < y))
+                row.push_back(v.x);
         } else if ((v.y < y && w.y < y) || (v.y > y && w.y > y)) {
             continue;
         } else {

@@ -118,7 +118,7 @@ TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {
     outline->GetVertexBounds(bounds);
     EXPECT_EQ(bounds, cJNRect(0, 5, 10, 10));
     EXPECT_EQ(cJNRect(0, 0, outline->GetW(), outline->GetH()), cJNRect(0, 0, 10, 10));
-    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{5})) << "the apex row: one position, no fill";
+    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{5, 5})) << "the apex row: the apex begins and ends it";
     EXPECT_EQ(outline->ScanLine(7), (std::vector<int32>{3, 7}));
     EXPECT_FALSE(outline->SetShapePoly(0, tri, true, true)) << "no points: nothing changes";
     EXPECT_FALSE(outline->SetShapePoly(-3, tri, false, false));
@@ -237,6 +237,32 @@ TEST_F(KnobAndOutline, AKnobGivenNoNumberOrTooManyFrames) {
     knob->SetValue(1.0f);
     EXPECT_EQ(knob->CurrentFrame(), 99u);
     manager->Plot();
+}
+
+// The fill of polygons with corners that point up or down inside their height: two peaks (an "M")
+// fill nothing between them on the peaks' row, and a notch from the top (a "V" cut in) leaves no
+// gap in the row of its tip. Checked on the pixels of a fill without edges.
+TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 60, 60));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    outline->SetColor(0, 0x20, 0x40, 0x60);
+    const uint32 fill = 0xff204060u, none = 0xff000000u;
+    const cJNPoint m[5] = {cJNPoint(0, 20), cJNPoint(6, 0), cJNPoint(12, 10), cJNPoint(18, 0), cJNPoint(24, 20)};
+    ASSERT_TRUE(outline->SetShapePoly(5, m, false, false));
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 x = 7; x < 18; ++x)
+        EXPECT_EQ(Pixel(20 + x, 20), none) << "between the peaks, x " << x;
+    EXPECT_EQ(Pixel(20 + 12, 20 + 15), fill) << "under the notch";
+    const cJNPoint v[5] = {cJNPoint(0, 0), cJNPoint(10, 10), cJNPoint(20, 0), cJNPoint(20, 20), cJNPoint(0, 20)};
+    ASSERT_TRUE(outline->SetShapePoly(5, v, false, false));
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 x : {2, 8, 12, 18})
+        EXPECT_EQ(Pixel(20 + x, 20 + 10), fill) << "the row of the notch's tip, x " << x;
+    EXPECT_EQ(Pixel(20 + 10, 20 + 5), none) << "inside the notch";
 }
 
 // An outline sized to nothing draws nothing, whether rectangle or a filled polygon; one with
