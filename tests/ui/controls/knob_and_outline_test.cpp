@@ -241,7 +241,8 @@ TEST_F(KnobAndOutline, AKnobGivenNoNumberOrTooManyFrames) {
 
 // The fill of polygons with corners that point up or down inside their height: two peaks (an "M")
 // fill nothing between them on the peaks' row, and a notch from the top (a "V" cut in) leaves no
-// gap in the row of its tip. Checked on the pixels of a fill without edges.
+// gap in the row of its tip; a flat top is filled whichever way round it runs. Checked on the pixels
+// of a fill without edges.
 TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
     auto* outline = new cKWWinOutline;
     outline->SetArea(cJNRect(20, 20, 60, 60));
@@ -263,6 +264,18 @@ TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
     for (int32 x : {2, 8, 12, 18})
         EXPECT_EQ(Pixel(20 + x, 20 + 10), fill) << "the row of the notch's tip, x " << x;
     EXPECT_EQ(Pixel(20 + 10, 20 + 5), none) << "inside the notch";
+    // A flat top is filled whichever way round the corners are given.
+    for (bool reversed : {false, true}) {
+        const cJNPoint square[4] = {cJNPoint(0, 0), cJNPoint(10, 0), cJNPoint(10, 10), cJNPoint(0, 10)};
+        cJNPoint p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = square[reversed ? 3 - i : i];
+        ASSERT_TRUE(outline->SetShapePoly(4, p, false, false));
+        EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{0, 10})) << reversed;
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(Pixel(20 + 5, 20), fill) << "the top row; reversed " << reversed;
+    }
 }
 
 // An outline sized to nothing draws nothing, whether rectangle or a filled polygon; one with
