@@ -1,0 +1,172 @@
+// Every standard control read from a window tag that sets nearly all of its words, with odd values
+// (negative and huge numbers, bytes that are not UTF-8, names for fonts, images), written back: the
+// written text reads into a control that writes the same text again, and the settings the tag gave
+// are among what is written.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "persist/resources/kw_persist_resource_key.h"
+#include "scripted_windows.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+
+// Serves one image for every key a script names.
+class AnyImageFactory : public cIKWUIScriptServiceResourceFactory {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    cIKWBuffer* KWUIScriptLoadBuffer(const cKWPersistResourceKey&) override {
+        if (image.get() == nullptr)
+            return nullptr;
+        image->AddRef();
+        return image.get();
+    }
+    cIKWString* KWUIScriptLoadString(const cKWPersistResourceKey&) override { return nullptr; }
+    bool KWUIScriptLoadString(const cKWPersistResourceKey&, cIKWString&) override { return false; }
+    cJNAutoRefCount<cKWBuffer> image;
+};
+
+class ControlScriptSettings : public ControlsWorld {
+protected:
+    ControlScriptSettings() {
+        factory.image = new cKWBuffer;
+        EXPECT_TRUE(factory.image->Init(16, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+        scripts.service->SetResourceFactory(&factory);
+        font = new uitest::FixedFont(8, 16, 12);
+        for (uint32 id : {0x68963c4cu, 0xc8963c5cu, 3u, 9u})
+            controls->SetSystemFont(id, font);
+    }
+
+    AnyImageFactory factory;
+    cJNAutoRefCount<uitest::FixedFont> font;
+    ScriptedWindows scripts{fw};
+};
+
+TEST_F(ControlScriptSettings, FullySetControlsWriteWhatTheyWereGivenAndReadBackTheSame) {
+    struct Case {
+        const char* script;
+        std::vector<const char*> parts; // settings the written text must hold
+    };
+    const Case cases[] = {
+        {"<LEGACY clsid=KWWinFlatRect id=0xffffffff area=(-5,-6,7,8) fillcolor=(255,0,128) "
+         "caption=\"\xff\xfe caf\xc3\xa9\" colorleft=(1,1,1) colorright=(2,2,2) style=left style=bottom "
+         "style=raised style=nofill>",
+         {"id=0xffffffff ", "area=(-5,-6,7,8) ", "fillcolor=(255,0,128) ", "caption=\"\xff\xfe caf\xc3\xa9\" ",
+          "colorleft=(1,1,1) ", "colorright=(2,2,2) ", "style=left ", "style=bottom ", "style=raised ",
+          "style=nofill "}},
+        {"<LEGACY clsid=KWWinText caption=\"T\" font=3 align=rightbottom wrapped=yes notify=yes "
+         "forecolor=(1,2,3) bkgcolor=(4,5,6) gutters=(-3,20) textoffsets=(7,-8)>",
+         {"font=0x00000003 ", "align=rightbottom ", "notify=yes ", "wrapped=yes ", "forecolor=(1,2,3) ",
+          "bkgcolor=(4,5,6) ", "gutters=(-3,20) ", "textoffsets=(7,-8) "}},
+        {"<LEGACY clsid=KWWinTextEdit editable=no wrapped=no singleline=yes notifyonreturn=yes "
+         "passwordmode=yes enableclipboard=no font=3 initvalue=\"a\tb\" colorfontnormal=(1,2,3) "
+         "colorfonthilitedbkg=(6,6,6) caretcolor=(7,7,7) highlightcolor=(8,8,8) maxtext=99 gutters=(3,4) "
+         "overwrite=yes maxundo=5 hscrollimage={00000001,00000002}>",
+         {"editable=no ", "singleline=yes ", "notifyonreturn=yes ", "enableclipboard=no ", "passwordmode=yes ",
+          "font=0x00000003 ", "initvalue=\"a\tb\" ", "colorfontnormal=(1,2,3) ", "maxtext=99 ", "gutters=(3,4) ",
+          "overwrite=yes ", "maxundo=5 "}},
+        {"<LEGACY clsid=KWWinListBox vscrollbar=yes hscrollbar=no font=3 colorfontnormal=(1,2,3) "
+         "colorfonthilited=(3,3,3) highlightcolor=(4,4,4) sunken=yes sort=no drop=yes "
+         "scrollbargutters=(2,3) gutters=(4,5) listelement=\"\" listelement=\"\xc3\x28\" listelement=\"z\" "
+         "initselection=2>",
+         {"font=3 ", "colorfontnormal=(1,2,3) ", "highlightcolor=(4,4,4) ", "drop=yes ",
+          "listelement=\"\xc3\x28\" ", "listelement=\"z\" "}},
+        {"<LEGACY clsid=KWWinLineInput font=3 colorfontnormal=(1,2,3) colorLT=(4,4,4) colorRBinside=(5,5,5) "
+         "fillcolorhighlite=(6,6,6) gutters=(1,2,3,4) filled=yes editable=no style=outline3dEx "
+         "fillalphahilite=200 charlimit=12 initvalue=\"hello\">",
+         {"font=3 ", "colorfontnormal=(1,2,3) ", "gutters=(1,2,3,4) ", "filled=yes ", "editable=no ",
+          "style=outline3dEx ", "fillalphahilite=200 ", "charlimit=12 "}},
+        {"<LEGACY clsid=KWWinCombo font=3 colorfontnormal=(1,2,3) highlightcolor=(2,2,2) editable=no "
+         "outlinecolor=(3,3,3) combodownarrowimage={00000001,00000002} combodownarrowrect=(0,0,8,8) "
+         "combodowncolor=(4,4,4) buttongutter=2 gutters=(1,1) listelement=\"a\" listelement=\"b\" "
+         "initselection=1>",
+         {"font=3 ", "editable=no ", "combodownarrowimage={00000001,00000002} ", "initselection=1 ",
+          "listelement=\"a\" ", "listelement=\"b\" "}},
+        {"<LEGACY clsid=KWWinBtn caption=\"Go\" image={00000001,00000002} font=3 colorfontnormal=(1,2,3) "
+         "colorfontdisabledbkg=(5,5,5) toggle=on triggerondown=on showcaption=no autosize=yes "
+         "wrapcaption=yes shiftcaption=yes tips=yes tipsdelay=no tipstimeout=no style=radiocheck "
+         "gutters=(1,2,3,4) tiptext=\"a < b > c = d\" tipres={00000001,00000000} tipoffsets=(-9,9) "
+         "tipflag=0xffffffff align=right btnclicksnd={00000003,00000004} btnupsnd={00000000,00000005}>",
+         {"image={00000001,00000002} ", "font=0x00000003 ", "toggle=on ", "triggerondown=on ", "showcaption=no ",
+          "autosize=yes ", "tipsdelay=no ", "tipstimeout=no ", "style=radiocheck ", "gutters=(1,2,3,4) ",
+          "tiptext=\"a < b > c = d\" ", "tipres={00000001,00000000} ", "tipoffsets=(-9,9) ",
+          "tipflag=0xffffffff ", "align=right ", "btnclicksnd={00000003,00000004} ",
+          "btnupsnd={00000000,00000005} "}},
+        {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(2,1,16,8) notify=no transparentbkg=yes "
+         "alpha=1>",
+         {"image={00000001,00000002} ", "imagerect=(2,1,16,8) ", "transparentbkg=yes ", "alpha=1 "}},
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(-2147483647,2147483647) direction=horizontal pagesize=0 "
+         "linesize=-1 linepagecount=(1,1) image={00000001,00000002} initvalue=-7>",
+         {"direction=horizontal ", "image={00000001,00000002} "}},
+        {"<LEGACY clsid=KWWinSlider minmaxvalue=(5,5) direction=horizontal image={00000001,00000002} "
+         "initvalue=5>",
+         {"minmaxvalue=(5,5) ", "direction=horizontal ", "image={00000001,00000002} ", "initvalue=5 "}},
+        {"<LEGACY clsid=KWWinOptGrp maincaption=yes itemcaption=no drawfill=yes outline=yes gutters=(3,4) "
+         "labelfont=3 buttonfont=9 captiontextresid={00000001,00000002} backimage={00000001,00000002} "
+         "labelfontcolornormal=(1,2,3) buttonfontcolorhilited=(4,5,6) "
+         "outlinecolor=(1,1,1)(2,2,2)(3,3,3)(4,4,4) autofilltype=automatic autofillsize=20 "
+         "option=\"7:Seven:0:{00000001,00000002}:(0,0,8,8)\" option=\"8:Eight:0::\" initselection=8>",
+         {"maincaption=yes ", "itemcaption=no ", "labelfont=3 ", "buttonfont=9 ",
+          "captiontextresid={00000001,00000002} ", "outlinecolor=(1,1,1)(2,2,2)(3,3,3)(4,4,4) ",
+          "option=\"7:Seven:0:{00000001,00000002}:(0,0,8,8)\" ", "option=\"8:Eight:0::\" "}},
+        {"<LEGACY clsid=KWWinSpinner image={00000001,00000002} font=3 outline=no fill=yes autonumber=yes "
+         "autonumbercomma=yes initvalue=-40 minmax=(-50,50) stepsize=5 coloroutlinel=(1,1,1) "
+         "coloroutlineb=(4,4,4) digits=right align=center colorfonthilited=(5,5,5) gutters=(2,2)>",
+         {"font=3 ", "autonumber=yes ", "autonumbercomma=yes ", "minmax=(-50,50) ", "stepsize=5 ",
+          "coloroutlinel=(1,1,1) ", "coloroutlineb=(4,4,4) ", "digits=right ", "align=center "}},
+        {"<LEGACY clsid=KWWinOutline colordark=(9,9,9) colorlight=(8,8,8) style=sunken style=fill "
+         "node=(0,0) node=(10,0) node=(10,10) node=(-10,10)>",
+         {"colordark=(9,9,9) ", "colorlight=(8,8,8) ", "style=sunken ", "style=fill "}},
+        {"<LEGACY clsid=KWWinTextTicker font=3 speed=-2 frequency=0>", {"font=3 "}},
+        {"<LEGACY clsid=KWWinGen image={00000001,00000002} blttype=tiled userdata=0xffffffff moveable=yes "
+         "sizeable=yes defaultkeys=yes closevisible=yes gobackvisible=yes minmaxvisible=yes closedisabled=yes "
+         "titlebar=no fill=no outline=no paint=no sidebar=yes gutters=(4,40)>",
+         {"image={00000001,00000002} ", "blttype=tiled ", "sizeable=yes ", "defaultkeys=yes ",
+          "closedisabled=yes ", "titlebar=no ", "fill=no ", "outline=no ", "paint=no ", "sidebar=yes ",
+          "gutters=(4,40) "}},
+        {"<LEGACY clsid=KWWinFolders font=3 image={00000001,00000002} listelement=\"One\" "
+         "listelement=\"\xe2\x82\">",
+         {"font=3 ", "image={00000001,00000002} ", "listelement=\"One\" ", "listelement=\"\xe2\x82\" "}},
+        {"<LEGACY clsid=KWWinFileBrowser defaultpath=\"/a b/\" defaultselectiontype=dir "
+         "defaultselectionname=\"n\" defaultselectionextension=\"e\" filesortprimary=bynamedescending "
+         "filesortsecondary=byextensionascending directorysort=bottomdescending column1data=empty "
+         "column2data=name column3data=icon filenamefont=3 filenameforegroundcolor=(1,2,3) "
+         "filenamealignment=center drivenamefont=9 iconcolumnwidth=0 rowheight=-1 linegridenabled=yes "
+         "columngridenabled=yes columngridcolor=(7,7,7) highlightcolorbackground=(8,8,8) backdirtext=\"..\" "
+         "drivelistsize=0 backgroundtransparent=yes outline=yes backgroundimage={00000001,00000002} "
+         "filter=\"*:1:{00000001,00000002}\">",
+         // The browser's own set-up after pass 1 puts back its columns, grids and transparency.
+        {"defaultselectiontype=dir ", "filesortprimary=bynamedescending ",
+          "filesortsecondary=byextensionascending ", "directorysort=bottomdescending ",
+          "filenamefont=3 ", "filenameforegroundcolor=(1,2,3) ", "filenamealignment=center ",
+          "drivenamefont=9 ", "backdirtext=\"..\" ", "filter=\"*:1:{00000001,00000002}\" "}},
+        {"<LEGACY clsid=KWWinTreeView displayroot=yes displaynodeicons=yes displaytreelines=no multiselect=yes "
+         "icongutter=2 rowheight=18 minmaxboxsize=9 backgroundcolor=(1,1,1) highlightcolor=(2,2,2) "
+         "image=\"leaf:{00000001,00000002}:(0,0,8,8)\" roottext=\"R\" rooticon=leaf rooticonselected=leaf "
+         "rootcolorforeground=(3,3,3) rootfont=3 rootexpanded=no rootselected=yes "
+         "node=\"n1:One:Root:last:leaf:leaf:Default:Default:(1,2,3):(4,5,6):(7,8,9):(1,1,1):main9:no:no\" "
+         "node=\"n2:Two:n1:first:\">",
+         {"displayroot=yes ", "multiselect=yes ", "icongutter=2 ", "rowheight=18 ",
+          "image=\"leaf:{00000001,00000002}:(0,0,8,8)\" ", "roottext=\"R\" ", "rooticon=\"leaf\" ",
+          "rooticonselected=\"leaf\" ", "rootcolorforeground=(3,3,3) ",
+          "node=\"n1:One:Root:last:leaf:leaf:Default:Default:(1,2,3):(4,5,6):(7,8,9):(1,1,1):main9:no:no\" ",
+          "node=\"n2:Two:n1:first:"}},
+    };
+    for (const Case& c : cases) {
+        cIKWWin* first = scripts.Run(c.script);
+        ASSERT_NE(first, nullptr) << c.script;
+        const std::string written = scripts.Write(first);
+        for (const char* part : c.parts)
+            EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
+        cIKWWin* second = scripts.Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(scripts.Write(second), written);
+    }
+}
+
+} // namespace
