@@ -14,14 +14,14 @@ namespace {
 
 using namespace ctltest;
 
-// Serves one image for every key a script names.
+// Serves one image for every key a script names but those of group 9, which are missing.
 class AnyImageFactory : public cIKWUIScriptServiceResourceFactory {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return 1; }
     uint32 Release() override { return 1; }
-    cIKWBuffer* KWUIScriptLoadBuffer(const cKWPersistResourceKey&) override {
-        if (image.get() == nullptr)
+    cIKWBuffer* KWUIScriptLoadBuffer(const cKWPersistResourceKey& key) override {
+        if (image.get() == nullptr || key.mGroup == 9)
             return nullptr;
         image->AddRef();
         return image.get();
@@ -166,6 +166,44 @@ TEST_F(ControlScriptSettings, FullySetControlsWriteWhatTheyWereGivenAndReadBackT
         cIKWWin* second = scripts.Run(written);
         ASSERT_NE(second, nullptr) << written;
         EXPECT_EQ(scripts.Write(second), written);
+    }
+}
+
+// Fonts named rather than numbered, the default font, images that are missing, and texts at the
+// edges of what a script holds.
+TEST_F(ControlScriptSettings, OddFontsImagesAndTextsReadBackTheSame) {
+    const std::string longCaption(70000, 'w');
+    const std::string cases[] = {
+        "<LEGACY clsid=KWWinText font=\"main9\" caption=\"line one\nline\ttwo\">",
+        "<LEGACY clsid=KWWinText font=0x68963c4c caption=\"" + longCaption + "\">",
+        "<LEGACY clsid=KWWinText font=0 id=0 caption=\"\x01\x7f\x80\xff\">",
+        "<LEGACY clsid=KWWinListBox font=\"No Such Face\" listelement=\"a\">",
+        "<LEGACY clsid=KWWinBtn image={00000009,00000009} caption=\"missing\">",
+        "<LEGACY clsid=KWWinBMP image={00000009,00000001} imagerect=(0,0,4,4) alpha=255>",
+        "<LEGACY clsid=KWWinSlider image={00000009,00000002}>",
+        "<LEGACY clsid=KWWinGen image={00000009,00000002} blttype=normal>",
+        "<LEGACY clsid=KWWinOptGrp option=\"5:Five:0:{00000009,00000002}:(0,0,16,8)\" labelfont=\"x y\">",
+        "<LEGACY clsid=KWWinSpinner font=\"spin\" image={00000009,00000002}>",
+        "<LEGACY clsid=KWWinTextTicker font=\"tick\">",
+        "<LEGACY clsid=KWWinFolders font=\"f\" image={00000009,00000002} listelement=\"x\">",
+        "<LEGACY clsid=KWWinTreeView rootfont=\"r\" image=\"gone:{00000009,00000002}:(0,0,8,8)\" "
+        "node=\"a:A:Root:last:gone\">",
+        "<LEGACY clsid=KWWinCombo font=\"c\" combodownarrowimage={00000009,00000002} listelement=\"x\">",
+    };
+    for (const std::string& script : cases) {
+        cIKWWin* first = scripts.Run(script);
+        ASSERT_NE(first, nullptr) << script.substr(0, 200);
+        const std::string written = scripts.Write(first);
+        cIKWWin* second = scripts.Run(written);
+        ASSERT_NE(second, nullptr) << written.substr(0, 400);
+        const std::string again = scripts.Write(second);
+        size_t at = 0;
+        while (at < again.size() && at < written.size() && again[at] == written[at])
+            ++at;
+        EXPECT_EQ(again.size(), written.size()) << script.substr(0, 200);
+        EXPECT_EQ(at, written.size()) << script.substr(0, 200) << "\nfirst written: "
+                                      << written.substr(at > 40 ? at - 40 : 0, 200)
+                                      << "\nwritten again: " << again.substr(at > 40 ? at - 40 : 0, 200);
     }
 }
 
