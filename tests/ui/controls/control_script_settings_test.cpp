@@ -186,8 +186,8 @@ TEST_F(ControlScriptSettings, OddFontsImagesAndTextsReadBackTheSame) {
         "<LEGACY clsid=KWWinSpinner font=\"spin\" image={00000009,00000002}>",
         "<LEGACY clsid=KWWinTextTicker font=\"tick\">",
         "<LEGACY clsid=KWWinFolders font=\"f\" image={00000009,00000002} listelement=\"x\">",
-        "<LEGACY clsid=KWWinTreeView rootfont=\"r\" image=\"gone:{00000009,00000002}:(0,0,8,8)\" "
-        "node=\"a:A:Root:last:gone\">",
+        ("<LEGACY clsid=KWWinTreeView rootfont=\"r\" image=\"gone:{00000009,00000002}:(0,0,8,8)\" "
+         "node=\"a:A:Root:last:gone\">"),
         "<LEGACY clsid=KWWinCombo font=\"c\" combodownarrowimage={00000009,00000002} listelement=\"x\">",
     };
     for (const std::string& script : cases) {
@@ -204,6 +204,72 @@ TEST_F(ControlScriptSettings, OddFontsImagesAndTextsReadBackTheSame) {
         EXPECT_EQ(at, written.size()) << script.substr(0, 200) << "\nfirst written: "
                                       << written.substr(at > 40 ? at - 40 : 0, 200)
                                       << "\nwritten again: " << again.substr(at > 40 ? at - 40 : 0, 200);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Words repeated, missing their values or given values of the wrong type or at the ends of the
+// range: the control takes what it can and what it writes of itself reads back the same.
+TEST_F(ControlScriptSettings, RepeatedMissingAndMistypedValuesReadBackTheSame) {
+    const char* cases[] = {
+        "<LEGACY clsid=KWWinText id=1 id=2 caption=\"a\" caption=\"b\" area=(1,1,2,2) area=(3,3,4,4)>",
+        "<LEGACY clsid=KWWinText id=\"7\" area=5 fillcolor=(300,-1,99999999999) caption=5 align=\"center\">",
+        "<LEGACY clsid=KWWinBtn style style=toggle style=label toggle gutters=(1,2) tipflag=\"x\">",
+        "<LEGACY clsid=KWWinSlider minmaxvalue=(2147483647,-2147483648) initvalue=-2147483648 direction>",
+        "<LEGACY clsid=KWWinScrollbar minmaxvalue=(0) linepagecount=(4294967295,0) initvalue=99>",
+        "<LEGACY clsid=KWWinSpinner minmax=(10,-10) initvalue=99 stepsize=0 digits=sideways>",
+        "<LEGACY clsid=KWWinListBox initselection=99 listelement listelement=5 listelement=\"a\">",
+        "<LEGACY clsid=KWWinCombo initselection=-1 listelement=\"a\" listelement=\"a\">",
+        ("<LEGACY clsid=KWWinOptGrp option=\"1:One:0::\" option=\"1:Again:0::\" optionmoveto=\"9:(1,1)\" "
+         "optionsetsize=\"1:(-5,-5)\" initselection=1>"),
+        "<LEGACY clsid=KWWinLineInput charlimit=0 initvalue=\"too long for the limit\" selection=(9,2)>",
+        "<LEGACY clsid=KWWinTextEdit maxtext=3 initvalue=\"abcdef\" insertindex=99 maxundo=-1>",
+        "<LEGACY clsid=KWWinBMP image=\"{00000001,00000002}\" imagerect=(8,8,0,0) alpha=-5>",
+        "<LEGACY clsid=KWWinTreeView node=\"a:A:nowhere:last:\" node=\"a:Twice:Root:first:\" node=\"::::\">",
+        "<LEGACY clsid=KWWinFileBrowser filter=\"\" filter=\":::\" defaultselectiontype=7>",
+        "<LEGACY clsid=KWWinGen blttype=5 userdata=-1 gutters=(1)>",
+        "<LEGACY clsid=KWWinOutline node=(1) node=(2,2) style=flat style=flat>",
+        "<LEGACY clsid=KWWinFlatRect style=sunken style=raised colorleft=(1,2)>",
+    };
+    for (const char* script : cases) {
+        cIKWWin* first = scripts.Run(script);
+        ASSERT_NE(first, nullptr) << script;
+        const std::string written = scripts.Write(first);
+        cIKWWin* second = scripts.Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(scripts.Write(second), written) << script;
+    }
+}
+
+// A script with every control kind, nested, cut short at every byte: each piece builds what it
+// can or nothing, and letting its set go takes down whatever it made.
+TEST_F(ControlScriptSettings, AScriptCutShortAtEveryByteLeavesNoWindowBehind) {
+    const std::string script =
+        "<LEGACY clsid=KWWinGen id=1 area=(0,0,200,150) image={00000001,00000002} caption=\"Panel\">\n"
+        "<children>\n"
+        "<LEGACY clsid=KWWinText id=2 area=(2,2,60,14) caption=\"Text\" font=3 align=center>\n"
+        "<LEGACY clsid=KWWinBtn id=3 area=(2,20,60,34) style=toggle image={00000001,00000002}>\n"
+        "<LEGACY clsid=KWWinListBox id=4 area=(2,40,60,80) listelement=\"a\" listelement=\"b\">\n"
+        "<LEGACY clsid=KWWinOptGrp id=5 area=(70,2,140,60) option=\"1:One:0:{00000001,00000002}:(0,0,16,8)\">\n"
+        "<children><LEGACY clsid=KWWinSlider id=6 area=(0,0,50,10) minmaxvalue=(0,9) initvalue=4></children>\n"
+        "<LEGACY clsid=KWWinTreeView id=7 area=(70,70,140,140) node=\"a:A:Root:last:\">\n"
+        "<LEGACY clsid=KWWinLineInput id=8 area=(150,2,198,14) initvalue=\"in\">\n"
+        "<LEGACY clsid=KWWinSpinner id=9 area=(150,20,198,34) minmax=(0,5)>\n"
+        "</children>\n";
+    cIKWWin* main = manager->GetMainWindow();
+    const uint32 before = main->GetChildCount();
+    for (size_t n = 0; n <= script.size(); ++n) {
+        const std::string piece = script.substr(0, n);
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(piece.c_str()));
+        if (set != nullptr) {
+            manager->Plot();
+            set->Release();
+        }
+        ASSERT_EQ(main->GetChildCount(), before) << n;
+        ASSERT_EQ(scripts.service->ParentDepth(), 0u) << n;
     }
 }
 
