@@ -233,6 +233,11 @@ TEST_F(ControlScriptSettings, RepeatedMissingAndMistypedValuesReadBackTheSame) {
         "<LEGACY clsid=KWWinGen blttype=5 userdata=-1 gutters=(1)>",
         "<LEGACY clsid=KWWinOutline node=(1) node=(2,2) style=flat style=flat>",
         "<LEGACY clsid=KWWinFlatRect style=sunken style=raised colorleft=(1,2)>",
+        // A class and an interface that do not belong together, a class that does not exist.
+        "<LEGACY clsid=KWWinText iid=IKWWinBtn caption=\"t\" style=toggle font=3>",
+        "<LEGACY clsid=KWWinBtn iid=IKWWinSlider minmaxvalue=(1,2) caption=\"b\">",
+        "<LEGACY clsid=0x12345678 iid=IKWWinListBox listelement=\"x\">",
+        "<LEGACY clsid=0x12345678 iid=0x87654321 caption=\"nobody\">",
     };
     for (const char* script : cases) {
         cIKWWin* first = scripts.Run(script);
