@@ -1,14 +1,17 @@
 // Every standard control read from a window tag that sets nearly all of its words, with odd values
 // (negative and huge numbers, bytes that are not UTF-8, names for fonts, images), written back: the
 // written text reads into a control that writes the same text again, and the settings the tag gave
-// are among what is written.
+// are among what is written. So do words repeated or mistyped, classes and interfaces that do not
+// match, and controls a program made in code; a script cut short anywhere leaves no window behind.
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "framework/object/kw_com.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "scripted_windows.h"
 #include "ui/fakes/fixed_font.h"
+#include "ui/script/legacy/script_classes.h"
 
 namespace {
 
@@ -275,6 +278,48 @@ TEST_F(ControlScriptSettings, AScriptCutShortAtEveryByteLeavesNoWindowBehind) {
         }
         ASSERT_EQ(main->GetChildCount(), before) << n;
         ASSERT_EQ(scripts.service->ParentDepth(), 0u) << n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Controls a program made by class id, without a script: the writer finds each one's class from
+// the interfaces it answers, and the text reads back into a control of that class.
+TEST_F(ControlScriptSettings, ControlsMadeInCodeAreWrittenAsTheirOwnClass) {
+    using namespace nKWScriptClasses;
+    const std::pair<uint32, const char*> classes[] = {
+        {kFlatRectClass, "KWWinFlatRect"},   {kTextClass, "KWWinText"},
+        {kTextEditClass, "KWWinTextEdit"},   {kListBoxClass, "KWWinListBox"},
+        {kLineInputClass, "KWWinLineInput"}, {kComboClass, "KWWinCombo"},
+        {kButtonClass, "KWWinBtn"},          {kBMPClass, "KWWinBMP"},
+        {kScrollbarClass, "KWWinScrollbar"}, {kSliderClass, "KWWinSlider"},
+        {kOptGrpClass, "KWWinOptGrp"},       {kSpinnerClass, "KWWinSpinner"},
+        {kOutlineClass, "KWWinOutline"},     {kTextTickerClass, "KWWinTextTicker"},
+        {kGenClass, "KWWinGen"},             {kFileBrowserClass, "KWWinFileBrowser"},
+        {kTreeViewClass, "KWWinTreeView"},   {kFoldersClass, "KWWinFolders"},
+        {kGridClass, "KWWinGrid"},
+    };
+    cIKWWin* main = manager->GetMainWindow();
+    for (const auto& [clsid, name] : classes) {
+        void* out = nullptr;
+        if (!KWCOM()->GetClassObject(clsid, kIKWWinIID, &out) || out == nullptr) {
+            ADD_FAILURE() << name << " cannot be made";
+            continue;
+        }
+        cJNAutoRefCount<cIKWWin> window(static_cast<cIKWWin*>(out));
+        window->Release();
+        window->Init();
+        main->ChildAdd(window.get());
+        const std::string written = scripts.Write(window.get());
+        EXPECT_EQ(written.rfind(std::string("<LEGACY clsid=") + name + " iid=I" + name + " ", 0), 0u)
+            << written.substr(0, 120);
+        cIKWWin* copy = scripts.Run(written);
+        ASSERT_NE(copy, nullptr) << written;
+        EXPECT_EQ(scripts.Write(copy), written) << name;
+        main->ChildRemove(window.get());
+        window->Shutdown();
     }
 }
 
