@@ -125,11 +125,37 @@ void cVXLua::DropNodeTables(uint32 start) {
     mRegistry->VisitBreadthFirst(start, &DropNodeTable, &drop);
 }
 
+struct cVXLua::tNotification {
+    cVXLua* self;
+    cIVX9GameDataRegistry* registry;
+    cIVX9GameDataRegistry::eNotficationType type;
+    uint32 id;
+};
+
+int cVXLua::MirrorProtected(lua_State* L) {
+    const auto* notification = static_cast<const tNotification*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    notification->self->Mirror(L, notification->registry, notification->type, notification->id);
+    return 0;
+}
+
 void cVXLua::OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry,
                                             cIVX9GameDataRegistry::eNotficationType type, uint32 id) {
     lua_State* L = GetContext();
     if (L == nullptr || registry == nullptr || registry != mRegistry.get())
         return;
+    // The registry tells of a change from inside its own calls, often made by a script's action on
+    // another thread while this one runs nothing. An allocation that failed in the mirror (a script
+    // at its memory cap) would raise an error that nothing there catches, or that unwinds the
+    // registry's call half done: the mirror is updated by a protected call, and an entry it
+    // cannot make room for is left out of it.
+    tNotification notification{this, registry, type, id};
+    if (lua_cpcall(L, &MirrorProtected, &notification) != 0)
+        lua_pop(L, 1);
+}
+
+void cVXLua::Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                    uint32 id) {
     const int top = lua_gettop(L);
     if (!lua_checkstack(L, 8))
         return;
@@ -234,7 +260,7 @@ void cVXLua::ToVariant(lua_State* L, int index, cIKWVariant& out) {
     }
 }
 
-void cVXLua::PushVariant(lua_State* L, const cIKWVariant& value) {
+void cVXLua::PushVariant(lua_State* L, const cIKWVariant& value, cJNString& text) {
     const uint16 type = value.GetType();
     if (type == tagJNVariant::Bool) {
         lua_pushboolean(L, value.GetValBool() ? 1 : 0);
@@ -250,10 +276,46 @@ void cVXLua::PushVariant(lua_State* L, const cIKWVariant& value) {
             PushEntryTable(L, id);
         }
     } else {
-        cJNString text;
         value.GetValString(text);
         lua_pushlstring(L, text.Data(), text.Strlen());
     }
+}
+
+// The pushers run as protected calls while the call's objects are alive: any allocation of the
+// interpreter can fail and leave a function through the interpreter's error, past every C++
+// object alive, whose references and texts would then never be let go. What they push comes back
+// as the protected call's results once they succeed; when one fails, the caller lets its objects
+// go and passes the error on.
+struct cVXLua::tPushing {
+    cVXLua* self = nullptr;
+    const cIKWVariant* value = nullptr;
+    cIKWCommandParameterSet* output = nullptr;
+    cJNString text; // string values are read into this, so that the pushers hold nothing
+};
+
+int cVXLua::PushExchanged(lua_State* L) {
+    auto* pushing = static_cast<tPushing*>(lua_touserdata(L, 1));
+    pushing->self->PushVariant(L, *pushing->value, pushing->text);
+    return 1;
+}
+
+int cVXLua::PushCallResults(lua_State* L) {
+    auto* pushing = static_cast<tPushing*>(lua_touserdata(L, 1));
+    cIKWCommandParameterSet* output = pushing->output;
+    int pushed = 0;
+    for (uint32 p = output->GetFirstParameterID(); p != kKWCommandNoParameterID; p = output->GetNextParameterID(p)) {
+        if (p == kKWCommandStatusParameterID)
+            continue;
+        if (!lua_checkstack(L, 2))
+            break;
+        cIKWVariant* parameter = output->GetParameter(p);
+        if (parameter)
+            pushing->self->PushVariant(L, *parameter, pushing->text);
+        else
+            lua_pushnil(L);
+        ++pushed;
+    }
+    return pushed;
 }
 
 int cVXLua::GDRExchangeExtention(lua_State* L) {
@@ -265,18 +327,30 @@ int cVXLua::GDRExchangeExtention(lua_State* L) {
             lua_pushnil(L);
         return 1;
     }
-    cJNVariant value;
     if (top >= 1) {
+        cJNVariant value;
         self->ToVariant(L, 1, value);
         self->mRegistry->DoValueExchange(id, value, true);
         lua_pushvalue(L, top);
         return 1;
     }
-    if (!self->mRegistry->DoValueExchange(id, value, false)) {
-        lua_pushnil(L);
-        return 1;
+    lua_pushcfunction(L, &PushExchanged); // before the call holds anything
+    int raw = 0;
+    {
+        cJNVariant value;
+        if (!self->mRegistry->DoValueExchange(id, value, false)) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+            return 1;
+        }
+        tPushing pushing;
+        pushing.self = self;
+        pushing.value = &value;
+        lua_pushlightuserdata(L, &pushing);
+        raw = lua_pcall(L, 1, 1, 0);
     }
-    self->PushVariant(L, value);
+    if (raw != 0)
+        return lua_error(L);
     return 1;
 }
 
@@ -285,41 +359,38 @@ int cVXLua::GDRCallExtention(lua_State* L) {
     const uint32 id = EntryOfKey(lua_touserdata(L, lua_upvalueindex(2)));
     if (self == nullptr || !self->mRegistry || !self->mRegistry->IsValidEntry(id) || !self->mInput)
         return 0;
-    // An action may run scripts that call actions in turn: the outermost call uses the object's
-    // two sets, a call made while another is under way sets of its own, so that no action sees its
-    // arguments emptied or its results mixed with another's.
-    const bool nested = self->mCallDepth > 0;
-    cJNAutoRefCount<cIKWCommandParameterSet> input =
-        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mInput;
-    cJNAutoRefCount<cIKWCommandParameterSet> output =
-        nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mOutput;
-    cJNAutoRefCount<cIVX9GameDataRegistry> registry = self->mRegistry;
-    input->SetParameterCount(0);
-    output->SetParameterCount(0);
     const int top = lua_gettop(L);
-    cJNVariant value;
-    for (int i = 1; i <= top; ++i) {
-        self->ToVariant(L, i, value);
-        input->SetParameter(static_cast<uint32>(i - 1), value);
+    lua_pushcfunction(L, &PushCallResults); // before the call holds anything
+    int raw = 0;
+    {
+        // An action may run scripts that call actions in turn: the outermost call uses the
+        // object's two sets, a call made while another is under way sets of its own, so that no
+        // action sees its arguments emptied or its results mixed with another's.
+        const bool nested = self->mCallDepth > 0;
+        cJNAutoRefCount<cIKWCommandParameterSet> input =
+            nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mInput;
+        cJNAutoRefCount<cIKWCommandParameterSet> output =
+            nested ? cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet) : self->mOutput;
+        cJNAutoRefCount<cIVX9GameDataRegistry> registry = self->mRegistry;
+        input->SetParameterCount(0);
+        output->SetParameterCount(0);
+        cJNVariant value;
+        for (int i = 1; i <= top; ++i) {
+            self->ToVariant(L, i, value);
+            input->SetParameter(static_cast<uint32>(i - 1), value);
+        }
+        ++self->mCallDepth;
+        registry->DoValueCall(id, input, output);
+        --self->mCallDepth;
+        tPushing pushing;
+        pushing.self = self;
+        pushing.output = output;
+        lua_pushlightuserdata(L, &pushing);
+        raw = lua_pcall(L, 1, LUA_MULTRET, 0);
     }
-    ++self->mCallDepth;
-    registry->DoValueCall(id, input, output);
-    --self->mCallDepth;
-    lua_settop(L, 0);
-    int pushed = 0;
-    for (uint32 p = output->GetFirstParameterID(); p != kKWCommandNoParameterID; p = output->GetNextParameterID(p)) {
-        if (p == kKWCommandStatusParameterID)
-            continue;
-        if (!lua_checkstack(L, 2))
-            break;
-        cIKWVariant* parameter = output->GetParameter(p);
-        if (parameter)
-            self->PushVariant(L, *parameter);
-        else
-            lua_pushnil(L);
-        ++pushed;
-    }
-    return pushed;
+    if (raw != 0)
+        return lua_error(L);
+    return lua_gettop(L) - top;
 }
 
 int32 cVXLua::GetN(int32 index) {

@@ -212,8 +212,19 @@ private:
     static int GDRCallExtention(lua_State* L);
     // Converts the Lua value at `index` of L into a variant, and a variant into a pushed Lua value.
     void ToVariant(lua_State* L, int index, cIKWVariant& out);
-    void PushVariant(lua_State* L, const cIKWVariant& value);
+    // `text` holds a string value on its way (a pusher keeps nothing of its own).
+    void PushVariant(lua_State* L, const cIKWVariant& value, cJNString& text);
+    // The protected pushers of a value read and of an action's results.
+    struct tPushing;
+    static int PushExchanged(lua_State* L);
+    static int PushCallResults(lua_State* L);
     void PushEntryKey(lua_State* L, uint32 id);
+    // The mirror's update for one notification, run as a protected call (its light userdata a
+    // tNotification).
+    struct tNotification;
+    static int MirrorProtected(lua_State* L);
+    void Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                uint32 id);
     void DropNodeTables(uint32 start);
 
     bool mOpen = false;

@@ -2,7 +2,9 @@
 // from scripts, and the Lua-4 style helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_support.h"
@@ -279,3 +281,176 @@ TEST_F(VXLuaTest, ObjectModelFaces) {
 }
 
 } // namespace
+
+namespace vxluamemory {
+
+// An allocator that refuses one allocation, the n-th from when it is armed.
+struct FailingAllocator {
+    int64 countdown = -1; // < 0: disarmed
+    bool refused = false;
+    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+        auto* self = static_cast<FailingAllocator*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
+            self->refused = true;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+};
+
+bool LongText(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
+    if (set)
+        return false;
+    value.SetValString(cJNString(static_cast<std::string*>(data)->c_str()));
+    return true;
+}
+
+bool ManyTexts(void* data, cIKWCommandParameterSet*, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    const std::string& base = *static_cast<std::string*>(data);
+    for (uint32 i = 0; i < 30; ++i) {
+        cJNVariant text;
+        text.SetValString(cJNString((base + char('a' + i % 26)).c_str()));
+        out->SetParameter(i, i % 2 ? cJNVariant(double(i)) : text);
+    }
+    return true;
+}
+
+// A value read and an action called while the state runs out of memory at each allocation of the
+// call in turn: the call fails or succeeds, the stack is as the caller expects, and nothing the
+// call held is left behind (the leak check at exit: the parameter sets, the registry's reference,
+// the texts).
+TEST(VXLuaMemoryTest, ValuesAndActionsRunOutOfMemoryAtEachStepAndLeaveNothingBehind) {
+    std::string text(300, 'x');
+    std::string base(200, 'y'); // each entry has data of its own
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    const uint32 root = registry->GetRootNodeEntry();
+    registry->AddChildEntry(&text, "long", &LongText, root, 0, nullptr);
+    registry->AddChildEntry(&base, "many", &ManyTexts, root, 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    const struct {
+        const char* name;
+        int32 results;
+    } calls[] = {{"long", 1}, {"many", 30}};
+    int refusals = 0;
+    for (const auto& call : calls) {
+        ASSERT_EQ(main->DoString((std::string("assert(vx9game.") + call.name + ")").c_str()), kLua5StatusOK);
+        for (int64 step = 0; step < 400; ++step) {
+            main->SetTop(0);
+            main->GetGlobal("vx9game");
+            main->PushString(call.name);
+            main->GetTable(-2);
+            main->Remove(1);
+            allocator.refused = false;
+            allocator.countdown = step;
+            const int32 status = main->CallProtected(0, -1, 0, false);
+            allocator.countdown = -1;
+            if (status == kLua5StatusOK) {
+                EXPECT_EQ(main->GetTop(), call.results) << call.name << " " << step;
+            } else {
+                EXPECT_TRUE(allocator.refused) << call.name << " " << step;
+                EXPECT_TRUE(status == kLua5StatusMemory || status == kLua5StatusRunTime) << status;
+                ASSERT_EQ(main->GetTop(), 1) << call.name << " " << step;
+                EXPECT_STREQ(main->ToString(-1), "not enough memory") << call.name << " " << step;
+            }
+            if (!allocator.refused)
+                break;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 2);
+    main->SetTop(0);
+    lua->Close();
+    lua->Release();
+    registry->Release();
+}
+
+// What the growing action adds each time: a node and a value under it, with names of their own.
+struct Growth {
+    cVX9GameDataRegistry* registry;
+    std::vector<cJNUnknown*> nodes;
+    std::vector<std::string> data; // one distinct data pointer per value
+    int added = 0;
+};
+
+bool Grow(void* data, cIKWCommandParameterSet*, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    auto* growth = static_cast<Growth*>(data);
+    auto* node = new cJNUnknown;
+    node->AddRef();
+    growth->nodes.push_back(node);
+    const std::string name = "node_with_a_longer_name_" + std::to_string(growth->added);
+    const uint32 id = growth->registry->AddChildEntry(node, name.c_str(), growth->registry->GetRootNodeEntry(), 0,
+                                                      nullptr);
+    growth->data.reserve(1000);
+    growth->data.push_back(name);
+    growth->registry->AddChildEntry(&growth->data.back(), ("value_" + name).c_str(), &LongText, id, 0, nullptr);
+    ++growth->added;
+    out->SetParameter(0, cJNVariant(int32(growth->added)));
+    return true;
+}
+
+// An action that adds entries to the registry, called from a script thread while the state runs
+// out of memory at each allocation in turn: the script's call fails or succeeds, the game goes
+// on, and the mirror holds whole tables for the entries it holds.
+TEST(VXLuaMemoryTest, EntriesAddedByAScriptsActionAsMemoryRunsOut) {
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    Growth growth;
+    growth.registry = registry;
+    registry->AddChildEntry(&growth, "grow", &Grow, registry->GetRootNodeEntry(), 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    ASSERT_EQ(main->DoString("function viaThread() "
+                             "  local t = coroutine.create(function() return vx9game.grow() end) "
+                             "  return coroutine.resume(t) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int64 step = 0; step < 200; ++step) {
+            main->SetTop(0);
+            main->GetGlobal("viaThread");
+            allocator.refused = false;
+            allocator.countdown = step;
+            main->CallProtected(0, 0, 0, true);
+            allocator.countdown = -1;
+            EXPECT_EQ(main->GetTop(), 0);
+            if (!allocator.refused)
+                break;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 40);
+    // Every node the mirror holds is a table that links its entry; every value a function.
+    ASSERT_EQ(main->DoString("for k, v in pairs(vx9game) do "
+                             "  if type(k) == 'string' and k:find('^node_') then "
+                             "    assert(type(v) == 'table' and v._e, k) "
+                             "    local f = v['value_' .. k] "
+                             "    if f then assert(type(f) == 'function') f() end "
+                             "  end "
+                             "end"),
+              kLua5StatusOK);
+    lua->Close();
+    lua->Release();
+    registry->Release();
+    for (cJNUnknown* node : growth.nodes)
+        node->Release();
+}
+
+} // namespace vxluamemory

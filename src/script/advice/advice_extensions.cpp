@@ -1,12 +1,14 @@
 // The advice script functions (the first 38 entries of the extension list). They never raise a
 // Lua error: bad arguments and absent services give the failure result of each function.
 #include <cmath>
+#include <cstring>
 
 #include "framework/messages/vx9_message2.h"
 #include "script/advice/advice_script_host.h"
 #include "script/advice/lua_extension_list.h"
 #include "script/lua/kw_lua5.h"
 #include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_support.h"
 #include "script/resources/vx_lua_help.h"
 #include "script/resources/vx_lua_resource_scripts.h"
@@ -62,15 +64,38 @@ cIVX9AdviceSubject* SubjectAt(lua_State* L, int position) {
     return static_cast<cIVX9AdviceSubject*>(thread->ToUserTag(position));
 }
 
-// A new text object of the text tag; nil without the advisor system's tag.
-int PushTextObject(lua_State* L, const cJNString& text) {
+// Pushes an empty block of userdata carrying `tag`, for the object the caller makes next and
+// stores with Hold. Every allocation that can fail here leaves the function through the
+// interpreter's error, past any C++ object alive; so the block and its tag come first, while
+// nothing exists that could be left behind. Null, with nothing pushed, when the tag did not take.
+void* PushHolder(lua_State* L, int32 tag) {
+    nsKWLua5CompatWithLua4::lua_PushUserTag(L, nullptr, tag);
+    if (nsKWLua5CompatWithLua4::lua_GetTag(L, -1) != tag) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    return lua_touserdata(L, -1);
+}
+
+void Hold(void* block, void* pointer) {
+    std::memcpy(block, &pointer, sizeof pointer);
+}
+
+// A new text object of the text tag holding the ordinance's text; nil without the advisor
+// system's tag or the text.
+int PushOrdinanceText(lua_State* L, uint32 id, bool description) {
     const int32 textTag = Host().GetDataTag(1);
-    cIKWLua5Thread* thread = KWLua5ThreadOf(L);
-    if (textTag < 1 || thread == nullptr)
+    void* block = textTag < 1 ? nullptr : PushHolder(L, textTag);
+    if (block == nullptr)
         return PushNil(L);
-    auto* held = new cJNString(text);
+    auto* held = new cJNString;
     held->AddRef();
-    thread->PushUserTag(held, textTag);
+    if (!Host().GetOrdinanceText(id, description, *held)) {
+        held->Release();
+        lua_pop(L, 1);
+        return PushNil(L);
+    }
+    Hold(block, held);
     return 1;
 }
 
@@ -94,6 +119,13 @@ bool TrendArguments(lua_State* L, uint32& record, uint32& months, uint32& today)
     return Host().GetToday(today);
 }
 
+// The day `months` months of 30 days before today: day 0 when that lies before the first day,
+// rather than a day that wrapped round into the future.
+uint32 MonthsBefore(uint32 today, uint32 months) {
+    const uint64 back = uint64(30) * months;
+    return back >= today ? 0 : today - static_cast<uint32>(back);
+}
+
 int LUAExtension_advice_info(lua_State*) {
     cJNString advisor, title;
     if (!Host().GetContextAdviceInfo(advisor, title))
@@ -107,7 +139,7 @@ int LUAExtension_trend_value(lua_State* L) {
     uint32 record = 0, months = 0, today = 0;
     double value = 0;
     if (!TrendArguments(L, record, months, today) ||
-        !Host().GetHistoryPoint(record, today - 30u * months, value))
+        !Host().GetHistoryPoint(record, MonthsBefore(today, months), value))
         return PushNumber(L, 0);
     return PushNumber(L, value);
 }
@@ -116,7 +148,7 @@ int LUAExtension_trend_slope(lua_State* L) {
     uint32 record = 0, months = 0, today = 0;
     double slope = 0;
     if (!TrendArguments(L, record, months, today) ||
-        !Host().GetHistoryTrend(record, today - 30u * months, today, slope))
+        !Host().GetHistoryTrend(record, MonthsBefore(today, months), today, slope))
         return PushNumber(L, 0);
     const float angle = static_cast<float>(std::atan(slope));
     return PushNumber(L, angle * 63.66183f);
@@ -198,10 +230,9 @@ int LUAExtension_ordinance_is_available(lua_State* L) {
 
 int OrdinanceText(lua_State* L, bool description) {
     uint32 id = 0;
-    cJNString text;
-    if (!OrdinanceId(L, id) || !Host().GetOrdinanceText(id, description, text))
+    if (!OrdinanceId(L, id))
         return PushNil(L);
-    return PushTextObject(L, text);
+    return PushOrdinanceText(L, id, description);
 }
 
 int LUAExtension_ordinance_name(lua_State* L) {
@@ -260,17 +291,19 @@ int LUAExtension_retire_advice(lua_State*) {
 }
 
 int LUAExtension_advice_subject(lua_State* L) {
-    cIKWLua5Thread* thread = KWLua5ThreadOf(L);
     const int32 subjectTag = Host().GetDataTag(0);
     cIVX9AdviceSubject* subject = Host().GetContextEventSubject();
-    cIVX9AdviceSubject* clone = nullptr;
-    if (thread && subjectTag > 0 && subject && subject->Clone(&clone) && clone) {
-        thread->PushUserTag(clone, subjectTag);
-        return 1;
+    if (subjectTag > 0 && subject != nullptr) {
+        if (void* block = PushHolder(L, subjectTag)) {
+            cIVX9AdviceSubject* clone = nullptr;
+            if (subject->Clone(&clone) && clone) {
+                Hold(block, clone);
+                return 1;
+            }
+            lua_pop(L, 1);
+        }
     }
-    if (thread == nullptr)
-        return PushNil(L);
-    thread->PushUserTag(nullptr, 0);
+    nsKWLua5CompatWithLua4::lua_PushUserTag(L, nullptr, 0);
     return 1;
 }
 

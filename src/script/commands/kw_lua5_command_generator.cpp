@@ -198,7 +198,63 @@ int cKWLua5CommandGenerator::command_lua_extension(lua_State* L) {
     return generator->Execute(L, index);
 }
 
+namespace {
+
+// What the results pusher is handed: the call's status and outputs, and the text a string result is
+// read into, so that the pusher itself holds nothing.
+struct tPushing {
+    int32 status = 0;
+    cIKWCommandParameterSet* output = nullptr;
+    cJNString text;
+};
+
+// Pushes the status and then the outputs in id order; the pushing is the light userdata at 1.
+int PushResults(lua_State* L) {
+    auto* pushing = static_cast<tPushing*>(lua_touserdata(L, 1));
+    cIKWCommandParameterSet* output = pushing->output;
+    lua_pushnumber(L, pushing->status);
+    int pushed = 1;
+    for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
+        if (id == kKWCommandStatusParameterID)
+            continue;
+        if (!lua_checkstack(L, 2))
+            break;
+        cIKWVariant* parameter = output->GetParameter(id);
+        if (parameter == nullptr) {
+            lua_pushnil(L);
+        } else {
+            const uint16 type = parameter->GetType();
+            if (type == tagJNVariant::Bool) {
+                lua_pushboolean(L, parameter->GetValBool() ? 1 : 0);
+            } else if (type >= 2 && type <= 14) {
+                lua_pushnumber(L, parameter->GetValFloat64());
+            } else {
+                parameter->GetValString(pushing->text);
+                lua_pushlstring(L, pushing->text.Data(), pushing->text.Strlen());
+            }
+        }
+        ++pushed;
+    }
+    return pushed;
+}
+
+} // namespace
+
 int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
+    // Any allocation of the interpreter can fail and leave this function through the interpreter's
+    // error, past every C++ object alive, whose references and texts would then never be let go.
+    // So the results are pushed by a protected call, made while the call's objects are alive, and
+    // its results are this function's; when it fails, the error is passed on once those objects
+    // have gone. The pusher is made before the call holds anything.
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &PushResults);
+    // The generator may be gone once Call returns (a command's script may have let it go).
+    if (Call(L, slot, top) != 0)
+        return lua_error(L); // the pusher's error, an allocation that failed
+    return lua_gettop(L) - top;
+}
+
+int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top) {
     // The sets and the server are held for the call: a command may run scripts that re-initialise
     // or shut down this generator, or that call commands in turn. The outermost call uses the two
     // shared sets, a call made while another is under way sets of its own, so that no command sees
@@ -213,7 +269,6 @@ int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
     const uint32 command = mSlots[slot].id;
     input->SetParameterCount(0);
     output->SetParameterCount(0);
-    const int top = lua_gettop(L);
     cJNVariant value;
     for (int i = 1; i <= top; ++i) {
         switch (lua_type(L, i)) {
@@ -236,32 +291,10 @@ int cKWLua5CommandGenerator::Execute(lua_State* L, uint32 slot) {
         input->SetParameter(static_cast<uint32>(i - 1), value);
     }
     ++mCallDepth;
-    const int32 status = server->ExecuteCommand(command, input, output);
+    tPushing pushing;
+    pushing.status = server->ExecuteCommand(command, input, output);
     --mCallDepth;
-    lua_settop(L, 0);
-    lua_pushnumber(L, status);
-    int pushed = 1;
-    for (uint32 id = output->GetFirstParameterID(); id != kKWCommandNoParameterID; id = output->GetNextParameterID(id)) {
-        if (id == kKWCommandStatusParameterID)
-            continue;
-        if (!lua_checkstack(L, 2))
-            break;
-        cIKWVariant* parameter = output->GetParameter(id);
-        if (parameter == nullptr) {
-            lua_pushnil(L);
-        } else {
-            const uint16 type = parameter->GetType();
-            if (type == tagJNVariant::Bool) {
-                lua_pushboolean(L, parameter->GetValBool() ? 1 : 0);
-            } else if (type >= 2 && type <= 14) {
-                lua_pushnumber(L, parameter->GetValFloat64());
-            } else {
-                cJNString text;
-                parameter->GetValString(text);
-                lua_pushlstring(L, text.Data(), text.Strlen());
-            }
-        }
-        ++pushed;
-    }
-    return pushed;
+    pushing.output = output;
+    lua_pushlightuserdata(L, &pushing);
+    return lua_pcall(L, 1, LUA_MULTRET, 0);
 }

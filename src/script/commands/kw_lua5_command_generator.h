@@ -62,6 +62,10 @@ public:
 
 private:
     int Execute(lua_State* L, uint32 slot);
+    // Runs the command with the arguments 1 … top and pushes its results by a protected call of
+    // the pusher at top + 1, whose results take its place; the interpreter's status of that call
+    // (its error on top when not 0).
+    int Call(lua_State* L, uint32 slot, int top);
 
     uint32 mRefCount = 0;
     cJNAutoRefCount<cIKWLua5Thread> mThread;

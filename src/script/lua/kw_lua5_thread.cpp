@@ -42,9 +42,27 @@ bool cKWLua5Thread::QueryInterface(uint32 iid, void** out) {
     return cJNUnknown::QueryInterface(iid, out);
 }
 
+namespace {
+
+int RegisterAlert(lua_State* L) {
+    lua_pushstring(L, "_ALERT");
+    lua_pushcfunction(L, &alert_lua_extension);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    return 0;
+}
+
+} // namespace
+
 bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
     if (thread == nullptr)
         return false;
+    // A new thread runs nothing, so nothing would catch an error raised on it: an allocation that
+    // failed here (a script at its memory cap making a thread) would end the game. The
+    // registration runs protected, and a thread it fails for is not made.
+    if (lua_cpcall(thread, &RegisterAlert, nullptr) != 0) {
+        lua_pop(thread, 1);
+        return false;
+    }
     if (state)
         state->AddRef();
     if (mpState)
@@ -55,9 +73,6 @@ bool cKWLua5Thread::OnCreate(cIKWLua5* state, lua_State* thread, int32 id) {
     mpLua = thread;
     mpGuard = cKWLua5Guard::Of(thread);
     mID = id;
-    lua_pushstring(mpLua, "_ALERT");
-    lua_pushcfunction(mpLua, &alert_lua_extension);
-    lua_rawset(mpLua, LUA_GLOBALSINDEX);
     return true;
 }
 

@@ -319,7 +319,18 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
         return -1;
     lua_State* co = lua_newthread(creator);
     lua_insert(creator, -2);
-    lua_xmove(creator, co, 1); // the function moves over; the thread object stays as an anchor
+    lua_xmove(creator, co, 1); // the function moves over
+    // The thread is anchored in the Lua registry before anything names it: the anchor's
+    // allocation can fail and leave through the interpreter's error, and a record made before
+    // would name a thread the collector then frees.
+    lua_pushlightuserdata(creator, co);
+    lua_insert(creator, -2);
+    lua_rawset(creator, LUA_REGISTRYINDEX);
+    const auto unanchor = [creator, co] {
+        lua_pushlightuserdata(creator, co);
+        lua_pushnil(creator);
+        lua_rawset(creator, LUA_REGISTRYINDEX);
+    };
     cIKWLua5Thread* wrapper = MakeWrapper(clsid);
     int32 parentId = -1;
     if (flags & kParented) {
@@ -327,14 +338,14 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
         if (Find(parentId) == nullptr) {
             if (wrapper)
                 wrapper->Release();
-            lua_pop(creator, 1);
+            unanchor();
             return -1;
         }
     }
     if (wrapper == nullptr || !wrapper->OnCreate(mpOwner, co, mNextID)) {
         if (wrapper)
             wrapper->Release();
-        lua_pop(creator, 1);
+        unanchor();
         return -1;
     }
     const int32 id = mNextID++;
@@ -349,9 +360,6 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
     }
     mThreads[id] = std::move(record);
     KWLua5SetThreadOf(co, wrapper); // the creation reference becomes the registry's
-    lua_pushlightuserdata(creator, co);
-    lua_insert(creator, -2);
-    lua_rawset(creator, LUA_REGISTRYINDEX);
     return id;
 }
 
@@ -410,6 +418,33 @@ bool cThreadRegistry::DestroyThread(lua_State* caller, int32 id) {
     return true;
 }
 
+namespace {
+
+struct tGrowth {
+    int slots;
+    bool grown;
+};
+
+int GrowStack(lua_State* L) {
+    auto* growth = static_cast<tGrowth*>(lua_touserdata(L, 1));
+    growth->grown = lua_checkstack(L, growth->slots) != 0;
+    return 0;
+}
+
+// Room for `slots` more values on a thread that is not running. Nothing would catch an error
+// raised on such a thread, so an allocation that failed there (a script at its memory cap) would
+// end the game: the stack grows under a protected call. False when it cannot grow.
+bool GrowIdleStack(lua_State* L, int slots) {
+    tGrowth growth{slots, false};
+    if (lua_cpcall(L, &GrowStack, &growth) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return growth.grown;
+}
+
+} // namespace
+
 int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
     cThread* record = Find(id);
     if (record == nullptr) {
@@ -450,7 +485,7 @@ int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
     lua_rawget(caller, LUA_REGISTRYINDEX);
     const int anchor = lua_gettop(caller) - n;
     lua_insert(caller, anchor);
-    if (!lua_checkstack(co, n + LUA_MINSTACK)) {
+    if (!GrowIdleStack(co, n + LUA_MINSTACK)) {
         lua_settop(caller, anchor - 1);
         lua_pushstring(caller, "stack overflow");
         return kLua5StatusMemory;

@@ -232,10 +232,12 @@ int LUAExtension_dofile_from_resource(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    const std::string name = lua_tostring(L, top);
+    // The global is read before the name is copied: a script's metamethods may raise from the
+    // lookup, past any object of this function.
     lua_getglobal(L, kCurrentGroupGlobal);
     const uint32 group = lua_isnumber(L, -1) ? ToUint32(lua_tonumber(L, -1)) : 0;
     lua_pop(L, 1);
+    const std::string name = lua_tostring(L, top);
     // The script object's stack is the main thread's; the result goes on this thread's.
     const int32 status = LoadResourceScript(script, group, name.c_str());
     if (status == 0)

@@ -187,14 +187,13 @@ int cKWLuaScriptServer::ScriptArgIndexEventHandler(lua_State* L) {
     return 1;
 }
 
-void cKWLuaScriptServer::SetUpThreadArguments(LuaThreadData& record) {
+void cKWLuaScriptServer::SetUpThreadArguments(LuaThreadData& record, const cJNCmdLine& words) {
     lua_State* L = mLua->AsIKWLua5Thread()->GetContext();
     const int top = lua_gettop(L);
     lua_pushlightuserdata(L, record.thread.get());
     lua_newtable(L);
     lua_pushlstring(L, record.name.Data(), record.name.Strlen());
     lua_rawseti(L, -2, 0);
-    cJNCmdLine words(record.arguments.ToChar());
     int n = 0;
     for (int32 i = 0; i < words.argc(); ++i) {
         const char* word = words.argv(i);
@@ -256,6 +255,50 @@ int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, co
     return StartScript(text, name, arguments, false);
 }
 
+// What the protected part of a start is handed and hands back. It holds no object of its own: an
+// allocation that fails under it leaves through the interpreter's error.
+struct cKWLuaScriptServer::tStart {
+    cKWLuaScriptServer* server;
+    LuaThreadData* record;
+    const cJNCmdLine* words;
+    bool player;
+    int32 id = -1;
+    cIKWLua5Thread* thread = nullptr; // one reference while id >= 0
+    bool titled = false;
+    bool ready = false;
+};
+
+int cKWLuaScriptServer::StartProtected(lua_State* L) {
+    tStart& start = *static_cast<tStart*>(lua_touserdata(L, 1));
+    cKWLuaScriptServer& server = *start.server;
+    LuaThreadData& record = *start.record;
+    lua_settop(L, 0);
+    cIKWLua5Thread* main = server.mLua->AsIKWLua5Thread();
+    if (main->LoadBuffer(record.text.Data(), record.text.Strlen(), record.name.ToChar()) != kLua5StatusOK)
+        return 0;
+    // A player's chunk is titled in the player's environment: the sandboxed scripts must not
+    // find it, nor run it again.
+    record.titledForPlayer = start.player && KWLua5PushPlayerEnvironment(L);
+    if (!record.titledForPlayer)
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushlstring(L, record.title.Data(), record.title.Strlen());
+    lua_pushvalue(L, 1);
+    lua_rawset(L, -3);
+    lua_settop(L, 1);
+    start.titled = true;
+    start.id = server.mLua->CreateThread(&start.thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
+    if (start.id < 0)
+        return 0;
+    auto* state = dynamic_cast<cKWLua5*>(server.mLua.get());
+    // A player's script that cannot have its libraries does not run without them.
+    if (start.player && (state == nullptr || !state->SetThreadTrusted(start.id)))
+        return 0;
+    record.thread = start.thread;
+    server.SetUpThreadArguments(record, *start.words);
+    start.ready = true;
+    return 0;
+}
+
 int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const char* arguments, bool player) {
     if (!mLua || text == nullptr)
         return -1;
@@ -263,66 +306,42 @@ int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const 
     ++mScriptCounter;
     record->text = text;
     record->name = name ? name : "";
-    cIKWLua5Thread* main = mLua->AsIKWLua5Thread();
-    lua_State* L = main->GetContext();
-    const int top = lua_gettop(L);
-    int32 id = -1;
-    if (main->LoadBuffer(record->text.Data(), record->text.Strlen(), record->name.ToChar()) != kLua5StatusOK) {
-        lua_settop(L, top);
+    record->arguments = arguments ? arguments : "";
+    if (cJNFile::FileExists(record->name)) {
+        const cJNPath path(record->name);
+        const cJNString& file = path.GetFileName();
+        record->title.Sprintf("Main - \"%s\" - %d", file.ToChar(), static_cast<int>(mScriptCounter));
     } else {
-        cJNString title;
-        if (cJNFile::FileExists(record->name)) {
-            const cJNPath path(record->name);
-            const cJNString& file = path.GetFileName();
-            title.Sprintf("Main - \"%s\" - %d", file.ToChar(), static_cast<int>(mScriptCounter));
-        } else {
-            title.Sprintf("Main - \"%s\" - %d", record->name.ToChar(), static_cast<int>(mScriptCounter));
-        }
-        // A player's chunk is titled in the player's environment: the sandboxed scripts must not
-        // find it, nor run it again.
-        record->titledForPlayer = player && KWLua5PushPlayerEnvironment(L);
-        if (!record->titledForPlayer)
-            lua_pushvalue(L, LUA_GLOBALSINDEX);
-        lua_pushstring(L, title.ToChar());
-        lua_pushvalue(L, -3);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        record->title = title;
-        cIKWLua5Thread* thread = nullptr;
-        id = mLua->CreateThread(&thread, nsKWLua5ThreadLib::kKeep, kKWLua5ThreadCLSID);
-        lua_settop(L, top);
-        auto* state = dynamic_cast<cKWLua5*>(mLua.get());
-        if (id >= 0 && player && (state == nullptr || !state->SetThreadTrusted(id))) {
-            // A player's script that cannot have its libraries does not run without them.
-            thread->Release();
-            mLua->DestroyThread(id);
-            id = -1;
-            thread = nullptr;
-        }
-        if (id >= 0 && mScripts.count(id) == 0) {
-            record->thread = thread;
-            thread->Release();
-            thread->SetUserContext(record.get());
-            mLastCreatedID = id;
-            record->arguments = arguments ? arguments : "";
-            SetUpThreadArguments(*record);
-            record->active = true;
-            // The line hook for auto-yield; count events (the budget, which the thread took over
-            // from the main thread unless it is the player's) pass through it.
-            lua_State* co = thread->GetContext();
-            lua_sethook(co, &LuaYieldHook, LUA_MASKLINE | (lua_gethookmask(co) & LUA_MASKCOUNT), kKWLua5HookEvery);
-            mScripts[id] = std::move(record);
-        } else {
-            if (thread) {
-                mLua->DestroyThread(id);
-                thread->Release();
-            }
-            DropChunkTitle(L, record->title, record->titledForPlayer);
-            id = -1;
-        }
+        record->title.Sprintf("Main - \"%s\" - %d", record->name.ToChar(), static_cast<int>(mScriptCounter));
     }
-    if (id < 0)
+    const cJNCmdLine words(record->arguments.ToChar());
+    lua_State* L = mLua->AsIKWLua5Thread()->GetContext();
+    // The state's work runs protected: a command of a running script may start this one, with the
+    // main thread not running anything that would catch an error raised on it, and an allocation
+    // that failed there (a script at its memory cap) would end the game.
+    tStart start{this, record.get(), &words, player};
+    if (lua_cpcall(L, &StartProtected, &start) != 0)
+        lua_pop(L, 1);
+    const int32 id = start.id;
+    if (!start.ready || mScripts.count(id) != 0) {
+        record->thread = nullptr;
+        if (start.thread) {
+            mLua->DestroyThread(id);
+            start.thread->Release();
+        }
+        if (start.titled)
+            DropChunkTitle(L, record->title, record->titledForPlayer);
         return -1;
+    }
+    start.thread->Release();
+    start.thread->SetUserContext(record.get());
+    mLastCreatedID = id;
+    record->active = true;
+    // The line hook for auto-yield; count events (the budget, which the thread took over from the
+    // main thread unless it is the player's) pass through it.
+    lua_State* co = start.thread->GetContext();
+    lua_sethook(co, &LuaYieldHook, LUA_MASKLINE | (lua_gethookmask(co) & LUA_MASKCOUNT), kKWLua5HookEvery);
+    mScripts[id] = std::move(record);
     Post(kMsgLuaScriptStarted, id, 0);
     return id;
 }

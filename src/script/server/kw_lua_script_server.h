@@ -22,6 +22,7 @@
 #include "util/text/jn_string.h"
 
 class cIKWLua5CommandGenerator;
+class cJNCmdLine;
 
 inline constexpr uint32 kKWLuaScriptServerServiceID = 0x4BD10133;
 inline constexpr int32 kKWLuaScriptServerPriority = -999999;
@@ -177,10 +178,14 @@ private:
                                          bool& changed);
     bool ShouldBreak(LuaThreadData& record);
     void FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record);
-    void SetUpThreadArguments(LuaThreadData& record);
+    void SetUpThreadArguments(LuaThreadData& record, const cJNCmdLine& words);
     void SetUpArgGlobal();
     // RunScriptString and RunPlayerScriptFile: a player's script gets the player's environment.
     int32 StartScript(const char* text, const char* name, const char* arguments, bool player);
+    // The part of a start that works on the state, run as a protected call (its light userdata a
+    // tStart).
+    struct tStart;
+    static int StartProtected(lua_State* L);
 
     static int ScriptArgIndexEventHandler(lua_State* L);
     static void LuaYieldHook(lua_State* L, lua_Debug* ar);

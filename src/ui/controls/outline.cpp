@@ -180,12 +180,19 @@ void cKWWinOutline::crossings_of_row(int32 y, std::vector<int32>& row) const {
     for (int64 i = 0; i < n; ++i) {
         const cJNPoint v = at(i), w = at(i + 1), u = at(i - 1), z = at(i + 2);
         if (v.y == y && w.y == y) {
+            // A flat top or bottom: its first corner here, its last from the edge that leaves it
+            // (the smaller of the two ends would be that last corner twice for one running left).
             if ((u.y < y && z.y < y) || (u.y > y && z.y > y))
-                row.push_back(std::min(v.x, w.x));
+                row.push_back(v.x);
         } else if (w.y == y) {
             continue;
         } else if (v.y == y) {
             row.push_back(v.x);
+            // A corner pointing up or down (both its neighbours on one side of the row) is where
+            // the fill begins and ends at once: counted once, it would pair the crossings after it
+            // wrongly, filling the gap between two peaks or leaving one beside a notch's tip.
+            if (u.y != y && (u.y < y) == (w.y < y))
+                row.push_back(v.x);
         } else if ((v.y < y && w.y < y) || (v.y > y && w.y > y)) {
             continue;
         } else {

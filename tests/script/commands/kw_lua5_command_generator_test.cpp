@@ -1,6 +1,9 @@
 // Every command of the command server as a function of "vx9app", with its result values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "../script_server_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
@@ -211,3 +214,93 @@ TEST_F(LuaCommandGeneratorTest, EveryCommandOfTheServerIsAFunction) {
 }
 
 } // namespace
+
+namespace commandmemory {
+
+// An allocator that refuses one allocation, the n-th from when it is armed.
+struct FailingAllocator {
+    int64 countdown = -1; // < 0: disarmed
+    bool refused = false;
+    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+        auto* self = static_cast<FailingAllocator*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
+            self->refused = true;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+};
+
+using CommandsOutOfMemoryTest = cmdtest::CommandServerTest;
+
+// A command whose results are many and long, called while the state runs out of memory at each
+// allocation of the call in turn: the call fails with the memory status or succeeds, the stack is
+// as the caller expects, and nothing the call held is left behind (the leak check at exit: the
+// parameter sets, the generator's own reference).
+TEST_F(CommandsOutOfMemoryTest, ACallRunsOutOfMemoryAtEachStepAndLeavesNothingBehind) {
+    handler.onCommand = [](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        for (uint32 i = 0; i < 40; ++i) {
+            cJNVariant text;
+            text.SetValString(cJNString(std::string(100 + i, char('a' + i % 26)).c_str()));
+            out->SetParameter(i, i % 3 == 0 ? text : cJNVariant(double(i)));
+        }
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kOutputs, "Outputs");
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    auto* generator = new cKWLua5CommandGenerator;
+    generator->AddRef();
+    ASSERT_TRUE(generator->Init(server, state, "vx9app"));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    int refusals = 0;
+    for (int64 step = 0; step < 400; ++step) {
+        main->SetTop(0);
+        main->GetGlobal("vx9app");
+        main->PushString("Outputs");
+        main->GetTable(-2);
+        main->Remove(1);
+        main->PushString("an argument");
+        allocator.refused = false;
+        allocator.countdown = step;
+        const int32 status = main->CallProtected(1, -1, 0, false);
+        allocator.countdown = -1;
+        if (!allocator.refused) {
+            EXPECT_EQ(status, kLua5StatusOK);
+            EXPECT_EQ(main->GetTop(), 41) << "the status and the forty results";
+            break;
+        }
+        ++refusals;
+        if (status == kLua5StatusOK) {
+            EXPECT_EQ(main->GetTop(), 41) << step;
+            continue;
+        }
+        // Refused while the results were gathered, the error comes back from the command as a
+        // run-time error; refused by the interpreter itself, as a memory error. Either way it
+        // says what happened.
+        EXPECT_TRUE(status == kLua5StatusMemory || status == kLua5StatusRunTime) << step << ": " << status;
+        ASSERT_EQ(main->GetTop(), 1) << step;
+        EXPECT_STREQ(main->ToString(-1), "not enough memory") << step;
+    }
+    EXPECT_GT(refusals, 2);
+    main->SetTop(0);
+    // A call that does not run out still works.
+    ASSERT_EQ(main->DoString("n = select('#', vx9app.Outputs())"), kLua5StatusOK);
+    main->GetGlobal("n");
+    EXPECT_EQ(main->ToNumber(-1), 41);
+    main->SetTop(0);
+    generator->Shutdown();
+    generator->Release();
+    state->Close();
+    state->Release();
+}
+
+} // namespace commandmemory

@@ -2,6 +2,11 @@
 // scripts can.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "../lua_test_support.h"
 
 namespace {
@@ -112,3 +117,68 @@ TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
 }
 
 } // namespace
+
+namespace loadfilememory {
+
+// An allocator that refuses one allocation, the n-th from when it is armed.
+struct FailingAllocator {
+    int64 countdown = -1; // < 0: disarmed
+    bool refused = false;
+    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+        auto* self = static_cast<FailingAllocator*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
+            self->refused = true;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+};
+
+// The player's loadfile and dofile, run out of memory at each allocation in turn: each call
+// fails or gives the chunk, and the file's text read for it is not left behind (the leak check at
+// exit).
+TEST(PlayerLoadFileMemoryTest, LoadFileAndDoFileRunOutOfMemoryAtEachStep) {
+    const std::string path = luatest::TempFolder() + "/loadfile_memory_test.lua";
+    {
+        std::ofstream file(path);
+        file << "-- " << std::string(400, 'x') << "\nloaded = (loaded or 0) + 1\nreturn 7\n";
+    }
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetTrusted(true);
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    int refusals = 0;
+    for (const char* function : {"loadfile", "dofile"}) {
+        for (int64 step = 0; step < 200; ++step) {
+            main->SetTop(0);
+            main->GetGlobal(function);
+            main->PushString(path.c_str());
+            allocator.refused = false;
+            allocator.countdown = step;
+            const int32 status = main->CallProtected(1, 1, 0, true);
+            allocator.countdown = -1;
+            EXPECT_TRUE(status == kLua5StatusOK || allocator.refused) << function << " " << step;
+            EXPECT_EQ(main->GetTop(), status == kLua5StatusOK ? 1 : 0) << function << " " << step;
+            if (!allocator.refused) {
+                EXPECT_EQ(main->Type(-1), std::string(function) == "dofile" ? LUA_TNUMBER : LUA_TFUNCTION);
+                break;
+            }
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 4);
+    main->SetTop(0);
+    state->Close();
+    state->Release();
+    std::remove(path.c_str());
+}
+
+} // namespace loadfilememory

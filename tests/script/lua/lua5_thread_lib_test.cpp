@@ -1,6 +1,8 @@
 // Script threads: ids, parents and children, resume rules, destruction, and the host's side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "../lua_test_support.h"
 #include "script/lua/lua5_thread_lib.h"
 
@@ -325,3 +327,73 @@ TEST_F(ScriptThreadTest, ARunningThreadDestroyedByItsChildRunsOnWithoutItsRecord
     EXPECT_EQ(Eval("coroutine.valid(a) or coroutine.valid(b)"), "false");
     EXPECT_EQ(Eval("coroutine.create(function() end)"), std::to_string(std::stoi(Global("b")) + 1));
 }
+
+namespace threadmemory {
+
+// An allocator that refuses one allocation, the n-th from when it is armed.
+struct FailingAllocator {
+    int64 countdown = -1; // < 0: disarmed
+    bool refused = false;
+    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
+        auto* self = static_cast<FailingAllocator*>(context);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
+            self->refused = true;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+};
+
+// Threads made and resumed while the state runs out of memory at each allocation in
+// turn, over enough threads that the tables holding them grow on the way: every call fails or
+// succeeds, every thread the registry names is whole (a full collection, then every id resumed
+// and its status read), and the state closes cleanly.
+TEST(ScriptThreadMemoryTest, ThreadsMadeAndResumedAsMemoryRunsOutAtEachStep) {
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    // The first resume hands over more values than a new thread has room for.
+    ASSERT_EQ(main->DoString("many = {} for i = 1, 60 do many[i] = i end "
+                             "function make() "
+                             "  local t = coroutine.create(function(...) coroutine.yield(...) return ... end, 'L') "
+                             "  coroutine.resume(t, unpack(many)) return t end "
+                             "function finish(t) coroutine.resume(t) coroutine.resume(t) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int round = 0; round < 70; ++round) {
+        for (const char* call : {"make", "finish"}) {
+            for (int64 step = 0; step < 100; ++step) {
+                main->SetTop(0);
+                main->GetGlobal(call);
+                main->PushNumber(round + 1);
+                allocator.refused = false;
+                allocator.countdown = step;
+                const int32 status = main->CallProtected(1, 0, 0, true);
+                allocator.countdown = -1;
+                EXPECT_TRUE(status == kLua5StatusOK || allocator.refused) << call << " " << round << " " << step;
+                EXPECT_EQ(main->GetTop(), 0);
+                if (!allocator.refused)
+                    break;
+                ++refusals;
+            }
+        }
+    }
+    EXPECT_GT(refusals, 100);
+    // Whatever the registry still names must be a live thread.
+    ASSERT_EQ(main->DoString("collectgarbage('collect') "
+                             "for id = 1, 2000 do if coroutine.valid(id) then coroutine.status(id) "
+                             "coroutine.resume(id) coroutine.destroy(id) end end"),
+              kLua5StatusOK);
+    state->Close();
+    state->Release();
+}
+
+} // namespace threadmemory

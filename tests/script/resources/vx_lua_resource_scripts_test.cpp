@@ -163,4 +163,16 @@ TEST_F(ResourceScriptTest, ScriptsLoadTheirSiblingsAndPrintNothing) {
               kLua5StatusRunTime);
 }
 
+// The group global is read by the script's own rules, so a script whose globals raise on a missing
+// name fails with its own error; the name it gave is not left behind (the leak check at exit).
+TEST_F(ResourceScriptTest, AScriptWhoseGlobalsRaiseFailsWithItsOwnError) {
+    segment->mRecords[ScriptKey("a_sibling_with_a_long_name")] = Bytes("sibling = 'loaded'");
+    ASSERT_EQ(lua->DoString("setmetatable(_G, {__index = function(_, k) error('no global ' .. k, 0) end})"),
+              kLua5StatusOK);
+    EXPECT_EQ(lua->DoString("local ok, message = pcall(_dofile_from_resource, 'folder/a_sibling_with_a_long_name.lua') "
+                            "result = tostring(ok) .. ': ' .. message"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("result"), std::string("false: no global ") + kCurrentGroupGlobal);
+}
+
 } // namespace

@@ -562,4 +562,38 @@ TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {
     EXPECT_EQ(scripts->GetLua()->AsIKWLua5Thread()->GetTop(), 0);
 }
 
+// A script whose command starts another script while the state is at its memory cap: each start
+// runs out at a later allocation than the one before. A start that runs out fails with -1 (or
+// succeeds), the game goes on, nothing is left behind (the leak check at exit), and the scripts
+// that did start run to their end.
+TEST_F(LuaScriptServerTest, AScriptStartedAtTheMemoryCapFailsAndTheGameGoesOn) {
+    constexpr uint32 kStart = 0x7C000001;
+    auto* state = dynamic_cast<cKWLua5*>(scripts->GetLua());
+    ASSERT_NE(state, nullptr);
+    const tKWLua5Limits roomy = state->GetLimits();
+    uint64 headroom = 0;
+    int started = 0, failed = 0;
+    handler.onCommand = [&](uint32, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        tKWLua5Limits tight = roomy;
+        tight.memoryBytes = state->GetMemoryInUse() + headroom;
+        headroom += 24;
+        state->SetLimits(tight);
+        const int32 id = scripts->RunScriptString("ran = (ran or 0) + 1", "a script with a name of some length",
+                                                  "-first -second:two third");
+        state->SetLimits(roomy);
+        (id > 0 ? started : failed) += 1;
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kStart, "StartAnother");
+    ASSERT_GT(Start("for i = 1, 400 do pcall(vx9app.StartAnother) end"), 0);
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_GT(failed, 10);
+    EXPECT_GT(started, 10);
+    EXPECT_EQ(Global("ran"), std::to_string(started));
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
 } // namespace

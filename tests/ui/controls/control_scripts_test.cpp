@@ -535,3 +535,30 @@ TEST_F(ControlScripts, TextsTheLanguageCannotHoldAreRefusedOrReadBackTheSame) {
         EXPECT_EQ(again.str(), text.str()) << c.name;
     }
 }
+
+namespace {
+
+// An ordinary group from a script: three options under a caption, in the script's area and
+// fitted to them. The buttons stand in one column, one under the other.
+TEST_F(ControlScripts, AScriptedOptionGroupStacksItsButtons) {
+    for (const char* fit : {"", " autofit=yes", " gutters=(6,6)", " autofilltype=automatic autofillsize=128"}) {
+        auto* group = Build<cKWWinOptGrp>(std::string("<LEGACY clsid=KWWinOptGrp area=(0,0,100,140) "
+                                                      "option=\"1:One:0::\" option=\"2:Two:0::\" "
+                                                      "option=\"3:Three:0::\"") +
+                                          fit + ">");
+        ASSERT_NE(group, nullptr) << fit;
+        cIKWWin* buttons[3] = {};
+        for (uint32 id = 1; id <= 3; ++id) {
+            buttons[id - 1] = group->GetChildWindowFromID(id);
+            ASSERT_NE(buttons[id - 1], nullptr) << id << fit;
+        }
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(buttons[i]->GetL(), buttons[0]->GetL()) << i << fit;
+            EXPECT_EQ(buttons[i]->GetT(), buttons[i - 1]->GetB()) << i << fit;
+        }
+        EXPECT_LE(buttons[2]->GetB(), group->GetH()) << "inside the group" << fit;
+        EXPECT_LE(buttons[0]->GetR(), group->GetW()) << "inside the group" << fit;
+    }
+}
+
+} // namespace

@@ -124,3 +124,23 @@ TEST_F(FlatRect, SizeModes) {
 }
 
 } // namespace
+
+namespace {
+
+// Resized to nothing, a rectangle with every side draws nothing, not even around it.
+TEST_F(FlatRect, ARectangleOfNoSizeDrawsNothing) {
+    rect->SetFillColor(uint8(0x40), uint8(0x40), uint8(0x40));
+    rect->SetOutlineFlags(0xf);
+    rect->SetOutlineColor(255, 0, 0);
+    for (const cJNRect& area : {cJNRect(100, 50, 100, 50), cJNRect(100, 50, 120, 50), cJNRect(100, 50, 100, 60)}) {
+        rect->SetArea(area);
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        for (int32 y = 45; y < 65; ++y)
+            for (int32 x = 95; x < 125; ++x)
+                ASSERT_EQ(Pixel(x, y), 0xff000000u) << x << "," << y << " for " << area.right - area.left << " x "
+                                                     << area.bottom - area.top;
+    }
+}
+
+} // namespace

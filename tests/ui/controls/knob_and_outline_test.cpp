@@ -3,6 +3,9 @@
 // direction, messages handed to the notification target), checked on the memory screen's pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/knob.h"
@@ -115,7 +118,7 @@ TEST_F(KnobAndOutline, APolygonIsStoredFromItsTopVertex) {
     outline->GetVertexBounds(bounds);
     EXPECT_EQ(bounds, cJNRect(0, 5, 10, 10));
     EXPECT_EQ(cJNRect(0, 0, outline->GetW(), outline->GetH()), cJNRect(0, 0, 10, 10));
-    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{5})) << "the apex row: one position, no fill";
+    EXPECT_EQ(outline->ScanLine(5), (std::vector<int32>{5, 5})) << "the apex row: the apex begins and ends it";
     EXPECT_EQ(outline->ScanLine(7), (std::vector<int32>{3, 7}));
     EXPECT_FALSE(outline->SetShapePoly(0, tri, true, true)) << "no points: nothing changes";
     EXPECT_FALSE(outline->SetShapePoly(-3, tri, false, false));
@@ -201,6 +204,115 @@ TEST_F(KnobAndOutline, MessagesGoToTheNotificationTarget) {
     click = Mouse(kMouseDownL, 3, 4, kFlagLeftButton);
     EXPECT_TRUE(outline->DoMessage(click));
     EXPECT_EQ(journal, (WinJournal{"parent downL 103,54"}));
+}
+
+} // namespace
+
+namespace {
+
+// Values that are not numbers, and a strip narrower than its frame count, neither upset the frame
+// chosen nor the paint.
+TEST_F(KnobAndOutline, AKnobGivenNoNumberOrTooManyFrames) {
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    auto* knob = new cKWWinKnob;
+    knob->SetArea(cJNRect(10, 10, 14, 14));
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetKnobImage(strip);
+    knob->SetFrameCount(8);
+    knob->SetValue(0.5f);
+    knob->SetValue(NAN);
+    EXPECT_FALSE(std::isnan(knob->GetValue())) << "the value stays a number";
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    knob->SetMinValue(NAN);
+    knob->SetValue(0.25f);
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    knob->SetMinValue(0.0f);
+    knob->SetMaxValue(NAN);
+    knob->SetValue(0.75f);
+    EXPECT_LT(knob->CurrentFrame(), 8u);
+    manager->Plot();
+    knob->SetMaxValue(1.0f);
+    knob->SetFrameCount(100); // frames of no width
+    knob->SetValue(1.0f);
+    EXPECT_EQ(knob->CurrentFrame(), 99u);
+    manager->Plot();
+}
+
+// The fill of polygons with corners that point up or down inside their height: two peaks (an "M")
+// fill nothing between them on the peaks' row, and a notch from the top (a "V" cut in) leaves no
+// gap in the row of its tip; a flat top is filled whichever way round it runs. Checked on the pixels
+// of a fill without edges.
+TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 60, 60));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    outline->SetColor(0, 0x20, 0x40, 0x60);
+    const uint32 fill = 0xff204060u, none = 0xff000000u;
+    const cJNPoint m[5] = {cJNPoint(0, 20), cJNPoint(6, 0), cJNPoint(12, 10), cJNPoint(18, 0), cJNPoint(24, 20)};
+    ASSERT_TRUE(outline->SetShapePoly(5, m, false, false));
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 x = 7; x < 18; ++x)
+        EXPECT_EQ(Pixel(20 + x, 20), none) << "between the peaks, x " << x;
+    EXPECT_EQ(Pixel(20 + 12, 20 + 15), fill) << "under the notch";
+    const cJNPoint v[5] = {cJNPoint(0, 0), cJNPoint(10, 10), cJNPoint(20, 0), cJNPoint(20, 20), cJNPoint(0, 20)};
+    ASSERT_TRUE(outline->SetShapePoly(5, v, false, false));
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 x : {2, 8, 12, 18})
+        EXPECT_EQ(Pixel(20 + x, 20 + 10), fill) << "the row of the notch's tip, x " << x;
+    EXPECT_EQ(Pixel(20 + 10, 20 + 5), none) << "inside the notch";
+    // A flat top is filled whichever way round the corners are given.
+    for (bool reversed : {false, true}) {
+        const cJNPoint square[4] = {cJNPoint(0, 0), cJNPoint(10, 0), cJNPoint(10, 10), cJNPoint(0, 10)};
+        cJNPoint p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = square[reversed ? 3 - i : i];
+        ASSERT_TRUE(outline->SetShapePoly(4, p, false, false));
+        EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{0, 10})) << reversed;
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(Pixel(20 + 5, 20), fill) << "the top row; reversed " << reversed;
+    }
+}
+
+// An outline sized to nothing draws nothing, whether rectangle or a filled polygon; one with
+// thousands of corners fills what it encloses.
+TEST_F(KnobAndOutline, OutlinesOfNoSizeAndOfThousandsOfCorners) {
+    auto* outline = new cKWWinOutline;
+    outline->SetArea(cJNRect(20, 20, 20, 20));
+    ASSERT_TRUE(parent->ChildAdd(outline));
+    outline->SetColor(0, 0x20, 0x40, 0x60);
+    outline->SetFlags(cKWWinOutline::kFill | cKWWinOutline::kRaised);
+    manager->Plot();
+    const cJNPoint tri[3] = {cJNPoint(0, 0), cJNPoint(10, 10), cJNPoint(0, 10)};
+    outline->SetShapePoly(3, tri, false, false);
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill | cKWWinOutline::kRaised);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 y = 15; y < 35; ++y)
+        for (int32 x = 15; x < 35; ++x)
+            ASSERT_EQ(Pixel(x, y), 0xff000000u) << x << "," << y;
+
+    // A circle of 4000 corners around (100, 100), radius 90.
+    std::vector<cJNPoint> circle;
+    for (int i = 0; i < 4000; ++i) {
+        const double a = 2 * M_PI * i / 4000;
+        circle.emplace_back(int32(100 + std::lround(90 * std::cos(a))), int32(100 + std::lround(90 * std::sin(a))));
+    }
+    outline->SetArea(cJNRect(20, 20, 220, 220));
+    ASSERT_TRUE(outline->SetShapePoly(int32(circle.size()), circle.data(), false, false));
+    EXPECT_EQ(outline->GetPolyCount(), 4000);
+    outline->SetFlags(cKWWinOutline::kPolygon | cKWWinOutline::kFill | cKWWinOutline::kFlat);
+    parent->InvalidateSelfAndParents();
+    manager->Plot();
+    for (int32 y = 20; y <= 180; y += 20)
+        EXPECT_EQ(outline->ScanLine(y).size() % 2, 0u) << "row " << y << " enters and leaves";
+    EXPECT_EQ(Pixel(20 + 100, 20 + 100), 0xff204060u) << "the centre";
+    EXPECT_EQ(Pixel(20 + 100, 20 + 12), 0xff204060u) << "near the top";
+    EXPECT_EQ(Pixel(20 + 5, 20 + 5), 0xff000000u) << "outside, in the corner";
 }
 
 } // namespace

@@ -128,6 +128,13 @@ TEST_F(OptionGroup, ColoursAreHandedDownAndDisablingDisablesEveryButton) {
     EXPECT_TRUE(caption->GetWinTextFlag(cKWWinText::kFlagFontColors)) << "enabled again, the font's colour";
     b1->Release();
     EXPECT_FALSE(group->SetFontColor(5, 0));
+
+    // A button added to a disabled group is disabled with the others, and enabled with them.
+    group->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    ASSERT_TRUE(group->OptBtnAdd(3, cJNString("C"), 0, nullptr, nullptr));
+    EXPECT_FALSE(ButtonWindow(3)->IsEnabled());
+    group->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    EXPECT_TRUE(ButtonWindow(3)->IsEnabled());
 }
 
 TEST_F(OptionGroup, ClearingAColourTakesTheFontsOwnAndKeysGoToTheTarget) {
@@ -192,6 +199,143 @@ TEST_F(OptionGroup, AManualGroupKeepsItsButtonsWhereTheyArePut) {
     group->GetMinMaxInfo(limits);
     EXPECT_EQ(limits.left, 50 + 28 + 4);
     EXPECT_EQ(limits.top, 90 + 20 + 4);
+}
+
+} // namespace
+
+namespace {
+
+// An empty group: nothing to select, a size of its gutters, and a paint.
+TEST_F(OptionGroup, AGroupWithoutButtons) {
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    EXPECT_FALSE(group->SetValue(1));
+    EXPECT_FALSE(group->SetValue(0)) << "0 names no button";
+    EXPECT_EQ(group->GetValue(), 0);
+    cJNRect limits;
+    ASSERT_TRUE(group->GetMinMaxInfo(limits));
+    EXPECT_EQ(limits.left, 8);
+    EXPECT_EQ(limits.top, 8);
+    group->SetArea(cJNRect(10, 10, 10, 10));
+    EXPECT_EQ(group->GetW(), 8) << "no smaller than its minimum";
+    EXPECT_EQ(group->GetH(), 8);
+    manager->Plot();
+}
+
+// The caption's window id is the group's own: a button that took it before the caption was made
+// is not taken for the caption, and the caption deleted as if it were a button leaves the group
+// working with what it has.
+TEST_F(OptionGroup, TheCaptionsIdInOtherHands) {
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    const bool added = group->OptBtnAdd(Grp::kCaptionID, cJNString("B"), 0, nullptr, nullptr);
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, true);
+    group->SetCaption(cJNString("Zones"));
+    group->SetFontColor(0, 0xff00ff00u);
+    group->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    group->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    group->SetLabelFont(font);
+    group->AutoSize();
+    manager->Plot();
+    if (added) {
+        cIKWWinBtnControl* b = group->GetOptBtn(Grp::kCaptionID);
+        ASSERT_NE(b, nullptr) << "the button is still a button";
+        b->Release();
+    }
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+
+    // The caption deleted by its id, then everything that speaks to it.
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, true);
+    AddButtons(2);
+    group->OptBtnDelete(Grp::kCaptionID);
+    manager->ProcessPostedMessages();
+    group->SetCaption(cJNString("Roads"));
+    group->SetLabelFont(font);
+    group->SetFontColor(1, 0xff808080u);
+    group->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    group->SetArea(cJNRect(10, 10, 120, 150));
+    manager->Plot();
+    // Turning the caption off took the button that held its id; the group lists what it still has.
+    EXPECT_EQ(group->ButtonIDs(), (std::vector<uint32>{1, 2}));
+    for (uint32 id : group->ButtonIDs())
+        EXPECT_NE(ButtonWindow(id), nullptr) << id;
+}
+
+// A caption or a label font set after the group was made: the caption is fitted to its text, as it
+// is when the group is laid out, not left as large as the caption it replaced, and the buttons move
+// with it.
+TEST_F(OptionGroup, ACaptionSetLaterIsFittedToItsText) {
+    AddButtons(1);
+    cIKWWin* caption = group->GetChildWindowFromID(Grp::kCaptionID);
+    ASSERT_NE(caption, nullptr);
+    group->SetCaption(cJNString("Zones of the city"));
+    EXPECT_GE(caption->GetW(), 17 * 8) << "the whole text";
+    group->SetCaption(cJNString("Zones"));
+    EXPECT_LT(caption->GetW(), 17 * 8);
+    EXPECT_GE(caption->GetW(), 5 * 8);
+
+    // A taller label font: the buttons move down under the caption.
+    cJNAutoRefCount<uitest::FixedFont> big(new uitest::FixedFont(12, 30, 24));
+    group->SetLabelFont(big);
+    EXPECT_GE(caption->GetH(), 30);
+    EXPECT_GE(ButtonWindow(1)->GetT(), caption->GetB()) << "below the caption";
+}
+
+// The caption turned off and on again: the buttons move up into its room and back under it; and a
+// button deleted makes room for the next.
+TEST_F(OptionGroup, TheButtonsMoveWithTheCaptionAndEachOther) {
+    group->SetCaption(cJNString("Zones"));
+    AddButtons(2);
+    EXPECT_EQ(ButtonWindow(1)->GetT(), 4 + 20 + 4);
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, false);
+    Deliver();
+    EXPECT_EQ(group->GetChildWindowFromID(Grp::kCaptionID), nullptr);
+    EXPECT_EQ(ButtonWindow(1)->GetT(), 4) << "up at the gutter";
+    EXPECT_EQ(ButtonWindow(2)->GetT(), 4 + 20);
+    group->SetOptGrpFlag(Grp::kFlagMainCaption, true);
+    cIKWWin* caption = group->GetChildWindowFromID(Grp::kCaptionID);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetL(), 4);
+    EXPECT_EQ(caption->GetT(), 4);
+    EXPECT_GE(caption->GetW(), 5 * 8) << "the group's caption, fitted";
+    EXPECT_EQ(ButtonWindow(1)->GetT(), caption->GetB() + 4) << "under the caption again";
+    // A button deleted leaves no hole: the next closes up.
+    EXPECT_TRUE(group->OptBtnDelete(1));
+    Deliver();
+    EXPECT_EQ(ButtonWindow(2)->GetT(), caption->GetB() + 4);
+}
+
+// A click whose activation is still on its way when the button, or the whole group, goes.
+TEST_F(OptionGroup, AButtonOrItsGroupGoneBeforeTheClickArrives) {
+    AddButtons(3);
+    group->SetAutoFillType(0, 200);
+    group->AutoSize();
+    Deliver();
+    const cJNRect b2 = *ButtonWindow(2)->GetAreaAbsolute();
+    // Pressed, then deleted under the pointer, then released.
+    Route(Mouse(nKWWinMsg::kMouseMove, b2.left + 2, b2.top + 2));
+    Route(Mouse(nKWWinMsg::kMouseDownL, b2.left + 2, b2.top + 2, nKWWinMsg::kFlagLeftButton));
+    EXPECT_TRUE(group->OptBtnDelete(2));
+    Deliver();
+    Route(Mouse(nKWWinMsg::kMouseUpL, b2.left + 2, b2.top + 2));
+    Deliver();
+    EXPECT_EQ(group->GetValue(), 0) << "nothing chosen by a button that went";
+    EXPECT_EQ(group->ButtonIDs(), (std::vector<uint32>{1, 3}));
+
+    // Clicked, then the button deleted before its activation is delivered.
+    const cJNRect b3 = *ButtonWindow(3)->GetAreaAbsolute();
+    Click(b3.left + 2, b3.top + 2);
+    EXPECT_TRUE(group->OptBtnDelete(3));
+    Deliver();
+    EXPECT_NE(group->GetValue(), 3u) << "the value never names a button that went";
+    EXPECT_EQ(log->Values(Grp::kValueChanged), (std::vector<uint32>{}));
+
+    // Clicked, then the group closed before the activation is delivered.
+    const cJNRect b1 = *ButtonWindow(1)->GetAreaAbsolute();
+    Click(b1.left + 2, b1.top + 2);
+    log->ChildDelete(group);
+    group = nullptr;
+    Deliver();
+    Deliver();
+    EXPECT_EQ(log->Values(Grp::kValueChanged), (std::vector<uint32>{}));
 }
 
 } // namespace

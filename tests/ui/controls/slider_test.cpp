@@ -3,6 +3,7 @@
 // back, dragging past the ends, a track no longer than its thumb, and the four-cell image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <limits>
 
@@ -218,6 +219,123 @@ TEST_F(Slider, TracksAsLongAsTheCoordinateRange) {
     slider->ConvertCursorPositionToPercentage(p, 0, INT32_MAX);
     EXPECT_EQ(p, 1.0f);
     manager->Plot();
+}
+
+} // namespace
+
+namespace {
+
+// A target that closes the slider when told of a change, on each path that tells it: a value set
+// by the program, a press, a drag and the release.
+TEST_F(Slider, ATargetThatClosesTheSliderWhenTold) {
+    parent->ChildDelete(slider); // each pass makes its own
+    manager->ProcessPostedMessages();
+    enum Path { kSet, kPress, kMove, kRelease };
+    for (Path path : {kSet, kPress, kMove, kRelease}) {
+        journal.clear();
+        slider = Add(new cKWWinSlider, cJNRect(10, 10, 42, 106), parent);
+        slider->AddRef(); // to see it shut down, not freed under the test
+        const std::string wanted = path == kRelease ? kSliderDragEnded : kSliderChanged;
+        const bool afterPress = path == kMove || path == kRelease;
+        bool pressed = false;
+        parent->onMessage = [&](ProbeWin& p) {
+            if (journal.back() == wanted && (!afterPress || pressed))
+                p.ChildDelete(slider);
+        };
+        if (path == kSet) {
+            slider->SetValue(20);
+        } else {
+            Route(Mouse(kMouseDownL, 20, 10 + 80, kFlagLeftButton));
+            pressed = true;
+            Route(Mouse(kMouseMove, 20, 10 + 20, kFlagLeftButton));
+            Route(Mouse(kMouseUpL, 20, 10 + 20));
+        }
+        manager->ProcessPostedMessages();
+        parent->onMessage = nullptr;
+        EXPECT_EQ(slider->GetParentWin(), nullptr) << "closed; path " << path;
+        EXPECT_NE(manager->KWGetCapture(), slider) << path;
+        Route(Mouse(kMouseMove, 20, 50, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 20, 50));
+        slider->Release();
+    }
+}
+
+// A target that sets the value again while it is told of a change is refused: the change it is told
+// of stands, and it hears of it once.
+TEST_F(Slider, ATargetSettingTheValueWhileToldIsRefused) {
+    std::vector<bool> answers;
+    parent->onMessage = [&](ProbeWin&) {
+        if (journal.back() == kSliderChanged) {
+            answers.push_back(slider->SetValue(3));
+            answers.push_back(slider->SetPercentage(0.9f));
+        }
+    };
+    EXPECT_TRUE(slider->SetValue(20));
+    EXPECT_EQ(slider->GetValue(), 20);
+    Route(Mouse(kMouseDownL, 20, 10 + 64, kFlagLeftButton)); // the thumb centred on y 64: a quarter
+    Route(Mouse(kMouseUpL, 20, 10 + 64));
+    parent->onMessage = nullptr;
+    EXPECT_EQ(slider->GetValue(), 8);
+    EXPECT_EQ(Changes(), 2);
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(slider->SetValue(3)) << "told of nothing, the slider takes values again";
+}
+
+// Ranges given upside down or of no width keep the value inside what was given, on every path.
+TEST_F(Slider, UpsideDownAndEmptyRanges) {
+    struct Case {
+        int32 minimum, maximum;
+    };
+    for (const Case& c : {Case{10, 0}, Case{0, -10}, Case{INT32_MAX, INT32_MIN}, Case{7, 7}}) {
+        slider->SetMinimumValue(c.minimum);
+        slider->SetMaximumValue(c.maximum);
+        const int32 low = std::min(c.minimum, c.maximum), high = std::max(c.minimum, c.maximum);
+        for (int32 v : {INT32_MIN, -5, 0, 5, 12, INT32_MAX}) {
+            slider->SetValue(v);
+            EXPECT_GE(slider->GetValue(), low) << c.minimum << ".." << c.maximum << " set " << v;
+            EXPECT_LE(slider->GetValue(), high) << c.minimum << ".." << c.maximum << " set " << v;
+        }
+        for (int32 y : {-50, 58, 200}) {
+            Route(Mouse(kMouseDownL, 20, 10 + 48, kFlagLeftButton));
+            Route(Mouse(kMouseMove, 20, y, kFlagLeftButton));
+            Route(Mouse(kMouseUpL, 20, y));
+            EXPECT_GE(slider->GetValue(), low) << c.minimum << ".." << c.maximum << " dragged to " << y;
+            EXPECT_LE(slider->GetValue(), high) << c.minimum << ".." << c.maximum << " dragged to " << y;
+            EXPECT_GE(slider->GetThumbRect().top, 0);
+            EXPECT_LE(slider->GetThumbRect().bottom, 96);
+        }
+        // The wheel is not the slider's: it moves nothing.
+        const int32 before = slider->GetValue();
+        Route(Mouse(kMouseWheel, 20, 50, 0, 120));
+        Route(Mouse(kMouseWheel, 20, 50, 0, -120));
+        EXPECT_EQ(slider->GetValue(), before);
+    }
+}
+
+// An image too small for four cells leaves cells of no size; the slider still paints and drags.
+TEST_F(Slider, AnImageTooSmallForItsCells) {
+    struct Case {
+        uint32 direction;
+        uint32 w, h;
+    };
+    for (const Case& c : {Case{cKWWinSlider::kDirectionHorizontal, 3, 16}, Case{cKWWinSlider::kDirectionVertical, 16, 3},
+                          Case{cKWWinSlider::kDirectionHorizontal, 64, 1}}) {
+        cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+        ASSERT_TRUE(image->Init(c.w, c.h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+        slider->SetDirection(c.direction);
+        slider->SetArea(cJNRect(10, 10, 110, 110));
+        EXPECT_TRUE(slider->SetImage(image.get(), nullptr));
+        slider->SetArea(cJNRect(10, 10, 110, 110));
+        slider->SetValue(16);
+        manager->Plot();
+        Route(Mouse(kMouseDownL, 12, 12, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 100, 100, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 100, 100));
+        manager->Plot();
+        EXPECT_GE(slider->GetValue(), 0) << c.w << "x" << c.h;
+        EXPECT_LE(slider->GetValue(), 32) << c.w << "x" << c.h;
+        slider->SetImage(nullptr, nullptr);
+    }
 }
 
 } // namespace

@@ -74,6 +74,8 @@ bool cKWWinOptGrp::SetOptGrpFlag(uint32 mask, bool on) {
             create_main_caption();
         else if (cIKWWin* caption = GetChildWindowFromID(kCaptionID))
             ChildDelete(caption);
+        // The caption comes to its place and the buttons under it, or up into its room.
+        on_layout(GetW(), GetH());
     } else if (mask == kFlagFill || mask == kFlagOutline) {
         InvalidateSelfAndParents();
     }
@@ -125,6 +127,8 @@ bool cKWWinOptGrp::SetLabelFont(cIKWFont* font) {
         if (cIKWWinTextControl* caption = Caption()) {
             caption->SetFont(font);
             caption->FitWindowToText(false, false);
+            // The caption's new height moves the buttons under it.
+            on_layout(GetW(), GetH());
         }
     update_label_color();
     return true;
@@ -275,6 +279,9 @@ bool cKWWinOptGrp::OptBtnAdd(uint32 id, const cIKWString& caption, uint32, cIKWB
     window->SetCaption(caption);
     button->SetFont(mpButtonFont);
     button->SetBtnFlag(cKWWinBtn::kFlagCaption, GetOptGrpFlag(kFlagItemCaptions));
+    // Enabled with the group, as the buttons it has are: one added to a disabled group would look
+    // as if it could be chosen.
+    window->SetFlag(kWinFlagEnabled, IsEnabled());
     if (!ChildAdd(window))
         return false;
     mButtons.push_back(id);
@@ -292,6 +299,8 @@ bool cKWWinOptGrp::OptBtnDelete(uint32 id) {
     mButtons.erase(std::remove(mButtons.begin(), mButtons.end(), id), mButtons.end());
     if (mValue == id)
         mValue = 0;
+    // The buttons after it close up, as any later layout would have them.
+    on_layout(GetW(), GetH());
     InvalidateAllParents();
     return true;
 }
@@ -356,9 +365,14 @@ bool cKWWinOptGrp::GetAutoFillType(int32& type, int32& size) {
 }
 
 bool cKWWinOptGrp::SetCaption(const cIKWString& caption) {
-    if (cIKWWin* child = GetChildWindowFromID(kCaptionID))
+    cIKWWin* child = GetChildWindowFromID(kCaptionID);
+    if (child != nullptr)
         child->SetCaption(caption);
-    return cKWWin::SetCaption(caption);
+    const bool done = cKWWin::SetCaption(caption);
+    // The layout fits the caption to its new text; left alone it keeps the old text's width.
+    if (child != nullptr)
+        on_layout(GetW(), GetH());
+    return done;
 }
 
 uint32 cKWWinOptGrp::SetFlag(uint32 flag, bool on) {
@@ -460,6 +474,11 @@ bool cKWWinOptGrp::AutoSize() {
     cJNRect limits;
     if (!GetMinMaxInfo(limits))
         return false;
+    // An empty group is only brought up to its minimum, never shrunk to it: that would make its
+    // gutters the height its columns fill, and the buttons added next (a script adds them after
+    // Init, which fits the group) would each start a column, in a row outside the group.
+    if (mButtons.empty())
+        return SetSize(std::max(limits.left, GetW()), std::max(limits.top, GetH()));
     return SetSize(limits.left, limits.top);
 }
 

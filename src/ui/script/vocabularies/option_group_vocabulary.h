@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/script/vocabularies/vocabulary_support.h"
+#include "util/base/int32_range.h"
 
 namespace nKWOptGrpWords {
 inline constexpr uint32 kMainCaption = 0xf00, kItemCaption = 0xf01, kDrawFill = 0xf02, kLabelFont = 0xf03;
@@ -160,8 +161,14 @@ template <class tButton> struct tOptionWriter {
         cIKWWin* window = button->AsIKWWin();
         uint32 group = 0, instance = 0;
         nKWScriptWriter::GetKWWinImage(window, group, instance, 0);
+        // The button keeps the first frame of its strip; the entry names the whole strip, as the
+        // reader hands it to the button (8 frames for a radio-check button, 4 for a push or toggle
+        // button), so that the entry reads back as the same image area.
         cJNRect image;
         button->GetImageArea(image);
+        const uint32 style = button->GetStyle();
+        const int64 frames = style == 4 ? 8 : style == 2 || style == 3 ? 4 : 1;
+        image.right = JNSaturateToInt32(image.left + int64(image.Width()) * frames);
         cIKWString* caption = window->GetCaption();
         const std::string_view text =
             caption != nullptr ? std::string_view(caption->Data(), caption->Strlen()) : std::string_view();

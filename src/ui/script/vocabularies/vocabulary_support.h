@@ -121,9 +121,11 @@ inline bool ReadAutoFit(cIKWWin* window, const tKWScriptParams& params, uint32 k
 }
 
 // Writers' shared pieces.
+// A control's font style 0 is no font of its own: it draws with the default font, as with the default
+// font's id, which is not written either. Both read back as a control without a font key, style 0.
 inline void WriteFontStyle(cJNString& text, const char* key, uint32 fontId) {
     cJNString name;
-    if (GetKWWinFont(fontId, name))
+    if (fontId != 0 && GetKWWinFont(fontId, name))
         TagSymbol(text, key, name.ToChar());
 }
 // The window's recorded font; false when a name cannot be written (it holds a double quote).

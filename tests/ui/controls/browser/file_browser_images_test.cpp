@@ -152,3 +152,48 @@ TEST_F(FileBrowserImages, TheFolderListPulledDown) {
 }
 
 } // namespace
+
+namespace {
+
+// A strip from the control manager shorter than seven icons, or of another depth, and button
+// pictures of no size: every row icon is still 18 x 17 and nothing is read outside what was given.
+TEST_F(FileBrowserImages, AShortOrOddStripFromTheControlManager) {
+    struct Case {
+        uint32 width, height;
+        cKWBufferColorType::eColorType type;
+    };
+    for (const Case& c : {Case{2 * 18, 17, cKWBufferColorType::kColorTypeARGB8888},
+                          Case{7 * 18, 5, cKWBufferColorType::kColorTypeARGB8888},
+                          Case{7 * 18, 17, cKWBufferColorType::kColorTypeDefault16}, Case{1, 1, cKWBufferColorType::kColorTypeDefault16}}) {
+        cIKWBuffer* made = nullptr;
+        ASSERT_TRUE(nKWWinHost::Graphics().CreateBuffer(&made));
+        cJNAutoRefCount<cIKWBuffer> strip(made);
+        made->Release();
+        ASSERT_TRUE(strip->Init(c.width, c.height, MakeColorType(c.type)));
+        strip->Fill(strip->ConvertRGBValueToNative(10, 100, 50), nullptr);
+        controls->SetSystemBMP(0xa8963eea, strip.get());
+        cIKWBuffer* tiny = nullptr;
+        ASSERT_TRUE(nKWWinHost::Graphics().CreateBuffer(&tiny));
+        ASSERT_TRUE(tiny->Init(1, 1, MakeColorType(c.type)));
+        controls->SetSystemBMP(0x683db4e5, tiny);
+        controls->SetSystemBMP(0x683db4e6, tiny);
+        controls->SetSystemBMP(0x68963ed8, tiny);
+        tiny->Release();
+        cJNAutoRefCount<FB> browser(new FB);
+        TestFolder root;
+        root.MakeFolder("Saved cities");
+        browser->SetRootFolders({root.Path()});
+        Add(browser.get(), cJNRect(0, 0, 396, 236));
+        for (uint32 type = 0; type < 7; ++type) {
+            cIKWBuffer* icon = browser->Icon(type);
+            ASSERT_NE(icon, nullptr) << type;
+            EXPECT_EQ(icon->Width(), 18u) << type;
+            EXPECT_EQ(icon->Height(), 17u) << type;
+        }
+        manager->Plot();
+        Main()->ChildDelete(browser.get());
+        manager->ProcessPostedMessages();
+    }
+}
+
+} // namespace

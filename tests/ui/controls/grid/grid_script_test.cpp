@@ -96,3 +96,34 @@ TEST_F(GridScript, ACellInTheLastRowLeavesNoRowToAppendTo) {
 }
 
 } // namespace
+
+namespace {
+
+// Cells, columns and rows recorded from odd entries (texts with commas, formats, fonts by name or
+// number, indexes at the ends of the range, an entry given twice) write text that reads back the
+// same.
+TEST_F(GridScript, OddCellColumnAndRowEntriesReadBackTheSame) {
+    const char* cases[] = {
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"0,0,00040000,a,b,c\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"0,0,00041000,a,main9,1,2,3,4,5\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"0,0,00041000,x,nosuchfont,1\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"2,1,00000000,00000001,00000002\" "
+        "wingridcell=\"2,1,00040000,Twice\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"-1,-1,00040000,neg\" "
+        "wingridcell=\"99999,3,00040000,far\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcell=\"0,0,00040000,\" wingridcell=\"\" "
+        "wingridcell=\"1\">",
+        "<LEGACY clsid=KWWinGrid area=(0,0,100,100) wingridcol=\"0,5,-20\" wingridcol=\"0,5,30\" "
+        "wingridrow=\"4294967295,1,10\" wingridrow=\"x\">",
+    };
+    for (const char* script : cases) {
+        cIKWWin* first = Run(script);
+        ASSERT_NE(first, nullptr) << script;
+        const std::string written = Write(first);
+        cIKWWin* second = Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_EQ(Write(second), written) << script;
+    }
+}
+
+} // namespace

@@ -253,7 +253,10 @@ public:
     bool SetStyle(uint32 s, cIKWBuffer* image, const cJNRect* rect) {
         Note("SetStyle", s, image, rect);
         style = s;
+        // As the real button: it keeps the first frame of the strip it is given.
+        const int64 frames = s == 4 ? 8 : s == 2 || s == 3 ? 4 : 1;
         imageArea = rect != nullptr ? *rect : cJNRect();
+        imageArea.right = int32(imageArea.left + (int64(imageArea.right) - imageArea.left) / frames);
         return true;
     }
     bool GetImageArea(cJNRect& r) {
