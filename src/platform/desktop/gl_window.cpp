@@ -27,6 +27,9 @@ struct WindowState {
     int32 refreshRate = 0;
     int32 windowDepthBits = -1; // the depth size the window's visual was chosen with
     bool shown = false;         // a window made again for another visual is shown again
+    // The last size given from outside that the game asked back; the same one given again stays.
+    int32 undoneWidth = 0;
+    int32 undoneHeight = 0;
 };
 
 WindowState gState;
@@ -203,6 +206,7 @@ bool CreateMainWindow(const std::string& title, int32 display, int32 width, int3
     gState.fullScreen = fullScreen;
     gState.refreshRate = refreshRate;
     gState.shown = false;
+    gState.undoneWidth = gState.undoneHeight = 0;
     return MakeWindow(24, error);
 }
 
@@ -225,6 +229,7 @@ void SetMainWindowSize(int32 width, int32 height) {
         return;
     gState.width = width;
     gState.height = height;
+    gState.undoneWidth = gState.undoneHeight = 0;
     SDL_SetWindowSize(gState.window, width, height);
     const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
     SDL_SetWindowPosition(gState.window, position, position);
@@ -254,6 +259,17 @@ bool GetMainWindowSize(int32& width, int32& height) {
     width = w;
     height = h;
     return true;
+}
+
+void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height) {
+    if (!gState.window || gState.fullScreen || SDL_GetWindowID(gState.window) != windowId)
+        return;
+    if ((width == gState.width && height == gState.height) ||
+        (width == gState.undoneWidth && height == gState.undoneHeight))
+        return;
+    gState.undoneWidth = width;
+    gState.undoneHeight = height;
+    SDL_SetWindowSize(gState.window, gState.width, gState.height);
 }
 
 bool GetMainWindowRect(DisplayBounds& rect) {

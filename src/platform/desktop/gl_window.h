@@ -49,6 +49,13 @@ bool HasMainWindow();
 void SetMainWindowSize(int32 width, int32 height);
 // The main window's client size in pixels; false without a window.
 bool GetMainWindowSize(int32& width, int32& height);
+// Told of each size SDL reports for a window (the frame loop calls it). The main window has a fixed
+// size in a window, which the picture is drawn for and the mouse is placed by: a size given from
+// outside (a window manager that does not keep to a fixed size, a program that resizes other
+// windows) is asked back to the game's own. A window manager that gives the same outside size
+// again after that keeps it, so that the two do not ask each other without end. Full screen and
+// other windows are left alone.
+void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height);
 // The window's position on the desktop and its client size.
 bool GetMainWindowRect(DisplayBounds& rect);
 void ShowMainWindow();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/desktop/alerts.h"
+#include "platform/desktop/gl_window.h"
 #include "platform/loop/clock.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
@@ -205,9 +206,13 @@ InputState InputStateOfEvent(const SDL_Event& e, InputState s) {
 }
 
 // A window event tells which window the loop can wait on; a window that is gone no longer counts.
+// A size change goes to the main window's keeper of its size.
 void NoteWindow(const SDL_Event& e) {
-    if (e.type == SDL_WINDOWEVENT)
-        gWindowId = e.window.windowID;
+    if (e.type != SDL_WINDOWEVENT)
+        return;
+    gWindowId = e.window.windowID;
+    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        NoteWindowSizeChanged(e.window.windowID, e.window.data1, e.window.data2);
 }
 
 void Dispatch(const SDL_Event& e) {

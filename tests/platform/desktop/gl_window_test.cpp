@@ -1,14 +1,18 @@
 // The main window and its OpenGL context on SDL's offscreen video driver (Mesa's EGL, no display
 // server): a depth buffer the driver refuses falls back to 24 bits, then 16; a new window replaces
-// the old one and its context; calls without a window or with sizes that make none fail.
+// the old one and its context; calls without a window or with sizes that make none fail; a size
+// the window is given from outside is undone, once.
 #include "platform/desktop/gl_window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/desktop/display.h"
+#include "platform/loop/frame_loop.h"
 
 namespace {
 
@@ -34,6 +38,30 @@ protected:
 private:
     std::string mVideoDriver;
 };
+
+// The main window as SDL knows it, for acting on it as a window manager would.
+SDL_Window* MainSdlWindow() {
+    for (uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id);
+            window && platform::MainWindowTitle() == SDL_GetWindowTitle(window))
+            return window;
+    return nullptr;
+}
+
+// Hands the events waiting to the frame loop's handlers, as its passes do.
+void RunEventsWaiting() {
+    uint32 message = 0;
+    uintptr_t word1 = 0, word2 = 0;
+    for (int pass = 0; pass < 20; ++pass)
+        if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
+            break;
+}
+
+std::pair<int32, int32> MainWindowSize() {
+    int32 width = 0, height = 0;
+    platform::GetMainWindowSize(width, height);
+    return {width, height};
+}
 
 } // namespace
 
@@ -97,4 +125,35 @@ TEST_F(GLWindowTest, ANewMainWindowReplacesTheOldOneAndItsContext) {
     platform::DestroyMainWindow();
     EXPECT_FALSE(platform::HasGLContext());
     EXPECT_FALSE(platform::HasMainWindow());
+}
+
+// The window has a fixed size, which the game draws for and maps the mouse by. A window manager that
+// does not keep to it (or a program that resizes other windows) gets the game's size asked back;
+// one that insists on its size keeps it, without the two asking each other for ever. A size the
+// game gives itself stays.
+TEST_F(GLWindowTest, ASizeGivenFromOutsideIsAskedBackOnce) {
+    std::string error;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+    platform::ShowMainWindow();
+    SDL_Window* window = MainSdlWindow();
+    ASSERT_NE(window, nullptr);
+    RunEventsWaiting();
+
+    SDL_SetWindowSize(window, 400, 300);
+    RunEventsWaiting();
+    EXPECT_EQ(MainWindowSize(), std::make_pair(320, 240)) << "the outside size is undone";
+
+    SDL_SetWindowSize(window, 400, 300);
+    RunEventsWaiting();
+    SDL_SetWindowSize(window, 400, 300);
+    RunEventsWaiting();
+    EXPECT_EQ(MainWindowSize(), std::make_pair(400, 300)) << "a size insisted on is left";
+
+    SDL_SetWindowSize(window, 500, 360);
+    RunEventsWaiting();
+    EXPECT_EQ(MainWindowSize(), std::make_pair(320, 240)) << "another outside size is undone again";
+
+    platform::SetMainWindowSize(640, 480);
+    RunEventsWaiting();
+    EXPECT_EQ(MainWindowSize(), std::make_pair(640, 480)) << "the game's own size stays";
 }
