@@ -117,6 +117,20 @@ TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {
     EXPECT_FALSE(app->Quit()) << "a second quit does nothing";
 }
 
+// A save delivers what was posted before it first; a quit waiting there closes the city, and the
+// save then writes nothing and tells nothing.
+TEST_F(CityRequests, ASaveAfterAWaitingQuitSavesNothing) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    ASSERT_TRUE(app->RequestQuit(false, false));
+    EXPECT_FALSE(app->RequestSaveCity(true, false));
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    EXPECT_TRUE(windows.Dialogs().empty());
+}
+
 TEST_F(CityRequests, QuitWithoutSaveWritesNothing) {
     MakeCity();
     ASSERT_TRUE(app->RequestQuit(false, false));
