@@ -170,7 +170,8 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
     cJNString path;
     mpCity->GetCitySaveFilePath(path);
     const bool saved = SaveCity(path, saveFlag);
-    // A quit that the save's pump delivered has closed the city: nothing was saved, nor is told.
+    // Something the save delivered before it began has closed the city: nothing was saved, nor is
+    // told.
     if (mpCity == nullptr)
         return false;
 

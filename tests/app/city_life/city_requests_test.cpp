@@ -117,18 +117,22 @@ TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {
     EXPECT_FALSE(app->Quit()) << "a second quit does nothing";
 }
 
-// A save delivers what was posted before it first; a quit waiting there closes the city, and the
-// save then writes nothing and tells nothing.
-TEST_F(CityRequests, ASaveAfterAWaitingQuitSavesNothing) {
-    FakeWindows windows;
-    app->SetPopupDialogsEnabled(true);
+// A save delivers what was posted before it first, but a quit waiting there waits on: the city is
+// saved whole, and the quit comes after.
+TEST_F(CityRequests, AQuitWaitingWhenASaveBeginsComesAfterTheSave) {
     MakeCity();
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
     ASSERT_TRUE(app->RequestQuit(false, false));
-    EXPECT_FALSE(app->RequestSaveCity(true, false));
-    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_TRUE(app->RequestSaveCity(false, false));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_FALSE(fw->IsQuitRequested());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    Deliver();
     EXPECT_TRUE(fw->IsQuitRequested());
-    EXPECT_TRUE(FilesIn(regionsFolder).empty());
-    EXPECT_TRUE(windows.Dialogs().empty());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
 }
 
 TEST_F(CityRequests, QuitWithoutSaveWritesNothing) {
