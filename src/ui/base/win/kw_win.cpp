@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "framework/core/jn_service_accessors.h"
@@ -498,6 +499,12 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
                                     kWinFlagIgnoreMouse | kWinFlagPBuffPainted | kWinFlagPlotQueued;
     // Flags that hit tests read: a way down the tree remembered for the mouse may no longer hold.
     constexpr uint32 kHitFlags = kWinFlagVisible | kWinFlagEnabled | kWinFlagIgnoreMouse | kWinFlagMouseTrans;
+    // Hiding or disabling gives up the focus and the capture, and the windows told of it may close
+    // this one (a field whose edit ends by closing it): it stays until the change is made, and goes
+    // afterwards. A window being shut down is past that.
+    std::optional<cBusyScope> holding;
+    if (!on && (flag == kWinFlagVisible || flag == kWinFlagEnabled) && (mFlags & kWinFlagInit) != 0)
+        holding.emplace(this);
     const bool seenChange = (flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on;
     const bool showedBefore = shows_on_screen();
     if (seenChange)
@@ -577,6 +584,10 @@ void cKWWin::ShowWindow() {
 void cKWWin::HideWindow() {
     if (!IsVisible())
         return;
+    // Kept through the fade state below should the loss of the focus or the capture close it.
+    std::optional<cBusyScope> holding;
+    if ((mFlags & kWinFlagInit) != 0)
+        holding.emplace(this);
     SetFlag(kWinFlagVisible, false);
     if ((mFlags & kWinFlagFade) != 0)
         set_fade_state(255, 0);
