@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/data/jn_variant.h"
@@ -85,6 +86,157 @@ TEST_F(GoneMidway, AWindowClosingItselfAsItIsHiddenOrDisabledEndsCleanly) {
         Route(kMouseDownL, 5, 5);
         Press('a');
         manager->Plot();
+    }
+}
+
+// A drag's destination or source that closes a window as it hears a drag message (a slot that
+// closes its panel when an item is dropped on it, a source that closes as the drag enters a
+// slot): the drag goes on or ends without handing anything to the windows that went.
+TEST_F(GoneMidway, ADragWhoseWindowsCloseAsTheyHearItEndsCleanly) {
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
+    drags->Init();
+    struct Case {
+        const char* name;
+        uint32 kind;
+        bool sourceCloses;  // the source closes, else the destination
+        bool closesPanel;   // the destination's panel, else the closing window itself
+    };
+    const Case cases[] = {
+        {"slot closes itself on the drop", nKWDragMsg::kDrop, false, false},
+        {"slot closes its panel on the drop", nKWDragMsg::kDrop, false, true},
+        {"slot closes itself as the drag enters", nKWDragMsg::kEnter, false, false},
+        {"slot closes its panel as the drag enters", nKWDragMsg::kEnter, false, true},
+        {"slot closes itself as the drag moves", nKWDragMsg::kMove, false, false},
+        {"slot closes itself as the drag leaves", nKWDragMsg::kLeave, false, false},
+        {"source closes itself on the drop", nKWDragMsg::kDrop, true, false},
+        {"source closes itself as the drag shows", nKWDragMsg::kShown, true, false},
+        {"source closes the slot's panel as the drag enters", nKWDragMsg::kEnter, true, true},
+    };
+    for (const Case& c : cases) {
+        auto* source = Add<DragProbe>("source", {0, 0, 10, 10});
+        ProbeWin* panel = Add("panel", {20, 0, 60, 40});
+        auto* slot = Add<DragProbe>("slot", {5, 5, 30, 30}, panel);
+        drags->AddDropSourceProxy(source, true);
+        DragProbe* hearing = c.sourceCloses ? source : slot;
+        cIKWWin* closing = c.closesPanel ? static_cast<cIKWWin*>(panel) : hearing;
+        hearing->onKind = [&, closing](DragProbe&, uint32 kind) {
+            if (kind == c.kind && manager->IsWindowValid(closing))
+                manager->DestroyWindow(closing);
+        };
+        ClearJournal();
+        Route(kMouseDownL, 2, 2);
+        Route(kMouseMove, 3, 3);
+        Route(kMouseMove, 9, 9); // shows the drag
+        Route(kMouseMove, 30, 10); // enters the slot
+        Route(kMouseMove, 31, 11);
+        Route(kMouseMove, 55, 35); // leaves it for the panel
+        Route(kMouseMove, 31, 11);
+        Route(kMouseUpL, 31, 11);
+        manager->Plot();
+        EXPECT_FALSE(drags->IsDragging()) << c.name;
+        // Gone, or out of the tree and shut down (the proxy list holds a source until it is removed).
+        const bool closed = !manager->IsWindowValid(closing) ||
+                            (closing->GetParentWin() == nullptr && !closing->GetFlag(cIKWWin::kWinFlagInit));
+        EXPECT_TRUE(closed) << c.name;
+        Route(kMouseMove, 40, 10);
+        Route(kMouseDownL, 40, 10);
+        Route(kMouseUpL, 40, 10);
+        Press('a');
+        manager->Plot();
+        for (cIKWWin* w : {static_cast<cIKWWin*>(source), static_cast<cIKWWin*>(slot), static_cast<cIKWWin*>(panel)}) {
+            if (manager->IsWindowValid(w))
+                manager->DestroyWindow(w);
+        }
+        EXPECT_EQ(Main()->GetChildCount(), 0u) << c.name;
+    }
+    drags->Shutdown();
+}
+
+// A window moved to another panel while it holds the capture or the focus (a tab pulled from
+// one bar to another as it is pressed) gives both up, and the next input goes where the pointer
+// is, in the window's new place.
+TEST_F(GoneMidway, AWindowMovedToAnotherParentWhileItHoldsTheCaptureGivesItUp) {
+    ProbeWin* left = Add("left", {0, 0, 30, 30});
+    ProbeWin* right = Add("right", {30, 0, 60, 30});
+    ProbeWin* tab = Add("tab", {5, 5, 15, 15}, left);
+    tab->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "tab downL 2,2") {
+            self.KWSetCapture();
+            right->ChildAdd(&self);
+        }
+    };
+    Route(kMouseMove, 7, 7);
+    Route(kMouseDownL, 7, 7);
+    tab->onMessage = nullptr;
+    ASSERT_EQ(tab->GetParentWin(), right);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_NE(manager->KWGetFocus(), tab) << "the focus left with the move";
+    ClearJournal();
+    Route(kMouseMove, 37, 7);
+    Route(kMouseUpL, 37, 7);
+    EXPECT_TRUE(Said("tab move 2,2")) << "the tab hears the mouse where it now lies";
+    EXPECT_TRUE(Said("tab upL 2,2"));
+    Route(kMouseDownL, 37, 7);
+    EXPECT_EQ(manager->KWGetFocus(), tab);
+    // And moved from its own key handler while it has the focus: the key's unhandled notice
+    // climbs its new ancestors, or none, and nothing is handed to a window that went.
+    tab->handles = false;
+    tab->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "tab key 65")
+            left->ChildAdd(&self);
+    };
+    ClearJournal();
+    Press('A');
+    tab->onMessage = nullptr;
+    EXPECT_EQ(tab->GetParentWin(), left);
+    EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
+}
+
+// A field whose key handler closes its dialog (Escape in a line of a dialog): the key's unhandled
+// notice does not climb through the dialog that went.
+TEST_F(GoneMidway, AKeyWhoseHandlerClosesTheDialogEndsCleanly) {
+    auto* dialog = Add<PreviewProbeWin>("dialog", {0, 0, 40, 40});
+    auto* field = Add<PreviewProbeWin>("field", {5, 5, 30, 15}, dialog);
+    manager->KWSetFocus(field);
+    field->handles = false;
+    std::vector<std::string> late;
+    const auto noteLate = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit))
+            late.push_back(journal.back());
+    };
+    dialog->onMessage = noteLate;
+    field->onMessage = [&](ProbeWin& self) {
+        noteLate(self);
+        if (journal.back() == "field key 27")
+            manager->DestroyWindow(dialog);
+    };
+    ClearJournal();
+    Press(27);
+    EXPECT_TRUE(Said("dialog dies"));
+    EXPECT_TRUE(Said("field dies"));
+    EXPECT_TRUE(late.empty()) << late.front();
+    EXPECT_EQ(manager->KWGetFocus(), Main());
+}
+
+// A window with a private buffer sized to nothing in one direction or both, and back: it paints
+// again at its new size each time, into a buffer of that size.
+TEST_F(GoneMidway, ABufferedWindowSizedToNothingAndBackPaintsAgain) {
+    ProbeWin* panel = Add("panel", {4, 4, 24, 24});
+    panel->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ASSERT_NE(panel->GetPrivateBuffer(), nullptr);
+    const std::pair<int32, int32> sizes[] = {{0, 0}, {12, 8}, {0, 10}, {12, 8}, {10, 0}, {-5, 3}, {20, 20}};
+    for (auto [w, h] : sizes) {
+        panel->SetSize(w, h);
+        ClearJournal();
+        manager->Plot();
+        cIKWBuffer* buffer = panel->GetPrivateBuffer();
+        if (w > 0 && h > 0) {
+            ASSERT_NE(buffer, nullptr) << w << "x" << h;
+            EXPECT_EQ(buffer->Width(), uint32(w)) << w << "x" << h;
+            EXPECT_EQ(buffer->Height(), uint32(h)) << w << "x" << h;
+            EXPECT_TRUE(Said("panel paint")) << w << "x" << h;
+        }
+        EXPECT_TRUE(panel->GetFlag(cIKWWin::kWinFlagPBuff)) << w << "x" << h;
     }
 }
 
