@@ -526,11 +526,17 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             PrivateBuffer(on);
         else
             child_private_buffers(on);
-        if (!on && GetFocus() == this)
-            SetFocusTo(mpNotificationTarget);
-        // A hidden window is given no mouse input, so it cannot hold the capture either.
-        if (!on && KWAmCapturing())
-            KWReleaseCapture();
+        if (!on) {
+            // A hidden window is given no keys and no mouse input, nor are the windows inside it
+            // (a field of a panel hidden under it): the focus and the capture leave them.
+            const auto inside = [this](cIKWWin* held) {
+                return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
+            };
+            if (inside(GetFocus()))
+                SetFocusTo(mpNotificationTarget);
+            if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
+                mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
+        }
         if (mpParent != nullptr)
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);

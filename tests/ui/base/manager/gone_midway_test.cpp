@@ -240,4 +240,31 @@ TEST_F(GoneMidway, ABufferedWindowSizedToNothingAndBackPaintsAgain) {
     }
 }
 
+// A panel hidden while a window inside it has the focus or the capture (a panel closed by its
+// hot key while its field is edited or its slider dragged): keys and presses no longer go to the
+// window out of sight, and the window under the pointer hears the mouse.
+TEST_F(GoneMidway, HidingAPanelTakesTheFocusAndTheCaptureFromTheWindowsInsideIt) {
+    ProbeWin* behind = Add("behind", {0, 0, 40, 40});
+    ProbeWin* panel = Add("panel", {0, 0, 30, 30});
+    ProbeWin* box = Add("box", {2, 2, 28, 28}, panel);
+    ProbeWin* field = Add("field", {3, 3, 13, 13}, box);
+    manager->KWSetFocus(field);
+    field->KWSetCapture();
+    ClearJournal();
+    panel->HideWindow();
+    EXPECT_TRUE(Said("field blur to win"));
+    EXPECT_TRUE(Said("field capture field>none"));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_FALSE(manager->KWGetFocus() == field || manager->KWGetFocus() == box || manager->KWGetFocus() == panel);
+    ClearJournal();
+    Press('a');
+    Route(kMouseMove, 7, 7);
+    Route(kMouseDownL, 7, 7);
+    EXPECT_TRUE(Said("behind move 7,7"));
+    EXPECT_TRUE(Said("behind downL 7,7"));
+    EXPECT_EQ(manager->KWGetFocus(), behind);
+    for (const std::string& line : journal)
+        EXPECT_EQ(line.rfind("behind ", 0), 0u) << line;
+}
+
 } // namespace
