@@ -363,7 +363,9 @@ bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
     const uintptr_t newWord = nKWWinMsg::Word(window);
     if (old)
         SendMessageToTarget(old, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
-    if (window != nullptr)
+    // The old window may have moved the capture again as it heard of it (taken it back, say): the
+    // window asking for it has been told of that change already, and holds nothing.
+    if (window != nullptr && mpCapture == window)
         SendMessageToTarget(window, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
     return true;
 }

@@ -267,4 +267,27 @@ TEST_F(GoneMidway, HidingAPanelTakesTheFocusAndTheCaptureFromTheWindowsInsideIt)
         EXPECT_EQ(line.rfind("behind ", 0), 0u) << line;
 }
 
+// The window losing the capture takes it back as it hears of it (a pop-up that keeps the mouse
+// while it is open): the window that asked for the capture last hears that it lost it, so it does
+// not go on as if it held the mouse.
+TEST_F(GoneMidway, ACaptureTakenBackByTheWindowLosingItLeavesOneHolder) {
+    ProbeWin* popup = Add("popup", {0, 0, 10, 10});
+    ProbeWin* thumb = Add("thumb", {20, 0, 30, 10});
+    popup->KWSetCapture();
+    popup->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "popup capture popup>thumb") {
+            self.onMessage = nullptr;
+            self.KWSetCapture();
+        }
+    };
+    ClearJournal();
+    EXPECT_TRUE(thumb->KWSetCapture());
+    EXPECT_EQ(manager->KWGetCapture(), popup);
+    EXPECT_EQ(journal, (std::vector<std::string>{"popup capture popup>thumb", "thumb capture thumb>popup",
+                                                 "popup capture thumb>popup"}));
+    ClearJournal();
+    Route(kMouseMove, 25, 5);
+    EXPECT_EQ(journal, (std::vector<std::string>{"popup enter from none", "popup move 25,5"}));
+}
+
 } // namespace
