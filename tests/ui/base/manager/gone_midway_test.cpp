@@ -290,4 +290,24 @@ TEST_F(GoneMidway, ACaptureTakenBackByTheWindowLosingItLeavesOneHolder) {
     EXPECT_EQ(journal, (std::vector<std::string>{"popup enter from none", "popup move 25,5"}));
 }
 
+// Fade-out periods at the ends of their range, and those at or below 0: hiding the window leaves a
+// fade window that goes once its time is up, whatever the period.
+TEST_F(GoneMidway, FadeOutPeriodsAtTheirLimitsEnd) {
+    for (int32 out : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+        ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
+        dialog->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        dialog->SetFlag(cIKWWin::kWinFlagFade, true);
+        dialog->SetFadeEffectPeriod(INT32_MAX, out);
+        manager->Plot();
+        dialog->HideWindow();
+        EXPECT_EQ(Main()->GetChildCount(), 2u) << out << ": a fade window stands in for the dialog";
+        manager->Plot();
+        clock.Advance(0x80000000u);
+        manager->Plot();
+        manager->Plot();
+        EXPECT_EQ(Main()->GetChildCount(), 1u) << out << ": the fade window is gone";
+        manager->DestroyWindow(dialog);
+    }
+}
+
 } // namespace
