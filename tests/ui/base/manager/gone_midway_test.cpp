@@ -310,4 +310,41 @@ TEST_F(GoneMidway, FadeOutPeriodsAtTheirLimitsEnd) {
     }
 }
 
+// A close button that closes its dialog from whichever handler a press reaches first (the mouse
+// entering it, the focus it gains, the press, the release): the rest of the press, the moves,
+// the wheel and the keys that follow reach live windows only.
+TEST_F(GoneMidway, ACloseButtonClosingItsDialogFromAnyStepOfAPressEndsCleanly) {
+    const char* const steps[] = {"close enter from", "close focus from", "close downL", "close upL"};
+    for (const char* step : steps) {
+        std::vector<std::string> late;
+        ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
+        ProbeWin* close = Add("close", {5, 5, 15, 15}, dialog);
+        Route(kMouseMove, 1, 1);
+        const std::string line = step;
+        const auto hook = [&, line](ProbeWin& self) {
+            if (!self.GetFlag(cIKWWin::kWinFlagInit))
+                late.push_back(journal.back());
+            if (journal.back().rfind(line, 0) == 0 && manager->IsWindowValid(dialog) &&
+                dialog->GetFlag(cIKWWin::kWinFlagInit))
+                manager->DestroyWindow(dialog);
+        };
+        close->onMessage = hook;
+        dialog->onMessage = [&](ProbeWin& self) {
+            if (!self.GetFlag(cIKWWin::kWinFlagInit))
+                late.push_back(journal.back());
+        };
+        Route(kMouseMove, 7, 7);
+        Route(kMouseDownL, 7, 7);
+        Route(kMouseUpL, 7, 7);
+        Route(kMouseMove, 8, 8);
+        Route(kMouseWheel, 8, 8);
+        Press('x');
+        manager->Plot();
+        EXPECT_FALSE(manager->IsWindowValid(dialog)) << step;
+        EXPECT_TRUE(late.empty()) << step << ": " << late.front();
+        EXPECT_EQ(Main()->GetChildCount(), 0u) << step;
+        EXPECT_EQ(manager->KWGetFocus(), Main()) << step;
+    }
+}
+
 } // namespace
