@@ -347,4 +347,46 @@ TEST_F(GoneMidway, ACloseButtonClosingItsDialogFromAnyStepOfAPressEndsCleanly) {
     }
 }
 
+// The focus window goes (or leaves the tree) where the window the focus would pass to does not take
+// it: a panel that a script made refuse the focus, or no main window at all. The focus does not
+// stay on the window that went, which would take every key after it was shut down, or be read
+// after it was freed.
+TEST_F(GoneMidway, TheFocusLeavesAWindowThatGoesWhenItsTargetRefusesIt) {
+    ProbeWin* panel = Add("panel", {0, 0, 30, 30});
+    panel->SetFlag(cIKWWin::kWinFlagAcceptFocus, false);
+    ProbeWin* field = Add("field", {5, 5, 15, 15}, panel);
+    manager->KWSetFocus(field);
+    field->AddRef(); // to see what it hears after it went
+    manager->DestroyWindow(field);
+    EXPECT_NE(manager->KWGetFocus(), field);
+    EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->IsWindowValid(manager->KWGetFocus()));
+    ClearJournal();
+    Press('a');
+    EXPECT_FALSE(Said("field key 97"));
+    field->Release();
+
+    // Taken out of the tree and kept, the same.
+    ProbeWin* line = Add("line", {5, 5, 15, 15}, panel);
+    manager->KWSetFocus(line);
+    line->AddRef();
+    panel->ChildRemove(line);
+    EXPECT_NE(manager->KWGetFocus(), line);
+    ClearJournal();
+    Press('b');
+    EXPECT_FALSE(Said("line key 98"));
+    line->Release();
+
+    // With the main window let go of, its windows go with it and nothing is left holding them.
+    ProbeWin* edit = Add("edit", {0, 0, 10, 10});
+    manager->KWSetFocus(edit);
+    edit->KWSetCapture();
+    manager->SetMainWin(nullptr);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->IsWindowValid(manager->KWGetFocus()));
+    Route(kMouseMove, 3, 3);
+    Route(kMouseDownL, 3, 3);
+    Press('c');
+    manager->Plot();
+}
+
 } // namespace
