@@ -1,6 +1,8 @@
 // Windows that go, or leave the tree, while the toolkit is in the middle of something done to
-// them: hidden or disabled while they hold the focus or the capture, closed from their own
-// handlers, moved to another parent, and their ancestors hidden or disabled under them.
+// them: hidden or disabled while they hold the focus or the capture, closed from their own key,
+// mouse and drag handlers, moved to another parent, hidden with the panel that holds them, or left
+// holding the focus that their panel refuses; the capture taken back by the window losing it;
+// buffered windows sized to nothing and back, and fade-out periods at their limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
