@@ -64,6 +64,9 @@ bool cVX9App::DoMessage(cIKWMessage2* message) {
         mAppState = kVX9AppStateCity;
         break;
     case kMsgVX9QuitRequest:
+        if (mHoldQuitRequests && QP::spMS2 != nullptr &&
+            QP::spMS2->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(this)))
+            break;
         Quit();
         break;
     case kMsgVX9ObliterateCity:

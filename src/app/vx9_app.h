@@ -291,6 +291,9 @@ private:
     uint32 mAppState = kVX9AppStateNoGame;
     cWinVX9App* mpGameWindow = nullptr; // one reference
     bool mQuitFlag = false;
+    // While a save delivers what was posted before it, a quit request waits: it is posted again and
+    // comes once the save is over, as it would have without the delivery.
+    bool mHoldQuitRequests = false;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved
     // file while registered (one reference) and, only while an obliterated city is rebuilt, the

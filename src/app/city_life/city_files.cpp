@@ -188,6 +188,15 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     [[maybe_unused]] cVX9AutoDisableAppSwitching noSwitching;
     if (mpCity == nullptr)
         return false;
+    // What was posted before the save (a prop just placed or removed announces itself so) reaches
+    // its listeners first, so that the file holds the city as it is a moment later. A quit waiting
+    // in the queue waits on until the save is over; should anything delivered here close the city,
+    // there is nothing left to save.
+    mHoldQuitRequests = true;
+    VX9PumpCityMessages();
+    mHoldQuitRequests = false;
+    if (mpCity == nullptr)
+        return false;
 
     // Which file: the city's own while its name still leads there, else one named from its name.
     cJNString name;

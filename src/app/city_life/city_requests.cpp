@@ -170,6 +170,10 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
     cJNString path;
     mpCity->GetCitySaveFilePath(path);
     const bool saved = SaveCity(path, saveFlag);
+    // Something the save delivered before it began has closed the city: nothing was saved, nor is
+    // told.
+    if (mpCity == nullptr)
+        return false;
 
     mpCity->GetCitySaveFilePath(path);
     cJNString fileName;

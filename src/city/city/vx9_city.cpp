@@ -24,6 +24,8 @@
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_auto_records.h"
+#include "persist/savegame/vx9_com_serializer.h"
+#include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_save_game.h"
@@ -33,6 +35,7 @@
 #include "props/vx_property_holder.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "util/data/jn_variant.h"
+#include "util/io/jn_mem_stream.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -641,6 +644,38 @@ bool CopyRecord(cIKWPersistDBSegment* from, cIKWPersistDBSegment* to, const cKWP
            to->WriteRecord(key, bytes.data(), static_cast<uint32>(bytes.size()));
 }
 
+// The serial number of the city saved in a file's segment, from the city's entry in its class
+// record (entry size, check sum and object id, then the city's own record: version, properties,
+// serial number); false when there is none that can be read.
+bool SavedCitySerialNumber(cIKWPersistDBSegment* segment, uint32& serial) {
+    std::vector<uint8> bytes;
+    const cKWPersistResourceKey key{kVX9CityCLSID, cVX9COMSerializer::kClassRecordGroup, 0};
+    if (!segment->TestForRecord(key) || !VX9ReadBinaryRecord(segment, key, bytes, cVX9City::kMaxRetainedRecordSize))
+        return false;
+    cJNMemIStream stream(bytes.data(), static_cast<uint32>(bytes.size()));
+    uint32 entrySize = 0;
+    uint16 version = 0;
+    cJNAutoRefCount<cVXPropertyHolder> properties(new cVXPropertyHolder);
+    return stream.GetUint32(entrySize) && entrySize <= bytes.size() && stream.Skip(8) && stream.GetUint16(version) &&
+           version >= cVX9City::kOldestStoredVersion && version <= cVX9City::kStoredVersion &&
+           properties->Read(stream) && stream.GetUint32(serial) && !stream.GetError();
+}
+
+// Whether the saved city in the segment is the city of this serial number: by the city's own
+// record, or by the region's record of it.
+bool IsFileOfCity(cIKWPersistDBSegment* segment, uint32 serialNumber) {
+    uint32 serial = 0;
+    if (SavedCitySerialNumber(segment, serial) && serial == serialNumber)
+        return true;
+    cIVX9RegionalCity* regional = nullptr;
+    if (!VX9ReadRegionalCity(segment, regional) || regional == nullptr)
+        return false;
+    const bool same = regional->GetCitySerialNumber() == serialNumber;
+    regional->Shutdown();
+    regional->Release();
+    return same;
+}
+
 } // namespace
 
 bool cVX9City::WriteRegionViewThumbnail(cIKWPersistDBSegment* segment, const cIKWString& path, bool keepExisting) {
@@ -650,8 +685,11 @@ bool cVX9City::WriteRegionViewThumbnail(cIKWPersistDBSegment* segment, const cIK
         mThumbnailCurrent = false;
     bool copied = false;
     if (!mThumbnailCurrent && path.Strlen() != 0) {
+        // Only this city's own pictures are kept: a file of another city at the path (one this
+        // city is saved over) has pictures of that city.
         if (cIKWPersistDBSegment* existing = VX9OpenSaveGame(path, false, true)) {
-            copied = CopyRecord(existing, segment, {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0});
+            if (IsFileOfCity(existing, mSerialNumber))
+                copied = CopyRecord(existing, segment, {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 0});
             if (copied) {
                 CopyRecord(existing, segment, {kVX9StringRecordType, kVX9ThumbnailGroup, 1});
                 CopyRecord(existing, segment, {kVX9ThumbnailImageType, kVX9ThumbnailGroup, 2});

@@ -156,7 +156,8 @@ public:
     // Creates, by class id, each component that does not exist yet, in the creation order.
     void CreateCityComponents();
     // Copies the thumbnail of the file at `path` into the segment (keepExisting, or when the
-    // thumbnail is not current) or writes a new one; false when no thumbnail could be written.
+    // thumbnail is not current) when that file is this city's (by the serial number of its city or
+    // region record), or writes a new one; false when no thumbnail could be written.
     bool WriteRegionViewThumbnail(cIKWPersistDBSegment* segment, const cIKWString& path, bool keepExisting);
     // The records of the retained group in the segment; one that cannot be read (or is too large)
     // is left out. False when any was left out.

@@ -257,7 +257,6 @@ bool cVX9HistoryWarehouse::Read(cIKWIStream& stream) {
         if (!isNew)
             return false;
         cVX9DataHistory& series = it->second;
-        series.SetMaxLength(version == 1 && maxLength == 100 ? 0 : maxLength);
         series.Nodes().reserve(nodes);
         uint32 previous = 0;
         for (uint32 n = 0; n < nodes; ++n) {
@@ -274,6 +273,9 @@ bool cVX9HistoryWarehouse::Read(cIKWIStream& stream) {
                 list.push_back({day, value});
             previous = day;
         }
+        // Set once the points are in, so that a series stored longer than its maximum keeps only
+        // its newest points, as storing them one by one would have.
+        series.SetMaxLength(version == 1 && maxLength == 100 ? 0 : maxLength);
     }
     return !stream.GetError();
 }

@@ -113,6 +113,10 @@ Shape ShapeOf(png_structp png, png_infop info) {
     s.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     switch (s.colourType) {
     case PNG_COLOR_TYPE_GRAY:
+        // A 16-bit grey named transparent is one of 65,536 levels: a 256-entry palette cannot tell
+        // it from its neighbours, so such a file is delivered with an alpha channel instead.
+        s.stored = s.bitDepth > 8 ? (s.transparency ? 32 : 8) : s.bitDepth;
+        break;
     case PNG_COLOR_TYPE_PALETTE: s.stored = s.bitDepth > 8 ? 8 : s.bitDepth; break;
     case PNG_COLOR_TYPE_RGB: s.stored = 24; break;
     default: s.stored = 32; break;
@@ -171,7 +175,8 @@ bool FillInfo(png_structp png, png_infop pngInfo, GINFO& info) {
         int unusedCount = 0;
         png_color_16p grey = nullptr;
         if (s.transparency && png_get_tRNS(png, pngInfo, &unusedAlphas, &unusedCount, &grey) != 0 && grey != nullptr) {
-            const uint32 index = s.bitDepth > 8 ? uint32(grey->gray >> 8) : uint32(grey->gray);
+            // Only depths up to 8 come here: the transparent grey is an index of the ramp.
+            const uint32 index = uint32(grey->gray);
             if (index < uint32(count)) {
                 info.palette[index].a = 0;
                 info.alphaBits = 8;

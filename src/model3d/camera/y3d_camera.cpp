@@ -92,11 +92,12 @@ bool cY3DCamera::SetFrustum(float left, float right, float bottom, float top, fl
 void cY3DCamera::MakeIdentity() {
     mLocal.MakeIdentity();
     mView.MakeIdentity();
-    mViewState = mLocal.GetCounter();
+    mViewState = ++mPlacementCounter;
 }
 
 void cY3DCamera::SetPosition(const cY3DVector3& p) {
     mLocal.SetTranslation(p);
+    ++mPlacementCounter;
 }
 
 void cY3DCamera::LookAt(const cY3DVector3& target, const cY3DVector3& up) {
@@ -104,16 +105,16 @@ void cY3DCamera::LookAt(const cY3DVector3& target, const cY3DVector3& up) {
     mLocal.MarkRotationChanged();
     mLookAt = target;
     mLookAtUp = up;
-    mLookAtState = mLocal.GetCounter();
+    mLookAtState = ++mPlacementCounter;
 }
 
 void cY3DCamera::GetLookAt(cY3DVector3& p) {
     p = mLookAt;
-    mLookAtState = mLocal.GetCounter();
+    mLookAtState = mPlacementCounter;
 }
 
 const cY3DTransform& cY3DCamera::ViewXform() {
-    if (mViewState != mLocal.GetCounter())
+    if (mViewState != mPlacementCounter)
         UpdateViewXform();
     return mView;
 }
@@ -136,7 +137,7 @@ void cY3DCamera::UpdateViewXform() {
     }
     if (flags & cY3DTransform::kTranslation)
         mView.SetTranslation(t);
-    mViewState = mLocal.GetCounter();
+    mViewState = mPlacementCounter;
 }
 
 void cY3DCamera::GetViewVolume(float& left, float& right, float& bottom, float& top, float& nearZ,

@@ -4,10 +4,11 @@
 // pixels, its placement (the local transform, camera to world) and what is derived from them: the
 // view transform (world to camera) and the projection matrix with its inverse.
 //
-// Both derived parts are computed lazily. The view transform follows the local transform's change
-// counter; the projection follows a projection counter that every projection input bumps. Callers
-// that load the matrices into the driver compare GetProjectionState and GetViewState with values
-// they saved.
+// Both derived parts are computed lazily. The view transform follows a placement counter that every
+// change of the local transform bumps (32 bits: the transform's own 8-bit counter comes round to the
+// same value after 256 changes); the projection follows a projection counter that every projection
+// input bumps. Callers that load the matrices into the driver compare GetProjectionState and
+// GetViewState with values they saved.
 //
 // The city view uses the orthographic projection. SetFrustum selects a perspective one (the
 // symmetric frustum of glFrustum); Project, UnProject and GetEyeRay work for both.
@@ -68,7 +69,7 @@ public:
     // ---- Queries ----
     uint32 GetProjectionType() const { return mProjectionType; }
     uint32 GetProjectionState() const { return mProjectionCounter; }
-    uint32 GetViewState() const { return mLocal.GetCounter(); }
+    uint32 GetViewState() const { return mPlacementCounter; }
     float GetViewportWidth() const { return mViewportWidth; }
     float GetViewportHeight() const { return mViewportHeight; }
     float GetDepthSize() const { return mDepthSize; }
@@ -109,6 +110,7 @@ private:
     float mSubviewWidth = 100.0f;
     float mSubviewHeight = 100.0f;
     cY3DTransform mLocal;
+    uint32 mPlacementCounter = 0;
     cY3DTransform mView;
     uint32 mViewState = 0;
     cY3DMatrix4 mProjection;

@@ -128,6 +128,13 @@ bool cVX9PropOccupantTerrainDecal::Init() {
         mFadeRate = 0.0f;
     }
     cVX9PropOccupant::Init();
+    if (mHoldAfterLoad) {
+        mHoldAfterLoad = false;
+        if (!mHoldsItself) {
+            AddRef();
+            mHoldsItself = true;
+        }
+    }
     if (mTickAfterLoad) {
         mTickAfterLoad = false;
         StartTicking();
@@ -136,7 +143,7 @@ bool cVX9PropOccupantTerrainDecal::Init() {
 }
 
 // A decal that holds itself gives that reference back here, whether or not it was initialised, so
-// the reference taken with a fade (or on loading one) is always balanced.
+// the reference taken with a fade (or at the Init after loading one) is always balanced.
 bool cVX9PropOccupantTerrainDecal::Shutdown() {
     cJNAutoRefCount<cVX9PropOccupantTerrainDecal> self(this);
     if (IsInitialized()) {
@@ -145,6 +152,7 @@ bool cVX9PropOccupantTerrainDecal::Shutdown() {
         cVX9PropOccupant::Shutdown();
     }
     StopTicking();
+    mHoldAfterLoad = false;
     if (mHoldsItself) {
         mHoldsItself = false;
         Release();
@@ -248,7 +256,7 @@ bool cVX9PropOccupantTerrainDecal::Write(cIKWOStream& stream) const {
     stream.SetFloat32(mFadeTarget);
     stream.SetFloat32(mFadeRate);
     stream.SetSint8(mAction);
-    stream.SetUint8(mHoldsItself ? 1 : 0);
+    stream.SetUint8(HoldsItself() ? 1 : 0);
     stream.SetUint8(mTicking || mTickAfterLoad ? 1 : 0); // read as ticking and not yet started counts
     return !stream.GetError();
 }
@@ -283,12 +291,10 @@ bool cVX9PropOccupantTerrainDecal::Read(cIKWIStream& stream) {
     mFadeRate = std::isfinite(values[6]) ? values[6] : 0.0f;
     mAction = action;
     mTickAfterLoad = ticking != 0;
-    // The reference behind the holds-itself mark is taken here, so that the shutdown at the end of
-    // the fade gives back only what was taken.
-    if (holds != 0 && !mHoldsItself) {
-        AddRef();
-        mHoldsItself = true;
-    } else if (holds == 0 && mHoldsItself) {
+    // The reference behind the holds-itself mark is taken at Init, when the city the decal was read
+    // with starts: a decal of a load refused later is let go by the loader and must not keep itself.
+    mHoldAfterLoad = holds != 0 && !mHoldsItself;
+    if (holds == 0 && mHoldsItself) {
         mHoldsItself = false;
         Release();
     }

@@ -1,7 +1,8 @@
 // The terrain decal prop: a square texture painted on the terrain through an overlay of the
 // terrain view, created when the renderer first shows the prop and faded in or out on the animation
 // tick. A decal whose fade ends with completion action 2 holds a reference to itself until then and
-// takes itself out of the city when the fade ends.
+// takes itself out of the city when the fade ends; one read with that mark takes the reference when
+// it is initialised, so that a decal of a load refused later goes with the loader's reference.
 //
 // The end of a fade is never acted on inside the tick: the tick posts a message to the decal, and
 // the decal leaves the tick list, removes its overlay or removes itself when that message arrives,
@@ -58,7 +59,8 @@ public:
     float GetOpacity() const { return mOpacity; }
     float GetFadeValue() const { return mFadeValue; }
     float GetFadeRate() const { return mFadeRate; }
-    bool HoldsItself() const { return mHoldsItself; }
+    // Holds itself, or was read with the mark and takes the reference at Init.
+    bool HoldsItself() const { return mHoldsItself || mHoldAfterLoad; }
     bool IsTicking() const { return mTicking; }
     const cKWPersistResourceKey& GetTexture() const { return mTexture; }
 
@@ -83,6 +85,7 @@ private:
     bool mHoldsItself = false;
     bool mTicking = false;
     bool mTickAfterLoad = false; // read as ticking: registers again at Init
+    bool mHoldAfterLoad = false; // read as holding itself: takes its reference at Init
     bool mFadeEndPosted = false;
     cILNDOverlayManager* mOverlayManager = nullptr; // one reference
 };

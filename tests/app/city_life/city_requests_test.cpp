@@ -117,6 +117,24 @@ TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {
     EXPECT_FALSE(app->Quit()) << "a second quit does nothing";
 }
 
+// A save delivers what was posted before it first, but a quit waiting there waits on: the city is
+// saved whole, and the quit comes after.
+TEST_F(CityRequests, AQuitWaitingWhenASaveBeginsComesAfterTheSave) {
+    MakeCity();
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuit(false, false));
+    EXPECT_TRUE(app->RequestSaveCity(false, false));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_FALSE(fw->IsQuitRequested());
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
+
 TEST_F(CityRequests, QuitWithoutSaveWritesNothing) {
     MakeCity();
     ASSERT_TRUE(app->RequestQuit(false, false));

@@ -13,6 +13,9 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
 #include "framework/core/qp_pointers.h"
+#include "occupants/developer/vx9_prop_developer.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "props/vx_property_help.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"
@@ -482,4 +485,55 @@ TEST_F(CitySaveLoad, ACityFileMissingAnyRecordLoadsWholeOrNotAtAll) {
         ASSERT_EQ(app->GetCityDBSegment(), nullptr);
         ASSERT_EQ(QP::spRM->GetSegmentCount(), segmentsBefore);
     }
+}
+
+namespace {
+
+// A street lamp that lights up at night, standing at (x, z).
+cJNAutoRefCount<cVX9PropOccupant> NightLamp(float x, float z) {
+    cJNAutoRefCount<cVX9PropOccupant> lamp(new cVX9PropOccupant);
+    lamp->SetPropType(0x5200);
+    const float lo[3] = {x - 1, 0, z - 1}, hi[3] = {x + 1, 3, z + 1};
+    lamp->SetBoundingBox(lo, hi);
+    cVXPropertyHelp::SetPropertyValue(lamp->AsPropertyHolder(), kVX9PropertyNightChange, uint8(1));
+    return lamp;
+}
+
+// Where the night-change props of the open city's prop developer stand (x of their centre).
+std::vector<float> NightLampsOf(cIVX9City* city) {
+    std::vector<float> xs;
+    auto* developer = static_cast<cVX9PropDeveloper*>(AsCity(city)->GetPropDeveloper());
+    if (developer == nullptr)
+        return xs;
+    for (cIVX9PropOccupant* lamp : developer->Timers().NightChangeProps()) {
+        float position[3];
+        lamp->AsOccupant()->GetPosition(position);
+        xs.push_back(position[0]);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+} // namespace
+
+// The announcements of a prop placed or removed are posted: a save made at once still writes the
+// prop developer's lists as they are a moment later.
+TEST_F(CitySaveLoad, PropsPlacedOrRemovedJustBeforeASaveAreInTheDevelopersListsAfterLoading) {
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    auto kept = NightLamp(100, 100), removed = NightLamp(200, 100), placed = NightLamp(300, 100);
+    ASSERT_TRUE(kept->PlaceInOccupantManager(true));
+    ASSERT_TRUE(removed->PlaceInOccupantManager(true));
+    Run(1);
+    ASSERT_EQ(NightLampsOf(city), (std::vector<float>{100, 200}));
+
+    ASSERT_TRUE(placed->PlaceInOccupantManager(true));
+    ASSERT_TRUE(removed->PlaceInOccupantManager(false));
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(NightLampsOf(app->GetCity()), (std::vector<float>{100, 300}));
+    ASSERT_TRUE(app->CloseCity());
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(NightLampsOf(app->GetCity()), (std::vector<float>{100, 300}));
 }

@@ -852,6 +852,28 @@ TEST_F(CityObjectTest, SavingWritesTheThumbnailOrKeepsTheOneOfTheExistingFile) {
         EXPECT_EQ(RecordOf(second, keys[i]), std::vector<uint8>(100 + i, uint8(0xA0 + i))) << i;
     EXPECT_TRUE(city->IsThumbnailCurrent());
 
+    // Another city's file at the path keeps its pictures to itself: this city is saved over it
+    // with a thumbnail of its own (the default one here), none of the other city's records.
+    {
+        cJNAutoRefCount<cVX9City> other = MakeCity();
+        ASSERT_TRUE(other->SetSize(1024, 1024));
+        other->SetCitySerialNumber(city->GetCitySerialNumber() + 1);
+        ASSERT_TRUE(Save(other, second, [&](cIKWPersistDBSegment* segment) {
+            for (uint32 i = 0; i < 4; ++i) {
+                const std::vector<uint8> bytes(10 + i, uint8(0xB0 + i));
+                EXPECT_TRUE(segment->WriteRecord(keys[i], bytes.data(), uint32(bytes.size())));
+            }
+        }));
+    }
+    VX9GetRegionViewThumbnailWriters().writeDefault = &WriteDefaultThumbnail;
+    cJNString otherPath = second;
+    ASSERT_TRUE(Save(city, second, [&](cIKWPersistDBSegment* segment) {
+        EXPECT_TRUE(city->WriteRegionViewThumbnail(segment, otherPath, true));
+    }));
+    VX9GetRegionViewThumbnailWriters().writeDefault = nullptr;
+    EXPECT_EQ(RecordOf(second, keys[0]), (std::vector<uint8>{'d', 'e', 'f'}));
+    EXPECT_FALSE(RecordOf(second, keys[1]).has_value());
+
     // A current thumbnail is drawn anew; with no picture to draw, the default is written; with
     // neither, the save goes on without one.
     const cJNString third((folder.Path() + "City - Drawn.vx9").c_str());

@@ -112,6 +112,37 @@ TEST_F(HistoryRangesTest, AReadSeriesIsStrictlyAscendingWhateverTheFileSays) {
     EXPECT_EQ(nodes[3].day, 300u);
 }
 
+// A stored series longer than its maximum (3 here, 5 points stored) loads to the maximum, keeping
+// the newest points; a longer one next to it with no maximum keeps them all.
+TEST_F(HistoryRangesTest, AReadSeriesLongerThanItsMaximumKeepsTheNewestPoints) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    std::vector<uint8>& b = record->mBytes;
+    const auto word = [&b](uint32 v) {
+        const std::size_t at = b.size();
+        b.resize(at + 4);
+        store_le32(b.data() + at, v);
+    };
+    b = {2, 0};
+    word(2);
+    for (uint32 key : {8u, 9u}) {
+        word(key);
+        word(key == 8 ? 3 : 0); // the maximum length
+        word(5);
+        for (uint32 day = 1; day <= 5; ++day) {
+            word(day * 10);
+            word(day);
+        }
+    }
+    cJNAutoRefCount<cVX9HistoryWarehouse> loaded(new cVX9HistoryWarehouse);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    const auto& limited = loaded->Series().at(8);
+    EXPECT_EQ(limited.GetMaxLength(), 3u);
+    ASSERT_EQ(limited.Nodes().size(), 3u);
+    EXPECT_EQ(limited.Nodes().front().day, 30u);
+    EXPECT_EQ(limited.Nodes().back().day, 50u);
+    EXPECT_EQ(loaded->Series().at(9).Nodes().size(), 5u);
+}
+
 TEST(HistoryThinningTest, FifteenYearsOfDailyPointsThinByAge) {
     FakeMonotonicClock clock;
     cJNAutoRefCount<cVX9Simulator> sim(new cVX9Simulator);

@@ -185,6 +185,23 @@ TEST(DravoPNGTest, OtherColourTypesAndDepthsDecode) {
     ASSERT_TRUE(dravotest::Decode(kDravoFormatPNG, BuildPng(greyKey), f, &why)) << why;
     EXPECT_EQ(f.info.palette[9].a, 0);
     EXPECT_EQ(f.info.palette[10].a, 255);
+
+    // A 16-bit transparent grey is that one level only, not its whole 1/256 step.
+    PngSpec deepKey{.width = 3, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 16,
+                    .transparentGrey = 0x1234};
+    deepKey.rows = {{0x34, 0x12, 0x35, 0x12, 0x00, 0x12}}; // 0x1234, 0x1235, 0x1200
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatPNG, BuildPng(deepKey), f, &why)) << why;
+    ASSERT_EQ(f.info.bitsPerPixel, 32);
+    EXPECT_EQ(f.info.alphaBits, 8);
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "00121212");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "FF121212");
+    EXPECT_EQ(dravotest::Describe(f.At(2, 0)), "FF121212");
+    // Without a transparent grey, 16-bit grey stays indexes of the 8-bit ramp.
+    deepKey.transparentGrey = -1;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatPNG, BuildPng(deepKey), f, &why)) << why;
+    ASSERT_EQ(f.info.bitsPerPixel, 8);
+    EXPECT_EQ(f.info.alphaBits, 0);
+    EXPECT_EQ(f.Index(1, 0), 0x12);
 }
 
 TEST(DravoPNGTest, InterlacedFilesDecodeLikePlainOnes) {

@@ -53,6 +53,21 @@ TEST_F(CameraTest, CountersDriveTheLazyParts) {
     EXPECT_FALSE(camera->QueryInterface(0x12345678, &face));
 }
 
+// The view follows every move however many come between two looks at it, and the view state a
+// caller keeps tells a moved camera from an unmoved one: 256 moves wrapped an 8-bit count round to
+// where it started.
+TEST_F(CameraTest, TheViewFollowsAnyNumberOfMovesBetweenTwoLooks) {
+    for (uint32 moves : {255u, 256u, 512u, 1000u}) {
+        SCOPED_TRACE(moves);
+        camera->ViewXform();
+        const uint32 state = camera->GetViewState();
+        for (uint32 i = 1; i <= moves; ++i)
+            camera->SetPosition({float(i), 0, 0});
+        EXPECT_NE(camera->GetViewState(), state);
+        EXPECT_EQ(camera->ViewXform().GetTranslation(), cY3DVector3(-float(moves), 0, 0));
+    }
+}
+
 TEST_F(CameraTest, OrthographicProjectionOntoTheViewport) {
     camera->SetViewport(800, 600);
     camera->SetOrtho(-400, 400, -300, 300, 1, 1000);

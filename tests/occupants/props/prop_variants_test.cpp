@@ -193,23 +193,33 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     Deliver();
     EXPECT_EQ(gDecalsDestroyed, 1) << "the saved decal's own reference was given back";
 
-    // Loaded: the mark brings its reference with it, and the decal ticks again once initialised.
+    // A decal read mid-fade whose city is then refused is let go by the loader unstarted: the
+    // mark's reference is not taken yet, and the decal goes with the loader's.
+    {
+        cJNAutoRefCount<CountedDecal> refused(new CountedDecal);
+        ASSERT_TRUE(ReadInto(*refused, bytes));
+        EXPECT_TRUE(refused->HoldsItself());
+    }
+    EXPECT_EQ(gDecalsDestroyed, 2) << "a decal of a refused load does not keep itself";
+
+    // Loaded: the mark brings its reference once the decal is initialised, and it ticks again.
     cJNAutoRefCount<CountedDecal> loaded(new CountedDecal);
     ASSERT_TRUE(ReadInto(*loaded, bytes));
     EXPECT_EQ(VariantRecordBytes(*loaded), bytes);
     EXPECT_TRUE(loaded->HoldsItself());
     EXPECT_TRUE(loaded->IsFlagSet(kVX9OccupantFlagRubble));
-    EXPECT_EQ(loaded->AddRef(), 3u) << "the test's, the decal's own, and this one";
-    loaded->Release();
     loaded->ClearFlag(kVX9OccupantFlagInManager); // the saved mark of where it was; filed anew here
     ASSERT_TRUE(loaded->PlaceInOccupantManager(true));
+    Deliver(); // the announcement lets go of its reference
+    EXPECT_EQ(loaded->AddRef(), 4u) << "the test's, the manager's, the decal's own, and this one";
+    loaded->Release();
     EXPECT_TRUE(ticks->IsRegistered(loaded.get()));
     loaded->SetFlag(kVX9OccupantFlagModelsInRenderer);
     loaded = nullptr;
     ticks->Tick(2000.0f);
     for (int i = 0; i < 3; ++i)
         Deliver();
-    EXPECT_EQ(gDecalsDestroyed, 2);
+    EXPECT_EQ(gDecalsDestroyed, 3);
 
     // A loaded decal that is only shut down gives back the same reference.
     cJNAutoRefCount<CountedDecal> again(new CountedDecal);
@@ -218,7 +228,7 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     EXPECT_EQ(again->AddRef(), 2u);
     again->Release();
     again = nullptr;
-    EXPECT_EQ(gDecalsDestroyed, 3);
+    EXPECT_EQ(gDecalsDestroyed, 4);
 
     // Read twice, the mark's reference is taken once; read again from a record without the mark,
     // the decal gives it back.
@@ -235,12 +245,15 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     ASSERT_TRUE(ReadInto(*twice, bytes));
     ASSERT_TRUE(ReadInto(*twice, bytes));
     EXPECT_TRUE(twice->HoldsItself());
+    ASSERT_TRUE(twice->Init());
+    ASSERT_TRUE(ReadInto(*twice, bytes));
     EXPECT_EQ(twice->AddRef(), 3u) << "the test's, the decal's own, and this one";
     twice->Release();
     ASSERT_TRUE(ReadInto(*twice, unmarked));
     EXPECT_FALSE(twice->HoldsItself());
     EXPECT_EQ(twice->AddRef(), 2u) << "the test's and this one";
     twice->Release();
+    twice->Shutdown();
 }
 
 class EffectProp : public PropWorld {

@@ -156,6 +156,23 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
         if (inside(mpFocus)) {
             cIKWWin* target = IsWindowValid(window) ? window->GetNotificationTarget() : nullptr;
             KWSetFocus(IsWindowValid(target) ? target : mRouting.main);
+            // The target may not take the focus (a panel made to refuse it) or lie inside the
+            // window itself: the main window takes it then. Where none can, nobody has it, rather
+            // than the window that goes, which would take every key after it was shut down (or
+            // be held past its end when it is the main window let go of).
+            if (IsWindowValid(mpFocus) && inside(mpFocus))
+                KWSetFocus(mRouting.main);
+            if (IsWindowValid(mpFocus) && inside(mpFocus)) {
+                cIKWWin* old = mpFocus;
+                const bool tell = old->GetFlag(cIKWWin::kWinFlagInit);
+                if (tell)
+                    old->AddRef();
+                JNReleaseSlot(mpFocus);
+                if (tell) {
+                    SendMessageToTarget(old, nKWWinMsg::kKillFocus, 0, 0, 0);
+                    old->Release();
+                }
+            }
         }
     } else {
         KWSetFocus(mRouting.main);
@@ -363,7 +380,9 @@ bool cKWWinMgr::KWSetCapture(cIKWWin* window) {
     const uintptr_t newWord = nKWWinMsg::Word(window);
     if (old)
         SendMessageToTarget(old, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
-    if (window != nullptr)
+    // The old window may have moved the capture again as it heard of it (taken it back, say): the
+    // window asking for it has been told of that change already, and holds nothing.
+    if (window != nullptr && mpCapture == window)
         SendMessageToTarget(window, nKWWinMsg::kCaptureChanged, oldWord, newWord, 0);
     return true;
 }

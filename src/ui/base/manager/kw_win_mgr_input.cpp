@@ -162,16 +162,21 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
         return true;
     if (ProcessKeyNotification(note, chain))
         return true;
-    // The previews may have closed windows of the chain (a dialog that closes on the key before its
-    // field sees it): those that left the tree, and the windows inside them, hear nothing more.
-    for (size_t i = chain.size() - 1; i > 0; --i) {
-        if (chain[i - 1]->GetParentWin() != chain[i]) {
-            chain.erase(chain.begin(), chain.begin() + ptrdiff_t(i));
-            break;
+    // The handlers may close windows of the chain (a dialog that closes on the key before its field
+    // sees it, or as its field handles it): those that left the tree, and the windows inside them,
+    // hear nothing more.
+    const auto dropWindowsThatLeft = [&chain] {
+        for (size_t i = chain.size() - 1; i > 0; --i) {
+            if (chain[i - 1]->GetParentWin() != chain[i]) {
+                chain.erase(chain.begin(), chain.begin() + ptrdiff_t(i));
+                break;
+            }
         }
-    }
+    };
+    dropWindowsThatLeft();
     if (chain.front() == target && IsWindowValid(target) && target->DoMessage(message))
         return true;
+    dropWindowsThatLeft();
 
     // The unhandled key climbs to the modal window when the target lies inside it, else to the root.
     note.type = kKeyNotHandled;

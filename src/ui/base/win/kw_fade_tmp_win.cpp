@@ -1,5 +1,7 @@
 #include "ui/base/win/kw_fade_tmp_win.h"
 
+#include <cstdint>
+
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -49,6 +51,8 @@ bool cKWFadeTmpWin::StealBuffer(cIKWWin* window) {
     int32 in = 0;
     int32 out = 0;
     window->GetFadeEffectPeriod(in, out);
-    set_fade_state(255, -out);
+    // Fades out over the window's fade-out period; the lowest period, whose negation does not fit,
+    // takes the nearest one that does.
+    set_fade_state(255, out == INT32_MIN ? INT32_MAX : -out);
     return true;
 }

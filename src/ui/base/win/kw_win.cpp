@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "framework/core/jn_service_accessors.h"
@@ -498,6 +499,12 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
                                     kWinFlagIgnoreMouse | kWinFlagPBuffPainted | kWinFlagPlotQueued;
     // Flags that hit tests read: a way down the tree remembered for the mouse may no longer hold.
     constexpr uint32 kHitFlags = kWinFlagVisible | kWinFlagEnabled | kWinFlagIgnoreMouse | kWinFlagMouseTrans;
+    // Hiding or disabling gives up the focus and the capture, and the windows told of it may close
+    // this one (a field whose edit ends by closing it): it stays until the change is made, and goes
+    // afterwards. A window being shut down is past that.
+    std::optional<cBusyScope> holding;
+    if (!on && (flag == kWinFlagVisible || flag == kWinFlagEnabled) && (mFlags & kWinFlagInit) != 0)
+        holding.emplace(this);
     const bool seenChange = (flag & ~kUnseenFlags) != 0 && ((mFlags & flag) != 0) != on;
     const bool showedBefore = shows_on_screen();
     if (seenChange)
@@ -519,11 +526,17 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             PrivateBuffer(on);
         else
             child_private_buffers(on);
-        if (!on && GetFocus() == this)
-            SetFocusTo(mpNotificationTarget);
-        // A hidden window is given no mouse input, so it cannot hold the capture either.
-        if (!on && KWAmCapturing())
-            KWReleaseCapture();
+        if (!on) {
+            // A hidden window is given no keys and no mouse input, nor are the windows inside it
+            // (a field of a panel hidden under it): the focus and the capture leave them.
+            const auto inside = [this](cIKWWin* held) {
+                return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
+            };
+            if (inside(GetFocus()))
+                SetFocusTo(mpNotificationTarget);
+            if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
+                mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
+        }
         if (mpParent != nullptr)
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);
@@ -577,6 +590,10 @@ void cKWWin::ShowWindow() {
 void cKWWin::HideWindow() {
     if (!IsVisible())
         return;
+    // Kept through the fade state below should the loss of the focus or the capture close it.
+    std::optional<cBusyScope> holding;
+    if ((mFlags & kWinFlagInit) != 0)
+        holding.emplace(this);
     SetFlag(kWinFlagVisible, false);
     if ((mFlags & kWinFlagFade) != 0)
         set_fade_state(255, 0);
