@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/commands/log/log_test_support.h"
 #include "framework/commands/log/vx9_create_kw_log.h"
@@ -149,13 +150,18 @@ TEST_F(CreateKWLogTest, ALogOfAFileAnotherLogWritesTakesItsPlace) {
 
 // The lowest descriptor of this process open on the file, or -1.
 int DescriptorOf(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return -1;
+    int lowest = -1;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
-        if (!error && target == path)
-            return std::stoi(entry.path().filename().string());
+        const int fd = std::stoi(entry.path().filename().string());
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == file.st_dev && opened.st_ino == file.st_ino &&
+            (lowest < 0 || fd < lowest))
+            lowest = fd;
     }
-    return -1;
+    return lowest;
 }
 
 // A log asked for again that cannot open its file (here: no file handle left) fails. A log that
@@ -172,13 +178,18 @@ TEST_F(CreateKWLogTest, ALogThatCannotOpenItsFileLeavesTheLogsOfAFileItKept) {
         // open can succeed, not even once that log has let its descriptor go.
         const int held = DescriptorOf(UserFile("run.txt"));
         ASSERT_GE(held, 0);
+        // Descriptors below it that are free are filled for the while.
+        std::vector<int> fillers;
         for (int fd = 0; fd < held; ++fd)
-            ASSERT_NE(::fcntl(fd, F_GETFD), -1) << "descriptor " << fd << " is free";
+            if (::fcntl(fd, F_GETFD) == -1)
+                fillers.push_back(::dup(held));
         rlimit none = limit;
         none.rlim_cur = rlim_t(held);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
         const bool made = VX9CreateKWLog("run.txt", "all", false, append);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        for (int fd : fillers)
+            ::close(fd);
         EXPECT_FALSE(made);
         if (append) {
             EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all"}));
