@@ -73,9 +73,9 @@ TEST_F(GraphChanges, APieSliceOfNothingTakesNoPixels) {
     const Case cases[] = {
         {"one slice fills the disk", {5}, true, false, false},
         {"nothing between two halves", {1, 0, 1}, true, false, true},
-        {"nothing between a third and two thirds", {1, 0, 2}, true, false, true},
         {"nothing first", {0, 1, 2}, false, true, true},
         {"nothing last", {1, 2, 0}, true, true, false},
+        {"all nothing", {0, 0, 0}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,10 +87,53 @@ TEST_F(GraphChanges, APieSliceOfNothingTakesNoPixels) {
         EXPECT_EQ(n[kRed] > 1000, c.red) << n[kRed] << " " << Keep(target, name);
         EXPECT_EQ(n[kBlue] > 1000, c.blue) << n[kBlue] << " " << Keep(target, name);
         EXPECT_EQ(n[kGreen] > 1000, c.green) << n[kGreen] << " " << Keep(target, name);
-        EXPECT_LT(n[0xffeeeeeeu], 200)
-            << "the disk's own grey shows only where no slice covers it " << Keep(target, name);
+        if (c.red || c.blue || c.green)
+            EXPECT_LT(n[0xffeeeeeeu], 200)
+                << "the disk's own grey shows only where no slice covers it " << Keep(target, name);
         manager->DestroyWindow(pie);
     }
+}
+
+// Two slices wherever their radii fall, and a budget item of nothing or of next to nothing between
+// them, in the flat and the 3D view: each slice keeps its own colour (a fill that ran round the end
+// of a radius, or started from a slice with no pixels of its own, painted a neighbour over), and
+// the item of nothing shows as a line at most.
+TEST_F(GraphChanges, EverySliceKeepsItsColourWhereverItsRadiiFall) {
+    // The 3D view's masks: a disk with a dark rim round its top face and a neutral shade.
+    const int32 w = 160, h = 80, depth = 12;
+    auto disk = Canvas(w, h);
+    disk->Fill(0xffff00ffu, nullptr);
+    cJNAutoRefCount<cIKWBuffer> shade(new cKWBuffer);
+    ASSERT_TRUE(shade->Init(w, h + depth, MakeColorType(cKWBufferColorType::kColorType8Bit)));
+    shade->Fill(128, nullptr);
+    for (int32 y = 0; y < h; ++y)
+        for (int32 x = 0; x < w; ++x) {
+            const float dx = (float(x) + 0.5f - 80.0f) / 78.0f, dy = (float(y) + 0.5f - 40.0f) / 38.0f;
+            const float ix = (float(x) + 0.5f - 80.0f) / 76.5f, iy = (float(y) + 0.5f - 40.0f) / 36.5f;
+            if (dx * dx + dy * dy <= 1.0f)
+                disk->SetPixel(x, y, ix * ix + iy * iy <= 1.0f ? 0xffeeeeeeu : 0xff303030u);
+        }
+    disk->SetTransparency(0xffff00ffu);
+    for (bool threeD : {false, true})
+        for (float small : {-1.0f, 0.0f, 0.01f})
+            for (int k = 1; k < 100; k += 3) {
+                SCOPED_TRACE(::testing::Message() << (threeD ? "3D " : "flat ") << k << "% then " << small);
+                // -1: no slice between; the last slice is then the second colour's.
+                auto* pie =
+                    small < 0.0f ? Pie({float(k), float(100 - k)}) : Pie({float(k), small, float(100 - k)});
+                if (small < 0.0f)
+                    pie->SetSeriesColor(kGreen, 1, 0xff000000u);
+                if (threeD)
+                    pie->Set3DViewMaskBuffers(shade, disk);
+                auto target = Canvas(200, 200);
+                ASSERT_TRUE(pie->CompleteRedraw(target));
+                auto n = Colours(target);
+                const std::string name = std::string("pie_") + (threeD ? "3d_" : "flat_") + std::to_string(k);
+                EXPECT_GT(n[kRed], 0) << Keep(target, name);
+                EXPECT_GT(n[kGreen], 0) << Keep(target, name);
+                EXPECT_LT(n[kBlue], 60) << Keep(target, name);
+                manager->DestroyWindow(pie);
+            }
 }
 
 // A line chart in the game's graphs window: shown, then its values grow, are cut back and all go,
