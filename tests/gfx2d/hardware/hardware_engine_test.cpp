@@ -317,4 +317,22 @@ TEST_F(HardwareEngine, InitNeedsABufferAndTheDevice) {
     EXPECT_FALSE(engine->LockTarget(surface, false));
 }
 
+// A shape handed no points (a count of 0 or below zero, with a list or with none) hands the device
+// no vertex.
+TEST_F(HardwareEngine, NoPointsOrACountBelowZeroDrawNothing) {
+    const std::vector<float> pts{-10, -10, 40, -10, 40, 30, -10, 30, -10, -10, 40, 30, 0, 0, 32, 24};
+    for (bool antialias : {false, true}) {
+        engine->SetAntialiasing(antialias);
+        for (uint32 op = cIKWDrawContext::kDrawPoint; op <= cIKWDrawContext::kFillPolygon; ++op)
+            for (int32 count : {0, -1, -4, INT32_MIN}) {
+                engine->draws.clear();
+                engine->Draw(cIKWDrawContext::eDrawingOp(op), pts.data(), count);
+                engine->Draw(cIKWDrawContext::eDrawingOp(op), nullptr, count);
+                engine->Flush();
+                EXPECT_TRUE(engine->draws.empty())
+                    << "op " << op << " count " << count << " aa " << antialias;
+            }
+    }
+}
+
 } // namespace

@@ -351,4 +351,33 @@ TEST_F(KorGLEngine, TheScreenBufferFillsThroughTheDriverWithinItsClip) {
     EXPECT_EQ(d.vertices.size(), 6u);
 }
 
+// The picture an engine drew from last goes (a window closed, a resource let go) while the engine
+// still holds its copy on the device: the draw system's idle sweep, a draw without an image and a
+// draw from another picture made where the old one lay work on, and the copy is freed.
+TEST_F(KorGLEngine, TheLastImageGoesWhileTheEngineHoldsItsCopy) {
+    const float rect[4] = {0, 0, 24, 16};
+    cJNRect placed;
+    {
+        auto image = Image(24, 16);
+        image->Fill(0xFF112233, nullptr);
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        ASSERT_EQ(driver().liveTextures, 1);
+    }
+    draw->FlushBufferCaches();
+    for (int i = 0; i < 8; ++i)
+        draw->OnTick(uint32(i));
+    engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    auto next = Image(24, 16);
+    next->Fill(0xFF445566, nullptr);
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(next.get()), 0, 0, 1, 1, placed));
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    engine->Flush();
+    engine->Shutdown();
+    engine = nullptr;
+    next = nullptr;
+    EXPECT_EQ(driver().liveTextures, 0);
+}
+
 } // namespace

@@ -321,4 +321,119 @@ TEST_F(WindowLimits, EveryMouseKindReachesTheParentInItsCoordinates) {
     }
 }
 
+// The album swaps pictures while the player has zoomed in and scrolled: the new picture is shown
+// from its top-left at the zoom kept, a picture taken away leaves the fill, and the keys, a click
+// and a drag on the empty view find no picture, and one put back is shown from its top-left.
+TEST_F(ViewLimits, APictureReplacedOrTakenAwayWhileZoomed) {
+    constexpr uint32 kOld = 0xff204060u, kNew = 0xffc08040u, kFill = 0xff102030u;
+    cWinBMPView* v = View(cJNRect(0, 0, 200, 200), 300, 300, 0);
+    v->SetFillColor(cJNColor(kFill));
+    v->SetWinBMPFlag(cKWWinBMP::kFlagNoFill, false);
+    v->SetZoom(16.0f);
+    v->SetOrigin(1 << 20, 1 << 20);
+    ASSERT_EQ(v->Origin(), cJNPoint(300 * 16 - 200, 300 * 16 - 200));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(199, 199), kOld);
+
+    auto small = Picture(10, 6, kNew);
+    v->SetBMP(small);
+    manager->Plot();
+    EXPECT_EQ(v->Zoom(), 16.0f);
+    EXPECT_EQ(v->Origin(), cJNPoint(0, 0));
+    EXPECT_EQ(v->ImageRect(), cJNRect(0, 0, 160, 96));
+    EXPECT_EQ(screen.Pixel(0, 0), kNew);
+    EXPECT_EQ(screen.Pixel(159, 95), kNew);
+    EXPECT_EQ(screen.Pixel(160, 50), kFill) << "right of the zoomed picture";
+    EXPECT_EQ(screen.Pixel(50, 96), kFill) << "below it";
+
+    v->ClearBMP();
+    manager->Plot();
+    EXPECT_EQ(v->GetImageWidth(), 0u);
+    EXPECT_EQ(screen.Pixel(0, 0), kFill);
+    EXPECT_EQ(screen.Pixel(199, 199), kFill);
+    for (uint32 key :
+         {cWinBMPView::kKeyZoomIn, cWinBMPView::kKeyZoomOut, cWinBMPView::kKeyRight, cWinBMPView::kKeyDown})
+        v->KWOnKeyDown(key, 0);
+    Route(Mouse(kMouseDownL, 150, 150, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 150, 150));
+    Route(Mouse(kMouseDownR, 100, 100, kFlagRightButton));
+    Route(Mouse(kMouseMove, 190, 190, kFlagRightButton));
+    clock.Advance(50);
+    manager->ProcessPostedMessages();
+    Route(Mouse(kMouseUpR, 190, 190));
+    int32 ix = 0, iy = 0;
+    EXPECT_FALSE(v->WindowPixelToImagePixel(10, 10, ix, iy));
+    EXPECT_FALSE(v->CenterOnImagePixel(0, 0));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(100, 100), kFill);
+
+    // The old picture back: shown from its top-left again.
+    v->SetBMP(picture);
+    manager->Plot();
+    EXPECT_EQ(v->Origin(), cJNPoint(0, 0));
+    EXPECT_EQ(v->ImageRect().left, 0);
+    EXPECT_EQ(screen.Pixel(199, 199), kOld);
+}
+
+// A parent that takes the picture away when it hears the picture pressed: the album's thumbnail
+// that opens the full picture in its place.
+class ClosingParent : public cKWWin {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        ++heard;
+        if (m.type == cKWWinBMP::kMsgMouseDown && picture != nullptr) {
+            cIKWWin* p = picture;
+            picture = nullptr;
+            manager->DestroyWindow(p);
+        }
+        return true;
+    }
+    cKWWinMgr* manager = nullptr;
+    cIKWWin* picture = nullptr;
+    int heard = 0;
+};
+
+TEST_F(WindowLimits, APictureTakenAwayByTheParentItReportsTo) {
+    for (bool toParent : {false, true}) {
+        auto* parent = Add(new ClosingParent, cJNRect(0, 0, 100, 100));
+        parent->manager = manager;
+        auto* w = Add(new cKWWinBMP, cJNRect(10, 10, 60, 60), parent);
+        w->SetBMP(Picture(50, 50));
+        w->SetWinBMPFlag(cKWWinBMP::kFlagMouseToParent, toParent);
+        parent->picture = w;
+        Click(20, 20);
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(parent->picture, nullptr) << toParent;
+        EXPECT_EQ(parent->GetChildCount(), 0u) << toParent;
+        Click(20, 20);
+        manager->Plot();
+        manager->DestroyWindow(parent);
+    }
+}
+
+// The widest picture a buffer holds at the largest zoom, in a view that does not stand at the
+// screen's corner: scrolled to either end, top-left and centred, it covers the view and nothing
+// past it.
+TEST_F(ViewLimits, TheWidestPictureAtTheLargestZoom) {
+    constexpr uint32 kFill = 0xff102030u, kLong = 16384;
+    for (int32 align : {0, 1}) {
+        screen.pixels->Fill(0xff000000u, nullptr);
+        cWinBMPView* v = View(cJNRect(40, 30, 240, 230), kLong, 1, align);
+        v->SetFillColor(cJNColor(kFill));
+        v->SetWinBMPFlag(cKWWinBMP::kFlagNoFill, false);
+        v->SetZoomRangeMinMax(1.0f, 256.0f);
+        v->SetZoom(256.0f);
+        ASSERT_EQ(v->Zoom(), 256.0f);
+        for (int32 origin : {0, INT32_MAX}) {
+            v->SetOrigin(origin, 0);
+            manager->Plot();
+            EXPECT_EQ(screen.Pixel(40, 30), 0xff204060u) << align << " " << origin;
+            EXPECT_EQ(screen.Pixel(239, 30 + 100), 0xff204060u) << align << " " << origin;
+            EXPECT_EQ(screen.Pixel(39, 30), 0xff000000u) << align << " " << origin;
+            EXPECT_EQ(screen.Pixel(240, 30), 0xff000000u) << align << " " << origin;
+        }
+        manager->DestroyWindow(v);
+    }
+}
+
 } // namespace view_limits

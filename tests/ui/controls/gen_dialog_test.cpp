@@ -359,4 +359,44 @@ TEST_F(GenDialog, ACallbackThatClosesTheDialogFromItsButton) {
     EXPECT_EQ(closer.heard, 1);
 }
 
+// The cheat-code entry as the game runs it: a dialog built, run modally until its close button
+// (numbered 0) is pushed, taken down, and built and run again. Each run ends with the close
+// button's result, the second dialog's own buttons reach its own callback, and the first leaves
+// no capture, focus or mouse window behind.
+TEST_F(GenDialog, BuiltRunClosedAndBuiltAgain) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        cKWWinGenDlg* d = Dialog(cKWWinGenDlg::kFillColour);
+        d->SetFlag(cIKWWin::kWinFlagMoveable, true);
+        ASSERT_TRUE(Main()->ChildAdd(d));
+        cIKWWin* close = d->AddBtn(cJNRect(200, 160, 270, 190), cJNString("Close"));
+        cIKWWin* other = d->AddBtn(cJNRect(10, 10, 90, 30), cJNString("Other"));
+        ASSERT_NE(close, nullptr);
+        ASSERT_NE(other, nullptr);
+        close->SetID(0);
+        Heard heard;
+        d->SetCommandCallback(&Note, &heard);
+        queue.Then([&] {
+            // A drag of the dialog by its background first, then a push of each button.
+            Route(Mouse(kMouseMove, 20 + 150, 20 + 100));
+            Route(Mouse(kMouseDownL, 20 + 150, 20 + 100, kFlagLeftButton));
+            Route(Mouse(kMouseMove, 20 + 160, 20 + 100, kFlagLeftButton));
+            Route(Mouse(kMouseUpL, 20 + 160, 20 + 100));
+            Click(30 + 20, 20 + 20);
+            Click(30 + 210, 20 + 170);
+        });
+        EXPECT_EQ(manager->DoModalWin(d), 0u);
+        EXPECT_EQ(d->GetL(), 30) << "the drag moved it by ten pixels";
+        ASSERT_EQ(heard.commands.size(), 1u) << "only the other button reaches the callback";
+        EXPECT_EQ(heard.commands[0].second, other->GetID());
+        manager->DestroyWindow(d);
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(manager->KWGetCapture(), nullptr);
+        EXPECT_FALSE(Main()->ChildExists(static_cast<cIKWWin*>(d)));
+        // A click where the dialog stood reaches whatever lies there now, and nothing breaks.
+        Click(30 + 210, 20 + 170);
+        manager->ProcessPostedMessages();
+    }
+}
+
 } // namespace gen_dialog

@@ -328,6 +328,42 @@ void cKWPieGraph::draw_label(cIKWBuffer* target, uint32 slice, float share, cons
                                    nullptr);
 }
 
+// Whether a flood fill from `seed` colours the slice from `start` to `end` (fractions of the turn
+// from the top): the seed must lie inside the slice's sector of the disk. A slice of nothing, or one
+// so thin that its label point rounds onto a neighbour, has no pixel of its own to start from, and
+// filled from there it would paint the neighbour in its colour; it shows as its radii only.
+bool cKWPieGraph::seed_in_slice(const cJNPoint& seed, float start, float end) const {
+    if (!(end > start))
+        return false;
+    const cJNRect& d = mDiskRect;
+    const double halfW = (double(d.right) - d.left) * 0.5, halfH = (double(d.bottom) - d.top) * 0.5;
+    if (!(halfW > 0.0) || !(halfH > 0.0))
+        return false;
+    // The centre as the radii take it (halves rounding toward zero), and y growing upward.
+    const double dx = (double(seed.x) - double((int64(d.left) + d.right) / 2)) / halfW;
+    const double dy = (double((int64(d.top) + d.bottom) / 2) - double(seed.y)) / halfH;
+    if (dx == 0.0 && dy == 0.0)
+        return false; // where every radius meets
+    double f = (std::atan2(dy, dx) - 1.5707963267948966) / 6.283185307179586;
+    f -= std::floor(f);
+    return f > double(start) && f < double(end);
+}
+
+// The point of the radius at `fraction` of the turn that lies just past the disk's edge: the edge
+// point's offsets taken half a pixel and more further out, so that the radius's last pixel is on
+// the rim or beyond it.
+cJNPoint cKWPieGraph::rim_point(float fraction) const {
+    const cJNRect& d = mDiskRect;
+    const int64 cx = (int64(d.left) + d.right) / 2, cy = (int64(d.top) + d.bottom) / 2;
+    if (!std::isfinite(fraction))
+        fraction = 0.0f;
+    const float a = fraction * 6.2831855f + 1.5707964f;
+    const float halfW = float(int64(d.right) - d.left) * 0.5f, halfH = float(int64(d.bottom) - d.top) * 0.5f;
+    auto offset = [](float v) { return int64(std::clamp(v, -2147483520.0f, 2147483520.0f)); };
+    return cJNPoint(JNSaturateToInt32(cx + offset(std::cos(a) * (halfW + 1.5f))),
+                    JNSaturateToInt32(cy - offset(std::sin(a) * (halfH + 1.5f))));
+}
+
 void cKWPieGraph::draw_flat(cIKWBuffer* target, const std::vector<float>& shares) {
     const cJNRect& g = mGraphArea;
     cJNRect disk(g.left + 1, g.top + 1, g.right - 1, g.bottom - 1);
@@ -343,12 +379,16 @@ void cKWPieGraph::draw_flat(cIKWBuffer* target, const std::vector<float>& shares
         target->Unlock(0x8100);
     }
     const size_t n = shares.size();
+    // Each radius is drawn out to the disk's rim (the edge point, its offsets truncated, can stop a
+    // pixel short of it, and a slice's flood fill then ran round the radius's end into its
+    // neighbours); the black radii drawn over them at the end cover the same pixels.
     auto radii = [&](size_t i, float start, uint32 colour) {
-        cJNPoint centre(0, 0), a(0, 0), b(0, 0);
-        GetLineFromCenterOfDiskToEdge(start, centre, a);
-        GetLineFromCenterOfDiskToEdge(i + 1 == n ? 0.0f : start + shares[i], centre, b);
-        DrawLine(target, centre.x, centre.y, a.x, a.y, int32(colour), 1);
-        DrawLine(target, centre.x, centre.y, b.x, b.y, int32(colour), 1);
+        const float end = i + 1 == n ? 0.0f : start + shares[i];
+        cJNPoint centre(0, 0), b(0, 0);
+        GetLineFromCenterOfDiskToEdge(end, centre, b);
+        const cJNPoint from = rim_point(start), to = rim_point(end);
+        DrawLine(target, centre.x, centre.y, from.x, from.y, int32(colour), 1);
+        DrawLine(target, centre.x, centre.y, to.x, to.y, int32(colour), 1);
         return b;
     };
     float s = 0.0f;
@@ -360,7 +400,7 @@ void cKWPieGraph::draw_flat(cIKWBuffer* target, const std::vector<float>& shares
             target->Unlock(0x8004);
         }
         GetPositionForPercentageText(s, s + shares[i], label);
-        if (label != end && target->Lock(0x8400)) {
+        if (label != end && seed_in_slice(label, s, s + shares[i]) && target->Lock(0x8400)) {
             gfx2d::JNDrawFloodFill(target, label.x, label.y, colour);
             target->Unlock(0x8400);
         }
@@ -413,7 +453,7 @@ void cKWPieGraph::draw_3d(cIKWBuffer* target, const std::vector<float>& shares) 
             target->Unlock(0x8004);
         }
         GetPositionForPercentageText(s, s + shares[i], label);
-        if (label != end && target->Lock(0x8400)) {
+        if (label != end && seed_in_slice(label, s, s + shares[i]) && target->Lock(0x8400)) {
             gfx2d::JNDrawFloodFill(target, label.x, label.y, colour);
             target->Unlock(0x8400);
         }

@@ -74,6 +74,8 @@ private:
     void draw_label(cIKWBuffer* target, uint32 slice, float share, const cJNPoint& at);
     void draw_flat(cIKWBuffer* target, const std::vector<float>& shares);
     void draw_3d(cIKWBuffer* target, const std::vector<float>& shares);
+    bool seed_in_slice(const cJNPoint& seed, float start, float end) const;
+    cJNPoint rim_point(float fraction) const;
 
     ViewType mViewType = kFlat;
     bool mPercentageLabels = true;
