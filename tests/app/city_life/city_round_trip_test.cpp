@@ -176,7 +176,13 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
         EXPECT_TRUE(app->GetCity()->GetSimulator()->IsPaused()) << "the player's pause is kept";
     }
 
-    // Saved right after the load: the same records, byte for byte.
+    // Saved right after the load, while the file it came from was overwritten in place by someone
+    // else: the city in memory is written whole, the same records byte for byte.
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(0);
+        file << std::string(std::filesystem::file_size(path), '\0');
+    }
     ASSERT_TRUE(app->SaveCity(false));
     const auto second = RecordsOf(path);
     std::vector<Key> keysFirst, keysSecond;
@@ -191,6 +197,69 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
             continue;
         EXPECT_EQ(it->second, bytes) << std::hex << "record " << std::get<0>(key) << "/" << std::get<1>(key) << "/"
                                      << std::get<2>(key);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Saved again in the same session after more play: the second file holds the city as it is then,
+// not as it was at the first save.
+TEST_F(CityRoundTrip, WhatChangedSinceTheLastSaveReachesTheNextSave) {
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    cIVX9City* city = MakeCity();
+    ASSERT_NE(city, nullptr);
+    cIVX9Occupant* moved = PlaceProp(100, 100);
+    cIVX9Occupant* removed = PlaceProp(300, 200);
+    RunDays(2);
+    ASSERT_TRUE(app->SaveCity(false));
+
+    moved->AddRef();
+    const float to[3] = {700, 0, 40};
+    moved->SetPosition(to);
+    EXPECT_TRUE(QP::spOccupantManager->MoveOccupant(moved, true));
+    moved->Release();
+    EXPECT_TRUE(QP::spOccupantManager->RemoveOccupant(removed, true, 0));
+    PlaceProp(900, 900);
+    city->GetTerrain()->SetAltitude(LNDRect{30, 30, 33, 34}, 90.0f, true, 0);
+    RunDays(3);
+    city->GetSimulator()->Pause();
+    const CityState state = StateOf(city);
+    const std::vector<std::vector<float>> props = PropBoxes();
+    const std::vector<float> ground = {city->GetTerrain()->GetAltitudeAtVertex(30, 30),
+                                       city->GetTerrain()->GetAltitudeAtVertex(33, 34)};
+    ASSERT_EQ(props.size(), 2u);
+    ASSERT_TRUE(app->SaveCity(false));
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    ASSERT_NE(app->GetCity(), nullptr);
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+    EXPECT_EQ(PropBoxes(), props);
+    cILNDTerrain* terrain = app->GetCity()->GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ((std::vector<float>{terrain->GetAltitudeAtVertex(30, 30), terrain->GetAltitudeAtVertex(33, 34)}), ground);
+    EXPECT_EQ(ground[0], 90.0f);
+}
+
+// A city saved the moment it was founded, with ground or without (no size given), loads and saves
+// again to the same records.
+TEST_F(CityRoundTrip, ACitySavedAsSoonAsFoundedSavesAgainToTheSameRecords) {
+    for (const float size : {0.0f, 1024.0f}) {
+        SCOPED_TRACE(size);
+        app->GetNewCitySpecification()->citySize = size;
+        ASSERT_TRUE(app->NewCity());
+        app->GetCity()->SetCityName(cJNString(size == 0 ? "Bare" : "Founded"));
+        const CityState state = StateOf(app->GetCity());
+        ASSERT_TRUE(app->SaveCity(false));
+        const std::string path = SavePathOfCity();
+        const auto first = RecordsOf(path);
+        ASSERT_FALSE(first.empty());
+        ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+        EXPECT_EQ(StateOf(app->GetCity()), state);
+        ASSERT_TRUE(app->SaveCity(false));
+        EXPECT_EQ(RecordsOf(path), first);
+        ASSERT_TRUE(app->CloseCity());
     }
 }
 
