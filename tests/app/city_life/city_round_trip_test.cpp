@@ -17,6 +17,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "props/vx_property_holder.h"
 #include "persist/savegame/vx9_record_bytes.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "terrain/lnd_terrain.h"
@@ -27,6 +28,8 @@ using namespace citylife;
 namespace {
 
 using Key = std::tuple<uint32, uint32, uint32>;
+
+constexpr uint32 kTestProperty = 0x5E5E0001;
 
 // Every record of a saved city, by key.
 std::map<Key, std::vector<uint8>> RecordsOf(const std::string& path) {
@@ -56,7 +59,11 @@ std::vector<std::vector<float>> PropBoxes() {
     for (cIVX9Occupant* occupant : list) {
         float min[3], max[3];
         occupant->GetBoundingBox(min, max);
-        boxes.push_back({min[0], min[1], min[2], max[0], max[1], max[2]});
+        // With the value of the test's own property, when the prop carries it.
+        uint32 value = 0;
+        cIVXPropertyHolder* holder = occupant->AsPropertyHolder();
+        const bool has = holder != nullptr && holder->GetProperty(kTestProperty, value);
+        boxes.push_back({min[0], min[1], min[2], max[0], max[1], max[2], has ? float(value) : -1.0f});
         occupant->Release();
     }
     std::sort(boxes.begin(), boxes.end());
@@ -98,6 +105,7 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
     ASSERT_NE(city->GetTerrain(), nullptr);
 
     cIVX9Occupant* moved = PlaceProp(100, 100);
+    EXPECT_TRUE(moved->AsPropertyHolder()->AddProperty(kTestProperty, 77u, false));
     PlaceProp(300, 200);
     cIVX9Occupant* removed = PlaceProp(500, 500);
     RunDays(2);
@@ -118,6 +126,7 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
     const std::vector<std::vector<float>> props = PropBoxes();
     const std::vector<float> ground = Altitudes();
     ASSERT_EQ(props.size(), 2u);
+    ASSERT_EQ(std::count_if(props.begin(), props.end(), [](const auto& p) { return p[6] == 77.0f; }), 1);
     ASSERT_EQ(ground.size(), 4u);
     EXPECT_EQ(ground[0], 103.0f);
 
