@@ -48,6 +48,8 @@ std::string FirstDifference(const Frame& f, const Picture& want, int32 w, int32 
 }
 
 uint8 Scale(uint32 value, int32 bits) {
+    if (bits == 1)
+        return value != 0 ? 255 : 0;
     const uint32 max = (1u << bits) - 1;
     return uint8((value * 255 + (1u << (bits - 1))) / max);
 }
@@ -159,7 +161,11 @@ TEST(DravoValidFilesTest, BitmapsOfEveryDepthAndRowOrderDecodeToTheirPixels) {
         {"16-bit 5-5-5 masks", 40, 16, 3, {0x7C00, 0x3E0, 0x1F, 0}},
         {"32-bit masks", 40, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0}},
         {"32-bit masks, red low", 40, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0}},
+        {"16-bit 5-6-5, V2", 52, 16, 3, {0xF800, 0x7E0, 0x1F, 0}},
+        {"32-bit with alpha, V3", 56, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
         {"16-bit 5-6-5, V4", 108, 16, 3, {0xF800, 0x7E0, 0x1F, 0}},
+        {"16-bit 1-5-5-5 with alpha, V4", 108, 16, 3, {0x7C00, 0x3E0, 0x1F, 0x8000}},
+        {"16-bit 4-4-4-4, V4", 108, 16, 3, {0xF00, 0xF0, 0xF, 0xF000}},
         {"32-bit with alpha, V4", 108, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
         {"32-bit with alpha, V5", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
         {"16-bit 5-6-5, V5", 124, 16, 3, {0xF800, 0x7E0, 0x1F, 0}},
@@ -420,16 +426,19 @@ TEST(DravoValidFilesTest, AnimationFramesShowEachImagesOwnTransparency) {
 
 // A frame of the kind, at the size: 8-bit over `count` entries (grey, or colours with or without
 // alpha), or 32-bit.
-Frame KindOf(int32 bits, int32 storedBits, int32 count, bool grey, bool alpha, const Size& s) {
+enum class Greys { None, Ramp, Shuffled };
+
+Frame KindOf(int32 bits, int32 storedBits, int32 count, Greys grey, bool alpha, const Size& s) {
     if (bits == 32)
         return dravotest::Pattern32(s.w, s.h, alpha, uint32(s.w * 31 + s.h));
     Frame f = dravotest::Pattern8(s.w, s.h, count, alpha);
     f.info.storedBits = storedBits;
-    if (grey)
-        for (int32 i = 0; i < count; ++i) {
-            const uint8 level = uint8(i * 255 / (count - 1));
-            f.info.palette[i] = ARGB{255, level, level, level};
-        }
+    for (int32 i = 0; i < count && grey != Greys::None; ++i) {
+        // A shuffled grey palette holds grey levels in another order than the indexes.
+        const int32 rank = grey == Greys::Ramp ? i : (i * 7 + 3) % count;
+        const uint8 level = uint8(count == 1 ? 0 : rank * 255 / (count - 1));
+        f.info.palette[i] = ARGB{255, level, level, level};
+    }
     return f;
 }
 
@@ -437,16 +446,26 @@ TEST(DravoValidFilesTest, EveryWritingFormatReadsBackTheSamePixels) {
     struct Kind {
         const char* name;
         int32 bits, storedBits, count;
-        bool grey, alpha;
+        Greys grey;
+        bool alpha;
     };
     const Kind kinds[] = {
-        {"1-bit palette", 8, 1, 2, false, false},     {"2-bit palette", 8, 2, 4, false, false},
-        {"4-bit palette", 8, 4, 16, false, false},    {"8-bit palette", 8, 8, 256, false, false},
-        {"5-colour palette", 8, 8, 5, false, false},  {"4-bit palette with alpha", 8, 4, 16, false, true},
-        {"8-bit palette with alpha", 8, 8, 200, false, true},
-        {"1-bit grey", 8, 1, 2, true, false},         {"2-bit grey", 8, 2, 4, true, false},
-        {"4-bit grey", 8, 4, 16, true, false},        {"8-bit grey", 8, 8, 256, true, false},
-        {"32-bit", 32, 32, 0, false, false},          {"32-bit with alpha", 32, 32, 0, false, true},
+        {"1-bit palette", 8, 1, 2, Greys::None, false},
+        {"2-bit palette", 8, 2, 4, Greys::None, false},
+        {"4-bit palette", 8, 4, 16, Greys::None, false},
+        {"8-bit palette", 8, 8, 256, Greys::None, false},
+        {"5-colour palette", 8, 8, 5, Greys::None, false},
+        {"4-bit palette with alpha", 8, 4, 16, Greys::None, true},
+        {"8-bit palette with alpha", 8, 8, 200, Greys::None, true},
+        {"1-bit grey", 8, 1, 2, Greys::Ramp, false},
+        {"2-bit grey", 8, 2, 4, Greys::Ramp, false},
+        {"4-bit grey", 8, 4, 16, Greys::Ramp, false},
+        {"8-bit grey", 8, 8, 256, Greys::Ramp, false},
+        {"4-bit greys out of order", 8, 4, 16, Greys::Shuffled, false},
+        {"8-bit greys out of order", 8, 8, 256, Greys::Shuffled, false},
+        {"5 greys", 8, 8, 5, Greys::Ramp, false},
+        {"32-bit", 32, 32, 0, Greys::None, false},
+        {"32-bit with alpha", 32, 32, 0, Greys::None, true},
     };
     struct Writer {
         const char* name;
