@@ -362,6 +362,10 @@ std::vector<uint8> MakeGif(int width, const std::vector<GifPart>& parts) {
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
         }
         ColorMapObject* local = p.local.empty() ? nullptr : GifMakeMapObject(4, p.local.data());
+        if (local == nullptr && gif->Image.ColorMap != nullptr) { // giflib forgets its copy otherwise
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         EGifPutImageDesc(gif, p.left, 0, p.width, 1, false, local);
         GifFreeMapObject(local);
         std::vector<GifPixelType> line = p.pixels;
