@@ -1,6 +1,7 @@
 #include "gameui/vx9_config_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -150,11 +151,13 @@ platform::PreferencesSave cVX9ConfigDialog::WritePreferences() {
     if (auto* field = dynamic_cast<cKWWinLineInput*>(Control(kRefreshRate))) {
         cJNString text;
         field->GetText(text);
-        // Text that is no number gives 0.
+        // Text that is no number gives 0, and so do "nan", "inf" and numbers past what a float
+        // holds: the file would keep the word, which no start reads as a rate.
         std::string value = text.str().substr(0, 256);
         char* end = nullptr;
         const float frequency = std::strtof(value.c_str(), &end);
-        MacPreferences::PutFloat(kPrefFrequency, end != value.c_str() ? frequency : 0.0f);
+        MacPreferences::PutFloat(kPrefFrequency,
+                                 end != value.c_str() && std::isfinite(frequency) ? frequency : 0.0f);
     }
     if (auto* list = dynamic_cast<cKWWinListBox*>(Control(kResolutions))) {
         cJNString text;

@@ -511,6 +511,26 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// A rate typed as "nan", "inf" or a number past what a float holds is no refresh rate: it is
+// stored as 0 (the display's own rate), not as a word every later start complains about.
+TEST_F(GameWindow, ConfigurationDialogStoresARefreshRateThatIsNoFiniteNumberAsZero) {
+    Start("-AllowMultipleInstances -intro:off");
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(nVX9ConfigIDs::kRefreshRate));
+    ASSERT_TRUE(rate);
+    for (const char* typed : {"nan", "inf", "-inf", "1e40", "-1e40"}) {
+        MacPreferences::PutFloat("display.frequency", 75.0f);
+        rate->SetText(typed);
+        EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved) << typed;
+        EXPECT_EQ(MacPreferences::GetText("display.frequency", ""), "0.000000") << typed;
+    }
+    rate->SetText("72.5");
+    EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved);
+    EXPECT_EQ(MacPreferences::GetFloat("display.frequency", 0.0f), 72.5f);
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
 // A stored size that the display does not offer selects no line; confirming then keeps that size,
 // and a refresh rate with a sign or an exponent is read as the number it writes.
 TEST_F(GameWindow, ConfigurationDialogKeepsAStoredSizeThatNoLineShows) {

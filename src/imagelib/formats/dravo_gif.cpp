@@ -594,6 +594,12 @@ int32 WriteIndexed(GINSTANCE* instance, const GINFO* info, const void* pixels, i
         writer->screenWidth = width;
         writer->screenHeight = height;
     }
+    // giflib keeps its own copy of an image's local table until the next image descriptor, which
+    // replaces a copy but forgets it when the next image has no table: free it here then.
+    if (local == nullptr && gif->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
     const int result = EGifPutImageDesc(gif, left, top, info->width, info->height, false, local);
     GifFreeMapObject(local);
     if (result == GIF_ERROR)

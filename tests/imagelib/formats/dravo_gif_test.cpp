@@ -151,6 +151,26 @@ TEST(DravoGIFTest, FramesWrittenInTurnMakeOneAnimation) {
             EXPECT_TRUE(dravotest::SameARGB(third.At(x, y), recoloured.Colour(x, y))) << x << ", " << y;
 }
 
+// A frame with a palette of its own between frames of the first palette: each reads back with its
+// colours, and the encoder's copy of the local table is not lost when the next image has none.
+TEST(DravoGIFTest, AFrameWithItsOwnPaletteBetweenFramesOfTheFirst) {
+    Frame first = dravotest::Pattern8(4, 3, 4);
+    Frame own = first;
+    own.info.palette[1] = ARGB{255, 1, 2, 3};
+    Frame last = first;
+    for (uint8& p : last.pixels)
+        p = uint8((p + 1) % 4);
+    std::string why;
+    const std::vector<uint8> bytes = dravotest::EncodeFrames(kDravoFormatGIF, {&first, &own, &last}, &why);
+    ASSERT_FALSE(bytes.empty()) << why;
+    const Frame* written[3] = {&first, &own, &last};
+    for (int32 n = 0; n < 3; ++n) {
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, bytes, back, &why, n)) << n << ": " << why;
+        EXPECT_EQ(dravotest::FirstDifference(back, *written[n]), "") << "frame " << n;
+    }
+}
+
 TEST(DravoGIFTest, AnimationFramesComposeByTheirDisposal) {
     struct Case {
         const char* name;
