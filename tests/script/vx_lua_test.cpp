@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocator.h"
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_support.h"
 #include "script/vx_lua.h"
@@ -284,23 +285,7 @@ TEST_F(VXLuaTest, ObjectModelFaces) {
 
 namespace vxluamemory {
 
-// An allocator that refuses one allocation, the n-th from when it is armed.
-struct FailingAllocator {
-    int64 countdown = -1; // < 0: disarmed
-    bool refused = false;
-    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<FailingAllocator*>(context);
-        if (newSize == 0) {
-            std::free(block);
-            return nullptr;
-        }
-        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
-            self->refused = true;
-            return nullptr;
-        }
-        return std::realloc(block, newSize);
-    }
-};
+using luatest::FailingAllocator;
 
 bool LongText(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
     if (set)

@@ -76,6 +76,31 @@ protected:
         WritePNG(base + "_want.png", want);
     }
 
+    // Draws the models through the renderer's grid (`draws` frames), then the same boxes through
+    // `all`, which culls nothing, and expects the two pictures the same but for a few pixels; a
+    // pair that differs is written as <name>_<n>, while fewer than `maxDumps` were.
+    void ExpectGridDrawsAsUnculled(RenderWorld& world, std::vector<cJNAutoRefCount<BoxModel>>& models,
+                                   AllBoxes& all, int draws, const std::string& name, int& dumped,
+                                   int maxDumps) {
+        all.on = false;
+        for (auto& m : models)
+            m->colour.w = 1.0f;
+        world.renderer->ForceFullRedraw();
+        for (int i = 0; i < draws; ++i)
+            ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage got = ReadBack();
+        all.on = true;
+        for (auto& m : models)
+            m->colour.w = 0.0f;
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage want = ReadBack();
+        const ImageDifference d = CompareImages(want, got, 3);
+        EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
+        if (d.pixelsOver >= width * height / 1000 && dumped < maxDumps)
+            Dump(name + "_" + std::to_string(dumped++), got, want);
+    }
+
     cIKWGDriver* driver = nullptr;
     uint32 width = 0;
     uint32 height = 0;
@@ -145,23 +170,7 @@ TEST_F(RendererTurnsDrawing, EveryZoomAndTurnDrawsWhatAnUnculledDrawShows) {
                                                 << " rotation " << rotation);
                 if (rotation != 0)
                     ASSERT_TRUE(world.control->SetRotation(rotation));
-                all->on = false;
-                for (auto& m : models)
-                    m->colour.w = 1.0f;
-                world.renderer->ForceFullRedraw();
-                ASSERT_TRUE(world.renderer->Draw());
-                ASSERT_TRUE(world.renderer->Draw());
-                const RGBAImage got = ReadBack();
-                all->on = true;
-                for (auto& m : models)
-                    m->colour.w = 0.0f;
-                world.renderer->ForceFullRedraw();
-                ASSERT_TRUE(world.renderer->Draw());
-                const RGBAImage want = ReadBack();
-                const ImageDifference d = CompareImages(want, got, 3);
-                EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
-                if (d.pixelsOver >= width * height / 1000 && dumped < 6)
-                    Dump("render_turn_" + std::to_string(dumped++), got, want);
+                ExpectGridDrawsAsUnculled(world, models, *all.get(), 2, "render_turn", dumped, 6);
             }
             for (auto& m : models)
                 ASSERT_TRUE(world.renderer->RemoveModel(m.get()));
@@ -577,22 +586,7 @@ TEST_F(RendererTurnsDrawing, TheSameModelsThroughEveryZoomAndTurnChangedTogether
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "zoom " << v[0] << " rotation " << v[1]);
         world.control->SetZoomAndRotation(v[0], v[1]);
-        all->on = false;
-        for (auto& m : models)
-            m->colour.w = 1.0f;
-        world.renderer->ForceFullRedraw();
-        ASSERT_TRUE(world.renderer->Draw());
-        const RGBAImage got = ReadBack();
-        all->on = true;
-        for (auto& m : models)
-            m->colour.w = 0.0f;
-        world.renderer->ForceFullRedraw();
-        ASSERT_TRUE(world.renderer->Draw());
-        const RGBAImage want = ReadBack();
-        const ImageDifference d = CompareImages(want, got, 3);
-        EXPECT_LT(d.pixelsOver, width * height / 1000) << "largest difference " << d.largest;
-        if (d.pixelsOver >= width * height / 1000 && dumped < 4)
-            Dump("render_same_models_" + std::to_string(dumped++), got, want);
+        ExpectGridDrawsAsUnculled(world, models, *all.get(), 1, "render_same_models", dumped, 4);
     }
     for (auto& m : models)
         ASSERT_TRUE(world.renderer->RemoveModel(m.get()));

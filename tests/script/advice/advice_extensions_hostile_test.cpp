@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../failing_allocator.h"
 #include "script/advice/advice_script_host.h"
 #include "script/advice/lua_extension_list.h"
 #include "script/vx_lua.h"
@@ -283,23 +284,7 @@ TEST_F(AdviceExtensionsHostileTest, EveryFunctionTakesEveryKindOfArgumentWithAnd
     state->Release();
 }
 
-// An allocator that refuses one allocation, the n-th from when it is armed.
-struct FailingAllocator {
-    int64 countdown = -1; // < 0: disarmed
-    bool refused = false;
-    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<FailingAllocator*>(context);
-        if (newSize == 0) {
-            std::free(block);
-            return nullptr;
-        }
-        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
-            self->refused = true;
-            return nullptr;
-        }
-        return std::realloc(block, newSize);
-    }
-};
+using luatest::FailingAllocator;
 
 // Each function, with the game present, while the state runs out of memory at each allocation of
 // the call in turn: the call fails with the memory status or succeeds, leaks nothing (the leak

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../failing_allocator.h"
 #include "../script_server_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/kw_tool_command_set.h"
@@ -217,23 +218,7 @@ TEST_F(LuaCommandGeneratorTest, EveryCommandOfTheServerIsAFunction) {
 
 namespace commandmemory {
 
-// An allocator that refuses one allocation, the n-th from when it is armed.
-struct FailingAllocator {
-    int64 countdown = -1; // < 0: disarmed
-    bool refused = false;
-    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<FailingAllocator*>(context);
-        if (newSize == 0) {
-            std::free(block);
-            return nullptr;
-        }
-        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
-            self->refused = true;
-            return nullptr;
-        }
-        return std::realloc(block, newSize);
-    }
-};
+using luatest::FailingAllocator;
 
 using CommandsOutOfMemoryTest = cmdtest::CommandServerTest;
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../failing_allocator.h"
 #include "../lua_test_support.h"
 
 namespace {
@@ -120,23 +121,7 @@ TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
 
 namespace loadfilememory {
 
-// An allocator that refuses one allocation, the n-th from when it is armed.
-struct FailingAllocator {
-    int64 countdown = -1; // < 0: disarmed
-    bool refused = false;
-    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<FailingAllocator*>(context);
-        if (newSize == 0) {
-            std::free(block);
-            return nullptr;
-        }
-        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
-            self->refused = true;
-            return nullptr;
-        }
-        return std::realloc(block, newSize);
-    }
-};
+using luatest::FailingAllocator;
 
 // The player's loadfile and dofile, run out of memory at each allocation in turn: each call
 // fails or gives the chunk, and the file's text read for it is not left behind (the leak check at

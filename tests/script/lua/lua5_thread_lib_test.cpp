@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "../failing_allocator.h"
 #include "../lua_test_support.h"
 #include "script/lua/lua5_thread_lib.h"
 
@@ -330,23 +331,7 @@ TEST_F(ScriptThreadTest, ARunningThreadDestroyedByItsChildRunsOnWithoutItsRecord
 
 namespace threadmemory {
 
-// An allocator that refuses one allocation, the n-th from when it is armed.
-struct FailingAllocator {
-    int64 countdown = -1; // < 0: disarmed
-    bool refused = false;
-    static void* Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
-        auto* self = static_cast<FailingAllocator*>(context);
-        if (newSize == 0) {
-            std::free(block);
-            return nullptr;
-        }
-        if (newSize > oldSize && self->countdown >= 0 && self->countdown-- == 0) {
-            self->refused = true;
-            return nullptr;
-        }
-        return std::realloc(block, newSize);
-    }
-};
+using luatest::FailingAllocator;
 
 // Threads made and resumed while the state runs out of memory at each allocation in
 // turn, over enough threads that the tables holding them grow on the way: every call fails or
