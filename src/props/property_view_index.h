@@ -4,14 +4,15 @@
 //
 // A slot holds the position of a table entry plus one (0: free) in its low 15 bits, in an open
 // table with linear probing at most a quarter full (half for the largest tables), picked by the
-// top bits of the id after a full 32-bit mix (ids that are themselves multiples of a hashing
-// constant would crowd under a lone multiply). The slot's top bit says that the entry's property is
-// a plain cVXProperty (exactly that class), whose value a typed read may take without the
-// property's virtual calls; properties of any other class go through their interface. The table
-// stays the one source of what is there: the index only says where to look and what kind of object
-// is there, and is rebuilt, shifted or updated whenever the table changes. Small tables (up to
-// kLinearLimit entries) and huge ones (positions beyond 15 bits) have no index: they are searched
-// as before.
+// top bits of one multiply of the id with its high half folded into its low first. On the patterns
+// property ids follow (runs, strides, hashes, values held in the high half, multiples of a hashing
+// constant) that spreads them as well as a full 32-bit mix does, and a lookup waits on one
+// multiply, not two. The slot's top bit says that the entry's property is a plain cVXProperty
+// (exactly that class), whose value a typed read may take without the property's virtual calls;
+// properties of any other class go through their interface. The table stays the one source of what
+// is there: the index only says where to look and what kind of object is there, and is rebuilt,
+// shifted or updated whenever the table changes. Small tables (up to kLinearLimit entries) and huge
+// ones (positions beyond 15 bits) have no index: they are searched as before.
 #pragma once
 
 #include <typeinfo>
@@ -126,14 +127,8 @@ private:
         return static_cast<uint16>((at + 1) | (IsPlain(table[at].property) ? kPlainBit : 0));
     }
 
-    // The mix's last xor with the value shifted down 16 is left out: it does not change the top 16
-    // bits, and a table of at most 2^16 slots takes no more than those.
-    uint32 Home(uint32 id) const {
-        id ^= id >> 16;
-        id *= 0x7FEB352Du;
-        id ^= id >> 15;
-        return id * 0x846CA68Bu >> (32 - mBits);
-    }
+    // The high half folded into the low, then one multiply whose top bits pick the slot.
+    uint32 Home(uint32 id) const { return (id ^ (id >> 16)) * 0xC2B2AE35u >> (32 - mBits); }
 
     void Place(uint32 id, uint16 slot) {
         uint32 i = Home(id);
