@@ -40,8 +40,8 @@ template <typename tClass> cIKWUnknown* Make() {
 }
 
 // The text edit made by class id, as UI scripts and the control manager make it: editable, wrapped,
-// both scroll bars, outline, opaque, caret, insert, undo and the clipboard. Scripts name only the
-// flags they change from this style.
+// both scroll bars (wrapped, the edit keeps only the vertical one), outline, opaque, caret, insert,
+// undo and the clipboard. Scripts name only the flags they change from this style.
 cIKWUnknown* MakeTextEdit() {
     return static_cast<cIKWWin*>(new cKWWinTextEdit(0x11ff));
 }

@@ -163,6 +163,10 @@ void cService::DrainQueue(uint32 count) {
 void cService::OutputLowLevel(const cJNString& group, int32 level, cJNString&& text) {
     cRelock lock(mCS);
     if (std::this_thread::get_id() != mOwnerThread) {
+        // A thread that was already inside Output when the shutdown let go of the queue: its line
+        // goes with the others, rather than waiting for the first tick of a later run.
+        if (!mInitialised)
+            return;
         if (mQueued.size() >= kMaxQueuedLines)
             ++mDroppedLines;
         else

@@ -44,8 +44,9 @@ public:
     // Makes the calling thread the one that writes, adds the standard back end when none is
     // attached, applies the level switches of the framework's command line and joins the tick.
     bool Init() override;
-    // Writes the lines other threads had queued when it began (later ones are dropped), leaves the
-    // tick and lets go of every back end and name.
+    // Writes the lines other threads had queued when it began (later ones are dropped, also those
+    // of a call that was under way when it ended), leaves the tick and lets go of every back end
+    // and name.
     bool Shutdown() override;
     // Writes the lines that other threads had queued when the tick began.
     bool OnTick(uint32 tick) override;

@@ -34,15 +34,12 @@ private:
     cJNString mGroups;
 };
 
-// Lets go of the logs made here that write the file at `systemPath` (the entry itself: a link there
-// is not followed) and that a new log of it takes the place of: every one when the file is to be
-// replaced (they would write on into the old, deleted file), else those of the same groups (every
-// line would go into the file twice).
-void RemoveLogsOfFile(nKWLog::cIService& service, const std::string& systemPath, const cJNString& groups,
+// Lets go of the logs made here that write the file `entry` described (the entry itself, taken
+// before the new log opened it: a link there is not followed) and that a new log of it takes the
+// place of: every one when the file was replaced (they would write on into the old, deleted file),
+// else those of the same groups (every line would go into the file twice).
+void RemoveLogsOfFile(nKWLog::cIService& service, const struct stat& entry, const cJNString& groups,
                       bool append) {
-    struct stat entry {};
-    if (::lstat(systemPath.c_str(), &entry) != 0)
-        return;
     for (const cJNString& name : service.OutputBackEndList()) {
         cJNAutoRefCount<nKWLog::cIOutputBackEnd> backEnd;
         if (!service.GetOutputBackEnd(name.ToChar(), backEnd.AsPPTypeParam()))
@@ -119,16 +116,23 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     std::string systemPath;
     if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
         return false;
-    RemoveLogsOfFile(*service, systemPath, groups, append);
-    const cJNString name = FreeBackEndName(*service, groups);
+    // The file as it is before the new log opens it. The logs that append to it are let go only once
+    // the new log has its file, so that a log that cannot be made leaves them writing.
+    struct stat entry {};
+    const bool existed = ::lstat(systemPath.c_str(), &entry) == 0;
 
     // The old file goes away (a link in its place is removed, not followed), so the new log is a
     // fresh file even when something else still writes to the old one.
     if (!append)
         cJNFile::Remove(fullPath);
     cJNAutoRefCount<nKWLog::cFileStream> stream(new nKWLog::cFileStream(systemPath, !buffered, append));
-    if (stream->GetError())
+    const bool opened = !stream->GetError();
+    // A replaced file is gone even when the new one did not open: its logs would write into nothing.
+    if (existed && (opened || !append))
+        RemoveLogsOfFile(*service, entry, groups, append);
+    if (!opened)
         return false;
+    const cJNString name = FreeBackEndName(*service, groups);
 
     cJNAutoRefCount<cFileLogBackEnd> backEnd(new cFileLogBackEnd(name.ToChar(), stream, groups));
     // A buffered log leaves flushing to its stream: blocks go out when the buffer fills and when the

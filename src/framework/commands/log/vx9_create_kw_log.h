@@ -24,10 +24,11 @@ inline constexpr uint32 kVX9MaxKWLogGroupEntries = 16;
 // `buffered` lines are gathered and written in blocks instead of flushed one by one. The back end
 // is named after the group text; when another back end already has that name, the first free
 // of "<groups> #2", "<groups> #3" … is used, so that the new log still writes. Logs made here
-// earlier that write the same file are closed first, and the new one takes their place: all of them
-// when the file is replaced, those of the same group text when it is appended to. False, with
-// nothing attached, when there is no log service, the path is refused or the file cannot be
-// opened.
+// earlier that write the same file are closed once the new one has opened it, and the new one
+// takes their place: all of them when the file is replaced, those of the same group text when it
+// is appended to. False, with nothing attached, when there is no log service, the path is refused
+// or the file cannot be opened; the earlier logs are then left as they were, but for those of a
+// file that was to be replaced and is gone.
 bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffered, bool append);
 
 // Sets the back end's thresholds from a group specification: first the default threshold 0 (no

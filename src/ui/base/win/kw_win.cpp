@@ -532,8 +532,13 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             const auto inside = [this](cIKWWin* held) {
                 return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
             };
-            if (inside(GetFocus()))
+            if (inside(GetFocus())) {
                 SetFocusTo(mpNotificationTarget);
+                // The target may not take the focus (a dialog made to refuse it) or lie inside this
+                // window: the main window takes it then.
+                if (mpWinMgr != nullptr && inside(GetFocus()))
+                    SetFocusTo(mpWinMgr->GetMainWindow());
+            }
             if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
                 mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -288,6 +290,38 @@ TEST_F(LogServiceTest, ShutdownWritesOnlyTheLinesWaitingWhenItBegan) {
     EXPECT_EQ(refilling->lines, (std::vector<std::string>{"first\n", "second\n"}));
     EXPECT_FALSE(service->IsInitialised());
     EXPECT_EQ(service->GetQueuedLineCount(), 0u);
+}
+
+// A thread that is inside Output while the service shuts down has its line written with the last
+// ones or not at all: none is left in the queue for the first tick of the service's next run, which
+// would write it into that run's back ends. The writer formats long lines, so that it is mostly in
+// the middle of a call when the shutdown comes.
+TEST_F(LogServiceTest, ALineWrittenDuringTheShutdownIsNotLeftForTheNextRun) {
+    const std::string longLine(100000, 'x');
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Start();
+        service->RemoveAllOutputBackEnds();
+        std::atomic<bool> stop{false};
+        std::thread worker([&] {
+            while (!stop)
+                service->Output("Worker", "%s\n", longLine.c_str());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(service->Shutdown());
+        stop = true;
+        worker.join();
+        EXPECT_EQ(service->GetQueuedLineCount(), 0u);
+
+        Start();
+        service->RemoveAllOutputBackEnds();
+        RecordingStream* next = Attach("Next");
+        service->OnTick(0);
+        EXPECT_EQ(next->Text().find("Worker:"), std::string::npos) << "a line of the run before";
+        EXPECT_TRUE(service->Shutdown());
+        if (HasFailure())
+            break;
+    }
 }
 
 // A back end may change the list of back ends from inside its own Output: remove itself (the

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "framework/commands/log/log_test_support.h"
 #include "framework/commands/log/vx9_create_kw_log.h"
@@ -143,6 +146,59 @@ TEST_F(CreateKWLogTest, ALogOfAFileAnotherLogWritesTakesItsPlace) {
     EXPECT_EQ(ReadWholeFile(UserFile("other.txt")),
               "G: buffered\nG: once\nNet: twice\nG: hidden\nSim: sim\n");
     EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"Sim", "all"}));
+}
+
+// The lowest descriptor of this process open on the file, or -1.
+int DescriptorOf(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return -1;
+    int lowest = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == file.st_dev && opened.st_ino == file.st_ino &&
+            (lowest < 0 || fd < lowest))
+            lowest = fd;
+    }
+    return lowest;
+}
+
+// A log asked for again that cannot open its file (here: no file handle left) fails. A log that
+// would append to the file leaves the logs that already write it going on as they were; one that
+// would replace it has removed the file, and lets go of its logs, which would write into nothing.
+TEST_F(CreateKWLogTest, ALogThatCannotOpenItsFileLeavesTheLogsOfAFileItKept) {
+    ASSERT_TRUE(VX9CreateKWLog("run.txt", "all", false, false));
+    service->Output("G", "before\n");
+    for (const bool append : {true, false}) {
+        SCOPED_TRACE(append ? "appended to" : "replaced");
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        // The limit becomes the earlier log's own descriptor: with every one below it in use, no
+        // open can succeed, not even once that log has let its descriptor go.
+        const int held = DescriptorOf(UserFile("run.txt"));
+        ASSERT_GE(held, 0);
+        // Descriptors below it that are free are filled for the while.
+        std::vector<int> fillers;
+        for (int fd = 0; fd < held; ++fd)
+            if (::fcntl(fd, F_GETFD) == -1)
+                fillers.push_back(::dup(held));
+        rlimit none = limit;
+        none.rlim_cur = rlim_t(held);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        const bool made = VX9CreateKWLog("run.txt", "all", false, append);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        for (int fd : fillers)
+            ::close(fd);
+        EXPECT_FALSE(made);
+        if (append) {
+            EXPECT_EQ(service->OutputBackEndList(), (tNameSet{"all"}));
+            service->Output("G", "after\n");
+            EXPECT_EQ(ReadWholeFile(UserFile("run.txt")), "G: before\nG: after\n");
+        } else {
+            EXPECT_TRUE(service->OutputBackEndList().empty());
+        }
+    }
 }
 
 TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {

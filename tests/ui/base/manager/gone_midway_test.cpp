@@ -392,3 +392,33 @@ TEST_F(GoneMidway, TheFocusLeavesAWindowThatGoesWhenItsTargetRefusesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A panel hidden while a field inside it has the focus, where the window the panel hands the focus
+// to cannot take it: a dialog made not to take the focus, or a window inside the panel itself. The
+// main window takes the focus then, and the field out of sight hears no more keys.
+TEST_F(GoneMidway, HidingAPanelWhoseTargetCannotTakeTheFocusStillTakesItFromTheFieldInside) {
+    for (const bool targetInside : {false, true}) {
+        SCOPED_TRACE(targetInside ? "the target inside the panel" : "the target refusing the focus");
+        ProbeWin* dialog = Add("dialog", {0, 0, 40, 40});
+        ProbeWin* panel = Add("panel", {0, 0, 30, 30}, dialog);
+        ProbeWin* field = Add("field", {3, 3, 13, 13}, panel);
+        ProbeWin* other = Add("other", {14, 3, 24, 13}, panel);
+        if (targetInside)
+            panel->SetNotificationTarget(other);
+        else
+            dialog->SetFlag(cIKWWin::kWinFlagAcceptFocus, false);
+        manager->KWSetFocus(field);
+        ASSERT_EQ(manager->KWGetFocus(), field);
+        panel->HideWindow();
+        EXPECT_EQ(manager->KWGetFocus(), Main());
+        ClearJournal();
+        Press('a');
+        for (const std::string& line : journal)
+            EXPECT_TRUE(line.rfind("field ", 0) != 0 && line.rfind("other ", 0) != 0) << line;
+        manager->DestroyWindow(dialog);
+    }
+}
+
+} // namespace

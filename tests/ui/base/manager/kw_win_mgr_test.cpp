@@ -45,8 +45,8 @@ TEST_F(WinMgr, FocusMovesWithKillAndSetMessagesAndOnlyToWindowsThatAcceptIt) {
 }
 
 // A hidden window hands the focus on to its notification target, which may be hidden too; where
-// the targets lead back round to a window already handing the focus on, the focus stays there
-// instead of going round for ever.
+// the targets lead back round to a window already handing the focus on, the handing on stops there
+// instead of going round for ever, and the main window takes the focus from the hidden window.
 TEST_F(WinMgr, HiddenWindowsWhoseTargetsFormARingStopHandingTheFocusOn) {
     ProbeWin* a = Add("a", {0, 0, 10, 10});
     ProbeWin* b = Add("b", {0, 0, 10, 10});
@@ -58,7 +58,7 @@ TEST_F(WinMgr, HiddenWindowsWhoseTargetsFormARingStopHandingTheFocusOn) {
     c->HideWindow();
     manager->KWSetFocus(a);
     a->HideWindow();
-    EXPECT_EQ(manager->KWGetFocus(), a) << "round once: b, c, then a, whose target already hands it on";
+    EXPECT_EQ(manager->KWGetFocus(), Main()) << "round once: b, c, then a, whose target already hands it on";
     EXPECT_EQ(Count("a focus from c"), 1u);
 
     // A chain that ends at a shown window still takes the focus all the way.
