@@ -15,6 +15,7 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 #include "util/text/jn_string.h"
@@ -53,30 +54,9 @@ public:
     int updates = 0;
 };
 
-class RendererDrawing : public ::testing::Test {
+class RendererDrawing : public rendertest::OffscreenRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("render_drawing.conf"));
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        // The smallest window mode keeps the expected pictures small.
-        int32 chosen = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
-            sGDMode mode;
-            if (driver->GetVideoModeInfo(i, mode) && mode.fullScreen == 0 && mode.width >= 320 &&
-                (chosen < 0 || mode.width < width)) {
-                chosen = int32(i);
-                width = mode.width;
-                height = mode.height;
-            }
-        }
-        ASSERT_GE(chosen, 0);
-        ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
-    }
-    void TearDown() override { StopOffscreenDrawing(driver); }
-
-    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
+    RendererDrawing() : OffscreenRendererTest("render_drawing.conf") {}
 
     // Puts the checkered ground into the static picture under a sky-blue clear colour; the ground
     // is the caller's to keep for the test.
@@ -105,9 +85,6 @@ protected:
         }
     }
 
-    cIKWGDriver* driver = nullptr;
-    uint32 width = 0;
-    uint32 height = 0;
 };
 
 } // namespace

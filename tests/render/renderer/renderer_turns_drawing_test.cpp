@@ -17,6 +17,7 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/resources/model_fixtures.h"
+#include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 
@@ -44,29 +45,9 @@ public:
     std::vector<cY3DVector4> colours;
 };
 
-class RendererTurnsDrawing : public ::testing::Test {
+class RendererTurnsDrawing : public rendertest::OffscreenRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("render_turns_drawing.conf"));
-        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
-        driver->AddRef();
-        driver->Init();
-        int32 chosen = -1;
-        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
-            sGDMode mode;
-            if (driver->GetVideoModeInfo(i, mode) && mode.fullScreen == 0 && mode.width >= 320 &&
-                (chosen < 0 || mode.width < width)) {
-                chosen = int32(i);
-                width = mode.width;
-                height = mode.height;
-            }
-        }
-        ASSERT_GE(chosen, 0);
-        ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
-    }
-    void TearDown() override { StopOffscreenDrawing(driver); }
-
-    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
+    RendererTurnsDrawing() : OffscreenRendererTest("render_turns_drawing.conf") {}
 
     // Writes both pictures to the scratch folder as <name>_got.png and <name>_want.png.
     static void Dump(const std::string& name, const RGBAImage& got, const RGBAImage& want) {
@@ -101,9 +82,6 @@ protected:
             Dump(name + "_" + std::to_string(dumped++), got, want);
     }
 
-    cIKWGDriver* driver = nullptr;
-    uint32 width = 0;
-    uint32 height = 0;
 };
 
 // A lattice coordinate as a box's corner inside the city (0 to 4096): itself when the box fits, the

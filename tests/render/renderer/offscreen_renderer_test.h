@@ -1,0 +1,50 @@
+// A test that draws through the 3D driver for real (Mesa's OpenGL through SDL's offscreen video
+// driver) in the smallest window mode, which keeps the expected pictures small, and reads back what
+// it drew.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "gdriver/driver/gdriver.h"
+#include "gdriver/gl/mac_display.h"
+#include "gdriver/offscreen_drawing.h"
+
+namespace rendertest {
+
+class OffscreenRendererTest : public ::testing::Test {
+protected:
+    // The driver's settings are written to `configuration` in the test's scratch folder.
+    explicit OffscreenRendererTest(const char* configuration) : mConfiguration(configuration) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(StartOffscreenDrawing(mConfiguration));
+        driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+        driver->AddRef();
+        driver->Init();
+        int32 chosen = -1;
+        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
+            sGDMode mode;
+            if (driver->GetVideoModeInfo(i, mode) && mode.fullScreen == 0 && mode.width >= 320 &&
+                (chosen < 0 || mode.width < width)) {
+                chosen = int32(i);
+                width = mode.width;
+                height = mode.height;
+            }
+        }
+        ASSERT_GE(chosen, 0);
+        ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
+    }
+    void TearDown() override { StopOffscreenDrawing(driver); }
+
+    // The whole drawn picture.
+    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
+
+    cIKWGDriver* driver = nullptr;
+    uint32 width = 0;
+    uint32 height = 0;
+
+private:
+    const char* mConfiguration;
+};
+
+} // namespace rendertest
