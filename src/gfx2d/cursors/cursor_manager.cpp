@@ -13,9 +13,13 @@ cIKWCursorManager* GetActiveCursorManager() {
 
 cJNCursorManager::~cJNCursorManager() {
     Shutdown();
+    // Cursors added or shown before Init or after Shutdown are held too.
+    if (mpCurrent)
+        mpCurrent->Release();
+    for (auto& [id, cursor] : mCursors)
+        cursor->Release();
     for (cIKWCursor* c : mAutoCursors)
         c->Release();
-    mAutoCursors.clear();
 }
 
 bool cJNCursorManager::QueryInterface(uint32 iid, void** out) {

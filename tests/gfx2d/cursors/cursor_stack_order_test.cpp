@@ -90,4 +90,35 @@ TEST(CursorStack, GuardsEndingOutOfOrderOrAfterTheManagerStillBalance) {
     }
 }
 
+TEST(CursorStack, AManagerReleasedWithoutAStartOrAfterItsShutdownLetsGoOfItsCursors) {
+    // The test keeps one reference to each cursor; once the manager is gone it must be the only one.
+    const auto onlyOurs = [](cJNCursor* c) {
+        const uint32 count = c->AddRef();
+        c->Release();
+        return count == 2;
+    };
+    auto* early = new cJNCursor;
+    early->AddRef();
+    auto* late = new cJNCursor;
+    late->AddRef();
+    {
+        // Cursors added before the start, and the manager released unstarted.
+        cJNAutoRefCount<cJNCursorManager> manager(new cJNCursorManager);
+        ASSERT_TRUE(manager->AddCursor(early, 40));
+        ASSERT_TRUE(manager->SetCursor(static_cast<cIKWCursor*>(early)));
+    }
+    EXPECT_TRUE(onlyOurs(early));
+    {
+        // A cursor added and shown after the shutdown, then the manager released.
+        cJNAutoRefCount<cJNCursorManager> manager(new cJNCursorManager);
+        ASSERT_TRUE(manager->Init());
+        manager->Shutdown();
+        ASSERT_TRUE(manager->AddCursor(late, 41));
+        ASSERT_TRUE(manager->SetCursor(41u));
+    }
+    EXPECT_TRUE(onlyOurs(late));
+    early->Release();
+    late->Release();
+}
+
 } // namespace
