@@ -351,14 +351,15 @@ bool cY3DModelInstanceAnimatedSprite::Draw(VX9DrawContext* context, bool highlig
         }
         mFrameDirty = false;
     }
-    if (mViewDirty || mTransform.GetCounter() != mPlacedCounter) {
-        const cY3DVector3& p = mTransform.GetTranslation();
+    const cY3DVector3& p = mTransform.GetTranslation();
+    if (mViewDirty || mTransform.GetCounter() != mPlacedCounter || !(p == mPlacedAt)) {
         for (int i = 0; i < 4; ++i) {
             mQuad[i].x = p.x + mCorners[i].x;
             mQuad[i].y = p.y + mCorners[i].y;
             mQuad[i].z = p.z + mCorners[i].z;
         }
         mPlacedCounter = mTransform.GetCounter();
+        mPlacedAt = p;
         mViewDirty = false;
     }
     const uint32 texture =

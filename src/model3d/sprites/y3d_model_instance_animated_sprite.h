@@ -111,6 +111,9 @@ private:
     bool mFrameDirty = true;
     bool mViewDirty = true;
     uint8 mPlacedCounter = kUnknown;
+    // Where the quad was last placed: the 8-bit counter comes round to the same value after 256
+    // changes, so the position itself is compared as well.
+    cY3DVector3 mPlacedAt;
     uint8 mFrame = 0;
     float mRate = 0.001f;
     float mAccumulator = 0.0f;

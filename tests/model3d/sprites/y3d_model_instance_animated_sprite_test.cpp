@@ -237,6 +237,26 @@ TEST_F(SpriteTest, TheQuadStandsOnItsPivotFacingTheCamera) {
     EXPECT_NEAR(renderer.quad[3].x - renderer.quad[0].x, h, 1e-4);
 }
 
+// The transform's change counter wraps at 256: a sprite moved that many times between two draws (an
+// automaton driving while off the screen) is still drawn, and picked, where it now stands.
+TEST_F(SpriteTest, AQuadFollowsItsSpriteAcrossAWrappedChangeCounter) {
+    Register();
+    auto sprite = Make();
+    ASSERT_TRUE(sprite);
+    sprite->SetPosition(cY3DVector3(100, 5, 200));
+    ASSERT_TRUE(sprite->Draw(nullptr, false));
+    ASSERT_FLOAT_EQ(renderer.quad[0].x, 84);
+    for (int step = 1; step <= 256; ++step)
+        sprite->SetPosition(cY3DVector3(100.0f + float(step), 5, 200));
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[0].x, 84 + 256);
+    EXPECT_FLOAT_EQ(renderer.quad[0].z, 200);
+    renderer.hitOn = 1;
+    sprite->Pick(nullptr);
+    ASSERT_EQ(renderer.triangles.size(), 1u);
+    EXPECT_FLOAT_EQ(renderer.triangles[0][0].x, 84 + 256) << "picked where it is drawn";
+}
+
 TEST_F(SpriteTest, FarZoomsAndTheHighlightPassDrawNothing) {
     Register();
     auto sprite = Make();
