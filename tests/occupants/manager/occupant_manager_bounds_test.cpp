@@ -492,3 +492,47 @@ TEST_F(OccupantManagerBounds, AGiantReshapedDuringAWalkIsListedOnceAndRefiledWho
             EXPECT_TRUE(manager->IsCellEmpty(x, z)) << x << "," << z;
     EXPECT_EQ(Held(giant.get()), 1u);
 }
+
+namespace {
+
+// A removal filter that, asked first about another occupant, takes `a` out and files it again in
+// cells the removal has not reached yet.
+class Churner final : public cVX9OccupantFilter {
+public:
+    Churner(cVX9OccupantManager* m, BoxOccupant* a) : mM(m), mA(a) {}
+    bool IsOccupantIncluded(cIVX9Occupant* o) override {
+        if (o != mA && !done) {
+            done = true;
+            EXPECT_TRUE(mM->RemoveOccupant(mA, true, 0));
+            mA->SetBox(200, 200, 330, 330);
+            EXPECT_TRUE(mM->InsertOccupant(mA, 0));
+        }
+        return true;
+    }
+    bool done = false;
+
+private:
+    cVX9OccupantManager* mM;
+    BoxOccupant* mA;
+};
+} // namespace
+
+// A removal by filter takes out an occupant that its filter refiled ahead of it, once, and leaves
+// every cell empty and every reference given back.
+TEST_F(OccupantManagerBounds, ARemovalWhoseFilterRefilesAnOccupantAheadTakesItOutOnce) {
+    auto a = Make(10, 10, 20, 20);
+    auto b = Make(12, 12, 18, 18);
+    auto c = Make(300, 300, 310, 310);
+    ASSERT_TRUE(manager->InsertOccupant(a.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(b.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(c.get(), 0));
+    cJNAutoRefCount<Churner> churn(new Churner(manager, a.get()));
+    EXPECT_TRUE(manager->RemoveOccupants(churn.get(), true, 0));
+    EXPECT_EQ(manager->GetOccupantCount(), 0u);
+    EXPECT_EQ(Held(a.get()), 1u);
+    EXPECT_EQ(Held(b.get()), 1u);
+    EXPECT_EQ(Held(c.get()), 1u);
+    for (int32 x = 0; x < 192; ++x)
+        for (int32 z = 0; z < 192; ++z)
+            ASSERT_TRUE(manager->IsCellEmpty(x, z)) << x << "," << z;
+}
