@@ -426,3 +426,113 @@ TEST_F(OccupantManagerBounds, ALoadedOccupantWithoutItsFlagIsNotFiledTwice) {
     Deliver();
     EXPECT_EQ(Refs(o.get()), refs);
 }
+
+namespace {
+
+// A filter that, each time it is asked, shrinks the giant to one far cell or stretches it back
+// over the whole grid, and files a point-sized occupant where the walk has not been yet.
+class Reshaper final : public cVX9OccupantFilter {
+public:
+    Reshaper(cVX9OccupantManager* manager, BoxOccupant* giant) : mManager(manager), mGiant(giant) {}
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        ++asked;
+        if (asked <= 6) {
+            if (asked % 2)
+                mGiant->SetBox(8150, 8150, 8160, 8160);
+            else
+                mGiant->SetBox(-4096, -4096, 8192, 8192);
+            EXPECT_TRUE(mManager->MoveOccupant(mGiant, false));
+            auto point = Make(8000.0f + asked, 8000.0f + asked, 8000.0f + asked, 8000.0f + asked);
+            EXPECT_TRUE(mManager->InsertOccupant(point.get(), 0));
+            points.push_back(point);
+        }
+        return occupant != nullptr;
+    }
+    int asked = 0;
+    std::vector<cJNAutoRefCount<BoxOccupant>> points;
+
+private:
+    cVX9OccupantManager* mManager;
+    BoxOccupant* mGiant;
+};
+
+} // namespace
+
+// An occupant over the whole grid, shrunk and stretched again by a filter while a list query walks
+// the grid, is listed once, and is filed in exactly the cells of its last box afterwards.
+TEST_F(OccupantManagerBounds, AGiantReshapedDuringAWalkIsListedOnceAndRefiledWhole) {
+    auto giant = Make(-4096, -4096, 8192, 8192);
+    ASSERT_TRUE(manager->InsertOccupant(giant.get(), 0));
+    EXPECT_EQ(BoxOf(giant.get()), (std::vector<uint8>{0, 0, 191, 191}));
+    cJNAutoRefCount<Reshaper> reshaper(new Reshaper(manager, giant.get()));
+    const float blo[3] = {-kBig, -kBig, -kBig}, bhi[3] = {kBig, kBig, kBig};
+    const List all = InBox(blo, bhi, reshaper.get());
+    EXPECT_EQ(std::count(all.begin(), all.end(), giant.get()), 1);
+    // The first point was filed ahead of the walk and met; the second behind it, in a cell whose
+    // newest end the walk had passed.
+    ASSERT_EQ(reshaper->points.size(), 2u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), reshaper->points[0].get()), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), reshaper->points[1].get()), 0);
+    EXPECT_EQ(manager->GetOccupantCount(), 3u);
+
+    // Its last box is the whole grid again: every cell answers it, and a removal empties them all.
+    EXPECT_EQ(BoxOf(giant.get()), (std::vector<uint8>{0, 0, 191, 191}));
+    for (int32 x : {0, 95, 191})
+        for (int32 z : {0, 120, 191}) {
+            const int32 c[2] = {x, z};
+            const List here = InCells(c, c);
+            EXPECT_EQ(std::count(here.begin(), here.end(), giant.get()), 1) << x << "," << z;
+        }
+    for (auto& point : reshaper->points)
+        EXPECT_TRUE(manager->RemoveOccupant(point.get(), false, 0));
+    EXPECT_TRUE(manager->RemoveOccupant(giant.get(), false, 0));
+    EXPECT_EQ(manager->GetOccupantCount(), 0u);
+    for (int32 x = 0; x < 192; x += 17)
+        for (int32 z = 0; z < 192; z += 13)
+            EXPECT_TRUE(manager->IsCellEmpty(x, z)) << x << "," << z;
+    EXPECT_EQ(Held(giant.get()), 1u);
+}
+
+namespace {
+
+// A removal filter that, asked first about another occupant, takes `a` out and files it again in
+// cells the removal has not reached yet.
+class Churner final : public cVX9OccupantFilter {
+public:
+    Churner(cVX9OccupantManager* m, BoxOccupant* a) : mM(m), mA(a) {}
+    bool IsOccupantIncluded(cIVX9Occupant* o) override {
+        if (o != mA && !done) {
+            done = true;
+            EXPECT_TRUE(mM->RemoveOccupant(mA, true, 0));
+            mA->SetBox(200, 200, 330, 330);
+            EXPECT_TRUE(mM->InsertOccupant(mA, 0));
+        }
+        return true;
+    }
+    bool done = false;
+
+private:
+    cVX9OccupantManager* mM;
+    BoxOccupant* mA;
+};
+} // namespace
+
+// A removal by filter takes out an occupant that its filter refiled ahead of it, once, and leaves
+// every cell empty and every reference given back.
+TEST_F(OccupantManagerBounds, ARemovalWhoseFilterRefilesAnOccupantAheadTakesItOutOnce) {
+    auto a = Make(10, 10, 20, 20);
+    auto b = Make(12, 12, 18, 18);
+    auto c = Make(300, 300, 310, 310);
+    ASSERT_TRUE(manager->InsertOccupant(a.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(b.get(), 0));
+    ASSERT_TRUE(manager->InsertOccupant(c.get(), 0));
+    cJNAutoRefCount<Churner> churn(new Churner(manager, a.get()));
+    EXPECT_TRUE(manager->RemoveOccupants(churn.get(), true, 0));
+    EXPECT_EQ(manager->GetOccupantCount(), 0u);
+    EXPECT_EQ(Held(a.get()), 1u);
+    EXPECT_EQ(Held(b.get()), 1u);
+    EXPECT_EQ(Held(c.get()), 1u);
+    for (int32 x = 0; x < 192; ++x)
+        for (int32 z = 0; z < 192; ++z)
+            ASSERT_TRUE(manager->IsCellEmpty(x, z)) << x << "," << z;
+}

@@ -361,3 +361,35 @@ TEST_F(PropTimersTest, FixedVisualTimesAndTheFinishedCitySwitchAtOnce) {
     EXPECT_EQ(lamp->GetState(), kVX9PropStateOff);
     QP::sp24HourClock = nullptr;
 }
+
+TEST_F(PropTimersTest, APropFiledAndTakenOutAgainBeforeTheNewsArrivesIsLetGoOnce) {
+    // The manager posts its news: the developer hears of insertions and removals late, in order.
+    const PropSetup all = Both(Both(NightChange(), TimeOfDay(20.0f, 6.0f)),
+                               Both(Both(Trigger(0x91), Power()), DateWindow(365, 5, 7, 4)));
+    cVX9PropOccupant* lamp = Place(40, 40, all);
+    const uint32 filed = Refs(lamp);
+    for (int round = 0; round < 2; ++round) {
+        lamp->PlaceInOccupantManager(false);
+        lamp->PlaceInOccupantManager(true);
+    }
+    Deliver();
+    const cVX9PropTimers& timers = developer->Timers();
+    EXPECT_EQ(timers.NightChangeProps(), std::vector<cIVX9PropOccupant*>{lamp});
+    EXPECT_EQ(timers.TimeOfDayProps(), std::vector<cIVX9PropOccupant*>{lamp});
+    EXPECT_EQ(timers.PowerProps(), std::vector<cIVX9PropOccupant*>{lamp});
+    EXPECT_EQ(timers.DateProps(), std::vector<cIVX9PropOccupant*>{lamp});
+    EXPECT_EQ(Refs(lamp), filed);
+
+    // Taken out for good, and news of a prop the developer never heard of changes nothing.
+    Unplace(lamp);
+    cJNAutoRefCount<cVX9PropOccupant> stranger(new cVX9PropOccupant);
+    all(stranger->AsPropertyHolder());
+    developer->DoMessage(MakeMessage(kVX9MsgOccupantRemoved, 0, 0, kVX9OccupantTypeProp, 0, nullptr,
+                                     stranger->AsOccupant()));
+    EXPECT_TRUE(timers.NightChangeProps().empty());
+    EXPECT_TRUE(timers.TimeOfDayProps().empty());
+    EXPECT_TRUE(timers.TriggerTable().empty());
+    EXPECT_TRUE(timers.PowerProps().empty());
+    EXPECT_TRUE(timers.DateProps().empty());
+    EXPECT_EQ(Refs(lamp), 1u) << "only the test's own reference is left";
+}
