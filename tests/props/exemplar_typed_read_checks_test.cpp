@@ -58,17 +58,16 @@ std::pair<bool, uint32> HolderRead(const cIVXPropertyHolder& holder, uint32 id) 
     return {found, value};
 }
 
-// Compares as the value's bits, so that two reads of the same NaN-derived figure agree.
 ::testing::AssertionResult SameRead(std::pair<bool, uint32> got, std::pair<bool, uint32> want) {
     if (got == want)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "found " << got.first << " value " << got.second << ", the property says "
-                                         << want.first << " value " << want.second;
+    return ::testing::AssertionFailure() << "found " << got.first << " value " << got.second
+                                         << ", the property says " << want.first << " value " << want.second;
 }
 
 class ExemplarTypedReads : public PropsWorld {};
 
-TEST_F(ExemplarTypedReads, EveryValueKindReadsAsTheU32TheHolderAndThePropertyAnswer) {
+TEST_F(ExemplarTypedReads, EveryValueKindReadsAsTheU32ThePropertyItselfAnswers) {
     // The same values in views too small for an index and in views past it, own and inherited, at
     // the extreme ids, and every route of the u32 read must give what the
     // property's own read gives, found or not, and must leave the caller's word alone when it is
@@ -102,7 +101,8 @@ TEST_F(ExemplarTypedReads, EveryValueKindReadsAsTheU32TheHolderAndThePropertyAns
             ASSERT_NE(p, nullptr);
             EXPECT_TRUE(SameRead(HolderRead(*exemplar->AsIVXPropertyHolder(), ids[i]), OwnRead(*p)));
         }
-        EXPECT_EQ(HolderRead(*exemplar->AsIVXPropertyHolder(), 0xFFFFFFFEu), std::make_pair(false, 0xDEADBEEFu));
+        EXPECT_EQ(HolderRead(*exemplar->AsIVXPropertyHolder(), 0xFFFFFFFEu),
+                  std::make_pair(false, 0xDEADBEEFu));
         EXPECT_EQ(HolderRead(*exemplar->AsIVXPropertyHolder(), 1), std::make_pair(false, 0xDEADBEEFu));
     }
 }
