@@ -197,7 +197,7 @@ bool cVXExemplarCache::RegisterRetainedQuery(cIVXExemplarCacheQueryDef* query) {
     entry.query = query;
     entry.result = new cJNUnknownList();
     if (query->IsAutoUpdated())
-        performQuery(query, entry.result);
+        RunRetained(tRetainedQuery(entry));
     return true;
 }
 
@@ -205,12 +205,21 @@ bool cVXExemplarCache::UnregisterRetainedQuery(uint32 id) {
     return mRetained.erase(id) > 0;
 }
 
+void cVXExemplarCache::RunRetained(const tRetainedQuery& entry) {
+    entry.result->Clear();
+    performQuery(entry.query, entry.result);
+}
+
 void cVXExemplarCache::updateRetainedQueries() {
-    for (auto& [id, entry] : mRetained) {
-        if (!entry.query->IsAutoUpdated())
+    // A match test may register or unregister retained queries: the refresh runs over the queries
+    // registered when it started, each held while it runs, and skips those unregistered meanwhile.
+    std::vector<std::pair<uint32, tRetainedQuery>> entries(mRetained.begin(), mRetained.end());
+    for (const auto& [id, entry] : entries) {
+        const auto it = mRetained.find(id);
+        if (it == mRetained.end() || it->second.query.get() != entry.query.get() ||
+            !entry.query->IsAutoUpdated())
             continue;
-        entry.result->Clear();
-        performQuery(entry.query, entry.result);
+        RunRetained(entry);
     }
 }
 
@@ -222,8 +231,7 @@ bool cVXExemplarCache::PerformRetainedQuery(uint32 id) {
     auto it = mRetained.find(id);
     if (it == mRetained.end())
         return false;
-    it->second.result->Clear();
-    performQuery(it->second.query, it->second.result);
+    RunRetained(tRetainedQuery(it->second));
     return true;
 }
 

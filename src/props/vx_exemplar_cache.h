@@ -103,6 +103,9 @@ private:
     };
 
     void AnnounceChange();
+    // Empties the entry's list and runs its query into it. The entry is a copy holding the query
+    // and the list, since a match test may unregister the query it belongs to.
+    void RunRetained(const tRetainedQuery& entry);
 
     std::set<cKWPersistResourceKey> mIndex;
     std::vector<cJNAutoRefCount<cIVXResExemplar>> mExemplars;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/unknown_list.h"
 #include "props/props_world.h"
@@ -178,6 +181,81 @@ TEST(ColorCustomizer, ChecksAndFormatsThreeBytes) {
     EXPECT_STREQ(text.ToChar(), "Color: R:1 G:2 B:3");
     formatter->GetPropertyValueString(0, one, text);
     EXPECT_STREQ(text.ToChar(), "Color: R:1 G:0 B:0") << "never reads past the value";
+}
+
+} // namespace
+
+namespace {
+
+// A retained, auto-updated query that lives on the heap and is held only by whoever registered
+// it; its match test unregisters one query id (its own or another's) the first time it runs.
+class UnregisteringQuery final : public cIVXExemplarCacheQueryDef {
+public:
+    UnregisteringQuery(cVXExemplarCache& cache, uint32 id, uint32 victim)
+        : mCache(cache), mId(id), mVictim(victim) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return ++mRefs; }
+    uint32 Release() override {
+        if (--mRefs == 0) {
+            delete this;
+            return 0;
+        }
+        return mRefs;
+    }
+    uint32 GetQueryID() override { return mId; }
+    bool ExemplarMatches(cIVXResExemplar*) override {
+        if (mArmed) {
+            mArmed = false;
+            mCache.UnregisterRetainedQuery(mVictim);
+        }
+        return true;
+    }
+    bool IsRetained() override { return true; }
+    bool IsAutoUpdated() override { return true; }
+    void Arm() { mArmed = true; }
+
+private:
+    cVXExemplarCache& mCache;
+    uint32 mId, mVictim, mRefs = 0;
+    bool mArmed = false;
+};
+
+TEST_F(ExemplarCache, AMatchTestThatUnregistersARetainedQueryWhileTheQueriesRefresh) {
+    // Registration and every refresh route, with the match test taking away its own query or the
+    // next one: the refresh goes on safely and the query taken away is gone afterwards.
+    struct Case {
+        const char* name;
+        // 1: the query itself, 2: the one after it.
+        uint32 victim;
+        std::function<void(cVXExemplarCache&)> refresh; // none: armed before it is registered
+    };
+    const std::vector<Case> cases = {
+        {"its own registration", 1, nullptr},
+        {"its own id refreshed", 1, [](cVXExemplarCache& c) { c.PerformRetainedQuery(1); }},
+        {"all refreshed, itself", 1, [](cVXExemplarCache& c) { c.PerformRetainedQuery(0); }},
+        {"all refreshed, the next", 2, [](cVXExemplarCache& c) { c.PerformRetainedQuery(0); }},
+    };
+    uint32 instance = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Exemplar(instance++, 1), b = Exemplar(instance++, 2);
+        ASSERT_TRUE(cache->AddExemplar(a.get(), false));
+        ASSERT_TRUE(cache->AddExemplar(b.get(), false));
+        auto* first = new UnregisteringQuery(*cache.get(), 1, c.victim);
+        auto* second = new UnregisteringQuery(*cache.get(), 2, 0);
+        if (!c.refresh)
+            first->Arm();
+        ASSERT_TRUE(cache->RegisterRetainedQuery(first));
+        ASSERT_TRUE(cache->RegisterRetainedQuery(second));
+        if (c.refresh) {
+            first->Arm();
+            c.refresh(*cache.get());
+        }
+        EXPECT_FALSE(cache->UnregisterRetainedQuery(c.victim)) << "already taken away";
+        EXPECT_TRUE(cache->UnregisterRetainedQuery(3 - c.victim));
+        EXPECT_TRUE(cache->RemoveExemplar(a.get(), false));
+        EXPECT_TRUE(cache->RemoveExemplar(b.get(), false));
+    }
 }
 
 } // namespace
