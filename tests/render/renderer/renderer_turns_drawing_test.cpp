@@ -17,11 +17,13 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/resources/model_fixtures.h"
+#include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
+using rendertest::CheckeredGround;
 using rendertest::kDynamicModel;
 using rendertest::kStaticBuilding;
 using rendertest::RenderWorld;
@@ -157,33 +159,6 @@ TEST_F(RendererTurnsDrawing, EveryZoomAndTurnDrawsWhatAnUnculledDrawShows) {
         }
 }
 
-namespace {
-
-// Ground of the city in squares of 256 units, drawn into the static picture.
-class SquaredGround final : public cVX9ViewObject3D {
-public:
-    bool Update(VX9DrawContext* context) override {
-        if (context->pass != 0)
-            return false;
-        std::vector<sVF_V3F_C4UB> v;
-        for (int x = 0; x < 16; ++x)
-            for (int z = 0; z < 16; ++z) {
-                const uint32 colour = (x + z) % 2 == 0 ? 0xFF3C8C3Cu : 0xFF2E6E9Eu;
-                const float x0 = float(x) * 256, z0 = float(z) * 256, x1 = x0 + 256, z1 = z0 + 256;
-                const sVF_V3F_C4UB quad[6] = {{x0, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z0, colour},
-                                              {x1, 0, z0, colour}, {x0, 0, z1, colour}, {x1, 0, z1, colour}};
-                v.insert(v.end(), quad, quad + 6);
-            }
-        context->SetDefaultRenderState();
-        context->ResetModelViewTransform();
-        context->EnableTextureStateFlag(false, 0);
-        context->DrawPrims(kGDPrimTriangleList, kGDVertexFormatV3F_C4UB, uint32(v.size()), v.data());
-        return true;
-    }
-};
-
-} // namespace
-
 // Scrolls, zooms and rotations made together before one frame, some with changes to the static
 // picture waiting: the first frame after them and the frames after it show what a whole redraw of
 // the same view shows.
@@ -191,7 +166,7 @@ TEST_F(RendererTurnsDrawing, AScrollAZoomAndATurnBeforeOneFrameLeaveNothingStale
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
     ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
     std::vector<cJNAutoRefCount<BoxModel>> models;
     for (int i = 0; i < 24; ++i) {
@@ -268,7 +243,7 @@ TEST_F(RendererTurnsDrawing, ChangesAtEveryZoomAndTurnLeaveNothingStale) {
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
     ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
     int dumped = 0;
     // The pitches differ from zoom to zoom up to zoom 3; zoom 4 is the nearest.
@@ -331,7 +306,7 @@ TEST_F(RendererTurnsDrawing, ScrollsDuringAShakeKeepThePictureInPlace) {
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
     ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
     std::vector<cJNAutoRefCount<BoxModel>> models;
     for (int i = 0; i < 16; ++i) {
@@ -392,7 +367,7 @@ TEST_F(RendererTurnsDrawing, TheGroundPictureFillsTheViewAroundTheCityAtEveryZoo
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {1.0f, 0.0f, 1.0f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<SquaredGround> ground(new SquaredGround);
+    cJNAutoRefCount<CheckeredGround> ground(new CheckeredGround);
     ASSERT_TRUE(world.renderer->AddViewObject(ground.get(), 0, 0));
     cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
     ASSERT_TRUE(picture->Init(8, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
