@@ -310,6 +310,31 @@ TEST_F(ClipboardManager, TargetsMayChangeTheClipboardsWhileTheyAreShutDown) {
     EXPECT_EQ(deaths, 4);
 }
 
+// GetClipboardData hands out the clipboard's own text without a reference; copying that text to
+// every clipboard must not read it after the first clipboard has let go of it.
+TEST_F(ClipboardManager, ATextHeldByAClipboardCanBeCopiedToEveryClipboard) {
+    Add(1);
+    Add(2);
+    for (bool raw : {false, true}) {
+        const std::string text = raw ? "raw copy" : "string copy";
+        ASSERT_TRUE(SetText(text.c_str(), 0));
+        cIKWClipboardData* data = manager->GetClipboard(0)->GetClipboardData(kKWClipboardDataTypeText);
+        ASSERT_NE(data, nullptr);
+        cIKWString* held = nullptr;
+        {
+            cJNAutoRefCount<cIKWString> asked;
+            ASSERT_TRUE(data->GetData(kIKWStringIID, asked.AsPPVoidParam()));
+            held = asked.get(); // only the clipboard holds it now
+        }
+        if (raw)
+            EXPECT_TRUE(manager->SetClipboardText(held->Data(), held->Strlen(), 0, true, kKWClipboardIDAll));
+        else
+            EXPECT_TRUE(manager->SetClipboardText(*held, true, kKWClipboardIDAll));
+        for (uint32 id : {0u, 1u, 2u})
+            EXPECT_EQ(Text(id), text) << id;
+    }
+}
+
 TEST_F(ClipboardManager, AddingReplacesTheClipboardOfTheSameId) {
     int oldDeaths = 0, newDeaths = 0;
     Add(3, &oldDeaths);
