@@ -1,5 +1,6 @@
 #include "framework/messages/kw_clipboard_manager.h"
 
+#include <string>
 #include <vector>
 
 #include "framework/messages/locked_release.h"
@@ -238,7 +239,12 @@ bool cKWClipboardManager::GetClipboardText(cIKWString& out, uint32 id) {
 }
 
 bool cKWClipboardManager::SetClipboardText(const cIKWString& text, bool clear, uint32 id) {
-    return WriteOne(id, [&](cIKWClipboard* c) { return c->SetClipboardText(text, clear); });
+    if (id != kKWClipboardIDAll)
+        return WriteOne(id, [&](cIKWClipboard* c) { return c->SetClipboardText(text, clear); });
+    // Every clipboard from a copy: the text may be one a clipboard holds (GetClipboardData hands it
+    // out without a reference), gone once that clipboard has stored the new one.
+    const cJNString copy(text.Data(), text.Strlen());
+    return WriteOne(id, [&](cIKWClipboard* c) { return c->SetClipboardText(copy, clear); });
 }
 
 bool cKWClipboardManager::GetClipboardText(char* buffer, uint32& length, uint32 option, uint32 id) {
@@ -254,5 +260,12 @@ bool cKWClipboardManager::GetClipboardText(char* buffer, uint32& length, uint32 
 
 bool cKWClipboardManager::SetClipboardText(const char* buffer, uint32 length, uint32 option, bool clear,
                                            uint32 id) {
+    // Every clipboard from a copy, as for the string form: the bytes may lie in a text a clipboard
+    // holds. Texts too long for any clipboard go on as they are, to be refused.
+    std::string copy;
+    if (id == kKWClipboardIDAll && buffer != nullptr && length <= kKWClipboardMaxTextLength) {
+        copy.assign(buffer, length);
+        buffer = copy.data();
+    }
     return WriteOne(id, [&](cIKWClipboard* c) { return c->SetClipboardText(buffer, length, option, clear); });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "command_test_support.h"
 #include "framework/commands/kw_message2_command_dispatcher.h"
@@ -189,6 +190,42 @@ TEST_F(CommandExecutionTest, BadTextFailsWithAReason) {
         EXPECT_EQ(set, nullptr);
     }
     EXPECT_EQ(handler.calls, 0);
+}
+
+// Text with a length comes from buffers that need not end in a NUL (a network read, a slice of a
+// script's text): nothing past the length is read, and what the length cuts off is not part of it.
+TEST_F(CommandExecutionTest, TextWithALengthIsReadOnlyUpToIt) {
+    struct Case {
+        std::string text;
+        uint32 length;
+        int32 status;
+        uint32 arguments;
+    };
+    const Case cases[] = {
+        {"Echo", 4, kKWCommandStatusDone, 0},
+        {"Echo a b", 8, kKWCommandStatusDone, 2},
+        {"Echo a b", 6, kKWCommandStatusDone, 1},
+        {"Echo \"a b\" c", 9, kKWCommandStatusDone, 1}, // cut inside the quotes
+        {"Echo \"", 6, kKWCommandStatusDone, 1},
+        {"Echoes", 4, kKWCommandStatusDone, 0},
+        {"   \t", 4, kKWCommandStatusFailed, 0},
+        {"Echo", 0, kKWCommandStatusFailed, 0},
+    };
+    uint32 arguments = 0;
+    handler.onCommand = [&](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        arguments = in->GetParameterCount();
+        out->SetStatusParameterValue(kKWCommandStatusDone);
+    };
+    for (const Case& c : cases) {
+        // Exactly `length` bytes on the heap, no terminator after them.
+        std::vector<char> exact(c.text.begin(), c.text.begin() + c.length);
+        const char* data = exact.empty() ? c.text.data() : exact.data();
+        arguments = 0;
+        EXPECT_EQ(server->ExecuteCommand(data, c.length, nullptr), c.status) << c.text << " / " << c.length;
+        EXPECT_EQ(arguments, c.arguments) << c.text << " / " << c.length;
+        const uint32 id = server->GetCommandIDFromCommandString(data, c.length);
+        EXPECT_EQ(id, c.status == kKWCommandStatusDone && c.arguments == 0 ? kEcho : 0u) << c.text;
+    }
 }
 
 TEST_F(CommandExecutionTest, CommandsConvertToTextAndBack) {

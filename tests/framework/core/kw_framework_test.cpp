@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "framework_fixture.h"
@@ -120,6 +122,60 @@ TEST_F(FrameworkTest, ServiceRegistryRefusesNullAndDuplicateIds) {
     found = nullptr;
     EXPECT_FALSE(fw->GetSystemService(0x300, kIKWSystemServiceIID, found.AsPPVoidParam()));
     EXPECT_TRUE(fw->AddSystemService(twin)) << "the id is free again";
+}
+
+// A service may take others out of the framework, or add one, from its own Init or Shutdown: the
+// running phase works on held copies, so nothing it still has to visit is freed under it, and each
+// service removed goes exactly once.
+TEST_F(FrameworkTest, ServicesMayComeAndGoDuringTheBandsAndTheShutdownPhases) {
+    struct Hooked : FakeService {
+        using FakeService::FakeService;
+        bool Init() override {
+            const bool ok = FakeService::Init();
+            if (onInit)
+                onInit();
+            return ok;
+        }
+        bool Shutdown() override {
+            const bool ok = FakeService::Shutdown();
+            if (onShutdown)
+                onShutdown();
+            return ok;
+        }
+        std::function<void()> onInit;
+        std::function<void()> onShutdown;
+    };
+    int deaths = 0;
+    auto* remover = new Hooked("remover", 0x700, 200, journal, &deaths);
+    auto* sameBand = new Hooked("same-band", 0x701, 50, journal, &deaths);
+    auto* laterBand = new Hooked("later-band", 0x702, -2500000, journal, &deaths);
+    auto* leaver = new Hooked("leaver", 0x703, 100, journal, &deaths);
+    for (Hooked* s : {remover, sameBand, laterBand, leaver})
+        ASSERT_TRUE(fw->AddSystemService(s));
+    bool added = false;
+    remover->onInit = [&] {
+        EXPECT_TRUE(fw->RemoveSystemService(sameBand));
+        EXPECT_TRUE(fw->RemoveSystemService(laterBand));
+        added = fw->AddSystemService(new Hooked("newcomer", 0x704, 10, journal));
+    };
+
+    EXPECT_TRUE(fw->PreAppInit());
+    EXPECT_TRUE(added) << "registering is not refused while a band runs";
+    EXPECT_EQ(deaths, 2) << "both removed services went once the band was over";
+    EXPECT_TRUE(fw->AppInit());
+    EXPECT_TRUE(fw->PostAppInit());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "init later-band"), 0) << "removed before its band";
+
+    // The leaver takes itself and the remover out while the phase still has the remover to visit.
+    leaver->onShutdown = [&] {
+        EXPECT_TRUE(fw->RemoveSystemService(leaver));
+        EXPECT_TRUE(fw->RemoveSystemService(remover));
+    };
+    journal.clear();
+    EXPECT_TRUE(fw->PostAppShutdown());
+    EXPECT_EQ(journal, (Journal{"shutdown leaver", "shutdown remover"}))
+        << "ascending; the newcomer never started, so it has nothing to shut down";
+    EXPECT_EQ(deaths, 4);
 }
 
 TEST_F(FrameworkTest, TickListKeepsAddOrderAndRefusesDuplicates) {

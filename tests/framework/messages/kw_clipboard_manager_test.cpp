@@ -280,6 +280,61 @@ TEST_F(ClipboardManager, LifeMessagesAreSentAtOnceAndRemovalPostsNothing) {
     EXPECT_FALSE(manager->RemoveClipboard(5u));
 }
 
+// Removing every clipboard tells each of its shutdown at once; a target that removes or adds
+// clipboards on hearing it works on the manager's table, not on the list being shut down.
+TEST_F(ClipboardManager, TargetsMayChangeTheClipboardsWhileTheyAreShutDown) {
+    int deaths = 0;
+    for (uint32 id : {1u, 2u, 3u}) {
+        auto* clipboard = new CountedClipboard(id, &deaths);
+        clipboard->SetChangeNotificationEnabled(1);
+        ASSERT_TRUE(manager->AddClipboard(clipboard));
+    }
+    int shutdowns = 0;
+    target->onMessage = [&](cKWMessage& m) {
+        if (m.data3 != 0)
+            return;
+        ++shutdowns;
+        EXPECT_EQ(manager->GetClipboard(static_cast<uint32>(m.data2)), nullptr) << "out of the table first";
+        for (uint32 id : {3u, 2u, 1u})
+            manager->RemoveClipboard(id);
+        if (shutdowns == 1)
+            manager->AddClipboard(new CountedClipboard(9, &deaths));
+    };
+    ASSERT_TRUE(manager->RemoveClipboard(kKWClipboardIDAll));
+    EXPECT_EQ(shutdowns, 3);
+    EXPECT_EQ(deaths, 3);
+    ASSERT_EQ(manager->GetClipboardCount(), 1u);
+    EXPECT_NE(manager->GetClipboard(9), nullptr) << "added while the others went";
+    target->onMessage = nullptr;
+    manager = nullptr;
+    EXPECT_EQ(deaths, 4);
+}
+
+// GetClipboardData hands out the clipboard's own text without a reference; copying that text to
+// every clipboard must not read it after the first clipboard has let go of it.
+TEST_F(ClipboardManager, ATextHeldByAClipboardCanBeCopiedToEveryClipboard) {
+    Add(1);
+    Add(2);
+    for (bool raw : {false, true}) {
+        const std::string text = raw ? "raw copy" : "string copy";
+        ASSERT_TRUE(SetText(text.c_str(), 0));
+        cIKWClipboardData* data = manager->GetClipboard(0)->GetClipboardData(kKWClipboardDataTypeText);
+        ASSERT_NE(data, nullptr);
+        cIKWString* held = nullptr;
+        {
+            cJNAutoRefCount<cIKWString> asked;
+            ASSERT_TRUE(data->GetData(kIKWStringIID, asked.AsPPVoidParam()));
+            held = asked.get(); // only the clipboard holds it now
+        }
+        if (raw)
+            EXPECT_TRUE(manager->SetClipboardText(held->Data(), held->Strlen(), 0, true, kKWClipboardIDAll));
+        else
+            EXPECT_TRUE(manager->SetClipboardText(*held, true, kKWClipboardIDAll));
+        for (uint32 id : {0u, 1u, 2u})
+            EXPECT_EQ(Text(id), text) << id;
+    }
+}
+
 TEST_F(ClipboardManager, AddingReplacesTheClipboardOfTheSameId) {
     int oldDeaths = 0, newDeaths = 0;
     Add(3, &oldDeaths);

@@ -215,10 +215,13 @@ bool cKWCheatCodeManager::ClearAllEnabledCheatStates() {
 bool cKWCheatCodeManager::SendCheatNotifications(const cIKWString& text, uint32 id) {
     if (!mCodesEnabled)
         return false;
-    // The messages carry the address of the caller's text: it stays valid for the whole of this
-    // synchronous call and no longer, so receivers copy what they need before they return.
-    const auto textWord = reinterpret_cast<uintptr_t>(&text);
-    void* const textPointer = const_cast<cIKWString*>(&text);
+    // The messages carry the address of a copy of the text, valid for the whole of this
+    // synchronous call and no longer, so receivers copy what they need before they return. A copy:
+    // the caller's text may be a code's own (GetListOfAllCheatStrings), which a receiver may
+    // unregister while the others are still to be told.
+    cJNString told(text.Data(), text.Strlen());
+    const auto textWord = reinterpret_cast<uintptr_t>(static_cast<cIKWString*>(&told));
+    void* const textPointer = static_cast<cIKWString*>(&told);
 
     // Work from a copy of the subscriptions, each target held, so that a receiver may subscribe
     // or unsubscribe (itself or others) while it is being told.

@@ -180,6 +180,39 @@ TEST_F(CheatTest, ASubscriberMayUnsubscribeWhileBeingTold) {
     EXPECT_EQ(staying->refs, 1u);
 }
 
+// The entry dialog may hand the manager a code's own text from the list; a receiver that
+// unregisters that code while others are still to be told must not leave them a freed text.
+TEST_F(CheatTest, EveryReceiverGetsTheTextEvenWhenAnEarlierOneUnregistersItsCode) {
+    Journal journal;
+    cJNAutoRefCount<msgtest::Target> first(new msgtest::Target("first", journal));
+    cJNAutoRefCount<msgtest::Target> second(new msgtest::Target("second", journal));
+    cJNAutoRefCount<msgtest::Target2> third(new msgtest::Target2("third", journal));
+    manager->AddNotification(first, 0);
+    manager->AddNotification(second, 0);
+    manager->AddNotification2(third, 0);
+    manager->RegisterCheatCode(7, cJNString("rosebud"));
+    std::vector<std::string> seen;
+    first->onMessage = [&](cKWMessage&) { EXPECT_TRUE(manager->UnregisterCheatCode(7)); };
+    second->onMessage = [&](cKWMessage& m) {
+        seen.push_back(reinterpret_cast<const cIKWString*>(m.data2)->ToChar());
+    };
+    third->onMessage = [&](cIKWMessage2* m) {
+        auto* standard = static_cast<cIKWMessage2Standard*>(m);
+        seen.push_back(static_cast<const cIKWString*>(standard->GetVoid2())->ToChar());
+    };
+    cIKWString* listed[1] = {};
+    uint32 count = 1;
+    ASSERT_EQ(manager->GetListOfAllCheatStrings(listed, count), 1u);
+    uint32 id = 0;
+    EXPECT_TRUE(manager->DoDefaultCheatCodeProcessing(*listed[0], id));
+    EXPECT_EQ(id, 7u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"rosebud", "rosebud"}));
+    EXPECT_EQ(manager->HasUserUsedCheat(7), 1u) << "still recorded as entered";
+    manager->RemoveNotification(first, 0);
+    manager->RemoveNotification(second, 0);
+    manager->RemoveNotification2(third, 0);
+}
+
 TEST_F(CheatTest, StatesAndHistory) {
     const uint32 today = cheattest::Today();
     manager->RegisterCheatCode(5, cJNString("money"));
