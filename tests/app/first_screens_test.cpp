@@ -15,6 +15,10 @@
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_vx9_app.h"
+#include "city/city/vx9_city_interface.h"
+#include "city/clock/vx9_24_hour_clock.h"
+#include "city/simulator/vx9_simulator_interface.h"
+#include "framework/core/kw_framework.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
@@ -22,7 +26,10 @@
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"
 #include "gameui/vx9_movie_player_win.h"
+#include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "util/text/jn_string.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -289,6 +296,146 @@ TEST_F(FirstScreens, LeavingTheGameAndComingBackPausesOnceInEveryScreen) {
         EXPECT_FALSE(drawPaused());
         EXPECT_EQ(JN::WM()->KWGetFocus(), window->CurrentScreen()) << "the screen keeps the keyboard";
     }
+}
+
+// The pause of leaving the game reaches the city's simulator and its clock and is given back to
+// them: leaving in a city and coming back, and leaving before a city is founded and coming back once
+// it runs, leave both as the city alone leaves them.
+TEST_F(FirstScreens, LeavingAndComingBackLeavesTheCitysSimulationAsItWas) {
+    const auto activation = [](bool active) {
+        dynamic_cast<cKWWinMgr*>(JN::WM())->OnCanvasEvent(active ? cKWWinMgr::kCanvasActivated
+                                                                 : cKWWinMgr::kCanvasDeactivated);
+        JN::WM()->ProcessPostedMessages();
+    };
+    const auto simulator = [] {
+        cJNAutoRefCount<cIVX9Simulator> sim;
+        JNGetFramework()->GetSystemService(kVX9SimulatorServiceID, kIVX9SimulatorIID, sim.AsPPVoidParam());
+        return sim;
+    };
+    for (bool leaveFirst : {false, true}) {
+        SCOPED_TRACE(leaveFirst ? "left before the city was founded" : "left in the city");
+        Start("-AllowMultipleInstances -intro:off");
+        app->EnableFullGamePauseOnAppFocusLoss(true);
+        if (leaveFirst)
+            activation(false);
+        ASSERT_TRUE(app->NewCity());
+        Frames();
+        auto sim = simulator();
+        ASSERT_TRUE(sim);
+        ASSERT_NE(app->GetCity(), nullptr);
+        cIVX924HourClock* clock = app->GetCity()->Get24HourClock();
+        ASSERT_NE(clock, nullptr);
+        if (!leaveFirst) {
+            const bool simulatorWas = sim->IsHiddenPaused(), clockWas = clock->IsHiddenPaused();
+            activation(false);
+            EXPECT_TRUE(sim->IsHiddenPaused());
+            EXPECT_TRUE(clock->IsHiddenPaused());
+            activation(true);
+            EXPECT_EQ(sim->IsHiddenPaused(), simulatorWas);
+            EXPECT_EQ(clock->IsHiddenPaused(), clockWas);
+        } else {
+            activation(true);
+            EXPECT_FALSE(app->IsFullGamePaused());
+            const bool simulatorPaused = sim->IsHiddenPaused(), clockPaused = clock->IsHiddenPaused();
+            // As a city founded without leaving: compare with one.
+            Start("-AllowMultipleInstances -intro:off");
+            ASSERT_TRUE(app->NewCity());
+            Frames();
+            auto fresh = simulator();
+            ASSERT_TRUE(fresh);
+            EXPECT_EQ(simulatorPaused, fresh->IsHiddenPaused());
+            EXPECT_EQ(clockPaused, app->GetCity()->Get24HourClock()->IsHiddenPaused());
+        }
+    }
+}
+
+// The progress screen over rectangles of odd shapes and places, with a title far wider than the
+// screen: the picture larger than the screen, the text past both edges and the band below the
+// bottom are cut to the buffer, and every refresh draws the whole buffer in the screen's colours.
+TEST_F(FirstScreens, TheProgressScreenDrawsWithinRectanglesOfEveryShape) {
+    Start("-AllowMultipleInstances -intro:off");
+    const cJNRect rects[] = {{0, 0, 1, 1}, {0, 0, 900, 2}, {0, 0, 3, 700}, {100, 50, 500, 350}, {-40, -30, 60, 70}};
+    const std::string longTitle(600, 'W');
+    for (const cJNRect& rect : rects) {
+        SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " + std::to_string(rect.right) +
+                     "," + std::to_string(rect.bottom));
+        cJNAutoRefCount<cVX9ProgressScreen> screen(new cVX9ProgressScreen(rect, false));
+        ASSERT_TRUE(screen->Init());
+        cIKWBuffer* buffer = screen->Buffer();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(int32(buffer->Width()), rect.Width());
+        EXPECT_EQ(int32(buffer->Height()), rect.Height());
+        ASSERT_TRUE(screen->LoadDefaultThumbnails(1, 2));
+        buffer->Fill(0xff123456, nullptr);
+        screen->SetCaption(0, cJNString(longTitle.c_str()));
+        screen->SetCaption(1, cJNString());
+        EXPECT_NE(buffer->GetPixel(rect.Width() - 1, rect.Height() - 1), 0xff123456u) << "the refresh drew it all";
+        EXPECT_TRUE(screen->Shutdown());
+        screen->SetCaption(1, cJNString()); // after its shutdown: draws nothing, holds nothing
+        EXPECT_EQ(screen->Buffer(), nullptr);
+    }
+}
+
+// A cheat-code entry dialog during whose run the splash screen's time runs out: it lets a few frames
+// pass and then ends itself.
+class DialogWhileTheSplashGoes final : public cKWWin {
+public:
+    static constexpr uint32 kFrame = 0x7e570f01;
+    void ShowWindow() override {
+        cKWWin::ShowWindow();
+        if (splash != nullptr)
+            cVX9WinSplashScreen::TransitionTimerCallback(splash);
+        GetWindowManager()->PostMessageToTarget(this, kFrame, 0, 0, 0);
+    }
+    bool DoMessage(cKWMessage& message) override {
+        if (message.type != kFrame)
+            return cKWWin::DoMessage(message);
+        if (++frames < 8) {
+            GetWindowManager()->PostMessageToTarget(this, kFrame, 0, 0, 0);
+        } else {
+            keptTheKeyboard = GetWindowManager()->KWGetFocus() == this;
+            GetWindowManager()->EndModal(this, 1);
+        }
+        return true;
+    }
+    cVX9WinSplashScreen* splash = nullptr;
+    int frames = 0;
+    bool keptTheKeyboard = false;
+};
+
+class RegionScreensAndACheatDialog final : public cIVX9ScreenMaker {
+public:
+    cIKWWin* CreateRegionScreen() override { return regions.CreateRegionScreen(); }
+    cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override { return regions.CreateCityScreen(view); }
+    cIKWWin* CreateCheatCodeEntryDialog() override {
+        dialog = new DialogWhileTheSplashGoes();
+        dialog->splash = splash;
+        dialog->AddRef();
+        dialog->AddRef(); // the test's
+        return dialog;
+    }
+    bool ShowTimeDisplayMiniWindow() override { return false; }
+    RegionScreens regions;
+    cVX9WinSplashScreen* splash = nullptr;
+    DialogWhileTheSplashGoes* dialog = nullptr;
+};
+
+// The screen that comes up while a dialog runs over the one before it has the keyboard once the
+// dialog is gone: the keyboard does not go back to the screen that went, nor to nothing.
+TEST_F(FirstScreens, AScreenThatComesUpDuringADialogHasTheKeyboardAfterIt) {
+    Start("-AllowMultipleInstances -intro:off");
+    RegionScreensAndACheatDialog maker;
+    VX9SetScreenMaker(&maker);
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    maker.splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
+    ASSERT_EQ(JN::WM()->KWGetFocus(), maker.splash);
+    window->ProcessCommand(kVX9CheatEntryCommand);
+    ASSERT_EQ(maker.regions.made, 1) << "the splash's time ran out while the dialog ran";
+    ASSERT_TRUE(RegionIsUp());
+    ASSERT_NE(maker.dialog, nullptr);
+    EXPECT_TRUE(maker.dialog->keptTheKeyboard) << "the new screen does not take the keyboard from the dialog";
+    maker.dialog->Release();
+    EXPECT_EQ(JN::WM()->KWGetFocus(), window->CurrentScreen());
 }
 
 // Counts the commands of one kind that the command server runs (each reaches message server 2 as a
