@@ -225,6 +225,40 @@ TEST_F(FirstScreens, AMovieThatNeverStartsDoesNotHoldTheIntro) {
     EXPECT_FALSE(player->IsMovieOpen());
 }
 
+// The player's clicks as they come through the window manager: a click that stops the edition's
+// movie takes the intro down under the pointer, and the next click reaches the splash screen that
+// took its place (nothing holds the mouse for the screen that went).
+TEST_F(FirstScreens, AClickThatStopsTheIntroLeavesTheMouseToTheSplash) {
+    VX9SetMoviePlayerFactory([]() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
+    Start("-AllowMultipleInstances");
+    auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+    cVX9BrindlePlayerWin* player = intro->Player();
+    Frames();
+    player->KWPaint();
+    gFirstScreensMovieEnds = true;
+    player->KWPaint();
+    Frames();
+    ASSERT_TRUE(player->IsMovieOpen()) << "the edition's movie plays";
+    const auto click = [](int32 x, int32 y, bool upAfterFrames) {
+        const auto mouse = [](uint32 kind, int32 atX, int32 atY, uint32 flags) {
+            cKWMessage message{kind, nKWWinMsg::Word(atX), nKWWinMsg::Word(atY), uintptr_t(flags) << 16};
+            JN::WM()->ProcessMouseMessage(message);
+        };
+        mouse(nKWWinMsg::kMouseMove, x, y, 0);
+        mouse(nKWWinMsg::kMouseDownL, x, y, nKWWinMsg::kFlagLeftButton);
+        if (upAfterFrames)
+            Frames();
+        mouse(nKWWinMsg::kMouseUpL, x, y, 0);
+        Frames();
+    };
+    click(30, 30, true); // let go once the splash is up
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    EXPECT_EQ(JN::WM()->KWGetCapture(), nullptr);
+    click(30, 30, false);
+    EXPECT_EQ(regions.made, 1) << "the second click is the splash's";
+    EXPECT_TRUE(RegionIsUp());
+}
+
 // Without movies the intro comes to its own splash picture; once that has shown for two seconds the
 // region takes the intro's place, once, and a click or Escape in that last moment changes nothing.
 TEST_F(FirstScreens, TheIntrosSplashPictureHandsOverToTheRegionOnce) {
