@@ -321,7 +321,10 @@ bool cWinVX9App::ProcessCommand(uint32 command) {
 
 bool cWinVX9App::KWPaint() {
     ++mFrameCount;
-    const uint32 elapsed = mFrameTimer.GetElapsedTime();
+    // In 64 bits: 32 bits of microseconds wrap after 71 minutes without a paint (the game left
+    // alone with its drawing paused), and the long gap read as a short one.
+    uint64 elapsed = 0;
+    mFrameTimer.GetElapsedTime(elapsed);
     // Two paints within the timer's resolution measure nothing; the rate stays as it was.
     if (elapsed != 0)
         mFrameRate = 1000000.0f / float(elapsed);
