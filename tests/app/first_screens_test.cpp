@@ -18,9 +18,9 @@
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
-#include "framework/core/kw_framework.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_intro_video_screen.h"
@@ -29,11 +29,11 @@
 #include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "util/text/jn_string.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ protected:
     }
     bool ScreenIs(uint32 iid) {
         cJNAutoRefCount<cIKWUnknown> face;
-        return window->CurrentScreen() != nullptr && window->CurrentScreen()->QueryInterface(iid, face.AsPPVoidParam());
+        return window->CurrentScreen() != nullptr &&
+               window->CurrentScreen()->QueryInterface(iid, face.AsPPVoidParam());
     }
     bool RegionIsUp() {
         return window->CurrentScreen() != nullptr && !ScreenIs(kIVX9WinSplashScreenIID) &&
@@ -138,7 +139,9 @@ protected:
 TEST_F(FirstScreens, TheSplashGoesToTheRegionOnceHoweverManyWaysAskAtOnce) {
     using Act = std::function<void(cVX9WinSplashScreen*)>;
     const Act click = [](cVX9WinSplashScreen* splash) { splash->KWOnMouseDownL(20, 20, 0); };
-    const Act timeUp = [](cVX9WinSplashScreen* splash) { cVX9WinSplashScreen::TransitionTimerCallback(splash); };
+    const Act timeUp = [](cVX9WinSplashScreen* splash) {
+        cVX9WinSplashScreen::TransitionTimerCallback(splash);
+    };
     const Act escape = [](cVX9WinSplashScreen* splash) { splash->KWOnKeyDown(27, 0); };
     const struct {
         const char* what;
@@ -171,7 +174,8 @@ TEST_F(FirstScreens, TheSplashGoesToTheRegionOnceHoweverManyWaysAskAtOnce) {
 // Escape and a click together during a stoppable movie leave for one splash screen, and that one
 // goes on to the region; the publisher's logo, which cannot be stopped, plays on under both.
 TEST_F(FirstScreens, StoppingTheIntroTwiceAtOnceMakesOneSplashScreen) {
-    VX9SetMoviePlayerFactory([]() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
     for (int endedMovies : {1, 2}) {
         SCOPED_TRACE(endedMovies == 1 ? "during the edition's movie" : "during the main movie");
         regions.made = 0;
@@ -229,7 +233,8 @@ TEST_F(FirstScreens, AMovieThatNeverStartsDoesNotHoldTheIntro) {
 // movie takes the intro down under the pointer, and the next click reaches the splash screen that
 // took its place (nothing holds the mouse for the screen that went).
 TEST_F(FirstScreens, AClickThatStopsTheIntroLeavesTheMouseToTheSplash) {
-    VX9SetMoviePlayerFactory([]() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
     Start("-AllowMultipleInstances");
     auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
     cVX9BrindlePlayerWin* player = intro->Player();
@@ -388,11 +393,12 @@ TEST_F(FirstScreens, LeavingAndComingBackLeavesTheCitysSimulationAsItWas) {
 // bottom are cut to the buffer, and every refresh draws the whole buffer in the screen's colours.
 TEST_F(FirstScreens, TheProgressScreenDrawsWithinRectanglesOfEveryShape) {
     Start("-AllowMultipleInstances -intro:off");
-    const cJNRect rects[] = {{0, 0, 1, 1}, {0, 0, 900, 2}, {0, 0, 3, 700}, {100, 50, 500, 350}, {-40, -30, 60, 70}};
+    const cJNRect rects[] = {
+        {0, 0, 1, 1}, {0, 0, 900, 2}, {0, 0, 3, 700}, {100, 50, 500, 350}, {-40, -30, 60, 70}};
     const std::string longTitle(600, 'W');
     for (const cJNRect& rect : rects) {
-        SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " + std::to_string(rect.right) +
-                     "," + std::to_string(rect.bottom));
+        SCOPED_TRACE(std::to_string(rect.left) + "," + std::to_string(rect.top) + " to " +
+                     std::to_string(rect.right) + "," + std::to_string(rect.bottom));
         cJNAutoRefCount<cVX9ProgressScreen> screen(new cVX9ProgressScreen(rect, false));
         ASSERT_TRUE(screen->Init());
         cIKWBuffer* buffer = screen->Buffer();
@@ -403,7 +409,8 @@ TEST_F(FirstScreens, TheProgressScreenDrawsWithinRectanglesOfEveryShape) {
         buffer->Fill(0xff123456, nullptr);
         screen->SetCaption(0, cJNString(longTitle.c_str()));
         screen->SetCaption(1, cJNString());
-        EXPECT_NE(buffer->GetPixel(rect.Width() - 1, rect.Height() - 1), 0xff123456u) << "the refresh drew it all";
+        EXPECT_NE(buffer->GetPixel(rect.Width() - 1, rect.Height() - 1), 0xff123456u)
+            << "the refresh drew it all";
         EXPECT_TRUE(screen->Shutdown());
         screen->SetCaption(1, cJNString()); // after its shutdown: draws nothing, holds nothing
         EXPECT_EQ(screen->Buffer(), nullptr);
