@@ -8,11 +8,13 @@
 #include "app/vx9_preferences.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "gameui/vx9_config_dialog.h"
@@ -32,6 +34,10 @@ namespace {
 // The system font of the frame-rate line.
 constexpr uint32 kFrameRateFont = 0x68963c4c;
 constexpr uint32 kFrameRateLineID = 0x6104489b;
+
+// Sent on the legacy message server by the window manager when a modal run has ended and the
+// keyboard has been given back.
+constexpr uint32 kModalEndMessage = 0x62ba7b43;
 
 // True when the command line has the "configure" switch.
 bool ConfigurationWanted() {
@@ -146,6 +152,8 @@ bool cWinVX9App::Init() {
             manager->PostMessageToTarget(this, kVX9ProgressPreviewMessage, obliteration ? 1 : 0, 0, 0);
     }
 
+    if (cIKWMessageServer* ms = JN::MS())
+        mHearsModalEnds = ms->AddNotification(static_cast<cIKWMessageTarget*>(this), kModalEndMessage);
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
@@ -176,6 +184,12 @@ bool cWinVX9App::Shutdown() {
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
     }
     mSubscribed = false;
+    if (mHearsModalEnds) {
+        if (cIKWMessageServer* ms = JN::MS())
+            ms->RemoveNotification(static_cast<cIKWMessageTarget*>(this), kModalEndMessage);
+        mHearsModalEnds = false;
+    }
+    mFocusScreenAfterModal = false;
     mpView3D = nullptr;
     if (mpCurrentScreen != nullptr) {
         // The base shutdown below deletes the screen with the other children.
@@ -229,6 +243,16 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         if (!nVX9GameUI::RunProgressScreenPreview(message.data1 != 0))
             MacDebug::MessageToConsole("The progress screen cannot be shown: its fonts or pictures are missing.");
         return true;
+    case kModalEndMessage:
+        if (mFocusScreenAfterModal) {
+            cIKWWinMgr* manager = GetWindowManager();
+            if (manager != nullptr && !manager->IsModal()) {
+                mFocusScreenAfterModal = false;
+                if (mpCurrentScreen != nullptr)
+                    manager->KWSetFocus(mpCurrentScreen);
+            }
+        }
+        return false;
     case kVX9CheatMessage:
         if (uint32(message.data1) == kVX9CheatRealHour) {
             nVX9Screens::ShowTimeDisplayMiniWindow();
@@ -297,7 +321,10 @@ bool cWinVX9App::ProcessCommand(uint32 command) {
 
 bool cWinVX9App::KWPaint() {
     ++mFrameCount;
-    const uint32 elapsed = mFrameTimer.GetElapsedTime();
+    // In 64 bits: 32 bits of microseconds wrap after 71 minutes without a paint (the game left
+    // alone with its drawing paused), and the long gap read as a short one.
+    uint64 elapsed = 0;
+    mFrameTimer.GetElapsedTime(elapsed);
     // Two paints within the timer's resolution measure nothing; the rate stays as it was.
     if (elapsed != 0)
         mFrameRate = 1000000.0f / float(elapsed);
@@ -338,8 +365,13 @@ bool cWinVX9App::InstallScreen(cIKWWin* screen) {
     if (mpFrameRateLine != nullptr)
         ChildToFront(mpFrameRateLine);
     screen->ShowWindow();
-    if (cIKWWinMgr* manager = GetWindowManager())
-        manager->KWSetFocus(screen);
+    if (cIKWWinMgr* manager = GetWindowManager()) {
+        // A modal dialog keeps the keyboard while it runs (a screen can come up under it, as when
+        // the splash's time runs out); the new screen takes the keyboard when the dialog ends.
+        mFocusScreenAfterModal = manager->IsModal();
+        if (!mFocusScreenAfterModal)
+            manager->KWSetFocus(screen);
+    }
     return true;
 }
 

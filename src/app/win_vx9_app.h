@@ -111,4 +111,8 @@ private:
     uint32 mFrameCount = 0;
     bool mSubscribed = false;
     bool mToldNoRegion = false;
+    // Listening for the ends of modal runs on the legacy message server.
+    bool mHearsModalEnds = false;
+    // A screen came up while a modal dialog ran: it takes the keyboard once the last one ends.
+    bool mFocusScreenAfterModal = false;
 };

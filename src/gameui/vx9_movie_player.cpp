@@ -1,5 +1,6 @@
 #include "gameui/vx9_movie_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,7 +38,9 @@ cJNRect VX9MovieBounds(int32 portW, int32 portH, int32 movieW, int32 movieH, boo
     if (scaleUp && movieW > 0 && movieH > 0) {
         const float sx = std::floor(0.5f + float(portW) / float(movieW));
         const float sy = std::floor(0.5f + float(portH) / float(movieH));
-        const float s = sx < sy ? sx : sy;
+        // A movie more than half again as large as the port rounds to no factor at all; it plays
+        // at its natural size instead of shrinking to nothing.
+        const float s = std::max(1.0f, sx < sy ? sx : sy);
         width = int32(float(movieW) * s);
         height = int32(float(movieH) * s);
     }

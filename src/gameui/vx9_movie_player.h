@@ -15,6 +15,8 @@ public:
     // Opens the file; its natural size in `width` and `height`. False leaves nothing open.
     virtual bool Open(const std::string& path, int32& width, int32& height) = 0;
     virtual void SetBounds(const cJNRect& bounds) = 0;
+    // Starts the movie: IsPlaying is true from here on until it ends. A movie that does not start
+    // counts as ended.
     virtual void Play() = 0;
     // Draws the current picture; false once the movie has ended.
     virtual bool Update() = 0;

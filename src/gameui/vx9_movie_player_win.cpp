@@ -121,6 +121,14 @@ bool cVX9BrindlePlayerWin::KWPaint() {
         }
     } else {
         mpPlayer->Play();
+        // A movie that will not start (a file cut short after its header) has ended: the intro
+        // goes on as it does for a missing one instead of waiting for it, unstoppable, for ever.
+        if (!mpPlayer->IsPlaying()) {
+            mpPlayer->Close();
+            mOpen = false;
+            PostDone();
+            return true;
+        }
     }
     InvalidateSelf();
     return true;

@@ -369,6 +369,14 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     Elapse(uint64(10000));
     window->KWPaint();
     EXPECT_EQ(window->GetFrameRateText().str(), "FPS: 25.0") << "the line is rewritten only while shown";
+
+    // A gap longer than 32 bits of microseconds hold (the game left alone with its drawing paused
+    // for over 71 minutes) is a long gap still, not a burst of frames.
+    MacPreferences::PutBoolean(kShowFps, true);
+    Elapse(uint64(4295040) * 1000);
+    window->KWPaint();
+    EXPECT_LT(window->GetFrameRate(), 1.0f);
+    EXPECT_EQ(window->GetFrameRateText().str(), "We'll be right back...");
 }
 
 // The frame-rate line is drawn over its black fill in a light colour of its own: the shared system

@@ -21,6 +21,10 @@ TEST(MovieBounds, ScaledUpStretchedOrHeldAtNaturalSizeCentredInThePort) {
         {1024, 768, 640, 480, true, {192, 144, 832, 624}}, // 1.6 and 1.6 round to 2: too large
         {800, 600, 300, 400, true, {133, 100, 666, 500}}, // twice is too tall: the port's shape around it
         {1024, 768, 0, 0, true, {0, 0, 1024, 768}},       // no natural size: the port
+        // More than half again wider than the port: scaling up never shrinks it to nothing, and
+        // the port's shape around it holds it whole.
+        {800, 600, 2000, 1000, true, {-600, -450, 1400, 1050}},
+        {800, 600, 1000, 2000, true, {-933, -700, 1733, 1300}},
     };
     for (const auto& c : cases) {
         const cJNRect r = VX9MovieBounds(c.portW, c.portH, c.movieW, c.movieH, c.scaleUp);
