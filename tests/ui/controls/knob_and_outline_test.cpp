@@ -300,6 +300,23 @@ TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
         manager->Plot();
         EXPECT_EQ(Pixel(20 + 5, 20), fill) << "the top row; reversed " << reversed;
     }
+    // Two towers whose flat tops are made of several edges in one line: each top begins and ends
+    // its own fill, and the gap between them stays empty.
+    for (bool reversed : {false, true}) {
+        const cJNPoint towers[9] = {cJNPoint(0, 0), cJNPoint(2, 0),  cJNPoint(4, 0),   cJNPoint(4, 6), cJNPoint(8, 6),
+                                    cJNPoint(8, 0), cJNPoint(10, 0), cJNPoint(12, 10), cJNPoint(0, 10)};
+        cJNPoint p[9];
+        for (int i = 0; i < 9; ++i)
+            p[i] = towers[reversed ? 8 - i : i];
+        ASSERT_TRUE(outline->SetShapePoly(9, p, false, false));
+        EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{0, 4, 8, 10})) << reversed;
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(Pixel(20 + 1, 20), fill) << "the left top; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 6, 20), none) << "between the towers; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 9, 20), fill) << "the right top; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 6, 20 + 8), fill) << "below the gap; reversed " << reversed;
+    }
 }
 
 // An outline sized to nothing draws nothing, whether rectangle or a filled polygon; one with
