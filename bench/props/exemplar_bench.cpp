@@ -257,7 +257,8 @@ void BM_ReadAnExemplarOf30000Properties(benchmark::State& state) {
     PackedExemplars packed;
     for (auto _ : state) {
         cJNAutoRefCount<cIVXResExemplar> e;
-        if (!packed.rm->GetPrivateResource(packed.largeKey, kIVXResExemplarIID, e.AsPPVoidParam(), 0, nullptr)) {
+        if (!packed.rm->GetPrivateResource(packed.largeKey, kIVXResExemplarIID, e.AsPPVoidParam(), 0,
+                                           nullptr)) {
             state.SkipWithError("the exemplar did not read");
             return;
         }

@@ -254,8 +254,8 @@ void ConvertScanline(eRowMode mode, const JSAMPLE* samples, uint8* out, int32 wi
     if (mode == kRowCMYK || mode == kRowInvertedCMYK) {
         const uint32 flip = mode == kRowInvertedCMYK ? 255 : 0;
         for (int32 x = 0; x < width; ++x) {
-            const uint32 c = samples[x * 4] ^ flip, m = samples[x * 4 + 1] ^ flip, y = samples[x * 4 + 2] ^ flip,
-                         k = samples[x * 4 + 3] ^ flip;
+            const uint32 c = samples[x * 4] ^ flip, m = samples[x * 4 + 1] ^ flip,
+                         y = samples[x * 4 + 2] ^ flip, k = samples[x * 4 + 3] ^ flip;
             out[x * 4] = 255;
             out[x * 4 + 1] = uint8(255 - (c + k > 255 ? 255 : c + k));
             out[x * 4 + 2] = uint8(255 - (m + k > 255 ? 255 : m + k));

@@ -314,7 +314,8 @@ TEST(DravoJPEGTest, StreamsLongerThanTheBufferAreReadAndWrittenWhole) {
 TEST(DravoJPEGTest, YcckFilesDecodeAsCmyk) {
     Frame f;
     std::string why;
-    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, CmykForm::kAdobeYcck), f, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, CmykForm::kAdobeYcck), f, &why))
+        << why;
     EXPECT_EQ(f.info.bitsPerPixel, 32);
     EXPECT_EQ(f.info.formatFlags, 0u);
     EXPECT_EQ(f.At(3, 3).a, 255);

@@ -286,7 +286,8 @@ TEST(DravoReferenceLibrariesTest, JpegFilesOfLibjpegDecodeAsLibjpegDecodesThem) 
                     if (k.components == 4) {
                         // CMYK under libjpeg's Adobe marker holds inverted samples (255 for no ink).
                         const int c = 255 - p[0], m = 255 - p[1], ye = 255 - p[2], black = 255 - p[3];
-                        want = ARGB{255, uint8(255 - std::min(255, c + black)), uint8(255 - std::min(255, m + black)),
+                        want = ARGB{255, uint8(255 - std::min(255, c + black)),
+                                    uint8(255 - std::min(255, m + black)),
                                     uint8(255 - std::min(255, ye + black))};
                     }
                     const ARGB got = f.Colour(x, y);

@@ -303,8 +303,9 @@ TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
     // Two towers whose flat tops are made of several edges in one line: each top begins and ends
     // its own fill, and the gap between them stays empty.
     for (bool reversed : {false, true}) {
-        const cJNPoint towers[9] = {cJNPoint(0, 0), cJNPoint(2, 0),  cJNPoint(4, 0),   cJNPoint(4, 6), cJNPoint(8, 6),
-                                    cJNPoint(8, 0), cJNPoint(10, 0), cJNPoint(12, 10), cJNPoint(0, 10)};
+        const cJNPoint towers[9] = {cJNPoint(0, 0),  cJNPoint(2, 0),   cJNPoint(4, 0),
+                                    cJNPoint(4, 6),  cJNPoint(8, 6),   cJNPoint(8, 0),
+                                    cJNPoint(10, 0), cJNPoint(12, 10), cJNPoint(0, 10)};
         cJNPoint p[9];
         for (int i = 0; i < 9; ++i)
             p[i] = towers[reversed ? 8 - i : i];
