@@ -158,4 +158,18 @@ TEST_F(ScreenBuffer, InitAfterUninitializeMakesItReadyAgainAtTheNewSize) {
     EXPECT_EQ(*buffer->GetBufferArea(), cJNRect(0, 0, 640, 480)) << "and keeps its size";
 }
 
+// The display restored under a game started full screen: the graphic system takes the screen
+// buffer down and brings it back, and it is ready again.
+class FullScreenBuffer : public GraphicWorld {};
+
+TEST_F(FullScreenBuffer, ARestoredCanvasLeavesTheScreenReady) {
+    ASSERT_TRUE(Start(800, 600, false));
+    cIKWScreenBuffer* screen = gs->ScreenBuffer();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->AsIKWBuffer()->IsReady());
+    gs->OnCanvasReInit();
+    EXPECT_TRUE(screen->AsIKWBuffer()->IsReady());
+    EXPECT_TRUE(screen->Swap());
+}
+
 } // namespace
