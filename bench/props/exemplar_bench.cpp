@@ -1,7 +1,7 @@
 // Exemplar lookups and loading: a property found by id through a three-level chain (exemplar,
-// cohort, parent cohort) against a std::unordered_map lookup of the same ids, and reading 10,000
+// cohort, parent cohort) against a std::unordered_map lookup of the same ids, reading 10,000
 // exemplars (binary records, each under a shared cohort) from a packed file through the resource
-// manager.
+// manager, and reading one exemplar of 30,000 properties from it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -170,6 +170,7 @@ std::vector<uint8> BinaryOf(cVXExemplarResource& resource) {
 }
 
 constexpr uint32 kExemplars = 10000;
+constexpr uint32 kLargeProperties = 30000;
 
 struct PackedExemplars {
     PackedExemplars() {
@@ -199,6 +200,15 @@ struct PackedExemplars {
             ok = segment->WriteRecord(e->GetKey(), bytes.data(), uint32(bytes.size()));
             keys.push_back(e->GetKey());
         }
+        // One exemplar of many properties, as a tuning record of a whole city may hold.
+        cJNAutoRefCount<cVXResExemplar> large(new cVXResExemplar);
+        large->SetKey(Key(kExemplarTypeID, 3, 1));
+        large->SetCohort(cohort.get(), false);
+        for (uint32 i = 0; i < kLargeProperties; ++i)
+            large->AddProperty(0x100000 + i * 7, i, false);
+        bytes = BinaryOf(*large);
+        ok = ok && segment->WriteRecord(large->GetKey(), bytes.data(), uint32(bytes.size()));
+        largeKey = large->GetKey();
         ok = ok && segment->Close() && segment->Open(true, false);
         if (!ok) {
             std::fprintf(stderr, "cannot write the packed exemplars\n");
@@ -224,6 +234,7 @@ struct PackedExemplars {
     cKWDBSegmentPackedFile* segment;
     cKWPersistResourceManager* rm;
     std::vector<Key> keys;
+    Key largeKey;
 };
 
 void BM_Read10000ExemplarsFromAPackedFile(benchmark::State& state) {
@@ -241,5 +252,20 @@ void BM_Read10000ExemplarsFromAPackedFile(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kExemplars);
 }
 BENCHMARK(BM_Read10000ExemplarsFromAPackedFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAnExemplarOf30000Properties(benchmark::State& state) {
+    PackedExemplars packed;
+    for (auto _ : state) {
+        cJNAutoRefCount<cIVXResExemplar> e;
+        if (!packed.rm->GetPrivateResource(packed.largeKey, kIVXResExemplarIID, e.AsPPVoidParam(), 0,
+                                           nullptr)) {
+            state.SkipWithError("the exemplar did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(e.get());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLargeProperties);
+}
+BENCHMARK(BM_ReadAnExemplarOf30000Properties)->Unit(benchmark::kMillisecond);
 
 } // namespace

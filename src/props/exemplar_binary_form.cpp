@@ -21,6 +21,37 @@ cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
     return key;
 }
 
+// The record's own properties, added to the resource's own table only.
+bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record, uint32 count) {
+    for (uint32 i = 0; i < count; ++i) {
+        uint32 id = 0;
+        uint8 kind = 0;
+        if (!record.GetFieldUint32(id) || !record.GetFieldUint8(kind))
+            return false;
+        if (kind == kKindResourceKey) {
+            cKWPersistResourceKey key;
+            if (!record.GetFieldResKey(key))
+                return false;
+            cJNAutoRefCount<cIKWPersistResource> target;
+            if (!VXFetchReferencedResource(key, target.AsPPVoidParam()))
+                return false;
+            auto* property = new cVXResProperty(id, key);
+            cJNAutoRefCount<cIVXProperty> held(static_cast<cIVXProperty*>(property));
+            property->SetPropertyValue(target.get());
+            resource.AddOwnProperty(held.get());
+        } else if (kind == kKindValue) {
+            cJNAutoRefCount<cIKWVariant> value;
+            if (!record.GetFieldVariant(value.AsPPTypeParam()) || !value)
+                return false;
+            cJNAutoRefCount<cIVXProperty> property(new cVXProperty(id, *value));
+            resource.AddOwnProperty(property.get());
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool VXReadExemplarBinaryBody(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record) {
@@ -44,33 +75,11 @@ bool VXReadExemplarBinaryBody(cVXExemplarResource& resource, cIKWPersistDBSerial
     if (position > size || uint64(count) * kLeastPropertyBytes > size - position)
         return false;
 
-    for (uint32 i = 0; i < count; ++i) {
-        uint32 id = 0;
-        uint8 kind = 0;
-        if (!record.GetFieldUint32(id) || !record.GetFieldUint8(kind))
-            return false;
-        if (kind == kKindResourceKey) {
-            cKWPersistResourceKey key;
-            if (!record.GetFieldResKey(key))
-                return false;
-            cJNAutoRefCount<cIKWPersistResource> target;
-            if (!VXFetchReferencedResource(key, target.AsPPVoidParam()))
-                return false;
-            auto* property = new cVXResProperty(id, key);
-            cJNAutoRefCount<cIVXProperty> held(static_cast<cIVXProperty*>(property));
-            property->SetPropertyValue(target.get());
-            resource.AddProperty(held.get(), false);
-        } else if (kind == kKindValue) {
-            cJNAutoRefCount<cIKWVariant> value;
-            if (!record.GetFieldVariant(value.AsPPTypeParam()) || !value)
-                return false;
-            cJNAutoRefCount<cIVXProperty> property(new cVXProperty(id, *value));
-            resource.AddProperty(property.get(), false);
-        } else {
-            return false;
-        }
-    }
+    // The view is built once, after the own properties, whatever the read left.
+    const bool read = ReadOwnProperties(resource, record, count);
     resource.GenerateCachedMap(nullptr);
+    if (!read)
+        return false;
     resource.CompactProperties();
     return true;
 }

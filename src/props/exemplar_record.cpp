@@ -22,8 +22,10 @@ std::vector<cKWPersistResourceKey>& ReadingChain() {
 }
 
 bool MayFetch(const cKWPersistResourceKey& key) {
+    // The chain holds the record asking and its ancestors read so far: a record may have
+    // kMaxAncestry ancestors, as many as a chain made in memory.
     const auto& chain = ReadingChain();
-    if (chain.size() >= cVXExemplarResource::kMaxAncestry)
+    if (chain.size() > cVXExemplarResource::kMaxAncestry)
         return false;
     for (const cKWPersistResourceKey& k : chain)
         if (k == key)

@@ -110,6 +110,13 @@ bool cVXExemplarResource::AddProperty(cIVXProperty* property, bool notify) {
     return true;
 }
 
+bool cVXExemplarResource::AddOwnProperty(cIVXProperty* property) {
+    if (!property)
+        return false;
+    Put(mTable, property->GetPropertyID(), property);
+    return true;
+}
+
 namespace {
 
 cIVXProperty* ParentProperty(cIVXResExemplarCohort* parent, uint32 id) {

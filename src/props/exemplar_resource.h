@@ -47,6 +47,11 @@ public:
     // Trims both tables, then the ancestry's.
     bool CompactProperties() override;
 
+    // Adds an own property and leaves the inherited view as it is: a reader of a whole record adds
+    // its properties so and builds the view once after them (GenerateCachedMap), instead of updating
+    // the view and its index for each of what may be tens of thousands of properties.
+    bool AddOwnProperty(cIVXProperty* property);
+
     bool IsLocal(uint32 id) const { return FindOwn(id) != nullptr; }
     virtual bool IsCohort() const = 0;
     // The cohort of an exemplar or the parent of a cohort; false when it would make a cycle.

@@ -520,7 +520,7 @@ bool ReadProperty(std::string_view name, std::string_view value, cVXExemplarReso
         property = static_cast<cIVXProperty*>(keyedProperty);
         keyedProperty->SetPropertyValue(target.get());
     }
-    return resource.AddProperty(property.get(), false);
+    return resource.AddOwnProperty(property.get());
 }
 
 } // namespace
@@ -550,10 +550,14 @@ bool VXReadExemplarTextBody(cVXExemplarResource& resource, cIKWPersistDBSerialRe
         return false;
     // No room is reserved from the count: each property must be there to be read.
     const uint32 count = ToUint32(value);
-    for (uint32 i = 0; i < count; ++i)
-        if (!lines.NextEntry(name, value) || !ReadProperty(name, value, resource))
-            return false;
+    // The own properties go to the own table only; the view is built once after them, whatever the
+    // read left.
+    bool read = true;
+    for (uint32 i = 0; i < count && read; ++i)
+        read = lines.NextEntry(name, value) && ReadProperty(name, value, resource);
     resource.GenerateCachedMap(nullptr);
+    if (!read)
+        return false;
     resource.CompactProperties();
     return true;
 }

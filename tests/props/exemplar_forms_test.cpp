@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -300,6 +301,40 @@ TEST_F(ExemplarForms, CohortsLoadTheirAncestryFirst) {
     cKWPersistResourceKey parentKey;
     loaded->GetCohort()->GetKey(parentKey);
     EXPECT_EQ(parentKey, CohortKey(2));
+}
+
+TEST_F(ExemplarForms, AChainAsLongAsOneMayBeMadeLoadsAndOneLevelMoreFails) {
+    // Cohorts linked one under the other up to the limit: the exemplar under the last has as many
+    // ancestors as a chain may have, and loads as it was saved; one more level above fails to load.
+    const uint32 limit = cVXExemplarResource::kMaxAncestry;
+    std::vector<cJNAutoRefCount<cVXResExemplarCohort>> chain;
+    for (uint32 i = 0; i <= limit; ++i) {
+        chain.push_back(NewCohort(CohortKey(1 + i)));
+        if (i > 0)
+            ASSERT_TRUE(chain[i]->SetParent(chain[i - 1].get(), false)) << i;
+        chain[i]->AddProperty(0x100 + i, i, false);
+        Store(CohortKey(1 + i), Bytes(*chain[i]));
+    }
+    // chain[limit - 1] has limit - 1 ancestors: an exemplar under it has `limit`.
+    auto e = NewExemplar(ExemplarKey(0x900));
+    ASSERT_TRUE(e->SetCohort(chain[limit - 1].get(), false));
+    Store(ExemplarKey(0x900), Bytes(*e));
+    cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(ExemplarKey(0x900));
+    ASSERT_TRUE(loaded) << "a chain made in memory loads";
+    EXPECT_EQ(U32Of(*loaded->AsIVXPropertyHolder(), 0x100), 0u);
+    EXPECT_EQ(U32Of(*loaded->AsIVXPropertyHolder(), 0x100 + limit - 1), limit - 1);
+
+    // Under chain[limit] the exemplar would have one ancestor more than may be made.
+    EXPECT_FALSE(e->SetCohort(chain[limit].get(), false));
+    std::vector<uint8> deeper = Bytes(*e);
+    std::vector<uint8> key = Le32(CohortKey(limit).mGroup), next = key;
+    Append(key, Le32(CohortKey(limit).mInstance));
+    Append(next, Le32(CohortKey(limit + 1).mInstance));
+    auto at = std::search(deeper.begin(), deeper.end(), key.begin(), key.end());
+    ASSERT_NE(at, deeper.end());
+    std::copy(next.begin(), next.end(), at);
+    Store(ExemplarKey(0x901), deeper);
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x901)));
 }
 
 } // namespace

@@ -75,8 +75,11 @@ bool cKWScreenBuffer::InitializeSurfaces() {
     return true;
 }
 
+// A buffer made ready again after `Uninitialize` (the graphic system leaving full screen and
+// bringing the canvas back) takes the size and colour type it is given now, and keeps its
+// background and draw buffer.
 bool cKWScreenBuffer::Init(uint32 width, uint32 height, bool, cKWBufferColorType colorType) {
-    if (mScreenInitialised)
+    if (mScreenInitialised && mInitialised)
         return true;
     if (mInitialised || width == 0 || height == 0)
         return false;
@@ -92,6 +95,8 @@ bool cKWScreenBuffer::Init(uint32 width, uint32 height, bool, cKWBufferColorType
     if (!cKWBuffer::Init(width, height, colorType))
         return false;
     mAppWindow = cJNRect(0, 0, int32(width), int32(height));
+    if (mpActiveDrawBuffer != nullptr)
+        ModifyAppWindow(mAppWindow); // the draw buffer follows the size given now
 
     if (mpBackground == nullptr) {
         auto* background = new cKWBuffer;

@@ -246,13 +246,16 @@ bool ReadHeaders(GSTREAM stream, GINFO* info) {
 }
 
 // How scanlines reach the caller's rows.
-enum eRowMode { kRowDirect, kRowCMYK, kRowThreeSamples };
+// CMYK under an Adobe marker holds inverted samples (255 for no ink), as Photoshop writes them.
+enum eRowMode { kRowDirect, kRowCMYK, kRowInvertedCMYK, kRowThreeSamples };
 
 // Converts one scanline of samples through the row buffer.
 void ConvertScanline(eRowMode mode, const JSAMPLE* samples, uint8* out, int32 width) {
-    if (mode == kRowCMYK) {
+    if (mode == kRowCMYK || mode == kRowInvertedCMYK) {
+        const uint32 flip = mode == kRowInvertedCMYK ? 255 : 0;
         for (int32 x = 0; x < width; ++x) {
-            const uint32 c = samples[x * 4], m = samples[x * 4 + 1], y = samples[x * 4 + 2], k = samples[x * 4 + 3];
+            const uint32 c = samples[x * 4] ^ flip, m = samples[x * 4 + 1] ^ flip,
+                         y = samples[x * 4 + 2] ^ flip, k = samples[x * 4 + 3] ^ flip;
             out[x * 4] = 255;
             out[x * 4 + 1] = uint8(255 - (c + k > 255 ? 255 : c + k));
             out[x * 4 + 2] = uint8(255 - (m + k > 255 ? 255 : m + k));
@@ -285,7 +288,7 @@ bool Decode(GSTREAM stream, const GINFO* frame, uint8* pixels, int32 rowBytes) {
             (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB))
             cinfo.out_color_space = JCS_EXT_ARGB;
         else if (cinfo.out_color_space == JCS_CMYK)
-            mode = kRowCMYK;
+            mode = cinfo.saw_Adobe_marker ? kRowInvertedCMYK : kRowCMYK;
         else if (cinfo.num_components == 3)
             mode = kRowThreeSamples;
     }

@@ -66,6 +66,7 @@ bool cKWWinKnob::SetKnobImage(cIKWBuffer* image) {
         if (nKWWinHost::Graphics().ConvertRGBValueToNative(magenta, 255, 0, 255))
             mpImage->SetTransparency(magenta);
     }
+    RecalcCurrentFrame(); // without an image the frame was 0, whatever the value
     InvalidateSelfAndParents();
     return true;
 }

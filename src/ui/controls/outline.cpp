@@ -178,10 +178,18 @@ void cKWWinOutline::crossings_of_row(int32 y, std::vector<int32>& row) const {
     const int64 n = int64(mPoints.size());
     auto at = [&](int64 i) { return mPoints[size_t(((i % n) + n) % n)]; };
     for (int64 i = 0; i < n; ++i) {
-        const cJNPoint v = at(i), w = at(i + 1), u = at(i - 1), z = at(i + 2);
+        const cJNPoint v = at(i), w = at(i + 1), u = at(i - 1);
         if (v.y == y && w.y == y) {
-            // A flat top or bottom: its first corner here, its last from the edge that leaves it
-            // (the smaller of the two ends would be that last corner twice for one running left).
+            // A flat top or bottom, perhaps of several edges in one line: its first corner from its
+            // first edge, its last from the edge that leaves it (the smaller of the two ends would
+            // be that last corner twice for one running left). Where it is a step, the edge leaving
+            // it is the one crossing.
+            if (u.y == y)
+                continue; // not the first edge of the run
+            int64 after = i + 2;
+            while (after < i + n && at(after).y == y)
+                ++after;
+            const cJNPoint z = at(after);
             if ((u.y < y && z.y < y) || (u.y > y && z.y > y))
                 row.push_back(v.x);
         } else if (w.y == y) {

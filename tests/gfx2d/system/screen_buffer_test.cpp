@@ -132,4 +132,44 @@ TEST_F(ScreenBuffer, BlitsOfNothingDrawNothingAndUnknownLockFlagsAreRefused) {
     EXPECT_EQ(other->ActiveDrawBuffer(), other->AsIKWBuffer());
 }
 
+// The graphic system uninitialises the screen buffer when it leaves full screen and initialises it
+// again with the display's size when the canvas comes back: the buffer is then ready at that size,
+// and draws through its draw buffer at it.
+TEST_F(ScreenBuffer, InitAfterUninitializeMakesItReadyAgainAtTheNewSize) {
+    cIKWBuffer* buffer = screen->AsIKWBuffer();
+    ASSERT_TRUE(screen->Uninitialize());
+    EXPECT_FALSE(buffer->IsReady());
+    EXPECT_FALSE(screen->Swap()) << "not ready";
+    EXPECT_TRUE(screen->IsInitialized());
+
+    const cKWBufferColorType type(cKWBufferColorType::kColorTypeARGB8888, 32);
+    ASSERT_TRUE(screen->Init(640, 480, false, type));
+    EXPECT_TRUE(buffer->IsReady());
+    EXPECT_TRUE(screen->Swap());
+    EXPECT_EQ(*buffer->GetBufferArea(), cJNRect(0, 0, 640, 480));
+    EXPECT_EQ(screen->GetBufferWidthInPixels(), 640u);
+    EXPECT_EQ(*screen->ActiveDrawBuffer()->GetBufferArea(), cJNRect(0, 0, 640, 480));
+    DriverOf().Forget();
+    EXPECT_TRUE(buffer->Fill(0, cJNRect(0, 0, 10, 10), nullptr));
+    ASSERT_FALSE(Viewports().empty());
+    EXPECT_EQ(Viewports().front(), "SetViewport 0 470 10 10") << "counted up from the new bottom";
+
+    EXPECT_TRUE(screen->Init(320, 200, false, type)) << "a ready buffer answers true";
+    EXPECT_EQ(*buffer->GetBufferArea(), cJNRect(0, 0, 640, 480)) << "and keeps its size";
+}
+
+// The display restored under a game started full screen: the graphic system takes the screen
+// buffer down and brings it back, and it is ready again.
+class FullScreenBuffer : public GraphicWorld {};
+
+TEST_F(FullScreenBuffer, ARestoredCanvasLeavesTheScreenReady) {
+    ASSERT_TRUE(Start(800, 600, false));
+    cIKWScreenBuffer* screen = gs->ScreenBuffer();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->AsIKWBuffer()->IsReady());
+    gs->OnCanvasReInit();
+    EXPECT_TRUE(screen->AsIKWBuffer()->IsReady());
+    EXPECT_TRUE(screen->Swap());
+}
+
 } // namespace

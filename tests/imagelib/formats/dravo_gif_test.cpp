@@ -321,3 +321,41 @@ TEST(DravoGIFTest, AnEmptyImageIsAFrameOfTheEmptyScreen) {
     ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, file, f, &why, 1)) << why;
     EXPECT_EQ(IndexesOf(f), (std::vector<uint8>{1, 2, 1}));
 }
+
+TEST(DravoGIFTest, AnImageWithoutAControlExtensionIsOpaqueAndStays) {
+    // Without a graphic control extension an image has no transparent index and its disposal is
+    // "not specified": it is drawn whole and stays under the next image. One extension applies to
+    // the next image only.
+    auto row = [](std::vector<GifPixelType> pixels, int disposal, int transparent) {
+        GifImage image{.width = 3, .height = 1, .disposal = disposal, .transparent = transparent};
+        image.lines = {std::move(pixels)};
+        return image;
+    };
+    struct Case {
+        const char* name;
+        std::vector<GifImage> images;
+        std::vector<std::string> last; // the last frame's pixels
+    };
+    const Case cases[] = {
+        {"a bare image shows under a later one's transparent pixels",
+         {row({1, 1, 1}, -1, -1), row({0, 2, 0}, 1, 0)},
+         {"FFFF0000", "FF00FF00", "FFFF0000"}},
+        {"an image after a transparent one draws the transparent index",
+         {row({1, 1, 1}, 1, 0), row({0, 2, 0}, -1, -1)},
+         {"FF000000", "FF00FF00", "FF000000"}},
+        {"an image after a restore-to-background one is kept",
+         {row({1, 1, 1}, 2, 0), row({3, 0, 3}, -1, -1), row({0, 2, 0}, 1, 0)},
+         {"FF0000FF", "FF00FF00", "FF0000FF"}},
+    };
+    for (const Case& c : cases) {
+        GifSpec spec{.width = 3, .height = 1, .background = 4, .global = kColours, .images = c.images};
+        Frame f;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatGIF, BuildGif(spec), f, &why, int32(c.images.size()) - 1))
+            << c.name << ": " << why;
+        std::vector<std::string> got;
+        for (int32 x = 0; x < 3; ++x)
+            got.push_back(dravotest::Describe(f.Colour(x, 0)));
+        EXPECT_EQ(got, c.last) << c.name;
+    }
+}

@@ -55,8 +55,13 @@ std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
     return {};
 }
 
+// How a CMYK JPEG is stored: libjpeg writes an Adobe marker with CMYK and YCCK data (and needs one to
+// tell YCCK apart), and files with that marker hold inverted samples, 255 for no ink, as Photoshop
+// writes them; without the marker the samples are plain.
+enum class CmykForm { kPlain, kAdobe, kAdobeYcck };
+
 // A CMYK JPEG of one flat colour made with libjpeg directly.
-std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, bool ycck = false) {
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = CmykForm::kAdobe) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -69,16 +74,18 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, bool ycck = fals
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&cinfo);
-    if (ycck)
+    if (form == CmykForm::kAdobeYcck)
         jpeg_set_colorspace(&cinfo, JCS_YCCK);
+    cinfo.write_Adobe_marker = form != CmykForm::kPlain;
     jpeg_set_quality(&cinfo, 100, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    const uint8 flip = form == CmykForm::kPlain ? 0 : 255;
     uint8 row[32];
     for (int x = 0; x < 8; ++x) {
-        row[x * 4] = c;
-        row[x * 4 + 1] = m;
-        row[x * 4 + 2] = y;
-        row[x * 4 + 3] = k;
+        row[x * 4] = c ^ flip;
+        row[x * 4 + 1] = m ^ flip;
+        row[x * 4 + 2] = y ^ flip;
+        row[x * 4 + 3] = k ^ flip;
     }
     while (cinfo.next_scanline < 8) {
         JSAMPROW r = row;
@@ -171,12 +178,18 @@ TEST(DravoJPEGTest, ProbingAcceptsAStartOfImageFollowedByAnyMarker) {
 TEST(DravoJPEGTest, OtherFilesDecode) {
     Frame f;
     std::string why;
-    // CMYK: red = 255 - min(255, C + K).
-    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200), f, &why)) << why;
-    EXPECT_EQ(f.info.bitsPerPixel, 32);
-    EXPECT_EQ(f.At(3, 3).r, 0);
-    EXPECT_NEAR(f.At(3, 3).g, 55, 2);
-    EXPECT_NEAR(f.At(3, 3).b, 35, 2);
+    // CMYK: red = 255 - min(255, C + K), whether the samples are stored plain or inverted under an
+    // Adobe marker; no ink is white either way.
+    for (const CmykForm form : {CmykForm::kPlain, CmykForm::kAdobe}) {
+        const bool adobe = form == CmykForm::kAdobe;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, form), f, &why)) << why;
+        EXPECT_EQ(f.info.bitsPerPixel, 32);
+        EXPECT_EQ(f.At(3, 3).r, 0) << adobe;
+        EXPECT_NEAR(f.At(3, 3).g, 55, 2) << adobe;
+        EXPECT_NEAR(f.At(3, 3).b, 35, 2) << adobe;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(0, 0, 0, 0, form), f, &why)) << why;
+        EXPECT_EQ(dravotest::Describe(f.At(5, 2)), "FFFFFFFF") << adobe;
+    }
 
     // A short APP13 marker is skipped without effect; a file starting with its tables decodes.
     Frame rgb = Smooth(16, 16, false);
@@ -301,7 +314,8 @@ TEST(DravoJPEGTest, StreamsLongerThanTheBufferAreReadAndWrittenWhole) {
 TEST(DravoJPEGTest, YcckFilesDecodeAsCmyk) {
     Frame f;
     std::string why;
-    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, true), f, &why)) << why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, CmykJpeg(100, 0, 20, 200, CmykForm::kAdobeYcck), f, &why))
+        << why;
     EXPECT_EQ(f.info.bitsPerPixel, 32);
     EXPECT_EQ(f.info.formatFlags, 0u);
     EXPECT_EQ(f.At(3, 3).a, 255);

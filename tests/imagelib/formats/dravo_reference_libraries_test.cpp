@@ -283,9 +283,13 @@ TEST(DravoReferenceLibrariesTest, JpegFilesOfLibjpegDecodeAsLibjpegDecodesThem) 
                     ARGB want{255, p[0], p[0], p[0]};
                     if (k.components == 3)
                         want = ARGB{255, p[0], p[1], p[2]};
-                    if (k.components == 4)
-                        want = ARGB{255, uint8(255 - std::min(255, p[0] + p[3])), uint8(255 - std::min(255, p[1] + p[3])),
-                                    uint8(255 - std::min(255, p[2] + p[3]))};
+                    if (k.components == 4) {
+                        // CMYK under libjpeg's Adobe marker holds inverted samples (255 for no ink).
+                        const int c = 255 - p[0], m = 255 - p[1], ye = 255 - p[2], black = 255 - p[3];
+                        want = ARGB{255, uint8(255 - std::min(255, c + black)),
+                                    uint8(255 - std::min(255, m + black)),
+                                    uint8(255 - std::min(255, ye + black))};
+                    }
                     const ARGB got = f.Colour(x, y);
                     if (!dravotest::SameARGB(got, want))
                         difference = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +

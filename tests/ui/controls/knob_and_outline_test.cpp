@@ -76,6 +76,30 @@ TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
     EXPECT_EQ(journal.back(), "parent upL 11,11") << "clicks go to the window beneath";
 }
 
+// A layout may give the frame count and the value before the image: the image, when it comes,
+// shows the frame of the value at once, and again when it is taken away and given back.
+TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    for (int32 x = 0; x < 32; ++x)
+        for (int32 y = 0; y < 4; ++y)
+            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    auto* knob = new cKWWinKnob;
+    knob->SetArea(cJNRect(10, 10, 14, 14));
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetFrameCount(8);
+    knob->SetValue(0.5f);
+    EXPECT_EQ(knob->CurrentFrame(), 0u) << "no image yet";
+    knob->SetKnobImage(strip);
+    EXPECT_EQ(knob->CurrentFrame(), 4u);
+    manager->Plot();
+    EXPECT_NEAR(double(Pixel(11, 11) & 0xff), 0x40, 1.0) << "frame 4 drawn";
+    knob->SetKnobImage(nullptr);
+    EXPECT_EQ(knob->CurrentFrame(), 0u);
+    knob->SetKnobImage(strip);
+    EXPECT_EQ(knob->CurrentFrame(), 4u) << "and again after the image was taken away";
+}
+
 TEST_F(KnobAndOutline, AKnobOverTheWholeFloatRangeShowsItsFrames) {
     cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
     strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
@@ -275,6 +299,24 @@ TEST_F(KnobAndOutline, PeaksAndNotchesFillOnlyTheInside) {
         parent->InvalidateSelfAndParents();
         manager->Plot();
         EXPECT_EQ(Pixel(20 + 5, 20), fill) << "the top row; reversed " << reversed;
+    }
+    // Two towers whose flat tops are made of several edges in one line: each top begins and ends
+    // its own fill, and the gap between them stays empty.
+    for (bool reversed : {false, true}) {
+        const cJNPoint towers[9] = {cJNPoint(0, 0),  cJNPoint(2, 0),   cJNPoint(4, 0),
+                                    cJNPoint(4, 6),  cJNPoint(8, 6),   cJNPoint(8, 0),
+                                    cJNPoint(10, 0), cJNPoint(12, 10), cJNPoint(0, 10)};
+        cJNPoint p[9];
+        for (int i = 0; i < 9; ++i)
+            p[i] = towers[reversed ? 8 - i : i];
+        ASSERT_TRUE(outline->SetShapePoly(9, p, false, false));
+        EXPECT_EQ(outline->ScanLine(0), (std::vector<int32>{0, 4, 8, 10})) << reversed;
+        parent->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(Pixel(20 + 1, 20), fill) << "the left top; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 6, 20), none) << "between the towers; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 9, 20), fill) << "the right top; reversed " << reversed;
+        EXPECT_EQ(Pixel(20 + 6, 20 + 8), fill) << "below the gap; reversed " << reversed;
     }
 }
 

@@ -157,6 +157,43 @@ TEST_F(ScrollBar, HoldingTheNextArrowRepeatsEvery200Milliseconds) {
     EXPECT_EQ(bar->GetPressedPart(), 0);
 }
 
+// The game losing the focus (or a modal window taking the mouse) while an arrow is held takes the
+// capture away, and the button comes up where the bar never hears it: the arrow is drawn up again,
+// the repeat stays stopped, and the next press starts afresh.
+TEST_F(ScrollBar, LosingTheCaptureWhileAnArrowIsHeldLetsItUp) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(100, 10);
+    // Six 16-pixel frames: the next arrow up (4) and held (5) in colours of their own.
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(96, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    strip->Fill(0xff808080u, nullptr);
+    constexpr uint32 kUp = 0xff00ff00u, kHeld = 0xffff0000u;
+    strip->Fill(kUp, 64, 0, 80, 16, nullptr);
+    strip->Fill(kHeld, 80, 0, 96, 16, nullptr);
+    ASSERT_TRUE(bar->SetImage(strip, nullptr));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(15, 100), kUp);
+
+    Route(Mouse(kMouseMove, 15, 100));
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(15, 100), kHeld);
+    EXPECT_EQ(bar->GetValue(), 1);
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    ASSERT_FALSE(bar->KWAmCapturing());
+    Route(Mouse(kMouseUpL, 15, 100));
+    for (int t = 0; t < 10; ++t) {
+        clock.Advance(100);
+        manager->Plot();
+    }
+    EXPECT_EQ(screen.Pixel(15, 100), kUp) << "drawn up once the capture is gone";
+    EXPECT_EQ(bar->GetValue(), 1) << "no repeat without the capture";
+
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 15, 100));
+    EXPECT_EQ(bar->GetValue(), 2);
+}
+
 TEST_F(ScrollBar, DraggingTheThumbReachesTheEndsAndStaysThere) {
     bar->SetMinMax(0, 50);
     Route(Mouse(kMouseDownL, 15, 30, kFlagLeftButton)); // on the thumb (y 16..31 of the bar)

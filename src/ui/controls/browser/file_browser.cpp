@@ -723,6 +723,11 @@ bool cKWWinFileBrowser::SetSelection(const cIKWString& path) {
 bool cKWWinFileBrowser::SetDefaultSelection(uint32 type, const cIKWString& name, const cIKWString& extension) {
     mDefaultType = type;
     mDefaultName = cJNString(name);
+    // Layout scripts give the extension without its dot ("bmp"), callers often with it (".bmp"):
+    // the listed names hold exactly one.
+    const char* ext = extension.ToChar();
+    if (ext[0] != 0 && ext[0] != '.')
+        mDefaultName.Append(".", 1);
     mDefaultName.Append(extension);
     dirty();
     return true;

@@ -300,6 +300,20 @@ TEST_F(FileBrowser, DefaultAndTypedSelections) {
     browser->SetDefaultSelection(2, cJNString("gone"), cJNString(".png"));
     manager->Plot();
     EXPECT_EQ(browser->SelectedRow(), 0) << "an absent file: row 0";
+    // A layout script gives the extension without its dot ("defaultselectionextension=bmp"): one
+    // dot joins it to the name, and a name without an extension stays as it is.
+    for (const char* extension : {"bmp", ""}) {
+        const std::string name = *extension != 0 ? "map" : "Map.BMP";
+        browser->SetDefaultSelection(2, cJNString(name.c_str()), cJNString(extension));
+        manager->Plot();
+        EXPECT_EQ(browser->SelectedRow(), RowOf("Map.BMP")) << extension;
+        uint32 type = 0;
+        cJNString joined, unused;
+        browser->GetDefaultSelection(type, joined, unused);
+        EXPECT_STREQ(joined.ToChar(), *extension != 0 ? "map.bmp" : "Map.BMP");
+        browser->SetDefaultSelection(2, cJNString("gone"), cJNString(".png"));
+        manager->Plot();
+    }
 
     // Typing while a folder is selected: a file of that name is reported, the folder stays.
     void* face = nullptr;
