@@ -487,6 +487,36 @@ int32 cKWWinCombo::widest_width() {
     return mWidest;
 }
 
+// The list goes under the combo. Near the bottom of the screen it opens above the combo instead
+// when there is more room there and either all of it fits above or too little of it fits below to
+// scroll (fewer than three lines: one line or none is what the player would see). Above, it ends at
+// the combo's top edge, or starts at the screen's top and may then cover the combo. A list widened
+// past the combo is moved left as far as needed to stay on the screen.
+void cKWWinCombo::keep_on_screen(cKWWinListBox& list, const cJNRect& absolute) {
+    cIKWWin* main = GetMainWindow();
+    if (main == nullptr)
+        return;
+    cJNRect area;
+    list.GetArea(area);
+    const int64 wanted = area.Height(); // tall enough for every string until the list has a parent
+    const int64 below = int64(main->GetH()) - absolute.bottom - 2;
+    const int64 above = std::min<int64>(absolute.top, int64(main->GetH()) - 2);
+    // Below, the list shows what fits down to the screen's bottom edge, with a scroll bar when that
+    // is not all; a bar needs the height of three lines for its arrows and its thumb.
+    const int64 line = std::max<int64>(list.GetLineHeight(), 1);
+    const int64 gutters = 2 * int64(mTextGutterY);
+    if (wanted > below && above > below && (wanted <= above || (below - gutters) / line < 3)) {
+        const int32 top = int32(std::max<int64>(above - wanted, 0));
+        list.SetArea(cJNRect(area.left, top, area.right, JNSaturateToInt32(int64(top) + wanted)));
+        list.GetArea(area);
+    }
+    if ((mComboFlags & kFlagWidenList) != 0 && area.right > main->GetW() && area.left > 0) {
+        const int32 left = int32(std::max<int64>(int64(main->GetW()) - area.Width(), 0));
+        if (left < area.left)
+            list.SetArea(cJNRect(left, area.top, JNSaturateToInt32(int64(left) + area.Width()), area.bottom));
+    }
+}
+
 bool cKWWinCombo::DropDown() {
     if (mDropped || mpWinMgr == nullptr)
         return false;
@@ -521,6 +551,7 @@ bool cKWWinCombo::DropDown() {
         list->InsertString(cJNString(s.c_str()), -2, 0);
     list->SetFlag(kWinFlagPBuff, true);
     list->SetSelection(mSelection, false);
+    keep_on_screen(*list, absolute);
 
     const uint32 chosen = mpWinMgr->DoModalWin(list.get());
     if (cIKWWin* parent = list->GetParentWin())

@@ -1,6 +1,6 @@
 // cKWWinCombo, the combo box: a one-line text edit (a child window) on the left, an arrow button on
-// the right, and an ordered list of strings that drops down below the combo as a list box run
-// modally by the window manager. Choosing a string (from the list, or with Up and Down) puts it,
+// the right, and an ordered list of strings that drops down below the combo (above it when the
+// screen's bottom edge leaves no room) as a list box run modally by the window manager. Choosing a string (from the list, or with Up and Down) puts it,
 // trimmed, into the text edit and sends the notification target a command (0xE8711255, the combo's
 // id). An editable combo lets the player type into the text edit; a read-only one drops the list
 // down when its text is clicked.
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ui/base/win/kw_win.h"
+
+class cKWWinListBox;
 
 class cIKWFont;
 class cKWWinTextEdit;
@@ -174,6 +176,7 @@ private:
     void send_combo_changed_msg();
     void set_cell(int32 cell);
     int32 widest_width();
+    void keep_on_screen(cKWWinListBox& list, const cJNRect& absolute);
 
     int32 mComboFlags = 0;
     std::vector<std::string> mStrings;

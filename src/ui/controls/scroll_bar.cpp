@@ -325,11 +325,25 @@ bool cKWWinScrollbar::KWOnMouseMove(int32 x, int32 y, uint32) {
     return true;
 }
 
+// The capture taken away while a part is held (a modal window, the game losing the focus) ends the
+// press as a release elsewhere would: the arrow no longer shows pressed and nothing repeats. The
+// bar's parent taking the capture back between the presses it hands on (a dropped list) keeps the
+// press going.
+bool cKWWinScrollbar::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
+    const bool parentTakesItBack = next != nullptr && next == GetParentWin();
+    if (mPressedPart != kPartNone && next != static_cast<cIKWWin*>(this) && !parentTakesItBack) {
+        mPressedPart = kPartNone;
+        InvalidateSelfAndParents();
+    }
+    return cKWWinSlider::KWOnCaptureChanged(previous, next);
+}
+
 bool cKWWinScrollbar::KWOnMouseUpL(int32 x, int32 y, uint32) {
     if (!KWAmCapturing())
         return true;
+    const int32 pressed = mPressedPart; // letting go of the capture ends the press
     KWReleaseCapture();
-    if (mPressedPart == kPartThumb) {
+    if (pressed == kPartThumb) {
         float p = 0.0f;
         ConvertCursorPositionToPercentage(p, x, y);
         SetPercentage(p);

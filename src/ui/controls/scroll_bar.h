@@ -100,6 +100,7 @@ public:
     bool KWPaint() override;
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
 
 private:

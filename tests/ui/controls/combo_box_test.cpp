@@ -320,3 +320,62 @@ TEST_F(Combo, KeysOnAnEmptyCombo) {
 }
 
 } // namespace
+
+namespace {
+
+// A combo near the bottom of the screen opens its list above itself when there is more room there
+// (a list under it would show one line or none), and a widened list at the right edge is moved
+// left onto the screen; what the player chooses in it is what the combo takes.
+TEST_F(Combo, AListWithoutRoomBelowOpensAboveAndAWideOneStaysOnTheScreen) {
+    struct Case {
+        int32 top;         // of the combo, 20 high, in an 800 x 600 screen
+        int strings;
+        int32 listTop, listBottom;
+        int32 visible;
+    };
+    const Case cases[] = {
+        {100, 5, 120, 120 + 5 * 16, 5},  // room below: under the combo, as ever
+        {400, 40, 420, 420 + 11 * 16, 11}, // eleven lines below, and a bar: as ever
+        {560, 5, 560 - 5 * 16, 560, 5},  // one line below: all five above, down to the combo
+        {540, 40, 0, 37 * 16, 37},       // two lines below, too many for above: from the top
+        {590, 40, 0, 37 * 16, 37},       // off the bottom: as many as the screen holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        combo->RemoveAllStrings();
+        combo->SetArea(cJNRect(100, c.top, 300, c.top + 20));
+        for (int i = 0; i < c.strings; ++i)
+            ASSERT_TRUE(combo->InsertString(cJNString(("s" + std::to_string(i)).c_str()), -2));
+        combo->SetSelection(1, false);
+        cJNRect area;
+        int32 visible = -1;
+        RunDropDown([&](cKWWinListBox* l) {
+            ASSERT_NE(l, nullptr);
+            l->GetArea(area);
+            visible = l->GetVisibleLines();
+            Press(40);
+            Press(13);
+        });
+        EXPECT_EQ(area.top, c.listTop);
+        EXPECT_EQ(area.bottom, c.listBottom);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(combo->GetSelection(), 2) << "Down and Return in the list";
+    }
+
+    combo->SetFlag(cKWWinCombo::kFlagWidenList);
+    combo->SetArea(cJNRect(700, 100, 800, 120));
+    combo->RemoveAllStrings();
+    Fill({"a"});
+    ASSERT_TRUE(combo->InsertString(cJNString(std::string(40, 'w').c_str()), -2)); // 320 wide
+    int32 left = 0, width = 0;
+    RunDropDown([&](cKWWinListBox* l) {
+        ASSERT_NE(l, nullptr);
+        left = l->GetL();
+        width = l->GetW();
+        Press(27);
+    });
+    EXPECT_EQ(width, 40 * 8 + 8);
+    EXPECT_EQ(left, 800 - width) << "its right edge on the screen's";
+}
+
+} // namespace

@@ -237,6 +237,49 @@ TEST_F(ScrollBar, SizeLimitsAndSkinFrames) {
     EXPECT_EQ(bar->GetThumbHeight(), 20);
 }
 
+// The capture taken away while the next arrow of a skinned bar is held (a modal window opening, the
+// game losing the focus): the press ends there, so the arrow is drawn released again and nothing
+// repeats; the next press works as ever.
+TEST_F(ScrollBar, TheCaptureTakenAwayWhileAnArrowIsHeldEndsThePress) {
+    // Six 16 x 16 frames for a horizontal set and six for the vertical set; each its own colour.
+    cJNAutoRefCount<cKWBuffer> skin(new cKWBuffer);
+    skin->Init(192, 16, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    for (int32 f = 0; f < 12; ++f)
+        skin->Fill(0xff000000u | uint32(0x10 * (f + 1)), cJNRect(16 * f, 0, 16 * (f + 1), 16), nullptr);
+    ASSERT_TRUE(bar->SetImage(skin, nullptr));
+    const uint32 nextArrow = 0xff000000u | 0x10 * (6 + 4 + 1), nextPressed = 0xff000000u | 0x10 * (6 + 5 + 1);
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(100, 10);
+    ProbeWin* other = AddProbe("other", cJNRect(150, 150, 160, 160));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(18, 102), nextArrow);
+
+    Route(Mouse(kMouseMove, 15, 100));
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    manager->Plot();
+    EXPECT_EQ(screen.Pixel(18, 102), nextPressed) << "held";
+    EXPECT_EQ(bar->GetValue(), 1);
+    manager->KWSetCapture(other);
+    for (int t = 0; t < 10; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    EXPECT_EQ(bar->GetValue(), 1) << "no repeat";
+    EXPECT_EQ(bar->GetPressedPart(), 0);
+    EXPECT_EQ(screen.Pixel(18, 102), nextArrow) << "drawn released";
+    manager->KWReleaseCapture(other);
+    Route(Mouse(kMouseUpL, 15, 100)); // the release the bar no longer waits for
+
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 15, 100));
+    EXPECT_EQ(bar->GetValue(), 2) << "a new press steps again";
+    Route(Mouse(kMouseDownL, 15, 30, kFlagLeftButton)); // the thumb
+    Route(Mouse(kMouseMove, 15, 300, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 15, 300));
+    EXPECT_EQ(bar->GetValue(), 100) << "a drag of the thumb still ends where it is let go";
+    EXPECT_EQ(bar->GetPressedPart(), 0);
+}
+
 TEST_F(ScrollBar, BarsAsLongOrThickAsTheCoordinateRange) {
     // A script's area may give a bar of any length or thickness: the track, the thumb, the parts
     // under the pointer and the size limits stay in the int32 range.

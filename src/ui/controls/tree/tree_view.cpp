@@ -573,10 +573,18 @@ bool cKWWinTreeView::SetNodeVisible(int32 handle) {
     if (node == nullptr)
         return false;
     if (!node->listed) {
-        for (Node* up = node->parent; up != nullptr; up = up->parent) {
+        // Each expansion is told to the owner, who may remove or move nodes in answer (a tree that
+        // fills a branch when it opens): the ancestors are held by handle and looked up again.
+        std::vector<int32> above;
+        for (Node* up = node->parent; up != nullptr; up = up->parent)
+            above.push_back(up->handle);
+        for (int32 h : above) {
+            Node* up = find(h);
+            if (up == nullptr || find(handle) == nullptr)
+                break;
             if (!up->expanded) {
                 up->expanded = true;
-                notify_handle(kExpanded, up->handle);
+                notify_handle(kExpanded, h);
             }
         }
         RecalculateAll();

@@ -39,6 +39,8 @@ public:
             seen.push_back(entry);
             if (m.type == Tree::kSelectionChanged && onSelection)
                 onSelection();
+            if (m.type == Tree::kExpanded && onExpanded)
+                onExpanded(int32(intptr_t(m.data2)));
             if (m.type == Tree::kDrop && moveOnDrop && tree != nullptr) {
                 std::vector<int32> selected(tree->GetSelectionSize());
                 tree->GetSelection(selected.data());
@@ -63,6 +65,7 @@ public:
     bool moveOnDrop = false;
     cKWWinTreeView* tree = nullptr;
     std::function<void()> onSelection;
+    std::function<void(int32)> onExpanded;
 };
 
 class TreeView : public ControlsWorld {
@@ -761,6 +764,49 @@ TEST_F(TreeView, AReceiverThatChangesTheTreeWhileARemovalIsReported) {
             EXPECT_FALSE(tree->SetNodeText(late, cJNString("x")));
             tree->TransferNode(late, 0, Tree::kInsertLast);
             EXPECT_EQ(tree->GetNodeChildrenCount(0), 1u);
+        }
+    }
+}
+
+// Bringing a node in a closed branch into view opens each closed node above it and tells the owner,
+// who may answer by emptying the tree, removing the branch or moving the node: what is gone is no
+// longer touched, and the node is reported listed only when it still is.
+TEST_F(TreeView, AnOwnerThatChangesTheTreeWhileABranchOpensForANodeBroughtIntoView) {
+    struct Case {
+        const char* answer;
+        bool listed;
+    };
+    for (const Case& c : {Case{"empty", false}, Case{"remove top", false}, Case{"remove middle", false},
+                          Case{"move node", true}, Case{"nothing", true}}) {
+        SCOPED_TRACE(c.answer);
+        for (const bool bySelection : {false, true}) {
+            tree->RemoveAllNodes();
+            const int32 top = Insert(0, "top"), middle = Insert(top, "middle"), node = Insert(middle, "node");
+            const std::string answer = c.answer;
+            std::vector<int32> told;
+            owner->onExpanded = [&](int32 h) {
+                told.push_back(h);
+                if (told.size() > 1)
+                    return;
+                if (answer == "empty")
+                    tree->RemoveAllNodes();
+                else if (answer == "remove top")
+                    tree->RemoveNode(top);
+                else if (answer == "remove middle")
+                    tree->RemoveNode(middle);
+                else if (answer == "move node")
+                    tree->TransferNode(node, 0, Tree::kInsertLast);
+            };
+            if (bySelection)
+                tree->AddSelection(node, true);
+            else
+                EXPECT_EQ(tree->SetNodeVisible(node), c.listed);
+            owner->onExpanded = nullptr;
+            EXPECT_EQ(tree->GetNodeVisible(node), c.listed);
+            EXPECT_EQ(told.front(), middle) << "the nearest first";
+            if (answer != "move node")
+                EXPECT_EQ(told.size(), answer == "nothing" ? 2u : 1u) << "nothing opened once the node went";
+            manager->Plot();
         }
     }
 }
