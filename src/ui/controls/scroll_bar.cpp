@@ -385,11 +385,9 @@ bool cKWWinScrollbar::KWPaint() {
             context->SetColor(0xff000000u | fill);
             context->Fill(thumb);
         } else {
-            // An arrow is drawn held only while the bar holds the capture: one taken away (the game
-            // losing the focus, a modal window opening) ends the press, and the release goes elsewhere.
-            const bool held = KWAmCapturing();
-            const bool previousDown = held && mPressedPart == kPartPrevious;
-            const bool nextDown = held && mPressedPart == kPartNext;
+            // The capture taken away ends the press (KWOnCaptureChanged), so the arrow comes up.
+            const bool previousDown = mPressedPart == kPartPrevious;
+            const bool nextDown = mPressedPart == kPartNext;
             context->Blt(mpImage, frame(previousDown ? 1 : 0), previous);
             if (track.right > track.left && track.bottom > track.top)
                 context->BltTiled(mpImage, frame(3), track, 0, 0);
