@@ -1,4 +1,4 @@
-// Lossy shape codes at every small size and the same files cut short at every byte: each size
+// Lossy shape codes (DXT, YUV) at every small size and the same files cut short at every byte: each size
 // comes back within its code's error, a DXT chain reads down to its 1 x 1 level, and a file cut
 // anywhere is refused or read without touching a byte outside what the reader was given.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ struct Code {
     int32 alphaBits, packing;
     uint32 flags;
     int32 worst; // largest channel error on a smooth picture
+    int32 storedBits = 32, redBits = 8, greenBits = 8, blueBits = 8;
 };
 
 const Code kCodes[] = {
@@ -28,6 +29,8 @@ const Code kCodes[] = {
     {"DXT1 stream", 0, kShapeDxt, kShapeFlagDxtStream, 24},
     {"YUV stream", 0, kShapeYuvStream, 0, 48},
     {"YUV stream with alpha", 8, kShapeYuvStream, 0, 48},
+    {"planar YUV 4:2:0", 0, kShapePlain, 0, 48, 16, 2, 8, 2},
+    {"packed YUV 4:2:2", 0, kShapePlain, 0, 48, 16, 4, 8, 4},
 };
 
 Frame Gradient(int32 w, int32 h, int32 alphaBits) {
@@ -47,6 +50,8 @@ Frame Gradient(int32 w, int32 h, int32 alphaBits) {
 
 Frame Coded(const Code& c, int32 w, int32 h) {
     Frame f = Gradient(w, h, c.alphaBits);
+    f.info.storedBits = c.storedBits;
+    f.info.redBits = c.redBits, f.info.greenBits = c.greenBits, f.info.blueBits = c.blueBits;
     f.info.packing = c.packing;
     f.info.formatFlags = c.flags;
     return f;
@@ -63,6 +68,15 @@ int32 Worst(const Frame& a, const Frame& b, bool alpha) {
     return worst;
 }
 
+double WorstLuma(const Frame& a, const Frame& b) {
+    const auto luma = [](const ARGB& p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; };
+    double worst = 0;
+    for (int32 y = 0; y < a.info.height; ++y)
+        for (int32 x = 0; x < a.info.width; ++x)
+            worst = std::max(worst, std::abs(luma(a.Colour(x, y)) - luma(b.Colour(x, y))));
+    return worst;
+}
+
 TEST(ShapeLossySizes, EverySizeFromOnePixelUpComesBackClose) {
     for (const Code& c : kCodes)
         for (int32 w = 1; w <= 19; w += (w < 6 ? 1 : 4))
@@ -76,7 +90,12 @@ TEST(ShapeLossySizes, EverySizeFromOnePixelUpComesBackClose) {
                 ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
                 ASSERT_EQ(back.info.width, w);
                 ASSERT_EQ(back.info.height, h);
-                EXPECT_LE(Worst(f, back, c.alphaBits > 0), c.worst) << dravotest::FirstDifference(f, back);
+                // Planar chroma covers 2 x 2 cells: a picture one pixel wide or high has none and
+                // keeps its luma only.
+                if (c.redBits == 2 && (w == 1 || h == 1))
+                    EXPECT_LE(WorstLuma(f, back), 4) << dravotest::FirstDifference(f, back);
+                else
+                    EXPECT_LE(Worst(f, back, c.alphaBits > 0), c.worst) << dravotest::FirstDifference(f, back);
             }
 }
 
