@@ -170,3 +170,33 @@ TEST(ShapeLossySizes, DxtChainsReadDownToTheOnePixelLevel) {
 }
 
 } // namespace shapelossy
+
+namespace shapelossy {
+
+TEST(ShapeLossySizes, OneBitAlphaDxtKeepsItsHolesAtEverySmallSize) {
+    for (const int32 packing : {int32(kShapeDxt), int32(kShapeDxtSimple)})
+        for (int32 w = 1; w <= 9; w += 2)
+            for (int32 h = 1; h <= 6; ++h) {
+                SCOPED_TRACE(testing::Message() << "packing " << packing << ", " << w << " x " << h);
+                Frame f = Gradient(w, h, 1);
+                f.info.packing = packing;
+                for (int32 y = 0; y < h; ++y)
+                    for (int32 x = 0; x < w; ++x)
+                        f.pixels[size_t(y) * size_t(f.rowBytes) + size_t(x) * 4] = (x + y) % 3 == 1 ? 0 : 255;
+                std::string why;
+                const shapetest::Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+                ASSERT_FALSE(file.empty()) << why;
+                Frame back;
+                ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+                for (int32 y = 0; y < h; ++y)
+                    for (int32 x = 0; x < w; ++x) {
+                        const ARGB p = f.Colour(x, y), q = back.Colour(x, y);
+                        ASSERT_EQ(q.a, p.a) << x << ", " << y;
+                        if (p.a != 0)
+                            for (const int32 d : {p.r - q.r, p.g - q.g, p.b - q.b})
+                                ASSERT_LE(std::abs(d), 24) << x << ", " << y;
+                    }
+            }
+}
+
+} // namespace shapelossy
