@@ -200,3 +200,30 @@ TEST(ShapeLossySizes, OneBitAlphaDxtKeepsItsHolesAtEverySmallSize) {
 }
 
 } // namespace shapelossy
+
+namespace shapelossy {
+
+TEST(ShapeLossySizes, AYuvStreamTooLongForItsFieldsIsStoredPlainWithItsAlpha) {
+    // At 1456 x 1456 the alpha plane alone is more than the stream's 20-bit length holds, so the
+    // picture is stored plain; its transparency must come along whatever alpha depth was asked for.
+    constexpr int32 kSide = 1456;
+    for (const int32 a : {1, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << a << "-bit alpha");
+        Frame f = Gradient(kSide, kSide, a);
+        for (size_t i = 0; i < f.pixels.size(); i += 4)
+            f.pixels[i] = (i / 4) % 3 == 1 ? 0 : 255;
+        f.info.packing = kShapeYuvStream;
+        std::string why;
+        const shapetest::Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        EXPECT_EQ(file[shapetest::EntryOffset(file, 0)] & 0x80, 0) << "not a stream";
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 0}, std::pair{kSide - 1, kSide - 1},
+                                   std::pair{700, 901}, std::pair{701, 901}})
+            EXPECT_EQ(back.Colour(x, y).a, f.Colour(x, y).a) << x << ", " << y;
+        EXPECT_LE(Worst(f, back, false), 8);
+    }
+}
+
+} // namespace shapelossy
