@@ -227,3 +227,27 @@ TEST(ShapeLossySizes, AYuvStreamTooLongForItsFieldsIsStoredPlainWithItsAlpha) {
 }
 
 } // namespace shapelossy
+
+namespace shapelossy {
+
+TEST(ShapeLossySizes, AYuvStreamsAlphaPlaneIsInItsDescription) {
+    // The stream of a picture with one bit of alpha carries a 4-bit plane under a code of no alpha
+    // of its own: the description must say that the pixels read back have alpha, as they do.
+    for (const int32 a : {1, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << a << "-bit alpha");
+        Frame f = Gradient(17, 9, a);
+        for (size_t i = 0; i < f.pixels.size(); i += 4)
+            f.pixels[i] = (i / 4) % 3 == 1 ? 0 : 255;
+        f.info.packing = kShapeYuvStream;
+        std::string why;
+        const shapetest::Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        ASSERT_NE(file[shapetest::EntryOffset(file, 0)] & 0x80, 0) << "a stream";
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back, &why)) << why;
+        EXPECT_GT(back.info.alphaBits, 0);
+        EXPECT_LE(Worst(f, back, true), 48) << dravotest::FirstDifference(f, back);
+    }
+}
+
+} // namespace shapelossy
