@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -624,6 +625,80 @@ TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
                     << expected[i];
             }
     }
+}
+
+// DXT mip chains down to 1 x 1, of square, wide and odd-sided textures, kept as blocks or decoded:
+// each level reaches the GL with its own blocks, the levels below 4 x 4 taking one whole block.
+TEST_F(OffscreenDriver, DxtMipChainsReachTheGLDownToOnePixel) {
+    const sGLFunctions& gl = GL();
+    using tGetTexImage = void (*)(GLenum, GLint, GLenum, GLenum, void*);
+    using tGetTexLevelParameteriv = void (*)(GLenum, GLint, GLenum, GLint*);
+    const auto getTexImage = reinterpret_cast<tGetTexImage>(ScreenBackend().GLProcAddress("glGetTexImage"));
+    const auto getLevelParameter =
+        reinterpret_cast<tGetTexLevelParameteriv>(ScreenBackend().GLProcAddress("glGetTexLevelParameteriv"));
+    ASSERT_TRUE(getTexImage && getLevelParameter);
+    Prepare();
+    // A flat 5-6-5 colour per level, opaque, in a block of each kind.
+    auto colour565 = [](uint32 level) { return uint16(((level * 6 + 3) << 11) | ((60 - level * 9) << 5) | (4 + level * 5)); };
+    auto block = [](eGDTextureFormat format, uint16 c, std::vector<uint8>& out) {
+        if (format == kGDTexFormatDXT3)
+            out.insert(out.end(), 8, 0xff);
+        else if (format == kGDTexFormatDXT5)
+            out.insert(out.end(), {0xff, 0x00, 0, 0, 0, 0, 0, 0});
+        out.insert(out.end(), {uint8(c), uint8(c >> 8), 0, 0, 0, 0, 0, 0});
+    };
+    auto expand = [](uint16 c) {
+        const uint32 r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+        return 0xff000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    };
+    struct Case {
+        eGDTextureFormat format;
+        eGDInternalTextureFormat internal;
+    };
+    const Case cases[] = {{kGDTexFormatDXT1, kGDInternalDXT1}, {kGDTexFormatDXT3, kGDInternalDXT3},
+                          {kGDTexFormatDXT5, kGDInternalDXT5}, {kGDTexFormatDXT1, kGDInternalRGBA8},
+                          {kGDTexFormatDXT5, kGDInternalRGBA8}};
+    struct Side {
+        uint32 w, h;
+    };
+    for (const Case& c : cases)
+        for (const Side s : {Side{16, 16}, Side{8, 2}, Side{1, 1}, Side{32, 4}}) {
+            SCOPED_TRACE(testing::Message() << "format " << c.format << " into " << c.internal << ", " << s.w << " x "
+                                            << s.h);
+            const uint32 levels = uint32(std::bit_width(std::max(s.w, s.h)));
+            const uint32 texture = driver->CreateTexture(c.internal, s.w, s.h, levels, kGDTextureHintNone);
+            for (uint32 l = 0; l < levels; ++l) {
+                const uint32 w = std::max(s.w >> l, 1u), h = std::max(s.h >> l, 1u);
+                std::vector<uint8> blocks;
+                for (uint32 i = 0; i < ((w + 3) / 4) * ((h + 3) / 4); ++i)
+                    block(c.format, colour565(l), blocks);
+                ASSERT_TRUE(driver->LoadTextureLevel(texture, l, 0, 0, w, h, c.format, kGDTypeUnsignedByte, 0,
+                                                     blocks.data()))
+                    << "level " << l;
+            }
+            SampleOnce(texture);
+            gl.ActiveTexture(GL_TEXTURE0);
+            for (uint32 l = 0; l < levels; ++l) {
+                const uint32 w = std::max(s.w >> l, 1u), h = std::max(s.h >> l, 1u);
+                GLint gotW = 0, gotH = 0;
+                getLevelParameter(GL_TEXTURE_2D, GLint(l), GL_TEXTURE_WIDTH, &gotW);
+                getLevelParameter(GL_TEXTURE_2D, GLint(l), GL_TEXTURE_HEIGHT, &gotH);
+                ASSERT_EQ(uint32(gotW), w) << "level " << l;
+                ASSERT_EQ(uint32(gotH), h) << "level " << l;
+                std::vector<uint32> got(size_t(w) * h, 0x12345678u);
+                getTexImage(GL_TEXTURE_2D, GLint(l), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, got.data());
+                const uint32 want = expand(colour565(l));
+                for (uint32 i = 0; i < got.size(); ++i)
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const int d = std::abs(int((got[i] >> shift) & 0xff) - int((want >> shift) & 0xff));
+                        // Narrowed to 16 bits without S3TC: within a 4-bit step.
+                        ASSERT_LE(d, 17) << "level " << l << ", texel " << i << std::hex << ": got " << got[i]
+                                         << ", want " << want;
+                    }
+            }
+            EXPECT_EQ(driver->GetError(), kGDErrorNone);
+            driver->DeleteTextures(1, &texture);
+        }
 }
 
 // Plain texels on Mesa: each source layout is converted into the texture's format by the driver

@@ -178,4 +178,70 @@ TEST_F(BackBufferSurfaces, ALockReadsTheFrameBufferIntoTheSurfaceOnly) {
     surface->Release();
 }
 
+TEST_F(BackBufferSurfaces, EveryPixelFormatLocksEachEdgeInsideItsMemory) {
+    // Surfaces of each pixel format, of an odd size, locked at a rectangle along each edge and at
+    // each corner; the caller writes the whole rectangle through the pitch it was handed, and a back
+    // buffer reads the frame buffer into it. Nothing lands outside the image.
+    struct Format {
+        const char* name;
+        uint32 flags, bits, alphaMask;
+        uint32 fourCC = 0;
+    };
+    const Format formats[] = {
+        {"8-8-8-8", kDDPFRGB | kDDPFAlphaPixels, 32, 0xff000000}, {"x-8-8-8", kDDPFRGB, 32, 0},
+        {"8-8-8", kDDPFRGB, 24, 0},                               {"5-6-5", kDDPFRGB, 16, 0},
+        {"4-4-4-4", kDDPFRGB | kDDPFAlphaPixels, 16, 0xf000},     {"1-5-5-5", kDDPFRGB | kDDPFAlphaPixels, 16, 0x8000},
+        {"alpha 8", kDDPFAlpha, 8, 0xff},                         {"depth 16", kDDPFZBuffer, 16, 0},
+        {"depth 24", kDDPFZBuffer, 24, 0},                        {"depth 32", kDDPFZBuffer, 32, 0},
+        {"DXT1", kDDPFFourCC, 0, 0, kFourCCDXT1},                 {"DXT5", kDDPFFourCC, 0, 0, kFourCCDXT5},
+    };
+    const uint32 w = 5, h = 3;
+    const sGDRect rects[] = {{0, 0, 5, 3}, {0, 0, 1, 3}, {4, 0, 5, 3}, {0, 0, 5, 1}, {0, 2, 5, 3},
+                             {0, 0, 1, 1}, {4, 0, 5, 1}, {0, 2, 1, 3}, {4, 2, 5, 3}};
+    for (const Format& f : formats)
+        for (const uint32 caps : {kDDSCaps3DDevice | kDDSCapsBackBuffer, kDDSCapsTexture, kDDSCapsOffscreenPlain}) {
+            sDDSurfaceDesc desc = BackDesc(w, h);
+            desc.caps = caps;
+            desc.pixelFormat = sDDPixelFormat{};
+            desc.pixelFormat.flags = f.flags;
+            desc.pixelFormat.bitCount = f.bits;
+            desc.pixelFormat.alphaMask = f.alphaMask;
+            desc.pixelFormat.fourCC = f.fourCC;
+            CDirectDrawSurface7* surface = new CDirectDrawSurface7(desc);
+            const uint32 bytes = surface->GetImageSizeInBytes();
+            for (const sGDRect& r : rects) {
+                SCOPED_TRACE(testing::Message() << f.name << ", caps " << std::hex << caps << std::dec << ", rect "
+                                                << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+                sDDSurfaceDesc whole;
+                ASSERT_EQ(surface->Lock(nullptr, &whole, 0), kD3DOk);
+                surface->Unlock(nullptr);
+                sDDSurfaceDesc locked;
+                ASSERT_EQ(surface->Lock(&r, &locked, 0), kD3DOk);
+                if (bytes == 0) {
+                    EXPECT_EQ(locked.surface, nullptr);
+                    surface->Unlock(nullptr);
+                    continue;
+                }
+                ASSERT_NE(locked.surface, nullptr);
+                auto* base = static_cast<uint8*>(whole.surface);
+                auto* at = static_cast<uint8*>(locked.surface);
+                if (f.fourCC != 0) {
+                    EXPECT_EQ(at, base) << "a compressed surface is locked whole";
+                    EXPECT_EQ(locked.pitch, bytes);
+                    std::memset(at, 0x5A, locked.pitch);
+                } else {
+                    EXPECT_EQ(locked.pitch, w * f.bits / 8);
+                    EXPECT_EQ(at, base + r.top * locked.pitch + r.left * f.bits / 8);
+                    const size_t rowBytes = size_t(r.right - r.left) * f.bits / 8;
+                    for (int32 y = 0; y < r.bottom - r.top; ++y) {
+                        ASSERT_LE(size_t(at - base) + size_t(y) * locked.pitch + rowBytes, bytes);
+                        std::memset(at + size_t(y) * locked.pitch, 0x5A, rowBytes);
+                    }
+                }
+                surface->Unlock(nullptr);
+            }
+            surface->Release();
+        }
+}
+
 } // namespace

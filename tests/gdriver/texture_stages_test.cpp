@@ -363,4 +363,40 @@ TEST_F(TextureStages, DeviceStageStatesAsGLCalls) {
     EXPECT_FALSE(Unit(0).texturing);
 }
 
+TEST_F(TextureStages, ATextureDeletedWhileBothStagesSampleItGoesOnceTheyLetGo) {
+    // The device's two units hold the texture's surface. Deleted, the texture is switched off on
+    // its stages when they are applied again (a stage is re-applied only once changed), and its GL
+    // texture goes once, when the last unit takes another texture.
+    for (const uint32 stage : {0u, 1u}) {
+        driver->TexStage(stage);
+        driver->BindTexture(kGDTexture2D, texture);
+        driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, kGDTexEnvModulate);
+        driver->Enable(kGDStateTexturing);
+    }
+    Draw();
+    ASSERT_TRUE(Unit(0).texturing && Unit(1).texturing);
+    gl().Clear();
+    driver->DeleteTextures(1, &texture);
+    for (const uint32 stage : {0u, 1u}) {
+        driver->TexStage(stage);
+        driver->Enable(kGDStateTexturing);
+    }
+    Draw();
+    EXPECT_FALSE(Unit(0).texturing);
+    EXPECT_FALSE(Unit(1).texturing);
+    // A stage switched off keeps its unit's surface; a new texture (perhaps under the same handle)
+    // on one stage, then on the other, takes it from the units one after the other.
+    const uint32 next = MakeTexture(kGDInternalRGBA8);
+    for (const uint32 stage : {1u, 0u}) {
+        driver->TexStage(stage);
+        driver->BindTexture(kGDTexture2D, next);
+        driver->Enable(kGDStateTexturing);
+        Draw();
+        EXPECT_TRUE(Unit(stage).texturing);
+        EXPECT_EQ(gl().Count("DeleteTextures"), stage == 1 ? 0u : 1u) << "the deleted texture's GL texture";
+    }
+    driver->DeleteTextures(1, &next);
+    Draw();
+}
+
 } // namespace

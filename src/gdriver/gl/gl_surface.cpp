@@ -386,7 +386,9 @@ void CDirectDrawSurface7::ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDe
     const sGLFunctions& gl = GL();
     const MacOpenGL::OpenGLTextureFormat format = MacOpenGL::GetOpenGLFormat(mDesc.pixelFormat);
     const uint32 bytes = format.GetExternalFormatPixelSizeInBytes();
-    if (bytes == 0)
+    // GL hands depth out as 4-byte floats whatever the surface's depth size: a surface whose pixels
+    // are smaller than what GL writes has no room for the read.
+    if (bytes == 0 || bytes * 8 != GetPixelSizeInBits(mDesc.pixelFormat))
         return;
     const sGDRect region = rect ? *rect : sGDRect(0, 0, int32(levelWidth), int32(levelHeight));
     gl.PixelStorei(GL_PACK_ROW_LENGTH, GLint(levelWidth));

@@ -196,6 +196,22 @@ bool SHPWSetShape(const tShapeEncodeRequest& q, std::vector<uint8>& record, int3
     if (dxt)
         bpp = 16;
     bool yuvStream = k == kShapeYuvStream && bpp > 8 && info.bitsPerPixel == 32 && info.width <= kIDECMaxSide && info.height <= kIDECMaxSide;
+    // The stream is coded first: one too long for its fields is stored plain, in the layout the
+    // frame's own channels ask for rather than the stream's (which keeps no alpha of one bit).
+    std::vector<uint8> data;
+    if (yuvStream) {
+        const int32 step = std::clamp(int32((100 - info.quality) / 6.25 + 1.5), 1, 17);
+        data.resize(size_t(IDEC_encodebound(info.width, info.height)));
+        const int32 length = IDEC_encode(static_cast<const ARGB*>(q.pixels), data.data(), int64(data.size()),
+                                         info.width, info.height, q.rowBytes, a > 0 ? 1 : 0, step,
+                                         a >= 1 && a <= 4 ? 1 : 0);
+        if (length > 0) {
+            data.resize(size_t(length));
+        } else {
+            yuvStream = false;
+            data.clear();
+        }
+    }
     if (yuvStream) {
         bpp = 16;
         if (r > 5 || g > 5)
@@ -239,23 +255,11 @@ bool SHPWSetShape(const tShapeEncodeRequest& q, std::vector<uint8>& record, int3
                          code != 0x68 && !dxt && !yuvStream;
 
     record.assign(kShapeRecordHeaderSize, 0);
-    std::vector<uint8> data;
     packing = kShapePlain;
     if (yuvStream) {
-        const int32 step = std::clamp(int32((100 - info.quality) / 6.25 + 1.5), 1, 17);
-        data.resize(size_t(IDEC_encodebound(w, h)));
-        const int32 length = IDEC_encode(static_cast<const ARGB*>(q.pixels), data.data(), int64(data.size()), w, h,
-                                         q.rowBytes, a > 0 ? 1 : 0, step, a >= 1 && a <= 4 ? 1 : 0);
-        if (length > 0) {
-            data.resize(size_t(length));
-            code |= 0x80;
-            packing = kShapeYuvStream;
-        } else {
-            yuvStream = false; // too large for the stream's fields: stored plain
-            data.clear();
-        }
-    }
-    if (!yuvStream) {
+        code |= 0x80;
+        packing = kShapeYuvStream;
+    } else {
         if (dxt) {
             // The exhaustive-pair encoder writes opaque DXT1 only; alpha goes to the principal axis.
             const bool simple = k == kShapeDxtSimple && encoderFlags == 0;

@@ -579,6 +579,12 @@ void DirectBits(uint8 code, int32 bpp, const GShapeInfo& e, GINFO& info) {
     } else if (code == 0x60 || code == 0x1E || (bpp == 16 && e.packing == kShapeDxt)) {
         a = 1, r = 5, g = 6, b = 5;
     }
+    // A YUV stream's pixels take their alpha from its plane, which a picture of one bit of alpha
+    // carries under a code of no alpha of its own.
+    int32 planeBits = 0;
+    if (a == 0 && e.packing == kShapeYuvStream && e.BitmapSize() >= kShapeRecordHeaderSize + kIDECHeaderSize &&
+        IDEC_info(e.Bitmap() + kShapeRecordHeaderSize, nullptr, nullptr, &planeBits, nullptr, nullptr) != 0)
+        a = planeBits;
     info.alphaBits = a;
     info.redBits = r;
     info.greenBits = g;
