@@ -65,6 +65,8 @@ public:
 private:
     int32 IdOf(lua_State* L) const;
     cThread* Find(int32 id);
+    // Unbinds and forgets a thread whose children are gone (steps after the subtree's).
+    bool DestroyChildless(int32 id);
     const cThread* Find(int32 id) const;
 
     // Ordered by id, so shutting down and listing go in id order.

@@ -141,6 +141,30 @@ TEST_F(ScriptThreadTest, DestroyingAParentDestroysItsChildren) {
     EXPECT_EQ(Eval("coroutine.valid(c1) or coroutine.valid(c2) or coroutine.valid(p)"), "false");
 }
 
+// A chain of parented threads, each the child of the one before, as long as a script can make in
+// one call: destroying its first thread takes the whole chain, and closing the state takes a
+// second one, without running the machine stack out.
+TEST_F(ScriptThreadTest, AChainOfParentedThreadsAsLongAsMemoryAllowsGoesWhole) {
+    ASSERT_EQ(Run(R"(
+        function link() coroutine.yield(coroutine.create(link, 'P')) end
+        function chain(length)
+            local first = coroutine.create(link)
+            local t = first
+            for i = 1, length do local ok, c = coroutine.resume(t) t = c end
+            return first, t
+        end
+        first, last = chain(100000)
+        kept = coroutine.valid(last) and coroutine.parent(last) == last - 1
+        ok = coroutine.destroy(first)
+        gone = not (coroutine.valid(first) or coroutine.valid(last) or coroutine.valid(last - 50000))
+        chain(100000)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("kept"), "true");
+    EXPECT_EQ(Global("ok"), "true");
+    EXPECT_EQ(Global("gone"), "true");
+}
+
 TEST_F(ScriptThreadTest, OnlyTheThreadOrItsParentMayDestroyIt) {
     ASSERT_EQ(Run(R"(
         p = coroutine.create(function() kid = coroutine.create(function() coroutine.yield() end, 'P') coroutine.yield() end, 'L')
