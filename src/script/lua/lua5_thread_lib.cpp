@@ -343,6 +343,16 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
             return -1;
         }
     }
+    // Ids are never handed out again, and the counter is 32 bits: once every id is spent (a script
+    // can make and end threads by the million each second), no thread is made rather than one whose
+    // id went past the end and came round to those of live threads and the main thread. The last
+    // id is never handed out: it is also what an id too large for 32 bits reads as.
+    if (mNextID < 1 || mNextID == INT32_MAX) {
+        if (wrapper)
+            wrapper->Release();
+        unanchor();
+        return -1;
+    }
     if (wrapper == nullptr || !wrapper->OnCreate(mpOwner, co, mNextID)) {
         if (wrapper)
             wrapper->Release();

@@ -61,6 +61,8 @@ public:
     lua_State* GetThreadContext(int32 id) const;
     cIKWLua5Thread* GetWrapper(int32 id) const;
     cIKWLua5* Owner() const { return mpOwner; }
+    // The id the next thread would get; tests set it near the end of the range.
+    void SetNextIDForTest(int32 id) { mNextID = id; }
 
 private:
     int32 IdOf(lua_State* L) const;

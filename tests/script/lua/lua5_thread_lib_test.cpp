@@ -165,6 +165,33 @@ TEST_F(ScriptThreadTest, AChainOfParentedThreadsAsLongAsMemoryAllowsGoesWhole) {
     EXPECT_EQ(Global("gone"), "true");
 }
 
+// Ids are never handed out again: once the last one is spent, making a thread fails with -1 from
+// the script and from the host, where the counter went past the end into ids of live threads and
+// the main thread's. The threads made before go on working.
+TEST_F(ScriptThreadTest, NoThreadIsMadeOnceEveryIdIsSpent) {
+    state->Registry().SetNextIDForTest(INT32_MAX - 2);
+    ASSERT_EQ(Run("a = coroutine.create(function() coroutine.yield(1) return 2 end) "
+                  "b = coroutine.create(function() end) "
+                  "c = coroutine.create(function() end) d = coroutine.create(function() end)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("a"), "2147483645");
+    EXPECT_EQ(Global("b"), "2147483646");
+    EXPECT_EQ(Global("c"), "-1");
+    EXPECT_EQ(Global("d"), "-1");
+    cIKWLua5Thread* made = nullptr;
+    ASSERT_EQ(main->DoString("f = function() end"), kLua5StatusOK);
+    main->GetGlobal("f");
+    EXPECT_EQ(state->CreateThread(&made, 0, kKWLua5ThreadCLSID), -1);
+    EXPECT_EQ(made, nullptr);
+    main->SetTop(0);
+    ASSERT_EQ(Run("r1 = select(2, coroutine.resume(a)) r2 = select(2, coroutine.resume(a)) "
+                  "main_ok = coroutine.id() == 0 and coroutine.status(0) == 'running'"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("r1"), "1");
+    EXPECT_EQ(Global("r2"), "2");
+    EXPECT_EQ(Global("main_ok"), "true");
+}
+
 TEST_F(ScriptThreadTest, OnlyTheThreadOrItsParentMayDestroyIt) {
     ASSERT_EQ(Run(R"(
         p = coroutine.create(function() kid = coroutine.create(function() coroutine.yield() end, 'P') coroutine.yield() end, 'L')
