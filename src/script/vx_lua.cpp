@@ -16,6 +16,32 @@ uint32 EntryOfKey(const void* key) {
     return static_cast<uint32>(reinterpret_cast<uintptr_t>(key));
 }
 
+// The entry link's name is kept in the Lua registry while the state is open, under the address of
+// this anchor (no entry id comes near it). Pushed from there it allocates nothing: made anew it
+// could fail at the memory cap inside a native call that holds C++ objects, an action's parameter
+// sets and the arguments already read among them, and the interpreter's error would leave them
+// all behind.
+const char kLinkNameAnchor = 0;
+
+void* LinkNameKey() {
+    return const_cast<char*>(&kLinkNameAnchor);
+}
+
+void AnchorLinkName(lua_State* L) {
+    lua_pushlightuserdata(L, LinkNameKey());
+    lua_pushstring(L, kGameDataEntryLink);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void PushLinkName(lua_State* L) {
+    lua_pushlightuserdata(L, LinkNameKey());
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isstring(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, kGameDataEntryLink);
+    }
+}
+
 // Pushes the mirror table of the entry (from the Lua registry); nil when it has none.
 void PushEntryTable(lua_State* L, uint32 id) {
     lua_pushlightuserdata(L, EntryKey(id));
@@ -27,7 +53,7 @@ void PushEntryTable(lua_State* L, uint32 id) {
 bool HoldsEntry(lua_State* L, int index, uint32 id) {
     bool held = false;
     if (lua_istable(L, index)) {
-        lua_pushstring(L, kGameDataEntryLink);
+        PushLinkName(L);
         lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
         held = lua_islightuserdata(L, -1) && lua_touserdata(L, -1) == EntryKey(id);
         lua_pop(L, 1);
@@ -69,6 +95,8 @@ bool cVXLua::Open(uint32 libraries) {
     mOutput = cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
     if (!mOpen)
         return false;
+    // Outside any call: nothing is refused here.
+    AnchorLinkName(GetContext());
     if (mRegistryOverride) {
         mRegistry = mRegistryOverride;
     } else if (cIKWFrameWork* fw = JNGetFramework()) {
@@ -177,7 +205,7 @@ void cVXLua::Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameData
         PushEntryKey(L, id);
         if (registry->IsNodeEntry(id)) {
             lua_newtable(L);
-            lua_pushstring(L, kGameDataEntryLink);
+            PushLinkName(L);
             lua_pushlightuserdata(L, EntryKey(id));
             lua_rawset(L, -3);
             lua_pushlightuserdata(L, EntryKey(id));
@@ -242,7 +270,7 @@ void cVXLua::ToVariant(lua_State* L, int index, cIKWVariant& out) {
         break;
     }
     case LUA_TTABLE: {
-        lua_pushstring(L, kGameDataEntryLink);
+        PushLinkName(L);
         lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
         const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
         lua_pop(L, 1);
@@ -419,7 +447,7 @@ uint32 cVXLua::ToDataRegistryEntryID(cIVX9GameDataRegistry* registry, int32 inde
         return 0;
     const int top = lua_gettop(L);
     const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
-    lua_pushstring(L, kGameDataEntryLink);
+    PushLinkName(L);
     lua_rawget(L, absolute);
     const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
     lua_settop(L, top);

@@ -439,3 +439,60 @@ TEST(VXLuaMemoryTest, EntriesAddedByAScriptsActionAsMemoryRunsOut) {
 }
 
 } // namespace vxluamemory
+
+namespace vxluamemory {
+
+bool Takes(void*, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    out->SetParameter(0, cJNVariant(int32(in->GetParameterCount())));
+    return true;
+}
+
+// An action given a long text and then a table while the state runs out of memory at each
+// allocation in turn: reading the table's entry link must not fail past the text already taken,
+// the parameter sets and the registry's reference (the leak check at exit). With no node under
+// the root the link's name is not otherwise alive, so the reading makes it anew.
+TEST(VXLuaMemoryTest, ActionArgumentsReadAsMemoryRunsOut) {
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    registry->AddChildEntry(nullptr, "takes", &Takes, registry->GetRootNodeEntry(), 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    ASSERT_EQ(main->DoString("text = string.rep('t', 200) table_arg = {} "
+                             "function go() return vx9game.takes(text, table_arg, text) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int64 step = 0; step < 200; ++step) {
+        main->SetTop(0);
+        ASSERT_EQ(main->DoString("collectgarbage('collect')"), kLua5StatusOK);
+        main->SetTop(0);
+        main->GetGlobal("go");
+        allocator.refused = false;
+        allocator.countdown = step;
+        const int32 status = main->CallProtected(0, -1, 0, false);
+        allocator.countdown = -1;
+        if (status == kLua5StatusOK) {
+            ASSERT_EQ(main->GetTop(), 1);
+            EXPECT_EQ(main->ToNumber(-1), 3);
+        } else {
+            EXPECT_TRUE(allocator.refused) << step;
+            EXPECT_EQ(main->GetTop(), 1) << step;
+        }
+        if (!allocator.refused)
+            break;
+        ++refusals;
+    }
+    EXPECT_GT(refusals, 0);
+    main->SetTop(0);
+    lua->Close();
+    lua->Release();
+    // The registry's last reference: nothing else holds it.
+    EXPECT_EQ(registry->Release(), 0u);
+}
+
+} // namespace vxluamemory

@@ -22,6 +22,79 @@ cJNAutoRefCount<cIKWCommandParameterSet> NewSet() {
     return cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
 }
 
+// A change of the command table. Commands come and go from inside other calls, a command that a
+// script's command registers among them, while the table's thread may run nothing that would
+// catch the interpreter's error: an allocation that failed there (a script at its memory cap)
+// would end the game, or unwind the command server's registration half done. So the table is
+// changed by a protected call, and a function it cannot make room for is left out of it.
+struct tTableChange {
+    const char* table;
+    const cIKWString* name;
+    uint32 slot;
+    void* generator;
+    void* thread;
+    uint32 id;
+    bool done = false;
+};
+
+// Sets the command's function under its name; the change is the light userdata at 1.
+int AddFunction(lua_State* L) {
+    auto* change = static_cast<tTableChange*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushstring(L, change->table);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1))
+        return 0;
+    lua_pushlstring(L, change->name->Data(), change->name->Strlen());
+    lua_pushnumber(L, change->slot);
+    lua_pushlightuserdata(L, change->generator);
+    lua_pushlightuserdata(L, change->thread);
+    lua_pushnumber(L, change->id);
+    lua_pushcclosure(L, &cKWLua5CommandGenerator::command_lua_extension, 4);
+    lua_rawset(L, -3);
+    change->done = true;
+    return 0;
+}
+
+// Clears the command's name, when the field still holds this command's function: names need not
+// be unique, and it may hold a newer namesake's function by now.
+int RemoveFunction(lua_State* L) {
+    auto* change = static_cast<tTableChange*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushstring(L, change->table);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1))
+        return 0;
+    lua_pushlstring(L, change->name->Data(), change->name->Strlen());
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    bool own = false;
+    if (lua_tocfunction(L, -1) == &cKWLua5CommandGenerator::command_lua_extension &&
+        lua_getupvalue(L, -1, 2) != nullptr) {
+        const bool mine = lua_touserdata(L, -1) == change->generator;
+        lua_pop(L, 1);
+        if (mine && lua_getupvalue(L, -1, 4) != nullptr) {
+            own = lua_tonumber(L, -1) == static_cast<double>(change->id);
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    if (own) {
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    change->done = true;
+    return 0;
+}
+
+bool ChangeTable(lua_State* L, lua_CFunction change, tTableChange& data) {
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, change, &data) != 0)
+        data.done = false;
+    lua_settop(L, top);
+    return data.done;
+}
+
 } // namespace
 
 cKWLua5CommandGenerator::cKWLua5CommandGenerator() {
@@ -115,22 +188,8 @@ bool cKWLua5CommandGenerator::CommandRegistered(uint32 id, const cIKWString& nam
 
     if (!mThread || mThread->GetContext() == nullptr)
         return false;
-    lua_State* L = mThread->GetContext();
-    const int top = lua_gettop(L);
-    lua_pushstring(L, mTableName.ToChar());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    const bool table = lua_istable(L, -1);
-    if (table) {
-        lua_pushlstring(L, mSlots[slot].name.Data(), mSlots[slot].name.Strlen());
-        lua_pushnumber(L, slot);
-        lua_pushlightuserdata(L, this);
-        lua_pushlightuserdata(L, mThread.get());
-        lua_pushnumber(L, id);
-        lua_pushcclosure(L, &command_lua_extension, 4);
-        lua_rawset(L, -3);
-    }
-    lua_settop(L, top);
-    return table;
+    tTableChange change{mTableName.ToChar(), &mSlots[slot].name, slot, this, mThread.get(), id};
+    return ChangeTable(mThread->GetContext(), &AddFunction, change);
 }
 
 bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, const cIKWString&) {
@@ -141,31 +200,8 @@ bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, 
     mCommandMap.erase(known);
     mFreeSlots.push_back(slot);
     if (mThread && mThread->GetContext() != nullptr) {
-        lua_State* L = mThread->GetContext();
-        const int top = lua_gettop(L);
-        lua_pushstring(L, mTableName.ToChar());
-        lua_rawget(L, LUA_GLOBALSINDEX);
-        if (lua_istable(L, -1)) {
-            // Names need not be unique: the field may hold a newer namesake's function by now.
-            lua_pushlstring(L, mSlots[slot].name.Data(), mSlots[slot].name.Strlen());
-            lua_pushvalue(L, -1);
-            lua_rawget(L, -3);
-            bool own = false;
-            if (lua_tocfunction(L, -1) == &command_lua_extension && lua_getupvalue(L, -1, 2) != nullptr) {
-                const bool mine = lua_touserdata(L, -1) == this;
-                lua_pop(L, 1);
-                if (mine && lua_getupvalue(L, -1, 4) != nullptr) {
-                    own = lua_tonumber(L, -1) == static_cast<double>(id);
-                    lua_pop(L, 1);
-                }
-            }
-            lua_pop(L, 1);
-            if (own) {
-                lua_pushnil(L);
-                lua_rawset(L, -3);
-            }
-        }
-        lua_settop(L, top);
+        tTableChange change{mTableName.ToChar(), &mSlots[slot].name, slot, this, mThread.get(), id};
+        ChangeTable(mThread->GetContext(), &RemoveFunction, change);
     }
     mSlots[slot] = cCommandInfo();
     return true;

@@ -1,5 +1,6 @@
 #include "script/lua/lua5_compat_lua4.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "script/lua/kw_lua5.h"
@@ -121,6 +122,13 @@ int GetTagMethod(lua_State* L) {
 
 int NewTag(lua_State* L) {
     lua_settop(L, 0);
+    // Tags are never handed out twice: once the counter is at its end (scripts can ask for tags by
+    // the million each second), the answer is -1, no tag, rather than a count that went past the
+    // end into negative numbers.
+    if (s_last_tag == INT32_MAX) {
+        lua_pushnumber(L, -1);
+        return 1;
+    }
     lua_pushnumber(L, ++s_last_tag);
     return 1;
 }
@@ -268,6 +276,10 @@ int32 lua_GetTag(lua_State* L, int32 index) {
 
 int32 LastTag() {
     return s_last_tag;
+}
+
+void SetLastTagForTest(int32 tag) {
+    s_last_tag = tag;
 }
 
 bool OpenLib(cIKWLua5* state) {

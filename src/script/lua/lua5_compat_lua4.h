@@ -38,5 +38,7 @@ void lua_PushUserTag(lua_State* L, void* pointer, int32 tag);
 
 // The last tag handed out in this process (0 before the first).
 int32 LastTag();
+// Sets the counter; tests put it near its end and back.
+void SetLastTagForTest(int32 tag);
 
 } // namespace nsKWLua5CompatWithLua4

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -342,6 +343,16 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
             return -1;
         }
     }
+    // Ids are never handed out again, and the counter is 32 bits: once every id is spent (a script
+    // can make and end threads by the million each second), no thread is made rather than one whose
+    // id went past the end and came round to those of live threads and the main thread. The last
+    // id is never handed out: it is also what an id too large for 32 bits reads as.
+    if (mNextID < 1 || mNextID == INT32_MAX) {
+        if (wrapper)
+            wrapper->Release();
+        unanchor();
+        return -1;
+    }
     if (wrapper == nullptr || !wrapper->OnCreate(mpOwner, co, mNextID)) {
         if (wrapper)
             wrapper->Release();
@@ -369,23 +380,50 @@ bool cThreadRegistry::DestroyThread(lua_State* caller, int32 id) {
         return false;
     if (record->parent != nullptr && caller != nullptr && caller != record->thread && caller != record->parent)
         return false;
-    lua_State* self = record->thread;
-    while (true) {
-        record = Find(id);
-        if (record == nullptr || record->children.empty())
+    // The subtree goes first, each thread's children last first before the thread itself, walked
+    // with a path of ids in place of a call nested for each level: a script can make a chain of
+    // parented threads as long as its memory allows, and the nested calls would run the machine
+    // stack out.
+    std::vector<int32> path{id};
+    while (!path.empty()) {
+        const int32 at = path.back();
+        cThread* here = Find(at);
+        if (here == nullptr) {
+            path.pop_back();
+            continue;
+        }
+        if (!here->children.empty()) {
+            const int32 childId = IdOf(here->children.back());
+            if (Find(childId) != nullptr)
+                path.push_back(childId);
+            else
+                here->children.pop_back(); // a child without a record is no longer a child
+            continue;
+        }
+        if (at == id)
             break;
-        lua_State* child = record->children.back();
-        const int32 childId = IdOf(child);
-        if (!DestroyThread(self, childId)) {
-            // A child that cannot go is no longer this thread's child.
-            record = Find(id);
-            if (record && !record->children.empty() && record->children.back() == child)
-                record->children.pop_back();
+        path.pop_back();
+        lua_State* child = here->thread;
+        if (!DestroyChildless(at)) {
+            // A child that cannot go is no longer its parent's child.
+            if (cThread* parent = Find(path.back())) {
+                auto& kids = parent->children;
+                auto it = std::find(kids.begin(), kids.end(), child);
+                if (it != kids.end()) {
+                    *it = kids.back();
+                    kids.pop_back();
+                }
+            }
         }
     }
-    record = Find(id);
+    return DestroyChildless(id);
+}
+
+bool cThreadRegistry::DestroyChildless(int32 id) {
+    cThread* record = Find(id);
     if (record == nullptr)
         return false;
+    lua_State* self = record->thread;
     cIKWLua5Thread* wrapper = KWLua5ThreadOf(self);
     if (wrapper == nullptr)
         return false;

@@ -61,10 +61,14 @@ public:
     lua_State* GetThreadContext(int32 id) const;
     cIKWLua5Thread* GetWrapper(int32 id) const;
     cIKWLua5* Owner() const { return mpOwner; }
+    // The id the next thread would get; tests set it near the end of the range.
+    void SetNextIDForTest(int32 id) { mNextID = id; }
 
 private:
     int32 IdOf(lua_State* L) const;
     cThread* Find(int32 id);
+    // Unbinds and forgets a thread whose children are gone (steps after the subtree's).
+    bool DestroyChildless(int32 id);
     const cThread* Find(int32 id) const;
 
     // Ordered by id, so shutting down and listing go in id order.

@@ -103,6 +103,43 @@ cJNString BareName(const char* name) {
     return split.GetFileName();
 }
 
+// The protected part of running a sibling script: the loading and running on the script object's
+// main thread. It holds no object of its own.
+struct tSiblingRun {
+    cIVXLua* script;
+    const std::string* bytes;
+    const char* chunkName;
+    int32 status;
+};
+
+int RunSiblingProtected(lua_State* L) {
+    auto* run = static_cast<tSiblingRun*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    run->status = run->script->DoBuffer(run->bytes->data(), run->bytes->size(), run->chunkName);
+    return 0;
+}
+
+// Loads and runs a sibling script for a script's call. The main thread may be running nothing
+// (the calling script is a thread of its own), so an allocation that failed on it (a script at its
+// memory cap) would find nothing to catch it, or leave through this call past the script's bytes
+// and names: the main thread's work runs as a protected call while those are held. What the
+// sibling returns is not the calling script's, and does not stay on the main thread's stack.
+int32 RunSibling(cVXLua* self, uint32 group, const char* name) {
+    const cJNString bare = BareName(name);
+    const cKWPersistResourceKey key(kLuaScriptResourceType, group, VX9GetResourceIDFromString(bare.ToChar()));
+    std::string bytes;
+    if (self == nullptr || !ReadScript(key, bytes))
+        return 2;
+    if (bytes.empty())
+        return 0;
+    lua_State* main = self->GetContext();
+    const int top = lua_gettop(main);
+    tSiblingRun run{self, &bytes, bare.ToChar(), 2};
+    const int raw = lua_cpcall(main, &RunSiblingProtected, &run);
+    lua_settop(main, top);
+    return raw == 0 ? run.status : KWLua5MapStatus(raw);
+}
+
 } // namespace
 
 void SetResourceManager(cIKWPersistResourceManager* manager) {
@@ -239,7 +276,7 @@ int LUAExtension_dofile_from_resource(lua_State* L) {
     lua_pop(L, 1);
     const std::string name = lua_tostring(L, top);
     // The script object's stack is the main thread's; the result goes on this thread's.
-    const int32 status = LoadResourceScript(script, group, name.c_str());
+    const int32 status = RunSibling(cVXLua::FromState(L), group, name.c_str());
     if (status == 0)
         lua_pushnumber(L, 0);
     else

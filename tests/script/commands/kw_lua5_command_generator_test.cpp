@@ -289,3 +289,77 @@ TEST_F(CommandsOutOfMemoryTest, ACallRunsOutOfMemoryAtEachStepAndLeavesNothingBe
 }
 
 } // namespace commandmemory
+
+namespace commandmemory {
+
+// The script server's fixture: it registers the classes that script threads are made of.
+using ThreadCommandsOutOfMemoryTest = luatest::ScriptServerTest;
+
+constexpr uint32 kRegisters = 0x7B000003;
+constexpr uint32 kFirstMade = 0x7B000100;
+
+// A command that registers another command and unregisters the one it made before, called from a
+// script thread while the state runs out of memory at each allocation in turn. The new command's
+// function goes into the table on the main thread, which runs nothing catchable then: a refused
+// allocation there must not end the game or unwind the command server's registration half done.
+// The script's call fails or succeeds, and the last command made is in the table and runs.
+
+TEST_F(ThreadCommandsOutOfMemoryTest, ACommandThatRegistersCommandsAsMemoryRunsOut) {
+    uint32 next = kFirstMade;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        if (id == kRegisters) {
+            const std::string name = "MadeByACommandWithALongerName" + std::to_string(next - kFirstMade);
+            server->RegisterCommand(next, name.c_str(), nullptr);
+            if (next > kFirstMade)
+                server->UnregisterCommand(next - 1);
+            ++next;
+        }
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kRegisters, "Registers");
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    auto* generator = new cKWLua5CommandGenerator;
+    generator->AddRef();
+    ASSERT_TRUE(generator->Init(server, state, "vx9app"));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    ASSERT_EQ(main->DoString("function viaThread() "
+                             "  local t = coroutine.create(function() return vx9app.Registers() end) "
+                             "  return coroutine.resume(t) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int64 step = 0; step < 200; ++step) {
+            main->SetTop(0);
+            main->GetGlobal("viaThread");
+            allocator.refused = false;
+            allocator.countdown = step;
+            main->CallProtected(0, 0, 0, true);
+            allocator.countdown = -1;
+            EXPECT_EQ(main->GetTop(), 0);
+            if (!allocator.refused)
+                break;
+            ++refusals;
+        }
+    }
+    EXPECT_GT(refusals, 10);
+    ASSERT_GT(next, kFirstMade + 1);
+    const std::string last = "MadeByACommandWithALongerName" + std::to_string(next - 1 - kFirstMade);
+    ASSERT_EQ(main->DoString(("assert(type(vx9app." + last + "()) == 'number') "
+                              "assert(coroutine.resume(coroutine.create(function() return 1 end)))")
+                                 .c_str()),
+              kLua5StatusOK);
+    main->SetTop(0);
+    generator->Shutdown();
+    generator->Release();
+    state->Close();
+    state->Release();
+    for (uint32 id = kFirstMade; id < next; ++id)
+        server->UnregisterCommand(id);
+}
+
+} // namespace commandmemory

@@ -71,6 +71,18 @@ TEST_F(Lua4CompatTest, NewTagCountsAcrossStates) {
     EXPECT_EQ(nsKWLua5CompatWithLua4::LastTag(), first + 2);
 }
 
+// Tags are never handed out twice: at the counter's end newtag answers -1 to scripts and the
+// host alike, where the count went on past the end into negative tags.
+TEST_F(Lua4CompatTest, NoTagIsHandedOutPastTheCountersEnd) {
+    const int32 saved = nsKWLua5CompatWithLua4::LastTag();
+    nsKWLua5CompatWithLua4::SetLastTagForTest(INT32_MAX - 1);
+    EXPECT_EQ(Eval("newtag()"), "2147483647");
+    EXPECT_EQ(Eval("newtag()"), "-1");
+    EXPECT_EQ(main->NewTag(), -1);
+    EXPECT_EQ(nsKWLua5CompatWithLua4::LastTag(), INT32_MAX);
+    nsKWLua5CompatWithLua4::SetLastTagForTest(saved);
+}
+
 TEST_F(Lua4CompatTest, WrapperTagOperations) {
     const int32 tag = main->NewTag();
     main->PushCClosure([](lua_State*) -> int { return 0; }, 0);

@@ -141,6 +141,57 @@ TEST_F(ScriptThreadTest, DestroyingAParentDestroysItsChildren) {
     EXPECT_EQ(Eval("coroutine.valid(c1) or coroutine.valid(c2) or coroutine.valid(p)"), "false");
 }
 
+// A chain of parented threads, each the child of the one before, as long as a script can make in
+// one call: destroying its first thread takes the whole chain, and closing the state takes a
+// second one, without running the machine stack out.
+TEST_F(ScriptThreadTest, AChainOfParentedThreadsAsLongAsMemoryAllowsGoesWhole) {
+    ASSERT_EQ(Run(R"(
+        function link() coroutine.yield(coroutine.create(link, 'P')) end
+        function chain(length)
+            local first = coroutine.create(link)
+            local t = first
+            for i = 1, length do local ok, c = coroutine.resume(t) t = c end
+            return first, t
+        end
+        first, last = chain(100000)
+        kept = coroutine.valid(last) and coroutine.parent(last) == last - 1
+        ok = coroutine.destroy(first)
+        gone = not (coroutine.valid(first) or coroutine.valid(last) or coroutine.valid(last - 50000))
+        chain(100000)
+    )"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("kept"), "true");
+    EXPECT_EQ(Global("ok"), "true");
+    EXPECT_EQ(Global("gone"), "true");
+}
+
+// Ids are never handed out again: once the last one is spent, making a thread fails with -1 from
+// the script and from the host, where the counter went past the end into ids of live threads and
+// the main thread's. The threads made before go on working.
+TEST_F(ScriptThreadTest, NoThreadIsMadeOnceEveryIdIsSpent) {
+    state->Registry().SetNextIDForTest(INT32_MAX - 2);
+    ASSERT_EQ(Run("a = coroutine.create(function() coroutine.yield(1) return 2 end) "
+                  "b = coroutine.create(function() end) "
+                  "c = coroutine.create(function() end) d = coroutine.create(function() end)"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("a"), "2147483645");
+    EXPECT_EQ(Global("b"), "2147483646");
+    EXPECT_EQ(Global("c"), "-1");
+    EXPECT_EQ(Global("d"), "-1");
+    cIKWLua5Thread* made = nullptr;
+    ASSERT_EQ(main->DoString("f = function() end"), kLua5StatusOK);
+    main->GetGlobal("f");
+    EXPECT_EQ(state->CreateThread(&made, 0, kKWLua5ThreadCLSID), -1);
+    EXPECT_EQ(made, nullptr);
+    main->SetTop(0);
+    ASSERT_EQ(Run("r1 = select(2, coroutine.resume(a)) r2 = select(2, coroutine.resume(a)) "
+                  "main_ok = coroutine.id() == 0 and coroutine.status(0) == 'running'"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("r1"), "1");
+    EXPECT_EQ(Global("r2"), "2");
+    EXPECT_EQ(Global("main_ok"), "true");
+}
+
 TEST_F(ScriptThreadTest, OnlyTheThreadOrItsParentMayDestroyIt) {
     ASSERT_EQ(Run(R"(
         p = coroutine.create(function() kid = coroutine.create(function() coroutine.yield() end, 'P') coroutine.yield() end, 'L')

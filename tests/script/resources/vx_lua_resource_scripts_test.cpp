@@ -8,6 +8,7 @@
 
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/ram_record.h"
+#include "../failing_allocator.h"
 #include "../lua_test_support.h"
 #include "script/resources/vx_lua_resource_scripts.h"
 #include "script/vx_lua.h"
@@ -173,6 +174,82 @@ TEST_F(ResourceScriptTest, AScriptWhoseGlobalsRaiseFailsWithItsOwnError) {
                             "result = tostring(ok) .. ': ' .. message"),
               kLua5StatusOK);
     EXPECT_EQ(Global("result"), std::string("false: no global ") + kCurrentGroupGlobal);
+}
+
+} // namespace
+
+namespace {
+
+// A script thread that loads siblings: what a sibling returns stays neither on the main thread,
+// whose stack the siblings run on, nor among the values the thread hands back when it yields or
+// ends.
+TEST_F(ResourceScriptTest, ASiblingLoadedFromAScriptThreadHandsBackOnlyItsResult) {
+    segment->mRecords[ScriptKey("values")] = Bytes("return 1, 2, 3");
+    lua->PushNumber(kGroup);
+    lua->SetGlobal(kCurrentGroupGlobal);
+    const int32 top = lua->GetTop();
+    ASSERT_EQ(lua->DoString("t = coroutine.create(function() "
+                            "  for i = 1, 10 do r = _dofile_from_resource('values') end "
+                            "  coroutine.yield('yielded') "
+                            "  return 'done' end) "
+                            "first = {coroutine.resume(t)} second = {coroutine.resume(t)}"),
+              kLua5StatusOK);
+    EXPECT_EQ(lua->GetTop(), top);
+    EXPECT_EQ(Global("r"), "0");
+    ASSERT_EQ(lua->DoString("n1, a1, b1 = #first, tostring(first[1]), first[2] "
+                            "n2, a2, b2 = #second, tostring(second[1]), second[2]"),
+              kLua5StatusOK);
+    EXPECT_EQ(Global("n1") + " " + Global("a1") + " " + Global("b1"), "2 true yielded");
+    EXPECT_EQ(Global("n2") + " " + Global("a2") + " " + Global("b2"), "2 true done");
+}
+
+// A script thread loading a sibling (text, and a precompiled chunk that is refused with a
+// message) while the state runs out of memory at each allocation in turn: the thread's call fails
+// or succeeds, the main thread's stack is as it was, and the bytes and names the load held are not
+// left behind (the leak check at exit).
+TEST_F(ResourceScriptTest, SiblingsLoadedFromAScriptThreadAsMemoryRunsOut) {
+    segment->mRecords[ScriptKey("a_sibling_with_a_longer_name")] = Bytes("sibling = (sibling or 0) + 1");
+    segment->mRecords[ScriptKey("compiled")] = Bytes(std::string("\033Lua\x51\x00 some bytes", 16));
+    luatest::FailingAllocator allocator;
+    auto* capped = new cVXLua;
+    capped->AddRef();
+    capped->SetAllocator(&luatest::FailingAllocator::Allocate, &allocator);
+    capped->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(capped->Open(kLua5LibAll));
+    capped->Register(&LUAExtension_dofile_from_resource, "_dofile_from_resource");
+    capped->PushNumber(kGroup);
+    capped->SetGlobal(kCurrentGroupGlobal);
+    ASSERT_EQ(capped->DoString("function go() local t = coroutine.create(function() "
+                               "  return _dofile_from_resource('compiled'), "
+                               "         _dofile_from_resource('a_sibling_with_a_longer_name') end) "
+                               "  return coroutine.resume(t) end"),
+              kLua5StatusOK);
+    int refusals = 0;
+    for (int64 step = 0; step < 300; ++step) {
+        // The refusal's message is made anew each time, not left over from the step before.
+        ASSERT_EQ(capped->DoString("collectgarbage()"), kLua5StatusOK);
+        capped->SetTop(0);
+        capped->GetGlobal("go");
+        allocator.refused = false;
+        allocator.countdown = step;
+        capped->CallProtected(0, 0);
+        allocator.countdown = -1;
+        EXPECT_EQ(capped->GetTop(), 0) << step;
+        if (!allocator.refused)
+            break;
+        ++refusals;
+    }
+    EXPECT_GT(refusals, 5);
+    ASSERT_EQ(capped->DoString("ok, a, b = go()"), kLua5StatusOK);
+    capped->GetGlobal("ok");
+    capped->GetGlobal("a");
+    capped->GetGlobal("b");
+    EXPECT_TRUE(capped->ToBoolean(1));
+    EXPECT_TRUE(capped->IsNil(2)) << "the precompiled sibling does not run";
+    EXPECT_EQ(capped->ToNumber(3), 0) << "the text sibling does";
+    capped->SetTop(0);
+    capped->Close();
+    capped->Release();
 }
 
 } // namespace
