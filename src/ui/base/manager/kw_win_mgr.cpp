@@ -221,14 +221,27 @@ bool cKWWinMgr::DestroyCondemnedWindows() {
     if (gDestroyCondemnedDepth > 0)
         return false;
     ++gDestroyCondemnedDepth;
-    // Destructions made while these run (a window's shutdown may close others) are taken too.
-    while (mBusyCount < 1 && !cKWWin::AnyBusy() && !mCondemned.empty()) {
-        std::vector<cIKWWin*> condemned;
+    // Each window goes once nothing inside it is busy, whatever else is: a modal loop runs inside
+    // the dispatch that opened it, and the windows closed during the loop (a panel of the dialog
+    // closed by its own button) must go as each of its events ends, not when the loop's dispatch
+    // does. Those still busy wait for a later end. Destructions made while these run (a window's
+    // shutdown may close others) are taken too.
+    bool destroyed = true;
+    while (destroyed && mBusyCount < 1 && !mCondemned.empty()) {
+        destroyed = false;
+        std::vector<cIKWWin*> condemned, waiting;
         condemned.swap(mCondemned);
         for (cIKWWin* window : condemned) {
-            if (IsWindowValid(window))
-                DestroyWindowAbsolute(window);
+            if (!IsWindowValid(window))
+                continue;
+            if (cKWWin::IsBusyBranch(window)) {
+                waiting.push_back(window);
+                continue;
+            }
+            DestroyWindowAbsolute(window);
+            destroyed = true;
         }
+        mCondemned.insert(mCondemned.begin(), waiting.begin(), waiting.end());
     }
     cKWWin::SetCondemnedWaiting(!mCondemned.empty());
     --gDestroyCondemnedDepth;

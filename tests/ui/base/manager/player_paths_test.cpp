@@ -331,4 +331,117 @@ TEST_F(PlayerPaths, APaintThatChangesItsSiblingsLeavesTheNextPlotRight) {
     }
 }
 
+// A dialog opened by a button's handler (the usual way) and closed by its own close button or by a
+// key during its loop: its loop ends by itself, the dialog leaves the screen, and the focus goes
+// back to the button.
+TEST_F(PlayerPaths, ADialogOpenedFromAHandlerAndClosedInItsLoopEndsTheLoop) {
+    struct Case {
+        const char* name;
+        std::function<void(ProbeWin& dialog, ProbeWin& close)> closeIt;
+    };
+    const Case cases[] = {
+        {"its close button", [this](ProbeWin&, ProbeWin&) {
+             Route(kMouseDownL, 52, 22);
+             Route(kMouseUpL, 52, 22);
+         }},
+        {"a key", [this](ProbeWin&, ProbeWin&) { Press(0x1b); }},
+    };
+    for (const Case& c : cases) {
+        ProbeWin* button = Add("button", {0, 0, 10, 10});
+        ProbeWin* dialog = Add("dialog", {20, 20, 60, 45});
+        ProbeWin* close = Add("close", {30, 0, 40, 5}, dialog);
+        dialog->HideWindow();
+        close->onMessage = [&](ProbeWin& self) {
+            if (journal.back() == "close upL 2,2")
+                manager->DestroyWindow(self.GetParentWin());
+        };
+        dialog->onMessage = [&](ProbeWin& self) {
+            if (journal.back() == "dialog key 27")
+                manager->DestroyWindow(&self);
+        };
+        uint32 answer = 0;
+        button->onMessage = [&](ProbeWin&) {
+            if (journal.back() != "button upL 5,5")
+                return;
+            queue.Then([&] { c.closeIt(*dialog, *close); });
+            answer = manager->DoModalWin(dialog);
+        };
+        Route(kMouseDownL, 5, 5);
+        Route(kMouseUpL, 5, 5);
+        EXPECT_EQ(answer, kKWModalFailed) << c.name;
+        EXPECT_TRUE(Said("dialog dies")) << c.name;
+        EXPECT_FALSE(manager->IsModal()) << c.name;
+        EXPECT_EQ(manager->KWGetFocus(), button) << c.name;
+        Main()->ChildDeleteAll();
+        ClearJournal();
+    }
+}
+
+// A panel of a dialog (a drop-down, a page) closed by its own button while the dialog's loop runs
+// leaves the screen at once, not when the dialog ends.
+TEST_F(PlayerPaths, APanelClosedByItsOwnButtonInsideADialogGoesAtOnce) {
+    ProbeWin* dialog = Add("dialog", {10, 10, 60, 45});
+    ProbeWin* panel = Add("panel", {5, 5, 30, 30}, dialog);
+    ProbeWin* close = Add("close", {0, 0, 5, 5}, panel);
+    close->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "close upL 1,1")
+            manager->DestroyWindow(self.GetParentWin());
+    };
+    bool gone = false, pressBehind = false;
+    queue.Then([&] {
+        Route(kMouseDownL, 16, 16);
+        Route(kMouseUpL, 16, 16);
+    });
+    queue.Then([&] {
+        gone = Said("panel dies") && dialog->GetChildCount() == 0;
+        ClearJournal();
+        Route(kMouseDownL, 16, 16);
+        pressBehind = Said("dialog downL 6,6");
+        manager->EndModal(dialog, 1);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 1u);
+    EXPECT_TRUE(gone) << "the panel stayed on screen while the dialog ran";
+    EXPECT_TRUE(pressBehind) << "the next press went to the closed panel";
+}
+
+// The window whose handler runs a dialog's loop (a panel whose button opens a dialog inside it)
+// hears from the dialog while it runs (the dialog reports a key to it) and is then let go of or
+// closed: it stays until its handler has returned, and goes then.
+TEST_F(PlayerPaths, TheWindowRunningADialogStaysUntilItsHandlerReturnsWhateverTheDialogSendsIt) {
+    for (const bool closed : {false, true}) {
+        const char* name = closed ? "closed" : "let go of";
+        ProbeWin* owner = Add("owner", {0, 0, 64, 48});
+        ProbeWin* dialog = Add("dialog", {20, 20, 60, 45}, owner);
+        dialog->onMessage = [&](ProbeWin& self) { // reports the key to its target
+            if (journal.back() == "dialog key 107")
+                self.SendMsg(owner, kCommand, 9, 0, 0);
+        };
+        bool aliveInLoop = false;
+        owner->onMessage = [&](ProbeWin&) {
+            if (journal.back() != "owner downR 5,5")
+                return;
+            queue.Then([&] { Press('k'); });
+            queue.Then([&] {
+                if (closed)
+                    Main()->ChildDelete(owner);
+                else
+                    Main()->ChildRemove(owner); // its last reference
+            });
+            queue.Then([&] {
+                // Closed, it waits in the tree for its handler; let go of, it is not deleted.
+                aliveInLoop = closed ? Main()->ChildExists(owner) && dialog->GetParentWin() == owner
+                                     : !Said("owner dies");
+                manager->EndModal(dialog, 2);
+            });
+            manager->DoModalWin(dialog);
+        };
+        Route(kMouseMove, 5, 5);
+        Route(kMouseDownR, 5, 5, kFlagRightButton);
+        EXPECT_TRUE(aliveInLoop) << name;
+        EXPECT_TRUE(Said("owner dies")) << name;
+        Main()->ChildDeleteAll();
+        ClearJournal();
+    }
+}
+
 } // namespace
