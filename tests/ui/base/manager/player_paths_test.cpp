@@ -444,4 +444,37 @@ TEST_F(PlayerPaths, TheWindowRunningADialogStaysUntilItsHandlerReturnsWhateverTh
     }
 }
 
+// A dialog opened by a window as it hears a message posted to every window (the game pausing as it
+// loses the screen, say): while the dialog runs, the windows closed in it go at once, and its close
+// button ends its loop (a loop left running drains the scripted queue, which fails the test).
+TEST_F(PlayerPaths, ADialogOpenedFromABroadcastClosesItsWindowsWhileItRuns) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 60, 45});
+    ProbeWin* popup = Add("popup", {2, 2, 10, 10}, dialog);
+    ProbeWin* close = Add("close", {30, 0, 40, 5}, dialog);
+    close->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "close upL 2,2")
+            manager->DestroyWindow(self.GetParentWin());
+    };
+    bool popupGone = false;
+    uint32 answer = 0;
+    owner->onMessage = [&](ProbeWin&) {
+        if (journal.back() != "owner command 5")
+            return;
+        queue.Then([&] { dialog->ChildDelete(popup); });
+        queue.Then([&] {
+            popupGone = Said("popup dies");
+            Route(kMouseDownL, 52, 22);
+            Route(kMouseUpL, 52, 22);
+        });
+        answer = manager->DoModalWin(dialog);
+    };
+    manager->PostMessageToTarget(nullptr, kCommand, 5, 0, 0);
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(popupGone) << "the popup closed in the dialog stayed on screen";
+    EXPECT_TRUE(Said("dialog dies"));
+    EXPECT_EQ(answer, kKWModalFailed);
+    EXPECT_FALSE(manager->IsModal());
+}
+
 } // namespace
