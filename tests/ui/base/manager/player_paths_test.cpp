@@ -477,4 +477,34 @@ TEST_F(PlayerPaths, ADialogOpenedFromABroadcastClosesItsWindowsWhileItRuns) {
     EXPECT_FALSE(manager->IsModal());
 }
 
+// A dialog opened by a window as it handles a posted message (a command posted by a timer, say)
+// keeps hearing the messages posted to it while it runs, also those posted behind the one that
+// opened it, and the messages posted meanwhile to other windows wait for no dialog.
+TEST_F(PlayerPaths, ADialogOpenedFromAPostedMessageHearsWhatIsPostedWhileItRuns) {
+    ProbeWin* owner = Add("owner", {0, 0, 10, 10});
+    ProbeWin* other = Add("other", {10, 0, 20, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 60, 45});
+    uint32 answer = 0;
+    owner->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "owner command 1")
+            answer = manager->DoModalWin(dialog);
+    };
+    dialog->onMessage = [&](ProbeWin& self) {
+        if (journal.back() == "dialog command 3")
+            self.PostMsg(&self, kCommand, 4, 0, 0); // posted from a posted message's handler
+        if (journal.back() == "dialog command 4")
+            manager->EndModal(&self, 7);
+    };
+    owner->PostMsg(owner, kCommand, 1, 0, 0);
+    other->PostMsg(other, kCommand, 2, 0, 0); // behind the one that opens the dialog
+    dialog->PostMsg(dialog, kCommand, 3, 0, 0);
+    for (int i = 0; i < 8; ++i)
+        queue.Then([] {}); // frames while the dialog is up
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(answer, 7u);
+    EXPECT_TRUE(Said("other command 2"));
+    EXPECT_TRUE(Said("dialog command 4"));
+    EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
+}
+
 } // namespace
