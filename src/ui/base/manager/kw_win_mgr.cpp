@@ -155,7 +155,14 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     if (IsWindowValid(mpFocus)) {
         if (inside(mpFocus)) {
             cIKWWin* target = IsWindowValid(window) ? window->GetNotificationTarget() : nullptr;
-            KWSetFocus(IsWindowValid(target) ? target : mRouting.main);
+            cIKWWin* next = IsWindowValid(target) ? target : mRouting.main;
+            // While a modal window runs the keys stay in it: a window that leaves with the focus
+            // and would hand it to one outside the modal window (the drag window, a child of the
+            // main window, at the end of a drag made in a dialog) hands it to the modal window.
+            if (IsWindowValid(mpModal) && !inside(mpModal) && next != nullptr && next != mpModal &&
+                !next->IsWinInParentChain(mpModal))
+                next = mpModal;
+            KWSetFocus(next);
             // The target may not take the focus (a panel made to refuse it) or lie inside the
             // window itself: the main window takes it then. Where none can, nobody has it, rather
             // than the window that goes, which would take every key after it was shut down (or

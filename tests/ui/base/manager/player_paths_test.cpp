@@ -507,4 +507,35 @@ TEST_F(PlayerPaths, ADialogOpenedFromAPostedMessageHearsWhatIsPostedWhileItRuns)
     EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
 }
 
+// A drag made inside a dialog (an item dragged between two slots of it): the dialog keeps the keys
+// once the drag has ended and the drag window has left the screen.
+TEST_F(PlayerPaths, ADragInsideADialogLeavesItsKeysToTheDialog) {
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
+    ASSERT_TRUE(drags->Init());
+    ProbeWin* dialog = Add("dialog", {0, 0, 64, 48});
+    auto* source = Add<NamedDragProbe>("source", {0, 0, 10, 10}, dialog);
+    Add<NamedDragProbe>("slot", {20, 20, 40, 40}, dialog);
+    drags->AddDropSourceProxy(source, true);
+    bool keyInDialog = false, dropped = false;
+    queue.Then([&] {
+        Route(kMouseDownL, 2, 2, kFlagLeftButton);
+        Route(kMouseMove, 3, 3, kFlagLeftButton);
+        Route(kMouseMove, 30, 30, kFlagLeftButton);
+        Route(kMouseMove, 31, 31, kFlagLeftButton);
+        Route(kMouseUpL, 31, 31);
+        manager->Plot();
+        dropped = Said("slot drop");
+        ClearJournal();
+        Press('k');
+        keyInDialog = Said("source key 107") || Said("dialog key 107");
+        manager->EndModal(dialog, 1);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 1u);
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(keyInDialog) << "the key went to " << ProbeWin::NameOf(manager->KWGetFocus())
+                             << (manager->KWGetFocus() == Main() ? " (the main window)" : "");
+    drags->AddDropSourceProxy(source, false);
+    drags->Shutdown();
+}
+
 } // namespace
