@@ -155,7 +155,14 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     if (IsWindowValid(mpFocus)) {
         if (inside(mpFocus)) {
             cIKWWin* target = IsWindowValid(window) ? window->GetNotificationTarget() : nullptr;
-            KWSetFocus(IsWindowValid(target) ? target : mRouting.main);
+            cIKWWin* next = IsWindowValid(target) ? target : mRouting.main;
+            // While a modal window runs the keys stay in it: a window that leaves with the focus
+            // and would hand it to one outside the modal window (the drag window, a child of the
+            // main window, at the end of a drag made in a dialog) hands it to the modal window.
+            if (IsWindowValid(mpModal) && !inside(mpModal) && next != nullptr && next != mpModal &&
+                !next->IsWinInParentChain(mpModal))
+                next = mpModal;
+            KWSetFocus(next);
             // The target may not take the focus (a panel made to refuse it) or lie inside the
             // window itself: the main window takes it then. Where none can, nobody has it, rather
             // than the window that goes, which would take every key after it was shut down (or
@@ -221,14 +228,27 @@ bool cKWWinMgr::DestroyCondemnedWindows() {
     if (gDestroyCondemnedDepth > 0)
         return false;
     ++gDestroyCondemnedDepth;
-    // Destructions made while these run (a window's shutdown may close others) are taken too.
-    while (mBusyCount < 1 && !cKWWin::AnyBusy() && !mCondemned.empty()) {
-        std::vector<cIKWWin*> condemned;
+    // Each window goes once nothing inside it is busy, whatever else is: a modal loop runs inside
+    // the dispatch that opened it, and the windows closed during the loop (a panel of the dialog
+    // closed by its own button) must go as each of its events ends, not when the loop's dispatch
+    // does. Those still busy wait for a later end. Destructions made while these run (a window's
+    // shutdown may close others) are taken too.
+    bool destroyed = true;
+    while (destroyed && mBusyCount < 1 && !mCondemned.empty()) {
+        destroyed = false;
+        std::vector<cIKWWin*> condemned, waiting;
         condemned.swap(mCondemned);
         for (cIKWWin* window : condemned) {
-            if (IsWindowValid(window))
-                DestroyWindowAbsolute(window);
+            if (!IsWindowValid(window))
+                continue;
+            if (cKWWin::IsBusyBranch(window)) {
+                waiting.push_back(window);
+                continue;
+            }
+            DestroyWindowAbsolute(window);
+            destroyed = true;
         }
+        mCondemned.insert(mCondemned.begin(), waiting.begin(), waiting.end());
     }
     cKWWin::SetCondemnedWaiting(!mCondemned.empty());
     --gDestroyCondemnedDepth;

@@ -4,6 +4,7 @@
 // the end of an outer loop posted while an inner one runs is kept and posted again as soon as the
 // inner loop returns, so nested loops end inside out.
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
@@ -65,6 +66,15 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     cIKWWinEventQueue& queue = nKWWinHost::EventQueue();
     // Each event is a dispatch of its own: the windows it reaches are let go of when it ends.
     cKWWin::cEventLoopLevel level;
+    // So is it outside any broadcast: a dialog opened by a window as it hears one must close the
+    // windows the player closes in it (and itself, which ends the loop) while it runs, not when the
+    // broadcast ends after it. The broadcast's walk passes over windows that went meanwhile.
+    struct cBroadcastSetAside {
+        int32& count;
+        const int32 kept;
+        explicit cBroadcastSetAside(int32& busy) : count(busy), kept(std::exchange(busy, 0)) {}
+        ~cBroadcastSetAside() { count = kept; }
+    } setAside(mBusyCount);
     // An end given to the window before its loop started, which an outer loop took from the queue
     // and kept, ends this loop at once, as the end would have had it come straight from the queue;
     // kept any longer, it would end a later loop of the window.
@@ -95,8 +105,14 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
         // its parent) can be reached by nothing that would end the loop: once the queue holds
-        // nothing more (an end it was given on its way out comes first), the loop ends here.
-        if (waited == cIKWWinEventQueue::eWait::kNothing && window->GetParentWin() == nullptr)
+        // nothing more (an end it was given on its way out comes first), the loop ends here. So
+        // does the loop of a window whose own destruction waits for the dispatch that runs the
+        // loop (a dialog opened by a button's handler and closed by its close button): it goes when
+        // that dispatch ends, after the loop. (A window whose parent's destruction waits so stays
+        // up and is ended as any other.)
+        if (waited == cIKWWinEventQueue::eWait::kNothing &&
+            (window->GetParentWin() == nullptr ||
+             std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end()))
             return kKWModalFailed;
         // A quit of the program ends every modal loop, so that the program can shut down.
         if (QuitRequested(framework))

@@ -245,6 +245,16 @@ bool cKWWin::is_held() const {
     return false;
 }
 
+bool cKWWin::held_by_loop() const {
+    if (mHeldBy == 0)
+        return false;
+    for (const cEventLoopLevel* loop = spLoops; loop != nullptr; loop = loop->mpOuter) {
+        if (mHeldBy == loop->mDispatch)
+            return true;
+    }
+    return false;
+}
+
 [[gnu::noinline]] void cKWWin::end_dispatch_slowly(cKWWin* opener, cIKWWinMgr* manager) {
     // The opener stays until the rest has gone, whatever they do to it.
     if (opener != nullptr) {
@@ -267,7 +277,8 @@ bool cKWWin::is_held() const {
             delete window;
         }
     }
-    if ((sWaitingForEnd & kCondemnedWait) != 0 && manager != nullptr && !AnyBusy())
+    // The manager destroys those of the condemned windows that nothing busy is inside.
+    if ((sWaitingForEnd & kCondemnedWait) != 0 && manager != nullptr)
         manager->DestroyCondemnedWindows();
     if (opener != nullptr && opener->mReleaseWaits) {
         opener->mReleaseWaits = false;
@@ -404,7 +415,7 @@ bool cKWWin::DoMessage(cKWMessage& message) {
         return do_message_slowly(message);
     if (sDispatch == 0) [[unlikely]]
         return do_message_opening(message);
-    mHeldBy = sDispatch;
+    hold();
     return dispatch_message(message);
 }
 

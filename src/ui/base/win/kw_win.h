@@ -268,9 +268,6 @@ public:
         mMouseDownOffsetY = y;
     }
 
-    // Whether some window is now handling a message or being walked (main thread).
-    static bool AnyBusy() { return spInnermostBusy != nullptr || sDispatch != 0 || spLoops != nullptr; }
-
     // An event loop run inside a dispatch (a modal loop): each event it dispatches is a dispatch of
     // its own, which lets go of the windows it held when it ends, rather than holding them until the
     // dispatch that runs the loop ends.
@@ -287,13 +284,13 @@ public:
         explicit cDispatch(cKWWin* opener) : mpOpener(opener), mOpens(sDispatch == 0) {
             if (mOpens)
                 sDispatch = ++sLastDispatch;
-            opener->mHeldBy = sDispatch;
+            opener->hold();
         }
         // Where no dispatch is open.
         struct cOpensOne {};
         cDispatch(cKWWin* opener, cOpensOne) : mpOpener(opener), mOpens(true) {
             sDispatch = ++sLastDispatch;
-            opener->mHeldBy = sDispatch;
+            opener->hold();
         }
         ~cDispatch() {
             if (mOpens) {
@@ -407,7 +404,7 @@ protected:
     // The window's table of virtual functions (which changes while it is made and unmade).
     const void* dispatch_table() const { return *reinterpret_cast<const void* const*>(this); }
     bool plain_command(uint32 id, uintptr_t argument) {
-        mHeldBy = sDispatch;
+        hold();
         return KWOnCommand(id, argument);
     }
     // SendMsg's ways out of line.
@@ -417,6 +414,15 @@ protected:
     void note_dispatch();
     // Whether the window is held by a dispatch under way (this event loop's or an outer one's).
     bool is_held() const;
+    // Holds the window until the dispatch under way ends. One held by the dispatch that an event
+    // loop runs inside (the button whose handler runs a dialog) stays held by that one, which ends
+    // after this: an event of the loop that reaches it again (a report from the dialog) must not
+    // let it go before its handler has returned.
+    void hold() {
+        if (spLoops == nullptr || !held_by_loop()) [[likely]]
+            mHeldBy = sDispatch;
+    }
+    bool held_by_loop() const;
     // Release of the last reference.
     uint32 release_last();
     // Takes the window off the list of those whose release waits (it is going).

@@ -505,7 +505,7 @@ const cIKWWin* RootOf(cIKWWin* window) {
         !mpWinMgr->SetCurrentMouseWin(this))
         return false;
     if (dispatches_plainly()) {
-        mHeldBy = sDispatch;
+        hold();
         return KWOnMouseMove(MouseX(message), MouseY(message), MouseFlags(message));
     }
     return DoMessage(message);

@@ -477,4 +477,32 @@ TEST_F(ControlManager, EveryKindOfTheTableMakesItsControl) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"dies " + Hex(ids::kIOptGrp)})) << "not dressed, and gone";
 }
 
+// With no look installed at all (no fonts, no bitmaps, no texts), the controls the table makes get
+// the stated fallbacks: the one-line edit is 16 high, the option buttons' image area 128 by 32, and
+// the tables answer null or 0 for what they do not hold.
+TEST_F(ControlManager, TheTableMakesItsControlsWithNothingInstalled) {
+    void* out = nullptr;
+    ASSERT_TRUE(controls->CreateCtrl(0x68963e45, ids::kITextEdit, &out));
+    auto* edit = static_cast<cIKWWinTextEdit*>(out);
+    EXPECT_EQ(*edit->AsIKWWin()->GetArea(), cJNRect(0, 0, 16, 16));
+    edit->Release();
+    for (uint32 kind : {0x68963e48u, 0xa8963e4bu}) {
+        Calls().clear();
+        ASSERT_TRUE(controls->CreateCtrl(kind, ids::kIButton, &out)) << Hex(kind);
+        EXPECT_EQ(Calls().back(), "SetStyle 4 none 128x32") << Hex(kind);
+        EXPECT_NE(std::find(Calls().begin(), Calls().end(), "SetFont none"), Calls().end()) << Hex(kind);
+        static_cast<cIKWWinBtn*>(out)->Release();
+    }
+    EXPECT_EQ(controls->SystemBMP(0xe8963ef1), nullptr);
+    EXPECT_EQ(controls->DefaultText(1), nullptr);
+    EXPECT_EQ(controls->GetFontMapping(1), nullptr);
+    EXPECT_EQ(controls->GetFontMappingID(cJNString("")), 0u);
+    cJNAutoRefCount<cJNString> text(new cJNString("x"));
+    controls->SetDefaultText(1, text);
+    controls->SetDefaultText(1, nullptr);
+    EXPECT_EQ(controls->DefaultText(1), nullptr) << "a null text takes the entry out";
+    EXPECT_EQ(text->AddRef(), 2u) << "and lets it go";
+    text->Release();
+}
+
 } // namespace
