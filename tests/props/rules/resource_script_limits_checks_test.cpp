@@ -74,4 +74,46 @@ TEST(ResourceScriptLimits, FilesIncludedManyTimesOverEndTheRun) {
     EXPECT_TRUE(files->ParseFiles(1, 1)) << files->ErrorString();
 }
 
+TEST(ResourceScriptLimits, LinesThatCopyAHugeValueEndTheParse) {
+    cJNAutoRefCount<cCommandParser> parser(new cCommandParser);
+    parser->Init();
+    parser->ParseBegin();
+    std::vector<std::string> doubling{"set x ab"};
+    for (int i = 0; i < 19; ++i) // x is 1 MB
+        doubling.push_back("set x $x$x");
+    ASSERT_EQ(rulestest::Run(*parser, doubling), "");
+    // Through a macro run 60,000 times, and through plain lines.
+    EXPECT_NE(rulestest::Run(*parser, {"define m (i n)", "set y $x", "enddef", "arrayCreate m 60000"})
+                  .find("bytes substituted in one parse in definition m:1"),
+              std::string::npos);
+    std::vector<std::string> copies(1000, "set y $x");
+    EXPECT_NE(rulestest::Run(*parser, copies).find("bytes substituted in one parse"), std::string::npos);
+    // A new parse starts a new budget; x is still there.
+    parser->ParseBegin();
+    EXPECT_EQ(rulestest::Run(*parser, {"set y $x"}), "");
+    EXPECT_EQ(rulestest::Var(*parser, "y").size(), size_t{1} << 20);
+}
+
+TEST(ResourceScriptLimits, NamespacesAreBoundedInDepthAndLength) {
+    cJNAutoRefCount<cCommandParser> parser(new cCommandParser);
+    parser->Init();
+    parser->ParseBegin();
+    std::vector<std::string> lines{"set x 1"};
+    for (uint32 i = 0; i < kMaxNamespaceDepth; ++i)
+        lines.push_back("namespace n");
+    lines.push_back("set y $x");
+    EXPECT_EQ(rulestest::Run(*parser, lines), "");
+    std::string deep;
+    for (uint32 i = 0; i < kMaxNamespaceDepth; ++i)
+        deep += "n:";
+    EXPECT_EQ(rulestest::Var(*parser, (deep.substr(2) + "y").c_str()), "1") << "lookups still reach the top";
+    EXPECT_EQ(rulestest::Run(*parser, {"namespace n"}), "Namespaces nested deeper than 64 levels");
+    parser->ParseBegin();
+    EXPECT_EQ(rulestest::Run(*parser, {"namespace " + std::string(kMaxNamespacePrefixLength, 'a')}),
+              "Namespace names longer than 4096 bytes in all");
+    EXPECT_EQ(rulestest::Run(*parser, {"namespace " + std::string(kMaxNamespacePrefixLength - 1, 'a'),
+                                       "set z 2", "end"}),
+              "");
+}
+
 } // namespace
