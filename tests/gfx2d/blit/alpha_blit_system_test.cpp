@@ -278,6 +278,23 @@ TEST_F(AlphaBlitSystem, DoublingShadeBlitsDrawTwoByTwoBlocks) {
     }
 }
 
+// A clipped destination whose source has no width or height at the lowest coordinate: the source
+// keeps one column or row, which lies outside the map, so nothing is drawn.
+TEST_F(AlphaBlitSystem, ADoublingShadeBlitOfAnEmptySourceAtTheLowestCoordinateDrawsNothing) {
+    auto dst = MakeAlphaBuffer(8, 8, 5), map = MakeAlphaBuffer(2, 2, 2);
+    map->Fill(15, nullptr);
+    const uint32 grey = (20u << 11) | (20u << 6) | 20u;
+    const cJNRect sources[] = {cJNRect(INT32_MIN, 0, INT32_MIN, 2), cJNRect(0, INT32_MIN, 2, INT32_MIN),
+                               cJNRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN)};
+    for (const cJNRect& source : sources) {
+        dst->Fill(grey, nullptr);
+        ShadeBltStretch(dst, map, source, cJNRect(-2, -2, 6, 6), nullptr);
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 8; ++x)
+                ASSERT_EQ(dst->GetPixel(x, y), grey) << source.left << "," << source.top << " at " << x << "," << y;
+    }
+}
+
 // Map bytes come from files: a byte above 31 lies outside the tables and leaves its pixel, a
 // constant alpha of 1 or more blends at the top level, and a doubling shade blit taller than twice
 // its source reads no map row below the source.
