@@ -96,6 +96,14 @@ cJNAutoRefCount<cKWBuffer> PixelsBefore(cIKWBuffer* b) {
     uint32 key = 0;
     if (b->GetTransparentColor(key))
         copy->SetTransparency(key);
+    void* out = nullptr;
+    if (b->QueryInterface(kIKWBufferShaderIID, &out)) {
+        auto* shader = static_cast<cIKWBufferShader*>(out);
+        uint8 r, g, bl, a;
+        if (shader->GetShadeColor(r, g, bl, a))
+            copy->SetShadeColor(r, g, bl, a);
+        shader->Release();
+    }
     return copy;
 }
 
