@@ -414,3 +414,78 @@ TEST_F(ControlScriptSettings, RandomWordsAndValuesAtTheirLimitsReadBackTheSame) 
 }
 
 } // namespace
+
+namespace {
+
+// Words a script defines over the language's own (tags, keys, value words, its own definitions),
+// structure tags out of place, and tags far longer than any window needs: each run builds what it
+// can and leaves nothing behind once its set goes.
+TEST_F(ControlScriptSettings, DefinitionsOverTheLanguagesOwnWordsAndStructureOutOfPlace) {
+    std::string manyKeys = "<LEGACY clsid=KWWinListBox";
+    for (int i = 0; i < 20000; ++i)
+        manyKeys += " listelement=\"" + std::to_string(i) + "\" id=" + std::to_string(i);
+    manyKeys += ">";
+    const std::string longCaption = "<LEGACY clsid=KWWinText caption=\"" + std::string(1 << 20, 'W') + "\">";
+    std::string closes;
+    for (int i = 0; i < 5000; ++i)
+        closes += "</children><children>";
+    // A word defined as the value it already stands for keeps it; a definition of another word's
+    // value outlives that word; a definition inside a window's children holds to the run's end.
+    {
+        cIKWWin* w =
+            scripts.Run("<define name=foo val=5><define name=foo val=foo><LEGACY clsid=KWWinText id=foo>");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetID(), 5u);
+        w = scripts.Run("<define name=foo val=\"a\"><define name=bar val=foo><define name=foo>"
+                        "<LEGACY clsid=KWWinText caption=bar id=foo>");
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->GetCaption()->Data(), "a");
+        EXPECT_EQ(w->GetID(), 0u);
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(
+            cJNString("<LEGACY clsid=KWWinGen><children><define name=z val=7><LEGACY clsid=KWWinText id=z>"
+                      "</children><LEGACY clsid=KWWinText id=z>"));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->GetSize(), 3u);
+        EXPECT_EQ(set->GetByIndexAsIKWWin(1)->GetID(), 7u);
+        EXPECT_EQ(set->GetByIndexAsIKWWin(2)->GetID(), 7u);
+        set->Release();
+    }
+    const std::string scripts_[] = {
+        "<define name=LEGACY val=\"x\"><LEGACY clsid=KWWinText id=1><define name=LEGACY val=0xfa450242>"
+        "<LEGACY clsid=KWWinText id=2>",
+        "<define name=clsid val=\"KWWinBtn\"><LEGACY clsid=KWWinText id=3>",
+        "<define name=KWWinText val=0x22ecfc47><LEGACY clsid=KWWinText id=4 style=toggle>",
+        "<define name=children val=2><LEGACY clsid=KWWinGen><children><LEGACY clsid=KWWinText></children>",
+        "<define name=define val=4><define name=x val=1><LEGACY clsid=KWWinText id=x>",
+        "<define name=name val=5><define name=x val=1 name=y><LEGACY clsid=KWWinText id=x>",
+        "<define><define name><define val=1><define name=\"\" val=1><define name=5 val=1>",
+        "<children><children></children></children></children><LEGACY clsid=KWWinText id=6>",
+        closes + "<LEGACY clsid=KWWinText id=8>",
+        manyKeys,
+        longCaption,
+    };
+    cIKWWin* box = scripts.Run(manyKeys);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(scripts.Write(box).find(" listelement=\"19999\" "), std::string::npos);
+    cIKWWin* text = scripts.Run(longCaption);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetCaption()->Strlen(), 1u << 20);
+    cIKWWin* main = manager->GetMainWindow();
+    const uint32 before = main->GetChildCount();
+    for (const std::string& script : scripts_) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        if (set != nullptr) {
+            for (uint32 i = 0; i < set->GetSize(); ++i)
+                if (cIKWWin* w = set->GetByIndexAsIKWWin(i)) {
+                    const std::string written = scripts.Write(w);
+                    EXPECT_EQ(written.rfind("<LEGACY clsid=", 0), 0u) << script.substr(0, 200);
+                }
+            manager->Plot();
+            set->Release();
+        }
+        ASSERT_EQ(main->GetChildCount(), before) << script.substr(0, 200);
+        ASSERT_EQ(scripts.service->ParentDepth(), 0u) << script.substr(0, 200);
+    }
+}
+
+} // namespace
