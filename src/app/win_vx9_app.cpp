@@ -223,8 +223,15 @@ void cWinVX9App::CreateFirstScreen() {
 bool cWinVX9App::DoMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     switch (message.type) {
-    case kVX9ConfigureMessage:
-        if (VX9DoConfiguration()) {
+    case kVX9ConfigureMessage: {
+        const bool confirmed = VX9DoConfiguration();
+        // The dialog's panel takes the keyboard as its script builds it, before the dialog's loop
+        // notes where the keyboard was, so nothing gives it back when the dialog goes: the game
+        // window takes it again, as at its start, and a key reaches the accelerators before a
+        // screen takes it (the new city installs none).
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->KWSetFocus(this);
+        if (confirmed) {
             StartPlaying();
         } else {
             // Quit: the game ends as when the player closes the window.
@@ -233,6 +240,7 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
                 fw->Quit(0);
         }
         return true;
+    }
     case kVX9NewCityMessage:
         if (QP::spVX9 != nullptr && QP::spVX9->GetNewCitySpecification() != nullptr)
             QP::spVX9->GetNewCitySpecification()->citySize = kVX9StandardCitySize;

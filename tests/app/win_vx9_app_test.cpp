@@ -52,6 +52,7 @@
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/controls/buttons/button.h"
@@ -877,6 +878,32 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor)
     DeliverPostedWindowMessages(); // what the confirmation posted
     EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
     EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
+}
+
+// The dialog's panel takes the keyboard as it is built, before the dialog's loop begins; once the
+// dialog is confirmed the quit key works in the new city that follows, without a click first.
+TEST_F(GameWindow, KeysReachTheGameWindowAfterTheConfigurationDialog) {
+    Start("-AllowMultipleInstances -intro:off -configure -NewCity");
+    constexpr uint32 kModalBegin = 0x62ba7b42;
+    cJNAutoRefCount<ConfirmTheConfigurationDialog> confirm(new ConfirmTheConfigurationDialog);
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    // Delivered by the manager's tick, as the frame loop does, with no other loop around the dialog.
+    auto* manager = dynamic_cast<cKWWinMgr*>(JN::WM());
+    ASSERT_NE(manager, nullptr);
+    manager->OnTick(0); // the dialog, confirmed
+    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    manager->OnTick(0); // the new city
+    ASSERT_NE(app->GetCity(), nullptr);
+    ASSERT_EQ(window->CurrentScreen(), nullptr);
+    EXPECT_EQ(JN::WM()->KWGetFocus(), static_cast<cIKWWin*>(window));
+    cIKWCanvasPlatformInput* input = gfx2d::GetCanvasPlatformInput();
+    ASSERT_NE(input, nullptr);
+    constexpr uint32 kControl = 0x1000; // the platform's modifier bit
+    input->OnKeyDown(nullptr, 'Q', 0, kControl);
+    input->OnKeyUp(nullptr, 'Q', 0, kControl);
+    for (int i = 0; i < 4 && !started->fw->IsQuitRequested(); ++i)
+        QP::spMS2->OnTick(0);
+    EXPECT_TRUE(started->fw->IsQuitRequested());
 }
 
 // Closes the configuration dialog's panel as the player does (Escape, Alt+F4 or the title bar's
