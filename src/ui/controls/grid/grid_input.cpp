@@ -353,6 +353,19 @@ bool cKWWinGrid::InDropDownMode() {
     return IsFlagSet(kFlagDropDownMenu) && KWAmCapturing();
 }
 
+bool cKWWinGrid::SendToBar(cIKWWinScrollbarControl* bar, uint32 kind, int32 x, int32 y, uint32 flags) {
+    cIKWWin* window = bar->AsIKWWin();
+    cIKWWinMgr* manager = GetWindowManager();
+    if (manager != nullptr)
+        manager->KWSetCapture(window);
+    cKWMessage message{kind, nKWWinMsg::Word(x - window->GetL()), nKWWinMsg::Word(y - window->GetT()),
+                       uintptr_t(flags) << 16};
+    const bool result = window->DoMessage(message);
+    if (manager != nullptr)
+        manager->KWSetCapture(this);
+    return result;
+}
+
 bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool& handled, bool& result) {
     handled = false;
     for (cIKWWinScrollbarControl* bar : {mpVScrollBar, mpHScrollBar}) {
@@ -362,13 +375,9 @@ bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool&
         const int32 bx = x - window->GetL(), by = y - window->GetT();
         if (bx < 0 || by < 0 || bx >= window->GetW() || by >= window->GetH())
             continue;
-        cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr)
-            manager->KWSetCapture(window);
-        cKWMessage message{kind, nKWWinMsg::Word(bx), nKWWinMsg::Word(by), uintptr_t(flags) << 16};
-        result = window->DoMessage(message);
-        if (manager != nullptr)
-            manager->KWSetCapture(this);
+        if (kind == nKWWinMsg::kMouseDownL)
+            mBarPressed = bar == mpVScrollBar ? 1 : 2;
+        result = SendToBar(bar, kind, x, y, flags);
         handled = true;
         return true;
     }
@@ -446,6 +455,12 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
 }
 
 bool cKWWinGrid::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
+    // A press handed to a bar ends at the bar wherever the button comes up, over the cells or
+    // outside the grid: told nothing, the bar would keep its arrow held.
+    cIKWWinScrollbarControl* pressed = mBarPressed == 1 ? mpVScrollBar : mBarPressed == 2 ? mpHScrollBar : nullptr;
+    mBarPressed = 0;
+    if (pressed != nullptr && InDropDownMode())
+        return SendToBar(pressed, nKWWinMsg::kMouseUpL, x, y, flags);
     if (!InDropDownMode() || !IsPointInWindowWindowCoordinates(x, y))
         return true;
     bool handled = false, result = true;
