@@ -481,6 +481,13 @@ bool cKWWinGrid::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
     CursorHitTestResult kind = kCursorOnNothing;
     CellCoordinates cell;
     if (InDropDownMode()) {
+        // While a bar's press is held the pointer is the bar's, wherever it goes (a thumb dragged
+        // off the bar follows it), and chooses no cell.
+        if (mBarPressed != 0) {
+            cIKWWinScrollbarControl* pressed = mBarPressed == 1 ? mpVScrollBar : mpHScrollBar;
+            if (pressed != nullptr)
+                return SendToBar(pressed, nKWWinMsg::kMouseMove, x, y, flags);
+        }
         if (!IsPointInWindowWindowCoordinates(x, y))
             return true;
         bool handled = false, result = true;

@@ -337,6 +337,9 @@ TEST_F(GridInput, ADropDownEndsItsBarsPressWhereverTheButtonComesUp) {
     for (const cJNPoint up : {cJNPoint(10, 10), cJNPoint(250, 200)}) {
         g->KWOnMouseDownL(x, y, 0);
         ASSERT_NE(bar->GetPressedPart(), 0) << "the arrow is held";
+        const Cells before = Selection(g);
+        g->KWOnMouseMove(10, 30, 0); // over a cell on the way
+        EXPECT_EQ(Selection(g), before) << "a held arrow chooses no cell";
         g->KWOnMouseUpL(up.x, up.y, 0);
         EXPECT_EQ(bar->GetPressedPart(), 0) << "let go at " << up.x << "," << up.y;
         EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
