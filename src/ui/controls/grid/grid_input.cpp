@@ -356,11 +356,16 @@ bool cKWWinGrid::InDropDownMode() {
 bool cKWWinGrid::SendToBar(cIKWWinScrollbarControl* bar, uint32 kind, int32 x, int32 y, uint32 flags) {
     cIKWWin* window = bar->AsIKWWin();
     cIKWWinMgr* manager = GetWindowManager();
-    if (manager != nullptr)
+    // A press is the bar's to take; what follows it goes to the bar with the capture back, as if it
+    // had kept it all along. A pointer only passing over the bar hands it nothing to hold.
+    if (manager != nullptr && (kind == nKWWinMsg::kMouseDownL || mBarPressed != 0))
         manager->KWSetCapture(window);
     cKWMessage message{kind, nKWWinMsg::Word(x - window->GetL()), nKWWinMsg::Word(y - window->GetT()),
                        uintptr_t(flags) << 16};
     const bool result = window->DoMessage(message);
+    // The bar holds a press while it keeps the capture it was handed.
+    const bool held = manager != nullptr && manager->KWGetCapture() == window;
+    mBarPressed = held ? (bar == mpVScrollBar ? 1 : 2) : 0;
     if (manager != nullptr)
         manager->KWSetCapture(this);
     return result;
@@ -375,8 +380,6 @@ bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool&
         const int32 bx = x - window->GetL(), by = y - window->GetT();
         if (bx < 0 || by < 0 || bx >= window->GetW() || by >= window->GetH())
             continue;
-        if (kind == nKWWinMsg::kMouseDownL)
-            mBarPressed = bar == mpVScrollBar ? 1 : 2;
         result = SendToBar(bar, kind, x, y, flags);
         handled = true;
         return true;
@@ -457,10 +460,11 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
 bool cKWWinGrid::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
     // A press handed to a bar ends at the bar wherever the button comes up, over the cells or
     // outside the grid: told nothing, the bar would keep its arrow held.
-    cIKWWinScrollbarControl* pressed = mBarPressed == 1 ? mpVScrollBar : mBarPressed == 2 ? mpHScrollBar : nullptr;
-    mBarPressed = 0;
+    cIKWWinScrollbarControl* pressed =
+        mBarPressed == 1 ? mpVScrollBar : mBarPressed == 2 ? mpHScrollBar : nullptr;
     if (pressed != nullptr && InDropDownMode())
         return SendToBar(pressed, nKWWinMsg::kMouseUpL, x, y, flags);
+    mBarPressed = 0; // the drop-down ended under the press
     if (!InDropDownMode() || !IsPointInWindowWindowCoordinates(x, y))
         return true;
     bool handled = false, result = true;

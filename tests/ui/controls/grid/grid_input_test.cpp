@@ -334,6 +334,11 @@ TEST_F(GridInput, ADropDownEndsItsBarsPressWhereverTheButtonComesUp) {
     ASSERT_NE(bar, nullptr);
     g->MakeDropDown();
     const int32 x = bar->GetL() + bar->GetW() / 2, y = bar->GetB() - 2;
+    g->KWOnMouseMove(x, y, 0); // passing over the arrow holds nothing
+    owner->notes.clear();
+    g->KWOnMouseUpL(10, 10, 0);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:0,0"}))
+        << "a release over a cell after it is the grid's";
     for (const cJNPoint up : {cJNPoint(10, 10), cJNPoint(250, 200)}) {
         g->KWOnMouseDownL(x, y, 0);
         ASSERT_NE(bar->GetPressedPart(), 0) << "the arrow is held";
