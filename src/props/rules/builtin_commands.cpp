@@ -203,6 +203,11 @@ public:
     void Parse(tArgs& args, cCommandParser* parser) override {
         if (args.size() != 2)
             throw cParseError("Expected (one) namespace name");
+        // Every variable lookup tries each open level, so the levels and their names are bounded.
+        if (parser->NamespaceDepth() >= kMaxNamespaceDepth)
+            throw cParseError("Namespaces nested deeper than %u levels", kMaxNamespaceDepth);
+        if (parser->NamespacePrefixLength() + args[1].Strlen() + 1 > kMaxNamespacePrefixLength)
+            throw cParseError("Namespace names longer than %u bytes in all", kMaxNamespacePrefixLength);
         StartBlock(parser);
         parser->PushNamespace(args[1].ToChar());
     }

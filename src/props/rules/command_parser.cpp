@@ -18,7 +18,10 @@ bool IsNameChar(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'
 // and stands between white space or the argument's ends is wrapped in parentheses, so that a value
 // of several words stays one operand or one argument when the text is split again; the "{" form
 // is never wrapped. A "}" right after the name is dropped. Inserted text is not scanned again.
-template <typename tLookup> void Substitute(cJNString& argument, char marker, tLookup&& lookup) {
+// Every rewritten argument counts against the parse's budget, so that lines that copy a large value
+// again and again (in a file or through a macro) end in an error instead of running on.
+template <typename tLookup>
+void Substitute(cJNString& argument, char marker, uint64& substituted, tLookup&& lookup) {
     const std::string& in = argument.str();
     if (in.find(marker) == std::string::npos)
         return;
@@ -57,6 +60,10 @@ template <typename tLookup> void Substitute(cJNString& argument, char marker, tL
             throw cParseError("Argument longer than %u bytes after substitution", kMaxArgumentLength);
         i = p;
     }
+    substituted += out.size();
+    if (substituted > kMaxSubstitutedBytesPerParse)
+        throw cParseError("More than %llu bytes substituted in one parse",
+                          static_cast<unsigned long long>(kMaxSubstitutedBytesPerParse));
     argument = cJNString(out);
 }
 
@@ -113,6 +120,7 @@ void cCommandParser::ParseBegin() {
     mMacros.clear();
     mMacroDepth = 0;
     mMacroLinesRun = 0;
+    mSubstitutedBytes = 0;
 }
 
 void cCommandParser::ParseEnd() {
@@ -200,7 +208,7 @@ void cCommandParser::ParseCommandArguments(std::vector<cJNString>& args) {
         return;
     }
     for (cJNString& argument : args) {
-        Substitute(argument, kVariableStart[0], [this](const std::string& name) {
+        Substitute(argument, kVariableStart[0], mSubstitutedBytes, [this](const std::string& name) {
             const char* value = Variable(name.c_str());
             if (value == nullptr)
                 throw cParseError("Unknown variable: '%s'", name.c_str());
@@ -247,8 +255,8 @@ void cCommandParser::EndDefinition() {
 }
 
 void cCommandParser::SubstituteParameters(cJNString& argument, const cMacroDefinition& macro,
-                                          const std::vector<cJNString>& actuals) const {
-    Substitute(argument, kParamStart[0], [&](const std::string& name) {
+                                          const std::vector<cJNString>& actuals) {
+    Substitute(argument, kParamStart[0], mSubstitutedBytes, [&](const std::string& name) {
         for (size_t i = 0; i < macro.parameters.size(); ++i) {
             if (macro.parameters[i].str() == name)
                 return actuals[i].ToChar();

@@ -42,6 +42,9 @@ inline constexpr uint32 kMaxCommandDepth = 96;           // lines run by "eval" 
 inline constexpr uint32 kMaxMacroLinesPerParse = 100000; // definition runs and body lines in one parse
 inline constexpr uint32 kMaxArrayCount = 65536;          // instances of one "arrayCreate"
 inline constexpr uint32 kMaxArgumentLength = 1u << 20;   // bytes of one argument after substitution
+inline constexpr uint64 kMaxSubstitutedBytesPerParse = 1u << 26; // arguments rewritten by substitution
+inline constexpr uint32 kMaxNamespaceDepth = 64;          // "namespace" blocks open at once
+inline constexpr uint32 kMaxNamespacePrefixLength = 4096; // bytes of the open namespace names
 
 class cCommandParser : public virtual cICommandParser {
 public:
@@ -89,6 +92,8 @@ public:
     // Calls the innermost block's EndBlock and pops it; raises "Not inside a block!" when none.
     void EndInnermostBlock();
     uint32 BlockDepth() const { return static_cast<uint32>(mBlockStack.size()); }
+    uint32 NamespaceDepth() const { return static_cast<uint32>(mNamespaceStack.size()); }
+    size_t NamespacePrefixLength() const { return mNamespacePrefix.size(); }
 
     // The number given by the last "version" line; 0 after ParseBegin.
     int Version() const { return mVersion; }
@@ -103,7 +108,7 @@ public:
 private:
     void SubstituteVariables(cJNString& argument) const;
     void SubstituteParameters(cJNString& argument, const cMacroDefinition& macro,
-                              const std::vector<cJNString>& actuals) const;
+                              const std::vector<cJNString>& actuals);
     void Dispatch(std::vector<cJNString>& args);
 
     uint32 mRefCount = 0;
@@ -120,6 +125,7 @@ private:
     uint32 mMacroDepth = 0;
     uint32 mMacroLinesRun = 0;
     uint32 mCommandDepth = 0;
+    uint64 mSubstitutedBytes = 0; // since ParseBegin
 };
 
 } // namespace nVXRes

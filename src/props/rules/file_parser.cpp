@@ -157,6 +157,8 @@ bool cFileParser::ParseFiles(int first, int count) {
         return false;
     }
     mModified = false;
+    mIncludedFiles = 0;
+    mIncludedLines = 0;
     mParser->ParseBegin();
     uint32 total = 0;
     bool failed = false;
@@ -213,9 +215,15 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
     bool inComment = false;
     cJNString line;
     std::vector<cJNString> args;
+    const bool included = chain.size() > 1;
     while (file.ReadLine(line)) {
         ++lineNumber;
         ++lines;
+        // Raised outside the line's own handling, so that a line-error handler cannot let the
+        // run go on through the rest of the repeated files.
+        if (included && ++mIncludedLines > kMaxIncludedLinesPerRun)
+            throw cParseError("More than %u lines read from included files in one run at %s:%u",
+                              kMaxIncludedLinesPerRun, displayName.ToChar(), lineNumber);
         try {
             std::string text = line.str();
             size_t begin = text.find(kBeginCommentToken);
@@ -261,6 +269,11 @@ void cFileParser::Include(const std::vector<cJNString>& args, const cJNString& d
         throw cParseError("\"%s\" takes a single argument", args[0].ToChar());
     if (chain.size() >= kMaxIncludeDepth)
         throw cParseError("Includes nested deeper than %u files", kMaxIncludeDepth);
+    if (mIncludedFiles >= kMaxIncludedFilesPerRun)
+        throw cParseError("More than %u files included in one run", kMaxIncludedFilesPerRun);
+    ++mIncludedFiles;
+    if (mIncludedLines >= kMaxIncludedLinesPerRun)
+        throw cParseError("More than %u lines read from included files in one run", kMaxIncludedLinesPerRun);
     bool silent = args[0].IsEqual(kSilentIncludeFileToken, kJNStringNPos, true);
     cJNString name(args[1]);
     JNAdjustPathSeparators(name);

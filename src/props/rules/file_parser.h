@@ -8,8 +8,11 @@
 //
 // Includes come from files that players and plug-ins edit, so they are bounded: a relative name is
 // taken against the including file's folder (backslashes read as '/', letter case retried), an
-// include chain is at most kMaxIncludeDepth files deep and never opens the same file twice, and,
-// when include roots are set, an included file must lie inside one of them.
+// include chain is at most kMaxIncludeDepth files deep and never opens the same file twice, a run
+// opens at most kMaxIncludedFilesPerRun included files and reads at most kMaxIncludedLinesPerRun
+// lines from them (files that include each other many times over would otherwise multiply without
+// end), and, when include roots are set, an
+// included file must lie inside one of them.
 #pragma once
 
 #include <functional>
@@ -37,6 +40,8 @@ inline constexpr const char kEndCommentToken[] = "#>";
 inline constexpr const char kSeparators[] = "\\/";
 
 inline constexpr uint32 kMaxIncludeDepth = 16;
+inline constexpr uint32 kMaxIncludedFilesPerRun = 4096;
+inline constexpr uint32 kMaxIncludedLinesPerRun = 1u << 20;
 
 // AddInputFilePath flags.
 enum : uint16 { kInputFileRequired = 1, kInputFileWatched = 2 };
@@ -127,6 +132,8 @@ private:
     std::map<cJNString, cIKWPersistDirectoryWatcher*> mWatchers;
     std::vector<std::string> mIncludeRoots; // canonical, each ending in '/'
     tLineErrorHandler mLineErrorHandler;
+    uint32 mIncludedFiles = 0; // included files opened in the current run
+    uint32 mIncludedLines = 0; // lines read from included files in the current run
 };
 
 } // namespace nVXRes

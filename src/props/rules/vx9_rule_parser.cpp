@@ -274,8 +274,13 @@ void cVX9RuleParser::OpenRule(const cJNString* name, bool partial, bool any) {
     if (name != nullptr) {
         rule.name = *name;
     } else if (!mRules.empty()) {
-        rule.name = mRules.back().name;
-        rule.name.Append(">", 1);
+        const cJNString& previous = mRules.back().name;
+        if (previous.Strlen() < kMaxSuccessorNameLength) {
+            rule.name = previous;
+            rule.name.Append(">", 1);
+        } else {
+            rule.name = cJNString(previous.str().substr(0, kMaxSuccessorNameLength));
+        }
     }
     rule.partial = partial;
     rule.any = any;

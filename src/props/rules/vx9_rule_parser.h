@@ -4,7 +4,9 @@
 // name the display adapter. It only builds data; the configuration-rule manager evaluates it.
 //
 // Group and option numbers come from files a player may edit, so they are bounded
-// (kMaxOptionGroups, kMaxOptionsPerGroup) instead of sizing lists from any number written.
+// (kMaxOptionGroups, kMaxOptionsPerGroup) instead of sizing lists from any number written. The
+// name an unnamed rule takes from the one before it (that name and ">") stops growing at
+// kMaxSuccessorNameLength bytes, so that a long run of unnamed rules costs room in step with it.
 #pragma once
 
 #include <vector>
@@ -32,6 +34,7 @@ inline constexpr const char kCardToken[] = "card";
 
 inline constexpr uint32 kMaxOptionGroups = 1024;
 inline constexpr uint32 kMaxOptionsPerGroup = 1024;
+inline constexpr uint32 kMaxSuccessorNameLength = 1024;
 
 class cVX9RuleParser : public nVXRes::cCommandParser {
 public:

@@ -105,9 +105,18 @@ bool cVXStringDetokenizer::PerformDetokenize(const cIKWString& in, cIKWString& o
             out.FromChar(work.data(), static_cast<uint32>(work.size()));
         return true;
     }
-    // "##" is a literal "#": hold it as a zero byte while tokens are looked for.
-    for (size_t at = work.find("##"); at != std::string::npos; at = work.find("##", at + 1))
-        work.replace(at, 2, 1, '\0');
+    // "##" is a literal "#": hold it as a zero byte while tokens are looked for. One pass from the
+    // left, so that a text of many "##" costs no more than its length.
+    size_t kept = 0;
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (work[i] == '#' && i + 1 < work.size() && work[i + 1] == '#') {
+            work[kept++] = '\0';
+            ++i;
+        } else {
+            work[kept++] = work[i];
+        }
+    }
+    work.resize(kept);
 
     std::string result;
     bool allResolved = true;

@@ -33,6 +33,24 @@ TEST_F(RuleParserTest, UnnamedRulesFollowThePreviousName) {
     EXPECT_EQ(Rules()[3].name.str(), "fast>");
 }
 
+TEST_F(RuleParserTest, ALongRunOfUnnamedRulesStopsGrowingItsNames) {
+    // Each name copied the whole one before it: 50,000 such rules held over a gigabyte of names.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back("rule");
+        lines.push_back("end");
+    }
+    const std::string longName(5000, 'n');
+    lines.insert(lines.end(), {"rule " + longName, "end", "rule", "end"});
+    EXPECT_EQ(Run(lines), "");
+    ASSERT_EQ(Rules().size(), 3002u);
+    EXPECT_EQ(Rules()[1016].name.str(), "unknown" + std::string(1016, '>'));
+    EXPECT_EQ(Rules()[1017].name.str(), "unknown" + std::string(1017, '>'));
+    EXPECT_EQ(Rules()[2999].name.str(), "unknown" + std::string(1017, '>'));
+    EXPECT_EQ(Rules()[3000].name.str(), longName) << "a name written out is kept whole";
+    EXPECT_EQ(Rules()[3001].name.str(), longName.substr(0, 1024));
+}
+
 TEST_F(RuleParserTest, SwitchesConditionsAndNesting) {
     EXPECT_EQ(Run({"partialRule p -any", "end", "rule q -partial", "end",
                    "rule outer", "has DXT", "hasNo DXT", "has MMX", "atLeast memory 127.9", "atMost screenBPP 32",

@@ -84,6 +84,19 @@ TEST_F(DetokenizerTest, ReplacesTokensByTheRules) {
     }
 }
 
+TEST_F(DetokenizerTest, LongTextsCostTheirLength) {
+    // A plug-in's text of a million "##": each one shifted the rest of the text, which took hours.
+    std::string many;
+    for (int i = 0; i < 1000000; ++i)
+        many += "##";
+    auto [out, ok] = Run((many + "#City#").c_str());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out, std::string(1000000, '#') + "Elmford");
+    // A value that holds a token is inserted as it stands, not expanded again.
+    detok->SetTokenReplacementValue(cJNString("Loop"), cJNString(std::string(100000, 'x') + "#Loop#"));
+    EXPECT_EQ(Run("#Loop# #Loop#").first, std::string(100000, 'x') + "#Loop# " + std::string(100000, 'x') + "#Loop#");
+}
+
 TEST_F(DetokenizerTest, CleanModeEscapesOnlyTheReplacements) {
     detok->SetTokenReplacementValue(cJNString("T"), cJNString("A&B"));
     detok->SetHTMLCleanMode(true);
