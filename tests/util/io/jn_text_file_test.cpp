@@ -212,6 +212,101 @@ TEST(TextFile, EightBitPiecesPutBackTogetherAreTheFile) {
     EXPECT_EQ(joined, data);
 }
 
+// Lines as the reader must give them: a line end is CR, LF, CR LF or LF CR; text after the last
+// line end is one more line; 16-bit text goes to UTF-8 with pairs joined and lone surrogates (and a
+// stray last byte) as U+FFFD.
+Lines LinesByTheRules(const std::u16string& units, bool wide, bool strayByte) {
+    Lines lines;
+    std::string line;
+    bool open = false;
+    auto put = [&line](uint32 c) {
+        if (c < 0x80) {
+            line += char(c);
+        } else if (c < 0x800) {
+            line += char(0xC0 | c >> 6);
+            line += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            line += char(0xE0 | c >> 12);
+            line += char(0x80 | ((c >> 6) & 0x3F));
+            line += char(0x80 | (c & 0x3F));
+        } else {
+            line += char(0xF0 | c >> 18);
+            line += char(0x80 | ((c >> 12) & 0x3F));
+            line += char(0x80 | ((c >> 6) & 0x3F));
+            line += char(0x80 | (c & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32 u = units[i];
+        if (u == '\r' || u == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (i + 1 < units.size() && units[i + 1] == (u == '\r' ? u'\n' : u'\r'))
+                ++i;
+            continue;
+        }
+        open = true;
+        if (!wide)
+            line += char(u);
+        else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                 units[i + 1] <= 0xDFFF)
+            put(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+        else
+            put(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    if (strayByte) {
+        put(0xFFFD);
+        open = true;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(TextFile, RandomTextsReadAsTheRulesSayWhereverTheReadsAndPiecesEnd) {
+    // Line ends, pairs and lone surrogates at random places, so that they fall on the edges of
+    // the reader's own reads and of the pieces of a long line.
+    TestFolder folder;
+    std::mt19937 engine(3);
+    const char16_t widePool[] = {'a', 'b', 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, '\r', '\n', 0, 0xFFFE};
+    const char narrowPool[] = {'a', 'b', '\r', '\n', '\0', char(0xE9), char(0xFF)};
+    for (int round = 0; round < 2000; ++round) {
+        const bool wide = round % 2 != 0, littleEndian = round % 4 == 1;
+        const bool stray = wide && engine() % 4 == 0;
+        std::u16string units(engine() % 400, u'\0');
+        std::string content;
+        if (wide) {
+            for (char16_t& u : units)
+                u = widePool[engine() % std::size(widePool)];
+            content = Utf16(units, littleEndian) + (stray ? "Q" : "");
+        } else {
+            for (char16_t& u : units)
+                u = uint8(narrowPool[engine() % std::size(narrowPool)]);
+            for (char16_t u : units)
+                content += char(u);
+        }
+        const Lines want = LinesByTheRules(units, wide, stray);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(ReadFileLines(folder, content), want);
+
+        // In pieces: the same text, and no line end made or lost where a piece ends.
+        const uint32 piece = 16 + 2 * (engine() % 40);
+        std::string joined, wantJoined;
+        size_t empty = 0, wantEmpty = 0;
+        for (const std::string& s : ReadFileLines(folder, content, piece)) {
+            joined += s;
+            empty += s.empty();
+        }
+        for (const std::string& s : want) {
+            wantJoined += s;
+            wantEmpty += s.empty();
+        }
+        EXPECT_EQ(joined, wantJoined) << "pieces of " << piece;
+        EXPECT_EQ(empty, wantEmpty) << "pieces of " << piece;
+    }
+}
+
 TEST(TextFile, WriteLineEndsLinesInTheFilesOwnForm) {
     TestFolder folder;
     const std::string path = folder / "w.txt";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "util/text/composed_char_length.h"
@@ -63,4 +66,55 @@ TEST(ComposedCharLength, OtherCodePagesStepByCharacters) {
                              "a"; // a double-byte character in code page 932
     EXPECT_EQ(GetComposedCharLength(sjis.data(), 3, kJNCodePageShiftJIS), 2u);
     EXPECT_EQ(GetPreviousComposedCharLength(sjis.data() + 2, 2, kJNCodePageShiftJIS), 2u);
+}
+
+TEST(ComposedCharLength, StepsThroughAnyTextReachBothEndsExactly) {
+    // Thai bases, stacked marks and SARA AM in any order, other text, and UTF-8 with bytes cut out
+    // or stray follow bytes put in: every step forwards and backwards is at least one unit and stays
+    // inside the text. The texts lie in buffers of exactly their size.
+    const uint16 pool[] = {0x0E01, 0x0E33, 0x0E34, 0x0E38, 0x0E48, 0x0E4C, 0x0E47, 0x0E31, 0x0E40,
+                           0x0E46, 0x0E24, 0x0E45, 0x0E3A, 0x0E4E, 'a', ' ', 0x4E2D, 0xD800};
+    std::mt19937 engine(9);
+    auto walk = [](const auto* text, uint32 length, int32 cp) {
+        uint32 forward = 0;
+        while (forward < length) {
+            const uint32 step = GetComposedCharLength(text + forward, length - forward, cp);
+            ASSERT_GE(step, 1u) << "at " << forward;
+            ASSERT_LE(step, length - forward) << "at " << forward;
+            forward += step;
+        }
+        uint32 backward = length;
+        while (backward > 0) {
+            const uint32 step = GetPreviousComposedCharLength(text + backward, backward, cp);
+            ASSERT_GE(step, 1u) << "at " << backward;
+            ASSERT_LE(step, backward) << "at " << backward;
+            backward -= step;
+        }
+    };
+    for (int round = 0; round < 50000; ++round) {
+        const uint32 count = engine() % 10;
+        std::unique_ptr<uint16[]> units(new uint16[count]);
+        std::string bytes;
+        for (uint32 i = 0; i < count; ++i) {
+            const uint16 c = units[i] = pool[engine() % std::size(pool)];
+            if (c < 0x80) {
+                bytes += char(c);
+            } else {
+                bytes += char(0xE0 | c >> 12);
+                bytes += char(0x80 | ((c >> 6) & 0x3F));
+                bytes += char(0x80 | (c & 0x3F));
+            }
+        }
+        if (!bytes.empty() && engine() % 3 == 0)
+            bytes.erase(engine() % bytes.size(), 1);
+        if (engine() % 5 == 0)
+            bytes.insert(bytes.empty() ? 0 : engine() % bytes.size(), 1, char(0x80 | (engine() & 0x3F)));
+        std::unique_ptr<char[]> utf8(new char[bytes.size()]);
+        std::memcpy(utf8.get(), bytes.data(), bytes.size());
+        SCOPED_TRACE("round " + std::to_string(round));
+        walk(units.get(), count, kJNCodePageUTF16);
+        walk(utf8.get(), uint32(bytes.size()), kJNCodePageUTF8);
+        if (HasFatalFailure())
+            return;
+    }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,51 @@ std::string Bytes(const Converted& c) {
 
 Converted ConvertUnits(const std::u16string& src, int32 dstCP, uint32 capacity = 64) {
     return Convert(src.data(), uint32(src.size()), kJNCodePageUTF16, dstCP, capacity);
+}
+
+// The UTF-8 decoding rules written out plainly: what the conversion to UTF-16 must give for any
+// text and capacity. A text of ASCII bytes only is copied up to the capacity.
+Converted DecodeByTheRules(const std::vector<uint8>& s, uint32 capacity) {
+    Converted c{0, {}};
+    std::u16string units;
+    const uint32 n = uint32(s.size());
+    uint32 i = 0;
+    while (i < n && units.size() < capacity) {
+        const uint8 b = s[i];
+        uint32 follow = 0, value = b;
+        if (b >= 0x80) {
+            if (b >= 0xC2 && b <= 0xDF)
+                follow = 1, value = b & 0x1F;
+            else if (b >= 0xE0 && b <= 0xEF)
+                follow = 2, value = b & 0x0F;
+            else if (b >= 0xF0 && b <= 0xF7)
+                follow = 3, value = b & 0x07;
+            else if (b >= 0xF8 && b <= 0xFB)
+                follow = 4, value = b & 0x03;
+            else if (b >= 0xFC && b <= 0xFD)
+                follow = 5, value = b & 0x01;
+            else
+                break;
+            if (i + follow >= n)
+                break;
+            bool ok = true;
+            for (uint32 k = 1; k <= follow && ok; ++k) {
+                ok = s[i + k] >= 0x80 && s[i + k] <= 0xBF;
+                value = (value << 6) | (s[i + k] & 0x3F);
+            }
+            const uint8 second = s[i + 1];
+            if (!ok || (b == 0xE0 && second < 0xA0) || (b == 0xF0 && second < 0x90) ||
+                (b == 0xF8 && second < 0x88) || (b == 0xFC && second < 0x84))
+                break;
+        }
+        units.push_back(char16_t(value & 0xFFFF));
+        i += follow + 1;
+    }
+    c.result = i;
+    c.bytes.resize(units.size() * 2);
+    if (!units.empty())
+        std::memcpy(c.bytes.data(), units.data(), c.bytes.size());
+    return c;
 }
 
 } // namespace
@@ -144,6 +191,35 @@ TEST(JNEncoding, UTF8ToUTF16) {
     c = Convert("abcdefghijklmnop\xC3\xA9q", 8, 16, 17);
     EXPECT_EQ(c.result, 18u);
     EXPECT_EQ(Units(c), u"abcdefghijklmnop\u00e9");
+}
+
+TEST(JNEncoding, UTF8ToUTF16FollowsTheRulesForAnyShortTextAndCapacity) {
+    // Lead bytes at the edges of their ranges, follow bytes at the overlong limits and bytes that
+    // never belong, mixed at random, converted into destinations from empty to roomy.
+    const uint8 pool[] = {'a',  0x7F, 0x80, 0x83, 0x84, 0x87, 0x88, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                          0xC1, 0xC2, 0xDF, 0xE0, 0xEF, 0xF0, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    std::mt19937 engine(7);
+    for (int round = 0; round < 100000; ++round) {
+        std::vector<uint8> text(engine() % 12);
+        bool ascii = true;
+        for (uint8& b : text) {
+            b = pool[engine() % std::size(pool)];
+            ascii = ascii && b < 0x80;
+        }
+        const uint32 capacity = engine() % 14;
+        Converted want = DecodeByTheRules(text, capacity);
+        if (ascii && !text.empty())
+            ASSERT_EQ(want.result, std::min<uint32>(capacity, uint32(text.size())));
+        const Converted got = Convert(text.data(), uint32(text.size()), 8, 16, capacity);
+        std::string shown;
+        for (uint8 b : text)
+            shown += " " + std::to_string(b);
+        ASSERT_EQ(got.result, want.result) << "bytes" << shown << ", capacity " << capacity;
+        ASSERT_EQ(got.bytes, want.bytes) << "bytes" << shown << ", capacity " << capacity;
+        // A whole text is valid exactly when all of it decodes.
+        const bool whole = DecodeByTheRules(text, uint32(text.size())).result == text.size();
+        ASSERT_EQ(UTF8IsStringValid(text.data(), uint32(text.size())), whole) << "bytes" << shown;
+    }
 }
 
 TEST(JNEncoding, UTF16ToUTF8) {
