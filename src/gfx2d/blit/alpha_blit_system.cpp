@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -214,11 +215,18 @@ bool AlphaFamily(cIKWBuffer* source, cIKWBuffer* dest, cIKWBuffer* map, const cJ
     if (layout.kind == eLayout::kNone)
         return true;
     const Surface d = SurfaceOf(dest);
-    const Surface s = source ? SurfaceOf(source) : Surface();
+    Surface s = source ? SurfaceOf(source) : Surface();
     const Surface m = map ? SurfaceOf(map) : Surface();
     if (!d.Holds(DestRectOf(src, at)) || (source && (!s.Holds(src) || s.bytes != d.bytes)) ||
         (map && (!m.Holds(src) || m.bytes != 1)))
         return true; // nothing that could be read or written safely
+    // A buffer blended onto itself is read as it was before the blit, whichever way the rectangles
+    // overlap.
+    std::vector<uint8> before;
+    if (source && s.bits != nullptr && s.bits == d.bits && s.stride > 0) {
+        before.assign(s.bits, s.bits + size_t(s.stride) * size_t(s.height));
+        s.bits = before.data();
+    }
     const Key key = source ? KeyOf(source) : Key();
     Walk(d, src, at, [&](int32 x, int32 y, uint8* dp) {
         const uint32 sp = source ? Load(s.At(x, y), s.bytes) : 0;

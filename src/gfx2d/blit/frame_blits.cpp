@@ -1,7 +1,10 @@
 #include "gfx2d/blit/frame_blits.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "framework/object/auto_ref_count.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
@@ -73,12 +76,47 @@ uint8 Clamp255(int32 v) {
     return uint8(std::clamp(v, 0, 255));
 }
 
+// A copy of the buffer's pixels and key, for a blit whose source is its own destination: its
+// pieces then read the source as it was before the blit, whichever way they overlap. Null when
+// the copy cannot be had (the blit then reads the buffer itself).
+cJNAutoRefCount<cKWBuffer> PixelsBefore(cIKWBuffer* b) {
+    cJNAutoRefCount<cKWBuffer> copy(new cKWBuffer);
+    const cKWBufferColorType type = b->GetColorType();
+    const uint8* bits = b->GetColorSurfaceBits();
+    const int32 stride = b->GetColorSurfaceStride();
+    if (bits == nullptr || stride <= 0 || !copy->Init(b->Width(), b->Height(), type) ||
+        copy->GetColorType().type != type.type || copy->GetColorSurfaceStride() != stride ||
+        !b->Lock(cIKWBuffer::kLockRead))
+        return cJNAutoRefCount<cKWBuffer>();
+    if (copy->Lock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockRead)) {
+        std::memcpy(copy->GetColorSurfaceBits(), bits, size_t(stride) * b->Height());
+        copy->Unlock(cIKWBuffer::kLockWrite | cIKWBuffer::kLockRead);
+    }
+    b->Unlock(cIKWBuffer::kLockRead);
+    uint32 key = 0;
+    if (b->GetTransparentColor(key))
+        copy->SetTransparency(key);
+    void* out = nullptr;
+    if (b->QueryInterface(kIKWBufferShaderIID, &out)) {
+        auto* shader = static_cast<cIKWBufferShader*>(out);
+        uint8 r, g, bl, a;
+        if (shader->GetShadeColor(r, g, bl, a))
+            copy->SetShadeColor(r, g, bl, a);
+        shader->Release();
+    }
+    return copy;
+}
+
 } // namespace
 
 bool JNDrawBltEdge(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& cell, const cJNRect& destRect,
                    bool fillCentre) {
     if (dest == nullptr || source == nullptr)
         return true;
+    if (source == dest) {
+        if (auto before = PixelsBefore(source))
+            return JNDrawBltEdge(dest, before.get(), cell, destRect, fillCentre);
+    }
     ForEachFramePiece(cell, destRect, fillCentre, [&](const cJNRect& from, const cJNRect& to, bool tiled) {
         if (tiled)
             JNDrawBltTiled(dest, source, from, to, 0, 0, nullptr);
@@ -143,6 +181,10 @@ bool JNDrawBltTiled(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& tile, c
         asBuffer->Release();
         return true;
     }
+    if (source == dest) {
+        if (auto before = PixelsBefore(source))
+            return JNDrawBltTiled(dest, before.get(), tile, target, offsetX, offsetY, clip);
+    }
     int64 ox = offsetX % w, oy = offsetY % h;
     if (ox > 0)
         ox -= w;
@@ -198,6 +240,10 @@ bool JNDrawBltStretch(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& from,
         region = Intersect(region, *clip);
     if (Empty(region))
         return true;
+    if (source == dest) {
+        if (auto before = PixelsBefore(source))
+            return JNDrawBltStretch(dest, before.get(), from, to, clip);
+    }
     if (!source->Lock(kReadLock))
         return true;
     // RGB555 and XRGB8888 have no alpha: their pixels take the colour with the top bits set, as a

@@ -1,6 +1,7 @@
 #include "gfx2d/buffer/buffer_clip.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
@@ -171,14 +172,16 @@ bool GenericBufferClipStretch(cIKWBuffer* dest, cJNRect& src, cJNRect& dst, cons
         src.top = Moved(src.top, TruncToInt(double(ratioY * float(int64(dst.top) - entry.top))));
     src.right = TruncToInt(double(ratioX * float(dst.right - dst.left) + float(src.left)));
     src.bottom = TruncToInt(double(ratioY * float(dst.bottom - dst.top) + float(src.top)));
+    // A source collapsed to no width keeps one column; at the lowest coordinate there is none to
+    // its left, so it grows to the right instead.
     if (src.left == src.right) {
-        if (src.left == 0)
+        if (src.left == 0 || src.left == INT32_MIN)
             ++src.right;
         else
             --src.left;
     }
     if (src.top == src.bottom) {
-        if (src.top == 0)
+        if (src.top == 0 || src.top == INT32_MIN)
             ++src.bottom;
         else
             --src.top;

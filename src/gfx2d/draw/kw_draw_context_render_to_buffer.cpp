@@ -240,6 +240,14 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
                                 mpSource->Height(),
                                 type.type,
                                 mpSource->GetBytesPerPixel()};
+    // An image drawn onto its own pixels is read as it was before the draw: the spans run from
+    // the top down, so a copy moved downward would otherwise read rows it has just written.
+    if (source.colorSurfaceBits != nullptr && source.colorSurfaceBits == mSurface.colorSurfaceBits &&
+        source.colorSurfaceStride > 0) {
+        const size_t bytes = size_t(source.colorSurfaceStride) * source.height;
+        mSelfCopy.assign(source.colorSurfaceBits, source.colorSurfaceBits + bytes);
+        source.colorSurfaceBits = mSelfCopy.data();
+    }
     cBltInfo info;
     info.srcFormat = kind;
     info.color = mColors[0];

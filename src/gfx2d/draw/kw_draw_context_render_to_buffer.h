@@ -80,6 +80,7 @@ private:
     uint32 mColors[4] = {};
     uint32 mNativeColors[4] = {};
     std::vector<uint32> mCut; // image spans cut to the placed image
+    std::vector<uint8> mSelfCopy; // the pixels of an image drawn onto its own buffer
     std::vector<uint8> mCoverage;
 };
 

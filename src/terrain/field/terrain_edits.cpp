@@ -325,6 +325,9 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, const 
             AssignSurfaceTexturesAndColors(r);
             r.Union(padded);
         }
+        // The normals and cliff textures changed over `padded`, and a cell is drawn from all four of
+        // its corners: the cells just outside it, with a corner on its edge, look different too.
+        PadRectangle(r, 1);
     }
     // Listeners are told the part of the rectangle on the grid: packed into 16-bit halves, a corner
     // past the grid's low edge would read as a column or row far past its high one.

@@ -278,6 +278,63 @@ TEST_F(AlphaBlitSystem, DoublingShadeBlitsDrawTwoByTwoBlocks) {
     }
 }
 
+// A clipped destination whose source has no width or height at the lowest coordinate: the source
+// keeps one column or row, which lies outside the map, so nothing is drawn.
+TEST_F(AlphaBlitSystem, ADoublingShadeBlitOfAnEmptySourceAtTheLowestCoordinateDrawsNothing) {
+    auto dst = MakeAlphaBuffer(8, 8, 5), map = MakeAlphaBuffer(2, 2, 2);
+    map->Fill(15, nullptr);
+    const uint32 grey = (20u << 11) | (20u << 6) | 20u;
+    const cJNRect sources[] = {cJNRect(INT32_MIN, 0, INT32_MIN, 2), cJNRect(0, INT32_MIN, 2, INT32_MIN),
+                               cJNRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN)};
+    for (const cJNRect& source : sources) {
+        dst->Fill(grey, nullptr);
+        ShadeBltStretch(dst, map, source, cJNRect(-2, -2, 6, 6), nullptr);
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 8; ++x)
+                ASSERT_EQ(dst->GetPixel(x, y), grey) << source.left << "," << source.top << " at " << x << "," << y;
+    }
+}
+
+// Blends whose source is their own destination, moved one or two pixels every way: the same
+// pixels as from a separate copy of the source.
+TEST_F(AlphaBlitSystem, ABufferBlendedOntoItselfReadsItsPixelsAsTheyWere) {
+    using Blend = bool (*)(cIKWBuffer* source, cIKWBuffer* dest, cIKWBuffer* map, const cJNPoint& at);
+    const std::pair<const char*, Blend> blends[] = {
+        {"map", [](cIKWBuffer* s, cIKWBuffer* d, cIKWBuffer* m, const cJNPoint& at) {
+             return AlphaBlt(s, d, m, cJNRect(3, 3, 7, 6), at, nullptr);
+         }},
+        {"constant", [](cIKWBuffer* s, cIKWBuffer* d, cIKWBuffer*, const cJNPoint& at) {
+             return AlphaBltConstAlpha(s, d, 0.5f, cJNRect(3, 3, 7, 6), at, nullptr);
+         }},
+        {"self", [](cIKWBuffer* s, cIKWBuffer* d, cIKWBuffer*, const cJNPoint& at) {
+             return AlphaBltSelfAlpha(s, d, cJNRect(3, 3, 7, 6), at, nullptr);
+         }},
+        {"half", [](cIKWBuffer* s, cIKWBuffer* d, cIKWBuffer*, const cJNPoint& at) {
+             return AlphaBltHalfAlphaVariableSource1ConstSource2(s, d, 0, cJNRect(3, 3, 7, 6), at, nullptr);
+         }},
+    };
+    std::mt19937 rng(7);
+    auto map = MakeAlphaBuffer(12, 10, 2);
+    Randomise(map, rng, 31);
+    for (const uint32 type : {5u, 9u})
+        for (const auto& [name, blend] : blends)
+            for (int32 dy = -2; dy <= 2; ++dy)
+                for (int32 dx = -2; dx <= 2; ++dx) {
+                    auto self = MakeAlphaBuffer(12, 10, type), dest = MakeAlphaBuffer(12, 10, type),
+                         source = MakeAlphaBuffer(12, 10, type);
+                    std::mt19937 same(uint32(dx * 5 + dy + 100));
+                    Randomise(self, same, type == 5 ? 0xFFFF : 0xFFFFFFFF);
+                    dest->Blt(self, cJNRect(0, 0, 12, 10), cJNRect(0, 0, 12, 10), nullptr);
+                    source->Blt(self, cJNRect(0, 0, 12, 10), cJNRect(0, 0, 12, 10), nullptr);
+                    ASSERT_TRUE(blend(self, self, map, cJNPoint(3 + dx, 3 + dy)));
+                    ASSERT_TRUE(blend(source, dest, map, cJNPoint(3 + dx, 3 + dy)));
+                    for (int32 y = 0; y < 10; ++y)
+                        for (int32 x = 0; x < 12; ++x)
+                            ASSERT_EQ(self->GetPixel(x, y), dest->GetPixel(x, y))
+                                << name << " type " << type << " moved " << dx << "," << dy << " at " << x << "," << y;
+                }
+}
+
 // Map bytes come from files: a byte above 31 lies outside the tables and leaves its pixel, a
 // constant alpha of 1 or more blends at the top level, and a doubling shade blit taller than twice
 // its source reads no map row below the source.

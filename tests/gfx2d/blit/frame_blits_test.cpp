@@ -169,6 +169,40 @@ TEST(JNDrawBlits, RectanglesSpanningTheWholeRangeDrawWhatTheirGeometrySays) {
 
 class FrameRectangles : public gfx2dtest::DrawWorld {};
 
+// A frame, tiled or stretched blit whose source is its own destination, its target moved one or
+// two pixels every way from the part it reads: the pixels come out as from a separate copy of the
+// source, however the pieces overlap what they read.
+TEST(JNDrawBlits, ABufferBlittedOntoItselfReadsItsPixelsAsTheyWere) {
+    using Blit = void (*)(cIKWBuffer* dest, cIKWBuffer* source, int32 dx, int32 dy);
+    const std::pair<const char*, Blit> blits[] = {
+        {"edge",
+         [](cIKWBuffer* d, cIKWBuffer* s, int32 dx, int32 dy) {
+             JNDrawBltEdge(d, s, cJNRect(0, 0, 4, 4), cJNRect(1 + dx, 1 + dy, 11 + dx, 10 + dy), true);
+         }},
+        {"tiled",
+         [](cIKWBuffer* d, cIKWBuffer* s, int32 dx, int32 dy) {
+             JNDrawBltTiled(d, s, cJNRect(3, 3, 6, 5), cJNRect(3 + dx, 3 + dy, 10 + dx, 9 + dy), 0, 0, nullptr);
+         }},
+        {"stretched",
+         [](cIKWBuffer* d, cIKWBuffer* s, int32 dx, int32 dy) {
+             JNDrawBltStretch(d, s, cJNRect(3, 3, 7, 6), cJNRect(3 + dx, 3 + dy, 11 + dx, 9 + dy), nullptr);
+         }},
+    };
+    for (const auto& [name, blit] : blits)
+        for (int32 dy = -2; dy <= 2; ++dy)
+            for (int32 dx = -2; dx <= 2; ++dx) {
+                auto self = NineCells(), dest = NineCells(), source = NineCells();
+                blit(self, self, dx, dy);
+                blit(dest, source, dx, dy);
+                if (gfx2dtest::PictureOf(self) != gfx2dtest::PictureOf(dest)) {
+                    const std::string file = std::string("self_") + name + "_" + std::to_string(dx) + "_" +
+                                             std::to_string(dy) + ".png";
+                    gfx2dtest::WritePng(gfx2dtest::OutputPath(file), gfx2dtest::PictureOf(self));
+                    ADD_FAILURE() << name << " moved " << dx << "," << dy << ": picture " << gfx2dtest::OutputPath(file);
+                }
+            }
+}
+
 TEST_F(FrameRectangles, BevelsAndOutlinesThroughADrawContext) {
     gfx2dtest::RecordingEngine& e = Attach();
     e.paint = target;

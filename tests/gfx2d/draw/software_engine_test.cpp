@@ -193,6 +193,45 @@ TEST_F(SoftwareEngine, ImagesArePlacedStretchedAndTiled) {
     EXPECT_EQ(CompareWithExpected(PictureOf(b), "engine_images_16x16.png"), "");
 }
 
+// A part of the target drawn onto the target itself, moved one or two pixels in each direction,
+// plain and stretched: every destination pixel gets the pixel the source held before the draw.
+TEST_F(SoftwareEngine, AnImageDrawnOntoItsOwnPixelsReadsThemAsTheyWere) {
+    for (const uint32 type : {5u, 9u}) {
+        for (int32 dy = -2; dy <= 2; ++dy) {
+            for (int32 dx = -2; dx <= 2; ++dx) {
+                for (const int32 scale : {1, 2}) {
+                    auto b = Target(type, 12, 10);
+                    for (int32 y = 0; y < 10; ++y)
+                        for (int32 x = 0; x < 12; ++x)
+                            b->SetPixel(x, y, Native(b, uint32(x * 20) << 16 | uint32(y * 25) << 8 | 0x40));
+                    cJNAutoRefCount<cKWBuffer> before(new cKWBuffer);
+                    ASSERT_TRUE(before->Init(12, 10, MakeColorType(type)));
+                    before->Blt(b, cJNRect(0, 0, 12, 10), cJNRect(0, 0, 12, 10), nullptr);
+                    const cJNRect from(3, 3, 7, 6);
+                    const cJNRect to(3 + dx, 3 + dy, 3 + dx + 4 * scale, 3 + dy + 3 * scale);
+                    context->Blt(b, from, to);
+                    bool same = true;
+                    for (int32 y = 0; y < 10; ++y)
+                        for (int32 x = 0; x < 12; ++x) {
+                            const bool inside = x >= to.left && x < to.right && y >= to.top && y < to.bottom;
+                            const uint32 want = inside ? before->GetPixel(from.left + (x - to.left) / scale,
+                                                                          from.top + (y - to.top) / scale)
+                                                       : before->GetPixel(x, y);
+                            same = same && b->GetPixel(x, y) == want;
+                        }
+                    if (!same) {
+                        const std::string name = "self_draw_" + std::to_string(type) + "_" + std::to_string(dx) +
+                                                 "_" + std::to_string(dy) + "_x" + std::to_string(scale) + ".png";
+                        WritePng(OutputPath(name), PictureOf(b));
+                        ADD_FAILURE() << "type " << type << " moved " << dx << "," << dy << " scale " << scale
+                                      << ": picture " << OutputPath(name);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Fills of more rows than one batch of spans go to the engine in several batches: every row is
 // drawn, solid or from a tiled image, on both sides of each batch's end.
 TEST_F(SoftwareEngine, TallFillsReachEveryRowAcrossTheirBatches) {

@@ -450,3 +450,49 @@ TEST_F(Brushes, OddStrokesApplyNothingOrStayOnTheMap) {
                     << s.what << " brush " << std::hex << brush << ": " << v.altitude;
         }
 }
+
+// Every kind of brush, turning, at the corners and edges of a city that is not square, with
+// footprints from a sliver to far larger than the city and zoom indices past the last: each keeps
+// to the map, and the ground it leaves is a number within the terrain's heights.
+TEST_F(Brushes, EveryBrushAtTheCornersAndEdgesOfAnOblongCityKeepsToTheMap) {
+    const uint32 functions[] = {0, 2, 5, 6, 7, 8, 9, 10, 11};
+    for (uint32 f : functions)
+        Brush(0x200 + f, f, "", 0, 30.0f);
+    textures.Flat(0x77, 5, 3, 200);
+    Start(16, 4);
+    const float xs[] = {0, 1, 128, 255.9f, 256, 256.5f}, zs[] = {0, 1, 32, 63.9f, 64, 64.5f};
+    const float sizes[] = {0.01f, 1, 16, 1000, 1e7f};
+    const int32 zooms[] = {-1, 0, 4, 5, 1 << 30};
+    int changedCount = 0;
+    for (uint32 f : functions)
+        for (float x : xs)
+            for (float z : zs)
+                for (float size : sizes)
+                    for (int32 zoom : zooms) {
+                        for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+                            terrain->Vertex(i).altitude = 20.0f + float((i * 37) % 150);
+                        water->ResetWaterToSeaLevel(terrain->CityRect());
+                        tLNDBrushParameters p = At(x, z);
+                        p.previousX = x - 3;
+                        p.zoom = zoom;
+                        p.size = size;
+                        p.strength = 4.0f;
+                        p.redisplay = true;
+                        p.targetAltitude = 120.0f;
+                        ASSERT_TRUE(terrain->ApplyBrush(0x200 + f, p));
+                        const std::string what = "function " + std::to_string(f) + " at " + std::to_string(x) +
+                                                 ", " + std::to_string(z) + " size " + std::to_string(size) +
+                                                 " zoom " + std::to_string(zoom);
+                        if (!p.changed.IsEmpty()) {
+                            ++changedCount;
+                            EXPECT_GE(p.changed.x0, 0) << what;
+                            EXPECT_GE(p.changed.z0, 0) << what;
+                            EXPECT_LE(p.changed.x1, 16) << what;
+                            EXPECT_LE(p.changed.z1, 4) << what;
+                        }
+                        for (const tLNDVertexInfo& v : terrain->Vertices())
+                            ASSERT_TRUE(std::isfinite(v.altitude) && v.altitude >= 5.0f && v.altitude <= 200.0f)
+                                << what << ": " << v.altitude;
+                    }
+    EXPECT_GT(changedCount, 1000) << "most strokes reach the ground";
+}

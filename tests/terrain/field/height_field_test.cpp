@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "render/vx9_view_object_interface.h"
 #include "terrain/terrain_world.h"
@@ -546,4 +547,48 @@ TEST_F(HeightField, TheGridFacesRayPickIsTheViews) {
     terrain->SetView(nullptr);
     EXPECT_EQ(picking.refs, 1u) << "the pick's reference on the view went back";
     grid->Release();
+}
+
+// Every call of the terrain's interface that takes a rectangle of vertices (and the erosion a click
+// asks for), on an oblong city, with rectangles that hang over
+// an edge, lie wholly outside, are turned inside out or reach the ends of the integers: each keeps to
+// the grid (no read or write outside, no endless loop) and leaves altitudes that are numbers.
+class OblongHeightField : public TerrainWorld {
+protected:
+    void SetUp() override {
+        Start(16, 4);
+        WithView();
+    }
+};
+
+TEST_F(OblongHeightField, EveryRectangleCallKeepsToTheGrid) {
+    cLNDTerrain& t = *terrain;
+    constexpr int32 kMax = std::numeric_limits<int32>::max(), kMin = std::numeric_limits<int32>::min();
+    const LNDRect rects[] = {
+        {-5, -5, 3, 3},    {14, 2, 40, 40},   {10, 3, 2, 1},        {kMin, kMin, kMax, kMax},
+        {100, 1, 200, 2},  {-200, -9, -100, -2}, {16, 4, 16, 4},     {0, 4, 16, 4},
+        {16, 0, 16, 4},    {kMax, kMax, kMax, kMax}, {kMin, kMin, kMin, kMin}, {-1, -1, 17, 5},
+    };
+    for (const LNDRect& r : rects) {
+        for (int32 i = 0; i < t.VertexTotal(); ++i)
+            t.Vertex(i).altitude = 20.0f + float((i * 37) % 150);
+        float lo = 0, hi = 0;
+        t.FindMinAndMaxHeights(r, lo, hi);
+        (void)t.GetAltitudeCheckSum(r);
+        (void)t.AreSeaVertices(r);
+        (void)t.NumberOfWaterVertices(r);
+        t.LockAltitude(r, true);
+        t.LockAltitude(r, false);
+        const std::vector<float> before = Altitudes();
+        t.SetAltitude(r, 70.0f, true, 1);
+        for (int32 z = 0; z <= 4; ++z)
+            for (int32 x = 0; x <= 16; ++x)
+                ASSERT_EQ(Alt(x, z), r.Contains(x, z) ? 70.0f : before[size_t(t.GetVertIndex(x, z))])
+                    << x << ", " << z << " in " << r.x0 << ", " << r.z0 << ", " << r.x1 << ", " << r.z1;
+        t.DoWaterErosion(r, 50);
+        t.DoLighting(r);
+        t.RedisplayTerrain(true, true, r, 0);
+        for (const tLNDVertexInfo& v : t.Vertices())
+            ASSERT_TRUE(std::isfinite(v.altitude)) << r.x0 << ", " << r.z0 << ", " << r.x1 << ", " << r.z1;
+    }
 }

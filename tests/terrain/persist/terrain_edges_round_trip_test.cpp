@@ -127,7 +127,8 @@ TEST_F(TerrainAtItsLimits, AnEditOfTheFarCornerIsRedisplayedThere) {
         EXPECT_LT(normal.y, 0.99f) << "the normal at the edited vertex was recomputed";
         const auto redisplay = posts.OfType(kLNDMessageTerrainRedisplay);
         ASSERT_EQ(redisplay.size(), 1u);
-        EXPECT_EQ(redisplay[0].d1 & 0xFFFF, uint32(std::min(x + 2, 16))) << std::hex << redisplay[0].d1 << " " << redisplay[0].d2;
+        // The edited vertex, the ring whose normals follow it, and the cells with a corner on that ring.
+        EXPECT_EQ(redisplay[0].d1 & 0xFFFF, uint32(std::min(x + 3, 16))) << std::hex << redisplay[0].d1 << " " << redisplay[0].d2;
         EXPECT_GE(redisplay[0].d3 & 0xFFFF, 90u) << "the redrawn range reaches the new height";
     }
 }

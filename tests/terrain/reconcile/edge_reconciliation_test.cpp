@@ -199,6 +199,27 @@ TEST_F(EdgeReconciliation, ANeighbourAlongTwoTilesIsReadOnce) {
     EXPECT_EQ(Alt(0, 64), 55.0f);
 }
 
+// Neighbours of other sizes that reach past this city along its edge: each border vertex takes the
+// value of the neighbour's list at its own place in the region, not at its place in this city.
+TEST_F(EdgeReconciliation, NeighboursOfOtherSizesAreReadAtTheSharedPart) {
+    OpenCity(2); // region vertices x 64..128, z 64..192
+    std::vector<float> east(129), south(193);
+    for (size_t i = 0; i < east.size(); ++i)
+        east[i] = 50.0f + 0.25f * float(i);
+    for (size_t i = 0; i < south.size(); ++i)
+        south[i] = 100.0f - 0.25f * float(i);
+    Neighbour(2, 0, 2, 2, 0, east);  // east, 2 x 2 tiles from region row 0: shares rows 64..128
+    Neighbour(0, 3, 3, 1, 1, south); // south, 3 tiles wide from region column 0: shares 64..128
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    for (int32 z : {0, 1, 37, 63, 64})
+        EXPECT_EQ(Alt(64, z), east[size_t(64 + z)]) << "east border row " << z;
+    for (int32 z : {65, 100, 127})
+        EXPECT_EQ(Alt(64, z), 50.0f) << "east border row " << z << " faces an empty tile";
+    for (int32 x : {0, 1, 40, 63})
+        EXPECT_EQ(Alt(x, 128), south[size_t(64 + x)]) << "south border column " << x;
+    EXPECT_EQ(Alt(64, 128), south[128]) << "the corner faces only the southern neighbour";
+}
+
 TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthIsRefused) {
     OpenCity();
     Neighbour(0, 1, 1, 1, 2, std::vector<float>(64, 70.0f));

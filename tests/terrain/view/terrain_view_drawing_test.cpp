@@ -205,4 +205,110 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
     fw->RemoveSystemService(rm);
 }
 
+// Edits drawn as the game draws them, a frame at a time with only the changed part of the picture
+// redrawn, give the picture a full redraw gives, at every zoom and rotation: no stale tile, no
+// crack between a redrawn part and the rest. The edits come several to a frame: raised and lowered
+// ground at the city's corners and edges and in the lake, and a sea level change.
+TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRotation) {
+    ASSERT_TRUE(fw->AddSystemService(rm));
+    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
+    const cJNString name(path.c_str());
+    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
+    ASSERT_TRUE(segment->Open(true, false)) << path;
+    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
+    factory->SetGDriver(driver);
+    factory->SetResourceManager(rm);
+    QP::spTextureBindingFactory = factory.get();
+    for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
+        LNDTuning().texturesUsed.insert(id);
+
+    MakeGround();
+    LNDTuning().maxTerrainHeight = 400.0f; // the hills reach 280
+    {
+        rendertest::RenderWorld world(driver, 800, 600);
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
+        world.renderer->SetViewportClearColor(sky);
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        ASSERT_TRUE(view->Init(terrain));
+        terrain->SetView(view);
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        const std::string scratch = std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp";
+        // The ground keeps the land types laid above: the cover the terrain would choose waits, as it
+        // does through a long operation (this world has no climate table to choose it from).
+        terrain->StartAccumulatingTextureUpdates();
+        int32 step = 0, shotsChanged = 0;
+        for (int32 zoom = 0; zoom < 5; ++zoom)
+            for (int32 rotation = 0; rotation < 4; ++rotation) {
+                const std::string shot = "zoom " + std::to_string(zoom) + " rotation " + std::to_string(rotation);
+                SCOPED_TRACE(shot);
+                world.control->SetZoomAndRotation(zoom, rotation);
+                // Near the far corner at the near zooms, so the edits there are in the picture.
+                const float at = zoom >= 3 ? 16.0f * (kCells - 6) : 16.0f * kCells / 2.0f;
+                world.control->SetViewTargetPosition(cY3DVector3(at, 100.0f, at));
+                world.renderer->ForceFullRedraw();
+                ASSERT_TRUE(world.renderer->Draw());
+                driver->ColorMask(true);
+                const RGBAImage before = ReadBackReduced();
+
+                ++step;
+                const float up_ = (step % 2) ? 30.0f : -25.0f;
+                LNDRect corner{kCells - 3, kCells - 3, kCells, kCells};
+                terrain->SetAltitude(corner, std::clamp(Alt(kCells, kCells) + up_, 10.0f, 250.0f), true, 1);
+                LNDRect edge{kCells - 1, 20 + step % 8, kCells + 4, 24 + step % 8};
+                terrain->SetAltitude(edge, 90.0f + 3.0f * float(step % 5), true, 1);
+                LNDRect middle{30 + step % 4, 30, 34 + step % 4, 33};
+                terrain->SetAltitude(middle, 120.0f - 2.0f * float(step), true, 1);
+                LNDRect lake{38, 25, 40, 28};
+                terrain->SetAltitude(lake, 70.0f + float(step % 3), true, 1);
+                if (step % 3 == 0)
+                    ASSERT_TRUE(terrain->SetSeaLevel(step % 2 ? 66.0f : 58.0f));
+                world.server->OnTick(0); // the view hears of the changes as the game's message pump hands them on
+                // Frames as the game draws them: the renderer holds changes back a few frames to merge
+                // them, then redraws their part of the picture.
+                for (int32 frame = 0; frame < 8; ++frame)
+                    ASSERT_TRUE(world.renderer->Draw());
+                driver->ColorMask(true);
+                const RGBAImage partly = ReadBackReduced();
+
+                world.renderer->ForceFullRedraw();
+                ASSERT_TRUE(world.renderer->Draw());
+                driver->ColorMask(true);
+                ASSERT_EQ(driver->GetError(), kGDErrorNone);
+                const RGBAImage fully = ReadBackReduced();
+                ASSERT_EQ(partly.pixels.size(), fully.pixels.size());
+                uint32 off = 0, changed = 0;
+                for (size_t i = 0; i < fully.pixels.size(); ++i) {
+                    // Two faces meeting at an edge may be rasterised in another order: a few levels,
+                    // or a lone pixel on a silhouette (one reduced pixel, three channels).
+                    off += std::abs(int32(partly.pixels[i]) - int32(fully.pixels[i])) > 4;
+                    changed += std::abs(int32(before.pixels[i]) - int32(fully.pixels[i])) > 3;
+                }
+                shotsChanged += changed > 0;
+                if (off > 3) {
+                    const std::string base = scratch + "/redraw_z" + std::to_string(zoom) + "r" + std::to_string(rotation);
+                    WritePNG(base + "_partly.png", partly);
+                    WritePNG(base + "_fully.png", fully);
+                }
+                EXPECT_LE(off, 3u) << "channels that differ from a full redraw (pictures in " << scratch << ")";
+            }
+        EXPECT_GE(shotsChanged, 16) << "the edits are in most pictures";
+        terrain->SetView(nullptr);
+        view->Shutdown();
+        QP::spLightingManager = nullptr;
+    }
+    QP::spTextureBindingFactory = nullptr;
+    rm->UnregisterDBSegment(*segment);
+    segment->Close();
+    fw->RemoveSystemService(rm);
+}
+
 } // namespace
