@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a packed-file record, to the model reader. A model it accepts must then
 // hand out every frame, its bounds and instances, and every triangle of every mesh without reading
-// outside its blocks.
+// outside its blocks; the model processor must prepare, light and order its first frame and hand
+// the model's own blocks back.
 #include <cstdint>
 #include <vector>
 
@@ -8,9 +9,11 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
+#include "model3d/processor/y3d_model_processor.h"
 #include "model3d/resources/y3d_res_model.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "persist/ram_record.h"
+#include "render/lighting/vx9_lighting_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cJNAutoRefCount<cY3DResModelFactory> factory(new cY3DResModelFactory);
@@ -38,8 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         cIY3DModelInstance* instance = nullptr;
-        if (model->GetModelInstance(0, &instance))
+        if (model->GetModelInstance(0, &instance)) {
+            static cVX9LightingManager* lighting = [] {
+                auto* manager = new cVX9LightingManager();
+                manager->AddRef();
+                return manager;
+            }();
+            cY3DModelProcessor processor;
+            if (processor.SetModel(instance)) {
+                processor.CreateVertexNormals();
+                processor.LightModel(lighting, size % 2 != 0);
+                processor.SortMeshes(cY3DVector3(0, 0, -1));
+            }
             instance->Release();
+        }
     }
     model->Release();
     return 0;

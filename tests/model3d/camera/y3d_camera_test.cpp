@@ -145,12 +145,17 @@ TEST_F(CameraTest, OrthographicProjectionOntoTheViewport) {
 
 TEST_F(CameraTest, UnProjectUndoesProjectForPlacedCameras) {
     const cY3DVector3 points[] = {{0, 0, 0}, {10, 5, -3}, {-40, 12.5f, 60}, {33, -7, 8}};
-    for (const bool perspective : {false, true}) {
-        SCOPED_TRACE(perspective);
+    // The third camera has its near and far planes swapped: depth runs the other way, and points
+    // still go to the viewport and back.
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        const bool perspective = kind == 1;
         cJNAutoRefCount<cY3DCamera> c(new cY3DCamera());
         c->SetViewport(640, 480);
         if (perspective)
             c->SetFrustum(-10, 10, -7.5f, 7.5f, 20, 1000);
+        else if (kind == 2)
+            c->SetOrtho(-160, 160, -120, 120, 1000, 1);
         else
             c->SetOrtho(-160, 160, -120, 120, 1, 1000);
         c->SetPosition({100, 200, 300});
@@ -205,7 +210,7 @@ TEST_F(CameraTest, EyeRaysOfTheCityViewRunParallelFromTheCameraPlane) {
     EXPECT_EQ(lookAt, cY3DVector3(0, 0, 0));
 }
 
-// A camera without a picture (an empty viewport or subview, a view volume of no width or height)
+// A camera without a picture (an empty viewport or subview, a view volume of no width, height or depth)
 // places no point and casts no ray: each answer is refused and the outputs are left as they were,
 // where the divisions by the empty sizes would otherwise hand back NaNs as results.
 TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
@@ -215,6 +220,7 @@ TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
         float subviewW, subviewH; // 0: no subview
         float left, right, bottom, top;
         bool perspective;
+        float nearZ = 1, farZ = 1000;
     };
     const Case cases[] = {
         {"empty viewport", 0, 0, 0, 0, -400, 400, -300, 300, false},
@@ -223,6 +229,8 @@ TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
         {"volume of no width", 800, 600, 0, 0, 5, 5, -300, 300, false},
         {"volume of no height, centred", 800, 600, 0, 0, -400, 400, 0, 0, false},
         {"perspective volume of no width", 800, 600, 0, 0, 1, 1, -1, 1, true},
+        {"no depth between near and far", 800, 600, 0, 0, -400, 400, -300, 300, false, 500, 500},
+        {"perspective of no depth", 800, 600, 0, 0, -1, 1, -1, 1, true, 500, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,9 +239,9 @@ TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
         if (c.subviewW != 0 || c.subviewH != 0)
             camera->SetSubview(0, 0, c.subviewW, c.subviewH);
         if (c.perspective)
-            camera->SetFrustum(c.left, c.right, c.bottom, c.top, 1, 1000);
+            camera->SetFrustum(c.left, c.right, c.bottom, c.top, c.nearZ, c.farZ);
         else
-            camera->SetOrtho(c.left, c.right, c.bottom, c.top, 1, 1000);
+            camera->SetOrtho(c.left, c.right, c.bottom, c.top, c.nearZ, c.farZ);
         camera->SetPosition({100, 200, 300});
         camera->LookAt({0, 0, 0}, {0, 1, 0});
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/object/auto_ref_count.h"
+#include "gdriver/standard_vertex_formats.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/processor/y3d_model_processor.h"
 #include "model3d/resources/model_fixtures.h"
@@ -98,6 +99,59 @@ TEST(Y3DModelProcessor, ModelsItCannotProcessAreLeftAlone) {
         EXPECT_EQ(meshes->Mesh(0).GetVertexArray(), model->VertexBlocks()[0]);
         meshes->Release();
         animated->Release();
+    }
+}
+
+// The working copies are always written in the 24-byte position, colour and texture layout: only a
+// destination of that layout (plain or packed) is taken, and only sources of the 20-byte position and
+// texture layout. Every other pairing of standard formats, a format to itself included, leaves the
+// model as it was.
+TEST(Y3DModelProcessor, OnlyPositionTextureSourcesBecomePositionColourTextureCopies) {
+    const eGDVertexFormat formats[] = {
+        kGDVertexFormatV3F_C4UB,          kGDVertexFormatV3F_T2F,          kGDVertexFormatV3F_2T2F,
+        kGDVertexFormatV3F_C4UB_T2F,      kGDVertexFormatV3F_C4UB_2T2F,    kGDVertexFormatV3F,
+        kGDVertexFormatV3F_N3F,           kGDVertexFormatV3F_N3F_C4UB,     kGDVertexFormatV3F_N3F_T2F,
+        kGDVertexFormatV3F_N3F_2T2F,      kGDVertexFormatV3F_N3F_C4UB_T2F, kGDVertexFormatV3F_N3F_C4UB_2T2F,
+        nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_C4UB_T2F),
+        nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_T2F),
+    };
+    const eGDVertexFormat copyLayout = nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_C4UB_T2F);
+    const eGDVertexFormat sourceLayout = nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_T2F);
+    for (eGDVertexFormat source : formats) {
+        for (eGDVertexFormat dest : formats) {
+            SCOPED_TRACE(testing::Message() << std::hex << "source 0x" << source << ", destination 0x" << dest);
+            const uint32 stride = nJNKorGL::StandardVFStride(source);
+            ASSERT_GE(stride, 12u);
+            auto* v = new cY3DVertexArray(source, static_cast<uint16>(stride));
+            v->SetCount(4);
+            for (uint32 k = 0; k < 4; ++k)
+                std::memcpy(v->GetVertices() + k * stride, &kSquare[k], std::min<uint32>(20, stride));
+            v->UpdateBounds();
+            cY3DMesh mesh = PlainMesh(kSquare, kSquareIndices);
+            mesh.SetVertexArray(v);
+            auto instance = Instance({mesh});
+            const std::vector<uint8> before = v->Bytes();
+
+            cY3DModelProcessor processor;
+            processor.SetDestFormat(dest);
+            const bool taken = nJNKorGL::PackStandardVertexFormat(source) == sourceLayout &&
+                               nJNKorGL::PackStandardVertexFormat(dest) == copyLayout;
+            EXPECT_EQ(processor.SetModel(instance.get()), taken);
+            const cY3DVertexArray* now = instance->Mesh(0).GetVertexArray();
+            if (taken) {
+                ASSERT_NE(now, v);
+                EXPECT_EQ(now->GetStride(), 24);
+                EXPECT_EQ(now->Bytes().size(), 4u * 24u);
+                EXPECT_EQ(now->GetPosition(3), v->GetPosition(3));
+            } else {
+                EXPECT_EQ(now, v) << "the model keeps its own block";
+            }
+            processor.CreateVertexNormals();
+            processor.SortMeshes(cY3DVector3(0, 0, -1));
+            processor.SetModel(nullptr);
+            EXPECT_EQ(instance->Mesh(0).GetVertexArray(), v);
+            EXPECT_EQ(v->Bytes(), before) << "the source is never written";
+        }
     }
 }
 
