@@ -385,3 +385,35 @@ TEST_F(AppIntegrationTest, AResourceIniEntryMissingFromTheDataFolderIsNotTakenFr
     EXPECT_EQ(hooks.segments, (std::vector<std::string>{data + "English/strings.dat", data + "c.dat",
                                                         data + "b.dat", data + "a.dat"}));
 }
+
+// Odd resource ini entries make no segment and stop nothing: hundreds of groups opened and never
+// closed, closes with nothing open, ids repeated, a path of 20,000 characters, a folder named for a
+// packed file, a packed file named for a folder, a class id beyond 32 bits and tokens given twice.
+// Each line that names a packed file makes one segment of it, repeated ids included.
+TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Ini/one.pak", cKWPersistResourceKey(4, 4, 1), "one");
+    const std::string data = folder.DataDirectory();
+    std::string ini = "[DBSegments]\n";
+    for (int i = 0; i < 500; ++i)
+        ini += "BEGIN_GROUP=Group" + std::to_string(i) + "\n";
+    for (int i = 0; i < 300; ++i)
+        ini += std::to_string(i % 7) + "=0x086D4A89;%DataDirectory%Ini\\one.pak\n";
+    ini += "8=0x086D4A89;%DataDirectory%" + std::string(20000, 'a') + "\n"
+           "9=0x086D4A89;%DataDirectory%Ini\n"
+           "10=0xA079CE1B;%DataDirectory%Ini\\one.pak\n"
+           "11=0x090F8619;%DataDirectory%c.dat\n"
+           "12=0x1086D4A89;%DataDirectory%c.dat\n"
+           "13=0x086D4A89;%Language%%Language%%DataDirectory%%DataDirectory%\n"
+           "14=;\n"
+           "END_GROUP=\n";
+    for (int i = 0; i < 600; ++i)
+        ini += "END_GROUP=Group\n";
+    ini += "[DBSegmentDirectoryFiles]\n7=" + std::string(50000, 'b') + "\n";
+    folder.AddTextFile(data + "Sys/Resources.ini", ini);
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks, "-AllowMultipleInstances", true), 0);
+    std::vector<std::string> expected{data + "English/strings.dat", data + "c.dat", data + "b.dat", data + "a.dat"};
+    expected.insert(expected.end(), 300, data + "Ini/one.pak");
+    EXPECT_EQ(hooks.segments, expected);
+}

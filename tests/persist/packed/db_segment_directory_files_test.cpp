@@ -439,3 +439,41 @@ TEST_F(FolderSegment, ARewriteTheDiskCutsShortKeepsThePreviousFile) {
         }
     }
 }
+
+TEST_F(FolderSegment, EmptyOddlyNamedAndVanishedFiles) {
+    mFolder.WriteFile("0000002a.abc", "");
+    mFolder.WriteFile("0000002b.abc", "gone soon");
+    mFolder.WriteFile(".abc", "x");
+    mFolder.WriteFile("0000002c.", "x");
+    mFolder.WriteFile("0000002d.abc.abc", "dd");
+    mFolder.WriteFile("0000002e \xff\xfe.abc", "ee"); // not UTF-8
+    ASSERT_TRUE(mSegment->Open(true, true));
+    EXPECT_EQ(Records(), (std::map<cKWPersistResourceKey, std::string>{
+                             {{kT, kGroup, 0x2A}, "0000002a.abc"},
+                             {{kT, kGroup, 0x2B}, "0000002b.abc"},
+                             {{kT, kGroup, 0x2D}, "0000002d.abc.abc"},
+                             {{kT, kGroup, 0x2E}, "0000002e \xff\xfe.abc"},
+                         }));
+    EXPECT_EQ(ReadAll({kT, kGroup, 0x2D}), "dd");
+    EXPECT_EQ(ReadAll({kT, kGroup, 0x2E}), "ee");
+
+    // An empty file is a record of no bytes.
+    const cKWPersistResourceKey empty(kT, kGroup, 0x2A);
+    EXPECT_EQ(mSegment->GetRecordSize(empty), 0u);
+    EXPECT_EQ(ReadAll(empty), "");
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord(empty, &record, kKWPersistOpenModeRead));
+    char bytes[4];
+    EXPECT_FALSE(record->GetFieldVoid(bytes, 1));
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+
+    // A file removed after the folder was listed: every access fails plainly, and its key can go.
+    const cKWPersistResourceKey gone(kT, kGroup, 0x2B);
+    std::filesystem::remove(mFolder / "0000002b.abc");
+    EXPECT_EQ(mSegment->GetRecordSize(gone), kJNInvalidSize);
+    EXPECT_EQ(ReadAll(gone), "<fail>");
+    EXPECT_FALSE(mSegment->OpenRecord(gone, &record, kKWPersistOpenModeRead));
+    EXPECT_FALSE(mSegment->OpenRecord(gone, &record, kKWPersistOpenModeWrite));
+    EXPECT_TRUE(mSegment->DeleteRecord(gone));
+    EXPECT_FALSE(mSegment->TestForRecord(gone));
+}

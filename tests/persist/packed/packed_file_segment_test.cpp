@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "persist/dbpf_test_image.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/packed/packed_file_records.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/vx_res_filter_fixed_group_and_type_id.h"
 #include "persist/persist_test_folder.h"
 #include "util/io/file_size_limit.h"
@@ -691,5 +693,39 @@ TEST_F(PackedFileSegmentTest, RecordsMarkedCompressedAgainstTheirBytesReadPlainl
             }
         }
         EXPECT_EQ(kJNInvalidSize, marked->GetRecordSize(kNone));
+    }
+}
+
+TEST_F(PackedFileSegmentTest, AFileCutShortAtAnyByteIsRefusedAndLeftAsItIs) {
+    // Records of every kind: compressed, plain read whole, plain read through, empty.
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("whole.dat");
+        const std::vector<uint8> packed = CompressibleBytes(3000, 2), small = PatternBytes(200, 3),
+                                 large = PatternBytes(900, 4);
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, packed.data(), 3000));
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, small.data(), 200));
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 3}, large.data(), 900));
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 4}, nullptr, 0));
+        ASSERT_TRUE(writer->Close());
+        ASSERT_TRUE(writer->Open(true, false));
+        ASSERT_TRUE(writer->GetRecordCompressed({1, 1, 1}));
+        ASSERT_TRUE(writer->Close());
+    }
+    const std::vector<uint8> whole = ReadFileBytes(folder / "whole.dat");
+    // A save cut short by a full disk or an interrupted copy: neither a reader nor a writer takes
+    // it for a database, and a writer does not start it afresh over the player's bytes.
+    for (size_t cut = 4; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8> prefix(whole.begin(), whole.begin() + cut);
+        WriteFileBytes(folder / "cut.dat", prefix);
+        cKWDBSegmentPackedFile* segment = Make("cut.dat");
+        for (const bool write : {false, true}) {
+            EXPECT_FALSE(segment->Open(true, write)) << write;
+            segment->Close();
+        }
+        EXPECT_EQ(prefix, ReadFileBytes(folder / "cut.dat"));
+        segment->Shutdown();
+        segment->Release();
+        mSegments.pop_back();
     }
 }

@@ -334,3 +334,31 @@ TEST_F(TickRecord, PlainStreamsCarryNoReferences) {
 }
 
 } // namespace ticktest
+
+namespace ticktest {
+
+TEST_F(TickManager, AnHourAndTwelveMinutesInTheClockRestartsWithoutAJumpOrLostTime) {
+    // Past 2^32 microseconds of play the clock restarts. The tick that restarts it keeps the time of
+    // the one before (the smallest delta); frames of 16 ms on either side of it still give deltas of
+    // about 16 ms, never the largest, and no time is lost beyond that one frame.
+    auto t = Make();
+    manager->AddTickableObject(t, 255);
+    now += 0xFFFFFFFFull - 50'000;
+    TickAfter(0);
+    for (int i = 0; i < 8; ++i)
+        TickAfter(16'000);
+    ASSERT_EQ(t->Count(), 9u);
+    int smallest = 0;
+    uint64 total = 0;
+    for (size_t i = 1; i < t->deltas.size(); ++i) {
+        EXPECT_LE(t->deltas[i], 32'000u) << i;
+        smallest += t->deltas[i] == manager->GetMinTickDelta();
+        total += t->deltas[i];
+    }
+    EXPECT_EQ(smallest, 1) << "only the restarting tick";
+    EXPECT_GE(total, 7u * 16'000);
+    EXPECT_LE(total, 8u * 16'000 + 2'000);
+    EXPECT_EQ(t->deltas.back(), 16'000u);
+}
+
+} // namespace ticktest

@@ -13,6 +13,7 @@
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/camera/vx9_scroll_bounds.h"
+#include "render/view/vx9_view_utilities.h"
 #include "render/vx9_view_utilities_interface.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -285,4 +286,54 @@ TEST(CameraControlRecord, DamagedRecordsAreRefused) {
         EXPECT_EQ(control->GetZoom(), 0) << c.what;
         EXPECT_EQ(control->GetViewTargetPosition(), cY3DVector3()) << c.what;
     }
+}
+
+TEST_F(CameraControl, ManyTurnsInOneFrameAndScrollsFarPastEveryCornerStayInTheCity) {
+    // Four thousand and one quarter turns one way, then as many back, land where one turn and then
+    // none would: the camera is where a fresh turn puts it.
+    for (int i = 0; i < 4001; ++i)
+        ASSERT_TRUE(control->RotateLeft());
+    EXPECT_EQ(control->GetRotation(), 1);
+    const cY3DVector3 afterMany = control->GetCameraPosition();
+    ASSERT_TRUE(control->SetRotation(0));
+    ASSERT_TRUE(control->SetRotation(1));
+    EXPECT_EQ(control->GetCameraPosition(), afterMany);
+    for (int i = 0; i < 4001; ++i)
+        ASSERT_TRUE(control->RotateRight());
+    EXPECT_EQ(control->GetRotation(), 0);
+
+    // A city of 1024 x 1024: scrolls of any length towards each corner and side, at every zoom and
+    // rotation, leave the target finite and within the scroll bounds' extent.
+    VX9ViewUtilities utilities;
+    utilities.SetCityExtent(1024.0f, 1024.0f);
+    QP::spViewUtilities = &utilities;
+    struct Unset {
+        ~Unset() { QP::spViewUtilities = nullptr; }
+    } unset;
+    control->SetViewportSize(800, 600);
+    control->SetCitySize(1024.0f, 1024.0f);
+    const float kHalfPi = 1.5707963f;
+    for (int32 zoom = 0; zoom < 5; ++zoom)
+        for (int32 rotation = 0; rotation < 4; ++rotation) {
+            control->SetZoomAndRotation(zoom, rotation);
+            ASSERT_TRUE(control->SetViewTargetPosition(cY3DVector3(512, 0, 512)));
+            for (int step = 0; step < 8; ++step)
+                for (float distance : {50.0f, 1.0e6f, 1.0e30f}) {
+                    control->ScrollByViewportAngle(kHalfPi * 0.5f * float(step), distance);
+                    const cY3DVector3 t = control->GetViewTargetPosition();
+                    ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z))
+                        << zoom << "," << rotation << " step " << step << " distance " << distance;
+                    const std::vector<cY3DVector2>& bounds = control->GetScrollBounds();
+                    ASSERT_FALSE(bounds.empty());
+                    cY3DVector2 lo = bounds[0], hi = bounds[0];
+                    for (const cY3DVector2& b : bounds) {
+                        lo = cY3DVector2(std::min(lo.x, b.x), std::min(lo.y, b.y));
+                        hi = cY3DVector2(std::max(hi.x, b.x), std::max(hi.y, b.y));
+                    }
+                    const cY3DVector2 p = control->ConvertWorldPointToCameraPlanePoint(t);
+                    EXPECT_TRUE(p.x >= lo.x - 1 && p.x <= hi.x + 1 && p.y >= lo.y - 1 && p.y <= hi.y + 1)
+                        << zoom << "," << rotation << " step " << step << " distance " << distance << ": " << p.x
+                        << "," << p.y << " outside " << lo.x << "," << lo.y << " - " << hi.x << "," << hi.y;
+                }
+        }
 }

@@ -4,6 +4,7 @@
 // after the device comes back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -231,6 +232,42 @@ TEST_F(GlyphManager, AStringDrawnAfterShutdownLeavesNothingBehind) {
     EXPECT_EQ(world.factory.live, 0);
     manager = new cVX9GlyphTextureManager;
     manager->Init();
+}
+
+TEST_F(GlyphManager, EmptyBrokenAndOverlongTextsGiveWhatCanBeMadeAndNothingElse) {
+    VX9GlyphAndFontInfo info{cJNString(""), 1};
+    std::vector<cJNAutoRefCount<cIVX9GlyphTextureInfo>> glyphs;
+    // A lead byte cut off at the end, stray continuation bytes and bytes that never start a
+    // character each still give at most one glyph per byte and never read past the text.
+    const struct {
+        const char* text;
+        size_t most;
+    } texts[] = {{"", 0}, {"ab\xE2", 3}, {"\xE2\x82", 2}, {"\x80\x80\x80", 3}, {"\xFF\xFEz", 3}, {"\xF0\x9F\x98", 3}};
+    for (const auto& t : texts) {
+        manager->StringToGlyphTextureArray(info, cJNString(t.text), glyphs);
+        EXPECT_LE(glyphs.size(), t.most) << t.text;
+        if (t.most == 0)
+            EXPECT_TRUE(glyphs.empty());
+        for (const auto& g : glyphs)
+            EXPECT_NE(g->GetTextureBinding(), nullptr);
+    }
+    glyphs.clear();
+
+    // An empty string draws as an empty texture; one wider than a texture can be is refused
+    // outright, and a long one that fits is made and counted at its size.
+    auto empty = String("");
+    ASSERT_TRUE(empty);
+    uint32 w = 0, h = 0;
+    empty->GetTextureSize(w, h);
+    EXPECT_EQ(w, 2u);
+    EXPECT_NE(empty->GetTextureId(), 0u);
+    EXPECT_FALSE(String(std::string(4000, 'w').c_str())) << "24000 pixels wide";
+    auto wide = String(std::string(2000, 'w').c_str());
+    ASSERT_TRUE(wide);
+    wide->GetTextureSize(w, h);
+    EXPECT_EQ(w, 16384u);
+    EXPECT_NE(wide->GetTextureId(), 0u);
+    EXPECT_EQ(manager->GetBytesUsed(), 2u * 16 * 4 + 16384u * 16 * 4);
 }
 
 TEST(TextTexture, CompressedTextNeedsSidesThatAreMultiplesOfFour) {

@@ -241,3 +241,41 @@ TEST_F(HillWorld, TheReachOfABoxShadowTurnsWithTheViewAndStopsAtEveryEdge) {
                                    << ": " << out.left << "," << out.top << "," << out.right << "," << out.bottom;
     }
 }
+
+TEST_F(HillWorld, ASunAtOrUnderTheHorizonOrNotANumberCastsNoRunawayShadow) {
+    // Tuning can hold any pitch: a sun at or under the horizon, or no number at all, must leave the
+    // hill shadows, a box's shadow reach and the projection on the map and finite.
+    const float pitches[] = {0.0f, -30.0f, -90.0f, 90.0f, std::nanf(""), INFINITY, 1.0e30f};
+    for (float pitch : pitches) {
+        SCOPED_TRACE(pitch);
+        if (manager->IsInitialized())
+            manager->Shutdown();
+        manager = new cVX9LightingManager;
+        VX9ResetLightingTuning();
+        VX9LightingTuning().sunPitch = pitch;
+        GridTerrain& t = Start(8, 8);
+        t.At(4, 4) = 200.0f;
+        Edited(3, 3, 5, 5);
+        for (int32 rotation = 0; rotation < 4; ++rotation) {
+            Rotate(rotation);
+            cJNRect out(-9, -9, -9, -9);
+            EXPECT_TRUE(manager->CalcShadowTerrainRect(0, nullptr, cY3DBoundingBox(40, 0, 40, 60, 100, 60), &out));
+            EXPECT_GE(out.left, 0);
+            EXPECT_GE(out.top, 0);
+            EXPECT_LE(out.right, 8);
+            EXPECT_LE(out.bottom, 8);
+            EXPECT_LE(out.left, out.right);
+            EXPECT_LE(out.top, out.bottom);
+            for (int32 x = 0; x <= 8; ++x)
+                for (int32 z = 0; z <= 8; ++z) {
+                    float shadow = 0, altitude = 0;
+                    if (manager->GetHillShadowAt(x, z, shadow, altitude))
+                        EXPECT_TRUE(std::isfinite(shadow)) << x << "," << z;
+                }
+            const float strength = manager->GetShadowStrengthFromLocation(cY3DVector2(64, 64));
+            EXPECT_FALSE(std::isnan(strength));
+            uint8 r = 0, g = 0, b = 0;
+            manager->GetTerrainLighting(cY3DVector3(64, 0, 64), r, g, b);
+        }
+    }
+}

@@ -515,3 +515,34 @@ TEST_F(MakerEvents, ModelsThatFollowTheSlopeLeanAtMostThirtyDegrees) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MakerEvents, AModelResourceWithNothingInItMakesNoModelAndNoPlaceHolderStandsIn) {
+    // A model resource that holds no frame at all (made but never filled) under the occupant's key,
+    // at every zoom and rotation of the view.
+    cY3DResModelFactory factory;
+    cIKWPersistResource* empty = nullptr;
+    ASSERT_TRUE(factory.CreateInstance(kY3DResModelType, kIKWPersistResourceIID, reinterpret_cast<void**>(&empty)));
+    const cKWPersistResourceKey key(kVX9ModelResourceType, kStarterGroup, 0x7779);
+    empty->SetKey(key);
+    ASSERT_TRUE(rm->RegisterResource(key, *empty));
+    empty->Release();
+    cJNAutoRefCount<cIY3DResModel> found;
+    ASSERT_TRUE(rm->GetResource(key, kIY3DResModelIID, found.AsPPVoidParam(), 0, nullptr)) << "the maker finds it";
+    found = nullptr;
+    cJNAutoRefCount<cVXPropertyHolder> kind(KindProperties(0x7779));
+    kind->Release();
+    MakerOccupant* o = Add(kVX9OccupantTypeBuilding, kind.get(), 320, 320);
+    maker->DoOccupantCreated(o, true, o->GetType());
+    EXPECT_EQ(Models(o), 0u);
+    for (int32 zoom = 0; zoom < 5; ++zoom)
+        for (int32 rotation = 0; rotation < 4; ++rotation) {
+            view.zoom = zoom;
+            view.rotation = rotation;
+            maker->DoOccupantChanged(o, true, o->GetType());
+            EXPECT_EQ(Models(o), 0u) << zoom << "," << rotation;
+        }
+}
+
+} // namespace

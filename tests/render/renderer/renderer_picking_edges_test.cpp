@@ -100,3 +100,34 @@ TEST(RendererPickingEdges, ViewsOfOddSizesDrawScrollAndPick) {
         ASSERT_TRUE(world.renderer->Draw());
     }
 }
+
+// A view shrunk to nothing (a minimised window) draws and picks nothing without fault; grown back it
+// draws and picks at its edges as before.
+TEST(RendererPickingEdges, AViewShrunkToNothingAndBackPicksAtItsEdgesAgain) {
+    RenderWorld world;
+    auto box = world.Box(2048, 2048, 16, 16, kStaticBuilding);
+    box->pickByRay = true;
+    ASSERT_TRUE(world.renderer->InsertModel(box.get()));
+    for (const auto& [w, h] : {std::pair{0, 0}, {0, 300}, {300, 0}, {1, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        world.renderer->SetViewportSize(uint32(w), uint32(h));
+        world.control->SetViewportSize(w, h);
+        world.control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
+        world.renderer->Draw();
+        for (const auto& [x, y] : {std::pair{0, 0}, {-1, -1}, {1, 1}}) {
+            cIY3DModelInstance* picked = nullptr;
+            if (world.renderer->Pick(x, y, nullptr, picked)) {
+                EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(box.get()));
+                picked->Release();
+            }
+        }
+    }
+    ASSERT_TRUE(world.renderer->RemoveModel(box.get()));
+    world.renderer->SetViewportSize(uint32(RenderWorld::kWidth), uint32(RenderWorld::kHeight));
+    world.control->SetViewportSize(RenderWorld::kWidth, RenderWorld::kHeight);
+    world.control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        world.control->SetZoomAndRotation(2, rotation);
+        ExpectEdgePicks(world, RenderWorld::kWidth, RenderWorld::kHeight);
+    }
+}

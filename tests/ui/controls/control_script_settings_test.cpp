@@ -5,6 +5,9 @@
 // match, and controls a program made in code; a script cut short anywhere leaves no window behind.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
 #include "controls_world.h"
 #include "framework/object/kw_com.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -320,6 +323,168 @@ TEST_F(ControlScriptSettings, ControlsMadeInCodeAreWrittenAsTheirOwnClass) {
         EXPECT_EQ(scripts.Write(copy), written) << name;
         main->ChildRemove(window.get());
         window->Shutdown();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Tags of every class that set words drawn at random from every control's words (so most do not
+// belong to the class) with values of every form at the ends of their ranges. A text the writer
+// wrote reads into a control that writes the same text again. (The control a tag first made may
+// hold what no tag can say: a spinner's value outside a range given without a value, a button's
+// image named without a style, a scroll bar's step negative or wider than its range; so the first
+// text is only read, and the comparison starts with what the writer wrote of that.)
+TEST_F(ControlScriptSettings, RandomWordsAndValuesAtTheirLimitsReadBackTheSame) {
+    const char* classes[] = {"KWWinFlatRect",  "KWWinText",       "KWWinTextEdit", "KWWinListBox",
+                             "KWWinLineInput", "KWWinCombo",      "KWWinBtn",      "KWWinBMP",
+                             "KWWinScrollbar", "KWWinSlider",     "KWWinOptGrp",   "KWWinSpinner",
+                             "KWWinOutline",   "KWWinTextTicker", "KWWinGen",      "KWWinFileBrowser",
+                             "KWWinTreeView",  "KWWinFolders",    "KWWinGrid",     "KWWinCustom"};
+    // Every word the tags above use, of every control.
+    std::vector<std::string> words;
+    std::istringstream all(
+        "align alpha area autofillsize autofilltype autonumber autonumbercomma autosize backdirtext "
+        "backgroundcolor backgroundimage backgroundtransparent backimage bkgcolor blttype btnclicksnd "
+        "btnupsnd buttonfont buttonfontcolorhilited buttongutter captiontextresid caretcolor charlimit "
+        "closedisabled closevisible colordark colorfontdisabledbkg colorfonthilited colorfonthilitedbkg "
+        "colorfontnormal colorleft colorlight coloroutlineb coloroutlinel colorright columngridcolor "
+        "columngridenabled combodownarrowimage combodownarrowrect combodowncolor data defaultkeys "
+        "defaultpath defaultselectionextension defaultselectionname defaultselectiontype digits direction "
+        "directorysort displaynodeicons displayroot displaytreelines drawfill drivelistsize drivenamefont "
+        "drop editable enableclipboard filenamealignment filenamefont filenameforegroundcolor "
+        "filesortprimary filesortsecondary fill fillalphahilite fillcolor fillcolorhighlite filled filter "
+        "font forecolor frequency gobackvisible gutters highlightcolor highlightcolorbackground "
+        "hscrollbar hscrollimage iconcolumnwidth icongutter id image imagerect initselection initvalue "
+        "inside labelfont labelfontcolornormal linegridenabled linepagecount linesize listelement maxtext "
+        "maxundo minmax minmaxboxsize minmaxvalue minmaxvisible moveable multiselect node notify "
+        "notifyonreturn option outline outlinecolor overwrite pagesize paint passwordmode "
+        "rootcolorforeground rootexpanded rootfont rooticon rooticonselected rootselected roottext "
+        "rowheight scrollbargutters sidebar singleline sizeable sort speed stepsize style sunken "
+        "textoffsets tipflag tipoffsets tipres tips tipsdelay tipstimeout tiptext titlebar toggle "
+        "transparentbkg triggerondown userdata vscrollbar wrapped");
+    for (std::string w; all >> w;)
+        words.push_back(w);
+    const char* values[] = {"",
+                            "=0",
+                            "=-1",
+                            "=4294967295",
+                            "=4294967296",
+                            "=-2147483649",
+                            "=0x",
+                            "=0xffffffffff",
+                            "=(1)",
+                            "=(1,2)",
+                            "=(-2147483648,2147483647)",
+                            "=(1,2,3)",
+                            "=(0,0,0,0)",
+                            "=(-2147483648,-2147483648,2147483647,2147483647)",
+                            "=(255,255,255)",
+                            "=(256,-1,0)(1,2,3)",
+                            "=(1,1,1)(2,2,2)(3,3,3)(4,4,4)",
+                            "=\"\"",
+                            "=\"a:b:c:d:e\"",
+                            "=\"0:(2147483647,-2147483648)\"",
+                            "=\"4294967295:x:1:{ffffffff,ffffffff}:(0,0,1,1)\"",
+                            "={00000001,00000002}",
+                            "={ffffffff}",
+                            "=yes",
+                            "=no",
+                            "=left",
+                            "=sideways",
+                            "=\"\xff\""};
+    std::mt19937 random(1221);
+    for (int round = 0; round < 1500; ++round) {
+        std::string script = std::string("<LEGACY clsid=") + classes[random() % std::size(classes)];
+        for (uint32 n = random() % 40; n > 0; --n)
+            script +=
+                std::string(" ") + words[random() % words.size()] + values[random() % std::size(values)];
+        script += ">";
+        cIKWWin* first = scripts.Run(script);
+        ASSERT_NE(first, nullptr) << script;
+        const std::string once = scripts.Write(first);
+        cIKWWin* second = scripts.Run(once);
+        ASSERT_NE(second, nullptr) << once;
+        const std::string twice = scripts.Write(second);
+        cIKWWin* third = scripts.Run(twice);
+        ASSERT_NE(third, nullptr) << twice;
+        EXPECT_EQ(scripts.Write(third), twice) << script;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Words a script defines over the language's own (tags, keys, value words, its own definitions),
+// structure tags out of place, and tags far longer than any window needs: each run builds what it
+// can and leaves nothing behind once its set goes.
+TEST_F(ControlScriptSettings, DefinitionsOverTheLanguagesOwnWordsAndStructureOutOfPlace) {
+    std::string manyKeys = "<LEGACY clsid=KWWinListBox";
+    for (int i = 0; i < 20000; ++i)
+        manyKeys += " listelement=\"" + std::to_string(i) + "\" id=" + std::to_string(i);
+    manyKeys += ">";
+    const std::string longCaption = "<LEGACY clsid=KWWinText caption=\"" + std::string(1 << 20, 'W') + "\">";
+    std::string closes;
+    for (int i = 0; i < 5000; ++i)
+        closes += "</children><children>";
+    // A word defined as the value it already stands for keeps it; a definition of another word's
+    // value outlives that word; a definition inside a window's children holds to the run's end.
+    {
+        cIKWWin* w =
+            scripts.Run("<define name=foo val=5><define name=foo val=foo><LEGACY clsid=KWWinText id=foo>");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetID(), 5u);
+        w = scripts.Run("<define name=foo val=\"a\"><define name=bar val=foo><define name=foo>"
+                        "<LEGACY clsid=KWWinText caption=bar id=foo>");
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->GetCaption()->Data(), "a");
+        EXPECT_EQ(w->GetID(), 0u);
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(
+            cJNString("<LEGACY clsid=KWWinGen><children><define name=z val=7><LEGACY clsid=KWWinText id=z>"
+                      "</children><LEGACY clsid=KWWinText id=z>"));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->GetSize(), 3u);
+        EXPECT_EQ(set->GetByIndexAsIKWWin(1)->GetID(), 7u);
+        EXPECT_EQ(set->GetByIndexAsIKWWin(2)->GetID(), 7u);
+        set->Release();
+    }
+    const std::string scripts_[] = {
+        "<define name=LEGACY val=\"x\"><LEGACY clsid=KWWinText id=1><define name=LEGACY val=0xfa450242>"
+        "<LEGACY clsid=KWWinText id=2>",
+        "<define name=clsid val=\"KWWinBtn\"><LEGACY clsid=KWWinText id=3>",
+        "<define name=KWWinText val=0x22ecfc47><LEGACY clsid=KWWinText id=4 style=toggle>",
+        "<define name=children val=2><LEGACY clsid=KWWinGen><children><LEGACY clsid=KWWinText></children>",
+        "<define name=define val=4><define name=x val=1><LEGACY clsid=KWWinText id=x>",
+        "<define name=name val=5><define name=x val=1 name=y><LEGACY clsid=KWWinText id=x>",
+        "<define><define name><define val=1><define name=\"\" val=1><define name=5 val=1>",
+        "<children><children></children></children></children><LEGACY clsid=KWWinText id=6>",
+        closes + "<LEGACY clsid=KWWinText id=8>",
+        manyKeys,
+        longCaption,
+    };
+    cIKWWin* box = scripts.Run(manyKeys);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(scripts.Write(box).find(" listelement=\"19999\" "), std::string::npos);
+    cIKWWin* text = scripts.Run(longCaption);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetCaption()->Strlen(), 1u << 20);
+    cIKWWin* main = manager->GetMainWindow();
+    const uint32 before = main->GetChildCount();
+    for (const std::string& script : scripts_) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        if (set != nullptr) {
+            for (uint32 i = 0; i < set->GetSize(); ++i)
+                if (cIKWWin* w = set->GetByIndexAsIKWWin(i)) {
+                    const std::string written = scripts.Write(w);
+                    EXPECT_EQ(written.rfind("<LEGACY clsid=", 0), 0u) << script.substr(0, 200);
+                }
+            manager->Plot();
+            set->Release();
+        }
+        ASSERT_EQ(main->GetChildCount(), before) << script.substr(0, 200);
+        ASSERT_EQ(scripts.service->ParentDepth(), 0u) << script.substr(0, 200);
     }
 }
 

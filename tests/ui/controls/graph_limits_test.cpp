@@ -665,4 +665,59 @@ TEST_F(GraphLimits, LabelBoxesOfTheBarChart) {
     }
 }
 
+
+// Thousands of values, some of them huge, and pies whose values are mixed in sign or number in the
+// thousands, each drawn at the window's full size, then shrunk to one pixel and to nothing (the
+// graph area fixed by the first redraw stays, so the data is drawn as before).
+TEST_F(GraphLimits, ThousandsOfValuesAndPiesOfMixedSignsAtEverySize) {
+    std::vector<float> many;
+    for (int i = 0; i < 5000; ++i)
+        many.push_back(float((i * 7919) % 201 - 100) * (i % 97 == 0 ? 1e30f : 1.0f));
+    auto* line = Chart<cKWLineGraph>();
+    Dress(line);
+    line->SetSeriesCount(3);
+    for (uint32 s = 0; s < 3; ++s)
+        line->SetData(many, s);
+    line->SetMinorTickUsage(X, 1);
+    auto* bars = Chart<cKWBarGraph>();
+    Dress(bars);
+    bars->SetSeriesCount(2);
+    bars->SetData(many, 0);
+    bars->SetData(many, 1);
+    auto* scatter = Chart<cKWScatterGraph>();
+    Dress(scatter);
+    scatter->SetSymbolFont(font, 0xff000000u);
+    scatter->SetSeriesCount(1);
+    for (size_t i = 0; i < many.size(); ++i)
+        scatter->InsertData(many[i], many[many.size() - 1 - i], 0, kLast);
+    auto* pie = Chart<cKWPieGraph>();
+    Dress(pie);
+    pie->SetPercentageTextFont(font, 0xff000000u);
+    for (float v : {5.0f, -3.0f, 0.0f, 2.0f, -kInf, 1.0f})
+        pie->InsertData(v, kLast);
+    auto* slices = Chart<cKWPieGraph>();
+    slices->SetPercentageTextFont(font, 0xff000000u);
+    for (size_t i = 0; i < 3000; ++i)
+        slices->InsertData(many[i] < 0 ? -many[i] : many[i] + 1, kLast);
+
+    for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, scatter, pie, slices}) {
+        for (const cJNRect& size : {cJNRect(0, 0, 400, 300), cJNRect(0, 0, 3, 2), cJNRect(0, 0, 1, 1),
+                                    cJNRect(0, 0, 0, 0), cJNRect(5, 5, 0, 0)}) {
+            g->SetArea(size.left, size.top, size.right, size.bottom);
+            auto target = Target();
+            ASSERT_TRUE(g->CompleteRedraw(target));
+            cJNRect area;
+            g->GetGraphArea(area);
+            for (Axis a : {X, Y})
+                for (float v : {many[0], many[97], -1e30f}) {
+                    const int32 p = g->ValueToPixel(a, v, true);
+                    EXPECT_GE(p, a == X ? std::min(area.left, area.right) : std::min(area.top, area.bottom));
+                    EXPECT_LE(p, a == X ? std::max(area.left, area.right) : std::max(area.top, area.bottom));
+                }
+        }
+    }
+    for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, scatter, pie, slices})
+        manager->DestroyWindow(g);
+}
+
 } // namespace graph_limits
