@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_folder.h"
+#include "app/scripted_movie_player.h"
 #include "app/seams/vx9_screen_seam.h"
 #include "app/started_app.h"
 #include "app/vx9_app.h"
@@ -55,27 +56,7 @@ public:
     int made = 0;
 };
 
-// Opens every movie and plays it until the test ends it.
-bool gFirstScreensMovieEnds = false;
-class EndableMovie final : public cIVX9MoviePlayer {
-public:
-    bool Open(const std::string&, int32& width, int32& height) override {
-        width = 320;
-        height = 240;
-        return true;
-    }
-    void SetBounds(const cJNRect&) override {}
-    void Play() override { playing = true; }
-    bool Update() override {
-        if (gFirstScreensMovieEnds)
-            playing = false;
-        gFirstScreensMovieEnds = false;
-        return playing;
-    }
-    bool IsPlaying() const override { return playing; }
-    void Close() override { playing = false; }
-    bool playing = false;
-};
+using apptest::ScriptedMoviePlayer;
 
 // Opens every movie, and none of them ever starts: a file cut short after its header.
 class MovieThatNeverStarts final : public cIVX9MoviePlayer {
@@ -175,7 +156,8 @@ TEST_F(FirstScreens, TheSplashGoesToTheRegionOnceHoweverManyWaysAskAtOnce) {
 // goes on to the region; the publisher's logo, which cannot be stopped, plays on under both.
 TEST_F(FirstScreens, StoppingTheIntroTwiceAtOnceMakesOneSplashScreen) {
     VX9SetMoviePlayerFactory(
-        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    apptest::gMovieEnds = false;
     for (int endedMovies : {1, 2}) {
         SCOPED_TRACE(endedMovies == 1 ? "during the edition's movie" : "during the main movie");
         regions.made = 0;
@@ -190,7 +172,7 @@ TEST_F(FirstScreens, StoppingTheIntroTwiceAtOnceMakesOneSplashScreen) {
         ASSERT_EQ(window->CurrentScreen(), intro) << "the publisher's logo cannot be stopped";
         for (int i = 0; i < endedMovies; ++i) {
             player->KWPaint();
-            gFirstScreensMovieEnds = true;
+            apptest::gMovieEnds = true;
             player->KWPaint();
             Frames();
         }
@@ -234,13 +216,14 @@ TEST_F(FirstScreens, AMovieThatNeverStartsDoesNotHoldTheIntro) {
 // took its place (nothing holds the mouse for the screen that went).
 TEST_F(FirstScreens, AClickThatStopsTheIntroLeavesTheMouseToTheSplash) {
     VX9SetMoviePlayerFactory(
-        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<EndableMovie>(); });
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    apptest::gMovieEnds = false;
     Start("-AllowMultipleInstances");
     auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
     cVX9BrindlePlayerWin* player = intro->Player();
     Frames();
     player->KWPaint();
-    gFirstScreensMovieEnds = true;
+    apptest::gMovieEnds = true;
     player->KWPaint();
     Frames();
     ASSERT_TRUE(player->IsMovieOpen()) << "the edition's movie plays";

@@ -18,6 +18,7 @@
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
+#include "app/scripted_movie_player.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/seams/vx9_screen_seam.h"
 #include "app/started_app.h"
@@ -1209,29 +1210,9 @@ TEST_F(GameWindow, ProgressScreenDrawsTheDefaultPictureOverTheTilesAndTheObliter
     EXPECT_EQ(other, 0) << "white everywhere else, and no picture";
 }
 
-// A movie player that opens every file and plays until told that its movie has ended.
-std::vector<std::string> gOpenedMovies;
-bool gMovieEnds = false;
-class ScriptedMoviePlayer : public cIVX9MoviePlayer {
-public:
-    bool Open(const std::string& path, int32& width, int32& height) override {
-        gOpenedMovies.push_back(path.substr(path.rfind('/') + 1));
-        width = 320;
-        height = 240;
-        return true;
-    }
-    void SetBounds(const cJNRect&) override {}
-    void Play() override { playing = true; }
-    bool Update() override {
-        if (gMovieEnds)
-            playing = false;
-        gMovieEnds = false;
-        return playing;
-    }
-    bool IsPlaying() const override { return playing; }
-    void Close() override { playing = false; }
-    bool playing = false;
-};
+using apptest::gMovieEnds;
+using apptest::gOpenedMovies;
+using apptest::ScriptedMoviePlayer;
 
 // The intro plays its movies in order: the publisher's logo cannot be stopped, by Escape or a click;
 // the edition's movie and the main intro movie stop on either, and the splash screen takes the
