@@ -405,9 +405,12 @@ void cLNDTerrain::StopAccumulatingTextureUpdates() {
         return;
     mAccumulating = false;
     if (!mAccumulated.IsEmpty()) {
+        // The texturing grows the rectangle by the spread of the textures it laid; the redisplay
+        // takes that in, and the cells with a corner on its edge, as an edit textured at once does.
         LNDRect r = mAccumulated;
         AssignSurfaceTexturesAndColors(r);
-        RedisplayTerrain(false, false, mAccumulated, 0);
+        PadRectangle(r, 1);
+        RedisplayTerrain(false, false, r, 0);
     }
     mAccumulated = LNDRect::Empty();
 }

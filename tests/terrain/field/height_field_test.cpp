@@ -352,6 +352,31 @@ TEST_F(HeightField, RedisplayRecomputesAroundTheEditAndPostsItsRange) {
     }
 }
 
+// Ground edited while texture updates are held is textured when they are let go, over the edit and
+// the spread of the textures around it: the redisplay then covers that whole area and the cells
+// with a corner on its edge, as the redisplay of an edit textured at once does.
+TEST_F(HeightField, TexturesLetGoAfterAnEditAreRedisplayedOverTheirSpread) {
+    WithView();
+    LNDTuning().maxSurfaceTextureSpread.fill(3);
+    Deliver();
+    posts.seen.clear();
+    terrain->SetAltitude({8, 8, 8, 8}, 60.0f, true, 0);
+    Deliver();
+    const auto atOnce = posts.OfType(kLNDMessageTerrainRedisplay);
+    ASSERT_EQ(atOnce.size(), 1u);
+    EXPECT_EQ(atOnce[0].d1, (4u << 16) + 12) << "the spread of 3 and the cells around it";
+
+    posts.seen.clear();
+    terrain->StartAccumulatingTextureUpdates();
+    terrain->SetAltitude({8, 8, 8, 8}, 70.0f, true, 0);
+    terrain->StopAccumulatingTextureUpdates();
+    Deliver();
+    const auto held = posts.OfType(kLNDMessageTerrainRedisplay);
+    ASSERT_EQ(held.size(), 2u) << "the edit and the deferred texturing";
+    EXPECT_EQ(held[1].d1, atOnce[0].d1) << std::hex << held[1].d1;
+    EXPECT_EQ(held[1].d2, atOnce[0].d2) << std::hex << held[1].d2;
+}
+
 // An edit on a city edge the camera looks at is redrawn down to the ground's foot (0): the edge's
 // wall hangs below the lowest vertex. The rotation decides which two edges are seen: 0 the high x
 // and high z edges, then one edge further round for every quarter turn.

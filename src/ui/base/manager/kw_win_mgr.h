@@ -7,9 +7,10 @@
 // synthetic input) and kw_win_mgr_modal.cpp (modal loops and the message box).
 //
 // Destruction waits while the window, or a window inside it, is handling a message or being walked
-// (cKWWin::IsBusyBranch), and while a broadcast runs (the busy count): such windows are condemned
-// and destroyed when the outermost dispatch returns. Platform work goes through the seams of
-// ui/base/host/ (the graphic system and canvas, the event queue, the clock).
+// (cKWWin::IsBusyBranch), and while a broadcast runs (the busy count, which a modal loop sets aside
+// while it runs): such windows are condemned, and each goes at the end of a later dispatch (an event
+// of a modal loop among them) once nothing inside it is busy. Platform work goes through the seams
+// of ui/base/host/ (the graphic system and canvas, the event queue, the clock).
 #pragma once
 
 #include <deque>

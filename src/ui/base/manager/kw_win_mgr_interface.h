@@ -113,8 +113,9 @@ public:
 
     // Added: ends a modal loop with a code (posts its end to the platform's event queue).
     virtual bool EndModal(cIKWWin* window, uint32 code) = 0;
-    // Added: destroys the windows whose destruction waited for a dispatch or broadcast to end,
-    // once none is running; windows call it when their outermost dispatch returns.
+    // Added: destroys the windows whose destruction waited for a dispatch or broadcast to end, each
+    // once nothing inside it is busy (the rest wait on); windows call it when a dispatch ends, each
+    // event of a modal loop included.
     virtual bool DestroyCondemnedWindows() = 0;
     // Added: what changed on screen since the last plot. An invalidated window gives its screen
     // area; any other change of the picture (a move, a flag, the child list, input) gives null,

@@ -428,8 +428,8 @@ protected:
     // Takes the window off the list of those whose release waits (it is going).
     void forget_waiting_release();
     // The end of a dispatch when windows wait for it (see cDispatch): `opener` is the window that
-    // opened it, if the dispatch holds it; the condemned go through `manager` (the opener's when
-    // null), once nothing is busy any more.
+    // opened it, if the dispatch holds it; the condemned that nothing busy is inside go through
+    // `manager` (the opener's when null).
     static void end_dispatch_slowly(cKWWin* opener, cIKWWinMgr* manager = nullptr);
     // The dispatch of the kinds other than commands and mouse moves.
     bool dispatch_other(cKWMessage& message);

@@ -336,6 +336,7 @@ private:
     bool Notify(uint32 id, uintptr_t data);
     bool InDropDownMode();
     bool ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool& handled, bool& result);
+    bool SendToBar(cIKWWinScrollbarControl* bar, uint32 kind, int32 x, int32 y, uint32 flags);
 
     // grid_windows.cpp
     void DoWindowAddition(int32 column, int32 row, cIKWWin* window, bool fitWidth, bool fitHeight);
@@ -396,6 +397,9 @@ private:
     void* mExtraData = nullptr;
     cIKWWinScrollbarControl* mpVScrollBar = nullptr;
     cIKWWinScrollbarControl* mpHScrollBar = nullptr;
+    // In drop-down mode, the bar a press was handed to (1 vertical, 2 horizontal, 0 none): the
+    // release goes to it wherever the button comes up.
+    uint8 mBarPressed = 0;
     cIKWBuffer* mpVScrollBarImage = nullptr;
     cIKWBuffer* mpHScrollBarImage = nullptr;
     cJNRect mVScrollBarImageRect, mHScrollBarImageRect;

@@ -353,6 +353,24 @@ bool cKWWinGrid::InDropDownMode() {
     return IsFlagSet(kFlagDropDownMenu) && KWAmCapturing();
 }
 
+bool cKWWinGrid::SendToBar(cIKWWinScrollbarControl* bar, uint32 kind, int32 x, int32 y, uint32 flags) {
+    cIKWWin* window = bar->AsIKWWin();
+    cIKWWinMgr* manager = GetWindowManager();
+    // A press is the bar's to take; what follows it goes to the bar with the capture back, as if it
+    // had kept it all along. A pointer only passing over the bar hands it nothing to hold.
+    if (manager != nullptr && (kind == nKWWinMsg::kMouseDownL || mBarPressed != 0))
+        manager->KWSetCapture(window);
+    cKWMessage message{kind, nKWWinMsg::Word(x - window->GetL()), nKWWinMsg::Word(y - window->GetT()),
+                       uintptr_t(flags) << 16};
+    const bool result = window->DoMessage(message);
+    // The bar holds a press while it keeps the capture it was handed.
+    const bool held = manager != nullptr && manager->KWGetCapture() == window;
+    mBarPressed = held ? (bar == mpVScrollBar ? 1 : 2) : 0;
+    if (manager != nullptr)
+        manager->KWSetCapture(this);
+    return result;
+}
+
 bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool& handled, bool& result) {
     handled = false;
     for (cIKWWinScrollbarControl* bar : {mpVScrollBar, mpHScrollBar}) {
@@ -362,13 +380,7 @@ bool cKWWinGrid::ForwardToBar(uint32 kind, int32 x, int32 y, uint32 flags, bool&
         const int32 bx = x - window->GetL(), by = y - window->GetT();
         if (bx < 0 || by < 0 || bx >= window->GetW() || by >= window->GetH())
             continue;
-        cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr)
-            manager->KWSetCapture(window);
-        cKWMessage message{kind, nKWWinMsg::Word(bx), nKWWinMsg::Word(by), uintptr_t(flags) << 16};
-        result = window->DoMessage(message);
-        if (manager != nullptr)
-            manager->KWSetCapture(this);
+        result = SendToBar(bar, kind, x, y, flags);
         handled = true;
         return true;
     }
@@ -446,6 +458,13 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
 }
 
 bool cKWWinGrid::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
+    // A press handed to a bar ends at the bar wherever the button comes up, over the cells or
+    // outside the grid: told nothing, the bar would keep its arrow held.
+    cIKWWinScrollbarControl* pressed =
+        mBarPressed == 1 ? mpVScrollBar : mBarPressed == 2 ? mpHScrollBar : nullptr;
+    if (pressed != nullptr && InDropDownMode())
+        return SendToBar(pressed, nKWWinMsg::kMouseUpL, x, y, flags);
+    mBarPressed = 0; // the drop-down ended under the press
     if (!InDropDownMode() || !IsPointInWindowWindowCoordinates(x, y))
         return true;
     bool handled = false, result = true;
@@ -466,6 +485,13 @@ bool cKWWinGrid::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
     CursorHitTestResult kind = kCursorOnNothing;
     CellCoordinates cell;
     if (InDropDownMode()) {
+        // While a bar's press is held the pointer is the bar's, wherever it goes (a thumb dragged
+        // off the bar follows it), and chooses no cell.
+        if (mBarPressed != 0) {
+            cIKWWinScrollbarControl* pressed = mBarPressed == 1 ? mpVScrollBar : mpHScrollBar;
+            if (pressed != nullptr)
+                return SendToBar(pressed, nKWWinMsg::kMouseMove, x, y, flags);
+        }
         if (!IsPointInWindowWindowCoordinates(x, y))
             return true;
         bool handled = false, result = true;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "grid_world.h"
+#include "ui/controls/scroll_bar.h"
 
 namespace {
 
@@ -318,6 +319,36 @@ TEST_F(GridInput, ADropDownHandsPressesOnItsScrollBarToTheBar) {
     EXPECT_GT(row, 0) << "the bar scrolled the grid";
     EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g)) << "the capture came back";
     EXPECT_TRUE(Selection(g).empty()) << "no cell was chosen by the press";
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+}
+
+// The bar's press ends wherever the button comes up: let go over the cells or outside the grid,
+// the arrow it went down on is no longer held (a skinned arrow would stay drawn down) and the grid
+// keeps its capture for the next press.
+TEST_F(GridInput, ADropDownEndsItsBarsPressWhereverTheButtonComesUp) {
+    cKWWinGrid* g = Grid5(Grid::kFlagVScroll);
+    g->SetArea(cJNRect(0, 0, 200, 40));
+    g->Refresh();
+    ASSERT_NE(g->VerticalScrollBar(), nullptr);
+    auto* bar = dynamic_cast<cKWWinScrollbar*>(g->VerticalScrollBar()->AsIKWWin());
+    ASSERT_NE(bar, nullptr);
+    g->MakeDropDown();
+    const int32 x = bar->GetL() + bar->GetW() / 2, y = bar->GetB() - 2;
+    g->KWOnMouseMove(x, y, 0); // passing over the arrow holds nothing
+    owner->notes.clear();
+    g->KWOnMouseUpL(10, 10, 0);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:0,0"}))
+        << "a release over a cell after it is the grid's";
+    for (const cJNPoint up : {cJNPoint(10, 10), cJNPoint(250, 200)}) {
+        g->KWOnMouseDownL(x, y, 0);
+        ASSERT_NE(bar->GetPressedPart(), 0) << "the arrow is held";
+        const Cells before = Selection(g);
+        g->KWOnMouseMove(10, 30, 0); // over a cell on the way
+        EXPECT_EQ(Selection(g), before) << "a held arrow chooses no cell";
+        g->KWOnMouseUpL(up.x, up.y, 0);
+        EXPECT_EQ(bar->GetPressedPart(), 0) << "let go at " << up.x << "," << up.y;
+        EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(g));
+    }
     g->ClearFlag(Grid::kFlagDropDownMenu);
 }
 
