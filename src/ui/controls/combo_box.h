@@ -1,9 +1,9 @@
 // cKWWinCombo, the combo box: a one-line text edit (a child window) on the left, an arrow button on
 // the right, and an ordered list of strings that drops down below the combo (above it when the
-// screen's bottom edge leaves no room) as a list box run modally by the window manager. Choosing a string (from the list, or with Up and Down) puts it,
-// trimmed, into the text edit and sends the notification target a command (0xE8711255, the combo's
-// id). An editable combo lets the player type into the text edit; a read-only one drops the list
-// down when its text is clicked.
+// screen's bottom edge leaves no room) as a list box run modally by the window manager. Choosing a
+// string (from the list, or with Up and Down) puts it, trimmed, into the text edit and sends the
+// notification target a command (0xE8711255, the combo's id). An editable combo lets the player
+// type into the text edit; a read-only one drops the list down when its text is clicked.
 //
 // The selection follows the strings it names: inserting before it moves it on, removing before it
 // moves it back, and removing the selected string leaves no selection (the text edit keeps the
@@ -18,9 +18,8 @@
 
 #include "ui/base/win/kw_win.h"
 
-class cKWWinListBox;
-
 class cIKWFont;
+class cKWWinListBox;
 class cKWWinTextEdit;
 
 inline constexpr uint32 kIKWWinComboIID = 0x412ce496;
