@@ -582,7 +582,8 @@ void DirectBits(uint8 code, int32 bpp, const GShapeInfo& e, GINFO& info) {
     // A YUV stream's pixels take their alpha from its plane, which a picture of one bit of alpha
     // carries under a code of no alpha of its own.
     int32 planeBits = 0;
-    if (a == 0 && e.packing == kShapeYuvStream && e.BitmapSize() >= kShapeRecordHeaderSize + kIDECHeaderSize &&
+    if (a == 0 && e.packing == kShapeYuvStream &&
+        e.BitmapSize() >= kShapeRecordHeaderSize + kIDECHeaderSize &&
         IDEC_info(e.Bitmap() + kShapeRecordHeaderSize, nullptr, nullptr, &planeBits, nullptr, nullptr) != 0)
         a = planeBits;
     info.alphaBits = a;

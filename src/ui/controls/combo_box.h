@@ -18,9 +18,8 @@
 
 #include "ui/base/win/kw_win.h"
 
-class cKWWinListBox;
-
 class cIKWFont;
+class cKWWinListBox;
 class cKWWinTextEdit;
 
 inline constexpr uint32 kIKWWinComboIID = 0x412ce496;
