@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
@@ -59,6 +62,19 @@ protected:
         return w;
     }
     void ClearJournal() { journal.clear(); }
+    // A mouse message (at x, y of the screen) and a key message, as the canvas hands them on.
+    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0, int16 wheel = 0) {
+        cKWMessage m{kind, nKWWinMsg::Word(x), nKWWinMsg::Word(y), (uintptr_t(flags) << 16) | uint16(wheel)};
+        return manager->ProcessMouseMessage(m);
+    }
+    bool Press(uint32 key, uint32 kind = nKWWinMsg::kKeyDown, uint32 flags = 0) {
+        cKWMessage m{kind, key, flags, 1};
+        return manager->ProcessKeyboardMessage(m);
+    }
+    // Whether the journal holds the line.
+    bool Said(const std::string& line) const {
+        return std::find(journal.begin(), journal.end(), line) != journal.end();
+    }
 
     WinJournal journal; // outlives every window: they die in the destructor above it
 

@@ -20,17 +20,6 @@ using namespace nKWWinMsg;
 
 class EventOrder : public ToolkitWorld {
 protected:
-    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0) {
-        cKWMessage m{kind, Word(x), Word(y), uintptr_t(flags) << 16};
-        return manager->ProcessMouseMessage(m);
-    }
-    bool Press(uint32 key, uint32 kind = kKeyDown, uint32 flags = 0) {
-        cKWMessage m{kind, key, flags, 1};
-        return manager->ProcessKeyboardMessage(m);
-    }
-    bool Said(const std::string& line) const {
-        return std::find(journal.begin(), journal.end(), line) != journal.end();
-    }
     size_t Count(const std::string& line) const { return std::count(journal.begin(), journal.end(), line); }
 };
 

@@ -18,20 +18,7 @@ namespace {
 using namespace uitest;
 using namespace nKWWinMsg;
 
-class GoneMidway : public ToolkitWorld {
-protected:
-    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0) {
-        cKWMessage m{kind, Word(x), Word(y), uintptr_t(flags) << 16};
-        return manager->ProcessMouseMessage(m);
-    }
-    bool Press(uint32 key, uint32 kind = kKeyDown) {
-        cKWMessage m{kind, key, 0, 1};
-        return manager->ProcessKeyboardMessage(m);
-    }
-    bool Said(const std::string& line) const {
-        return std::find(journal.begin(), journal.end(), line) != journal.end();
-    }
-};
+class GoneMidway : public ToolkitWorld {};
 
 // A probe that notes every message kind above the dispatched ones (drag messages among them).
 class DragProbe : public ProbeWin {

@@ -14,7 +14,6 @@ using namespace uitest;
 
 class WinMgr : public ToolkitWorld {
 protected:
-    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
     size_t Count(const std::string& line) const { return size_t(std::count(journal.begin(), journal.end(), line)); }
 };
 

@@ -38,7 +38,6 @@ protected:
         messages->RemoveNotification(notes, 0x62ba7b42);
         messages->RemoveNotification(notes, 0x62ba7b43);
     }
-    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
     cJNAutoRefCount<ModalNotes> notes;
 };
 

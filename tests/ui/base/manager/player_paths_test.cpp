@@ -19,17 +19,6 @@ using namespace nKWWinMsg;
 class PlayerPaths : public ToolkitWorld {
 protected:
     PlayerPaths() { screen.canvas = cJNRect(0, 0, kScreenWidth, kScreenHeight); }
-    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0, int16 wheel = 0) {
-        cKWMessage m{kind, Word(x), Word(y), (uintptr_t(flags) << 16) | uint16(wheel)};
-        return manager->ProcessMouseMessage(m);
-    }
-    bool Press(uint32 key, uint32 kind = kKeyDown) {
-        cKWMessage m{kind, key, 0, 1};
-        return manager->ProcessKeyboardMessage(m);
-    }
-    bool Said(const std::string& line) const {
-        return std::find(journal.begin(), journal.end(), line) != journal.end();
-    }
 };
 
 // A probe that notes the drag messages it hears, by name.

@@ -41,17 +41,6 @@ private:
 class Toolkit : public ToolkitWorld {
 protected:
     Toolkit() { screen.canvas = cJNRect(0, 0, 64, 48); }
-    bool Route(uint32 kind, int32 x, int32 y, uint32 flags = 0, int16 wheel = 0) {
-        cKWMessage m{kind, Word(x), Word(y), (uintptr_t(flags) << 16) | uint16(wheel)};
-        return manager->ProcessMouseMessage(m);
-    }
-    bool Press(uint32 key, uint32 kind = kKeyDown) {
-        cKWMessage m{kind, key, 0, 1};
-        return manager->ProcessKeyboardMessage(m);
-    }
-    bool Said(const std::string& line) const {
-        return std::find(journal.begin(), journal.end(), line) != journal.end();
-    }
 };
 
 // Kinds the base window does not dispatch reach the filters and no handler; a filter that takes

@@ -33,7 +33,6 @@ protected:
         if (self.GetParentWin() != nullptr && self.GetParentWin() != self.GetMainWindow())
             self.SendMsg(self.GetParentWin(), nKWWinMsg::kCommand, 7, 0, 0);
     }
-    bool Said(const std::string& line) const { return std::find(journal.begin(), journal.end(), line) != journal.end(); }
     size_t Position(const std::string& line) const {
         return size_t(std::find(journal.begin(), journal.end(), line) - journal.begin());
     }
