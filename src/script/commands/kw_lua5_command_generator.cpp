@@ -37,15 +37,24 @@ struct tTableChange {
     bool done = false;
 };
 
-// Sets the command's function under its name; the change is the light userdata at 1.
-int AddFunction(lua_State* L) {
+// The change a protected call was given (the light userdata at 1), with the command table and the
+// command's name pushed; null, with nothing pushed that matters, when the table is gone.
+tTableChange* PushTableAndName(lua_State* L) {
     auto* change = static_cast<tTableChange*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     lua_pushstring(L, change->table);
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1))
-        return 0;
+        return nullptr;
     lua_pushlstring(L, change->name->Data(), change->name->Strlen());
+    return change;
+}
+
+// Sets the command's function under its name.
+int AddFunction(lua_State* L) {
+    tTableChange* change = PushTableAndName(L);
+    if (change == nullptr)
+        return 0;
     lua_pushnumber(L, change->slot);
     lua_pushlightuserdata(L, change->generator);
     lua_pushlightuserdata(L, change->thread);
@@ -59,13 +68,9 @@ int AddFunction(lua_State* L) {
 // Clears the command's name, when the field still holds this command's function: names need not
 // be unique, and it may hold a newer namesake's function by now.
 int RemoveFunction(lua_State* L) {
-    auto* change = static_cast<tTableChange*>(lua_touserdata(L, 1));
-    lua_settop(L, 0);
-    lua_pushstring(L, change->table);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (!lua_istable(L, -1))
+    tTableChange* change = PushTableAndName(L);
+    if (change == nullptr)
         return 0;
-    lua_pushlstring(L, change->name->Data(), change->name->Strlen());
     lua_pushvalue(L, -1);
     lua_rawget(L, -3);
     bool own = false;
