@@ -24,9 +24,11 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "gameui/vx9_game_window.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"
 #include "gameui/vx9_movie_player_win.h"
+#include "gameui/vx9_progress_preview.h"
 #include "gameui/vx9_progress_screen.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -502,6 +504,220 @@ TEST_F(FirstScreens, TheQuitKeyRunsItsCommandOnceFromEveryScreen) {
         EXPECT_EQ(quits.heard, 1);
         QP::spMS2->RemoveNotification(&quits, kVX9QuitGameCommand);
     }
+}
+
+// A region screen that puts a new region screen in its own place, once or more in one go, when it
+// hears the player's R key or a message posted to it (as resetting the tutorial cities does).
+class SelfReplacingRegion final : public cKWWin {
+public:
+    static constexpr uint32 kReplace = 0x7e570f02;
+    explicit SelfReplacingRegion(int times) : mTimes(times) {}
+    bool KWOnKeyDown(uint32 key, uint32) override {
+        if (key != 'R')
+            return false;
+        Replace();
+        return true;
+    }
+    bool DoMessage(cKWMessage& message) override {
+        if (message.type != kReplace)
+            return cKWWin::DoMessage(message);
+        Replace();
+        return true;
+    }
+
+private:
+    void Replace() {
+        cJNAutoRefCount<cIVX9GameWindow> game;
+        cIKWWin* parent = GetParentWin();
+        ASSERT_NE(parent, nullptr);
+        ASSERT_TRUE(parent->QueryInterface(kIVX9GameWindowIID, game.AsPPVoidParam()));
+        const int times = mTimes;
+        for (int i = 0; i < times; ++i)
+            EXPECT_TRUE(game->ShowRegionScreen());
+    }
+    int mTimes;
+};
+
+class SelfReplacingRegions final : public cIVX9ScreenMaker {
+public:
+    cIKWWin* CreateRegionScreen() override {
+        ++made;
+        auto* screen = new SelfReplacingRegion(times);
+        screen->AddRef();
+        return screen;
+    }
+    cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override {
+        view = nullptr;
+        return nullptr;
+    }
+    cIKWWin* CreateCheatCodeEntryDialog() override { return nullptr; }
+    bool ShowTimeDisplayMiniWindow() override { return false; }
+    int made = 0;
+    int times = 1;
+};
+
+// The region screen replaced by itself from inside its own key handler and its own message, once
+// and twice in one go: the last one made is the screen, holds the keyboard and hears the next key;
+// the ones before it are gone without being touched again. Asking for the splash while a screen is
+// up changes nothing.
+TEST_F(FirstScreens, AScreenReplacedFromItsOwnHandlerLeavesTheLastOneInCharge) {
+    const auto pressR = [] {
+        for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+            cKWMessage message{kind, 'R', 0, 0};
+            JN::WM()->ProcessKeyboardMessage(message);
+        }
+    };
+    const auto post = [this] {
+        JN::WM()->PostMessageToTarget(window->CurrentScreen(), SelfReplacingRegion::kReplace, 0, 0, 0);
+        Frames();
+    };
+    for (int times : {1, 2}) {
+        for (bool byKey : {true, false}) {
+            SCOPED_TRACE(std::to_string(times) + (byKey ? " by a key" : " by a message"));
+            SelfReplacingRegions maker;
+            maker.times = times;
+            Start("-AllowMultipleInstances -intro:off");
+            VX9SetScreenMaker(&maker);
+            static_cast<cVX9WinSplashScreen*>(window->CurrentScreen())->KWOnMouseDownL(5, 5, 0);
+            Frames();
+            ASSERT_EQ(maker.made, 1);
+            EXPECT_FALSE(window->CreateSplashScreen()) << "a screen is up";
+            EXPECT_FALSE(window->CreateIntroVideoScreen());
+            ASSERT_EQ(maker.made, 1);
+            for (int round = 1; round <= 2; ++round) {
+                if (byKey)
+                    pressR();
+                else
+                    post();
+                Frames();
+                EXPECT_EQ(maker.made, 1 + round * times);
+                EXPECT_TRUE(RegionIsUp());
+                EXPECT_EQ(JN::WM()->KWGetFocus(), window->CurrentScreen()) << "round " << round;
+            }
+            VX9SetScreenMaker(&regions);
+        }
+    }
+}
+
+// A cheat-code entry dialog that leaves the game and comes back while it runs, as the player
+// switching away and back does, and ends itself after a few frames.
+class DialogWhileThePlayerLeaves final : public cKWWin {
+public:
+    static constexpr uint32 kFrame = 0x7e570f03;
+    void ShowWindow() override {
+        cKWWin::ShowWindow();
+        GetWindowManager()->PostMessageToTarget(this, kFrame, 0, 0, 0);
+    }
+    bool DoMessage(cKWMessage& message) override {
+        if (message.type != kFrame)
+            return cKWWin::DoMessage(message);
+        ++frames;
+        auto* manager = dynamic_cast<cKWWinMgr*>(GetWindowManager());
+        if (frames == leaveAt)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        if (frames == backAt)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+        if (frames == 3)
+            pausedDuring = app->IsFullGamePaused();
+        if (frames < 6)
+            GetWindowManager()->PostMessageToTarget(this, kFrame, 0, 0, 0);
+        else
+            GetWindowManager()->EndModal(this, 1);
+        return true;
+    }
+    cVX9App* app = nullptr;
+    int leaveAt = 0, backAt = 0, frames = 0;
+    bool pausedDuring = false;
+};
+
+class LeavingDialogs final : public cIVX9ScreenMaker {
+public:
+    cIKWWin* CreateRegionScreen() override { return regions.CreateRegionScreen(); }
+    cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override { return regions.CreateCityScreen(view); }
+    cIKWWin* CreateCheatCodeEntryDialog() override {
+        dialog = new DialogWhileThePlayerLeaves();
+        dialog->app = app;
+        dialog->leaveAt = leaveAt;
+        dialog->backAt = backAt;
+        dialog->AddRef();
+        dialog->AddRef(); // the test's
+        return dialog;
+    }
+    bool ShowTimeDisplayMiniWindow() override { return false; }
+    RegionScreens regions;
+    cVX9App* app = nullptr;
+    int leaveAt = 0, backAt = 0;
+    DialogWhileThePlayerLeaves* dialog = nullptr;
+};
+
+// Leaving the game and coming back while a dialog runs, across its end, and across the intro
+// handing over to the splash, the progress screen and the region: the game is paused while the
+// player is away and resumed when they are back, once, and the drawing pause is given back.
+TEST_F(FirstScreens, LeavingDuringADialogOrASwitchIsUndoneOnceOnComingBack) {
+    const auto activation = [](bool active) {
+        dynamic_cast<cKWWinMgr*>(JN::WM())->OnCanvasEvent(active ? cKWWinMgr::kCanvasActivated
+                                                                 : cKWWinMgr::kCanvasDeactivated);
+    };
+    const auto drawPaused = [] {
+        nJNSysServ::tGraphicSystem gs;
+        return gs && gs->IsDrawPaused();
+    };
+    // In the dialog: away and back within it (frames 2 and 4), and away in it, back after it.
+    for (int backAt : {4, 0}) {
+        SCOPED_TRACE(backAt != 0 ? "back while the dialog runs" : "back after the dialog");
+        Start("-AllowMultipleInstances -intro:off");
+        app->EnableFullGamePauseOnAppFocusLoss(true);
+        LeavingDialogs maker;
+        maker.app = app;
+        maker.leaveAt = 2;
+        maker.backAt = backAt;
+        VX9SetScreenMaker(&maker);
+        cIKWWin* splash = window->CurrentScreen();
+        window->ProcessCommand(kVX9CheatEntryCommand);
+        ASSERT_NE(maker.dialog, nullptr);
+        EXPECT_TRUE(maker.dialog->pausedDuring) << "the game pauses while the player is away";
+        Frames();
+        if (backAt == 0) {
+            EXPECT_TRUE(app->IsFullGamePaused());
+            activation(true);
+            Frames();
+        }
+        EXPECT_FALSE(app->IsFullGamePaused());
+        EXPECT_FALSE(drawPaused());
+        EXPECT_EQ(JN::WM()->KWGetFocus(), splash) << "the keyboard goes back to the splash";
+        maker.dialog->Release();
+        VX9SetScreenMaker(&regions);
+    }
+    // Away and back posted in the same frames as the switches.
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    apptest::gMovieEnds = false;
+    Start("-AllowMultipleInstances");
+    app->EnableFullGamePauseOnAppFocusLoss(true);
+    auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+    Frames();
+    intro->Player()->KWPaint();
+    apptest::gMovieEnds = true;
+    intro->Player()->KWPaint(); // the publisher's logo ends: the edition's movie is next
+    Frames();
+    ASSERT_TRUE(intro->Player()->IsMovieOpen());
+    activation(false);
+    intro->KWOnKeyDown(27, 0); // the stop and the leaving in one frame
+    activation(true);
+    activation(false);
+    Frames();
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    EXPECT_TRUE(app->IsFullGamePaused());
+    EXPECT_TRUE(nVX9GameUI::RunProgressScreenPreview(false, 0)) << "a load while the player is away";
+    activation(true);
+    static_cast<cVX9WinSplashScreen*>(window->CurrentScreen())->KWOnMouseDownL(5, 5, 0);
+    activation(false);
+    activation(true);
+    Frames();
+    ASSERT_TRUE(RegionIsUp());
+    EXPECT_FALSE(app->IsFullGamePaused());
+    EXPECT_FALSE(drawPaused());
+    EXPECT_EQ(JN::WM()->KWGetFocus(), window->CurrentScreen());
 }
 
 } // namespace
