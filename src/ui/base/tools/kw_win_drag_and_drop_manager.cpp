@@ -151,6 +151,7 @@ bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
     if (drag == nullptr || drag->type == 0)
         return true;
     *mpDrag = *drag;
+    ++mDragSerial;
     mpDrag->pending = pending;
     if (!pending)
         AddWindow();
@@ -160,12 +161,8 @@ bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
 bool cKWWinDragAndDropManager::CancelDrag() {
     if (!mInitialised)
         return false;
-    if (IsDragging()) {
-        if (!mpDrag->pending)
-            Announce(nKWDragMsg::kCancel);
-        GiveBackSourcePBuff();
-        mpDrag->Clear();
-    }
+    if (IsDragging())
+        EndDrag(mpDrag->pending ? 0 : nKWDragMsg::kCancel);
     if (KWAmCapturing())
         KWReleaseCapture();
     return true;
@@ -174,10 +171,27 @@ bool cKWWinDragAndDropManager::CancelDrag() {
 bool cKWWinDragAndDropManager::Drop() {
     if (!mInitialised)
         return false;
-    Announce(nKWDragMsg::kDrop);
-    GiveBackSourcePBuff();
-    mpDrag->Clear();
+    EndDrag(nKWDragMsg::kDrop);
     return true;
+}
+
+// The drag's windows hear its end (`kind`, none for 0) while the record still describes it, and then
+// it is cleared. A window that ends the drag again as it hears the end (cancelling what was just
+// dropped, or cancelling it once more) changes nothing, and a drag that a window starts meanwhile
+// is the one left running.
+void cKWWinDragAndDropManager::EndDrag(uint32 kind) {
+    if (mEndingSerial == mDragSerial)
+        return;
+    GiveBackSourcePBuff();
+    const uint32 serial = mDragSerial;
+    if (kind != 0) {
+        const uint32 outer = mEndingSerial;
+        mEndingSerial = serial;
+        Announce(kind);
+        mEndingSerial = outer;
+    }
+    if (mDragSerial == serial && mpDrag != nullptr)
+        mpDrag->Clear();
 }
 
 void cKWWinDragAndDropManager::GiveBackSourcePBuff() {
