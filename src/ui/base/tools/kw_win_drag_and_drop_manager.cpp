@@ -205,7 +205,13 @@ void cKWWinDragAndDropManager::Announce(uint32 kind) {
     // The record may change while the messages go out: they carry a pointer to the manager's own.
     cIKWWin* targets[2] = {mpDrag->destination, mpDrag->source};
     cJNAutoRefCount<cIKWWin> held[2] = {targets[0], targets[1]};
+    const uint32 serial = mDragSerial;
+    const bool end = kind == nKWDragMsg::kDrop || kind == nKWDragMsg::kCancel;
     for (cIKWWin* target : targets) {
+        // A drag that the first window ended (or replaced) as it heard of it is over: the second
+        // hears of its end instead. Its end itself goes to both.
+        if (!end && !StillDragging(serial))
+            break;
         if (target == nullptr || !IsWindowValid(target))
             continue;
         // A window destroyed during the drag is still held by it, but it left the tree: it hears
@@ -365,15 +371,23 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
          p != nullptr && mpDrag->destination == nullptr; p = p->GetParentWin())
         p->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, this);
     cIKWWin* now = mpDrag->destination;
+    // A window may end the drag, or start another, as it hears of the move: nothing more is then
+    // announced for this one, and the ended drag keeps no destination.
+    const uint32 serial = mDragSerial;
     if (old != nullptr && old != now) {
         // The leave message goes to the window left, whatever the destination is now.
         cJNAutoRefCount<cIKWWin> current(now);
         JNHoldInSlot(mpDrag->destination, old);
         Announce(nKWDragMsg::kLeave);
+        if (!StillDragging(serial))
+            return true;
         JNHoldInSlot(mpDrag->destination, current.get());
     }
-    if (now != old && now != nullptr)
+    if (now != old && now != nullptr) {
         Announce(nKWDragMsg::kEnter);
+        if (!StillDragging(serial))
+            return true;
+    }
     if (mpDrag->source != nullptr)
         Announce(nKWDragMsg::kMove);
     return true;

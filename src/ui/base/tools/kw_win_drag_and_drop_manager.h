@@ -125,6 +125,8 @@ public:
 private:
     void Announce(uint32 kind);
     void EndDrag(uint32 kind);
+    // The drag counted `serial` is still the one running.
+    bool StillDragging(uint32 serial) { return IsDragging() && mDragSerial == serial; }
     void GiveBackSourcePBuff();
     void AddWindow();
     void CaptureDragImage();

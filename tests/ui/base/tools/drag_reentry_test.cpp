@@ -24,9 +24,11 @@ public:
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
     bool DoMessage(cIKWWin*, cKWMessage& m) override {
-        const char* what = m.type == nKWDragMsg::kCancel ? "cancel"
-                           : m.type == nKWDragMsg::kDrop ? "drop"
-                                                         : nullptr;
+        const char* what = m.type == nKWDragMsg::kCancel  ? "cancel"
+                           : m.type == nKWDragMsg::kDrop  ? "drop"
+                           : m.type == nKWDragMsg::kEnter ? "enter"
+                           : m.type == nKWDragMsg::kLeave ? "leave"
+                                                          : nullptr;
         if (what == nullptr)
             return false;
         mHeard.push_back(mName + " " + what);
@@ -142,6 +144,26 @@ TEST_F(DragReentry, ADragStartedAsTheLastOneEndsKeepsRunning) {
         drags->CancelDrag();
         manager->Plot();
     }
+}
+
+// A window that cancels the drag as the pointer leaves it: the source hears of the cancel instead
+// of the leave, nothing more is announced for that drag, and the cancelled drag holds no window.
+TEST_F(DragReentry, ADragCancelledAsThePointerLeavesAWindowAnnouncesNothingMore) {
+    ProbeWin* next = Add("next", {0, 30, 15, 48});
+    next->SetFlag(cIKWWin::kWinFlagAcceptFocus, true);
+    cJNAutoRefCount<DragEndEar> nextEar(new DragEndEar(heard, "next"));
+    next->AddMessageFilter(nextEar);
+    StartVisible();
+    targetEar->onDrag = [&](cKWMessage& m) {
+        if (m.type == nKWDragMsg::kLeave)
+            drags->CancelDrag();
+    };
+    Route(kMouseMove, 5, 40); // from the target over the next window
+    targetEar->onDrag = nullptr;
+    EXPECT_EQ(heard, (std::vector<std::string>{"target leave", "target cancel", "source cancel"}));
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_EQ(drags->GetDragData()->destination, nullptr);
+    manager->Plot();
 }
 
 } // namespace
