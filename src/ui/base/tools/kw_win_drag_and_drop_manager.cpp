@@ -151,6 +151,7 @@ bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
     if (drag == nullptr || drag->type == 0)
         return true;
     *mpDrag = *drag;
+    ++mDragSerial;
     mpDrag->pending = pending;
     if (!pending)
         AddWindow();
@@ -160,12 +161,8 @@ bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
 bool cKWWinDragAndDropManager::CancelDrag() {
     if (!mInitialised)
         return false;
-    if (IsDragging()) {
-        if (!mpDrag->pending)
-            Announce(nKWDragMsg::kCancel);
-        GiveBackSourcePBuff();
-        mpDrag->Clear();
-    }
+    if (IsDragging())
+        EndDrag(mpDrag->pending ? 0 : nKWDragMsg::kCancel);
     if (KWAmCapturing())
         KWReleaseCapture();
     return true;
@@ -174,10 +171,27 @@ bool cKWWinDragAndDropManager::CancelDrag() {
 bool cKWWinDragAndDropManager::Drop() {
     if (!mInitialised)
         return false;
-    Announce(nKWDragMsg::kDrop);
-    GiveBackSourcePBuff();
-    mpDrag->Clear();
+    EndDrag(nKWDragMsg::kDrop);
     return true;
+}
+
+// The drag's windows hear its end (`kind`, none for 0) while the record still describes it, and then
+// it is cleared. A window that ends the drag again as it hears the end (cancelling what was just
+// dropped, or cancelling it once more) changes nothing, and a drag that a window starts meanwhile
+// is the one left running.
+void cKWWinDragAndDropManager::EndDrag(uint32 kind) {
+    if (mEndingSerial == mDragSerial)
+        return;
+    GiveBackSourcePBuff();
+    const uint32 serial = mDragSerial;
+    if (kind != 0) {
+        const uint32 outer = mEndingSerial;
+        mEndingSerial = serial;
+        Announce(kind);
+        mEndingSerial = outer;
+    }
+    if (mDragSerial == serial && mpDrag != nullptr)
+        mpDrag->Clear();
 }
 
 void cKWWinDragAndDropManager::GiveBackSourcePBuff() {
@@ -191,7 +205,13 @@ void cKWWinDragAndDropManager::Announce(uint32 kind) {
     // The record may change while the messages go out: they carry a pointer to the manager's own.
     cIKWWin* targets[2] = {mpDrag->destination, mpDrag->source};
     cJNAutoRefCount<cIKWWin> held[2] = {targets[0], targets[1]};
+    const uint32 serial = mDragSerial;
+    const bool end = kind == nKWDragMsg::kDrop || kind == nKWDragMsg::kCancel;
     for (cIKWWin* target : targets) {
+        // A drag that the first window ended (or replaced) as it heard of it is over: the second
+        // hears of its end instead. Its end itself goes to both.
+        if (!end && !StillDragging(serial))
+            break;
         if (target == nullptr || !IsWindowValid(target))
             continue;
         // A window destroyed during the drag is still held by it, but it left the tree: it hears
@@ -351,15 +371,23 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
          p != nullptr && mpDrag->destination == nullptr; p = p->GetParentWin())
         p->EnumChildren(kIKWWinIID, &SetDestWinForDragAndDropManager, this);
     cIKWWin* now = mpDrag->destination;
+    // A window may end the drag, or start another, as it hears of the move: nothing more is then
+    // announced for this one, and the ended drag keeps no destination.
+    const uint32 serial = mDragSerial;
     if (old != nullptr && old != now) {
         // The leave message goes to the window left, whatever the destination is now.
         cJNAutoRefCount<cIKWWin> current(now);
         JNHoldInSlot(mpDrag->destination, old);
         Announce(nKWDragMsg::kLeave);
+        if (!StillDragging(serial))
+            return true;
         JNHoldInSlot(mpDrag->destination, current.get());
     }
-    if (now != old && now != nullptr)
+    if (now != old && now != nullptr) {
         Announce(nKWDragMsg::kEnter);
+        if (!StillDragging(serial))
+            return true;
+    }
     if (mpDrag->source != nullptr)
         Announce(nKWDragMsg::kMove);
     return true;

@@ -124,6 +124,9 @@ public:
 
 private:
     void Announce(uint32 kind);
+    void EndDrag(uint32 kind);
+    // The drag counted `serial` is still the one running.
+    bool StillDragging(uint32 serial) { return IsDragging() && mDragSerial == serial; }
     void GiveBackSourcePBuff();
     void AddWindow();
     void CaptureDragImage();
@@ -134,6 +137,9 @@ private:
     // The source's private-buffer flag is set for the drag's picture and not yet put back.
     bool mSourcePBuffLent = false;
     DragData* mpDrag = nullptr;
+    // Counts the drags started; the drag whose end is being announced, 0 while none is.
+    uint32 mDragSerial = 1;
+    uint32 mEndingSerial = 0;
     std::vector<cIKWWin*> mProxies;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/base/tools/kw_win_utils.h"
 
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -35,8 +36,12 @@ bool SetWindowVisible(cIKWWin* window, uint32 id, bool visible, bool invalidate)
     if (found == nullptr)
         return false;
     if (found->GetFlag(cIKWWin::kWinFlagVisible) != visible) {
+        // Hiding takes the focus and the capture away, and a window may close itself on that:
+        // it is held for the change, and a window that went is not invalidated.
+        cJNAutoRefCount<cIKWWin> held(found);
         found->SetFlag(cIKWWin::kWinFlagVisible, visible);
-        if (invalidate)
+        nJNSysServ::tWinMgr manager;
+        if (invalidate && (!manager || manager->IsWindowValid(found)))
             found->InvalidateSelfAndParents();
     }
     return true;

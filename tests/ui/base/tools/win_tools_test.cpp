@@ -139,6 +139,31 @@ TEST_F(WinTools, UtilitiesWorkOnADetachedWindowAndOnAPanelBeingDestroyed) {
     EXPECT_FALSE(nsKWWinUtils::SetWindowVisible(Main(), 11, true, true)) << "gone from the tree";
 }
 
+// A field that closes itself as it loses the focus, hidden or disabled through the utilities by id:
+// the call answers and nothing touches the field after it went.
+TEST_F(WinTools, AWindowThatClosesAsTheUtilitiesHideOrDisableItEndsTheCallCleanly) {
+    for (int how = 0; how < 3; ++how) {
+        ProbeWin* panel = Add("panel", {0, 0, 40, 40}, nullptr, 20);
+        ProbeWin* field = Add("field", {0, 0, 10, 10}, panel, 21);
+        manager->KWSetFocus(field);
+        field->onMessage = [&](ProbeWin& self) {
+            if (journal.back().rfind("field blur", 0) == 0)
+                manager->DestroyWindow(&self);
+        };
+        ClearJournal();
+        if (how == 0)
+            EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(Main(), 21, false, true));
+        else if (how == 1)
+            EXPECT_TRUE(nsKWWinUtils::SetWindowVisible(Main(), 21, false, false));
+        else
+            EXPECT_TRUE(nsKWWinUtils::SetWindowEnabled(Main(), 21, false));
+        EXPECT_TRUE(Said("field dies")) << how;
+        EXPECT_FALSE(nsKWWinUtils::GetWindowVisible(Main(), 21)) << how;
+        manager->Plot();
+        manager->DestroyWindow(panel);
+    }
+}
+
 class DragAndDrop : public ToolkitWorld {
 protected:
     DragAndDrop() {

@@ -1,0 +1,169 @@
+// Drag windows that answer the drag's own messages by ending or restarting the drag: every drag
+// message is heard once, a drop is never followed by a cancel of the same drag, and a drag started
+// from a handler is the one left running.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "framework/object/auto_ref_count.h"
+#include "ui/base/tools/kw_win_drag_and_drop_manager.h"
+#include "ui/fakes/toolkit_world.h"
+#include "util/data/jn_variant.h"
+
+namespace {
+
+using namespace uitest;
+using namespace nKWWinMsg;
+
+// Notes the drag messages a window hears and runs a hook on each.
+class DragEndEar : public cIKWWinMessageFilter, public cJNRefCount {
+public:
+    DragEndEar(std::vector<std::string>& heard, std::string name) : mHeard(heard), mName(std::move(name)) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage& m) override {
+        const char* what = m.type == nKWDragMsg::kCancel  ? "cancel"
+                           : m.type == nKWDragMsg::kDrop  ? "drop"
+                           : m.type == nKWDragMsg::kEnter ? "enter"
+                           : m.type == nKWDragMsg::kLeave ? "leave"
+                                                          : nullptr;
+        if (what == nullptr)
+            return false;
+        mHeard.push_back(mName + " " + what);
+        if (mHeard.size() > 20)
+            return false; // a loop: the test fails on the count, not on the stack
+        if (onDrag)
+            onDrag(m);
+        return false;
+    }
+    std::function<void(cKWMessage&)> onDrag;
+
+private:
+    std::vector<std::string>& mHeard;
+    std::string mName;
+};
+
+class DragReentry : public ToolkitWorld {
+protected:
+    DragReentry() {
+        screen.canvas = cJNRect(0, 0, 64, 48);
+        drags = new cKWWinDragAndDropManager;
+        drags->Init();
+        source = Add("source", {0, 0, 10, 10});
+        target = Add("target", {20, 0, 60, 40});
+        target->SetFlag(cIKWWin::kWinFlagAcceptFocus, true);
+        sourceEar = new DragEndEar(heard, "source");
+        targetEar = new DragEndEar(heard, "target");
+        source->AddMessageFilter(sourceEar);
+        target->AddMessageFilter(targetEar);
+    }
+    ~DragReentry() override { drags->Shutdown(); }
+
+    void StartVisible(uint32 type = 0x1234) {
+        cIKWWinDragAndDropManager::DragData d;
+        cJNVariant value;
+        drags->CreateDragData(&d, type, value, source, nKWDragMsg::kLeftButton, 2, 2, nullptr, nullptr);
+        ASSERT_TRUE(drags->StartDrag(&d, false));
+        drags->KWSetCapture();
+        Route(kMouseMove, 40, 20); // over the target
+        ASSERT_EQ(drags->GetDragData()->destination, target);
+        heard.clear();
+    }
+
+    cJNAutoRefCount<cKWWinDragAndDropManager> drags;
+    ProbeWin* source;
+    ProbeWin* target;
+    std::vector<std::string> heard;
+    cJNAutoRefCount<DragEndEar> sourceEar;
+    cJNAutoRefCount<DragEndEar> targetEar;
+};
+
+// A window that makes sure the drag is over when it hears it end (cancelling it, or dropping it)
+// ends it once: each window hears the end once.
+TEST_F(DragReentry, AHandlerThatEndsTheDragAgainAsItEndsHearsTheEndOnce) {
+    struct Case {
+        const char* name;
+        bool drop; // the player drops, else presses Escape
+        std::function<void(cKWWinDragAndDropManager&)> again; // what the target does at the end
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"cancel, cancelled again", false, [](cKWWinDragAndDropManager& d) { d.CancelDrag(); },
+         {"target cancel", "source cancel"}},
+        {"cancel, dropped", false, [](cKWWinDragAndDropManager& d) { d.Drop(); },
+         {"target cancel", "source cancel"}},
+        {"drop, cancelled", true, [](cKWWinDragAndDropManager& d) { d.CancelDrag(); },
+         {"target drop", "source drop"}},
+        {"drop, dropped again", true, [](cKWWinDragAndDropManager& d) { d.Drop(); },
+         {"target drop", "source drop"}},
+    };
+    for (const Case& c : cases) {
+        StartVisible();
+        targetEar->onDrag = [&](cKWMessage&) { c.again(*drags); };
+        if (c.drop) {
+            Route(kMouseUpL, 40, 20);
+        } else {
+            manager->KWSetFocus(drags);
+            Press(0x1B);
+        }
+        targetEar->onDrag = nullptr;
+        EXPECT_EQ(heard, c.heard) << c.name;
+        EXPECT_FALSE(drags->IsDragging()) << c.name;
+        manager->Plot(); // the drag window leaves the screen
+    }
+}
+
+// A drag started by the target as it hears a drop (picking the item up again) is the one running
+// afterwards: the drop that ran before it does not wipe it out.
+TEST_F(DragReentry, ADragStartedAsTheLastOneEndsKeepsRunning) {
+    for (bool drop : {true, false}) {
+        StartVisible();
+        bool started = false;
+        targetEar->onDrag = [&](cKWMessage&) {
+            if (std::exchange(started, true))
+                return;
+            cIKWWinDragAndDropManager::DragData again;
+            cJNVariant value;
+            drags->CreateDragData(&again, 0x5678, value, target, nKWDragMsg::kLeftButton, 1, 1, nullptr,
+                                  nullptr);
+            drags->StartDrag(&again, true);
+        };
+        if (drop) {
+            Route(kMouseUpL, 40, 20);
+        } else {
+            manager->KWSetFocus(drags);
+            Press(0x1B);
+        }
+        targetEar->onDrag = nullptr;
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(drags->IsDragging()) << (drop ? "drop" : "cancel");
+        EXPECT_EQ(drags->GetDragData()->type, 0x5678u);
+        EXPECT_EQ(drags->GetDragData()->source, target);
+        drags->CancelDrag();
+        manager->Plot();
+    }
+}
+
+// A window that cancels the drag as the pointer leaves it: the source hears of the cancel instead
+// of the leave, nothing more is announced for that drag, and the cancelled drag holds no window.
+TEST_F(DragReentry, ADragCancelledAsThePointerLeavesAWindowAnnouncesNothingMore) {
+    ProbeWin* next = Add("next", {0, 30, 15, 48});
+    next->SetFlag(cIKWWin::kWinFlagAcceptFocus, true);
+    cJNAutoRefCount<DragEndEar> nextEar(new DragEndEar(heard, "next"));
+    next->AddMessageFilter(nextEar);
+    StartVisible();
+    targetEar->onDrag = [&](cKWMessage& m) {
+        if (m.type == nKWDragMsg::kLeave)
+            drags->CancelDrag();
+    };
+    Route(kMouseMove, 5, 40); // from the target over the next window
+    targetEar->onDrag = nullptr;
+    EXPECT_EQ(heard, (std::vector<std::string>{"target leave", "target cancel", "source cancel"}));
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_EQ(drags->GetDragData()->destination, nullptr);
+    manager->Plot();
+}
+
+} // namespace
