@@ -13,6 +13,12 @@
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar_interfaces.h"
 
+cVXExemplarPropertyHolder::cVXExemplarPropertyHolder(const cVXExemplarPropertyHolder& other)
+    : cVXPropertyHolder(other), cIVXExemplarPropertyHolder(), mDefault(other.mDefault) {
+    if (mDefault)
+        mDefault->AddRef();
+}
+
 cVXExemplarPropertyHolder::~cVXExemplarPropertyHolder() {
     if (mDefault)
         mDefault->Release();

@@ -25,6 +25,10 @@ protected:
 class cVXExemplarPropertyHolder : public cVXPropertyHolder, public cIVXExemplarPropertyHolder {
 public:
     cVXExemplarPropertyHolder() = default;
+    // Shares the other holder's own properties and its default exemplar, each with a reference of
+    // its own.
+    cVXExemplarPropertyHolder(const cVXExemplarPropertyHolder& other);
+    cVXExemplarPropertyHolder& operator=(const cVXExemplarPropertyHolder&) = delete;
     ~cVXExemplarPropertyHolder() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

@@ -194,3 +194,43 @@ TEST_F(ExemplarAncestry, EveryTypedAdderOfAnInheritedIdMakesAnOwnOverride) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExemplarAncestry, AMissingParentAtAnyLevelFailsTheLoadUntilItIsStored) {
+    // exemplar 1 -> cohort 2 -> cohort 3 -> cohort 4, each record stored in turn; with a level
+    // missing the exemplar does not load, and once every level is there it answers the top's
+    // property through the shared resource manager, whatever failed loads came before.
+    auto top = NewCohort(CohortKey(4));
+    top->AddProperty(0x44, 44u, false);
+    auto mid = NewCohort(CohortKey(3));
+    mid->SetParent(top.get(), false);
+    auto low = NewCohort(CohortKey(2));
+    low->SetParent(mid.get(), false);
+    auto e = NewExemplar(ExemplarKey(1));
+    e->SetCohort(low.get(), false);
+    const std::vector<std::pair<Key, std::vector<uint8>>> records{
+        {ExemplarKey(1), Bytes(*e)}, {CohortKey(2), Bytes(*low)}, {CohortKey(3), Bytes(*mid)},
+        {CohortKey(4), Bytes(*top, true)}};
+    auto shared = [&](const Key& key) {
+        cJNAutoRefCount<cIVXResExemplar> out;
+        rm->GetResource(key, kIVXResExemplarIID, out.AsPPVoidParam(), 0, nullptr);
+        return out;
+    };
+    for (size_t stored = 1; stored < records.size(); ++stored) {
+        Store(records[stored - 1].first, records[stored - 1].second);
+        SCOPED_TRACE(stored);
+        EXPECT_FALSE(shared(ExemplarKey(1)));
+        EXPECT_FALSE(LoadExemplar(ExemplarKey(1)));
+    }
+    Store(records.back().first, records.back().second);
+    for (auto loaded : {shared(ExemplarKey(1)), LoadExemplar(ExemplarKey(1))}) {
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(U32Of(*loaded->AsIVXPropertyHolder(), 0x44), 44u);
+        ASSERT_TRUE(loaded->GetCohort());
+        ASSERT_TRUE(loaded->GetCohort()->GetParent());
+        EXPECT_TRUE(loaded->GetCohort()->GetParent()->GetParent());
+    }
+}
+
+} // namespace

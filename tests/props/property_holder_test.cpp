@@ -348,3 +348,28 @@ TEST_F(ResProperty, FetchesItsResourceWhenFirstAskedAndTakesOnlyResources) {
 }
 
 } // namespace
+
+TEST_F(ExemplarHolder, ACopyHoldsTheDefaultExemplarOfItsOwn) {
+    // A copy of an exemplar-backed holder shares the own properties and the default exemplar; each
+    // holder keeps its own reference, so either may go first and the other still reads through.
+    auto exemplar = NewExemplar(ExemplarKey(1));
+    exemplar->AddProperty(0x30, 30u, false);
+    const uint32 before = exemplar->AddRef() - 1;
+    exemplar->Release();
+    auto* original = new cVXExemplarPropertyHolder;
+    original->AddRef();
+    original->SetDefaultExemplar(exemplar.get());
+    original->AddProperty(0x20, 20u, false);
+    auto* copy = new cVXExemplarPropertyHolder(*original);
+    copy->AddRef();
+    EXPECT_EQ(copy->GetDefaultExemplar(), exemplar.get());
+    EXPECT_EQ(copy->GetProperty(0x20), original->GetProperty(0x20)) << "own properties are shared";
+    original->Release();
+    EXPECT_EQ(U32Of(*copy, 0x20), 20u);
+    EXPECT_EQ(U32Of(*copy, 0x30), 30u);
+    copy->SetDefaultExemplar(nullptr);
+    EXPECT_EQ(U32Of(*copy, 0x30), 0xDEADBEEFu);
+    EXPECT_EQ(copy->Release(), 0u);
+    EXPECT_EQ(exemplar->AddRef() - 1, before) << "every reference taken was given back";
+    exemplar->Release();
+}

@@ -238,6 +238,14 @@ void cVX9RuleParser::SetRenderProperties(cIVX9RenderProperties* properties) {
     mGivenRenderProperties = properties;
 }
 
+bool cVX9RuleParser::Shutdown() {
+    mRuleBlock = nullptr;
+    mOpenRules.clear();
+    mRuleDepth = 0;
+    mCurrentGroup = -1;
+    return cCommandParser::Shutdown();
+}
+
 void cVX9RuleParser::ParseBegin() {
     cCommandParser::ParseBegin();
     cIVX9RenderProperties* properties = mGivenRenderProperties ? mGivenRenderProperties : QP::spRenderProperties;

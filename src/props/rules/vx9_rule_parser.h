@@ -42,6 +42,9 @@ public:
     ~cVX9RuleParser() override;
 
     void RegisterCommands() override;
+    // Forgets the "rule" command and the open rule and option-group blocks, then base Shutdown,
+    // which deletes the commands and empties the block stack.
+    bool Shutdown() override;
     // Base ParseBegin, then takes the render properties and empties the rules and option groups.
     void ParseBegin() override;
     // Releases the render properties, then base ParseEnd.
@@ -91,7 +94,8 @@ public:
     void AddOptionToSet(cVX9PropertySet& set, const cJNString& name, const cJNString& value);
 
 private:
-    nVXRes::cBlockCommand* mRuleBlock = nullptr; // the "rule" command, owned by the parser
+    // The "rule" command, owned by the parser's command list; null after Shutdown deleted it.
+    nVXRes::cBlockCommand* mRuleBlock = nullptr;
     uint32 mRuleDepth = 0;
     std::vector<cVX9ConfigRule> mRules;
     std::vector<uint32> mOpenRules;

@@ -144,3 +144,19 @@ TEST(RuleParserWithoutRenderProperties, EveryPropertyIsUnknown) {
     EXPECT_EQ(rulestest::Run(*parser, {"rule", "property shadows on"}), "Unknown render property");
     parser->ParseEnd();
 }
+
+TEST_F(RuleParserTest, LinesAfterShutdownAreRefusedUntilInitAgain) {
+    // Shutdown deletes the commands; a rule line that then fails to parse must not open a block
+    // through the deleted "rule" command, and Init brings the commands back.
+    parser->Shutdown();
+    for (const char* line : {"rule 'unclosed", "rule fast", "end"})
+        EXPECT_NE(Run({line}), "") << line;
+    EXPECT_TRUE(Rules().empty());
+    parser->Init();
+    parser->ParseBegin();
+    EXPECT_EQ(Run({"rule 'unclosed"}), "Missing end quote");
+    EXPECT_EQ(Run({"end", "rule fast", "has DXT", "end"}), "");
+    ASSERT_EQ(Rules().size(), 2u);
+    EXPECT_TRUE(Rules()[0].broken);
+    EXPECT_EQ(Rules()[1].name.str(), "fast");
+}
