@@ -384,10 +384,13 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
         if (lua_isfunction(mpLua, -1)) {
             lua_insert(mpLua, -2);
             const int32 saved = mAlertStatus;
+            const bool savedAlerting = mAlertingFailure;
             mAlertStatus = status;
+            mAlertingFailure = true;
             if (lua_pcall(mpLua, 1, 0, 0) != 0)
                 lua_pop(mpLua, 1);
             mAlertStatus = saved;
+            mAlertingFailure = savedAlerting;
         } else {
             lua_pop(mpLua, 2);
         }
@@ -628,13 +631,20 @@ int cKWLua5Thread::AlertLuaExtension(lua_State* L) {
     if (wrapper == nullptr || wrapper->GetLua() == nullptr)
         return 0;
     tLua5ErrorReporter reporter = wrapper->GetLua()->GetErrorReporter();
-    if (reporter == nullptr || !lua_isstring(L, -1))
+    if (reporter == nullptr)
         return 0;
-    // Wrappers of this family carry the status of the failure that raised the alert.
-    int32 status = kLua5StatusRunTime;
-    if (auto* own = dynamic_cast<cKWLua5Thread*>(wrapper))
-        status = own->AlertStatus();
-    reporter(wrapper, status, lua_tostring(L, -1));
+    // Wrappers of this family carry the status of the failure that raised the alert. A chunk that
+    // failed with an error object that is not text (error(), error({...})) is still reported, so
+    // that a script that did not run never goes unmentioned; other calls with such a value say
+    // nothing.
+    auto* own = dynamic_cast<cKWLua5Thread*>(wrapper);
+    const bool failure = own != nullptr && own->AlertingFailure();
+    if (!lua_isstring(L, -1)) {
+        if (failure)
+            reporter(wrapper, own->AlertStatus(), "(error object is not a string)");
+        return 0;
+    }
+    reporter(wrapper, own != nullptr ? own->AlertStatus() : kLua5StatusRunTime, lua_tostring(L, -1));
     return 0;
 }
 

@@ -128,6 +128,8 @@ public:
     // The status the "_ALERT" handler reports with: a failed DoString hands its own status over
     // for the duration of the alert, so that a syntax error is reported as one.
     int32 AlertStatus() const { return mAlertStatus; }
+    // Whether the "_ALERT" handler is being handed the failure of a DoString, DoBuffer or DoFile.
+    bool AlertingFailure() const { return mAlertingFailure; }
 
     // The "_ALERT" handler.
     static int AlertLuaExtension(lua_State* L);
@@ -162,6 +164,7 @@ private:
     cIKWLua5* mpState = nullptr;
     void* mpUserContext = nullptr;
     int32 mAlertStatus = kLua5StatusRunTime;
+    bool mAlertingFailure = false;
 };
 
 // The "_ALERT" handler as a free function, for the registration.

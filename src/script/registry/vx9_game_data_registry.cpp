@@ -124,7 +124,7 @@ uint32 cVX9GameDataRegistry::AddChildEntry(cIKWUnknown* object, const char* name
     if (const uint32 known = GetEntryID(object))
         return known;
     cEntry* parentEntry = Find(parent);
-    if (parentEntry == nullptr || !parentEntry->isNode)
+    if (parentEntry == nullptr || !parentEntry->isNode || parentEntry->removing)
         return 0;
     auto entry = std::make_unique<cEntry>();
     entry->isNode = true;
@@ -144,7 +144,7 @@ uint32 cVX9GameDataRegistry::AddChildEntry(cIKWUnknown* object, const char* name
 
 uint32 cVX9GameDataRegistry::AddValue(void* data, const char* name, tGameDataExchange exchange, tGameDataCall call,
                                       uint32 parent, int32 flags, void* context) {
-    if ((data != nullptr && mValueIndex.count(data) != 0) || !IsNodeEntry(parent))
+    if ((data != nullptr && mValueIndex.count(data) != 0) || !IsNodeEntry(parent) || Find(parent)->removing)
         return 0;
     auto entry = std::make_unique<cEntry>();
     entry->exchange = exchange;
@@ -271,6 +271,10 @@ bool cVX9GameDataRegistry::Remove(uint32 id) {
         return false;
     std::vector<uint32> doomed;
     CollectPostOrder(id, doomed);
+    // A listener told of a removal may add entries; under a node that is going they would be
+    // destroyed with it unannounced and stay in the indexes, so they are refused.
+    for (uint32 each : doomed)
+        Find(each)->removing = true;
     for (uint32 each : doomed) {
         Notify(kEntryRemoved, each);
         cEntry* entry = Find(each);

@@ -142,6 +142,7 @@ private:
         uint32 parent = 0;
         void* context = nullptr;
         int32 flags = 0;
+        bool removing = false;          // in a subtree whose removal is under way
     };
 
     cEntry* Find(uint32 id);

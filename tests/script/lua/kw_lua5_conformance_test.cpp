@@ -135,6 +135,24 @@ TEST_F(Lua5ConformanceTest, DoStringReportsThroughAlertWithItsOwnStatus) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// A chunk that fails with an error object that is not text is reported all the same: a script
+// that stops at error() or error({...}) must not fail without a word. An "_ALERT" call of a
+// script's own with such a value says nothing.
+TEST_F(Lua5ConformanceTest, ChunksFailingWithErrorObjectsThatAreNotTextAreReported) {
+    for (const char* text : {"error()", "error({code = 1})", "error(true)", "error(print)",
+                             "error(setmetatable({}, {__tostring = function() error('again') end}))"}) {
+        Reports().clear();
+        EXPECT_EQ(Run(text), kLua5StatusRunTime) << text;
+        ASSERT_EQ(Reports().size(), 1u) << text;
+        EXPECT_EQ(Reports()[0].status, kLua5StatusRunTime) << text;
+        EXPECT_EQ(Reports()[0].threadId, 0) << text;
+        EXPECT_FALSE(Reports()[0].message.empty()) << text;
+    }
+    Reports().clear();
+    EXPECT_EQ(Run("_ALERT(nil) _ALERT({})"), kLua5StatusOK);
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(Lua5ConformanceTest, ProtectedCallsReportWithATraceback) {
     EXPECT_EQ(Eval("_TRACEBACK == debug.traceback"), "true");
     ASSERT_EQ(Run("function fails() error('deep') end"), kLua5StatusOK);

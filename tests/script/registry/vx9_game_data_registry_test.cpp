@@ -311,3 +311,72 @@ TEST_F(GameDataRegistryTest, HelpersRegisterNodesByIdentityAndTypedFields) {
 }
 
 } // namespace
+
+namespace {
+
+// Told that an entry under `doomed` is going, adds a value and a node under that same node, the
+// way an owner that republishes its data on a change would.
+class Republisher : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type == cIVX9GameDataRegistry::kEntryAdded)
+            ++live;
+        if (type != cIVX9GameDataRegistry::kEntryRemoved)
+            return;
+        --live;
+        if (id != trigger)
+            return;
+        addedValue = registry->AddChildEntry(data, "late", &ReadFunds, doomed, 0, nullptr);
+        addedNode = registry->AddChildEntry(object, "lateNode", doomed, 0, nullptr);
+    }
+    uint32 doomed = 0;
+    uint32 trigger = 0;
+    void* data = nullptr;
+    cIKWUnknown* object = nullptr;
+    uint32 addedValue = 0;
+    uint32 addedNode = 0;
+    int live = 0; // entries told as added and not yet as removed
+};
+
+} // namespace
+
+TEST_F(GameDataRegistryTest, EntriesAddedUnderANodeBeingRemovedDoNotOutliveIt) {
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* owner = NewObject();
+    cIKWUnknown* late = NewObject();
+    const uint32 node = registry->AddChildEntry(owner, "owner", root, 0, nullptr);
+    const uint32 child = registry->AddChildEntry(&game.funds, "funds", &ReadFunds, node, 0, nullptr);
+    auto* listener = new Republisher;
+    listener->AddRef();
+    listener->doomed = node;
+    listener->trigger = child;
+    listener->data = &game.population;
+    listener->object = late;
+    registry->AddNotificationTarget(listener);
+
+    EXPECT_TRUE(registry->RemoveChildEntry(owner));
+    EXPECT_FALSE(registry->IsValidEntry(node));
+    // Whatever the registry made of the late additions, it holds no entry that its listeners were
+    // told of and never told gone, and no id it answers names a dead entry.
+    EXPECT_EQ(listener->live, 1); // the root
+    for (uint32 id : {listener->addedValue, listener->addedNode})
+        EXPECT_TRUE(id == 0 || registry->IsValidEntry(id)) << id;
+    const uint32 nodeId = registry->GetEntryID(late);
+    EXPECT_TRUE(nodeId == 0 || registry->IsValidEntry(nodeId));
+    const uint32 valueId = registry->GetEntryID(static_cast<void*>(&game.population));
+    EXPECT_TRUE(valueId == 0 || registry->IsValidEntry(valueId));
+
+    // The data and the object can be published again, and are.
+    const uint32 again = registry->AddChildEntry(&game.population, "population", &ReadFunds, root, 0, nullptr);
+    EXPECT_NE(again, 0u);
+    EXPECT_TRUE(registry->IsValidEntry(again));
+    const uint32 againNode = registry->AddChildEntry(late, "late", root, 0, nullptr);
+    EXPECT_NE(againNode, 0u);
+    EXPECT_TRUE(registry->IsNodeEntry(againNode));
+    registry->RemoveNotificationTarget(listener);
+    listener->Release();
+}
