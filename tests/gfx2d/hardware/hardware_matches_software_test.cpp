@@ -415,6 +415,27 @@ TEST_F(HardwareMatchesSoftware, ShapesBrokenIntoTriangles) {
         c.SetBltTiling(cJNRect(4, 2, 13, 9));
         c.FillEllipse(28, 4, 70, 44);
     }, 0, true);
+    Compare("image-shapes-clipped", [&](cKWDrawContext& c) {
+        c.Clip(cJNRect(6, 4, 58, 41));
+        c.Offset(cJNPoint(-9, 7));
+        c.SetBlt(static_cast<cIKWBuffer*>(image.get()), -20, -15, 1, 1);
+        c.SetBltTiling(cJNRect(9, 6, 20, 15));
+        const float convex[] = {0, -10, 50, 0, 70, 30, 20, 45, -5, 20};
+        c.Draw(cIKWDrawContext::kFillPolygon, convex, 5);
+        c.SetBlt(static_cast<cIKWBuffer*>(image.get()), 2.0f, 1.5f, 3.0f, 2.0f);
+        c.SetBltTiling(cJNRect(1, 1, 4, 3));
+        c.FillEllipse(40, -10, 75, 20);
+    }, 0, true);
+}
+
+TEST_F(HardwareMatchesSoftware, Gradients) {
+    // Blue rising to the right, red downwards, opaque.
+    const float m[3][4] = {{0.1f, 0.2f, 0.0f, 1.0f}, {0.012f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.015f, 0.0f}};
+    Compare("gradient", [&](cKWDrawContext& c) {
+        c.SetGradientTransform(m, 4, 2);
+        const float tri[] = {2, 2, 60, 6, 20, 46};
+        c.Draw(cIKWDrawContext::kFillTri, tri, 3);
+    }, 2, true);
 }
 
 } // namespace hwsoft
