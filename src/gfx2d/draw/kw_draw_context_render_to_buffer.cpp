@@ -181,8 +181,16 @@ void cKWDrawContextRenderToBuffer::Resume() {
         mLocked = mpTarget->Lock(kEngineLock);
 }
 
+bool cKWDrawContextRenderToBuffer::TargetUnchanged() const {
+    return mpTarget != nullptr && mpTarget->GetColorSurfaceBits() == mSurface.colorSurfaceBits &&
+           mpTarget->GetColorSurfaceStride() == mSurface.colorSurfaceStride &&
+           mpTarget->Width() == mSurface.width && mpTarget->Height() == mSurface.height &&
+           mpTarget->GetColorType().type == mSurface.colorType &&
+           mpTarget->GetBytesPerPixel() == mSurface.bytesPerPixel;
+}
+
 bool cKWDrawContextRenderToBuffer::LockTarget(cKWBufferSurfaceDesc& surface, bool) {
-    if (mpTarget == nullptr)
+    if (!TargetUnchanged())
         return false;
     surface = mSurface;
     return true;
@@ -209,7 +217,7 @@ int32 cKWDrawContextRenderToBuffer::Draw(cIKWDrawContext::eDrawingOp op, const f
 }
 
 void cKWDrawContextRenderToBuffer::DrawPreclippedSpanList(const uint32* spans, int32 count) {
-    if (count <= 0 || !mpRenderer || mSurface.colorSurfaceBits == nullptr)
+    if (count <= 0 || !mpRenderer || mSurface.colorSurfaceBits == nullptr || !TargetUnchanged())
         return;
     if (mpSource) {
         DrawImageSpans(spans, count);
@@ -302,6 +310,11 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
         within(limit.left, limit.right, startX, mInverseX, source.width);
         within(limit.top, limit.bottom, startY, mInverseY, source.height);
     } else if (source.colorSurfaceBits != nullptr) {
+        // The image as it is now: one made again smaller since it was set holds fewer pixels.
+        limit = cJNRect(std::max(limit.left, gfx2d::Saturate32(mSourceX)),
+                        std::max(limit.top, gfx2d::Saturate32(mSourceY)),
+                        std::min(limit.right, gfx2d::Saturate32(int64(mSourceX) + source.width)),
+                        std::min(limit.bottom, gfx2d::Saturate32(int64(mSourceY) + source.height)));
         source.colorSurfaceBits -=
             int64(mSourceX) * source.bytesPerPixel + int64(mSourceY) * source.colorSurfaceStride;
     }
@@ -326,7 +339,7 @@ void cKWDrawContextRenderToBuffer::DrawImageSpans(const uint32* spans, int32 cou
 }
 
 void cKWDrawContextRenderToBuffer::FillAntialiasedPolygon(const float* points, int32 n) {
-    if (n < 3 || mpTarget == nullptr)
+    if (n < 3 || !TargetUnchanged())
         return;
     std::vector<float> scaled(size_t(n) * 2);
     float minX = points[0] * 8, maxX = minX, minY = points[1] * 8, maxY = minY;

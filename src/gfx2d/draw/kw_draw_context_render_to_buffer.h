@@ -55,6 +55,9 @@ public:
     bool HasGradient() const { return mGradientOn; }
 
 private:
+    // The target still has the pixels the engine was set up for: a buffer freed, or made again in
+    // another size or colour type, since Init is not drawn into until the context attaches again.
+    bool TargetUnchanged() const;
     void FillAntialiasedPolygon(const float* points, int32 n);
     void DrawImageSpans(const uint32* spans, int32 count);
     void ReleaseSource();

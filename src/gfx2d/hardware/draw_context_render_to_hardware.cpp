@@ -396,7 +396,7 @@ void cKWDrawContextRenderToHardware::DrawTriangles(const float* points, int32 co
                          gfx2d::ClampToInt32((double(box.right) - mImageX) / mScaleX),
                          gfx2d::ClampToInt32((double(box.bottom) - mImageY) / mScaleY));
     if (!mTiled) {
-        DrawTriangleBlt(mImageX, mImageY, source, saved);
+        DrawTriangleBlt(mImageX, mImageY, source, saved, false);
     } else {
         const cJNRect& tile = mTiling;
         const int64 tileW = int64(tile.right) - tile.left, tileH = int64(tile.bottom) - tile.top;
@@ -405,18 +405,22 @@ void cKWDrawContextRenderToHardware::DrawTriangles(const float* points, int32 co
             const int64 j1 = gfx2d::FloorToInt64(std::ceil(double(source.bottom) / tileH));
             const int64 i0 = gfx2d::FloorToInt64(double(source.left) / tileW);
             const int64 i1 = gfx2d::FloorToInt64(std::ceil(double(source.right) / tileW));
+            // Repetition (i, j) puts the tile's top left pixel at (i x tileW, j x tileH) from the
+            // image origin, as a tiled rectangle has it; image pixel (0, 0) lies the tile's own
+            // offset before that.
             if (j1 > j0 && i1 > i0 && double(j1 - j0) * double(i1 - i0) <= kMaxTilePasses)
                 for (int64 j = j0; j < j1; ++j)
                     for (int64 i = i0; i < i1; ++i)
-                        DrawTriangleBlt(float(i) * float(tileW) * mScaleX + mImageX,
-                                        mImageY + float(j) * float(tileH) * mScaleY, tile, saved);
+                        DrawTriangleBlt(float(double(i * tileW - tile.left) * mScaleX + mImageX),
+                                        float(double(j * tileH - tile.top) * mScaleY + mImageY), tile, saved,
+                                        true);
         }
     }
     SetClipRect(saved);
 }
 
 void cKWDrawContextRenderToHardware::DrawTriangleBlt(float ox, float oy, const cJNRect& source,
-                                                     const cJNRect& limit) {
+                                                     const cJNRect& limit, bool onlySource) {
     mTextures.clear();
     mFragments.clear();
     HWGetImageFragments(mTextures, mFragments);
@@ -439,8 +443,11 @@ void cKWDrawContextRenderToHardware::DrawTriangleBlt(float ox, float oy, const c
                 return gfx2d::ClampToInt32(double(gfx2d::ClampToInt32(double(v) * scale)) +
                                            gfx2d::TruncToInt(origin));
             };
-            const cJNRect placed(at(f.image.left, mScaleX, ox), at(f.image.top, mScaleY, oy),
-                                 at(f.image.right, mScaleX, ox), at(f.image.bottom, mScaleY, oy));
+            // A tile's pass keeps to the tile: the rest of a fragment that reaches past it belongs to
+            // no repetition.
+            const cJNRect piece = onlySource ? IntersectRects(f.image, source) : f.image;
+            const cJNRect placed(at(piece.left, mScaleX, ox), at(piece.top, mScaleY, oy),
+                                 at(piece.right, mScaleX, ox), at(piece.bottom, mScaleY, oy));
             const cJNRect pass = IntersectRects(placed, limit);
             if (IsEmpty(pass))
                 continue;

@@ -111,7 +111,7 @@ protected:
 private:
     void DrawRects(const float* points, int32 count);
     void DrawTriangles(const float* points, int32 count);
-    void DrawTriangleBlt(float ox, float oy, const cJNRect& source, const cJNRect& limit);
+    void DrawTriangleBlt(float ox, float oy, const cJNRect& source, const cJNRect& limit, bool onlySource);
     void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                  uint32 color);
 

@@ -43,6 +43,31 @@ bool cKWDrawContextRenderToKorGL::HWInit() {
     return true;
 }
 
+void cKWDrawContextRenderToKorGL::FollowCurrentDriver() {
+    if (mpDriver == nullptr)
+        return; // not started, or shut down
+    auto gs2 = gfx2d::FindGraphicSystem2();
+    cIKWGDriver* current = gs2 ? gs2->GetGDriver() : nullptr;
+    if (current == mpDriver)
+        return;
+    // The graphic system went over to another driver (or to none) while the engine stayed
+    // attached: the old one may be shut down, and the textures of images are now made by the new
+    // one, so device state and the projection are sent to it afresh.
+    if (current)
+        current->AddRef();
+    mpDriver->Release();
+    mpDriver = current;
+    mFirstState = true;
+    mStateDirty = true;
+    mTransformDirty = true;
+}
+
+int32 cKWDrawContextRenderToKorGL::Draw(cIKWDrawContext::eDrawingOp op, const float* points, int32 count) {
+    if (op == cIKWDrawContext::kFillTri || op == cIKWDrawContext::kFillRect)
+        FollowCurrentDriver();
+    return cKWDrawContextRenderToHardware::Draw(op, points, count);
+}
+
 void cKWDrawContextRenderToKorGL::HandOver() {
     if (!mUIMode && !mFlush)
         return;

@@ -25,6 +25,7 @@ public:
 
     void Suspend() override;
     void Resume() override;
+    int32 Draw(cIKWDrawContext::eDrawingOp op, const float* points, int32 count) override;
 
     // Read by tests.
     bool IsUIModeChanged() const { return mUIMode; }
@@ -44,6 +45,8 @@ protected:
     void HWDrawQuadList(cVertex* vertices, int32 count) override;
 
 private:
+    // Takes the graphic system's driver when it is no longer the one the engine holds.
+    void FollowCurrentDriver();
     void ResetDevice(bool alphaTest);
     void HandOver();
     void ReleaseCaches();

@@ -240,8 +240,9 @@ TEST_F(HardwareEngine, ImageRectanglesAreCutByFragmentsAndTiles) {
     EXPECT_FLOAT_EQ(engine->draws[0][2].u, 2.5f);
 }
 
-// A tiling rectangle that spans the whole 32-bit range repeats once in all of it: the rectangle's
-// image pixels lie far from the tile's texels, so nothing is drawn, and a triangle makes one pass.
+// A tiling rectangle that spans the whole 32-bit range repeats once in all of it: its first pixel
+// lies at the image origin, so the image's own pixels lie far off, and neither the rectangle nor
+// the triangle draws anything.
 TEST_F(HardwareEngine, TilesSpanningTheWholeRangeRepeatOnce) {
     engine->textures = {{1, 1, 16, 16}};
     engine->fragments = {{cJNRect(0, 0, 3, 3), cJNRect(0, 0, 3, 3)}};
@@ -255,7 +256,7 @@ TEST_F(HardwareEngine, TilesSpanningTheWholeRangeRepeatOnce) {
     engine->draws.clear();
     const float tri[6] = {0, 0, 3, 0, 0, 3};
     engine->Draw(cIKWDrawContext::kFillTri, tri, 3);
-    EXPECT_EQ(engine->draws.size(), 1u);
+    EXPECT_TRUE(engine->draws.empty());
 }
 
 // A rectangle given right of its right edge or below its bottom is empty, as the software

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/hardware/buffer_korgl_cache.h"
 #include "gfx2d/hardware/draw_context_render_to_korgl.h"
 #include "gfx2d/system/graphic_world.h"
@@ -381,3 +382,52 @@ TEST_F(KorGLEngine, TheLastImageGoesWhileTheEngineHoldsItsCopy) {
 }
 
 } // namespace
+
+namespace korgl_switch {
+
+using namespace gfx2dtest;
+
+class KorGLDriverSwitch : public GraphicWorld {};
+
+// The player picks the other 3D driver while a draw context on the screen stays attached: its
+// drawing, and the textures of its images, go to the driver now in use, not the one let go.
+TEST_F(KorGLDriverSwitch, DrawingFollowsTheDriverNowInUse) {
+    DriverClasses::SoftwareToo() = true;
+    ASSERT_TRUE(Start(800, 600));
+    ASSERT_EQ(gs->GetGDriverCount(), 2u);
+    auto* first = static_cast<RecordingDriver*>(gs->GetGDriver());
+    auto* second = static_cast<RecordingDriver*>(gs->GetGDriverByIndex(0) == first ? gs->GetGDriverByIndex(1)
+                                                                                     : gs->GetGDriverByIndex(0));
+    ASSERT_NE(second, nullptr);
+    cJNAutoRefCount<cKWDrawContext> context(new cKWDrawContext);
+    context->SetTarget(static_cast<cIKWBuffer*>(static_cast<cKWScreenBuffer*>(gs->ScreenBuffer())));
+    ASSERT_NE(dynamic_cast<cKWDrawContextRenderToKorGL*>(context->GetEngine()), nullptr);
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(8, 8, MakeColorType(9)));
+    context->SetColor(0xFF102030u);
+    context->Fill(cJNRect(0, 0, 20, 20));
+    ASSERT_FALSE(first->Calls("DrawArrays").empty());
+
+    ASSERT_TRUE(gs->SetGDriver(second));
+    first->Forget();
+    second->Forget();
+    context->Suspend();
+    context->Resume();
+    context->Fill(cJNRect(0, 0, 20, 20));
+    context->Blt(image, cJNRect(0, 0, 8, 8), cJNRect(30, 30, 38, 38));
+    EXPECT_TRUE(first->Calls("DrawArrays").empty()) << "the driver let go";
+    EXPECT_TRUE(first->Calls("SetTexture").empty());
+    EXPECT_EQ(second->Calls("DrawArrays").size(), 2u);
+    EXPECT_EQ(second->Calls("CreateTexture").size(), 1u);
+    EXPECT_EQ(second->Calls("SetTexture").size(), 1u);
+    // No driver at all (the graphic system shutting down): nothing is sent to either.
+    ASSERT_TRUE(gs->SetGDriver(nullptr));
+    first->Forget();
+    second->Forget();
+    context->Fill(cJNRect(0, 0, 20, 20));
+    EXPECT_TRUE(first->calls.empty());
+    EXPECT_TRUE(second->calls.empty());
+    context->SetTarget(nullptr);
+}
+
+} // namespace korgl_switch

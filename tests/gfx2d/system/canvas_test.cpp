@@ -219,3 +219,44 @@ TEST_F(Canvas, AWindowModeThatDoesNotOpenFailsTheStart) {
 }
 
 } // namespace
+
+namespace canvas_edges {
+
+using namespace gfx2dtest;
+
+class CanvasEdges : public Canvas {};
+
+// Platform events that arrive while the window is given up, after the canvas was shut down, or
+// once its area shrank to nothing: nothing is lost, nothing points outside the area, and a canvas
+// that is shut down sends nothing.
+TEST_F(CanvasEdges, EventsWhileGivenUpShutDownOrOfNoSize) {
+    canvas->SetArea(0, 0, 0, 0);
+    canvas->OnMouseMove(nullptr, 5, 7, 0);
+    canvas->OnLButtonDown(nullptr, 0, -3, 900, 0);
+    canvas->OnPaint(nullptr, nullptr);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"mouse 13 0,0 0 0", "mouse 7 0,0 0 0", "canvas 4"}));
+    canvas->SetArea(10, 10, 5, 5); // right and bottom before left and top
+    canvas->OnMouseMove(nullptr, 5, 7, 0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"mouse 13 0,0 0 0"}));
+
+    canvas->SetArea(0, 0, 800, 600);
+    ASSERT_TRUE(canvas->Uninitialize());
+    Take();
+    canvas->OnPaint(nullptr, nullptr);
+    canvas->OnMouseMove(nullptr, 5, 7, 0);
+    EXPECT_EQ(Take().size(), 2u) << "a window given up still reports what reaches it";
+    ASSERT_TRUE(canvas->Restore());
+
+    ASSERT_TRUE(canvas->Shutdown());
+    Take();
+    canvas->OnPaint(nullptr, nullptr);
+    canvas->Paint();
+    canvas->OnMouseMove(nullptr, 5, 7, 0);
+    canvas->OnMouseWheel(nullptr, 5, 7, 120 << 16);
+    canvas->OnKeyDown(nullptr, 65, 1, 0);
+    canvas->OnUnicodeChar(nullptr, 'a', 1, 0);
+    canvas->OnActivate(nullptr, 1, nullptr, 0);
+    EXPECT_TRUE(Take().empty());
+}
+
+} // namespace canvas_edges
