@@ -1,0 +1,143 @@
+// A framed window handled as a player handles it: dragged by its title bar past every edge of the
+// screen and back, sized to nothing, closed from its bar or by key while a drag or a child's press
+// is still under way.
+#include <gtest/gtest.h>
+
+#include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/title_bar.h"
+#include "ui/fakes/fixed_font.h"
+
+namespace {
+
+using namespace ctltest;
+using namespace nKWWinMsg;
+using Gen = cKWWinGen;
+
+class FramedWindowDrag : public ControlsWorld {
+protected:
+    FramedWindowDrag() {
+        font = new uitest::FixedFont(8, 16, 12);
+        controls->SetSystemFont(0x68963c4c, font);
+        buttons = new cKWBuffer;
+        buttons->Init(48, 48, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        controls->SetSystemBMP(0xe2b14589, buttons);
+        owner = AddProbe("owner", cJNRect(0, 0, 320, 240));
+        journal.clear();
+    }
+    Gen* Make(uint32 flagsOn, cJNRect area) {
+        auto* gen = new Gen;
+        gen->SetWinGenFlag(flagsOn, true);
+        gen->SetArea(area);
+        EXPECT_TRUE(owner->ChildAdd(gen));
+        return gen;
+    }
+    void Drain() {
+        for (int i = 0; i < 4; ++i)
+            manager->ProcessPostedMessages();
+    }
+
+    cJNAutoRefCount<uitest::FixedFont> font;
+    cJNAutoRefCount<cKWBuffer> buttons;
+    ProbeWin* owner = nullptr;
+};
+
+TEST_F(FramedWindowDrag, DraggedByTheTitleBarPastEveryEdgeAndBackKeepsItsSize) {
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(100, 80, 240, 180));
+    const int32 w = gen->GetW(), h = gen->GetH();
+    // A point on the caption, left of the buttons.
+    int32 px = 100 + 20, py = 80 + 8;
+    Route(Mouse(kMouseMove, px, py));
+    Route(Mouse(kMouseDownL, px, py, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), gen);
+    const int32 targets[][2] = {{-2000, py}, {5000, py}, {px, -3000}, {px, 9000}, {-4000, -4000}, {px, py}};
+    for (const auto& t : targets) {
+        Route(Mouse(kMouseMove, t[0], t[1], kFlagLeftButton));
+        EXPECT_EQ(gen->GetW(), w) << t[0] << "," << t[1];
+        EXPECT_EQ(gen->GetH(), h) << t[0] << "," << t[1];
+    }
+    Route(Mouse(kMouseUpL, px, py));
+    EXPECT_EQ(*gen->GetArea(), cJNRect(100, 80, 100 + w, 80 + h)) << "back where it started";
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+}
+
+TEST_F(FramedWindowDrag, SizedToNothingOrInsideOutItKeepsItsMinimum) {
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(10, 10, 200, 120));
+    const cJNRect areas[] = {cJNRect(50, 50, 50, 50), cJNRect(50, 50, 10, 10), cJNRect(0, 0, -100000, -100000)};
+    for (const cJNRect& a : areas) {
+        gen->SetArea(a);
+        EXPECT_EQ(gen->GetW(), 128 + 8) << a.left << "," << a.right;
+        EXPECT_GE(gen->GetH(), 8) << a.left << "," << a.right;
+        cJNRect user;
+        gen->GetUserArea(user);
+        EXPECT_LE(user.top, user.bottom);
+        EXPECT_LE(user.left, user.right);
+    }
+    // The bottom-right corner dragged up and left far past the top-left corner.
+    gen->SetArea(cJNRect(100, 100, 300, 200));
+    const int32 x = 100 + gen->GetW() - 1, y = 100 + gen->GetH() - 1;
+    Route(Mouse(kMouseDownL, x, y, kFlagLeftButton));
+    Route(Mouse(kMouseMove, -500, -500, kFlagLeftButton));
+    EXPECT_EQ(gen->GetW(), 128 + 8);
+    EXPECT_EQ(gen->GetArea()->left, 100) << "sizing from the right never moves the left edge";
+    Route(Mouse(kMouseUpL, -500, -500));
+}
+
+TEST_F(FramedWindowDrag, ClosedByKeyInTheMiddleOfADrag) {
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(100, 80, 240, 180));
+    manager->KWSetFocus(gen);
+    Route(Mouse(kMouseDownL, 110, 88, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 120, 98, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), gen);
+    Press(0x1b);
+    Drain();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr) << "the capture goes with the window";
+    // The rest of the drag reaches nobody.
+    Route(Mouse(kMouseMove, 150, 120, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 150, 120));
+    Click(150, 120);
+}
+
+TEST_F(FramedWindowDrag, TheCloseButtonHeldWhileTheWindowGoesOrLosesItsTitleBar) {
+    for (int round = 0; round < 2; ++round) {
+        Gen* gen = Make(0, cJNRect(100, 80, 240, 180));
+        manager->KWSetFocus(gen);
+        cKWWinGenTitleBar* bar = gen->TitleBar();
+        ASSERT_NE(bar, nullptr);
+        const cJNRect close = *bar->GetChildWindowFromID(cKWWinGenTitleBar::kCloseID)->GetAreaAbsolute();
+        Route(Mouse(kMouseMove, close.left + 2, close.top + 2));
+        Route(Mouse(kMouseDownL, close.left + 2, close.top + 2, kFlagLeftButton));
+        if (round == 0) {
+            Press(0x1b); // the window closes by key while its close button is held
+            Drain();
+            EXPECT_EQ(owner->GetChildCount(), 0u);
+        } else {
+            gen->SetWinGenFlag(Gen::kWinGenFlagNoTitleBar, true); // the bar goes while its button is held
+            EXPECT_EQ(gen->TitleBar(), nullptr);
+        }
+        if (round == 0)
+            EXPECT_EQ(manager->KWGetCapture(), nullptr) << "the capture goes with the window";
+        Route(Mouse(kMouseMove, close.left + 3, close.top + 3, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, close.left + 3, close.top + 3));
+        Drain();
+        if (round == 1) {
+            EXPECT_EQ(owner->GetChildCount(), 1u) << "a button that is gone closes nothing";
+            owner->ChildDelete(gen);
+        }
+    }
+}
+
+TEST_F(FramedWindowDrag, TheCloseButtonClickedTwiceClosesOnce) {
+    Gen* gen = Make(0, cJNRect(100, 80, 240, 180));
+    const cJNRect close = *gen->TitleBar()->GetChildWindowFromID(cKWWinGenTitleBar::kCloseID)->GetAreaAbsolute();
+    Click(close.left + 2, close.top + 2);
+    Click(close.left + 2, close.top + 2);
+    Drain();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+    Click(close.left + 2, close.top + 2);
+    Drain();
+}
+
+} // namespace
