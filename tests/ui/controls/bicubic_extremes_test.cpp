@@ -10,7 +10,7 @@
 
 namespace {
 
-cJNAutoRefCount<cIKWBuffer> Picture(uint32 w, uint32 h, uint32 colour) {
+cJNAutoRefCount<cIKWBuffer> StripPicture(uint32 w, uint32 h, uint32 colour) {
     cJNAutoRefCount<cIKWBuffer> b(new cKWBuffer);
     EXPECT_TRUE(b->Init(w, h, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
     b->Fill(colour, nullptr);
@@ -28,8 +28,8 @@ TEST(BicubicExtremes, OnePixelToStripsAndStripsToOnePixel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
                      std::to_string(c.dh));
-        const cJNAutoRefCount<cIKWBuffer> source = Picture(c.sw, c.sh, 0xff3080c0u);
-        const cJNAutoRefCount<cIKWBuffer> dest = Picture(c.dw, c.dh, 0);
+        const cJNAutoRefCount<cIKWBuffer> source = StripPicture(c.sw, c.sh, 0xff3080c0u);
+        const cJNAutoRefCount<cIKWBuffer> dest = StripPicture(c.dw, c.dh, 0);
         ASSERT_TRUE(nKWResample::Resample(dest, source));
         for (uint32 y = 0; y < c.dh; y += 1 + c.dh / 50)
             for (uint32 x = 0; x < c.dw; x += 1 + c.dw / 50)

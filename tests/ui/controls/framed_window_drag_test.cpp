@@ -140,4 +140,34 @@ TEST_F(FramedWindowDrag, TheCloseButtonClickedTwiceClosesOnce) {
     Drain();
 }
 
+// The bar's three buttons clicked as a player clicks them: go-back and min/max leave the window
+// where it is, a disabled close button closes nothing, and the close button hidden and shown again
+// still closes.
+TEST_F(FramedWindowDrag, TheBarsButtonsClickedInTurn) {
+    Gen* gen = Make(Gen::kWinGenFlagGoBackVisible | Gen::kWinGenFlagMinMaxVisible | Gen::kWinGenFlagCloseDisabled,
+                    cJNRect(60, 60, 260, 180));
+    gen->SetNotificationTarget(owner);
+    cKWWinGenTitleBar* bar = gen->TitleBar();
+    ASSERT_NE(bar, nullptr);
+    auto centre = [&](uint32 id) {
+        const cJNRect* a = bar->GetChildWindowFromID(id)->GetAreaAbsolute();
+        return std::pair{(a->left + a->right) / 2, (a->top + a->bottom) / 2};
+    };
+    for (uint32 id : {cKWWinGenTitleBar::kGoBackID, cKWWinGenTitleBar::kMinMaxID, cKWWinGenTitleBar::kCloseID}) {
+        const auto [x, y] = centre(id);
+        Click(x, y);
+        Click(x, y);
+        Drain();
+        EXPECT_EQ(owner->GetChildCount(), 1u) << std::hex << id;
+        EXPECT_EQ(*gen->GetArea(), cJNRect(60, 60, 260, 180)) << std::hex << id;
+    }
+    gen->SetWinGenFlag(Gen::kWinGenFlagCloseDisabled, false);
+    gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, false);
+    gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, true);
+    const auto [x, y] = centre(cKWWinGenTitleBar::kCloseID);
+    Click(x, y);
+    Drain();
+    EXPECT_EQ(owner->GetChildCount(), 0u);
+}
+
 } // namespace
