@@ -140,6 +140,40 @@ TEST_F(FramedWindowDrag, TheCloseButtonClickedTwiceClosesOnce) {
     Drain();
 }
 
+// A drag by the title bar, or by the border, cut off when the game loses the focus: the button comes
+// up elsewhere, and the window stays where it was left when the pointer next passes over it with no
+// button held.
+TEST_F(FramedWindowDrag, ADragCutOffByALostCaptureEndsThere) {
+    struct Case {
+        const char* what;
+        int32 x, y; // the press, in window coordinates
+    };
+    const Case cases[] = {{"the title bar", 20, 8}, {"the right border", 139, 60}, {"the bottom-left corner", 0, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(100, 80, 240, 180));
+        const cJNRect before = *gen->GetArea();
+        Route(Mouse(kMouseMove, 100 + c.x, 80 + c.y));
+        Route(Mouse(kMouseDownL, 100 + c.x, 80 + c.y, kFlagLeftButton));
+        ASSERT_EQ(manager->KWGetCapture(), gen);
+        Route(Mouse(kMouseMove, 110 + c.x, 84 + c.y, kFlagLeftButton));
+        ASSERT_NE(*gen->GetArea(), before) << "the drag has begun";
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        const cJNRect left = *gen->GetArea();
+        // With no button held the pointer passes over the window and its border.
+        for (const auto& p : {std::pair{left.left + 30, left.top + 8}, {left.left + 60, left.top + 40},
+                              {left.right - 1, left.top + 40}, {left.left + 5, left.bottom - 1}})
+            Route(Mouse(kMouseMove, p.first, p.second));
+        EXPECT_EQ(*gen->GetArea(), left) << "no button is held";
+        // A fresh drag works as before.
+        Route(Mouse(kMouseDownL, left.left + 20, left.top + 8, kFlagLeftButton));
+        Route(Mouse(kMouseMove, left.left + 25, left.top + 8, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, left.left + 25, left.top + 8));
+        EXPECT_EQ(gen->GetArea()->left, left.left + 5);
+        owner->ChildDelete(gen);
+    }
+}
+
 // The bar's three buttons clicked as a player clicks them: go-back and min/max leave the window
 // where it is, a disabled close button closes nothing, and the close button hidden and shown again
 // still closes.
