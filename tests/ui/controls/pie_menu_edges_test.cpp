@@ -93,4 +93,25 @@ TEST_F(PieMenuEdges, AModalRunEndedByADragLetGoOutsideTheScreen) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// The game loses the focus while the menu runs: once it is back, the player still ends the menu by
+// dragging to an item, as before.
+TEST_F(PieMenuEdges, AModalRunThatLostTheCaptureStillEndsByTheMouse) {
+    cKWWinPieMenu* menu = Make(8);
+    queue.Then([&] {
+        Route(Mouse(kMouseMove, 160, 120));
+        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    });
+    queue.Then([&] {
+        Route(Mouse(kMouseDownL, 160, 120, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 160, 20, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 160, -200, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 160, -200));
+    });
+    queue.Then([&] {
+        if (menu->GetPoppedUp())
+            Press(27); // the mouse did not end it
+    });
+    EXPECT_EQ(menu->Popup(160, 120, false, 1), 0u) << "straight up";
+}
+
 } // namespace
