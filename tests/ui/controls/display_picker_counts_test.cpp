@@ -2,6 +2,7 @@
 // range: it comes up, steps round with Tab, paints, and answers a display that was offered.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "controls_world.h"
@@ -56,6 +57,40 @@ TEST_F(DisplayPickerCounts, NoneOneAndHundredsOfDisplays) {
             }
             EXPECT_EQ(Main()->GetChildWindowFromID(D::kDialogID), nullptr) << "the dialog went";
         }
+    }
+}
+
+// Displays of no size, turned round, or at the ends of the coordinate range still make a map the
+// player can step through and answer.
+TEST_F(DisplayPickerCounts, DisplaysOfOddSizesAndPlaces) {
+    const std::vector<std::vector<DisplayPicker::DisplayInfo>> sets = {
+        {{0, {0, 0, 0, 0}}},
+        {{0, {0, 0, 0, 0}}, {1, {0, 0, 0, 0}}},
+        {{0, {0, 0, -800, -600}}, {1, {100, 100, 800, 600}}},
+        {{0, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}}, {1, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}}},
+        {{0, {-2000000000, 0, 1, 1}}, {1, {2000000000, 0, 1, 1}}},
+    };
+    for (size_t i = 0; i < sets.size(); ++i) {
+        SCOPED_TRACE(i);
+        queue.Then([&] {
+            manager->Plot();
+            cIKWWin* w = Main()->GetChildWindowFromID(D::kDialogID);
+            if (w != nullptr) {
+                const cJNRect a = *w->GetAreaAbsolute();
+                for (int32 y = a.top; y < a.bottom; y += 7)
+                    for (int32 x = a.left; x < a.right; x += 7)
+                        Click(x, y);
+                manager->Plot();
+            }
+            Press(9);
+            Press(13);
+        });
+        bool remember = false;
+        int32 chosen = -1;
+        const int32 status = DisplayPicker::ToolkitMapDialog().Show(sets[i], 0, remember, chosen);
+        EXPECT_EQ(status, 0);
+        EXPECT_GE(chosen, 0);
+        EXPECT_LT(chosen, int32(sets[i].size()));
     }
 }
 
