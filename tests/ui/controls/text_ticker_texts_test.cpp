@@ -80,4 +80,40 @@ TEST_F(TickerTexts, SpeedsAtTheirLimitsAndAWindowOfNoSize) {
     EXPECT_EQ(ticker->Current()->text, "sized");
 }
 
+// A news item whose callback closes the ticker it was clicked in, or empties its queue.
+TEST_F(TickerTexts, AClickWhoseCallbackTakesTheTickerAway) {
+    struct Context {
+        cKWWinTextTicker* ticker;
+        cIKWWin* main;
+        bool close;
+        int calls = 0;
+    };
+    for (bool close : {false, true}) {
+        Context context{ticker, Main(), close, 0};
+        cJNString s("click me");
+        cKWMessage posted{0x12345678u, 1, 2, 3};
+        ticker->AddMessage(&s, 0xffffffffu, 0, 0, &posted);
+        ticker->AddMessage(
+            &s, 0xffffffffu, 0, 0,
+            [](uint32, void* p) {
+                auto* c = static_cast<Context*>(p);
+                ++c->calls;
+                if (c->close)
+                    c->main->ChildDelete(c->ticker);
+                else
+                    c->ticker->ClearQueue();
+            },
+            &context);
+        for (int i = 0; i < 200 && Main()->GetChildCount() > 0; ++i) {
+            Steps(1);
+            for (int32 x = 10; x < 110; x += 4)
+                if (Main()->GetChildCount() > 0)
+                    Click(x, 15);
+        }
+        manager->ProcessPostedMessages();
+        EXPECT_GT(context.calls, 0);
+        EXPECT_EQ(Main()->GetChildCount(), close ? 0u : 1u);
+    }
+}
+
 } // namespace
