@@ -147,8 +147,12 @@ TEST_F(FramedWindowDrag, ADragCutOffByALostCaptureEndsThere) {
     struct Case {
         const char* what;
         int32 x, y; // the press, in window coordinates
+        bool hide;  // the window hidden and shown again, rather than the focus lost
     };
-    const Case cases[] = {{"the title bar", 20, 8}, {"the right border", 139, 60}, {"the bottom-left corner", 0, 99}};
+    const Case cases[] = {{"the title bar", 20, 8, false},
+                          {"the right border", 139, 60, false},
+                          {"the bottom-left corner", 0, 99, false},
+                          {"the title bar, hidden", 20, 8, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(100, 80, 240, 180));
@@ -158,7 +162,12 @@ TEST_F(FramedWindowDrag, ADragCutOffByALostCaptureEndsThere) {
         ASSERT_EQ(manager->KWGetCapture(), gen);
         Route(Mouse(kMouseMove, 110 + c.x, 84 + c.y, kFlagLeftButton));
         ASSERT_NE(*gen->GetArea(), before) << "the drag has begun";
-        manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        if (c.hide) {
+            gen->HideWindow(); // its owner puts it away in the middle of the drag
+            gen->ShowWindow();
+        } else {
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        }
         const cJNRect left = *gen->GetArea();
         // With no button held the pointer passes over the window and its border.
         for (const auto& p : {std::pair{left.left + 30, left.top + 8}, {left.left + 60, left.top + 40},
