@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
+#include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/fakes/fixed_font.h"
 
@@ -112,6 +113,44 @@ TEST_F(PieMenuEdges, AModalRunThatLostTheCaptureStillEndsByTheMouse) {
             Press(27); // the mouse did not end it
     });
     EXPECT_EQ(menu->Popup(160, 120, false, 1), 0u) << "straight up";
+}
+
+// Opened again while it is open, as a second right click of the game's would: its button items are
+// in the parent once, and leave it with the menu.
+TEST_F(PieMenuEdges, OpenedAgainWhileOpen) {
+    cKWWinPieMenu* menu = Make(2);
+    cJNAutoRefCount<cKWWinBtn> button(new cKWWinBtn);
+    button->SetArea(cJNRect(0, 0, 30, 14));
+    menu->InsertString(cJNString("button"), button);
+    const uint32 before = parent->GetChildCount();
+    menu->PopupBegin(100, 100, false, 1);
+    menu->PopupBegin(200, 150, false, 1);
+    EXPECT_EQ(parent->GetChildCount(), before + 1) << "the button once";
+    manager->Plot();
+    menu->EndPopup(0);
+    EXPECT_EQ(button->GetParentWin(), nullptr);
+    EXPECT_EQ(parent->GetChildCount(), before);
+    menu->Clear();
+    button = nullptr;
+    manager->Plot();
+    Click(150, 120);
+}
+
+// The window told of the choice goes while the menu is open; the menu is still moved over, chosen
+// from and closed.
+TEST_F(PieMenuEdges, ItsTargetGoesWhileItIsOpen) {
+    cKWWinPieMenu* menu = Make(4);
+    ProbeWin* target = AddProbe("target", cJNRect(0, 0, 10, 10));
+    menu->SetNotificationTarget(target);
+    menu->PopupBegin(160, 120, false, 1);
+    Main()->ChildDelete(target);
+    manager->ProcessPostedMessages();
+    Route(Mouse(kMouseDownL, 160, 120, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 200, 120, kFlagLeftButton));
+    Press('a');
+    Route(Mouse(kMouseUpL, 200, 120));
+    EXPECT_FALSE(menu->GetPoppedUp());
+    EXPECT_EQ(menu->GetSelection(), 1);
 }
 
 } // namespace
