@@ -35,4 +35,33 @@ TEST_F(DialogRuns, EndedTwiceTheRunTakesTheFirstAndTheNextRunIsLeftAlone) {
     EXPECT_EQ(manager->DoModalWin(third), 3u);
 }
 
+// A key whose child closes the dialog it belongs to, in and out of a modal run.
+TEST_F(DialogRuns, AKeyEquivalentChildThatClosesItsDialog) {
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        auto* dialog = Add(new cKWWinDlg, cJNRect(10, 10, 200, 100));
+        ProbeWin* quit = AddProbe("quit", cJNRect(5, 5, 50, 25), dialog);
+        quit->SetKeyEquivalent(quit->MakeKeyEquivalent('Q', 0));
+        journal.clear();
+        quit->onMessage = [&](ProbeWin&) {
+            if (journal.empty() || journal.back() != "quit key 81")
+                return;
+            if (modal)
+                dialog->KWEndDialog(5);
+            Main()->ChildDelete(dialog);
+        };
+        if (modal) {
+            queue.Then([&] { Press('Q'); });
+            EXPECT_EQ(manager->DoModalWin(dialog), 5u);
+        } else {
+            manager->KWSetFocus(dialog);
+            Press('Q');
+        }
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(CountEntries(journal, "quit key 81"), 1);
+        EXPECT_EQ(Main()->GetChildCount(), 0u);
+        Press('Q');
+    }
+}
+
 } // namespace
