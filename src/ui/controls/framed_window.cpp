@@ -459,6 +459,12 @@ bool cKWWinGen::KWOnMouseUpL(int32, int32, uint32) {
     return true;
 }
 
+bool cKWWinGen::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (next != static_cast<cIKWWin*>(this))
+        mDragMode = 0;
+    return false;
+}
+
 bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
     if (mDragMode == 0) {
         if ((mGenFlags & kWinGenFlagSizeable) != 0 && (mGenFlags & kWinGenFlagMoveable) != 0) {

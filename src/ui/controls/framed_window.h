@@ -163,6 +163,9 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    // A drag ends when the capture goes elsewhere (the game losing the focus, another window taking
+    // it): the release that would have ended it goes to someone else.
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnCommand(uint32 id, uintptr_t argument) override;
 
 private:

@@ -330,6 +330,10 @@ bool cKWWinPieMenu::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     if (mClickMode && mAbbreviated)
         return KWOnMouseUpL(x, y, flags);
     // The release decides: outside the inactive circle it chooses, inside it the menu stays open.
+    // A menu that lost the capture while open (the game losing the focus) takes it back, so that the
+    // drag is followed past the menu's own window and its release comes here.
+    if (mTracking && !KWAmCapturing())
+        KWSetCapture();
     track(x, y);
     return true;
 }

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace gridtest;
+using ctltest::ScriptedWindows;
 
 class GridScript : public GridWorld {
 protected:
