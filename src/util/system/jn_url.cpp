@@ -468,7 +468,9 @@ uint32 cJNURL::MakeURLStringFromComponents() {
         // it apart, and reads back as the same components.
         const std::string rest = mAbsolutePath.str() + mParameters.str() + mQuery.str() + mFragment.str();
         const bool semicolonEnds = mType == kTypeHTTP || mType == kTypeHTTPS;
-        if (!rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#' && !(semicolonEnds && rest[0] == ';'))
+        const bool apart = rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#' ||
+                           (semicolonEnds && rest[0] == ';');
+        if (!apart)
             out += ':';
     }
     out += mAbsolutePath.str();

@@ -196,7 +196,8 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
         // A step wider than the range makes no steps, and comes back making none.
         {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=5 linesize=20 initvalue=3>",
          {"pagesize=5", "linesize=11"}},
-        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>", {"pagesize=11", "linesize=2"}},
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>",
+         {"pagesize=11", "linesize=2"}},
         // An image with no style is shown in the standard style, not dropped for the default one.
         {"<LEGACY clsid=KWWinBtn image={00000001,00000002}>", {"style=standard", "area=(0,0,4,8)"}},
         // The columns of a group clamped to its tallest fill no more than it.

@@ -61,7 +61,8 @@ TEST(JNCmdLine, JoinQuotesArgumentsWithWhiteSpace) {
     EXPECT_EQ(text.str(), "\"t\tab\" \"l\nf\" cr\r \"\"");
 
     // Joined and split again, the arguments come back, empty ones in their places.
-    const cJNCmdLine::tArguments gaps{cJNString(""), cJNString("a"), cJNString(""), cJNString("b c"), cJNString("")};
+    const cJNCmdLine::tArguments gaps{cJNString(""), cJNString("a"), cJNString(""), cJNString("b c"),
+                                      cJNString("")};
     cJNCmdLine::ConvertStringArrayToString(gaps, text);
     cJNCmdLine::tArguments back;
     cJNCmdLine::ConvertStringArrayToString(text, back);
