@@ -198,8 +198,6 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"pagesize=5", "linesize=11"}},
         {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>",
          {"pagesize=11", "linesize=2"}},
-        // An image with no style is shown in the standard style, not dropped for the default one.
-        {"<LEGACY clsid=KWWinBtn image={00000001,00000002}>", {"style=standard", "area=(0,0,4,8)"}},
         // The columns of a group clamped to its tallest fill no more than it.
         {"<LEGACY clsid=KWWinOptGrp area=(0,0,40,70000) option=\"1:One:0::\">", {"autofillsize=65535"}},
         {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(1,1,8,4) notify=yes edgeimage=yes alpha=128>",

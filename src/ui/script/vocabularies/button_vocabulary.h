@@ -87,10 +87,8 @@ bool InterpretPropertiesKWWinBtn(cIKWWin* window, const tKWScriptParams& params,
     if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
         tScriptImage image(group, instance);
         if (image) {
-            // A named image with no style takes the standard style, the one the button would get
-            // at Init; style 0 would drop the image.
             const cJNRect area = image.Area();
-            face->SetStyle(style != 0 ? style : 2, image.get(), &area);
+            face->SetStyle(style, image.get(), &area);
         } else {
             face->SetStyle(style, nullptr, nullptr);
         }
