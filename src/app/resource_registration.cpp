@@ -107,6 +107,19 @@ std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path
     return text;
 }
 
+// Whether a registered segment already stands for `path`: a file named by many resource ini lines
+// is opened and searched once.
+bool IsPathRegistered(cIKWPersistResourceManager& rm, const cJNString& path) {
+    const uint32 count = rm.GetSegmentCount();
+    for (uint32 i = 0; i < count; ++i) {
+        cIKWPersistDBSegment* segment = rm.GetSegmentByIndex(i);
+        cJNString registered;
+        if (segment != nullptr && segment->GetPath(registered) && registered == path)
+            return true;
+    }
+    return false;
+}
+
 void ListPackedFiles(const cJNString& folder, std::list<cJNString>& names) {
     cJNDirectory directory(folder);
     directory.SetNewDirectoryEntryFilter(cJNString("*.dat"), false);
@@ -359,10 +372,9 @@ void cVX9App::CreateDBSegmentCallback(const cIKWString& key, const cIKWString& v
     const cJNString& chosen = primaryExists ? primary : alternate;
 
     bool registered = false;
-    if (segment->SetPath(chosen) && segment->Open(true, false)) {
-        cJNAutoRefCount<cIKWPersistResourceManager> rm = FetchResourceManager();
-        registered = rm && rm->RegisterDBSegment(*segment);
-    }
+    cJNAutoRefCount<cIKWPersistResourceManager> rm = FetchResourceManager();
+    if (rm && !IsPathRegistered(*rm, chosen) && segment->SetPath(chosen) && segment->Open(true, false))
+        registered = rm->RegisterDBSegment(*segment);
     if (!registered) {
         if (segment->IsOpen())
             segment->Close();

@@ -389,7 +389,7 @@ TEST_F(AppIntegrationTest, AResourceIniEntryMissingFromTheDataFolderIsNotTakenFr
 // Odd resource ini entries make no segment and stop nothing: hundreds of groups opened and never
 // closed, closes with nothing open, ids repeated, a path of 20,000 characters, a folder named for a
 // packed file, a packed file named for a folder, a class id beyond 32 bits and tokens given twice.
-// Each line that names a packed file makes one segment of it, repeated ids included.
+// A packed file that many lines name (under repeated ids or not) makes one segment, at its first line.
 TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
     folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
     folder.AddPackedFile("Ini/one.pak", cKWPersistResourceKey(4, 4, 1), "one");
@@ -414,6 +414,6 @@ TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
     WatchHooks hooks(data + "Plugins/Enabled.so");
     ASSERT_EQ(RunGame(&hooks, "-AllowMultipleInstances", true), 0);
     std::vector<std::string> expected{data + "English/strings.dat", data + "c.dat", data + "b.dat", data + "a.dat"};
-    expected.insert(expected.end(), 300, data + "Ini/one.pak");
+    expected.push_back(data + "Ini/one.pak");
     EXPECT_EQ(hooks.segments, expected);
 }

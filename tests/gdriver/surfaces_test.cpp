@@ -109,7 +109,7 @@ void WritingPixelStorei(GLenum name, GLint value) {
 void WritingReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data) {
     gRecordedReadPixels(x, y, width, height, format, type, data);
     const size_t bytes = (type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_1_5_5_5_REV ||
-                          type == GL_UNSIGNED_SHORT_4_4_4_4_REV)
+                          type == GL_UNSIGNED_SHORT_4_4_4_4_REV || type == GL_UNSIGNED_SHORT)
                              ? 2
                              : 4;
     const size_t row = size_t(gPackRowLength > 0 ? gPackRowLength : width) * bytes;
@@ -176,6 +176,31 @@ TEST_F(BackBufferSurfaces, ALockReadsTheFrameBufferIntoTheSurfaceOnly) {
         EXPECT_EQ(memory[(1 + row) * 64 + 8], 0x10 + 3 - row) << row;
     surface->Unlock(nullptr);
     surface->Release();
+}
+
+TEST_F(BackBufferSurfaces, ADepthBackBufferIsReadInItsOwnPixelSize) {
+    // 16-bit depth is read as 16-bit values (not GL's default floats, which would not fit) and
+    // 32-bit depth as floats; both arrive turned the right way up.
+    for (const uint32 bits : {16u, 32u}) {
+        SCOPED_TRACE(bits);
+        sDDSurfaceDesc desc = BackDesc(5, 3);
+        desc.pixelFormat = sDDPixelFormat{};
+        desc.pixelFormat.flags = kDDPFZBuffer;
+        desc.pixelFormat.bitCount = bits;
+        CDirectDrawSurface7* surface = new CDirectDrawSurface7(desc);
+        ASSERT_EQ(surface->Kind(), eSurfaceKind::kBack);
+        sDDSurfaceDesc locked;
+        ASSERT_EQ(surface->Lock(nullptr, &locked, 0), kD3DOk);
+        ASSERT_EQ(locked.pitch, 5 * bits / 8);
+        const auto* memory = static_cast<const uint8*>(locked.surface);
+        ASSERT_NE(memory, nullptr);
+        for (uint32 row = 0; row < 3; ++row) {
+            EXPECT_EQ(memory[row * locked.pitch], 0x10 + 2 - row) << row;
+            EXPECT_EQ(memory[row * locked.pitch + locked.pitch - 1], 0x10 + 2 - row) << row;
+        }
+        surface->Unlock(nullptr);
+        surface->Release();
+    }
 }
 
 TEST_F(BackBufferSurfaces, EveryPixelFormatLocksEachEdgeInsideItsMemory) {

@@ -364,6 +364,12 @@ TEST(SurfacePrivateData, AReadCopiesNoMoreThanTheCallersRoom) {
     EXPECT_EQ(surface->GetPrivateData(room, &size), kD3DOk);
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(room[0], 0xEE);
+    // An empty write with no block leaves none (and copies nothing into it).
+    EXPECT_EQ(surface->SetPrivateData(stored, 0), kD3DOk);
+    size = 8;
+    EXPECT_EQ(surface->GetPrivateData(room, &size), kD3DOk);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(room[0], 0xEE);
     surface->Release();
 }
 

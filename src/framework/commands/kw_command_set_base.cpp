@@ -1,5 +1,7 @@
 #include "framework/commands/kw_command_set_base.h"
 
+#include <algorithm>
+
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/kw_framework.h"
 #include "util/data/kw_variant.h"
@@ -63,7 +65,8 @@ void cKWCommandSystemSupport::RegisterCommandTable(cIKWCommandServer* server, co
     if (!server)
         return;
     for (uint32 i = 0; i < count; ++i)
-        server->RegisterCommand(table[i].id, table[i].name, nullptr);
+        if (server->RegisterCommand(table[i].id, table[i].name, nullptr))
+            mRegisteredIds.push_back(table[i].id);
 }
 
 void cKWCommandSystemSupport::UnregisterCommandTable(cIKWCommandServer* server,
@@ -71,7 +74,9 @@ void cKWCommandSystemSupport::UnregisterCommandTable(cIKWCommandServer* server,
     if (!server)
         return;
     for (uint32 i = 0; i < count; ++i)
-        server->UnregisterCommand(table[i].id);
+        if (std::find(mRegisteredIds.begin(), mRegisteredIds.end(), table[i].id) != mRegisteredIds.end())
+            server->UnregisterCommand(table[i].id);
+    mRegisteredIds.clear();
 }
 
 bool cKWCommandSystemSupport::InitCommandTable(const cKWCommandSetEntry* table, uint32 count) {

@@ -55,10 +55,11 @@ public:
 
 protected:
     void AddCommandSubscriptions(const cKWCommandSetEntry* table, uint32 count);
-    static void RegisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
-                                     uint32 count);
-    static void UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table,
-                                       uint32 count);
+    // Registers the table's commands and remembers the ones the server took; an id another set
+    // (a second instance of this one) holds already stays that set's.
+    void RegisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table, uint32 count);
+    // Unregisters the table's commands that this set registered.
+    void UnregisterCommandTable(cIKWCommandServer* server, const cKWCommandSetEntry* table, uint32 count);
     // Init and Shutdown of a set whose commands are all in its table: once, subscribes and registers
     // the table with the command server (when there is one); only when initialised, unregisters and
     // unsubscribes. True in every case.
@@ -70,6 +71,7 @@ protected:
     uint32 mRefCount = 0;
     bool mInitialised = false;
     cJNAutoMsg2Notification mSubscriptions;
+    std::vector<uint32> mRegisteredIds;
 };
 
 // Appends the text of every parameter whose id is at least `firstId`, in ascending id order. The

@@ -384,10 +384,15 @@ uint32 CDirectDrawSurface7::Lock(const sGDRect* rect, sDDSurfaceDesc* desc, uint
 void CDirectDrawSurface7::ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth,
                                          uint32 levelHeight) {
     const sGLFunctions& gl = GL();
-    const MacOpenGL::OpenGLTextureFormat format = MacOpenGL::GetOpenGLFormat(mDesc.pixelFormat);
-    const uint32 bytes = format.GetExternalFormatPixelSizeInBytes();
-    // GL hands depth out as 4-byte floats whatever the surface's depth size: a surface whose pixels
-    // are smaller than what GL writes has no room for the read.
+    MacOpenGL::OpenGLTextureFormat format = MacOpenGL::GetOpenGLFormat(mDesc.pixelFormat);
+    uint32 bytes = format.GetExternalFormatPixelSizeInBytes();
+    // GL hands depth out as 4-byte floats unless asked for another type: a 16-bit depth surface
+    // asks for 16-bit unsigned values, which fill its pixels exactly. A surface whose pixels are
+    // smaller than what GL writes (24-bit depth, which GL has no type for) has no room for the read.
+    if (format.externalFormat == GL_DEPTH_COMPONENT && GetPixelSizeInBits(mDesc.pixelFormat) == 16) {
+        format.type = GL_UNSIGNED_SHORT;
+        bytes = 2;
+    }
     if (bytes == 0 || bytes * 8 != GetPixelSizeInBits(mDesc.pixelFormat))
         return;
     const sGDRect region = rect ? *rect : sGDRect(0, 0, int32(levelWidth), int32(levelHeight));
@@ -423,7 +428,9 @@ uint32 CDirectDrawSurface7::SetPrivateData(const void* data, uint32 size) {
         Free(mPrivate);
     if (!mPrivate.data && !Allocate(mPrivate, size))
         return kEOutOfMemory;
-    std::memcpy(mPrivate.data, data, size);
+    // An empty block is no block: there is nothing to copy into.
+    if (size != 0)
+        std::memcpy(mPrivate.data, data, size);
     return kD3DOk;
 }
 

@@ -1,6 +1,7 @@
 // The per-vertex brush functions. Each takes the vertex and the brush context (t: the texel under the
 // vertex, r: the component's reference value, s: the context strength) and answers whether the vertex
 // changed. Decals and effects count per vertex within one scrub and stop at the component's maximum.
+#include <algorithm>
 #include <cmath>
 
 #include "city/city/vx9_city_interface.h"
@@ -17,6 +18,13 @@
 namespace {
 
 constexpr uint32 kFloraSplashSound = 0xAA62C9D5;
+
+// A brush's target altitude within the heights raising and lowering keep to: a brush that sets a
+// vertex to its target ends where it would have stepped to.
+float WithinTerrainHeights(float altitude) {
+    const tLNDTerrainTuning& t = LNDTuning();
+    return std::min(std::max(altitude, t.minTerrainHeight), t.maxTerrainHeight);
+}
 
 } // namespace
 
@@ -58,12 +66,13 @@ bool cLNDTerrain::BrushFnSmoothen(int32 v, const tBrushContext& c) {
 bool cLNDTerrain::BrushFnLevel(int32 v, const tBrushContext& c) {
     if (c.texel == 0)
         return false;
-    const float d = mVertices[v].altitude - c.targetAltitude;
+    const float target = WithinTerrainHeights(c.targetAltitude);
+    const float d = mVertices[v].altitude - target;
     const float step = c.strength * float(c.texel) / 256.0f;
     if (d == 0.0f)
         return false;
     if (std::fabs(d) <= step)
-        SetAltitude(v, c.targetAltitude);
+        SetAltitude(v, target);
     else if (d > 0.0f)
         LowerVertex(v, step);
     else
@@ -75,7 +84,7 @@ bool cLNDTerrain::BrushFnLakeBed(int32 v, const tBrushContext& c) {
     const float delta = float(int32(c.texel) - int32(c.component->referenceValue)) * c.component->strengths[c.zoom];
     if (delta == 0.0f)
         return false;
-    const float target = c.targetAltitude + delta;
+    const float target = WithinTerrainHeights(c.targetAltitude + delta);
     const float step = std::fabs(delta * 0.0625f);
     const float d = target - mVertices[v].altitude;
     if (d > 0.0f && Depth(v) <= 0.0f) {

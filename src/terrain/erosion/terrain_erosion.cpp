@@ -170,9 +170,13 @@ void cLNDTerrain::StartFlood() {
     if (!mSurfaceWater || mSurfaceWater->Records().size() != mVertices.size() || mVertices.empty())
         return;
     auto& w = mSurfaceWater->Records();
-    mFloodSavedWater.resize(w.size());
-    for (size_t i = 0; i < w.size(); ++i)
-        mFloodSavedWater[i] = w[i].depth;
+    // A flood started while one runs pours again but keeps the water saved before the first: saving
+    // now would keep the running flood's water as what the end puts back.
+    if (!mFlooding || mFloodSavedWater.size() != w.size()) {
+        mFloodSavedWater.resize(w.size());
+        for (size_t i = 0; i < w.size(); ++i)
+            mFloodSavedWater[i] = w[i].depth;
+    }
     mFloodSteps = 0;
     mFloodRect[0] = std::min(20, mVertexCountX);
     mFloodRect[1] = std::min(20, mVertexCountZ);

@@ -725,8 +725,13 @@ bool cKWWinListBox::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     const bool done = cKWWin::SetArea(left, top, right, bottom);
     CalculateAllMetrics();
     if (resized) {
-        SetScrollBarSizes();
-        SetScrollBarValue();
+        // Entries that no longer fit the new height need the bar an insertion would have added.
+        if (get_scrollbar_v() == nullptr && GetLineCount() > mVisibleLines) {
+            AddScrollBar(true, false);
+        } else {
+            SetScrollBarSizes();
+            SetScrollBarValue();
+        }
     }
     InvalidateSelfAndParents();
     return done;

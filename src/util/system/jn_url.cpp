@@ -462,6 +462,16 @@ uint32 cJNURL::MakeURLStringFromComponents() {
     if (mPort != 0) {
         out += ':';
         out += std::to_string(mPort);
+    } else if (hasAuthority) {
+        // No port is written for 0, but a rest that does not end the authority (what followed a
+        // port that was no number, as in "h:-1/") would then join the server: an empty port keeps
+        // it apart, and reads back as the same components.
+        const std::string rest = mAbsolutePath.str() + mParameters.str() + mQuery.str() + mFragment.str();
+        const bool semicolonEnds = mType == kTypeHTTP || mType == kTypeHTTPS;
+        const bool apart = rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#' ||
+                           (semicolonEnds && rest[0] == ';');
+        if (!apart)
+            out += ':';
     }
     out += mAbsolutePath.str();
     out += mParameters.str();

@@ -251,7 +251,9 @@ void cJNCmdLine::ConvertStringArrayToString(const tArguments& args, cJNString& t
     std::string joined;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i].str();
-        const bool quote = a.find_first_of("\t\n ") != std::string::npos;
+        // An empty argument is written as "", which splits back into an empty argument rather
+        // than into nothing.
+        const bool quote = a.empty() || a.find_first_of("\t\n ") != std::string::npos;
         if (quote)
             joined += '"';
         joined += a;

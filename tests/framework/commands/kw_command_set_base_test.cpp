@@ -163,6 +163,25 @@ TEST_F(CommandSetRegistrationTest, EachSetRegistersItsCommandsOnceAndUnregisters
     }
 }
 
+TEST_F(CommandSetRegistrationTest, ASecondInstanceLeavesTheFirstsCommandsRegistered) {
+    // The second set finds every id taken; shutting it down must not take the first set's commands
+    // away, and the first still unregisters them at its own shutdown.
+    cJNAutoRefCount<cKWCommandSystemSupport> sets[][2] = {
+        {new cKWToolCommandSystemSupport, new cKWToolCommandSystemSupport},
+        {new cKWMiscCommandSystemSupport, new cKWMiscCommandSystemSupport},
+    };
+    for (auto& pair : sets) {
+        ASSERT_TRUE(pair[0]->Init());
+        const size_t count = server->names.size();
+        ASSERT_GT(count, 0u);
+        ASSERT_TRUE(pair[1]->Init());
+        ASSERT_TRUE(pair[1]->Shutdown());
+        EXPECT_EQ(server->names.size(), count);
+        ASSERT_TRUE(pair[0]->Shutdown());
+        EXPECT_TRUE(server->names.empty());
+    }
+}
+
 TEST_F(CommandSetRegistrationTest, CommandsReachTheSetThroughMessageServer2) {
     cJNAutoRefCount<cKWMiscCommandSystemSupport> misc(new cKWMiscCommandSystemSupport);
     misc->Init();

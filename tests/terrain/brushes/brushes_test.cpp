@@ -342,6 +342,37 @@ TEST_F(Brushes, LakeBedStepsTowardsItsDepthAndAshMarksTheGround) {
     EXPECT_FALSE(FlagsAt(8, 8) & kVertexFlagVolcanicAsh) << "a texel of 0 marks nothing";
 }
 
+TEST_F(Brushes, BrushesThatSetTheirTargetKeepToTheTerrainHeights) {
+    // A target past the lowest or highest height ends at that height, as a step there would:
+    // levelling within a step of it, and a lake bed dug within a step of it.
+    constexpr uint32 kLake = 0x107;
+    Brush(kLevel, 5);
+    Brush(kLake, 8);
+    const tLNDTerrainTuning& t = LNDTuning();
+    textures.Flat(0x77, 4, 4, 128);
+    Start(16, 16);
+    tLNDBrushParameters p = At(128, 128);
+    Alt(8, 8) = t.minTerrainHeight + 0.1f;
+    p.targetAltitude = t.minTerrainHeight - 0.1f;
+    terrain->ApplyBrush(kLevel, p);
+    EXPECT_EQ(Alt(8, 8), t.minTerrainHeight);
+    p = At(128, 128);
+    Alt(8, 8) = t.maxTerrainHeight - 0.1f;
+    p.targetAltitude = t.maxTerrainHeight + 0.1f;
+    terrain->ApplyBrush(kLevel, p);
+    EXPECT_EQ(Alt(8, 8), t.maxTerrainHeight);
+
+    // delta = (80 - 100) x 0.5 = -10, step 0.625: the bed aims 0.2 below the lowest height.
+    textures.Flat(0x77, 4, 4, 80);
+    p = At(128, 128);
+    p.strength = 3.0f;
+    p.targetAltitude = t.minTerrainHeight + 9.8f;
+    Alt(8, 8) = t.minTerrainHeight + 0.2f;
+    DepthAt(8, 8) = -1.0f;
+    terrain->ApplyBrush(kLake, p);
+    EXPECT_EQ(Alt(8, 8), t.minTerrainHeight);
+}
+
 // The flora brush plants, on about three in ten dry footprint vertices, a plant of the type the
 // simulator picks (type 0) somewhere in the vertex's cell on the ground there, with a passing aura
 // effect once the city is established; on water it only splashes.

@@ -140,6 +140,17 @@ TEST_F(Erosion, TheFloodRunsItsCourseAndGivesTheWaterBack) {
     EXPECT_FALSE(terrain->IsFlooding());
     for (size_t i = 0; i < before.size(); ++i)
         ASSERT_EQ(water->Records()[i].depth, before[i]) << i;
+
+    // A second flood started while the first runs gives back the water from before the first.
+    terrain->StartFlood();
+    for (int i = 0; i < 20; ++i)
+        terrain->DoFloodFlowStep();
+    terrain->StartFlood();
+    for (int i = 0; i < 600 && terrain->IsFlooding(); ++i)
+        terrain->DoFloodFlowStep();
+    EXPECT_FALSE(terrain->IsFlooding());
+    for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_EQ(water->Records()[i].depth, before[i]) << i;
 }
 
 TEST_F(Erosion, ProximityCountsStepsToTheNearestWater) {

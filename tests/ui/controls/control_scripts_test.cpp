@@ -190,6 +190,16 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"option=\"1:One:0::\"", "option=\"2:Two:0::\""}},
         {"<LEGACY clsid=KWWinSpinner minmax=(-10,10) initvalue=0xfffffffd stepsize=2>",
          {"minmax=(-10,10)", "initvalue=0xfffffffd"}},
+        // A value never set lies outside a range that leaves out 0: it is not written as a value the
+        // range would clamp.
+        {"<LEGACY clsid=KWWinSpinner minmax=(5,5)>", {"minmax=(5,5)"}},
+        // A step wider than the range makes no steps, and comes back making none.
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=5 linesize=20 initvalue=3>",
+         {"pagesize=5", "linesize=11"}},
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>",
+         {"pagesize=11", "linesize=2"}},
+        // The columns of a group clamped to its tallest fill no more than it.
+        {"<LEGACY clsid=KWWinOptGrp area=(0,0,40,70000) option=\"1:One:0::\">", {"autofillsize=65535"}},
         {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(1,1,8,4) notify=yes edgeimage=yes alpha=128>",
          {"imagerect=(1,1,8,4)", "notify=yes", "edgeimage=yes", "alpha=128"}},
         {"<LEGACY clsid=KWWinOutline colordark=(1,2,3) colorlight=(4,5,6) node=(1,1) node=(5,-5) node=(9,1)>",

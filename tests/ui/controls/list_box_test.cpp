@@ -182,6 +182,29 @@ TEST_F(ListBox, TheScrollBarComesWithTheEleventhEntryAndGoesAgain) {
     EXPECT_EQ(box->GetIndexOfTopLine(), 0);
 }
 
+TEST_F(ListBox, ABoxShrunkBelowItsEntriesGetsTheScrollBar) {
+    // Six entries fit ten lines; three lines no longer hold them, so the bar comes, spanning the
+    // three entries that are out of view.
+    Fill(6);
+    ASSERT_FALSE(HasBar());
+    box->SetSize(120, 50);
+    EXPECT_EQ(box->GetVisibleLines(), 3);
+    ASSERT_TRUE(HasBar());
+    cIKWWin* bar = box->GetChildWindowFromID(cKWWinListBox::kVerticalBarID);
+    cJNRect area;
+    bar->GetArea(area);
+    EXPECT_EQ(bar->GetL(), 120 - 16);
+    EXPECT_EQ(area.Height(), 50);
+    void* face = nullptr;
+    ASSERT_TRUE(bar->QueryInterface(nKWControlIDs::kIScrollbar, &face));
+    auto* control = static_cast<cIKWWinScrollbarControl*>(face);
+    int32 low = -1, high = -1;
+    control->GetMinMax(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 3);
+    control->Release();
+}
+
 TEST_F(ListBox, PagingMovesTheTopLineAndTheSelection) {
     Fill(100);
     box->ScrollPageDown();

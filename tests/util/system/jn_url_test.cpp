@@ -148,12 +148,22 @@ TEST(JNURL, RebuildsTextFromComponents) {
         {"urn:isbn:123", "urn:isbn:123"},
         {"a/b.html", "a/b.html"},
         {"//srv/a", "//srv/a"},
+        // What follows a port that is no number stays apart from the server.
+        {"http://h:-1/", "http://h:-1/"},
+        {"ftp://h:x/y", "ftp://h:x/y"},
+        {"http://h:80x/y", "http://h:80x/y"},
+        {"http://h:;p", "http://h;p"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         cJNURL u(cJNString(c.text));
         EXPECT_EQ(u.MakeURLStringFromComponents(), 1u);
         EXPECT_STREQ(u.GetFullURL().ToChar(), c.rebuilt);
+        // The rebuilt text names the same server and port (the server is read first: reading the
+        // port alone does not parse).
+        const cJNURL again(u.GetFullURL());
+        EXPECT_STREQ(again.GetServer().ToChar(), u.GetServer().ToChar());
+        EXPECT_EQ(again.GetPort(), u.GetPort());
     }
 
     // Setters feed the rebuild; type and flags stay.

@@ -58,7 +58,15 @@ TEST(JNCmdLine, JoinQuotesArgumentsWithWhiteSpace) {
 
     cJNCmdLine::tArguments odd{cJNString("t\tab"), cJNString("l\nf"), cJNString("cr\r"), cJNString("")};
     cJNCmdLine::ConvertStringArrayToString(odd, text);
-    EXPECT_EQ(text.str(), "\"t\tab\" \"l\nf\" cr\r ");
+    EXPECT_EQ(text.str(), "\"t\tab\" \"l\nf\" cr\r \"\"");
+
+    // Joined and split again, the arguments come back, empty ones in their places.
+    const cJNCmdLine::tArguments gaps{cJNString(""), cJNString("a"), cJNString(""), cJNString("b c"),
+                                      cJNString("")};
+    cJNCmdLine::ConvertStringArrayToString(gaps, text);
+    cJNCmdLine::tArguments back;
+    cJNCmdLine::ConvertStringArrayToString(text, back);
+    EXPECT_EQ(back, gaps) << text.str();
 
     cJNCmdLine::ConvertStringArrayToString(cJNCmdLine::tArguments{}, text);
     EXPECT_TRUE(text.empty());

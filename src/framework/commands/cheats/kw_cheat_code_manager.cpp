@@ -279,10 +279,11 @@ bool cKWCheatCodeManager::DoDefaultCheatCodeProcessing(const cIKWString& text, u
     typed.text.MakeLower();
     const cJNString* word = nullptr;
     bool on = false;
-    if (typed.text.BeginsWith(mEnableWord.Data(), mEnableWord.Strlen())) {
+    // An empty word is no word: every text begins with it.
+    if (!mEnableWord.empty() && typed.text.BeginsWith(mEnableWord.Data(), mEnableWord.Strlen())) {
         word = &mEnableWord;
         on = true;
-    } else if (typed.text.BeginsWith(mDisableWord.Data(), mDisableWord.Strlen())) {
+    } else if (!mDisableWord.empty() && typed.text.BeginsWith(mDisableWord.Data(), mDisableWord.Strlen())) {
         word = &mDisableWord;
     } else {
         return false;

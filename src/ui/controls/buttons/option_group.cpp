@@ -494,6 +494,9 @@ bool cKWWinOptGrp::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
             width = std::clamp(width, limits.left, std::max(limits.left, limits.right));
             height = std::clamp(height, limits.top, std::max(limits.top, limits.bottom));
         }
+        // The columns fill no more than the height the group keeps.
+        if (mFillType == 0)
+            mFillSize = std::min(mFillSize, height);
     }
     const bool done = cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + width),
                                       JNSaturateToInt32(int64(top) + height));

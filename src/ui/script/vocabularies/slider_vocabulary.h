@@ -98,6 +98,16 @@ bool InterpretPropertiesKWWinScrollbar(cIKWWin* window, const tKWScriptParams& p
     return true;
 }
 
+// The step size that makes `count` whole steps over minimum..maximum as the scroll bar counts them
+// ((maximum - minimum) / size; a size wider than the range makes 0), or 0 when no size does.
+inline int32 ScrollStepSizeForCount(int32 minimum, int32 maximum, uint32 count) {
+    const int64 range = int64(maximum) - minimum;
+    const int64 size = count == 0 ? range + 1 : range / int64(count);
+    if (size < 1 || size > INT32_MAX || range / size != int64(count))
+        return 0;
+    return int32(size);
+}
+
 template <class tFace> bool UnscriptKWWinScrollbar(cIKWWin* window, cJNString& text) {
     using namespace nKWScriptVocab;
     tScriptFace<tFace> face(window, nKWScriptClasses::kIScrollbar);
@@ -109,11 +119,25 @@ template <class tFace> bool UnscriptKWWinScrollbar(cIKWWin* window, cJNString& t
     static constexpr tValueWord kDirections[] = {{1, "horizontal"}, {2, "vertical"}};
     if (const char* word = WordOf(kDirections, face->GetOrientation()))
         TagSymbol(text, "direction", word);
-    TagInt(text, "pagesize", face->GetPageSize());
-    TagInt(text, "linesize", face->GetLineSize());
     uint32 lines = 0, pages = 0;
     face->GetLineAndPageCount(lines, pages);
-    TagPair(text, "linepagecount", int32(lines), int32(pages));
+    // "linepagecount" reads a count of 0 as the default one, and it is read after the sizes: a bar
+    // whose steps are wider than its range (a count of 0) is written through the sizes alone when
+    // both counts come back from them.
+    int32 pageSize = face->GetPageSize(), lineSize = face->GetLineSize();
+    bool counted = true;
+    if ((lines == 0 || pages == 0) && a <= b) {
+        const int32 bySize[2] = {ScrollStepSizeForCount(a, b, pages), ScrollStepSizeForCount(a, b, lines)};
+        if (bySize[0] != 0 && bySize[1] != 0) {
+            pageSize = bySize[0];
+            lineSize = bySize[1];
+            counted = false;
+        }
+    }
+    TagInt(text, "pagesize", pageSize);
+    TagInt(text, "linesize", lineSize);
+    if (counted)
+        TagPair(text, "linepagecount", int32(lines), int32(pages));
     WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
     TagInt(text, "initvalue", face->GetValue());
     return true;

@@ -104,9 +104,13 @@ template <class tFace> bool UnscriptKWWinSpinner(cIKWWin* window, cJNString& tex
     TagBinary(text, "autonumber", face->GetSpinnerFlag(0x1000));
     TagBinary(text, "autonumbercomma", face->GetSpinnerFlag(0x2000));
     TagBinary(text, "autonumbercurrency", face->GetSpinnerFlag(0x4000));
-    TagInt(text, "initvalue", face->GetValue());
     int32 a = 0, b = 0;
     face->GetMinMax(a, b);
+    // The reader clamps "initvalue" to the range; a value outside it (one never set, under a range
+    // that leaves out 0) reads back only when it is left out.
+    const int32 value = face->GetValue();
+    if ((value >= a && value <= b) || value != 0)
+        TagInt(text, "initvalue", value);
     TagPair(text, "minmax", a, b);
     TagInt(text, "stepsize", face->GetStepSize());
     uint32 c[4] = {};

@@ -281,6 +281,16 @@ TEST_F(CheatTest, TypedCommandWordsLockAndUnlockIgnoringCase) {
     EXPECT_TRUE(manager->GetCheatCodesEnabled());
     manager->SetEnableDisableStrings(cJNString(), cJNString());
     EXPECT_FALSE(manager->DoDefaultCheatCodeProcessing(cJNString("shut"), id));
+
+    // With one word empty, only the other is a command: other text neither locks nor unlocks.
+    manager->SetEnableDisableStrings(cJNString("open"), cJNString());
+    EXPECT_FALSE(manager->DoDefaultCheatCodeProcessing(cJNString("hello there"), id));
+    EXPECT_TRUE(manager->GetCheatCodesEnabled());
+    EXPECT_FALSE(manager->IsLocked());
+    ASSERT_TRUE(manager->EnableCheatCodes(false, cJNString()));
+    manager->SetEnableDisableStrings(cJNString(), cJNString("shut"));
+    EXPECT_FALSE(manager->DoDefaultCheatCodeProcessing(cJNString("hello"), id));
+    EXPECT_FALSE(manager->GetCheatCodesEnabled());
 }
 
 TEST_F(CheatTest, SwitchingWithAPasswordComparesExactly) {
