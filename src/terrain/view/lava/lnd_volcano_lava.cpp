@@ -124,6 +124,15 @@ bool cLNDVolcanoLava::Shutdown() {
         ticks->RemoveTickableObject(this, kLavaTickPriority);
     mLava.clear();
     mPoints.clear();
+    // The flow and the burn belong to this city's cells: a lava begun again on another city starts
+    // with none of them.
+    mSource = mActive = LNDRect::Empty();
+    mBurnCells.clear();
+    mBurnRect = LNDRect::Empty();
+    mBurnState = 2;
+    mBurnNext = 0;
+    mAnimationTime = 0;
+    mFrame = 0;
     mTerrain = nullptr;
     mSurroundings = nullptr;
     return true;

@@ -288,6 +288,34 @@ TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
     EXPECT_TRUE(lava->SourceRect().IsEmpty());
 }
 
+// A lava ended with its city and begun again on a smaller one keeps nothing of the first: its
+// source, flow and burn area belonged to cells the new city does not have.
+TEST_F(Lava, EndedAndBegunAgainOnASmallerCityItKeepsNothingOfTheFirst) {
+    landtest::Terrain big(64, 64);
+    ASSERT_TRUE(lava->Init(&big, &world, {}));
+    lava->SetLavaProductionRate(1e-6f);
+    lava->StartLavaFlow(800.0f, 800.0f, 64.0f, false); // vertex (50, 50), far outside a 16-cell city
+    cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
+    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetData2(100000);
+    lava->DoMessage(tick);
+    ASSERT_FALSE(lava->ActiveRect().IsEmpty());
+    lava->Shutdown();
+
+    Ready(); // the 16-cell terrain
+    lava->SetLavaProductionRate(1e-6f);
+    world.log.clear();
+    for (int i = 0; i < 3; ++i)
+        lava->DoMessage(tick);
+    EXPECT_TRUE(lava->SourceRect().IsEmpty());
+    EXPECT_TRUE(lava->ActiveRect().IsEmpty());
+    EXPECT_TRUE(lava->BurnCells().empty());
+    EXPECT_TRUE(world.log.empty()) << world.log.front();
+    EXPECT_EQ(Total(), 0.0f);
+    lava->Update(&dc);
+    EXPECT_TRUE(Calls("Draw").empty());
+}
+
 TEST(LavaTuning, TheFlowRateIsReadPerSecondAndBadValuesAreRefused) {
     tLNDLavaTuning t;
     cVXPropertyHolder missing;
