@@ -11,6 +11,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/vx9_animation_tick_manager_interface.h"
@@ -80,6 +81,12 @@ bool cLNDVolcanoLava::Init(cILNDTerrain* terrain, cILNDLavaSurroundings* surroun
     InitSurfacePoints();
     mRedisplayCounter = 100;
     mInitialized = true;
+    // The terrain is held without a reference: the lava must hear the city go before it does.
+    if (!mSubscribed && QP::spMS2 != nullptr) {
+        QP::spMS2->AddNotification(this, kLNDMsgCityClosing);
+        QP::spMS2->AddNotification(this, kLNDMsgLavaSteamFinished);
+        mSubscribed = true;
+    }
     return true;
 }
 
@@ -115,6 +122,11 @@ bool cLNDVolcanoLava::Shutdown() {
     if (!mInitialized)
         return true;
     mInitialized = false;
+    if (mSubscribed && QP::spMS2 != nullptr) {
+        QP::spMS2->RemoveNotification(this, kLNDMsgCityClosing);
+        QP::spMS2->RemoveNotification(this, kLNDMsgLavaSteamFinished);
+    }
+    mSubscribed = false;
     if (mTerrain != nullptr)
         mTerrain->StopAccumulatingTextureUpdates();
     RemoveDecals();

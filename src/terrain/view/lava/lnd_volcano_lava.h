@@ -131,6 +131,7 @@ private:
     };
 
     bool mInitialized = false;
+    bool mSubscribed = false; // to the city's closing and the steam's end on message server 2
     cILNDTerrain* mTerrain = nullptr;
     cILNDLavaSurroundings* mSurroundings = nullptr;
     tLNDLavaTuning mTuning;

@@ -383,4 +383,24 @@ TEST_F(LavaOnTheCityTerrain, SolidifiedLavaRaisesTheGroundNoHigherThanTheTerrain
     lava->Release();
 }
 
+// The city shutting down ends a running lava through the message server: the lava holds the terrain
+// without a reference, so a tick after the city went would reach a terrain that is gone. Once ended
+// it hears nothing more.
+TEST_F(LavaOnTheCityTerrain, TheCityShuttingDownEndsARunningLava) {
+    Start(16, 16);
+    auto* lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    Surroundings world;
+    ASSERT_TRUE(lava->Init(terrain, &world, {}));
+    lava->StartLavaFlow(128.0f, 128.0f, 32.0f, false);
+    cJNAutoRefCount<cJNMessage2Standard> closing(new cJNMessage2Standard);
+    closing->SetType(kLNDMsgCityClosing);
+    server->MessageSend(closing);
+    EXPECT_FALSE(lava->IsInitialized());
+    ASSERT_TRUE(lava->Init(terrain, &world, {}));
+    lava->Shutdown();
+    lava->Release(); // a message sent now must find no lava listening
+    server->MessageSend(closing);
+}
+
 } // namespace
