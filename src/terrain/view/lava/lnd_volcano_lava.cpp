@@ -187,7 +187,8 @@ void cLNDVolcanoLava::StartLavaFlow(float x, float z, float radius, bool animate
     const int32 vx = int32(std::floor(x / 16.0f)), vz = int32(std::floor(z / 16.0f));
     const int32 r = int32(radius / mCellWidth);
     mSource = ClipToGrid(LNDRect(vx - r, vz - r, vx + r, vz + r));
-    mActive = mSource;
+    // Lava already out stays in the active area: left outside it, it would lie frozen and undrawn.
+    mActive.Union(mSource);
     CreateBurnAroundRegion(vx, vz);
     if (animate) {
         nJNSysServ::tAnimationTickManager ticks;

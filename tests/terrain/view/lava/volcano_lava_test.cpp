@@ -288,6 +288,22 @@ TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
     EXPECT_TRUE(lava->SourceRect().IsEmpty());
 }
 
+// A second eruption elsewhere adds its source to the lava already out: that lava keeps flowing and
+// stays in the drawn area rather than freezing where it lay, unseen yet still counted.
+TEST_F(Lava, ASecondSourceLeavesTheLavaAlreadyOutFlowing) {
+    Ready();
+    lava->SetColorGradient({0x00FF4000});
+    lava->SetLava(3, 3, 4.0f);
+    lava->DoLavaFlow(100000);
+    lava->StartLavaFlow(200.0f, 200.0f, 16.0f, false); // vertex (12, 12)
+    const float before = lava->GetLavaHeightByCityCell(3 + 3 * 17, 0);
+    for (int i = 0; i < 20; ++i)
+        lava->DoLavaFlow(100000);
+    EXPECT_TRUE(lava->ActiveRect().Contains(3, 3));
+    EXPECT_LT(lava->GetLavaHeightByCityCell(3 + 3 * 17, 0), before) << "still spreading";
+    EXPECT_GT(lava->Point(3, 3).a, 0) << "still drawn";
+}
+
 // A lava ended with its city and begun again on a smaller one keeps nothing of the first: its
 // source, flow and burn area belonged to cells the new city does not have.
 TEST_F(Lava, EndedAndBegunAgainOnASmallerCityItKeepsNothingOfTheFirst) {
