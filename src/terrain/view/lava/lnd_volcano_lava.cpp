@@ -28,6 +28,7 @@ constexpr uint32 kLavaFireCause = 3;
 // Direction d: (dx, dz) of the neighbour.
 constexpr int32 kLavaDX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr int32 kLavaDZ[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr double kLavaFarVertices = 1.0e6;
 
 struct tSideVertex {
     float x, y, z;
@@ -184,8 +185,13 @@ int32 cLNDVolcanoLava::BlockKey(int32 x, int32 z) const {
 void cLNDVolcanoLava::StartLavaFlow(float x, float z, float radius, bool animate) {
     if (!mInitialized)
         return;
-    const int32 vx = int32(std::floor(x / 16.0f)), vz = int32(std::floor(z / 16.0f));
-    const int32 r = int32(radius / mCellWidth);
+    // A place or a radius beyond any city is held far outside it, where its vertex numbers and the
+    // rectangle around them still fit an integer; a place that is not a number wells up nowhere.
+    if (std::isnan(x) || std::isnan(z))
+        x = z = -kLavaFarVertices * 16.0f;
+    auto held = [](double v) { return int32(std::clamp(v, -kLavaFarVertices, kLavaFarVertices)); };
+    const int32 vx = held(std::floor(double(x) / 16.0)), vz = held(std::floor(double(z) / 16.0));
+    const int32 r = std::isnan(radius) ? 0 : held(std::trunc(double(radius) / mCellWidth));
     mSource = ClipToGrid(LNDRect(vx - r, vz - r, vx + r, vz + r));
     // Lava already out stays in the active area: left outside it, it would lie frozen and undrawn.
     mActive.Union(mSource);

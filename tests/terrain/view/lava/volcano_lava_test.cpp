@@ -3,6 +3,8 @@
 // the driver when it is drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -286,6 +288,36 @@ TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
     EXPECT_TRUE(lava->DoMessage(tick));
     lava->StartLavaFlow(80.0f, 80.0f, 32.0f, false);
     EXPECT_TRUE(lava->SourceRect().IsEmpty());
+}
+
+// A place or radius beyond any city (a broken disaster tuning, a script's call) wells up at most over
+// the whole city, and a place that is not a number nowhere; none of them may overflow the vertex
+// numbers on the way.
+TEST_F(Lava, PlacesAndRadiiBeyondTheCityKeepTheSourceInsideIt) {
+    Ready();
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const LNDRect none = LNDRect::Empty(), city(0, 0, 16, 16);
+    const struct {
+        float x, z, radius;
+        LNDRect source;
+        bool burns;
+    } cases[] = {{1e20f, 0, 32, none, false},
+                 {0, 0, 1e20f, city, true},
+                 {nan, 64, 32, none, false},
+                 {64, 64, -1e20f, none, true},
+                 {64, 64, inf, city, true},
+                 {64, 64, nan, LNDRect(4, 4, 4, 4), true},
+                 {-1e20f, -1e20f, 1e20f, LNDRect(0, 0, 0, 0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " r " << c.radius);
+        lava->StartLavaFlow(c.x, c.z, c.radius, false);
+        if (c.source.IsEmpty())
+            EXPECT_TRUE(lava->SourceRect().IsEmpty());
+        else
+            EXPECT_EQ(lava->SourceRect(), c.source);
+        EXPECT_EQ(!lava->BurnCells().empty(), c.burns);
+        lava->DoLavaFlow(1000);
+    }
 }
 
 // A second eruption elsewhere adds its source to the lava already out: that lava keeps flowing and
