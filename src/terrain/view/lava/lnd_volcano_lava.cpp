@@ -128,6 +128,7 @@ bool cLNDVolcanoLava::Shutdown() {
         QP::spMS2->RemoveNotification(this, kLNDMsgLavaSteamFinished);
     }
     mSubscribed = false;
+    mHoldingTextures = false;
     if (mTerrain != nullptr)
         mTerrain->StopAccumulatingTextureUpdates();
     RemoveDecals();
@@ -370,6 +371,12 @@ void cLNDVolcanoLava::DoLavaFlow(uint32 t) {
             mRedisplayCounter = 0;
         }
         mTerrain->StartAccumulatingTextureUpdates();
+        mHoldingTextures = true;
+    } else if (mHoldingTextures) {
+        // Nothing set this tick: the held updates, the player's edits among them, are let go now
+        // rather than at the hundredth change or the end of the eruption.
+        mTerrain->StopAccumulatingTextureUpdates();
+        mHoldingTextures = false;
     }
 }
 

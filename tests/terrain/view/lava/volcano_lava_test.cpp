@@ -431,6 +431,30 @@ TEST_F(LavaOnTheCityTerrain, SolidifiedLavaRaisesTheGroundNoHigherThanTheTerrain
     lava->Release();
 }
 
+// The lava holds the terrain's texture updates while it keeps changing the ground; once a tick
+// changes nothing it lets them go, so that ground edited meanwhile (by the player too) is textured
+// rather than left stale until the lava ends.
+TEST_F(LavaOnTheCityTerrain, TextureUpdatesHeldForTheLavaAreLetGoWhenItStopsChangingTheGround) {
+    Start(16, 16);
+    Flat(50.0f);
+    auto* lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    Surroundings world;
+    tLNDLavaTuning still;
+    still.maxFlowRate = 0.0f;
+    ASSERT_TRUE(lava->Init(terrain, &world, still));
+    lava->SetLavaProductionRate(0.0f);
+    lava->SetSolidificationRate(1e-7f);
+    lava->SetLava(7, 7, 40.0f);
+    lava->DoLavaFlow(1000000);
+    EXPECT_TRUE(terrain->IsAccumulatingTextureUpdates()) << "held while the ground changes";
+    lava->SetSolidificationRate(0.0f); // the lava stops setting
+    lava->DoLavaFlow(1000000);
+    EXPECT_FALSE(terrain->IsAccumulatingTextureUpdates());
+    lava->Shutdown();
+    lava->Release();
+}
+
 // The city shutting down ends a running lava through the message server: the lava holds the terrain
 // without a reference, so a tick after the city went would reach a terrain that is gone. Once ended
 // it hears nothing more.
