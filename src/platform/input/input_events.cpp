@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -100,7 +101,9 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         if (e.wheel.y == 0)
             break; // a sideways turn: the game has no horizontal wheel
         out.kind = InputKind::kMouseWheel;
-        out.wheelNotches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.wheelNotches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) // the smallest turn has no opposite: the most
+            out.wheelNotches = e.wheel.y == INT32_MIN ? INT32_MAX : -e.wheel.y;
         out.x = e.wheel.mouseX;
         out.y = e.wheel.mouseY;
         out.modifiers = CurrentModifiers();
