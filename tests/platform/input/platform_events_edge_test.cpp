@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 
+#include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/frame_loop.h"
 
 namespace {
 
@@ -33,6 +36,72 @@ TEST(PlatformEventsEdge, WheelTurnsAtTheEndsOfTheirRangeKeepTheirDirection) {
         EXPECT_EQ(in.kind, InputKind::kMouseWheel);
         EXPECT_EQ(in.wheelNotches, c.notches) << c.y << (c.flipped ? " flipped" : "");
     }
+}
+
+// SDL's allocator, wrapped to see what the program gives back.
+std::set<void*> gFreed;
+SDL_free_func gRealFree = nullptr;
+void CountingFree(void* p) {
+    gFreed.insert(p);
+    gRealFree(p);
+}
+
+class DroppedOnTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_GetMemoryFunctions(&mMalloc, &mCalloc, &mRealloc, &gRealFree);
+        SDL_SetMemoryFunctions(mMalloc, mCalloc, mRealloc, &CountingFree);
+        gFreed.clear();
+    }
+    void TearDown() override {
+        SDL_SetMemoryFunctions(mMalloc, mCalloc, mRealloc, gRealFree);
+        platform::SetInputEventHandler(nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    SDL_malloc_func mMalloc = nullptr;
+    SDL_calloc_func mCalloc = nullptr;
+    SDL_realloc_func mRealloc = nullptr;
+};
+
+// A file or a text dragged onto the window comes with a name SDL made for the program to free. The
+// game takes no drops: each name must still be given back, or every drag leaks it.
+TEST_F(DroppedOnTheWindow, TheNameOfWhatWasDroppedIsGivenBack) {
+    char* names[3] = {};
+    const Uint32 types[3] = {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN};
+    for (int i = 0; i < 3; ++i) {
+        SDL_Event e{};
+        e.type = types[i];
+        e.drop.file = i < 2 ? SDL_strdup("/home/player/Some City.vx9") : nullptr;
+        names[i] = e.drop.file;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    int seen = 0;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        EXPECT_EQ(in.kind, InputKind::kNone);
+        ++seen;
+    });
+    int passes = 0;
+    platform::SetFrameRate(0);
+    platform::RunFrameLoop([&] { return passes == 5; }, [&] { ++passes; });
+    platform::SetFrameRate(platform::kDefaultFrameRate);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(gFreed.count(names[0]), 1u) << "the dropped file's name";
+    EXPECT_EQ(gFreed.count(names[1]), 1u) << "the dropped text";
+}
+
+// Flushed unseen (the events of start-up are thrown away), a drop still gives its name back.
+TEST_F(DroppedOnTheWindow, AFlushedDropGivesItsNameBack) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup("/tmp/dropped before the game was up");
+    char* name = e.drop.file;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_FALSE(platform::FlushPendingEvents());
+    EXPECT_EQ(SDL_HasEvent(SDL_DROPFILE), SDL_FALSE);
+    EXPECT_EQ(gFreed.count(name), 1u);
 }
 
 } // namespace
