@@ -51,6 +51,35 @@ uint32 CurrentModifiers() {
 
 std::function<void(const InputEvent&)> gInputHandler;
 
+// The held keys as of the last key event the loop handed on. SDL counts a key as it takes the key's
+// event from the system, ahead of the program, so the keys it says are held now may be those of
+// events still in its queue: a Shift-click whose Shift release came in with it would lose its
+// Shift. Mouse events carry no keys of their own; handed on in order, they take these instead.
+constexpr uint32 kHeldKeyBits = kModifierCommand | kModifierShift | kModifierOption | kModifierControl;
+bool gKeysOfLastKeyEventKnown = false;
+uint32 gKeysOfLastKeyEvent = 0;
+
+void KeepInOrder(InputEvent& in) {
+    switch (in.kind) {
+    case InputKind::kKeyDown:
+    case InputKind::kKeyRepeat:
+    case InputKind::kKeyUp:
+        gKeysOfLastKeyEvent = in.modifiers & kHeldKeyBits;
+        gKeysOfLastKeyEventKnown = true;
+        break;
+    case InputKind::kMouseDown:
+    case InputKind::kMouseUp:
+    case InputKind::kMouseMoved:
+    case InputKind::kMouseWheel:
+        // The lock keys stay as SDL has them now: they change without key events too.
+        if (gKeysOfLastKeyEventKnown)
+            in.modifiers = (in.modifiers & ~kHeldKeyBits) | gKeysOfLastKeyEvent;
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 uint32 ModifierMaskFromSdl(uint32 mods) {
@@ -153,14 +182,17 @@ InputEvent TranslateEvent(const SDL_Event& e) {
 
 void SetInputEventHandler(std::function<void(const InputEvent&)> handler) {
     gInputHandler = std::move(handler);
+    gKeysOfLastKeyEventKnown = false;
     if (!gInputHandler) {
         SetEventHandler(nullptr);
         return;
     }
     SetEventHandler([](const SDL_Event& e) {
+        InputEvent in = TranslateEvent(e);
+        KeepInOrder(in);
         const auto handler = gInputHandler;
         if (handler)
-            handler(TranslateEvent(e));
+            handler(in);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
@@ -36,6 +37,65 @@ TEST(PlatformEventsEdge, WheelTurnsAtTheEndsOfTheirRangeKeepTheirDirection) {
         EXPECT_EQ(in.kind, InputKind::kMouseWheel);
         EXPECT_EQ(in.wheelNotches, c.notches) << c.y << (c.flipped ? " flipped" : "");
     }
+}
+
+class QueuedInput : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override {
+        platform::SetInputEventHandler(nullptr);
+        SDL_SetModState(KMOD_NONE);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void PushKey(Uint32 type, SDL_Scancode scan, Uint16 mods) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scan;
+        e.key.keysym.mod = mods;
+        Push(e);
+    }
+    static void PushButton(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+    }
+    // Runs the frame loop until the queue is empty; the modifiers of each mouse event it handed on.
+    static std::vector<uint32> MouseModifiers() {
+        std::vector<uint32> seen;
+        platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+            if (in.kind == InputKind::kMouseDown || in.kind == InputKind::kMouseUp)
+                seen.push_back(in.modifiers);
+        });
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+        return seen;
+    }
+};
+
+// SDL counts a key as it takes the key's event from the system, ahead of the program: a Shift-click
+// whose Shift release came in with it is still a Shift-click when the loop takes the click, and a
+// Control released after the release of the button leaves that release with Control.
+TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+    SDL_SetModState(KMOD_NONE); // as SDL has it once it has taken all of them
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{platform::kModifierShift, platform::kModifierControl}));
+
+    // Before any key came through the loop, the keys held now are all there is to go by.
+    SDL_SetModState(KMOD_LALT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{platform::kModifierOption}));
 }
 
 // SDL's allocator, wrapped to see what the program gives back.
