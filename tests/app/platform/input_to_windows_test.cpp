@@ -33,12 +33,16 @@ public:
         KWSetCapture();
         return Note(At("downL", x, y) + Buttons(flags));
     }
-    bool KWOnMouseDownR(int32 x, int32 y, uint32 flags) override { return Note(At("downR", x, y) + Buttons(flags)); }
+    bool KWOnMouseDownR(int32 x, int32 y, uint32 flags) override {
+        return Note(At("downR", x, y) + Buttons(flags));
+    }
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override {
         KWReleaseCapture();
         return Note(At("upL", x, y) + Buttons(flags));
     }
-    bool KWOnMouseUpR(int32 x, int32 y, uint32 flags) override { return Note(At("upR", x, y) + Buttons(flags)); }
+    bool KWOnMouseUpR(int32 x, int32 y, uint32 flags) override {
+        return Note(At("upR", x, y) + Buttons(flags));
+    }
 
 private:
     static std::string Buttons(uint32 flags) {
@@ -144,8 +148,8 @@ TEST_F(InputToWindows, ButtonsPressedTogetherAndDragsOutOfTheWindowReachTheirWin
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 111, 61);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 112, 62);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 113, 63);
-    EXPECT_EQ(Heard(), (Lines{"probe move 10,10", "probe downL 10,10 L", "probe downR 11,11 L R", "probe upL 12,12 R",
-                              "probe upR 13,13"}));
+    EXPECT_EQ(Heard(), (Lines{"probe move 10,10", "probe downL 10,10 L", "probe downR 11,11 L R",
+                              "probe upL 12,12 R", "probe upR 13,13"}));
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 
     // Out of the window with the button held: the window that holds the mouse hears the pointer at
@@ -160,7 +164,8 @@ TEST_F(InputToWindows, ButtonsPressedTogetherAndDragsOutOfTheWindowReachTheirWin
     const Lines dragHeard = Heard();
     ASSERT_GE(dragHeard.size(), 2u);
     EXPECT_EQ(dragHeard[0], "probe downL 50,50 L");
-    EXPECT_EQ(dragHeard[1], "probe move -100,50") << "clamped to the canvas's left edge, in the probe's own terms";
+    EXPECT_EQ(dragHeard[1], "probe move -100,50")
+        << "clamped to the canvas's left edge, in the probe's own terms";
     EXPECT_EQ(std::count_if(dragHeard.begin(), dragHeard.end(),
                             [](const std::string& line) { return line.rfind("probe upL", 0) == 0; }),
               0)
@@ -204,7 +209,8 @@ TEST_F(InputToWindows, KeysLetGoAfterTheFocusWentAreLetGoOnceAndModifiersComeFir
                      [](const std::string& line) { return line.rfind("probe key", 0) == 0; });
         return only;
     }();
-    EXPECT_EQ(keys, (Lines{"probe key 16", "probe key 65", "probe keyup 65", "probe keyup 16", "probe keyup 66"}));
+    EXPECT_EQ(keys,
+              (Lines{"probe key 16", "probe key 65", "probe keyup 65", "probe keyup 16", "probe keyup 66"}));
 }
 
 } // namespace
