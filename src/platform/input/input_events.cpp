@@ -75,6 +75,12 @@ void KeepInOrder(InputEvent& in) {
         if (gKeysOfLastKeyEventKnown)
             in.modifiers = (in.modifiers & ~kHeldKeyBits) | gKeysOfLastKeyEvent;
         break;
+    case InputKind::kActivated:
+    case InputKind::kDeactivated:
+        // Keys may go up while another program has the keyboard, with no event of ours: after a
+        // change of focus SDL's own count, which it sets right as the focus comes back, holds.
+        gKeysOfLastKeyEventKnown = false;
+        break;
     default:
         break;
     }

@@ -96,6 +96,19 @@ TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken)
     SDL_SetModState(KMOD_LALT);
     PushButton(SDL_MOUSEBUTTONDOWN);
     EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{platform::kModifierOption}));
+
+    // A key let go while another program had the keyboard sends the game nothing: once the focus
+    // has gone and come back, the keys held are SDL's again.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    for (Uint8 change : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = change;
+        Push(e);
+    }
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{0}));
 }
 
 // SDL's allocator, wrapped to see what the program gives back.
