@@ -170,7 +170,7 @@ TEST_F(OccupantManagerReentry, QueriesWhoseFiltersAndCallbacksChangeTheGridHandO
         std::uniform_real_distribution<float> at(-300.0f, 1300.0f);
         const float x = at(rng), z = at(rng), w = float(rng() % 700), d = float(rng() % 700);
         const float lo[3] = {x, -1.0f, z}, hi[3] = {x + w, 100.0f, z + d};
-        // Boxes are kept, as they were when the query began, for the ones left untouched.
+        // The untouched ones keep the boxes they had when the query began.
         const uint32 form = rng() % 5;
         SCOPED_TRACE(testing::Message() << "form " << form);
         std::map<cIVX9Occupant*, int> handedOut;
