@@ -736,6 +736,13 @@ bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
             result = mQuadGrid != nullptr && mQuadGrid->RemoveElement(element);
             if (result) {
                 element->model = nullptr;
+                if (mDrawingModels) {
+                    // The pass drawing now may still list it: it stays alive, undrawn, until the
+                    // pass ends.
+                    model->AddRef();
+                    element->AddRef();
+                    mLetGoInPass.push_back({model, element});
+                }
                 model->Release(); // the grid's reference
             }
             model->SetCustomData(nullptr);

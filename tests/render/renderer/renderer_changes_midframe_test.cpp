@@ -1,0 +1,159 @@
+// Models inserted and removed while the renderer is itself walking them: from a model's own draw in
+// the dynamic pass and from the occupant filter a pick asks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/vx9_occupant.h"
+#include "render/renderer/render_world.h"
+
+using rendertest::BoxModel;
+using rendertest::kDynamicModel;
+using rendertest::RenderWorld;
+
+namespace {
+
+class Owner final : public cVX9Occupant {};
+
+// A filter that runs `onAsk` the first time it is asked, then lets every occupant through.
+class CallbackFilter final : public cVX9OccupantFilter {
+public:
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        ++asks;
+        if (onAsk) {
+            firstAsked = occupant;
+            auto hook = std::move(onAsk);
+            hook();
+        }
+        return true;
+    }
+    std::function<void()> onAsk;
+    cIVX9Occupant* firstAsked = nullptr;
+    int asks = 0;
+};
+
+} // namespace
+
+// The first model the filter is asked about makes it remove models under the point, or pick again:
+// what was removed is neither tested nor returned, and nothing already let go is touched.
+TEST(RendererMidFrame, AFilterThatRemovesModelsOrPicksAgainWhileAsked) {
+    enum Action { kRemoveAll, kRemoveOthers, kPickAgain };
+    for (Action action : {kRemoveAll, kRemoveOthers, kPickAgain}) {
+        RenderWorld world;
+        std::vector<cJNAutoRefCount<Owner>> owners;
+        std::vector<cJNAutoRefCount<BoxModel>> boxes;
+        for (int i = 0; i < 4; ++i) {
+            owners.emplace_back(new Owner);
+            boxes.push_back(world.Box(2048, 2048, 32 + 8.0f * i, 40, kDynamicModel));
+            boxes.back()->owner = static_cast<cIVX9Occupant*>(owners.back().get());
+            boxes.back()->pickDistance = 100.0f - 10.0f * i;
+            ASSERT_TRUE(world.renderer->InsertModel(boxes.back().get()));
+        }
+        CallbackFilter filter;
+        filter.AddRef();
+        cIY3DModelInstance* nested = nullptr;
+        bool nestedFound = false;
+        filter.onAsk = [&] {
+            if (action == kPickAgain) {
+                nestedFound = world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, &filter, nested);
+                return;
+            }
+            for (auto& box : boxes)
+                if (action == kRemoveAll || box->owner != static_cast<cIKWUnknown*>(filter.firstAsked))
+                    world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(box.get()));
+        };
+        cIY3DModelInstance* picked = nullptr;
+        const bool found = world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, &filter, picked);
+        int inserted = 0;
+        for (auto& box : boxes)
+            inserted += world.renderer->IsModelInserted(static_cast<cIY3DModelInstance*>(box.get())) ? 1 : 0;
+        switch (action) {
+        case kRemoveAll:
+            EXPECT_EQ(inserted, 0);
+            EXPECT_FALSE(found);
+            EXPECT_EQ(picked, nullptr);
+            for (auto& box : boxes)
+                EXPECT_EQ(box->picks, 0);
+            break;
+        case kRemoveOthers:
+            // Only the one asked first is left, and tested, and found.
+            EXPECT_EQ(inserted, 1);
+            ASSERT_TRUE(found);
+            for (auto& box : boxes) {
+                const bool asked = box->owner == static_cast<cIKWUnknown*>(filter.firstAsked);
+                EXPECT_EQ(box->picks, asked ? 1 : 0);
+                if (asked)
+                    EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(box.get()));
+            }
+            break;
+        case kPickAgain:
+            EXPECT_EQ(inserted, 4);
+            ASSERT_TRUE(nestedFound);
+            ASSERT_TRUE(found);
+            // Both picks find the nearest: the last box (distance 70).
+            EXPECT_EQ(nested, static_cast<cIY3DModelInstance*>(boxes.back().get()));
+            EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(boxes.back().get()));
+            nested->Release();
+            break;
+        }
+        if (picked != nullptr)
+            picked->Release();
+        // The pick marks are all cleared on the models still filed.
+        for (auto& box : boxes)
+            if (auto* element = static_cast<VX93DGridElement*>(box->GetCustomData()))
+                EXPECT_EQ(element->flags & kVX9ElementPickMark, 0) << action;
+        for (auto& box : boxes)
+            world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(box.get()));
+    }
+}
+
+// The first dynamic model drawn removes every other one (two of them highlighted) and inserts a new
+// one: the removed ones are not drawn, in the pass nor in the highlight pass, and the next frame
+// draws the two that are left.
+TEST(RendererMidFrame, ADynamicModelsDrawRemovesAndInsertsModels) {
+    RenderWorld world;
+    std::vector<cJNAutoRefCount<BoxModel>> boxes;
+    for (int i = 0; i < 4; ++i) {
+        // Spread over a few quadrants, one of them larger than a quadrant.
+        boxes.push_back(world.Box(2000.0f + 30.0f * i, 2048, i == 0 ? 100.0f : 16.0f, 40, kDynamicModel));
+        if (i % 2 == 1) {
+            VX9DrawAttributes lit;
+            lit.highlight = 1;
+            boxes.back()->SetDrawAttributes(lit);
+        }
+    }
+    std::vector<BoxModel*> raw;
+    for (auto& box : boxes) {
+        ASSERT_TRUE(world.renderer->InsertModel(box.get()));
+        raw.push_back(box.get());
+    }
+    auto added = world.Box(2048, 2000, 16, 40, kDynamicModel);
+    BoxModel* first = nullptr;
+    for (BoxModel* box : raw)
+        box->onDraw = [&, box] {
+            if (first != nullptr)
+                return;
+            first = box;
+            for (BoxModel* other : raw)
+                if (other != box)
+                    world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(other));
+            world.renderer->InsertModel(added.get());
+        };
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_NE(first, nullptr);
+    for (BoxModel* box : raw)
+        if (box != first) {
+            EXPECT_EQ(box->draws, 0);
+            EXPECT_FALSE(world.renderer->IsModelInserted(static_cast<cIY3DModelInstance*>(box)));
+        }
+    const int firstDraws = first->draws;
+    const int addedDraws = added->draws;
+    ASSERT_TRUE(world.renderer->Draw());
+    EXPECT_GT(first->draws, firstDraws);
+    EXPECT_GT(added->draws, addedDraws);
+    for (BoxModel* box : raw)
+        box->onDraw = nullptr;
+    world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(first));
+    world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(added.get()));
+}
