@@ -87,14 +87,16 @@ void cVX93DRender::SetUICameraView() {
 // ---- The frame ----
 
 bool cVX93DRender::Draw() {
+    // Refused inside a frame before anything else: a scroll made meanwhile waits for the next frame
+    // (the copy of the kept picture cannot be made inside one, and taking it here would lose it).
+    if (mInDraw)
+        return false;
     if (mPendingTranslationX != 0 || mPendingTranslationY != 0) {
         const int32 dx = mPendingTranslationX, dy = mPendingTranslationY;
         mPendingTranslationX = mPendingTranslationY = 0;
         if (AttemptTranslatedViewUpdate(dx, dy))
             return true;
     }
-    if (mInDraw)
-        return false;
     if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed)
         return true;
     // A view attached after the city was set up changes what the view sees: those who load by the

@@ -7,6 +7,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/vx9_occupant.h"
 #include "render/renderer/render_world.h"
+#include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::kDynamicModel;
@@ -31,6 +32,19 @@ public:
     std::function<void()> onAsk;
     cIVX9Occupant* firstAsked = nullptr;
     int asks = 0;
+};
+
+// A view object that runs `onUpdate` the first time it draws.
+class HookViewObject final : public cVX9ViewObject3D {
+public:
+    bool Update(VX9DrawContext*) override {
+        if (onUpdate) {
+            auto hook = std::move(onUpdate);
+            hook();
+        }
+        return true;
+    }
+    std::function<void()> onUpdate;
 };
 
 } // namespace
@@ -156,4 +170,40 @@ TEST(RendererMidFrame, ADynamicModelsDrawRemovesAndInsertsModels) {
         box->onDraw = nullptr;
     world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(first));
     world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(added.get()));
+}
+
+// A view object moves the view and then asks for a frame while one is being drawn (at the dynamic
+// stages, after the kept picture was restored): the nested frame is refused and leaves the scroll
+// for the next frame, which copies the kept picture to its new place.
+TEST(RendererMidFrame, AFrameAskedForWhileOneIsDrawnKeepsAScrollMadeMeanwhile) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, rendertest::kStaticBuilding);
+    world.renderer->InsertModel(building.get());
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+    cJNAutoRefCount<HookViewObject> mover(new HookViewObject);
+    ASSERT_TRUE(world.renderer->AddViewObject(mover.get(), 5, 0));
+    bool nested = true;
+    int32 dx = 0, dy = 0;
+    mover->onUpdate = [&] {
+        const cY3DVector3 target = world.control->GetViewTargetPosition();
+        world.control->SetViewTargetPosition(target + world.control->GetRight() * 40.0f);
+        world.renderer->GetPendingTranslation(dx, dy);
+        nested = world.renderer->Draw();
+    };
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_NE(dx, 0);
+    EXPECT_FALSE(nested);
+    int32 leftX = 0, leftY = 0;
+    world.renderer->GetPendingTranslation(leftX, leftY);
+    EXPECT_EQ(leftX, dx);
+    EXPECT_EQ(leftY, dy);
+    world.driver->Forget();
+    ASSERT_TRUE(world.renderer->Draw());
+    // The kept picture is drawn shifted, not restored where it was.
+    const int32 W = RenderWorld::kWidth, H = RenderWorld::kHeight;
+    const std::string unshifted = "DrawRegion(1,0,0," + std::to_string(W) + "," + std::to_string(H) + ",0,0)";
+    EXPECT_EQ(world.driver->Count(unshifted), 0u) << world.driver->Text();
+    EXPECT_EQ(world.driver->Count("DrawRegion(1,"), 1u) << world.driver->Text();
+    world.renderer->RemoveViewObject(mover.get());
 }
