@@ -207,3 +207,37 @@ TEST(RendererMidFrame, AFrameAskedForWhileOneIsDrawnKeepsAScrollMadeMeanwhile) {
     EXPECT_EQ(world.driver->Count("DrawRegion(1,"), 1u) << world.driver->Text();
     world.renderer->RemoveViewObject(mover.get());
 }
+
+// A building that stops being static (made translucent) while its change cannot become a dirty
+// rectangle (the backing store switched off, or a whole redraw pending) is drawn from then on by the
+// dynamic pass, although that pass had stopped visiting its quadrants, which held only static
+// models.
+TEST(RendererMidFrame, ABuildingThatStopsBeingStaticIsDrawnWhateverTheStoreIsDoing) {
+    enum Case { kStoreOff, kWholeRedrawPending };
+    for (Case c : {kStoreOff, kWholeRedrawPending}) {
+        RenderWorld world;
+        if (c == kStoreOff)
+            world.renderer->SetBackingStoreEnabled(false);
+        auto building = world.Box(2048, 2048, 32, 40, rendertest::kStaticBuilding);
+        ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        auto* element = static_cast<VX93DGridElement*>(building->GetCustomData());
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->flags & kVX9ElementStatic, 0) << c;
+        if (c == kWholeRedrawPending)
+            world.renderer->ForceFullRedraw();
+        VX9DrawAttributes translucent;
+        translucent.flags = VX9DrawAttributes::kTranslucent;
+        building->SetDrawAttributes(translucent);
+        ASSERT_TRUE(world.renderer->ChangeModel(static_cast<cIY3DModelInstance*>(building.get()), 5));
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_EQ(element->flags & kVX9ElementStatic, 0) << c;
+        for (int frame = 0; frame < 2; ++frame) {
+            const int before = building->draws;
+            ASSERT_TRUE(world.renderer->Draw());
+            EXPECT_EQ(building->draws, before + 1) << c << " frame " << frame;
+        }
+        world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(building.get()));
+    }
+}
