@@ -365,6 +365,7 @@ void cVX93DRender::DrawDynamicView() {
     mGroupA.clear();
     mGroupB.clear();
     mGroupC.clear();
+    mHighlighted.clear(); // nothing of this frame's elements is kept past it
 }
 
 void cVX93DRender::DoSingleModelStaticDrawAddition(cIY3DModelInstance* model, const cJNRect& rect) {

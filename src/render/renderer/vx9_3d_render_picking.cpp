@@ -277,17 +277,21 @@ bool cVX93DRender::Pick(int32 x, int32 y, const float* origin, const float* dire
     context.y = y;
     context.viewUtilities = mViewUtilities;
     context.filter = filter;
-    mHighlighted.clear();
     VX9Rect<float> rect;
     GetViewportRayContainerRect(x, y, rect);
     VX9QuadGridQuadrant* quadrants[kPickQuadrants];
     int32 count = kPickQuadrants;
     mQuadGrid->GetQuadrantsOfScreenRect(rect, quadrants, count);
     // The filter and the models' own picks are outside code: they may remove models (letting go of
-    // their elements) or pick again (refilling the candidate array). The candidates are taken out of
-    // the array and each is held until its turn has passed.
+    // their elements) or pick again. The candidates are listed apart, each held until its turn has
+    // passed, in the highlight array's storage unless a pass is drawing the highlights it lists (a
+    // model's draw may pick).
     std::vector<VX93DGridElement*> candidates;
-    candidates.swap(mHighlighted);
+    const bool borrowStorage = !mDrawingModels;
+    if (borrowStorage) {
+        candidates.swap(mHighlighted);
+        candidates.clear();
+    }
     for (int32 i = 0; i < count; ++i)
         for (VX9GridElement* e : quadrants[i]->elements)
             if ((e->flags & kVX9ElementPickMark) == 0) {
@@ -334,7 +338,7 @@ bool cVX93DRender::Pick(int32 x, int32 y, const float* origin, const float* dire
         element->Release();
     }
     candidates.clear();
-    if (mHighlighted.empty())
+    if (borrowStorage && mHighlighted.empty())
         mHighlighted.swap(candidates); // keep the storage
     return model != nullptr;
 }

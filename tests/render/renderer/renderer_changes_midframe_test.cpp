@@ -241,3 +241,36 @@ TEST(RendererMidFrame, ABuildingThatStopsBeingStaticIsDrawnWhateverTheStoreIsDoi
         world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(building.get()));
     }
 }
+
+// A model that picks while it is drawn in the dynamic pass: the pick finds the models under the
+// point, and the highlighted models of the frame are still drawn highlighted once each.
+TEST(RendererMidFrame, APickFromAModelsDrawLeavesTheFramesHighlightsAlone) {
+    RenderWorld world;
+    std::vector<cJNAutoRefCount<BoxModel>> boxes;
+    VX9DrawAttributes lit;
+    lit.highlight = 1;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(world.Box(2048, 2048, 32 + 8.0f * i, 40, kDynamicModel));
+        boxes.back()->SetDrawAttributes(lit);
+        boxes.back()->pickDistance = 50.0f + i;
+        ASSERT_TRUE(world.renderer->InsertModel(boxes.back().get()));
+    }
+    cIY3DModelInstance* picked = nullptr;
+    bool found = false, asked = false;
+    for (auto& box : boxes)
+        box->onDraw = [&] {
+            if (asked)
+                return;
+            asked = true;
+            found = world.renderer->Pick(RenderWorld::kWidth / 2, RenderWorld::kHeight / 2, nullptr, picked);
+        };
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(picked, static_cast<cIY3DModelInstance*>(boxes[0].get()));
+    picked->Release();
+    for (auto& box : boxes) {
+        EXPECT_EQ(box->highlightDraws, 1);
+        box->onDraw = nullptr;
+        world.renderer->RemoveModel(static_cast<cIY3DModelInstance*>(box.get()));
+    }
+}
