@@ -737,6 +737,13 @@ bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
             result = mQuadGrid != nullptr && mQuadGrid->RemoveElement(element);
             if (result) {
                 element->model = nullptr;
+                if (mDrawingModels) {
+                    // The pass drawing now may still list it: it stays alive, undrawn, until the
+                    // pass ends.
+                    model->AddRef();
+                    element->AddRef();
+                    mLetGoInPass.push_back({model, element});
+                }
                 model->Release(); // the grid's reference
             }
             model->SetCustomData(nullptr);
@@ -880,14 +887,16 @@ void cVX93DRender::ProcessModelChangeQueue() {
                     element->flags |= kVX9ElementStatic;
                 else
                     element->flags = static_cast<uint16>(element->flags & ~kVX9ElementStatic);
+                // From now on the dynamic pass draws it: its quadrants may have stopped being visited
+                // (they held only static models), whether or not the change is redrawn as a region.
+                if (!is && was)
+                    mQuadGrid->SetQuadrantFlagsForElement(element, 1);
                 if (dirty) {
                     model->GetWorldBounds(now);
                     if (is && !was)
                         AddDirtyRectangle(layerOf(element), &now.min.x, &now.max.x, model, 8);
-                    else if (!is && was) {
-                        mQuadGrid->SetQuadrantFlagsForElement(element, 1);
+                    else if (!is && was)
                         AddDirtyRectangle(2, &now.min.x, &now.max.x, model, 0);
-                    }
                 }
                 break;
             }
