@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(ChangedControlsScript, MovedResizedAndHiddenWindowsReadBackWhereTheyWereLeft) {
-    auto* slider = Build<cKWWinSlider>(
-        "<LEGACY clsid=KWWinSlider area=(0,0,100,20) minmaxvalue=(0,50) initvalue=5>");
+    auto* slider =
+        Build<cKWWinSlider>("<LEGACY clsid=KWWinSlider area=(0,0,100,20) minmaxvalue=(0,50) initvalue=5>");
     ASSERT_NE(slider, nullptr);
     slider->SetArea(cJNRect(30, 40, 230, 64));
     slider->HideWindow();

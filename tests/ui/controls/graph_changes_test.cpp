@@ -287,7 +287,8 @@ TEST_F(GraphChanges, ChartsEmptiedShrunkToNothingAndGrownAgain) {
             for (int32 y = 0; y < 240; ++y)
                 for (int32 x = 0; x < 320; ++x)
                     if (x < a.left || x >= a.right || y < a.top || y >= a.bottom)
-                        ASSERT_EQ(screen.Pixel(x, y), kClear) << x << "," << y << " " << Keep(screen.pixels, c.name);
+                        ASSERT_EQ(screen.Pixel(x, y), kClear)
+                            << x << "," << y << " " << Keep(screen.pixels, c.name);
             const std::string name = std::string(c.name) + "_" + std::to_string(&s - steps);
             if (a.Width() > 1)
                 EXPECT_EQ(Colours(screen.pixels)[kRed] > 0, s.red) << Keep(screen.pixels, name);

@@ -92,6 +92,8 @@ TEST_F(ScriptBuildReentry, WindowsClosedHiddenOrMovedByANotificationDuringTheBui
                  list->Shutdown();
              }
          }},
+        {"the window manager destroys the panel",
+         [this](cIKWWin* panel, uint32, uint32) { manager->DestroyWindow(panel); }},
         {"the panel hides itself", [](cIKWWin* panel, uint32, uint32) { panel->HideWindow(); }},
         {"the panel moves the list to the main window",
          [this](cIKWWin* panel, uint32, uint32 id) {
@@ -136,12 +138,12 @@ TEST_F(ScriptBuildReentry, WindowsClosedHiddenOrMovedByANotificationDuringTheBui
 // Two windows of one script with the same id, one deep in the tree and one later at the top: the set
 // answers the first the script made, and the window tree's own search finds each under its parent.
 TEST_F(ScriptBuildReentry, AnIdGivenTwiceAtDifferentDepthsIsFoundFirstInScriptOrder) {
-    cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(
-        "<LEGACY clsid=PQ3WinGen id=1 area=(0,0,100,100)>\n<children>\n"
-        "<LEGACY clsid=PQ3WinGen id=2 area=(0,0,50,50)>\n<children>\n"
-        "<LEGACY clsid=KWWinText id=7 caption=\"deep\">\n"
-        "</children>\n</children>\n"
-        "<LEGACY clsid=KWWinText id=7 caption=\"top\">\n"));
+    cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(
+        cJNString("<LEGACY clsid=PQ3WinGen id=1 area=(0,0,100,100)>\n<children>\n"
+                  "<LEGACY clsid=PQ3WinGen id=2 area=(0,0,50,50)>\n<children>\n"
+                  "<LEGACY clsid=KWWinText id=7 caption=\"deep\">\n"
+                  "</children>\n</children>\n"
+                  "<LEGACY clsid=KWWinText id=7 caption=\"top\">\n"));
     ASSERT_NE(set, nullptr);
     cJNAutoRefCount<cIKWScriptableControlSet> hold(set);
     set->Release();

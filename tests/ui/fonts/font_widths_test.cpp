@@ -17,9 +17,9 @@ TEST(FontWidths, OddCharactersAtWidthsFromNothingToTheWholeRange) {
     const std::u16string texts[] = {
         U16(u"\ta\tb\t\t"),
         U16(u"one\ntwo\r\nthree\n\n"),
-        U16(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),   // Hebrew
-        U16(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643"),          // Arabic
-        U16(u"e\u0301\u0302\u0303 a\u0308\u0308\u0308\u0308"),        // combining marks stacked
+        U16(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"), // Hebrew
+        U16(u"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643"),       // Arabic
+        U16(u"e\u0301\u0302\u0303 a\u0308\u0308\u0308\u0308"),     // combining marks stacked
         U16(u"\u0301\u0302 starts with marks"),
         U16(u"\u200b\ufeff\u200d\u200e\u200f\u202e\u202c zero width"),
         std::u16string{char16_t(0xd83c), char16_t(0xdfd9), u' ', char16_t(0xd800), u' ', char16_t(0xdc00),
@@ -39,7 +39,8 @@ TEST(FontWidths, OddCharactersAtWidthsFromNothingToTheWholeRange) {
                 int32 used = -1;
                 EXPECT_LE(font->CalculateCharsToFitInWidth(t, n, width, &used), n);
                 EXPECT_GE(used, 0);
-                for (auto mode : {cIKWFont::kWrapNothing, cIKWFont::kWrapWholeWord, cIKWFont::kWrapCharacters}) {
+                for (auto mode :
+                     {cIKWFont::kWrapNothing, cIKWFont::kWrapWholeWord, cIKWFont::kWrapCharacters}) {
                     const uint32 fit = font->CalculateWordsToFitInWidth(t, n, width, &used, mode);
                     EXPECT_LE(fit, n);
                     if (mode == cIKWFont::kWrapCharacters && width > 0) // a width of 0 fits nothing
@@ -62,8 +63,8 @@ TEST(FontWidths, OddCharactersAtWidthsFromNothingToTheWholeRange) {
                 const cJNRect clip(5, 5, 35, 25);
                 const int32 right = int32(std::min<int64_t>(int64_t(width) + 5, INT32_MAX));
                 for (int32 align : {0, 1, 2})
-                    font->DrawTextParagraph(buffer, cJNRect(5, 5, right, 25), t, n, align, 0xFFFFFFFF, 0, &clip,
-                                            nullptr);
+                    font->DrawTextParagraph(buffer, cJNRect(5, 5, right, 25), t, n, align, 0xFFFFFFFF, 0,
+                                            &clip, nullptr);
                 cJNPoint pen(0, 0);
                 font->DrawTextLine(buffer, 6, 6, t, n, 0xFFFFFFFF, 0, &clip, &pen);
                 for (int32 y = 0; y < 30; ++y)
