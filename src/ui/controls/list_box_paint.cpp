@@ -267,13 +267,26 @@ bool cKWWinListBox::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
         }
         return true;
     }
+    mReleasingPress = true;
     KWReleaseCapture();
+    mReleasingPress = false;
     if (mDoubleClickPending) {
         emit(kDoubleClick);
         mLastClicked = -1;
         mDoubleClickPending = false;
     }
     return true;
+}
+
+// In ordinary mode the capture taken away mid-press loses the release: the press ends there and
+// starts no pair, so a lone click later is not taken for the second half of a double click. A
+// drop-mode box lends its capture to its bar and takes it back; that is no lost press.
+bool cKWWinListBox::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    if (!mDrop && !mReleasingPress && next != static_cast<cIKWWin*>(this)) {
+        mDoubleClickPending = false;
+        mLastClicked = -1;
+    }
+    return false;
 }
 
 bool cKWWinListBox::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
