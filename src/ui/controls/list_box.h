@@ -243,6 +243,7 @@ private:
     cIKWBuffer* mpLineBackground = nullptr;
     bool mDoubleClickPending = false;
     bool mReleasingPress = false; // the box gives up its own capture at a release
+    bool mRunEnding = false;      // a drop-mode box posted the end of its run
     int32 mLastClicked = -1;
     uint32 mOutlineColors[2] = {kUnset, kUnset}; // packed
     int8 mBarGutterX = 3;
