@@ -76,7 +76,8 @@ bool cVX9WinGridPopupStringListMenu::KWOnKeyDown(uint32 key, uint32 flags) {
 // the menu would wait for Escape: the loss dismisses it.
 bool cVX9WinGridPopupStringListMenu::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
     const bool result = cKWWinGrid::KWOnCaptureChanged(previous, next);
-    const bool ours = next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
     if (!ours && IsFlagSet(kFlagDropDownMenu) && GetFlag(kWinFlagInit))
         EndRun(kNothingChosen);
     return result;

@@ -284,7 +284,8 @@ bool cKWWinListBox::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
 // losing the pointer), the pop-up would no longer hear the press outside it that closes it, and a
 // press on an entry would only take the mouse back: the run ends as if dismissed.
 bool cKWWinListBox::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
-    const bool ours = next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
     if (!mDrop) {
         if (!mReleasingPress && !ours) {
             mDoubleClickPending = false;

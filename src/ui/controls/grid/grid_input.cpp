@@ -542,7 +542,8 @@ bool cKWWinGrid::KWOnKillFocus(cIKWWin* next) {
 // own scroll bars (the game losing the pointer), the press that would close it goes elsewhere: the
 // owner is told as of a press outside, and closes it as it would then.
 bool cKWWinGrid::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
-    const bool ours = next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
     if (!ours && IsFlagSet(kFlagDropDownMenu) && GetFlag(kWinFlagInit)) {
         mBarPressed = 0;
         Notify(kMsgDropDownOutside, 0);
