@@ -100,6 +100,36 @@ TEST_F(PluginScriptTest, AScriptsOwnTagFunctionDoesNotChangeTheTagsTheGameReads)
     }
 }
 
+TEST_F(PluginScriptTest, TheGamesTagOperationsDoNotGoThroughAScriptsGlobals) {
+    // The game makes its tags and sets their methods, finalisers included, in a state whose
+    // scripts may replace every global; what the scripts put there must not change what the game
+    // gets.
+    static int finalised = 0;
+    finalised = 0;
+    ASSERT_EQ(Run("newtag = function() return 1 end settagmethod = function() end "
+                  "gettagmethod = function() return 'fake' end copytagmethods = function() end"),
+              kLua5StatusOK);
+    const int32 first = main->NewTag();
+    const int32 second = main->NewTag();
+    EXPECT_GT(first, 1);
+    EXPECT_EQ(second, first + 1) << "each call hands out a tag of its own";
+    main->PushCClosure([](lua_State*) -> int { ++finalised; return 0; }, 0);
+    main->SetTagMethod(first, "gc");
+    main->GetTagMethod(first, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1)) << "the game's own finaliser is kept";
+    main->Pop(1);
+    const int32 clone = main->CloneTag(first);
+    EXPECT_EQ(clone, second + 1);
+    main->GetTagMethod(clone, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1)) << "the clone has the methods";
+    main->Pop(1);
+    static int held = 0;
+    main->PushUserTag(&held, first);
+    main->Pop(1);
+    state->SetGCThreshold(0);
+    EXPECT_EQ(finalised, 1) << "the game's object was finalised";
+}
+
 TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     // Without a player's thread there is no way to it at all.
     EXPECT_EQ(Eval("getfenv(0) == _G and getfenv(1) == _G and getfenv(print) == _G"), "true");
