@@ -138,10 +138,19 @@ struct tDropContext {
 
 bool DropNodeTable(uint32 id, void* context) {
     auto* drop = static_cast<tDropContext*>(context);
+    // Runs inside the registry's walk, where an error raised would skip the walk's own objects: so
+    // only a table the mirror holds is let go of. Clearing a key that is there needs no memory;
+    // setting one that is not (a node left out when the state had no memory) would add the key.
     if (drop->registry->IsNodeEntry(id)) {
         lua_pushlightuserdata(drop->L, EntryKey(id));
-        lua_pushnil(drop->L);
-        lua_rawset(drop->L, LUA_REGISTRYINDEX);
+        lua_rawget(drop->L, LUA_REGISTRYINDEX);
+        const bool held = !lua_isnil(drop->L, -1);
+        lua_pop(drop->L, 1);
+        if (held) {
+            lua_pushlightuserdata(drop->L, EntryKey(id));
+            lua_pushnil(drop->L);
+            lua_rawset(drop->L, LUA_REGISTRYINDEX);
+        }
     }
     return true;
 }

@@ -496,3 +496,77 @@ TEST(VXLuaMemoryTest, ActionArgumentsReadAsMemoryRunsOut) {
 }
 
 } // namespace vxluamemory
+
+namespace vxluamemory {
+
+// A node of the registry with many child nodes, none of them in the mirror (the state had no
+// memory when they came), and an action that removes it.
+struct Pruning {
+    cVX9GameDataRegistry* registry = nullptr;
+    cJNUnknown* branch = nullptr;
+    std::vector<cJNUnknown*> leaves;
+};
+
+bool Prune(void* data, cIKWCommandParameterSet*, cIKWCommandParameterSet* out, cIVX9GameDataRegistry*) {
+    auto* pruning = static_cast<Pruning*>(data);
+    out->SetParameter(0, cJNVariant(pruning->registry->RemoveChildEntry(static_cast<cIKWUnknown*>(pruning->branch))));
+    return true;
+}
+
+// Removing a branch the mirror never held, from a script's action while the state runs out of
+// memory at each allocation in turn: forgetting the branch's tables must not need memory (the
+// leak check at exit sees what an error raised from inside the registry's walk leaves behind).
+TEST(VXLuaMemoryTest, ABranchTheMirrorNeverHeldIsRemovedAsMemoryRunsOut) {
+    auto* registry = new cVX9GameDataRegistry;
+    registry->AddRef();
+    Pruning pruning;
+    pruning.registry = registry;
+    registry->AddChildEntry(&pruning, "prune", &Prune, registry->GetRootNodeEntry(), 0, nullptr);
+    FailingAllocator allocator;
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(lua->Open(kLua5LibAll));
+    cIKWLua5Thread* main = lua->AsIKWLua5Thread();
+    ASSERT_EQ(main->DoString("function go() return vx9game.prune() end"), kLua5StatusOK);
+    int refusals = 0;
+    for (int64 step = 0; step < 400; ++step) {
+        pruning.branch = new cJNUnknown;
+        pruning.branch->AddRef();
+        allocator.countdown = 0;
+        const uint32 branch = registry->AddChildEntry(pruning.branch, "branch", registry->GetRootNodeEntry(), 0, nullptr);
+        allocator.countdown = -1;
+        ASSERT_NE(branch, 0u);
+        for (int i = 0; i < 64; ++i) {
+            auto* leaf = new cJNUnknown;
+            leaf->AddRef();
+            pruning.leaves.push_back(leaf);
+            registry->AddChildEntry(leaf, ("leaf" + std::to_string(i)).c_str(), branch, 0, nullptr);
+        }
+        main->SetTop(0);
+        main->GetGlobal("go");
+        allocator.refused = false;
+        allocator.countdown = step;
+        main->CallProtected(0, 0, 0, true);
+        allocator.countdown = -1;
+        EXPECT_EQ(main->GetTop(), 0);
+        registry->RemoveChildEntry(static_cast<cIKWUnknown*>(pruning.branch));
+        EXPECT_FALSE(registry->IsValidEntry(branch)) << step;
+        pruning.branch->Release();
+        for (cJNUnknown* leaf : pruning.leaves)
+            leaf->Release();
+        pruning.leaves.clear();
+        if (!allocator.refused)
+            break;
+        ++refusals;
+    }
+    EXPECT_GT(refusals, 0);
+    EXPECT_EQ(main->DoString("assert(vx9game.branch == nil)"), kLua5StatusOK);
+    lua->Close();
+    lua->Release();
+    registry->Release();
+}
+
+} // namespace vxluamemory

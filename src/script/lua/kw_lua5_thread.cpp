@@ -556,8 +556,8 @@ void cKWLua5Thread::GetGlobalMissing(const char* name) {
 }
 
 int32 cKWLua5Thread::CallCompat(const char* function, int32 nargs) {
-    lua_pushstring(mpLua, function);
-    lua_rawget(mpLua, LUA_GLOBALSINDEX);
+    // The library's own function, not the global of its name: a script may replace any global.
+    lua_pushcfunction(mpLua, nsKWLua5CompatWithLua4::TagFunction(function));
     lua_insert(mpLua, -nargs - 1);
     const int32 status = CallProtected(nargs, 1, 0, true);
     if (status != kLua5StatusOK)

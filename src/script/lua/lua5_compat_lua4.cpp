@@ -274,6 +274,20 @@ int32 lua_GetTag(lua_State* L, int32 index) {
     return tag;
 }
 
+lua_CFunction TagFunction(const char* name) {
+    static constexpr struct {
+        const char* name;
+        lua_CFunction function;
+    } kFunctions[] = {{"gettagmethod", &GetTagMethod},
+                      {"settagmethod", &SetTagMethod},
+                      {"newtag", &NewTag},
+                      {"copytagmethods", &CopyTagMethods}};
+    for (const auto& f : kFunctions)
+        if (name != nullptr && std::strcmp(f.name, name) == 0)
+            return f.function;
+    return nullptr;
+}
+
 int32 LastTag() {
     return s_last_tag;
 }

@@ -9,6 +9,7 @@
 #include "util/base/types.h"
 
 struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
 class cIKWLua5;
 
 namespace nsKWLua5CompatWithLua4 {
@@ -35,6 +36,12 @@ int32 lua_SetTag(lua_State* L, int32 tag);
 int32 lua_GetTag(lua_State* L, int32 index);
 // Pushes a full userdata holding `pointer` (pointer-sized) and tags it.
 void lua_PushUserTag(lua_State* L, void* pointer, int32 tag);
+
+// The library's own "gettagmethod", "settagmethod", "newtag" or "copytagmethods", whatever a
+// script has since put in the global of that name; null for any other name. The game's tag
+// operations call these: a script must not hand the game a tag that is already another's, nor
+// keep the game's own methods from its tags.
+lua_CFunction TagFunction(const char* name);
 
 // The last tag handed out in this process (0 before the first).
 int32 LastTag();

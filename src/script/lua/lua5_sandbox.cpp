@@ -288,6 +288,46 @@ int GuardedSettagmethod(lua_State* L) {
     return CallOriginal(L);
 }
 
+// Pushes the "__gc" method of tag `tag`'s metatable; nil when it has none.
+void PushTagFinaliser(lua_State* L, int32 tag) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nsKWLua5CompatWithLua4::kTagMapKey);
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, tag);
+        lua_remove(L, -2);
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    } else {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+// copytagmethods copies every method but "gc": each tag keeps its own finaliser, so the objects of
+// one of the game's tags are never handed the finaliser of another kind of object.
+int GuardedCopytagmethods(lua_State* L) {
+    lua_settop(L, 2);
+    const int32 to = lua_isnumber(L, 1) ? KWLua5ToSint32(lua_tonumber(L, 1)) : 0;
+    PushTagFinaliser(L, to); // 3
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1); // 4
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nsKWLua5CompatWithLua4::kTagMapKey);
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, to);
+        if (lua_istable(L, -1)) {
+            lua_pushliteral(L, "__gc");
+            lua_pushvalue(L, 3);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, 4);
+    return 1;
+}
+
 // xpcall(f, handler) with the handler behind the guard's (see cKWLua5Guard::GuardedHandler).
 int GuardedXpcall(lua_State* L) {
     luaL_checkany(L, 2);
@@ -514,6 +554,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "getmetatable", &GuardedGetmetatable);
     WrapGlobal(L, "settag", &GuardedSettag);
     WrapGlobal(L, "settagmethod", &GuardedSettagmethod);
+    WrapGlobal(L, "copytagmethods", &GuardedCopytagmethods);
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
 

@@ -14,8 +14,10 @@
 // - of debug everything but traceback, getinfo and getlocal (sethook, setupvalue, getregistry,
 //   setmetatable … reach the game's native closures and private tables), and the Lua-4 setlocal;
 // - newproxy, and every way to give a userdata a "__gc" method (settag of a userdata, the "gc"
-//   tag method, the metatables of userdata and of tags through getmetatable): the interpreter runs
-//   "__gc" methods with hooks off, where no budget could stop them;
+//   tag method, the metatables of userdata and of tags through getmetatable, and copytagmethods,
+//   which copies every method but "gc"): the interpreter runs "__gc" methods with hooks off, where
+//   no budget could stop them, and a game object handed another kind's finaliser would be freed as
+//   that kind;
 // - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
 //   collector for every script of the state;
 // - getfenv and setfenv of the player's environment (below);

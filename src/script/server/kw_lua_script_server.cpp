@@ -248,6 +248,7 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
     if (ar->currentline == record->lastLine)
         return;
     record->lastLine = ar->currentline;
+    record->stoppedAtLine = true;
     lua_yield(L, 0);
 }
 
@@ -609,12 +610,17 @@ bool cKWLuaScriptServer::ShouldBreak(LuaThreadData& record) {
     // function on top, so the first level of script code is the one that counts.
     cJNString name;
     int32 line = 0;
-    for (int32 level = 0;; ++level) {
+    int32 level = 0;
+    for (;; ++level) {
         if (!mLua5DebugInfo.GetCurrentScriptNameAndLine(record.thread, level, name, line))
             return false;
         if (cKWLua5DebugInfo::IsScriptNameLocal(name))
             break;
     }
+    // A thread that yielded from the line hook has not begun its line yet, and the interpreter
+    // tells the line of the instruction before it: the line the hook stopped at is the one.
+    if (record.stoppedAtLine && level == 0)
+        line = record.lastLine;
     // A disabled breakpoint does not stop the script.
     for (const BreakpointEntry& entry : record.breakpoints)
         if (entry.enabled && entry.line == line && entry.name.IsEqual(name, false))
@@ -641,6 +647,7 @@ bool cKWLuaScriptServer::OnTick(uint32) {
             if (record->thread->Status() == kLua5ThreadSuspended && !ShouldBreak(*record)) {
                 mpCurrent = record;
                 mCurrentID = id;
+                record->stoppedAtLine = false;
                 mLua->ResumeThread(id, 0, nullptr);
                 mpCurrent = nullptr;
                 mCurrentID = -1;

@@ -100,6 +100,66 @@ TEST_F(PluginScriptTest, AScriptsOwnTagFunctionDoesNotChangeTheTagsTheGameReads)
     }
 }
 
+TEST_F(PluginScriptTest, TheGamesTagOperationsDoNotGoThroughAScriptsGlobals) {
+    // The game makes its tags and sets their methods, finalisers included, in a state whose
+    // scripts may replace every global; what the scripts put there must not change what the game
+    // gets.
+    static int finalised = 0;
+    finalised = 0;
+    ASSERT_EQ(Run("newtag = function() return 1 end settagmethod = function() end "
+                  "gettagmethod = function() return 'fake' end copytagmethods = function() end"),
+              kLua5StatusOK);
+    const int32 first = main->NewTag();
+    const int32 second = main->NewTag();
+    EXPECT_GT(first, 1);
+    EXPECT_EQ(second, first + 1) << "each call hands out a tag of its own";
+    main->PushCClosure([](lua_State*) -> int { ++finalised; return 0; }, 0);
+    main->SetTagMethod(first, "gc");
+    main->GetTagMethod(first, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1)) << "the game's own finaliser is kept";
+    main->Pop(1);
+    const int32 clone = main->CloneTag(first);
+    EXPECT_EQ(clone, second + 1);
+    main->GetTagMethod(clone, "gc");
+    EXPECT_TRUE(main->IsCFunction(-1)) << "the clone has the methods";
+    main->Pop(1);
+    static int held = 0;
+    main->PushUserTag(&held, first);
+    main->Pop(1);
+    state->SetGCThreshold(0);
+    EXPECT_EQ(finalised, 1) << "the game's object was finalised";
+}
+
+TEST_F(PluginScriptTest, CopiedTagMethodsLeaveEachTagItsOwnFinaliser) {
+    // A script that copies one tag's methods onto another must not hand one kind of the game's
+    // objects the finaliser of another, nor take a tag's finaliser away.
+    static int texts = 0, subjects = 0;
+    texts = subjects = 0;
+    static int held = 0;
+    const int32 textTag = main->NewTag(), subjectTag = main->NewTag(), bareTag = main->NewTag();
+    main->PushCClosure([](lua_State*) -> int { ++texts; return 0; }, 0);
+    main->SetTagMethod(textTag, "gc");
+    main->PushCClosure([](lua_State*) -> int { ++subjects; return 0; }, 0);
+    main->SetTagMethod(subjectTag, "gc");
+    main->PushUserTag(&held, subjectTag);
+    main->SetGlobal("a_subject");
+    main->PushUserTag(&held, bareTag);
+    main->SetGlobal("a_bare");
+    const std::string script = "ts, ss, bs = " + std::to_string(textTag) + ", " + std::to_string(subjectTag) +
+                               ", " + std::to_string(bareTag) +
+                               " copytagmethods(ss, ts) copytagmethods(bs, ts) copytagmethods(ts, newtag()) "
+                               "settagmethod(ts, 'index', function() return 1 end) copytagmethods(bs, ts)";
+    ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
+    EXPECT_EQ(Eval("gettagmethod(bs, 'index')(0)"), "1") << "the other methods are copied";
+    for (const char* name : {"a_subject", "a_bare"}) {
+        main->PushNil();
+        main->SetGlobal(name);
+    }
+    state->SetGCThreshold(0);
+    EXPECT_EQ(texts, 0) << "no other object ran the text finaliser";
+    EXPECT_EQ(subjects, 1) << "the subject kept its own finaliser";
+}
+
 TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     // Without a player's thread there is no way to it at all.
     EXPECT_EQ(Eval("getfenv(0) == _G and getfenv(1) == _G and getfenv(print) == _G"), "true");

@@ -414,6 +414,28 @@ TEST_F(LuaScriptServerTest, BreakpointsHoldAScriptOnlyWhileEnabled) {
     EXPECT_STREQ(condition.ToChar(), "");
 }
 
+TEST_F(LuaScriptServerTest, SteppingStopsAtABreakpointBeforeItsLineRuns) {
+    // Stepping a line at a time, the script is held where it stopped: the line with the
+    // breakpoint has not run yet, and goes on once the breakpoint is gone. A loop's line is
+    // reached again from below.
+    const int32 id = Start("step = 1\nstep = 2\nstep = 3\nfor i = 1, 2 do\n  step = step + 10\nend\n", "walk");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "walk", 2, false));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("step"), "1") << "held before line 2";
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "walk", 2, true));
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "walk", 5, false));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("step"), "3") << "held before the loop's body runs";
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "walk", 5, true));
+    for (int tick = 0; tick < 20; ++tick)
+        Tick();
+    EXPECT_EQ(Global("step"), "23");
+    EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(id)) << "the script has ended";
+}
+
 TEST_F(LuaScriptServerTest, SettingAStateOfAnAbsentBreakpointAddsItAndOnlyChangesAreTold) {
     const int32 id = Start("coroutine.yield()\n", "bp");
     Tick();
