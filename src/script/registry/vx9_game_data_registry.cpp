@@ -121,8 +121,12 @@ uint32 cVX9GameDataRegistry::AddChildEntry(cIKWUnknown* object, const char* name
                                            void* context) {
     if (object == nullptr)
         return 0;
-    if (const uint32 known = GetEntryID(object))
-        return known;
+    // An object already published answers its entry, unless that entry's removal is under way: its
+    // id goes with the removal, so the object is refused until the removal is over.
+    if (const uint32 known = GetEntryID(object)) {
+        const cEntry* entry = Find(known);
+        return entry != nullptr && entry->removing ? 0 : known;
+    }
     cEntry* parentEntry = Find(parent);
     if (parentEntry == nullptr || !parentEntry->isNode || parentEntry->removing)
         return 0;

@@ -380,3 +380,70 @@ TEST_F(GameDataRegistryTest, EntriesAddedUnderANodeBeingRemovedDoNotOutliveIt) {
     registry->RemoveNotificationTarget(listener);
     listener->Release();
 }
+
+namespace {
+
+// Told that `trigger` is going, publishes `object` again under `parent`, the way an owner that
+// moves its data elsewhere on a change would.
+class Mover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type == cIVX9GameDataRegistry::kEntryRemoved && id == trigger)
+            moved = registry->AddChildEntry(object, "moved", parent, 0, nullptr);
+    }
+    uint32 trigger = 0;
+    uint32 parent = 0;
+    cIKWUnknown* object = nullptr;
+    uint32 moved = 0;
+};
+
+} // namespace
+
+// A node published again elsewhere while its own removal, or its parent's, is under way is not
+// answered with the id that goes with the removal: it is refused, and can be published once the
+// removal is over.
+TEST_F(GameDataRegistryTest, ANodePublishedAgainAsItIsRemovedIsNotAnsweredWithItsDyingId) {
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* owner = NewObject();
+    cIKWUnknown* part = NewObject();
+    cIKWUnknown* sibling = NewObject();
+    enum Trigger { kOwner, kSibling };
+    struct Case {
+        const char* what;
+        Trigger trigger;
+        cIKWUnknown* object;
+    } cases[] = {
+        {"the node itself, told of its own removal", kOwner, owner},
+        {"a child node, told of its parent's removal", kOwner, part},
+        {"a child node, told of a sibling's removal before its own", kSibling, part},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32 node = registry->AddChildEntry(owner, "owner", root, 0, nullptr);
+        ASSERT_NE(registry->AddChildEntry(part, "part", node, 0, nullptr), 0u);
+        // The sibling, added last, is told of first.
+        const uint32 other = registry->AddChildEntry(sibling, "sibling", node, 0, nullptr);
+        ASSERT_NE(other, 0u);
+        auto* mover = new Mover;
+        mover->AddRef();
+        mover->trigger = c.trigger == kOwner ? node : other;
+        mover->parent = root;
+        mover->object = c.object;
+        registry->AddNotificationTarget(mover);
+        EXPECT_TRUE(registry->RemoveChildEntry(owner));
+        EXPECT_FALSE(registry->IsValidEntry(node));
+        EXPECT_TRUE(mover->moved == 0 || registry->IsValidEntry(mover->moved)) << mover->moved;
+        const uint32 found = registry->GetEntryID(c.object);
+        EXPECT_TRUE(found == 0 || registry->IsValidEntry(found)) << found;
+        registry->RemoveNotificationTarget(mover);
+        mover->Release();
+        // Once the removal is over the object is published as any other.
+        const uint32 again = registry->AddChildEntry(c.object, "again", root, 0, nullptr);
+        EXPECT_TRUE(registry->IsNodeEntry(again));
+        EXPECT_TRUE(registry->RemoveChildEntry(c.object));
+    }
+}
