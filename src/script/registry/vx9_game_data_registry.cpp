@@ -279,11 +279,19 @@ bool cVX9GameDataRegistry::Remove(uint32 id) {
     // destroyed with it unannounced and stay in the indexes, so they are refused.
     for (uint32 each : doomed)
         Find(each)->removing = true;
+    // A listener may also remove entries, these among them: each is told gone once, while it is
+    // still there, and one a removal started meanwhile took away is passed over.
     for (uint32 each : doomed) {
-        Notify(kEntryRemoved, each);
         cEntry* entry = Find(each);
         if (entry == nullptr)
             continue;
+        if (!entry->toldRemoved) {
+            entry->toldRemoved = true;
+            Notify(kEntryRemoved, each);
+            entry = Find(each);
+            if (entry == nullptr)
+                continue;
+        }
         if (entry->isNode)
             mNodeIndex.erase(entry->object);
         else

@@ -1,7 +1,9 @@
 // The game-data registry: entries, lookups, exchange and call, removal, walks and listeners.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/commands/kw_command_parameter_set.h"
@@ -445,5 +447,73 @@ TEST_F(GameDataRegistryTest, ANodePublishedAgainAsItIsRemovedIsNotAnsweredWithIt
         const uint32 again = registry->AddChildEntry(c.object, "again", root, 0, nullptr);
         EXPECT_TRUE(registry->IsNodeEntry(again));
         EXPECT_TRUE(registry->RemoveChildEntry(c.object));
+    }
+}
+
+namespace {
+
+// Counts the removals it is told of, checking that each names an entry still there; told that
+// `trigger` is going, removes `also` in turn, the way an owner that takes its whole node away once
+// any of its entries goes would.
+class CascadingRemover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type != cIVX9GameDataRegistry::kEntryRemoved)
+            return;
+        ++told[id];
+        if (!registry->IsValidEntry(id))
+            ++toldGone;
+        if (id == trigger && also != nullptr)
+            registry->RemoveChildEntry(std::exchange(also, nullptr));
+    }
+    uint32 trigger = 0;
+    cIKWUnknown* also = nullptr;
+    std::map<uint32, int> told;
+    int toldGone = 0;
+};
+
+} // namespace
+
+// A listener that, told of a removal, removes the node under way or one above it: every entry that
+// goes is told gone once, while it is still there, and nothing of the removed nodes is left.
+TEST_F(GameDataRegistryTest, ARemovalStartedByAListenerDuringAnotherTellsEachEntryOnce) {
+    const uint32 root = registry->GetRootNodeEntry();
+    enum Which { kTheNode, kItsParent };
+    for (Which which : {kTheNode, kItsParent}) {
+        SCOPED_TRACE(which == kTheNode ? "the node being removed" : "the node above it");
+        cIKWUnknown* top = NewObject();
+        cIKWUnknown* owner = NewObject();
+        cIKWUnknown* part = NewObject();
+        const uint32 topId = registry->AddChildEntry(top, "top", root, 0, nullptr);
+        const uint32 node = registry->AddChildEntry(owner, "owner", topId, 0, nullptr);
+        const uint32 sub = registry->AddChildEntry(part, "part", node, 0, nullptr);
+        const uint32 value = registry->AddChildEntry(&game.funds, "funds", &ReadFunds, node, 0, nullptr);
+        const uint32 sibling = registry->AddChildEntry(&game.population, "population", &ReadFunds, topId, 0, nullptr);
+        auto* remover = new CascadingRemover;
+        remover->AddRef();
+        remover->trigger = sub; // told first: nodes come before values, children before parents
+        remover->also = which == kTheNode ? owner : top;
+        registry->AddNotificationTarget(remover);
+        EXPECT_TRUE(registry->RemoveChildEntry(owner));
+        registry->RemoveNotificationTarget(remover);
+        std::vector<uint32> gone{sub, value, node};
+        if (which == kItsParent)
+            gone.insert(gone.end(), {sibling, topId});
+        for (uint32 id : gone) {
+            EXPECT_EQ(remover->told[id], 1) << id;
+            EXPECT_FALSE(registry->IsValidEntry(id)) << id;
+        }
+        EXPECT_EQ(remover->told.size(), gone.size());
+        EXPECT_EQ(remover->toldGone, 0);
+        EXPECT_EQ(registry->GetEntryID(owner), 0u);
+        EXPECT_EQ(registry->GetEntryID(part), 0u);
+        EXPECT_EQ(registry->GetEntryID(static_cast<void*>(&game.funds)), 0u);
+        remover->Release();
+        if (which == kTheNode)
+            EXPECT_TRUE(registry->RemoveChildEntry(top));
     }
 }
