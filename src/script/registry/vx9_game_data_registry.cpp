@@ -441,8 +441,9 @@ template <class Target> bool cVX9GameDataRegistry::AddTarget(std::vector<Target*
     std::vector<uint32> ids;
     VisitDepthFirst(mRootID, &CollectId, &ids);
     target->AddRef();
+    // Added during a removal, it hears nothing of the entries already told gone.
     for (uint32 id : ids)
-        if (IsValidEntry(id))
+        if (const cEntry* entry = Find(id); entry != nullptr && !entry->toldRemoved)
             NotifyOne(target, kEntryAdded, id);
     target->Release();
     return true;

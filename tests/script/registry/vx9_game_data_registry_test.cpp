@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -516,4 +517,48 @@ TEST_F(GameDataRegistryTest, ARemovalStartedByAListenerDuringAnotherTellsEachEnt
         if (which == kTheNode)
             EXPECT_TRUE(registry->RemoveChildEntry(top));
     }
+}
+
+namespace {
+
+// Keeps the entries it was told of as added and not yet as removed.
+class Census : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type == cIVX9GameDataRegistry::kEntryAdded)
+            live.insert(id);
+        else if (type == cIVX9GameDataRegistry::kEntryRemoved)
+            live.erase(id);
+        if (type == cIVX9GameDataRegistry::kEntryRemoved && id == trigger && late != nullptr)
+            registry->AddNotificationTarget(late);
+    }
+    uint32 trigger = 0;
+    Census* late = nullptr;
+    std::set<uint32> live;
+};
+
+} // namespace
+
+// A listener added while a removal is under way (a panel told of the removal that opens another
+// one) is told of the entries there are: not of those already told gone, and of the rest as they go.
+TEST_F(GameDataRegistryTest, AListenerAddedDuringARemovalKnowsTheEntriesThatStay) {
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* owner = NewObject();
+    const uint32 node = registry->AddChildEntry(owner, "owner", root, 0, nullptr);
+    const uint32 sub = registry->AddChildEntry(NewObject(), "part", node, 0, nullptr);
+    registry->AddChildEntry(&game.funds, "funds", &ReadFunds, node, 0, nullptr);
+    const uint32 kept = registry->AddChildEntry(&game.population, "population", &ReadFunds, root, 0, nullptr);
+    cJNAutoRefCount<Census> first(new Census), late(new Census);
+    first->trigger = sub;
+    first->late = late.get();
+    registry->AddNotificationTarget(first.get());
+    EXPECT_TRUE(registry->RemoveChildEntry(owner));
+    EXPECT_EQ(first->live, (std::set<uint32>{root, kept}));
+    EXPECT_EQ(late->live, (std::set<uint32>{root, kept}));
+    registry->RemoveNotificationTarget(first.get());
+    registry->RemoveNotificationTarget(late.get());
 }
