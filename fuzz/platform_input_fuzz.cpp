@@ -1,5 +1,5 @@
 // Outside input of the platform side: the platform preference file as the player's configuration
-// folder holds it, and the text and key events the desktop sends, through the game's event handler.
+// folder holds it, and the text, key and wheel events the desktop sends, through the game's event handler.
 #include <SDL.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::remove(TempFile().c_str());
         std::remove((TempFile() + ".unreadable").c_str());
     }
-    // The same bytes as one text event and as one key event.
+    // The same bytes as one text event, one key event and one wheel turn.
     static NullCanvas canvas;
     gfx2d::SetCanvasPlatformInput(&canvas);
     cVX9PlatformInput input([] { return true; });
@@ -85,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         k.key.keysym.mod = static_cast<Uint16>(data[5] | (data[6] << 8));
         k.key.repeat = data[7] & 1;
         input.HandleEvent(platform::TranslateEvent(k));
+    }
+    if (size >= 17) {
+        // A wheel turn of any size either way, as a driver or another program may hand it over.
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        std::memcpy(&w.wheel.x, data + 8, 4);
+        std::memcpy(&w.wheel.y, data + 12, 4);
+        w.wheel.direction = (data[16] & 1) ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        w.wheel.mouseX = data[16] >> 1;
+        input.HandleEvent(platform::TranslateEvent(w));
     }
     gfx2d::SetCanvasPlatformInput(nullptr);
     return 0;

@@ -781,3 +781,58 @@ TEST_F(OffscreenDriver, PlainTexturesReadBackAsTheConverterWritesThem) {
 }
 
 } // namespace
+
+namespace {
+
+// Plain textures of odd and extreme sizes with every mip level, each level filled with its own
+// colour: at every internal format each level reaches the GL whole and in its own colour, with
+// rows of an odd number of 16-bit texels read as they are packed, not padded to four bytes.
+TEST_F(OffscreenDriver, OddSizedMipChainsReachTheGLWholeAtEveryLevel) {
+    const sGLFunctions& gl = GL();
+    using tGetTexImage = void (*)(GLenum, GLint, GLenum, GLenum, void*);
+    const auto getTexImage = reinterpret_cast<tGetTexImage>(ScreenBackend().GLProcAddress("glGetTexImage"));
+    ASSERT_TRUE(getTexImage);
+    Prepare();
+    struct Size {
+        uint32 w, h;
+    };
+    const Size sizes[] = {{1, 1}, {3, 5}, {5, 3}, {7, 1}, {1, 9}, {1024, 3}, {3, 1024}, {4096, 1}};
+    for (uint32 internal = 0; internal <= kGDInternalRGBA8; ++internal)
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(testing::Message() << "internal " << internal << " " << s.w << "x" << s.h);
+            uint32 levels = 1;
+            while (((s.w >> levels) | (s.h >> levels)) != 0)
+                ++levels;
+            const uint32 texture = driver->CreateTexture(eGDInternalTextureFormat(internal), s.w, s.h, levels,
+                                                         kGDTextureHintNone);
+            ASSERT_EQ(driver->GetError(), kGDErrorNone);
+            std::vector<uint32> colours;
+            for (uint32 level = 0; level < levels; ++level) {
+                const uint32 w = std::max<uint32>(s.w >> level, 1), h = std::max<uint32>(s.h >> level, 1);
+                // Channels with their low four bits clear survive every 16-bit format.
+                const uint32 colour =
+                    0xff000000 | ((level * 0x30 + 0x10) & 0xf0) << 16 | 0x8000 | (0xf0 - level * 0x10);
+                colours.push_back(colour);
+                std::vector<uint32> texels(size_t(w) * h, colour);
+                ASSERT_TRUE(driver->LoadTextureLevel(texture, level, 0, 0, w, h, kGDTexFormatBGRA,
+                                                     kGDTypeUnsignedByte, 0, texels.data()));
+            }
+            SampleOnce(texture);
+            gl.ActiveTexture(GL_TEXTURE0);
+            for (uint32 level = 0; level < levels; ++level) {
+                const uint32 w = std::max<uint32>(s.w >> level, 1), h = std::max<uint32>(s.h >> level, 1);
+                std::vector<uint32> got(size_t(w) * h + 8, 0x5a5a5a5a);
+                getTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, got.data());
+                uint32 wrong = 0;
+                for (size_t i = 0; i < size_t(w) * h; ++i)
+                    if ((got[i] & 0x00f0f0f0) != (colours[level] & 0x00f0f0f0))
+                        ++wrong;
+                EXPECT_EQ(wrong, 0u) << "level " << level << ": first texel " << std::hex << got[0]
+                                     << ", expected " << colours[level];
+                EXPECT_EQ(got[size_t(w) * h], 0x5a5a5a5au) << "level " << level << " read back past its end";
+            }
+            driver->DeleteTextures(1, &texture);
+        }
+}
+
+} // namespace

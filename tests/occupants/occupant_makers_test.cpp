@@ -10,6 +10,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_unknown.h"
 #include "occupants/city_fakes.h"
+#include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"

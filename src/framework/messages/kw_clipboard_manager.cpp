@@ -103,6 +103,16 @@ bool cKWClipboardManager::AddClipboard(cIKWClipboard* clipboard) {
     RemoveClipboard(clipboard);
     RemoveClipboard(id);
     clipboard->Init();
+    // Init tells of the start at once, and a target that hears it may have added a clipboard of
+    // this id meanwhile (or this very one): this store comes last and wins, and the one it takes
+    // the place of is shut down and let go of like any replaced clipboard.
+    for (auto it = mClipboards.find(id); it != mClipboards.end(); it = mClipboards.find(id)) {
+        if (it->second == clipboard) {
+            clipboard->Release(); // stored already, with a reference of its own
+            return true;
+        }
+        RemoveClipboard(id);
+    }
     mClipboards[id] = clipboard;
     return true;
 }

@@ -88,6 +88,12 @@ bool FlushPendingEvents() {
         return false;
     // Pumping also turns a termination signal that arrived since the last pump into a quit event.
     SDL_PumpEvents();
+    // A drop's name is the program's to give back: flushed with its event, it would be lost.
+    SDL_Event drops[16];
+    for (int n; (n = SDL_PeepEvents(drops, 16, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPTEXT)) > 0;) {
+        for (int i = 0; i < n; ++i)
+            SDL_free(drops[i].drop.file);
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
     SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
     return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;

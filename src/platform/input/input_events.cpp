@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -49,6 +50,41 @@ uint32 CurrentModifiers() {
 }
 
 std::function<void(const InputEvent&)> gInputHandler;
+
+// The held keys as of the last key event the loop handed on. SDL counts a key as it takes the key's
+// event from the system, ahead of the program, so the keys it says are held now may be those of
+// events still in its queue: a Shift-click whose Shift release came in with it would lose its
+// Shift. Mouse events carry no keys of their own; handed on in order, they take these instead.
+constexpr uint32 kHeldKeyBits = kModifierCommand | kModifierShift | kModifierOption | kModifierControl;
+bool gKeysOfLastKeyEventKnown = false;
+uint32 gKeysOfLastKeyEvent = 0;
+
+void KeepInOrder(InputEvent& in) {
+    switch (in.kind) {
+    case InputKind::kKeyDown:
+    case InputKind::kKeyRepeat:
+    case InputKind::kKeyUp:
+        gKeysOfLastKeyEvent = in.modifiers & kHeldKeyBits;
+        gKeysOfLastKeyEventKnown = true;
+        break;
+    case InputKind::kMouseDown:
+    case InputKind::kMouseUp:
+    case InputKind::kMouseMoved:
+    case InputKind::kMouseWheel:
+        // The lock keys stay as SDL has them now: they change without key events too.
+        if (gKeysOfLastKeyEventKnown)
+            in.modifiers = (in.modifiers & ~kHeldKeyBits) | gKeysOfLastKeyEvent;
+        break;
+    case InputKind::kActivated:
+    case InputKind::kDeactivated:
+        // Keys may go up while another program has the keyboard, with no event of ours: after a
+        // change of focus SDL's own count, which it sets right as the focus comes back, holds.
+        gKeysOfLastKeyEventKnown = false;
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace
 
@@ -100,7 +136,9 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         if (e.wheel.y == 0)
             break; // a sideways turn: the game has no horizontal wheel
         out.kind = InputKind::kMouseWheel;
-        out.wheelNotches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        out.wheelNotches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) // the smallest turn has no opposite: the most
+            out.wheelNotches = e.wheel.y == INT32_MIN ? INT32_MAX : -e.wheel.y;
         out.x = e.wheel.mouseX;
         out.y = e.wheel.mouseY;
         out.modifiers = CurrentModifiers();
@@ -150,14 +188,17 @@ InputEvent TranslateEvent(const SDL_Event& e) {
 
 void SetInputEventHandler(std::function<void(const InputEvent&)> handler) {
     gInputHandler = std::move(handler);
+    gKeysOfLastKeyEventKnown = false;
     if (!gInputHandler) {
         SetEventHandler(nullptr);
         return;
     }
     SetEventHandler([](const SDL_Event& e) {
+        InputEvent in = TranslateEvent(e);
+        KeepInOrder(in);
         const auto handler = gInputHandler;
         if (handler)
-            handler(TranslateEvent(e));
+            handler(in);
     });
 }
 

@@ -68,6 +68,8 @@ uint32 HeldModifiers();
 // The input event of an SDL event (kind kNone for the events the game does not take).
 InputEvent TranslateEvent(const SDL_Event& event);
 // Installs a handler that receives every event the frame loop takes, translated; nullptr drops them.
+// A mouse event handed on after a key event has the Command, Shift, Option and Control keys of that
+// key event (the keys held when it happened), not those SDL counts by the time the loop takes it.
 // Main thread.
 void SetInputEventHandler(std::function<void(const InputEvent&)> handler);
 

@@ -215,7 +215,18 @@ void NoteWindow(const SDL_Event& e) {
         NoteWindowSizeChanged(e.window.windowID, e.window.data1, e.window.data2);
 }
 
+// A drop on the window comes with a name that SDL hands over to the program: it goes back once the
+// event has been dispatched, even when a handler leaves by an exception.
+struct DroppedNameReturn {
+    const SDL_Event& event;
+    ~DroppedNameReturn() {
+        if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+            SDL_free(event.drop.file);
+    }
+};
+
 void Dispatch(const SDL_Event& e) {
+    const DroppedNameReturn dropped{e};
     NoteWindow(e);
     if (e.type == WakeEventType())
         return; // only there to end a wait

@@ -486,3 +486,41 @@ TEST_F(ClipboardManager, TextTheDesktopRefusesStaysOnClipboardZero) {
 }
 
 } // namespace
+
+// A clipboard tells of its start at once, while the manager is still adding it; a target that adds
+// a clipboard of the same id on hearing it must not leave one of the two behind, held by nobody.
+TEST_F(ClipboardManager, AClipboardAddedWhileAnotherOfItsIdStartsIsNotLost) {
+    int deaths = 0;
+    auto* first = new CountedClipboard(4, &deaths);
+    first->SetChangeNotificationEnabled(1);
+    cIKWClipboard* second = nullptr;
+    target->onMessage = [&](cKWMessage& m) {
+        if (m.data3 != 1 || second != nullptr)
+            return;
+        second = new CountedClipboard(4, &deaths);
+        EXPECT_TRUE(manager->AddClipboard(second));
+    };
+    ASSERT_TRUE(manager->AddClipboard(first));
+    target->onMessage = nullptr;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(deaths, 1) << "one of the two is replaced and goes";
+    cIKWClipboard* kept = manager->GetClipboard(4);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(SetText("kept", 4));
+    EXPECT_EQ(Text(4), "kept");
+
+    // The target adds the very clipboard that is starting: it is stored once, with one reference.
+    auto* same = new CountedClipboard(6, &deaths);
+    same->SetChangeNotificationEnabled(1);
+    target->onMessage = [&](cKWMessage& m) {
+        if (m.data3 == 1)
+            EXPECT_TRUE(manager->AddClipboard(same));
+    };
+    ASSERT_TRUE(manager->AddClipboard(same));
+    target->onMessage = nullptr;
+    EXPECT_EQ(manager->GetClipboard(6), same);
+    EXPECT_EQ(deaths, 1);
+
+    manager = nullptr;
+    EXPECT_EQ(deaths, 3) << "the manager lets go of the ones it kept";
+}

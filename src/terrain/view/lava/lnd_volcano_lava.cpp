@@ -11,6 +11,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/kw_message_server2.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/vx9_animation_tick_manager_interface.h"
@@ -27,6 +28,7 @@ constexpr uint32 kLavaFireCause = 3;
 // Direction d: (dx, dz) of the neighbour.
 constexpr int32 kLavaDX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr int32 kLavaDZ[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr double kLavaFarVertices = 1.0e6;
 
 struct tSideVertex {
     float x, y, z;
@@ -80,6 +82,12 @@ bool cLNDVolcanoLava::Init(cILNDTerrain* terrain, cILNDLavaSurroundings* surroun
     InitSurfacePoints();
     mRedisplayCounter = 100;
     mInitialized = true;
+    // The terrain is held without a reference: the lava must hear the city go before it does.
+    if (!mSubscribed && QP::spMS2 != nullptr) {
+        QP::spMS2->AddNotification(this, kLNDMsgCityClosing);
+        QP::spMS2->AddNotification(this, kLNDMsgLavaSteamFinished);
+        mSubscribed = true;
+    }
     return true;
 }
 
@@ -115,6 +123,12 @@ bool cLNDVolcanoLava::Shutdown() {
     if (!mInitialized)
         return true;
     mInitialized = false;
+    if (mSubscribed && QP::spMS2 != nullptr) {
+        QP::spMS2->RemoveNotification(this, kLNDMsgCityClosing);
+        QP::spMS2->RemoveNotification(this, kLNDMsgLavaSteamFinished);
+    }
+    mSubscribed = false;
+    mHoldingTextures = false;
     if (mTerrain != nullptr)
         mTerrain->StopAccumulatingTextureUpdates();
     RemoveDecals();
@@ -124,6 +138,15 @@ bool cLNDVolcanoLava::Shutdown() {
         ticks->RemoveTickableObject(this, kLavaTickPriority);
     mLava.clear();
     mPoints.clear();
+    // The flow and the burn belong to this city's cells: a lava begun again on another city starts
+    // with none of them.
+    mSource = mActive = LNDRect::Empty();
+    mBurnCells.clear();
+    mBurnRect = LNDRect::Empty();
+    mBurnState = 2;
+    mBurnNext = 0;
+    mAnimationTime = 0;
+    mFrame = 0;
     mTerrain = nullptr;
     mSurroundings = nullptr;
     return true;
@@ -163,10 +186,16 @@ int32 cLNDVolcanoLava::BlockKey(int32 x, int32 z) const {
 void cLNDVolcanoLava::StartLavaFlow(float x, float z, float radius, bool animate) {
     if (!mInitialized)
         return;
-    const int32 vx = int32(std::floor(x / 16.0f)), vz = int32(std::floor(z / 16.0f));
-    const int32 r = int32(radius / mCellWidth);
+    // A place or a radius beyond any city is held far outside it, where its vertex numbers and the
+    // rectangle around them still fit an integer; a place that is not a number wells up nowhere.
+    if (std::isnan(x) || std::isnan(z))
+        x = z = -kLavaFarVertices * 16.0f;
+    auto held = [](double v) { return int32(std::clamp(v, -kLavaFarVertices, kLavaFarVertices)); };
+    const int32 vx = held(std::floor(double(x) / 16.0)), vz = held(std::floor(double(z) / 16.0));
+    const int32 r = std::isnan(radius) ? 0 : held(std::trunc(double(radius) / mCellWidth));
     mSource = ClipToGrid(LNDRect(vx - r, vz - r, vx + r, vz + r));
-    mActive = mSource;
+    // Lava already out stays in the active area: left outside it, it would lie frozen and undrawn.
+    mActive.Union(mSource);
     CreateBurnAroundRegion(vx, vz);
     if (animate) {
         nJNSysServ::tAnimationTickManager ticks;
@@ -342,6 +371,12 @@ void cLNDVolcanoLava::DoLavaFlow(uint32 t) {
             mRedisplayCounter = 0;
         }
         mTerrain->StartAccumulatingTextureUpdates();
+        mHoldingTextures = true;
+    } else if (mHoldingTextures) {
+        // Nothing set this tick: the held updates, the player's edits among them, are let go now
+        // rather than at the hundredth change or the end of the eruption.
+        mTerrain->StopAccumulatingTextureUpdates();
+        mHoldingTextures = false;
     }
 }
 

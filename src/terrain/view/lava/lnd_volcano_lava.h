@@ -131,6 +131,8 @@ private:
     };
 
     bool mInitialized = false;
+    bool mSubscribed = false; // to the city's closing and the steam's end on message server 2
+    bool mHoldingTextures = false; // the terrain's texture updates are held for the lava's changes
     cILNDTerrain* mTerrain = nullptr;
     cILNDLavaSurroundings* mSurroundings = nullptr;
     tLNDLavaTuning mTuning;

@@ -612,6 +612,9 @@ bool cLNDWaterRipple::Update(VX9DrawContext* context) {
         return true;
     if (!mBuilt) {
         mBuilt = true;
+        // A sea-level change before this first frame found the shores already: found again here,
+        // they take the place of those rather than lying twice over them.
+        mShores.clear();
         DetectShores();
         CreateRipples();
     }

@@ -158,6 +158,17 @@ TEST_F(LogServiceTest, MessagesAreCutAfterFormatting) {
     const std::string accents = std::string(kMaxMessageLength - 1, 'b') + "\xC3\xA9";
     service->Output("G", "%s", accents.c_str());
     EXPECT_EQ(out->Text(), "G: " + std::string(kMaxMessageLength - 1, 'b'));
+
+    // Bytes that are no UTF-8 at all (a binary dump, a wrongly encoded name) are cut at the limit
+    // like any other text, not backed off to nothing; and a line of megabytes costs no more.
+    out->pieces.clear();
+    const std::string stray(5000, '\x80');
+    service->Output("G", "%s", stray.c_str());
+    EXPECT_EQ(out->Text(), "G: " + std::string(kMaxMessageLength, '\x80'));
+    out->pieces.clear();
+    const std::string huge(8 << 20, 'c');
+    service->Output("G", "%s\x01\x1b[2J\n", huge.c_str());
+    EXPECT_EQ(out->Text(), "G: " + std::string(kMaxMessageLength, 'c'));
 }
 
 TEST_F(LogServiceTest, OutsideTextThroughPercentSIsNotInterpreted) {

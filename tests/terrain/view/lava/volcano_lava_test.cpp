@@ -3,6 +3,8 @@
 // the driver when it is drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -288,6 +290,80 @@ TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
     EXPECT_TRUE(lava->SourceRect().IsEmpty());
 }
 
+// A place or radius beyond any city (a broken disaster tuning, a script's call) wells up at most over
+// the whole city, and a place that is not a number nowhere; none of them may overflow the vertex
+// numbers on the way.
+TEST_F(Lava, PlacesAndRadiiBeyondTheCityKeepTheSourceInsideIt) {
+    Ready();
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    const LNDRect none = LNDRect::Empty(), city(0, 0, 16, 16);
+    const struct {
+        float x, z, radius;
+        LNDRect source;
+        bool burns;
+    } cases[] = {{1e20f, 0, 32, none, false},
+                 {0, 0, 1e20f, city, true},
+                 {nan, 64, 32, none, false},
+                 {64, 64, -1e20f, none, true},
+                 {64, 64, inf, city, true},
+                 {64, 64, nan, LNDRect(4, 4, 4, 4), true},
+                 {-1e20f, -1e20f, 1e20f, LNDRect(0, 0, 0, 0), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z << " r " << c.radius);
+        lava->StartLavaFlow(c.x, c.z, c.radius, false);
+        if (c.source.IsEmpty())
+            EXPECT_TRUE(lava->SourceRect().IsEmpty());
+        else
+            EXPECT_EQ(lava->SourceRect(), c.source);
+        EXPECT_EQ(!lava->BurnCells().empty(), c.burns);
+        lava->DoLavaFlow(1000);
+    }
+}
+
+// A second eruption elsewhere adds its source to the lava already out: that lava keeps flowing and
+// stays in the drawn area rather than freezing where it lay, unseen yet still counted.
+TEST_F(Lava, ASecondSourceLeavesTheLavaAlreadyOutFlowing) {
+    Ready();
+    lava->SetColorGradient({0x00FF4000});
+    lava->SetLava(3, 3, 4.0f);
+    lava->DoLavaFlow(100000);
+    lava->StartLavaFlow(200.0f, 200.0f, 16.0f, false); // vertex (12, 12)
+    const float before = lava->GetLavaHeightByCityCell(3 + 3 * 17, 0);
+    for (int i = 0; i < 20; ++i)
+        lava->DoLavaFlow(100000);
+    EXPECT_TRUE(lava->ActiveRect().Contains(3, 3));
+    EXPECT_LT(lava->GetLavaHeightByCityCell(3 + 3 * 17, 0), before) << "still spreading";
+    EXPECT_GT(lava->Point(3, 3).a, 0) << "still drawn";
+}
+
+// A lava ended with its city and begun again on a smaller one keeps nothing of the first: its
+// source, flow and burn area belonged to cells the new city does not have.
+TEST_F(Lava, EndedAndBegunAgainOnASmallerCityItKeepsNothingOfTheFirst) {
+    landtest::Terrain big(64, 64);
+    ASSERT_TRUE(lava->Init(&big, &world, {}));
+    lava->SetLavaProductionRate(1e-6f);
+    lava->StartLavaFlow(800.0f, 800.0f, 64.0f, false); // vertex (50, 50), far outside a 16-cell city
+    cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
+    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetData2(100000);
+    lava->DoMessage(tick);
+    ASSERT_FALSE(lava->ActiveRect().IsEmpty());
+    lava->Shutdown();
+
+    Ready(); // the 16-cell terrain
+    lava->SetLavaProductionRate(1e-6f);
+    world.log.clear();
+    for (int i = 0; i < 3; ++i)
+        lava->DoMessage(tick);
+    EXPECT_TRUE(lava->SourceRect().IsEmpty());
+    EXPECT_TRUE(lava->ActiveRect().IsEmpty());
+    EXPECT_TRUE(lava->BurnCells().empty());
+    EXPECT_TRUE(world.log.empty()) << world.log.front();
+    EXPECT_EQ(Total(), 0.0f);
+    lava->Update(&dc);
+    EXPECT_TRUE(Calls("Draw").empty());
+}
+
 TEST(LavaTuning, TheFlowRateIsReadPerSecondAndBadValuesAreRefused) {
     tLNDLavaTuning t;
     cVXPropertyHolder missing;
@@ -353,6 +429,50 @@ TEST_F(LavaOnTheCityTerrain, SolidifiedLavaRaisesTheGroundNoHigherThanTheTerrain
     EXPECT_FLOAT_EQ(Alt(3, 3), 103.2f) << "lower ground rises by all of it";
     lava->Shutdown();
     lava->Release();
+}
+
+// The lava holds the terrain's texture updates while it keeps changing the ground; once a tick
+// changes nothing it lets them go, so that ground edited meanwhile (by the player too) is textured
+// rather than left stale until the lava ends.
+TEST_F(LavaOnTheCityTerrain, TextureUpdatesHeldForTheLavaAreLetGoWhenItStopsChangingTheGround) {
+    Start(16, 16);
+    Flat(50.0f);
+    auto* lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    Surroundings world;
+    tLNDLavaTuning still;
+    still.maxFlowRate = 0.0f;
+    ASSERT_TRUE(lava->Init(terrain, &world, still));
+    lava->SetLavaProductionRate(0.0f);
+    lava->SetSolidificationRate(1e-7f);
+    lava->SetLava(7, 7, 40.0f);
+    lava->DoLavaFlow(1000000);
+    EXPECT_TRUE(terrain->IsAccumulatingTextureUpdates()) << "held while the ground changes";
+    lava->SetSolidificationRate(0.0f); // the lava stops setting
+    lava->DoLavaFlow(1000000);
+    EXPECT_FALSE(terrain->IsAccumulatingTextureUpdates());
+    lava->Shutdown();
+    lava->Release();
+}
+
+// The city shutting down ends a running lava through the message server: the lava holds the terrain
+// without a reference, so a tick after the city went would reach a terrain that is gone. Once ended
+// it hears nothing more.
+TEST_F(LavaOnTheCityTerrain, TheCityShuttingDownEndsARunningLava) {
+    Start(16, 16);
+    auto* lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    Surroundings world;
+    ASSERT_TRUE(lava->Init(terrain, &world, {}));
+    lava->StartLavaFlow(128.0f, 128.0f, 32.0f, false);
+    cJNAutoRefCount<cJNMessage2Standard> closing(new cJNMessage2Standard);
+    closing->SetType(kLNDMsgCityClosing);
+    server->MessageSend(closing);
+    EXPECT_FALSE(lava->IsInitialized());
+    ASSERT_TRUE(lava->Init(terrain, &world, {}));
+    lava->Shutdown();
+    lava->Release(); // a message sent now must find no lava listening
+    server->MessageSend(closing);
 }
 
 } // namespace

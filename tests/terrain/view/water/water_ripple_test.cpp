@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "framework/messages/jn_message2_standard.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/view/land_world.h"
@@ -174,6 +175,24 @@ TEST_F(Ripples, ARebuildWaitsTwoSecondsAndASeaLevelChangeRebuildsAtOnce) {
     ripple->SeaLevelChanged();
     ASSERT_EQ(ripple->Shores().size(), 1u);
     EXPECT_EQ(ripple->Shores()[0].ripples[0].vertices[0].y, 7.0f);
+}
+
+// A sea level set before the first frame (a city being set up) finds the shores once; the first
+// frame then lays them again in place of the ones found, not beside them, or every ribbon would be
+// drawn twice over itself.
+TEST_F(Ripples, ASeaLevelChangeBeforeTheFirstFrameLeavesEachShoreOnce) {
+    chains = {{}};
+    for (int32 x = 1; x <= 20; ++x)
+        chains[0].push_back(x + 5 * 33);
+    ASSERT_TRUE(ripple->Init(
+        &terrain, Tuning(), [this](std::vector<std::vector<int32>>& out) { out = chains; }, 0));
+    cJNAutoRefCount<cJNMessage2Standard> sea(new cJNMessage2Standard);
+    sea->SetType(kLNDMsgSeaLevelChanged);
+    ripple->DoMessage(sea);
+    driver.Forget();
+    ripple->Update(&dc);
+    EXPECT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_EQ(Calls("DrawArrays(1,").size(), 1u);
 }
 
 TEST_F(Ripples, WithoutFivePerZoomValuesThereAreNoRibbons) {

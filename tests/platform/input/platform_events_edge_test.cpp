@@ -1,0 +1,180 @@
+// Events at the edges of what SDL can hand the frame loop: wheel turns at the ends of their range,
+// and the events whose payload SDL leaves to the program to give back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <vector>
+
+#include "platform/desktop/display.h"
+#include "platform/input/input_events.h"
+#include "platform/loop/frame_loop.h"
+
+namespace {
+
+using platform::InputKind;
+
+TEST(PlatformEventsEdge, WheelTurnsAtTheEndsOfTheirRangeKeepTheirDirection) {
+    struct Case {
+        Sint32 y;
+        bool flipped;
+        int32 notches;
+    };
+    const Case cases[] = {
+        {INT_MAX, false, INT_MAX},
+        {INT_MIN, false, INT_MIN},
+        {INT_MAX, true, -INT_MAX},
+        {INT_MIN, true, INT_MAX}, // cannot turn INT_MIN the other way exactly: the most it can be
+        {-1, true, 1},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        const platform::InputEvent in = platform::TranslateEvent(e);
+        EXPECT_EQ(in.kind, InputKind::kMouseWheel);
+        EXPECT_EQ(in.wheelNotches, c.notches) << c.y << (c.flipped ? " flipped" : "");
+    }
+}
+
+class QueuedInput : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override {
+        platform::SetInputEventHandler(nullptr);
+        SDL_SetModState(KMOD_NONE);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void PushKey(Uint32 type, SDL_Scancode scan, Uint16 mods) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scan;
+        e.key.keysym.mod = mods;
+        Push(e);
+    }
+    static void PushButton(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+    }
+    // Runs the frame loop until the queue is empty; the modifiers of each mouse event it handed on.
+    static std::vector<uint32> MouseModifiers() {
+        std::vector<uint32> seen;
+        platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+            if (in.kind == InputKind::kMouseDown || in.kind == InputKind::kMouseUp)
+                seen.push_back(in.modifiers);
+        });
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+        return seen;
+    }
+};
+
+// SDL counts a key as it takes the key's event from the system, ahead of the program: a Shift-click
+// whose Shift release came in with it is still a Shift-click when the loop takes the click, and a
+// Control released after the release of the button leaves that release with Control.
+TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+    SDL_SetModState(KMOD_NONE); // as SDL has it once it has taken all of them
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{platform::kModifierShift, platform::kModifierControl}));
+
+    // Before any key came through the loop, the keys held now are all there is to go by.
+    SDL_SetModState(KMOD_LALT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{platform::kModifierOption}));
+
+    // A key let go while another program had the keyboard sends the game nothing: once the focus
+    // has gone and come back, the keys held are SDL's again.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    for (Uint8 change : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = change;
+        Push(e);
+    }
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{0}));
+}
+
+// SDL's allocator, wrapped to see what the program gives back.
+std::set<void*> gFreed;
+SDL_free_func gRealFree = nullptr;
+void CountingFree(void* p) {
+    gFreed.insert(p);
+    gRealFree(p);
+}
+
+class DroppedOnTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_GetMemoryFunctions(&mMalloc, &mCalloc, &mRealloc, &gRealFree);
+        SDL_SetMemoryFunctions(mMalloc, mCalloc, mRealloc, &CountingFree);
+        gFreed.clear();
+    }
+    void TearDown() override {
+        SDL_SetMemoryFunctions(mMalloc, mCalloc, mRealloc, gRealFree);
+        platform::SetInputEventHandler(nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    SDL_malloc_func mMalloc = nullptr;
+    SDL_calloc_func mCalloc = nullptr;
+    SDL_realloc_func mRealloc = nullptr;
+};
+
+// A file or a text dragged onto the window comes with a name SDL made for the program to free. The
+// game takes no drops: each name must still be given back, or every drag leaks it.
+TEST_F(DroppedOnTheWindow, TheNameOfWhatWasDroppedIsGivenBack) {
+    char* names[3] = {};
+    const Uint32 types[3] = {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN};
+    for (int i = 0; i < 3; ++i) {
+        SDL_Event e{};
+        e.type = types[i];
+        e.drop.file = i < 2 ? SDL_strdup("/home/player/Some City.vx9") : nullptr;
+        names[i] = e.drop.file;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    int seen = 0;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        EXPECT_EQ(in.kind, InputKind::kNone);
+        ++seen;
+    });
+    int passes = 0;
+    platform::SetFrameRate(0);
+    platform::RunFrameLoop([&] { return passes == 5; }, [&] { ++passes; });
+    platform::SetFrameRate(platform::kDefaultFrameRate);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(gFreed.count(names[0]), 1u) << "the dropped file's name";
+    EXPECT_EQ(gFreed.count(names[1]), 1u) << "the dropped text";
+}
+
+// Flushed unseen (the events of start-up are thrown away), a drop still gives its name back.
+TEST_F(DroppedOnTheWindow, AFlushedDropGivesItsNameBack) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup("/tmp/dropped before the game was up");
+    char* name = e.drop.file;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_FALSE(platform::FlushPendingEvents());
+    EXPECT_EQ(SDL_HasEvent(SDL_DROPFILE), SDL_FALSE);
+    EXPECT_EQ(gFreed.count(name), 1u);
+}
+
+} // namespace
