@@ -9,6 +9,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "occupants/city_fakes.h"
+#include "occupants/damaged_record.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "util/io/jn_mem_stream.h"
@@ -92,13 +93,7 @@ TEST_F(LoadedKindLife, DamagedRecordsOfPlantsGroundAndWallsLiveAndEndCleanly) {
     for (const auto& [kind, good] : Records()) {
         SCOPED_TRACE(kind);
         for (int round = 0; round < 300; ++round) {
-            std::vector<uint8> bytes = good;
-            if (round > 0) {
-                for (int n = 1 + rng() % 4; n > 0; --n)
-                    bytes[4 + rng() % (bytes.size() - 4)] = static_cast<uint8>(rng());
-                if (rng() % 8 == 0)
-                    bytes.resize(rng() % bytes.size());
-            }
+            std::vector<uint8> bytes = occtest::DamagedRecord(good, round, rng);
             cJNAutoRefCount<cVX9Occupant> o = Make(kind);
             cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
             if (!static_cast<cIKWSerializable*>(o.get())->Read(in)) {

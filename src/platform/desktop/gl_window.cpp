@@ -93,9 +93,17 @@ bool MakeWindow(int32 depthBits, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (gState.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN;
-    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
-    gState.window =
-        SDL_CreateWindow(gState.title.c_str(), position, position, gState.width, gState.height, flags);
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
+    int y = x;
+    // A full-screen window starts at its display's corner: the window manager places it there
+    // anyway, and without one nobody would move it from the centre of the old mode, the screen
+    // of the new mode showing the window's top left part only.
+    SDL_Rect bounds{};
+    if (gState.fullScreen && SDL_GetDisplayBounds(gState.display, &bounds) == 0) {
+        x = bounds.x;
+        y = bounds.y;
+    }
+    gState.window = SDL_CreateWindow(gState.title.c_str(), x, y, gState.width, gState.height, flags);
     if (!gState.window) {
         error = SDL_GetError();
         return false;

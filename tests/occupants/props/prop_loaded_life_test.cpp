@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "occupants/damaged_record.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
@@ -137,14 +138,7 @@ TEST_F(LoadedPropLife, DamagedRecordsOfEveryKindLiveAndEndCleanly) {
     for (const auto& [kind, good] : Records()) {
         SCOPED_TRACE(kind);
         for (int round = 0; round < 400; ++round) {
-            std::vector<uint8> bytes = good;
-            if (round > 0) {
-                // Past the versions: the damage is to the fields.
-                for (int n = 1 + rng() % 4; n > 0; --n)
-                    bytes[4 + rng() % (bytes.size() - 4)] = static_cast<uint8>(rng());
-                if (rng() % 8 == 0)
-                    bytes.resize(rng() % bytes.size());
-            }
+            std::vector<uint8> bytes = occtest::DamagedRecord(good, round, rng);
             cJNAutoRefCount<cVX9PropOccupant> prop = Make(kind);
             cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
             if (!static_cast<cIKWSerializable*>(prop.get())->Read(in)) {

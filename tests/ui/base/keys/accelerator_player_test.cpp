@@ -4,6 +4,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
+#include "ui/fakes/command_ear.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -11,26 +12,11 @@ namespace {
 using namespace uitest;
 using namespace nKWWinMsg;
 
-class TableCommandEar : public cIKWMessageTarget, public cJNRefCount {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        heard.push_back(m.type);
-        if (onMessage)
-            onMessage(m);
-        return true;
-    }
-    std::vector<uint32> heard;
-    std::function<void(cKWMessage&)> onMessage;
-};
-
 class AcceleratorPlayer : public ToolkitWorld {
 protected:
     AcceleratorPlayer() {
         screen.canvas = cJNRect(0, 0, 64, 48);
-        ear = new TableCommandEar;
+        ear = new CommandEar;
     }
     ~AcceleratorPlayer() override {
         for (uint32 kind : kinds)
@@ -40,7 +26,7 @@ protected:
         messages->AddNotification(ear, kind);
         kinds.push_back(kind);
     }
-    cJNAutoRefCount<TableCommandEar> ear;
+    cJNAutoRefCount<CommandEar> ear;
     std::vector<uint32> kinds;
 };
 

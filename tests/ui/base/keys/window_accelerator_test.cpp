@@ -5,34 +5,19 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
+#include "ui/fakes/command_ear.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
 
 using namespace uitest;
 
-// Hears the accelerators' commands through the message server and runs a hook on each.
-class CommandListener : public cIKWMessageTarget, public cJNRefCount {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        heard.push_back(m.type);
-        if (onCommand)
-            onCommand(m);
-        return true;
-    }
-    std::vector<uint32> heard;
-    std::function<void(cKWMessage&)> onCommand;
-};
-
 class WindowAccelerator : public ToolkitWorld {
 protected:
     WindowAccelerator() {
         accelerator = new cJNWinKeyAccelerator;
         accelerator->Init();
-        listener = new CommandListener;
+        listener = new CommandEar;
     }
     ~WindowAccelerator() override {
         for (uint32 kind : kinds)
@@ -48,7 +33,7 @@ protected:
     }
 
     cJNAutoRefCount<cJNWinKeyAccelerator> accelerator;
-    cJNAutoRefCount<CommandListener> listener;
+    cJNAutoRefCount<CommandEar> listener;
     std::vector<uint32> kinds;
 };
 
@@ -85,7 +70,7 @@ TEST_F(WindowAccelerator, ACommandThatClosesTheWindowHoldingTheTableEndsTheKeyCl
     accelerator->RegisterAccelerator('W' | nKWAccelKey::kControl, 0x5e1);
     Listen(0x5e1);
     manager->KWSetFocus(panel);
-    listener->onCommand = [&](cKWMessage&) {
+    listener->onMessage = [&](cKWMessage&) {
         // The command closes the panel: its table goes with it.
         cIKWWin* target = manager->KWGetFocus();
         ASSERT_TRUE(manager->IsWindowValid(target));

@@ -10,6 +10,7 @@
 
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
+#include "ui/fakes/command_ear.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/data/jn_variant.h"
 
@@ -182,22 +183,6 @@ TEST_F(Toolkit, AnUnhandledKeyInAModalWindowClimbsNoFurtherThanIt) {
     EXPECT_FALSE(Said("outer unhandled 5")) << "the climb stops after the modal window";
 }
 
-// Notes the accelerator commands the legacy message server delivers, and may run a hook on one.
-class CommandEar : public cIKWMessageTarget, public cJNRefCount {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        heard.push_back(m.type);
-        if (onMessage)
-            onMessage();
-        return true;
-    }
-    std::vector<uint32> heard;
-    std::function<void()> onMessage;
-};
-
 // A key the focus window leaves unhandled goes to its accelerator, which sends the mapped command
 // and so handles the key: no key-not-handled notification follows. A key the window handles never
 // reaches the accelerator; one missing from the table climbs as unhandled.
@@ -234,7 +219,7 @@ TEST_F(Toolkit, TheFocusWindowsAcceleratorTakesTheKeysItsHandlersLeave) {
     EXPECT_TRUE(Said("panel unhandled 5"));
 
     // A command that closes the window whose accelerator sent it: the window goes, nothing breaks.
-    ear->onMessage = [&] { manager->DestroyWindow(edit); };
+    ear->onMessage = [&](cKWMessage&) { manager->DestroyWindow(edit); };
     EXPECT_TRUE(key(kKeyDown, 'S', kFlagControl));
     EXPECT_FALSE(manager->IsWindowValid(edit));
     EXPECT_EQ(manager->KWGetFocus(), panel);
