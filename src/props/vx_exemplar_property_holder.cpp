@@ -121,12 +121,15 @@ void cVXExemplarPropertyHolder::SaveDefaultExemplar(cIKWOStream& stream) const {
         return;
     cJNAutoRefCount<cIKWPersistDBSerialRecord> serial;
     // An earlier record under the key is replaced whole, not written over in part.
-    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) && serial->SetSize(0) &&
-        serial->SeekAbsolute(0))
-        VXWriteExemplarBinary(*mDefault, *serial);
+    const bool written = record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) &&
+                         serial->SetSize(0) && serial->SeekAbsolute(0) &&
+                         VXWriteExemplarBinary(*mDefault, *serial);
     serial = nullptr;
-    // The pointer-to-pointer form releases our reference once the record is closed.
-    if (!segment->CloseRecord(&record))
+    // A record that could not be written whole (a value with no stored form) is dropped, so the
+    // segment keeps what it held under the key before. The pointer-to-pointer forms release our
+    // reference once the record is finished.
+    const bool finished = written ? segment->CloseRecord(&record) : segment->AbortRecord(&record);
+    if (!finished)
         record->Release();
 }
 

@@ -203,6 +203,71 @@ TEST_F(BackBufferSurfaces, ADepthBackBufferIsReadInItsOwnPixelSize) {
     }
 }
 
+// A ReadPixels of 4-byte values that tell their place: pixel x of GL row r (from the bottom) is
+// 0x(40+r)(20+x)(30+r)11, rows GL_PACK_ROW_LENGTH pixels apart.
+void PlacedReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data) {
+    if (type != GL_UNSIGNED_INT && type != GL_UNSIGNED_INT_8_8_8_8_REV) {
+        WritingReadPixels(x, y, width, height, format, type, data);
+        return;
+    }
+    gRecordedReadPixels(x, y, width, height, format, type, data);
+    const size_t row = size_t(gPackRowLength > 0 ? gPackRowLength : width);
+    for (GLsizei r = 0; r < height; ++r)
+        for (GLsizei c = 0; c < width; ++c)
+            static_cast<uint32*>(data)[size_t(r) * row + size_t(c)] =
+                uint32(0x40 + r) << 24 | uint32(0x20 + c) << 16 | uint32(0x30 + r) << 8 | 0x11;
+}
+
+TEST_F(BackBufferSurfaces, A24BitBackBufferKeepsThreeBytesOfEachValueRead) {
+    sGLFunctions table = GL();
+    table.ReadPixels = PlacedReadPixels;
+    SetGLFunctions(table);
+    // Depth keeps the top three bytes of a 32-bit value, colour the blue, green and red of a BGRA
+    // one, in the surface's little-endian pixel order.
+    struct Case {
+        const char* name;
+        uint32 flags;
+        GLenum format, type;
+        uint8 (*expected)(uint32 glRow, uint32 column, uint32 byte);
+    };
+    const Case cases[] = {
+        {"depth 24", kDDPFZBuffer, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+         [](uint32 r, uint32 c, uint32 b) { return uint8(b == 0 ? 0x30 + r : b == 1 ? 0x20 + c : 0x40 + r); }},
+        {"8-8-8", kDDPFRGB, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+         [](uint32 r, uint32 c, uint32 b) { return uint8(b == 0 ? 0x11 : b == 1 ? 0x30 + r : 0x20 + c); }},
+    };
+    const sGDRect rects[] = {{0, 0, 5, 3}, {1, 1, 4, 3}};
+    for (const Case& k : cases)
+        for (const sGDRect& r : rects) {
+            SCOPED_TRACE(testing::Message() << k.name << ", rect " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom);
+            sDDSurfaceDesc desc = BackDesc(5, 3);
+            desc.pixelFormat = sDDPixelFormat{};
+            desc.pixelFormat.flags = k.flags;
+            desc.pixelFormat.bitCount = 24;
+            if (k.flags & kDDPFRGB) {
+                desc.pixelFormat.redMask = 0xff0000;
+                desc.pixelFormat.greenMask = 0xff00;
+                desc.pixelFormat.blueMask = 0xff;
+            }
+            CDirectDrawSurface7* surface = new CDirectDrawSurface7(desc);
+            sDDSurfaceDesc locked;
+            gl().Clear();
+            ASSERT_EQ(surface->Lock(&r, &locked, 0), kD3DOk);
+            ASSERT_EQ(locked.pitch, 15u);
+            ASSERT_EQ(gl().Count("ReadPixels"), 1u);
+            const auto* at = static_cast<const uint8*>(locked.surface);
+            const uint32 rows = uint32(r.Height());
+            for (uint32 row = 0; row < rows; ++row)
+                for (uint32 c = 0; c < uint32(r.Width()); ++c)
+                    for (uint32 b = 0; b < 3; ++b)
+                        ASSERT_EQ(at[row * 15 + c * 3 + b], k.expected(rows - 1 - row, c, b))
+                            << "row " << row << ", column " << c << ", byte " << b;
+            surface->Unlock(nullptr);
+            surface->Release();
+        }
+}
+
 TEST_F(BackBufferSurfaces, EveryPixelFormatLocksEachEdgeInsideItsMemory) {
     // Surfaces of each pixel format, of an odd size, locked at a rectangle along each edge and at
     // each corner; the caller writes the whole rectangle through the pitch it was handed, and a back

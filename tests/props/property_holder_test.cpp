@@ -294,6 +294,40 @@ TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
     gSavedCitySegment = nullptr;
 }
 
+TEST_F(ExemplarHolder, ADefaultExemplarThatCannotBeStoredLeavesTheSavedCitysRecordAsItWas) {
+    static constexpr tVX9StreamVariantOps kOps{
+        nullptr, nullptr, [](cIKWOStream&) -> cIKWPersistDBSegment* { return gSavedCitySegment; }};
+    cJNAutoRefCount<cRamSegment> city(new cRamSegment);
+    gSavedCitySegment = city.get();
+    VX9SetStreamVariantOps(&kOps);
+
+    auto exemplar = NewExemplar(ExemplarKey(8));
+    exemplar->AddProperty(kPropertySaveExemplarWithHolder, 1u, false);
+    exemplar->AddProperty(0x44, 4u, false);
+    const std::vector<uint8> good = Bytes(*exemplar);
+    cVXExemplarPropertyHolder holder;
+    holder.SetDefaultExemplar(exemplar.get());
+    // A value holding an object has no stored form: the exemplar's record fails after its first
+    // properties are written.
+    auto object = NewExemplar(ExemplarKey(9));
+    exemplar->AddProperty(0x50, static_cast<cIKWUnknown*>(static_cast<cIVXResExemplar*>(object.get())), false);
+
+    for (bool earlier : {false, true}) {
+        city->mRecords.clear();
+        if (earlier)
+            city->mRecords[ExemplarKey(8)] = good;
+        VecOStream save(true);
+        EXPECT_TRUE(holder.Write(save)) << "the holder's own record is whole";
+        if (earlier)
+            EXPECT_EQ(city->mRecords[ExemplarKey(8)], good) << "the last good record stays whole";
+        else
+            EXPECT_EQ(city->mRecords.count(ExemplarKey(8)), 0u) << "no half-written record";
+    }
+    EXPECT_EQ(city->mAborts, 2);
+    VX9SetStreamVariantOps(nullptr);
+    gSavedCitySegment = nullptr;
+}
+
 } // namespace
 
 namespace {

@@ -71,6 +71,18 @@ bool cVX9WinGridPopupStringListMenu::KWOnKeyDown(uint32 key, uint32 flags) {
     return cKWWinGrid::KWOnKeyDown(key, flags);
 }
 
+// The menu hears the release outside it that dismisses it through its capture. Taken away by
+// anything but its own scroll bar (the game losing the pointer), that release goes elsewhere and
+// the menu would wait for Escape: the loss dismisses it.
+bool cVX9WinGridPopupStringListMenu::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
+    const bool result = cKWWinGrid::KWOnCaptureChanged(previous, next);
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    if (!ours && IsFlagSet(kFlagDropDownMenu) && GetFlag(kWinFlagInit))
+        EndRun(kNothingChosen);
+    return result;
+}
+
 void cVX9WinGridPopupStringListMenu::EndRun(int32 result) {
     if (cIKWWinMgr* manager = GetWindowManager(); manager != nullptr && !mEnded)
         mEnded = manager->EndModal(this, uint32(result));

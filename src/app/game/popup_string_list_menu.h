@@ -18,6 +18,7 @@ public:
 
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnKeyDown(uint32 key, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 private:
     bool OverScrollBar(int32 x, int32 y);

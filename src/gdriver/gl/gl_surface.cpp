@@ -386,16 +386,20 @@ void CDirectDrawSurface7::ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDe
     const sGLFunctions& gl = GL();
     MacOpenGL::OpenGLTextureFormat format = MacOpenGL::GetOpenGLFormat(mDesc.pixelFormat);
     uint32 bytes = format.GetExternalFormatPixelSizeInBytes();
+    const uint32 bits = GetPixelSizeInBits(mDesc.pixelFormat);
+    const sGDRect region = rect ? *rect : sGDRect(0, 0, int32(levelWidth), int32(levelHeight));
     // GL hands depth out as 4-byte floats unless asked for another type: a 16-bit depth surface
-    // asks for 16-bit unsigned values, which fill its pixels exactly. A surface whose pixels are
-    // smaller than what GL writes (24-bit depth, which GL has no type for) has no room for the read.
-    if (format.externalFormat == GL_DEPTH_COMPONENT && GetPixelSizeInBits(mDesc.pixelFormat) == 16) {
+    // asks for 16-bit unsigned values, which fill its pixels exactly.
+    if (format.externalFormat == GL_DEPTH_COMPONENT && bits == 16) {
         format.type = GL_UNSIGNED_SHORT;
         bytes = 2;
     }
-    if (bytes == 0 || bytes * 8 != GetPixelSizeInBits(mDesc.pixelFormat))
+    if (bits == 24) {
+        ReadBackBuffer24(region, desc, levelHeight, (mDesc.pixelFormat.flags & kDDPFZBuffer) != 0);
         return;
-    const sGDRect region = rect ? *rect : sGDRect(0, 0, int32(levelWidth), int32(levelHeight));
+    }
+    if (bytes == 0 || bytes * 8 != bits)
+        return;
     gl.PixelStorei(GL_PACK_ROW_LENGTH, GLint(levelWidth));
     StartPixelOneToOneState(2);
     gl.ReadPixels(region.left, GLint(levelHeight) - region.bottom, region.Width(), region.Height(),
@@ -413,6 +417,38 @@ void CDirectDrawSurface7::ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDe
         std::memcpy(temporary.data(), a, rowBytes);
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, temporary.data(), rowBytes);
+    }
+}
+
+// GL has no 3-byte type for depth, and 3-byte colour rows need not meet its row alignment: the
+// region is read as 4-byte values (depth as 32-bit unsigned, colour as BGRA) and each pixel keeps
+// three bytes of its value, the top ones of a depth and the blue, green and red of a colour, rows
+// turned the right way up on the way.
+void CDirectDrawSurface7::ReadBackBuffer24(const sGDRect& region, const sDDSurfaceDesc& desc, uint32 levelHeight,
+                                           bool depth) {
+    const sGLFunctions& gl = GL();
+    const uint32 width = uint32(region.Width());
+    const uint32 rows = uint32(region.Height());
+    std::vector<uint32> values(size_t(width) * rows);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, GLint(width));
+    StartPixelOneToOneState(2);
+    gl.ReadPixels(region.left, GLint(levelHeight) - region.bottom, GLsizei(width), GLsizei(rows),
+                  depth ? GL_DEPTH_COMPONENT : GL_BGRA, depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV,
+                  values.data());
+    EndPixelOneToOneState(2);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    const uint32 shift = depth ? 8 : 0;
+    auto* base = static_cast<uint8*>(desc.surface);
+    for (uint32 r = 0; r < rows; ++r) {
+        // GL delivers the bottom row first.
+        const uint32* from = values.data() + size_t(rows - 1 - r) * width;
+        uint8* to = base + size_t(r) * desc.pitch;
+        for (uint32 x = 0; x < width; ++x) {
+            const uint32 kept = from[x] >> shift;
+            to[3 * x] = uint8(kept);
+            to[3 * x + 1] = uint8(kept >> 8);
+            to[3 * x + 2] = uint8(kept >> 16);
+        }
     }
 }
 

@@ -61,6 +61,7 @@ private:
     // The level's description as Lock hands it out (no frame-buffer read).
     void DescribeLevel(const sGDRect* rect, sDDSurfaceDesc& desc, uint32& levelWidth, uint32& levelHeight) const;
     void ReadBackBuffer(const sGDRect* rect, const sDDSurfaceDesc& desc, uint32 levelWidth, uint32 levelHeight);
+    void ReadBackBuffer24(const sGDRect& region, const sDDSurfaceDesc& desc, uint32 levelHeight, bool depth);
     bool BltThroughMemory(CDirectDrawSurface7* source, const sGDRect& destRect, const sGDRect& sourceRect);
     bool BltThroughFramebuffer(CDirectDrawSurface7* source, const sGDRect& destRect, const sGDRect& sourceRect);
 

@@ -276,8 +276,10 @@ bool cKWGraphicSystem::Init() {
         mpMessageServer->AddNotification(this, kKWGDriverRecreateTexturesMessage);
 
     void* out = nullptr;
-    if (!fw->GetSystemService(kKWCanvasServiceID, kIKWCanvasIID, &out) || out == nullptr)
+    if (!fw->GetSystemService(kKWCanvasServiceID, kIKWCanvasIID, &out) || out == nullptr) {
+        UndoFailedStart();
         return false;
+    }
     mpCanvas = static_cast<cIKWCanvas*>(out);
     out = nullptr;
     if (mpCanvas->QueryInterface(kIKWCanvasMessagingIID, &out)) {
@@ -295,6 +297,29 @@ bool cKWGraphicSystem::Init() {
     }
     mInitialised = true;
     return true;
+}
+
+// The framework stops only the services whose start succeeded: a start that fails after hooking
+// itself up lets go of the ticks, the hooks, message server 2, the screen buffer and the screen
+// format again, so that nothing ticks, calls or messages a service that is not running. The drivers
+// stay loaded, as after any other failed start, for the next start to use.
+void cKWGraphicSystem::UndoFailedStart() {
+    if (mpMessageServer) {
+        mpMessageServer->RemoveNotification(this, kKWGDriverRecreateTexturesMessage);
+        mpMessageServer->Release();
+        mpMessageServer = nullptr;
+    }
+    if (mpScreenBuffer) {
+        mpScreenBuffer->Shutdown();
+        mpScreenBuffer->Release();
+        mpScreenBuffer = nullptr;
+    }
+    InstallScreenFormat(false);
+    if (mpFramework && mHooked) {
+        mpFramework->RemoveFromTick(this);
+        mpFramework->RemoveHook(this);
+        mHooked = false;
+    }
 }
 
 bool cKWGraphicSystem::Shutdown() {

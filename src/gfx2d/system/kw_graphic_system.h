@@ -205,6 +205,7 @@ private:
     bool LoadAllDrivers();
     void LoadDriver(const std::string& value);
     void FreeAllDrivers();
+    void UndoFailedStart();
     cIKWGDriver* FindDriver(uint32 classId);
     bool DeterminePixelFormat(const cKWDisplayMetrics& metrics, uint32 driverId);
     void SetFullScreenMode(bool fullScreen);

@@ -8,6 +8,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/texture/korgl_texture_format.h"
 #include "model3d/resources/y3d_fsh_texture.h"
@@ -53,6 +54,7 @@ public:
     }
 
     const std::vector<uint32>& Ids() const { return mIds; }
+    std::vector<uint32>& Ids() { return mIds; }
 
 private:
     ~cBinding() = default;
@@ -127,8 +129,11 @@ bool cY3DTextureBindingFactory::Init() {
     }
     if (fw && !mMessages &&
         fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID,
-                             reinterpret_cast<void**>(&mMessages)))
+                             reinterpret_cast<void**>(&mMessages))) {
         mMessages->AddNotification(this, kGDMessageDeviceRecreateTextures);
+        // The canvas announces there when the display mode goes and comes back.
+        mMessages->AddNotification(this, kKWCanvasMessageType);
+    }
     return mResources && mDriver;
 }
 
@@ -136,6 +141,7 @@ bool cY3DTextureBindingFactory::Shutdown() {
     FlushAll();
     if (mMessages) {
         mMessages->RemoveNotification(this, kGDMessageDeviceRecreateTextures);
+        mMessages->RemoveNotification(this, kKWCanvasMessageType);
         mMessages->Release();
         mMessages = nullptr;
     }
@@ -307,6 +313,8 @@ void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferI
             const uint32 levelWidth = std::max(1u, record.width >> l);
             const uint32 levelHeight = std::max(1u, record.height >> l);
             const uint32 rowLength = k == 0 && image.rowLength != 0 ? image.rowLength : sourceWidth;
+            if (record.binding->Ids()[f] == 0)
+                continue; // gone with the display mode, not made again yet
             mDriver->LoadTextureLevel(record.binding->Ids()[f], l, 0, 0, std::min(levelWidth, sourceWidth),
                                       std::min(levelHeight, sourceHeight),
                                       static_cast<eGDTextureFormat>(image.format),
@@ -439,9 +447,14 @@ void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {
     if (record->keyed)
         mByKey.erase(KeyOf(record->group, record->instance));
     mByBinding.erase(record->binding);
-    if (mDriver)
-        mDriver->DeleteTextures(static_cast<int32>(record->binding->Ids().size()),
-                                record->binding->Ids().data());
+    // Textures that went with the display mode are not the driver's to free any more: their
+    // handles may name textures made since.
+    std::vector<uint32> ids;
+    for (uint32 id : record->binding->Ids())
+        if (id != 0)
+            ids.push_back(id);
+    if (mDriver && !ids.empty())
+        mDriver->DeleteTextures(static_cast<int32>(ids.size()), ids.data());
     record->binding->Detach();
     delete record;
 }
@@ -482,16 +495,70 @@ void cY3DTextureBindingFactory::SetResGroup(uint32 group) {
     mResGroup = group;
 }
 
-bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
-    if (!message || message->GetType() != kGDMessageDeviceRecreateTextures || !mResources)
-        return true;
-    for (auto& [key, record] : mByKey) {
-        cJNAutoRefCount<cIY3DResTexture> texture;
-        const cKWPersistResourceKey textureKey(kY3DFSHTextureType, record->group, record->instance);
-        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) &&
-            texture && texture->GetBufInfo() && texture->GetBufInfo()->pixels)
-            Upload(*record, *texture->GetBufInfo());
+void cY3DTextureBindingFactory::UploadFromResources(cRecord& record) {
+    if (!mResources || !record.keyed)
+        return;
+    cJNAutoRefCount<cIY3DResTexture> texture;
+    const cKWPersistResourceKey textureKey(kY3DFSHTextureType, record.group, record.instance);
+    if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture &&
+        texture->GetBufInfo() && texture->GetBufInfo()->pixels)
+        Upload(record, *texture->GetBufInfo());
+}
+
+// A display-mode change drops every texture of the driver, and the handles of the textures made
+// after it start again from the first: a binding keeps none of its old handles, to draw with, fill
+// or free.
+void cY3DTextureBindingFactory::ForgetTextures() {
+    for (auto& [binding, record] : mByBinding)
+        std::fill(record->binding->Ids().begin(), record->binding->Ids().end(), 0u);
+}
+
+// The new mode is up: each binding that lost its textures gets new ones of its shape, those of a
+// resource filled from it again. A binding made from an image is filled again by its owner, as
+// after a device restore.
+void cY3DTextureBindingFactory::RemakeTextures() {
+    if (!mDriver)
+        return;
+    for (auto& [binding, record] : mByBinding) {
+        std::vector<uint32>& ids = record->binding->Ids();
+        if (ids.empty() || ids[0] != 0)
+            continue;
+        mDriver->GetError();
+        for (uint32& id : ids) {
+            id = mDriver->CreateTexture(record->internal, record->width, record->height, record->levels,
+                                        static_cast<eGDTextureHintFlags>(2));
+            if (mDriver->GetError() != 0) {
+                std::vector<uint32> made;
+                for (uint32 m : ids)
+                    if (m != 0)
+                        made.push_back(m);
+                mDriver->DeleteTextures(static_cast<int32>(made.size()), made.data());
+                std::fill(ids.begin(), ids.end(), 0u);
+                break;
+            }
+        }
+        if (ids[0] != 0)
+            UploadFromResources(*record);
     }
+}
+
+bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
+    if (!message)
+        return true;
+    if (message->GetType() == kKWCanvasMessageType) {
+        cJNAutoRefCount<cIKWCanvasMessage> canvas;
+        if (message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas) {
+            if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowDestroyed)
+                ForgetTextures();
+            else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated)
+                RemakeTextures();
+        }
+        return true;
+    }
+    if (message->GetType() != kGDMessageDeviceRecreateTextures || !mResources)
+        return true;
+    for (auto& [key, record] : mByKey)
+        UploadFromResources(*record);
     return true;
 }
 

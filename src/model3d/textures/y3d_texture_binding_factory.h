@@ -106,6 +106,9 @@ private:
     void AdjustFreePoolSize(uint64 maximum);
     void DestroyBinding(cRecord* record);
     void Upload(cRecord& record, const cY3DTextureBufferInfo& image);
+    void UploadFromResources(cRecord& record);
+    void ForgetTextures();
+    void RemakeTextures();
 
     std::unordered_map<const cY3DTextureBinding*, cRecord*> mByBinding;
     std::unordered_map<uint64, cRecord*> mByKey; // group << 32 | instance

@@ -4,7 +4,9 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "model3d/y3d_texture_binding.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/glyphs/vx9_text_texture.h"
@@ -102,8 +104,10 @@ bool cVX9GlyphTextureManager::Init() {
         framework->AddSystemService(this);
         framework->AddToTick(this);
     }
-    if (QP::spMS2)
+    if (QP::spMS2) {
         QP::spMS2->AddNotification(this, kGDMessageDeviceRecreateTextures);
+        QP::spMS2->AddNotification(this, kKWCanvasMessageType);
+    }
     return true;
 }
 
@@ -118,8 +122,10 @@ bool cVX9GlyphTextureManager::Shutdown() {
     }
     // The queue's string textures hold the manager: emptied here, or neither would ever go.
     EmptyQueue();
-    if (QP::spMS2)
+    if (QP::spMS2) {
         QP::spMS2->RemoveNotification(this, kGDMessageDeviceRecreateTextures);
+        QP::spMS2->RemoveNotification(this, kKWCanvasMessageType);
+    }
     if (cIKWFrameWork* framework = JNGetFramework()) {
         framework->RemoveFromTick(this);
         framework->RemoveSystemService(this);
@@ -293,8 +299,17 @@ bool cVX9GlyphTextureManager::OnTick(uint32 now) {
 }
 
 bool cVX9GlyphTextureManager::DoMessage(cIKWMessage2* message) {
-    if (!message || message->GetType() != kGDMessageDeviceRecreateTextures)
+    if (!message)
         return true;
+    if (message->GetType() == kKWCanvasMessageType) {
+        // A new display mode: the texture factory made the textures again, empty.
+        cJNAutoRefCount<cIKWCanvasMessage> canvas;
+        if (!message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) || !canvas ||
+            canvas->EventType() != cIKWCanvasMessage::kCanvasEventWindowCreated)
+            return true;
+    } else if (message->GetType() != kGDMessageDeviceRecreateTextures) {
+        return true;
+    }
     EmptyQueue();
     if (!QP::spTextureBindingFactory)
         return true;

@@ -11,6 +11,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gdriver/kw_gdriver_extensions.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
@@ -53,7 +54,7 @@ constexpr uint32 kPropHighlightColour0 = 0xEA639FB1;
 constexpr uint32 kRendererMessages[] = {kMsgViewZoomRotation, kMsgViewZoomRotation2, kMsgViewMoved,
                                         kMsgViewOther,        kMsgCameraChanged,     kMsgTerrainRedisplay,
                                         kMsgCityInitialised,  kMsgVideoPreferences,  kMsgExemplarAdded,
-                                        kMsgTexturesRecreate, kMsgDeviceRestored};
+                                        kMsgTexturesRecreate, kMsgDeviceRestored,    kKWCanvasMessageType};
 
 int ListOfStage(int32 stage) {
     switch (stage) {
@@ -736,6 +737,13 @@ bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
             result = mQuadGrid != nullptr && mQuadGrid->RemoveElement(element);
             if (result) {
                 element->model = nullptr;
+                if (mDrawingModels) {
+                    // The pass drawing now may still list it: it stays alive, undrawn, until the
+                    // pass ends.
+                    model->AddRef();
+                    element->AddRef();
+                    mLetGoInPass.push_back({model, element});
+                }
                 model->Release(); // the grid's reference
             }
             model->SetCustomData(nullptr);
@@ -879,14 +887,16 @@ void cVX93DRender::ProcessModelChangeQueue() {
                     element->flags |= kVX9ElementStatic;
                 else
                     element->flags = static_cast<uint16>(element->flags & ~kVX9ElementStatic);
+                // From now on the dynamic pass draws it: its quadrants may have stopped being visited
+                // (they held only static models), whether or not the change is redrawn as a region.
+                if (!is && was)
+                    mQuadGrid->SetQuadrantFlagsForElement(element, 1);
                 if (dirty) {
                     model->GetWorldBounds(now);
                     if (is && !was)
                         AddDirtyRectangle(layerOf(element), &now.min.x, &now.max.x, model, 8);
-                    else if (!is && was) {
-                        mQuadGrid->SetQuadrantFlagsForElement(element, 1);
+                    else if (!is && was)
                         AddDirtyRectangle(2, &now.min.x, &now.max.x, model, 0);
-                    }
                 }
                 break;
             }
@@ -1186,6 +1196,26 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             picture->Release();
         }
         break;
+    case kKWCanvasMessageType: {
+        // A display-mode change drops every driver texture, and the driver hands their handles out
+        // again: the background's is forgotten with the old mode, never drawn with or freed, and the
+        // picture of a buffer is made again in the new one.
+        cJNAutoRefCount<cIKWCanvasMessage> canvas;
+        if (!message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) || !canvas)
+            break;
+        if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowDestroyed) {
+            mBackgroundTexture = 0;
+            if (mBackgroundBuffer == nullptr)
+                mBackgroundWidth = mBackgroundHeight = 0;
+        } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated &&
+                   mBackgroundBuffer != nullptr && mBackgroundTexture == 0) {
+            cJNAutoRefCount<cIKWBuffer> picture(mBackgroundBuffer);
+            const bool groundPlane = mGroundPlane;
+            SetBackgroundPicture(static_cast<cIKWBuffer*>(nullptr), false);
+            SetBackgroundPicture(picture.get(), groundPlane);
+        }
+        break;
+    }
     default:
         break;
     }

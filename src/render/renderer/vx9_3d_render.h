@@ -442,6 +442,16 @@ private:
     bool mProcessingQueue = false;
     std::vector<cVX9ModelSortElement> mGroupA, mGroupB, mGroupC, mSortScratch;
     std::vector<VX93DGridElement*> mHighlighted;
+    // Models removed while a pass draws the models it gathered (a model's draw may remove others):
+    // held with their elements until the pass ends, and not drawn by it.
+    struct ModelLetGoInPass {
+        cIY3DModelInstance* model;
+        VX93DGridElement* element;
+    };
+    std::vector<ModelLetGoInPass> mLetGoInPass;
+    bool mDrawingModels = false;
+    bool WasLetGoInPass(const cIY3DModelInstance* model) const;
+    void EndModelDrawing();
     std::vector<ViewObjectInfo> mViewObjects[4];
     std::map<cIVX9DirectModel*, cIY3DModelInstance*> mDirectModels;
 

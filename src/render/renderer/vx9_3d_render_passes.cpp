@@ -87,14 +87,16 @@ void cVX93DRender::SetUICameraView() {
 // ---- The frame ----
 
 bool cVX93DRender::Draw() {
+    // Refused inside a frame before anything else: a scroll made meanwhile waits for the next frame
+    // (the copy of the kept picture cannot be made inside one, and taking it here would lose it).
+    if (mInDraw)
+        return false;
     if (mPendingTranslationX != 0 || mPendingTranslationY != 0) {
         const int32 dx = mPendingTranslationX, dy = mPendingTranslationY;
         mPendingTranslationX = mPendingTranslationY = 0;
         if (AttemptTranslatedViewUpdate(dx, dy))
             return true;
     }
-    if (mInDraw)
-        return false;
     if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed)
         return true;
     // A view attached after the city was set up changes what the view sees: those who load by the
@@ -217,6 +219,23 @@ bool cVX93DRender::IsSelected(const VX9GridElement* element, int32 x, int32 y, i
     return x == std::max(element->gridRect.left, x0) && y == std::max(element->gridRect.top, y0);
 }
 
+bool cVX93DRender::WasLetGoInPass(const cIY3DModelInstance* model) const {
+    for (const ModelLetGoInPass& gone : mLetGoInPass)
+        if (gone.model == model)
+            return true;
+    return false;
+}
+
+void cVX93DRender::EndModelDrawing() {
+    mDrawingModels = false;
+    std::vector<ModelLetGoInPass> gone;
+    gone.swap(mLetGoInPass);
+    for (ModelLetGoInPass& g : gone) {
+        g.element->Release();
+        g.model->Release();
+    }
+}
+
 void cVX93DRender::DrawStaticView() {
     mDrawContext->pass = 1;
     mGroupA.clear();
@@ -244,14 +263,17 @@ void cVX93DRender::DrawStaticView() {
     mDrawContext->redrawRound = 0;
     std::vector<cVX9ModelSortElement>* current = &mGroupA;
     std::vector<cVX9ModelSortElement>* other = &mGroupB;
+    mDrawingModels = true;
     while (!current->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
         for (const cVX9ModelSortElement& item : *current)
-            if (DrawModel(item.model, mDrawContext, false) == kModelDrawAgain)
+            if ((mLetGoInPass.empty() || !WasLetGoInPass(item.model)) &&
+                DrawModel(item.model, mDrawContext, false) == kModelDrawAgain)
                 other->push_back(item);
         current->clear();
         ++mDrawContext->redrawRound;
         std::swap(current, other);
     }
+    EndModelDrawing();
     mGroupA.clear();
     mGroupB.clear();
 }
@@ -311,6 +333,7 @@ void cVX93DRender::DrawDynamicView() {
     VX9SortModelsBackToFront(mGroupB, mSortScratch);
     VX9SortModelsFrontToBack(mGroupA, mSortScratch);
     mDrawContext->redrawRound = 0;
+    mDrawingModels = true;
     for (std::vector<cVX9ModelSortElement>* group : {&mGroupA, &mGroupB, &mGroupC}) {
         while (!group->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
             size_t kept = 0;
@@ -318,6 +341,8 @@ void cVX93DRender::DrawDynamicView() {
                 // Sorted by depth, the models are visited in no order of memory.
                 if (i + kPrefetchAhead < group->size())
                     __builtin_prefetch((*group)[i + kPrefetchAhead].model);
+                if (!mLetGoInPass.empty() && WasLetGoInPass((*group)[i].model))
+                    continue;
                 if (DrawModel((*group)[i].model, mDrawContext, false) == kModelDrawAgain)
                     (*group)[kept++] = (*group)[i];
             }
@@ -330,14 +355,17 @@ void cVX93DRender::DrawDynamicView() {
     if (!mHighlighted.empty()) {
         mDrawContext->redrawRound = 0;
         mDrawContext->SetDepthOffset(4);
-        for (VX93DGridElement* element : mHighlighted)
-            if (element->model != nullptr)
-                element->model->Draw(mDrawContext, true);
+        // By index: a highlighted model's draw may remove models too.
+        for (size_t i = 0; i < mHighlighted.size(); ++i)
+            if (mHighlighted[i]->model != nullptr)
+                mHighlighted[i]->model->Draw(mDrawContext, true);
         mDrawContext->SetDepthOffset(0);
     }
+    EndModelDrawing();
     mGroupA.clear();
     mGroupB.clear();
     mGroupC.clear();
+    mHighlighted.clear(); // nothing of this frame's elements is kept past it
 }
 
 void cVX93DRender::DoSingleModelStaticDrawAddition(cIY3DModelInstance* model, const cJNRect& rect) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/object/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "model3d/mesh/y3d_mesh.h"
@@ -276,18 +277,32 @@ bool cVX93DRender::Pick(int32 x, int32 y, const float* origin, const float* dire
     context.y = y;
     context.viewUtilities = mViewUtilities;
     context.filter = filter;
-    mHighlighted.clear();
     VX9Rect<float> rect;
     GetViewportRayContainerRect(x, y, rect);
     VX9QuadGridQuadrant* quadrants[kPickQuadrants];
     int32 count = kPickQuadrants;
     mQuadGrid->GetQuadrantsOfScreenRect(rect, quadrants, count);
+    // The filter and the models' own picks are outside code: they may remove models (letting go of
+    // their elements) or pick again. The candidates are listed apart, each held until its turn has
+    // passed, in the highlight array's storage unless a pass is drawing the highlights it lists (a
+    // model's draw may pick).
+    std::vector<VX93DGridElement*> candidates;
+    const bool borrowStorage = !mDrawingModels;
+    if (borrowStorage) {
+        candidates.swap(mHighlighted);
+        candidates.clear();
+    }
     for (int32 i = 0; i < count; ++i)
         for (VX9GridElement* e : quadrants[i]->elements)
             if ((e->flags & kVX9ElementPickMark) == 0) {
                 e->flags |= kVX9ElementPickMark;
-                mHighlighted.push_back(static_cast<VX93DGridElement*>(e));
+                e->AddRef();
+                candidates.push_back(static_cast<VX93DGridElement*>(e));
             }
+    // The marks only keep an element from being listed twice; cleared now, a pick from inside the
+    // filter sees every element too.
+    for (VX93DGridElement* element : candidates)
+        element->flags = static_cast<uint16>(element->flags & ~kVX9ElementPickMark);
     if (mTerrainView != nullptr) {
         float hit[3];
         if (mTerrainView->Pick(context.origin, context.direction, mDrawContext, hit)) {
@@ -301,13 +316,11 @@ bool cVX93DRender::Pick(int32 x, int32 y, const float* origin, const float* dire
             }
         }
     }
-    for (VX93DGridElement* element : mHighlighted) {
-        element->flags = static_cast<uint16>(element->flags & ~kVX9ElementPickMark);
-        cIY3DModelInstance* candidate = element->model;
-        if (candidate == nullptr)
-            continue;
-        bool passes = filter == nullptr;
-        if (filter != nullptr && candidate->GetOwner() != nullptr) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        VX93DGridElement* element = candidates[i];
+        cJNAutoRefCount<cIY3DModelInstance> candidate(element->model);
+        bool passes = candidate != nullptr && filter == nullptr;
+        if (candidate != nullptr && filter != nullptr && candidate->GetOwner() != nullptr) {
             cIVX9Occupant* occupant = nullptr;
             if (candidate->GetOwner()->QueryInterface(kIVX9OccupantIID,
                                                       reinterpret_cast<void**>(&occupant))) {
@@ -315,14 +328,18 @@ bool cVX93DRender::Pick(int32 x, int32 y, const float* origin, const float* dire
                 occupant->Release();
             }
         }
-        if (passes && candidate->Pick(&context)) {
+        // A model the filter removed is no candidate any more.
+        if (passes && element->model == candidate.get() && candidate->Pick(&context)) {
             if (model != nullptr)
                 model->Release();
-            model = candidate;
+            model = candidate.get();
             model->AddRef();
         }
+        element->Release();
     }
-    mHighlighted.clear();
+    candidates.clear();
+    if (borrowStorage && mHighlighted.empty())
+        mHighlighted.swap(candidates); // keep the storage
     return model != nullptr;
 }
 

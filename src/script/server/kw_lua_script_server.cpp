@@ -310,9 +310,9 @@ int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const 
     if (cJNFile::FileExists(record->name)) {
         const cJNPath path(record->name);
         const cJNString& file = path.GetFileName();
-        record->title.Sprintf("Main - \"%s\" - %d", file.ToChar(), static_cast<int>(mScriptCounter));
+        record->title.Sprintf("Main - \"%s\" - %u", file.ToChar(), static_cast<unsigned>(mScriptCounter));
     } else {
-        record->title.Sprintf("Main - \"%s\" - %d", record->name.ToChar(), static_cast<int>(mScriptCounter));
+        record->title.Sprintf("Main - \"%s\" - %u", record->name.ToChar(), static_cast<unsigned>(mScriptCounter));
     }
     const cJNCmdLine words(record->arguments.ToChar());
     lua_State* L = mLua->AsIKWLua5Thread()->GetContext();

@@ -149,6 +149,9 @@ public:
 
     static cKWLua5DebugInfo mLua5DebugInfo;
 
+    // The count of scripts started so far, which numbers the chunk titles.
+    void SetScriptCounterForTest(uint32 count) { mScriptCounter = count; }
+
 private:
     // The script server as the command sets see it ("ExecuteScript", "SetScriptAutoYield"),
     // installed while the server is initialised.
@@ -192,7 +195,8 @@ private:
 
     bool mInitialised = false;
     int32 mTickNesting = 0;
-    int32 mScriptCounter = 0;
+    // Wraps to 0 after 2^32 starts; the titles it numbers are only names for the chunks.
+    uint32 mScriptCounter = 0;
     int32 mLastCreatedID = -1;
     cJNAutoRefCount<cIKWLua5> mLua;
     cJNAutoRefCount<cIKWLua5CommandGenerator> mGenerator;

@@ -660,6 +660,7 @@ bool cKWWinListBox::ResizeBoxToFitContentsHorizontal() {
 bool cKWWinListBox::end_dialog(uint32 code) {
     if (!mDrop || mpWinMgr == nullptr)
         return false;
+    mRunEnding = true;
     mpWinMgr->KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(static_cast<cIKWWin*>(this)), code);
     return true;
 }

@@ -208,6 +208,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
 
 private:
     using tEntries = std::list<cListEntry>;
@@ -241,6 +242,8 @@ private:
     cIKWBuffer* mpPopupBackground = nullptr;
     cIKWBuffer* mpLineBackground = nullptr;
     bool mDoubleClickPending = false;
+    bool mReleasingPress = false; // the box gives up its own capture at a release
+    bool mRunEnding = false;      // a drop-mode box posted the end of its run
     int32 mLastClicked = -1;
     uint32 mOutlineColors[2] = {kUnset, kUnset}; // packed
     int8 mBarGutterX = 3;

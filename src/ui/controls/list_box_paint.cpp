@@ -267,13 +267,35 @@ bool cKWWinListBox::KWOnMouseUpL(int32 x, int32 y, uint32 flags) {
         }
         return true;
     }
+    mReleasingPress = true;
     KWReleaseCapture();
+    mReleasingPress = false;
     if (mDoubleClickPending) {
         emit(kDoubleClick);
         mLastClicked = -1;
         mDoubleClickPending = false;
     }
     return true;
+}
+
+// In ordinary mode the capture taken away mid-press loses the release: the press ends there and
+// starts no pair, so a lone click later is not taken for the second half of a double click.
+// A drop-mode box lends its capture to its bar and takes it back. Taken by anything else (the game
+// losing the pointer), the pop-up would no longer hear the press outside it that closes it, and a
+// press on an entry would only take the mouse back: the run ends as if dismissed.
+bool cKWWinListBox::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    if (!mDrop) {
+        if (!mReleasingPress && !ours) {
+            mDoubleClickPending = false;
+            mLastClicked = -1;
+        }
+        return false;
+    }
+    if (!ours && !mRunEnding && GetFlag(kWinFlagInit))
+        end_dialog(0xffffffffu);
+    return false;
 }
 
 bool cKWWinListBox::KWOnMouseMove(int32 x, int32 y, uint32 flags) {

@@ -12,6 +12,7 @@
 
 #include "platform/system/folders.h"
 #include "util/io/jn_path_utils.h"
+#include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -37,11 +38,7 @@ constexpr int kRandomChars = 10;
 
 // Cuts the text to at most n bytes without splitting a UTF-8 sequence.
 std::string CutAtCharacter(const std::string& text, size_t n) {
-    if (text.size() <= n)
-        return text;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
+    return text.substr(0, UTF8CutLength(text.data(), text.size(), n));
 }
 
 constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";

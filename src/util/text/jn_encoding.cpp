@@ -270,6 +270,16 @@ uint32 UTF8ValidPrefixLength(const void* p, uint32 len) {
     return i;
 }
 
+size_t UTF8CutLength(const void* p, size_t len, size_t limit) {
+    if (len <= limit)
+        return len;
+    const auto* s = static_cast<const uint8*>(p);
+    size_t end = limit;
+    while (end > 0 && limit - end < 3 && (s[end] & 0xC0) == 0x80)
+        --end;
+    return (s[end] & 0xC0) == 0x80 ? limit : end;
+}
+
 uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen,
                              int32 dstCP) {
     if (srcLen == 0)

@@ -138,6 +138,14 @@ TEST_F(PopupMenu, EscapeAndAReleaseOutsideDismissIt) {
         {"Escape", [&] { Press(27); }},
         {"a release outside", [&] { Release(400, 300); }},
         {"a release left of it", [&] { Release(49, 45); }},
+        // The game losing the pointer takes the menu's capture: the release outside that would
+        // dismiss it goes elsewhere, so the loss dismisses it.
+        {"the pointer lost, then a release outside",
+         [&] {
+             manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+             manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+             Release(400, 300);
+         }},
     };
     for (const auto& c : cases) {
         chosen = cJNString("stale");

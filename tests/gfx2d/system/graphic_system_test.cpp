@@ -196,6 +196,34 @@ TEST_F(GraphicSystem, NoModeOfTheGameSizeFailsTheStartAndAWindowTooLargeForNothi
     EXPECT_FALSE(gs->IsInitialised());
 }
 
+// The start hooks the service to the framework's ticks and hooks and to message server 2 before it
+// looks the canvas up: without one it fails and must let all of that go again, since the framework
+// never stops a service whose start failed. A service let go of after such a start is told nothing
+// more, and a later start begins afresh.
+TEST_F(GraphicSystem, AStartWithoutACanvasFailsAndLeavesNothingHooked) {
+    cJNAutoRefCount<cKWCanvas> keep(canvas);
+    ASSERT_TRUE(fw->RemoveSystemService(canvas));
+    gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{800, 600, 32, {}});
+    gs->PreInitSetWindowedMode(true);
+    auto* failed = new cKWGraphicSystem;
+    failed->AddRef();
+    EXPECT_FALSE(failed->Init());
+    EXPECT_FALSE(fw->RemoveFromTick(failed)) << "still ticked";
+    EXPECT_FALSE(fw->RemoveHook(failed)) << "still hooked";
+    failed->Release();
+    cJNAutoRefCount<cJNMessage2Standard> restored(new cJNMessage2Standard);
+    restored->SetType(kKWGDriverRecreateTexturesMessage);
+    ms2->MessageSend(restored.get()); // reaches nothing that is gone
+
+    EXPECT_FALSE(gs->Init());
+    ASSERT_TRUE(fw->AddSystemService(canvas));
+    ASSERT_TRUE(Start());
+    gs->Draw();
+    ASSERT_FALSE(gs->IsFramePending());
+    ms2->MessageSend(restored.get());
+    EXPECT_TRUE(gs->IsFramePending()) << "told once more of the driver's messages";
+}
+
 TEST_F(GraphicSystem, TheFrameIsPresentedOnlyWhenSomethingChanged) {
     ASSERT_TRUE(Start());
     RecordingDriver& d = driver();

@@ -11,6 +11,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/recording_gdriver.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"
@@ -243,6 +244,50 @@ TEST_F(BindingFactory, ARestoredDeviceGetsItsResourceTexturesAgain) {
     EXPECT_EQ(driver.uploads[0].id, factory->GetBindingSortValue(b));
     b->Release();
     picture->Release();
+}
+
+// A display-mode change drops every driver texture, and the driver numbers the textures made after
+// it from the first again: a binding must neither draw with, fill nor free a handle that may now be
+// another owner's texture. When the new mode is up each binding gets textures of its own again, and
+// one of a resource its texels.
+TEST_F(BindingFactory, ADisplayModeChangeGivesTheBindingsNewTexturesOfTheirOwn) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* keyed = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &keyed));
+    Image image(16, 16);
+    cY3DTextureBinding* picture = Bind(image);
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        factory->DoMessage(message.get());
+    };
+
+    announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    EXPECT_EQ(factory->GetBindingSortValue(keyed), 0u);
+    EXPECT_EQ(factory->GetBindingFrameTexture(picture, 0), 0u);
+    driver.lastTexture = 0;
+    driver.liveTextures = 0;
+    driver.uploads.clear();
+    const uint32 others = driver.CreateTexture(kGDInternalRGBA8, 8, 8, 1, kGDTextureHintNone);
+
+    announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    const uint32 keyedNow = factory->GetBindingSortValue(keyed);
+    const uint32 pictureNow = factory->GetBindingSortValue(picture);
+    EXPECT_NE(keyedNow, 0u);
+    EXPECT_NE(pictureNow, 0u);
+    EXPECT_NE(keyedNow, others);
+    EXPECT_NE(pictureNow, others);
+    EXPECT_NE(keyedNow, pictureNow);
+    ASSERT_EQ(driver.uploads.size(), 1u) << "the resource's texels again; the image's owner fills its own";
+    EXPECT_EQ(driver.uploads[0].id, keyedNow);
+    // Fills and frees reach the new textures only.
+    factory->SetBindingImageData(picture, &image.info);
+    ASSERT_EQ(driver.uploads.size(), 2u);
+    EXPECT_EQ(driver.uploads[1].id, pictureNow);
+    keyed->Release();
+    picture->Release();
+    factory->FlushAll();
+    EXPECT_EQ(driver.liveTextures, 1) << "the other owner's texture stays";
 }
 
 TEST_F(BindingFactory, TheStatisticsLine) {

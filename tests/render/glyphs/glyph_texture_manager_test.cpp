@@ -10,6 +10,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "render/glyphs/glyph_world.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/glyphs/vx9_text_texture.h"
@@ -186,25 +187,45 @@ TEST_F(GlyphManager, ACacheWithNoBudgetKeepsOnlyWhatWasDrawnSinceTheLastTrim) {
     EXPECT_EQ(manager->GetBytesUsed(), 0u);
 }
 
+// A device that comes back, and a display mode made anew (whose textures the factory made again
+// empty), both lose what the textures held: strings are made again and glyphs rendered again. The
+// old mode going away alone renders nothing: there is no device to render into.
 TEST_F(GlyphManager, AfterTheDeviceComesBackStringsAreMadeAgainAndGlyphsRerendered) {
-    auto glyph = Glyph("m", 1);
-    auto narrow = Glyph("", 1); // a texture 2 texels wide: no compressed form exists
-    auto texture = [this](const cJNAutoRefCount<cIVX9GlyphTextureInfo>& g) {
-        return g->GetTextureBinding() ? world.factory.GetBindingSortValue(g->GetTextureBinding()) : 0u;
+    const auto announce = [this](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        manager->DoMessage(message.get());
     };
-    const uint32 before = texture(glyph), narrowBefore = texture(narrow);
-    auto s = String("abc");
-    const uint32 id = s->GetTextureId();
-    Restore();
-    EXPECT_EQ(manager->GetEntryCount(), 0u);
-    EXPECT_EQ(manager->GetBytesUsed(), 0u);
-    EXPECT_NE(texture(glyph), before);
-    EXPECT_NE(texture(glyph), 0u);
-    EXPECT_NE(texture(narrow), narrowBefore);
-    EXPECT_NE(texture(narrow), 0u) << "re-rendered as it was made, not lost";
-    const uint64 misses = manager->GetCacheMisses();
-    EXPECT_NE(s->GetTextureId(), id);
-    EXPECT_EQ(manager->GetCacheMisses(), misses + 1);
+    for (const bool newMode : {false, true}) {
+        SCOPED_TRACE(newMode ? "a new display mode" : "the device restored");
+        auto glyph = Glyph("m", 1);
+        auto narrow = Glyph("", 1); // a texture 2 texels wide: no compressed form exists
+        auto texture = [this](const cJNAutoRefCount<cIVX9GlyphTextureInfo>& g) {
+            return g->GetTextureBinding() ? world.factory.GetBindingSortValue(g->GetTextureBinding()) : 0u;
+        };
+        const uint32 before = texture(glyph), narrowBefore = texture(narrow);
+        auto s = String("abc");
+        const uint32 id = s->GetTextureId();
+        if (newMode) {
+            const auto entries = manager->GetEntryCount();
+            ASSERT_NE(entries, 0u);
+            announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+            EXPECT_EQ(texture(glyph), before);
+            EXPECT_EQ(manager->GetEntryCount(), entries);
+            announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+        } else {
+            Restore();
+        }
+        EXPECT_EQ(manager->GetEntryCount(), 0u);
+        EXPECT_EQ(manager->GetBytesUsed(), 0u);
+        EXPECT_NE(texture(glyph), before);
+        EXPECT_NE(texture(glyph), 0u);
+        EXPECT_NE(texture(narrow), narrowBefore);
+        EXPECT_NE(texture(narrow), 0u) << "re-rendered as it was made, not lost";
+        const uint64 misses = manager->GetCacheMisses();
+        EXPECT_NE(s->GetTextureId(), id);
+        EXPECT_EQ(manager->GetCacheMisses(), misses + 1);
+    }
 }
 
 TEST_F(GlyphManager, ShutdownLetsGoOfTheTableWhileUsersKeepTheirGlyphs) {

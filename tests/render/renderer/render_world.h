@@ -133,6 +133,10 @@ public:
     }
     bool Draw(VX9DrawContext* context, bool highlightPass) override {
         ++draws;
+        if (onDraw) {
+            auto hook = std::move(onDraw); // once: the hook may change the renderer
+            hook();
+        }
         if (highlightPass)
             ++highlightDraws;
         if (rounds.size() < 64) // bounded for the benchmarks
@@ -179,6 +183,8 @@ public:
     cY3DVector4 colour{0.0f, 0.0f, 0.0f, 0.0f};
     // Draws its top as one quad through the draw context (the benchmarks' model of a draw).
     bool drawQuad = false;
+    // Called once, at the next draw.
+    std::function<void()> onDraw;
 };
 
 // Properties of a model that may live in the backing store (a building) and of one drawn every

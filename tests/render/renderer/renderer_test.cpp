@@ -13,6 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "model3d/y3d_texture_binding.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/vx9_occupant.h"
@@ -917,6 +918,25 @@ TEST(Renderer, BackgroundPicturesFromBuffersKeepTheirTexture) {
     world.server->MessageSend(restored);
     EXPECT_EQ(world.driver->Count("TexImage2D"), 1u);
     EXPECT_EQ(world.renderer->GetBackgroundPicture(nullptr), picture.get());
+
+    // A display-mode change drops every driver texture and the driver numbers the next ones from the
+    // first again: the old handle is neither freed nor drawn with, and the new mode gets the picture
+    // uploaded into a texture of its own.
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        world.server->MessageSend(message.get());
+    };
+    world.driver->Forget();
+    announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    EXPECT_EQ(world.renderer->GetBackgroundTexture(), 0u);
+    announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    EXPECT_EQ(world.driver->Count("DeleteTextures"), 0u) << "the old mode's handle may be another's texture now";
+    EXPECT_EQ(world.driver->Count("GenTextures"), 1u);
+    EXPECT_EQ(world.driver->Count("TexImage2D"), 1u);
+    EXPECT_NE(world.renderer->GetBackgroundTexture(), 0u);
+    EXPECT_EQ(world.renderer->GetBackgroundPicture(nullptr), picture.get());
+
     EXPECT_TRUE(world.renderer->SetBackgroundPicture(nullptr, true));
     EXPECT_EQ(world.renderer->GetBackgroundTexture(), 0u);
     // Without a snapshot extension there is nothing to save.

@@ -122,6 +122,18 @@ std::vector<std::string> ChunkTitles(lua_State* L) {
     return titles;
 }
 
+// The count of starts goes on past the largest signed number, and wraps to 0 after the largest
+// unsigned one: the titles repeat only after that many starts.
+TEST_F(LuaScriptServerTest, ChunkTitlesAreNumberedPastTwoToTheThirtyOneStarts) {
+    lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+    scripts->SetScriptCounterForTest(0x7FFFFFFF);
+    ASSERT_GT(Start("coroutine.yield()", "high"), 0);
+    scripts->SetScriptCounterForTest(0xFFFFFFFF);
+    ASSERT_GT(Start("coroutine.yield()", "wrapped"), 0);
+    EXPECT_EQ(ChunkTitles(L),
+              (std::vector<std::string>{"Main - \"high\" - 2147483648", "Main - \"wrapped\" - 0"}));
+}
+
 TEST_F(LuaScriptServerTest, AChunkIsKeptUnderItsTitleOnlyWhileItsScriptLives) {
     lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
     const std::string player = luatest::TempFolder() + "/veldrane_player_titled.lua";

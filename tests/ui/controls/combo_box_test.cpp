@@ -299,6 +299,45 @@ TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
     }
 }
 
+// The list is down when the game's window loses the pointer (the player switching away), or another
+// window takes the mouse and lets it go: back in the game, a press outside the list still closes
+// it, and nothing is chosen.
+TEST_F(Combo, TheListClosesOnAPressOutsideAfterItLostTheMouse) {
+    Fill({"one", "two", "three"});
+    combo->SetSelection(1, false);
+    journal.clear();
+    ProbeWin* other = AddProbe("other", cJNRect(600, 400, 700, 500));
+    for (const bool switchedAway : {true, false}) {
+        SCOPED_TRACE(switchedAway ? "switched away" : "taken by another window");
+        bool stillOpen = false;
+        queue.Then([&] {
+            ASSERT_NE(Main()->GetChildWindowFromID(cKWWinCombo::kDropListID), nullptr);
+            if (switchedAway) {
+                manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+                manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+            } else {
+                manager->KWSetCapture(other);
+                manager->KWReleaseCapture(other);
+            }
+            Click(500, 300);
+            // Queued after what the press posted: reached only while the list is still up.
+            queue.Then([&] {
+                stillOpen = true;
+                Press(27);
+            });
+        });
+        EXPECT_TRUE(combo->DropDown());
+        EXPECT_FALSE(stillOpen);
+        EXPECT_FALSE(combo->IsDropped());
+        EXPECT_EQ(combo->GetSelection(), 1) << "dismissed: nothing chosen";
+        EXPECT_EQ(Changes(), 0);
+        // The step the list did not wait for, and what the closing posted, go before the next round.
+        cIKWWinEventQueue::tPosted dropped;
+        while (queue.Pending() > 0)
+            queue.WaitAndDispatch(0, dropped);
+    }
+}
+
 // Keys on a combo without strings, and on its empty list dropped down: nothing is chosen and
 // nothing reported.
 TEST_F(Combo, KeysOnAnEmptyCombo) {

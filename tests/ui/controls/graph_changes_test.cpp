@@ -15,6 +15,7 @@
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/graphs/pie_graph.h"
 #include "ui/controls/graphs/scatter_graph.h"
+#include "ui/fakes/fixed_font.h"
 
 namespace graph_changes {
 
@@ -204,6 +205,94 @@ TEST_F(GraphChanges, ALineChartWhoseDataChangeWhileShown) {
         EXPECT_EQ(n[kRed] > 0, s.red) << Keep(screen.pixels, name);
         EXPECT_EQ(n[kBlue] > 0, s.blue) << Keep(screen.pixels, name);
         EXPECT_EQ(n[kGreen] > 0, s.green) << Keep(screen.pixels, name);
+    }
+}
+
+// Bars, scatter points and pie slices emptied while shown, the window then shrunk to nothing and
+// grown again, and new data given: each redraw stays inside the window and shows exactly the data
+// it has at that moment.
+TEST_F(GraphChanges, ChartsEmptiedShrunkToNothingAndGrownAgain) {
+    auto* bars = Add(new cKWBarGraph, cJNRect(0, 0, 320, 240));
+    bars->SetSeriesCount(1);
+    BarGraphSeriesInfo info;
+    info.fillColour = kRed;
+    info.outlineColour = kRed;
+    bars->SetSeriesInfo(info, 0);
+    bars->SetData(std::vector<float>{3, 5, 2}, 0);
+    auto* scatter = Add(new cKWScatterGraph, cJNRect(0, 0, 320, 240));
+    cJNAutoRefCount<uitest::FixedFont> symbols(new uitest::FixedFont);
+    scatter->SetSymbolFont(symbols.get(), 0xff000000u);
+    scatter->SetSeriesCount(1);
+    scatter->SetSeriesColor(kRed, 0);
+    scatter->SetSeriesLineDrawing(true, 0);
+    for (float v : {1.0f, 4.0f, 2.0f, 6.0f})
+        scatter->InsertData(v, v * v, 0, kLast);
+    auto* pie = Pie({3, 1});
+    pie->SetArea(cJNRect(0, 0, 320, 240));
+    pie->SetGraphArea(cJNRect(20, 20, 220, 220));
+
+    struct Chart {
+        const char* name;
+        cKWGraph* graph;
+        std::function<void()> empty, refill;
+    };
+    const Chart charts[] = {
+        {"bars", bars, [&] { bars->RemoveSeries(0); },
+         [&] {
+             bars->SetSeriesCount(1);
+             bars->SetSeriesInfo(info, 0);
+             bars->SetData(std::vector<float>{1, 9}, 0);
+         }},
+        {"scatter", scatter, [&] { scatter->RemoveSeries(0); },
+         [&] {
+             scatter->SetSeriesCount(1);
+             scatter->SetSeriesColor(kRed, 0);
+             scatter->SetSeriesLineDrawing(true, 0);
+             scatter->InsertData(0, 0, 0, kLast);
+             scatter->InsertData(10, 10, 0, kLast);
+         }},
+        {"pie", pie, [&] { pie->RemoveAllSeries(); },
+         [&] {
+             pie->InsertData(2, kLast);
+             pie->SetSeriesColor(kRed, 0, 0xff000000u);
+         }},
+    };
+    for (const Chart& c : charts) {
+        for (const Chart& other : charts)
+            if (&other != &c)
+                other.graph->HideWindow();
+        c.graph->ShowWindow();
+        const cJNRect full = *c.graph->GetArea();
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            bool red;
+        };
+        const Step steps[] = {
+            {"as given", [] {}, true},
+            {"emptied", c.empty, false},
+            {"shrunk to nothing", [&] { c.graph->SetArea(cJNRect(0, 0, 0, 0)); }, false},
+            {"grown again", [&] { c.graph->SetArea(full); }, false},
+            {"given new data", c.refill, true},
+            {"shrunk to a pixel with its data", [&] { c.graph->SetArea(cJNRect(5, 5, 6, 6)); }, false},
+            {"and grown again", [&] { c.graph->SetArea(full); }, true},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(c.name) + ": " + s.what);
+            s.change();
+            c.graph->InvalidateSelfAndParents();
+            screen.Clear(kClear);
+            manager->Plot();
+            const cJNRect a = *c.graph->GetArea();
+            for (int32 y = 0; y < 240; ++y)
+                for (int32 x = 0; x < 320; ++x)
+                    if (x < a.left || x >= a.right || y < a.top || y >= a.bottom)
+                        ASSERT_EQ(screen.Pixel(x, y), kClear)
+                            << x << "," << y << " " << Keep(screen.pixels, c.name);
+            const std::string name = std::string(c.name) + "_" + std::to_string(&s - steps);
+            if (a.Width() > 1)
+                EXPECT_EQ(Colours(screen.pixels)[kRed] > 0, s.red) << Keep(screen.pixels, name);
+        }
     }
 }
 

@@ -412,6 +412,31 @@ TEST_F(ListBox, DoubleClicksAreTwoQuickPressesOnOneEntry) {
     EXPECT_EQ(box->GetSelection(), 2);
 }
 
+TEST_F(ListBox, APressWhoseCaptureIsTakenReportsNoDoubleClickLater) {
+    // The second press of a quick pair loses the capture before its release (a window taking the
+    // mouse, the game losing the pointer): that pair is over, and a single click much later, on
+    // the same entry or another, is a single click.
+    Fill(5);
+    ProbeWin* other = AddProbe("other", cJNRect(200, 200, 220, 220));
+    const int32 y = 10 + 1 + 2 * 16 + 4;
+    Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, y));
+    clock.Advance(100);
+    Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+    manager->KWSetCapture(other);
+    manager->KWReleaseCapture(other);
+    Route(Mouse(kMouseUpL, 20, y));
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 0);
+    for (int32 entry : {2, 3}) {
+        clock.Advance(5000);
+        const int32 at = 10 + 1 + entry * 16 + 4;
+        Route(Mouse(kMouseDownL, 20, at, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 20, at));
+        EXPECT_EQ(CountEntries(journal, kDoubleClick), 0) << "a lone click on entry " << entry;
+    }
+    EXPECT_EQ(box->GetSelection(), 3);
+}
+
 TEST_F(ListBox, WithoutALineHeightEveryPointLiesOnTheTopLine) {
     // A font of no height and no minimum line height: no line to divide the box by.
     cJNAutoRefCount<uitest::FixedFont> flat(new uitest::FixedFont(8, 0, 0));

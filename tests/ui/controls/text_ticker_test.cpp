@@ -91,11 +91,48 @@ TEST_F(Ticker, AnEmptyMessageIsPassedOver) {
     EXPECT_EQ(ticker->Current()->text, "next");
 }
 
+// Faster than a character's width: every character that came in during a step is drawn in it,
+// each where the one before it ends, so the whole message shows, in its place, before it leaves.
+TEST_F(Ticker, AtASpeedAboveACharactersWidthTheWholeMessageIsDrawnInPlace) {
+    for (const uint32 speed : {2u, 8u, 12u, 30u, 100u}) {
+        SCOPED_TRACE(speed);
+        ticker->ClearQueue();
+        ticker->SetSpeed(speed);
+        Queue("abcdefghij");
+        font->drawn.clear();
+        // Where each drawn character stands in the scrolling text: its x plus all the scrolling done
+        // by the end of the step it was drawn in.
+        std::vector<std::pair<std::string, int32>> placed;
+        for (int32 step = 1; step <= 200; ++step) {
+            const size_t before = font->drawn.size();
+            ticker->DoDraw();
+            for (size_t i = before; i < font->drawn.size(); ++i) {
+                const auto& d = font->drawn[i];
+                EXPECT_GE(d.x + 8, 1) << "step " << step << ": drawn off the window";
+                if (placed.empty() || placed.back().first != d.text)
+                    placed.emplace_back(d.text, d.x + step * int32(speed));
+                else
+                    EXPECT_EQ(placed.back().second, d.x + step * int32(speed)) << "drawn again in its place";
+            }
+            if (placed.size() == 10 && ticker->Current() != nullptr && ticker->Current()->startX > 100)
+                break; // shown whole and started over
+        }
+        ASSERT_EQ(placed.size(), 10u) << "every character of the message";
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed[i].first, std::string(1, char('a' + i)));
+            EXPECT_EQ(placed[i].second, placed[0].second + 8 * int32(i)) << "each where the one before ends";
+        }
+    }
+}
+
 TEST_F(Ticker, AMessageScrolledOutWhileDrawnIsLetGo) {
-    // 30 pixels a step but one 8-pixel character a step: the text lags behind its span, which leaves
-    // the window while the message is still the one being drawn.
+    // Queued in 8-pixel characters, drawn at 40 pixels a character in the font set since, at 30
+    // pixels a step: the text lags behind its span, which leaves the window while the message is
+    // still the one being drawn.
     ticker->SetSpeed(30);
     Queue("abcdefgh");
+    cJNAutoRefCount<uitest::FixedFont> wide(new uitest::FixedFont(40, 16, 12));
+    ticker->SetFont(wide);
     Steps(1);
     ASSERT_NE(ticker->Current(), nullptr);
     auto held = [&](int step) {
@@ -112,9 +149,11 @@ TEST_F(Ticker, AMessageScrolledOutWhileDrawnIsLetGo) {
         ticker->DoDraw();
         held(i);
     }
-    EXPECT_TRUE(ticker->Visible().empty()) << "scrolled out after seven steps, six characters drawn";
+    EXPECT_TRUE(ticker->Visible().empty()) << "scrolled out after seven steps, five characters drawn";
     EXPECT_EQ(ticker->Current(), nullptr);
+    ticker->SetFont(font);
     Queue("abcdefgh");
+    ticker->SetFont(wide);
     Queue("later");
     for (int i = 0; i < 12; ++i) {
         ticker->DoDraw();

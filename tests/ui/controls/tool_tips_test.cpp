@@ -247,3 +247,53 @@ TEST_F(ToolTips, ToolsAtTheEndsOfTheCoordinateRange) {
 }
 
 } // namespace
+
+namespace {
+
+// The pointer rests on a button and its tip (shown at once, kept until stopped) is up; then the
+// button goes from under the pointer without the pointer moving: hidden, disabled, taken out of
+// its parent, or taken out with its panel. The tip must not stay up pointing at nothing.
+TEST_F(ToolTips, ATipGoesWhenItsButtonGoesFromUnderThePointer) {
+    enum Way { kHidden, kDisabled, kRemoved, kPanelRemoved };
+    for (Way way : {kHidden, kDisabled, kRemoved, kPanelRemoved}) {
+        SCOPED_TRACE(int(way));
+        cKWWin* panel = new cKWWin;
+        panel->SetArea(cJNRect(0, 0, 200, 200));
+        Main()->ChildAdd(panel);
+        auto* button = new cKWWinBtn;
+        button->SetTipText(cJNString("Bulldoze"));
+        button->SetArea(cJNRect(40, 40, 80, 60));
+        panel->ChildAdd(button);
+        button->AddRef();
+        Route(Mouse(nKWWinMsg::kMouseMove, 50, 50));
+        Deliver();
+        ASSERT_TRUE(Visible());
+        switch (way) {
+        case kHidden:
+            button->HideWindow();
+            break;
+        case kDisabled:
+            button->SetFlag(cIKWWin::kWinFlagEnabled, false);
+            break;
+        case kRemoved:
+            panel->ChildRemove(button);
+            break;
+        case kPanelRemoved:
+            panel->AddRef();
+            Main()->ChildRemove(panel);
+            Main()->ChildAdd(panel);
+            panel->Release();
+            break;
+        }
+        Deliver();
+        EXPECT_FALSE(Visible());
+        button->Release();
+        Route(Mouse(nKWWinMsg::kMouseMove, 250, 220));
+        Main()->ChildDelete(panel);
+        Deliver();
+        messages->MessageSend(cKWMessage{kHideAnyTip, 0, 0, 0});
+        Deliver();
+    }
+}
+
+} // namespace

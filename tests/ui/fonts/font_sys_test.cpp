@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
@@ -255,6 +257,85 @@ TEST_F(FontSys, TheServiceAnswersItsFaces) {
     EXPECT_TRUE(service->IsServiceRunning());
     EXPECT_FALSE(service->OnIdle(0));
     service->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Fonts asked for in their hundreds, of many sizes and styles at once, some of them also held by a
+// "window" (a reference of its own): given back in an order unlike the order they came, every shared
+// font is one object per size and style while held and leaves the table with its last user, and a
+// font whose acquirer gave it back, or whose family was removed, still measures and draws for the
+// window that holds it.
+TEST_F(FontSys, HundredsOfFontsHeldByWindowsOutliveTheirAcquirers) {
+    system->AddFont(Add("DejaVuSans.ttf", "sans.ttf"));
+    system->AddFont(Add("DejaVuSans-Bold.ttf", "bold.ttf"));
+    ScreenType screen(cKWBufferColorType::kColorTypeARGB8888);
+    const int32 styles[] = {0, 1, 2, cIKWFont::kStyleUnderline, cIKWFont::kStyleStrikeout | 1, 0x10, 0x3c};
+    struct Held {
+        cIKWFont* font;
+        uint32 size;
+        int32 style;
+    };
+    std::vector<Held> acquired;
+    for (int round = 0; round < 3; ++round)
+        for (uint32 size = 1; size <= 40; size += 3)
+            for (int32 style : styles) {
+                cIKWFont* f = system->FontAcquire(cJNString("DejaVu Sans"), 0, size, style, true);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->GetSize(), size);
+                EXPECT_EQ(f->GetStyle() & 0x3c, style & 0x3c); // bold and italic are the face's
+                acquired.push_back({f, size, style});
+            }
+    const uint32 distinct = uint32(acquired.size() / 3);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), distinct);
+    for (size_t i = 0; i < distinct; ++i) // the same size and style is the same object each round
+        EXPECT_EQ(acquired[i].font, acquired[i + distinct].font);
+
+    // Every fifth font is also held by a window.
+    std::vector<cIKWFont*> windows;
+    for (size_t i = 0; i < distinct; i += 5) {
+        acquired[i].font->AddRef();
+        windows.push_back(acquired[i].font);
+    }
+    // Given back from the middle outwards.
+    std::vector<size_t> order;
+    for (size_t k = 0; k < acquired.size(); ++k)
+        order.push_back((k * 11 + acquired.size() / 2) % acquired.size());
+    std::vector<size_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "each font once";
+    for (size_t k : order)
+        system->FontRelease(acquired[k].font);
+    // Only the windows' fonts are left, each held by the table and its window.
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), uint32(windows.size()));
+
+    auto drawWith = [&](cIKWFont* font) {
+        const char16_t text[] = u"Veldrane";
+        font->SetCodePage(16);
+        EXPECT_GE(font->GetStringWidth(text, 8), 0);
+        auto buffer = MakeBuffer(9, 64, 48, 0xFF000000);
+        const cJNRect clip(0, 0, 64, 48);
+        EXPECT_TRUE(font->DrawTextParagraph(buffer, cJNRect(0, 0, 64, 48), text, 8, 0, 0xFFFFFFFF, 0, &clip,
+                                            nullptr));
+    };
+    for (cIKWFont* f : windows)
+        drawWith(f);
+    // The family goes from the table: the windows' fonts live on for them alone.
+    system->RemoveFontByName(cJNString("DejaVu Sans"));
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u);
+    for (cIKWFont* f : windows) {
+        drawWith(f);
+        EXPECT_EQ(system->FontRelease(f), 0u) << "not the table's any more";
+        EXPECT_EQ(f->Release(), 0u);
+    }
+    // And the family can be asked for again.
+    system->AddFont(Path("sans.ttf"));
+    cIKWFont* again = system->FontAcquire(cJNString("DejaVu Sans"), 0, 12, 0, true);
+    ASSERT_NE(again, nullptr);
+    drawWith(again);
+    EXPECT_EQ(system->FontRelease(again), 0u);
 }
 
 } // namespace

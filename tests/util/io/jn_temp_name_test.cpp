@@ -123,6 +123,13 @@ TEST_F(TempNames, LongPrefixesStillGiveAValidName) {
     EXPECT_LE(file.size(), 255u);
     EXPECT_EQ(file.rfind(std::string(kMaxTempFileNamePrefixLength - 30, 'x'), 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(name.str()));
+
+    // A long prefix of bytes that are no UTF-8 is cut at its limit too, not lost altogether.
+    cJNString stray(std::string(300, '\x80'));
+    ASSERT_TRUE(cJNFile::MakeTempFileName(cJNString(mFolder.Path()), stray, nullptr));
+    const std::string strayFile = stray.str().substr(mFolder.Path().size());
+    EXPECT_LE(strayFile.size(), 255u);
+    EXPECT_EQ(strayFile.rfind(std::string(kMaxTempFileNamePrefixLength - 30, '\x80'), 0), 0u);
 }
 
 } // namespace

@@ -493,6 +493,29 @@ TEST(JNEncoding, LeadAndFollowBytes) {
     EXPECT_EQ(GetFollowByteCount('\xE0', 932), 1u);
 }
 
+// Cutting to a byte limit backs off over the continuation bytes of the sequence the limit splits,
+// but never over more than a sequence can hold.
+TEST(JNEncoding, CutLengthKeepsSequencesWhole) {
+    const struct {
+        std::string text;
+        size_t limit, cut;
+    } cases[] = {
+        {"abc", 3, 3},                              // within the limit
+        {"abc", 10, 3},                             // well within
+        {"ab\xC3\xA9", 3, 2},                       // a two-byte sequence split after its lead
+        {"a\xF0\x9F\x98\x80z", 4, 1},               // a four-byte sequence split before its last byte
+        {"a\xF0\x9F\x98\x80z", 5, 5},               // cut just after it
+        {"\xE2\x82\xAC\xE2\x82\xAC", 2, 0},         // the first character does not fit
+        {std::string(10, '\x80'), 6, 6},            // no UTF-8: cut as it stands, not to nothing
+        {"a" + std::string(4, '\x80') + "b", 4, 4}, // a run of four follow bytes is no sequence
+        {"a" + std::string(3, '\x80') + "b", 3, 0}, // three may end a sequence: backed off to its start
+        {"\x80\x80", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UTF8CutLength(c.text.data(), c.text.size(), c.limit), c.cut)
+            << testing::PrintToString(c.text) << " to " << c.limit;
+}
+
 TEST(JNEncoding, Validity) {
     EXPECT_TRUE(UTF8IsStringValid("a\xC3\xA9\xF0\x9F\x98\x80", 8));
     EXPECT_TRUE(UTF8IsStringValid("", 0));

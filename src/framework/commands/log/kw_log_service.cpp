@@ -9,6 +9,7 @@
 #include "framework/core/kw_framework.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_cmd_line.h"
+#include "util/text/jn_encoding.h"
 
 namespace nKWLog {
 namespace {
@@ -37,18 +38,10 @@ private:
     bool mHeld = true;
 };
 
-// Cuts text to at most `limit` bytes without splitting a UTF-8 sequence. A sequence has at most
-// three continuation bytes: a longer run is no UTF-8, and is cut at the limit as it stands rather
-// than backed off to nothing.
+// Cuts text to at most `limit` bytes without splitting a UTF-8 sequence.
 void CutAtCharacter(cJNString& text, uint32 limit) {
-    if (text.Strlen() <= limit)
-        return;
-    uint32 end = limit;
-    while (end > 0 && limit - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        end = limit;
-    text.Resize(end);
+    if (text.Strlen() > limit)
+        text.Resize(uint32(UTF8CutLength(text.ToChar(), text.Strlen(), limit)));
 }
 
 } // namespace

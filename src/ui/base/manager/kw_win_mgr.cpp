@@ -184,8 +184,15 @@ bool cKWWinMgr::CleanUpWindowReferences(cIKWWin* window) {
     } else {
         KWSetFocus(mRouting.main);
     }
-    if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse)))
+    if (mRouting.mouse != nullptr && (!IsWindowValid(mRouting.mouse) || inside(mRouting.mouse))) {
+        // A window taken out of the tree under the pointer hears that the pointer left it, as it
+        // would have at the next move: what it shows while hovered (a tip kept until stopped)
+        // would stay up for good. One shut down already is past that.
+        cJNAutoRefCount<cIKWWin> left(IsWindowValid(mRouting.mouse) ? mRouting.mouse : nullptr);
         JNHoldInSlot(mRouting.mouse, nullptr);
+        if (left && left->GetFlag(cIKWWin::kWinFlagInit))
+            SendMessageToTarget(left.get(), nKWWinMsg::kMouseExit, 0, 0, 0);
+    }
     for (cGoneWatch* watch = mpGoneWatches; watch != nullptr; watch = watch->mOuter) {
         if (watch->window != nullptr && inside(watch->window))
             watch->window = nullptr;

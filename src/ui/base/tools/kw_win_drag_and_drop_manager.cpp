@@ -146,11 +146,18 @@ bool cKWWinDragAndDropManager::SetDragData(DragData* drag) {
 bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
     if (!mInitialised)
         return false;
+    // The drag asked for may be the manager's own record, which cancelling the running drag clears.
+    DragData wanted;
+    if (drag != nullptr)
+        wanted = *drag;
     if (IsDragging())
         CancelDrag();
-    if (drag == nullptr || drag->type == 0)
+    if (drag == nullptr || wanted.type == 0)
         return true;
-    *mpDrag = *drag;
+    // A window that shut the manager down as it heard of the cancel leaves nothing to start.
+    if (mpDrag == nullptr)
+        return false;
+    *mpDrag = wanted;
     ++mDragSerial;
     mpDrag->pending = pending;
     if (!pending)
@@ -211,6 +218,9 @@ void cKWWinDragAndDropManager::Announce(uint32 kind) {
         // A drag that the first window ended (or replaced) as it heard of it is over: the second
         // hears of its end instead. Its end itself goes to both.
         if (!end && !StillDragging(serial))
+            break;
+        // A window that shut the manager down as it heard of the drag took the record with it.
+        if (mpDrag == nullptr)
             break;
         if (target == nullptr || !IsWindowValid(target))
             continue;

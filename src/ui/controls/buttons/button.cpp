@@ -295,6 +295,10 @@ void cKWWinBtn::SetKeyEquivalent(uint32 key) {
 
 uint32 cKWWinBtn::SetFlag(uint32 flag, bool on) {
     const uint32 result = cKWWin::SetFlag(flag, on);
+    // A button hidden or disabled under the pointer is told of no leave until the pointer moves:
+    // its tip, which may be one kept until stopped, goes with it now.
+    if (!on && (flag == kWinFlagEnabled || flag == kWinFlagVisible))
+        hide_tip();
     if (flag == kWinFlagEnabled)
         on_layout(GetW(), GetH());
     if (flag == kWinFlagEnabled || flag == kWinFlagVisible)

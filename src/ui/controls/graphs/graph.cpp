@@ -114,6 +114,10 @@ bool cKWGraph::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
 }
 
 bool cKWGraph::KWPaint() {
+    // A chart draws in its own buffer's coordinates. Without that buffer (a window of no size has
+    // none) the window would draw into its parent's buffer or the screen, over whatever lies there.
+    if (GetPrivateBuffer() == nullptr || GetBufferToDrawTo() != GetPrivateBuffer())
+        return true;
     CompleteRedraw(nullptr);
     return true;
 }

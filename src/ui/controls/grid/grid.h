@@ -202,6 +202,7 @@ public:
     bool KWOnMouseWheel(int32 x, int32 y, uint32 flags, int32 delta) override;
     bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool DoMessage(cKWMessage& message) override;
     void SetFillColor(uint32 native) override;
     using cKWWin::SetFillColor;

@@ -538,6 +538,19 @@ bool cKWWinGrid::KWOnKillFocus(cIKWWin* next) {
     return cKWWin::KWOnKillFocus(next);
 }
 
+// A drop-down hears the presses outside it through its capture. Taken away by anything but its
+// own scroll bars (the game losing the pointer), the press that would close it goes elsewhere: the
+// owner is told as of a press outside, and closes it as it would then.
+bool cKWWinGrid::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
+    const bool ours =
+        next != nullptr && (next == static_cast<cIKWWin*>(this) || next->IsWinInParentChain(this));
+    if (!ours && IsFlagSet(kFlagDropDownMenu) && GetFlag(kWinFlagInit)) {
+        mBarPressed = 0;
+        Notify(kMsgDropDownOutside, 0);
+    }
+    return cKWWin::KWOnCaptureChanged(previous, next);
+}
+
 bool cKWWinGrid::MakeDropDown() {
     SetFlag(uint32(kFlagDropDownMenu));
     return true;

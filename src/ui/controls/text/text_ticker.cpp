@@ -221,20 +221,37 @@ void cKWWinTextTicker::DoDraw() {
     }
     if (mPendingPixels < 1 || mpCurrentFont == nullptr)
         return;
+    // A character is drawn at the right edge as it comes in, and again one step later, further
+    // left, until it has come in whole. At a speed above a character's width more than one comes in
+    // a step: each that is in whole is drawn then too, where the one before it ends, or the text
+    // would fall ever further behind its place and the message scroll out part drawn.
     const std::string& text = mpCurrent->text;
-    const uint32 left = uint32(text.size() - mCharAt);
-    const uint32 n = std::max<uint32>(1, GetCharLength(text.data() + mCharAt, left, kJNCodePageFramework));
-    cIKWBuffer* surface = mpBuffer;
-    if (mpCurrentFont->LockSurfaceForFontUse(surface)) {
-        mpCurrentFont->DrawTextLine(surface, x, 0, text.data() + mCharAt, n, mCurrentText, mCurrentBackground,
-                                    nullptr, nullptr);
-        mpCurrentFont->UnlockSurfaceForFontUse(surface);
-    }
-    const int32 a = mpFont != nullptr ? mpFont->GetAdvanceWidth(text.data() + mCharAt, n)
-                                      : mpCurrentFont->GetAdvanceWidth(text.data() + mCharAt, n);
-    if (mPendingPixels >= a) {
+    auto length = [&](size_t at) {
+        const uint32 left = uint32(text.size() - at);
+        return std::min(left, std::max<uint32>(1, GetCharLength(text.data() + at, left, kJNCodePageFramework)));
+    };
+    auto advance = [&](size_t at, uint32 n) {
+        return mpFont != nullptr ? mpFont->GetAdvanceWidth(text.data() + at, n)
+                                 : mpCurrentFont->GetAdvanceWidth(text.data() + at, n);
+    };
+    for (;;) {
+        const uint32 n = length(mCharAt);
+        cIKWBuffer* surface = mpBuffer;
+        if (mpCurrentFont->LockSurfaceForFontUse(surface)) {
+            mpCurrentFont->DrawTextLine(surface, w - mPendingPixels, 0, text.data() + mCharAt, n, mCurrentText,
+                                        mCurrentBackground, nullptr, nullptr);
+            mpCurrentFont->UnlockSurfaceForFontUse(surface);
+        }
+        const int32 a = advance(mCharAt, n);
+        if (mPendingPixels < a)
+            break;
         mPendingPixels -= a;
         mCharAt += n;
+        if (mCharAt >= text.size())
+            break;
+        const int32 next = advance(mCharAt, length(mCharAt));
+        if (next <= 0 || mPendingPixels < next)
+            break;
     }
 }
 

@@ -217,3 +217,46 @@ TEST_F(DragReentry, ADragStartedAgainAsItShowsGivesTheSourcesBufferFlagBack) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace uitest;
+using namespace nKWWinMsg;
+
+// Starting a drag from the manager's own record (restarting the one running) starts the drag the
+// record described: the running one hears of its cancel and the same drag then runs again.
+TEST_F(DragReentry, ADragRestartedFromItsOwnRecordRunsAgain) {
+    StartVisible();
+    EXPECT_TRUE(drags->StartDrag(drags->GetDragData(), true));
+    EXPECT_EQ(heard, (std::vector<std::string>{"target cancel", "source cancel"}));
+    ASSERT_TRUE(drags->IsDragging()) << "true is answered only for a drag started";
+    EXPECT_EQ(drags->GetDragData()->type, 0x1234u);
+    EXPECT_EQ(drags->GetDragData()->source, source);
+    EXPECT_TRUE(drags->GetDragData()->pending);
+    drags->CancelDrag();
+    manager->Plot();
+}
+
+// A window that shuts the manager down as it hears the drag end: the manager's record is gone, so
+// the other window hears nothing more, and nothing reads the record afterwards.
+TEST_F(DragReentry, AManagerShutDownAsTheDragEndsAnnouncesNothingMore) {
+    for (bool drop : {false, true}) {
+        drags->Init(); // again after the first round shut it down
+        StartVisible();
+        targetEar->onDrag = [&](cKWMessage&) { drags->Shutdown(); };
+        if (drop) {
+            Route(kMouseUpL, 40, 20);
+        } else {
+            manager->KWSetFocus(drags);
+            Press(0x1B);
+        }
+        targetEar->onDrag = nullptr;
+        EXPECT_EQ(heard, (std::vector<std::string>{drop ? "target drop" : "target cancel"}));
+        EXPECT_FALSE(drags->IsDragging());
+        EXPECT_EQ(drags->GetDragData(), nullptr);
+        EXPECT_FALSE(drags->StartDrag(nullptr, false)) << "a manager shut down starts nothing";
+        manager->Plot();
+    }
+}
+
+} // namespace

@@ -257,7 +257,9 @@ TEST_F(MouseWay, AWindowThatDestroysOrDetachesItsOwnParentOnAMoveLivesUntilTheMo
     ClearJournal();
     cKWMessage m{kMouseMove, Word(16), Word(16), 0};
     manager->ProcessMouseMessage(m);
-    EXPECT_EQ(journal, (WinJournal{"leaf move 6,6", "handler done", "box dies", "leaf dies"}));
+    // The leaf taken out from under the pointer hears that the pointer left it.
+    EXPECT_EQ(journal,
+              (WinJournal{"leaf move 6,6", "leaf exit to none", "handler done", "box dies", "leaf dies"}));
     EXPECT_EQ(MoveTo(16, 16), "panel");
 
     // A window that asks for its parent's destruction on the way: condemned, destroyed after it.
@@ -303,8 +305,8 @@ TEST_F(MouseWay, AWindowThatDestroysOrDetachesItsOwnParentOnAMoveLivesUntilTheMo
     ClearJournal();
     cKWMessage m3{kMouseMove, Word(16), Word(16), 0};
     manager->ProcessMouseMessage(m3);
-    EXPECT_EQ(journal, (WinJournal{"leaf3 move 6,6", "leaf3 move 7,7", "inner handler done",
-                                   "outer handler done", "box3 dies", "leaf3 dies"}));
+    EXPECT_EQ(journal, (WinJournal{"leaf3 move 6,6", "leaf3 move 7,7", "leaf3 exit to none",
+                                   "inner handler done", "outer handler done", "box3 dies", "leaf3 dies"}));
     EXPECT_EQ(MoveTo(16, 16), "panel");
 }
 

@@ -352,6 +352,34 @@ TEST_F(GridInput, ADropDownEndsItsBarsPressWhereverTheButtonComesUp) {
     g->ClearFlag(Grid::kFlagDropDownMenu);
 }
 
+// A drop-down whose capture is taken (the game losing the pointer, another window taking the
+// mouse) no longer hears the press outside that closes it: its owner hears of it as of that press.
+// The capture lent to its own bar is no such loss.
+TEST_F(GridInput, ADropDownThatLosesTheMouseTellsItsOwnerAsOfAPressOutside) {
+    cKWWinGrid* g = Grid5(Grid::kFlagVScroll);
+    g->SetArea(cJNRect(0, 0, 200, 40));
+    g->Refresh();
+    ASSERT_NE(g->VerticalScrollBar(), nullptr);
+    cIKWWin* bar = g->VerticalScrollBar()->AsIKWWin();
+    g->MakeDropDown();
+    owner->notes.clear();
+    g->KWOnMouseDownL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0);
+    g->KWOnMouseUpL(bar->GetL() + bar->GetW() / 2, bar->GetB() - 2, 0);
+    EXPECT_EQ(owner->notes, std::vector<std::string>{}) << "the bar's press";
+    manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+    EXPECT_EQ(owner->notes, std::vector<std::string>{"outside"});
+    owner->notes.clear();
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+    g->MakeDropDown();
+    manager->KWSetCapture(owner);
+    EXPECT_EQ(owner->notes, std::vector<std::string>{"outside"});
+    owner->notes.clear();
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+    g->MakeDropDown();
+    g->ClearFlag(Grid::kFlagDropDownMenu);
+    EXPECT_EQ(owner->notes, std::vector<std::string>{}) << "a drop-down ended by its owner lets go quietly";
+}
+
 TEST_F(GridInput, KeysThatScrollOrToggle) {
     cKWWinGrid* g = Grid5();
     g->SetArea(cJNRect(0, 0, 80, 40)); // two columns, two rows in view

@@ -1,0 +1,119 @@
+// Editable cells as the player uses them: a text edit over each cell, clicked into and typed in
+// while the grid sorts, scrolls and loses rows under it.
+#include <gtest/gtest.h>
+
+#include "grid_world.h"
+#include "ui/base/manager/kw_win_mgr.h"
+
+namespace {
+
+using namespace gridtest;
+using namespace nKWWinMsg;
+
+class GridCellEdits : public GridWorld {
+protected:
+    // Twenty editable cells down column 0, their texts "t19" .. "t00" (descending), each with the
+    // same text as a plain key in column 1.
+    cKWWinGrid* MakeEdits() {
+        cKWWinGrid* g = Make();
+        for (int32 r = 0; r < 20; ++r) {
+            char text[8];
+            std::snprintf(text, sizeof text, "t%02d", 19 - r);
+            EXPECT_TRUE(g->SetCellTextValue(0, r, text, 0, Grid::kShiftNone, true));
+            EXPECT_TRUE(g->SetCellTextValue(1, r, text, 0, Grid::kShiftNone, false));
+        }
+        g->RecalculateAll();
+        return g;
+    }
+    static cIKWWin* EditOf(cKWWinGrid* g, int32 row) {
+        cIKWWin* w = nullptr;
+        return g->GetCellWindow(0, row, w) ? w : nullptr;
+    }
+    // Every cell window shown lies on its own cell's inside; those shown are the cells in view.
+    void ExpectEditsOnTheirCells(cKWWinGrid* g, int32 rows = 20) {
+        for (int32 r = 0; r < rows; ++r) {
+            cIKWWin* w = EditOf(g, r);
+            ASSERT_NE(w, nullptr) << r;
+            const bool visible = g->IsCellVisible(0, r);
+            EXPECT_EQ(w->GetFlag(cIKWWin::kWinFlagVisible), visible) << "row " << r;
+            if (!visible)
+                continue;
+            cJNRect cell, area;
+            g->GetCellRect(0, r, cell);
+            w->GetArea(area);
+            EXPECT_EQ(area.top, cell.top + 1) << "row " << r;
+            EXPECT_EQ(area.left, cell.left + 1) << "row " << r;
+        }
+    }
+    void ClickInto(cKWWinGrid* g, int32 row) {
+        cJNRect cell;
+        g->GetCellRect(0, row, cell);
+        const cJNRect& at = *g->GetAreaAbsolute();
+        Click(at.left + cell.left + 4, at.top + cell.top + 4);
+    }
+};
+
+TEST_F(GridCellEdits, TheEditBeingTypedInFollowsItsCellThroughASort) {
+    cKWWinGrid* g = MakeEdits();
+    ClickInto(g, 2);
+    cIKWWin* edit = EditOf(g, 2);
+    ASSERT_EQ(manager->KWGetFocus(), edit) << "a click into the cell's edit gives it the keys";
+    Type("x");
+    EXPECT_EQ(Text(g, 0, 2), "xt17");
+
+    // Sorted by the key column, every column along: row 2 ("t17") goes to row 17.
+    g->SortColumn(1, 0, true, nullptr);
+    g->RecalculateAll();
+    int32 column = -1, row = -1;
+    ASSERT_TRUE(g->IsWindowACellWindow(edit, 0, &column, &row));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 17);
+    EXPECT_EQ(EditOf(g, 17), edit) << "the cell and the set of windows agree on the edit's place";
+    EXPECT_EQ(Text(g, 0, 17), "xt17");
+    EXPECT_EQ(Text(g, 0, 0), "t00");
+    ExpectEditsOnTheirCells(g);
+    // A row sorted to the top brings its edit along into view, and the player types into it.
+    ClickInto(g, 0);
+    Type("v");
+    EXPECT_EQ(Text(g, 0, 0), "vt00");
+    EXPECT_EQ(Text(g, 0, 17), "xt17");
+}
+
+TEST_F(GridCellEdits, ScrollingTheTypedCellOutOfViewHidesItsEditAndTakesItsKeys) {
+    cKWWinGrid* g = MakeEdits();
+    ClickInto(g, 1);
+    cIKWWin* edit = EditOf(g, 1);
+    ASSERT_EQ(manager->KWGetFocus(), edit);
+    const cJNRect& at = *g->GetAreaAbsolute();
+    Route(Mouse(kMouseWheel, at.left + 50, at.top + 50, 0, -500));
+    g->RecalculateAll();
+    ASSERT_FALSE(g->IsCellVisible(0, 1));
+    ExpectEditsOnTheirCells(g);
+    EXPECT_NE(manager->KWGetFocus(), edit) << "a hidden edit takes no keys";
+    const std::string before = Text(g, 0, 1);
+    Type("q");
+    EXPECT_EQ(Text(g, 0, 1), before);
+}
+
+TEST_F(GridCellEdits, RowsDeletedUnderTheEditBeingTypedIn) {
+    cKWWinGrid* g = MakeEdits();
+    ClickInto(g, 3);
+    cJNAutoRefCount<cIKWWin> edit(EditOf(g, 3));
+    ASSERT_EQ(manager->KWGetFocus(), edit.get());
+    g->DeleteRows(2, 3, Grid::kShiftUp);
+    g->RecalculateAll();
+    EXPECT_FALSE(g->IsWindowACellWindow(edit.get(), 0, nullptr, nullptr));
+    EXPECT_EQ(edit->GetParentWin(), nullptr);
+    EXPECT_NE(manager->KWGetFocus(), edit.get()) << "the edit that went has no keys";
+    Type("z");
+    for (int32 r = 0; r < 17; ++r)
+        EXPECT_EQ(Text(g, 0, r).find('z'), std::string::npos) << r;
+    EXPECT_EQ(Text(g, 0, 2), "t14");
+    ExpectEditsOnTheirCells(g, 17);
+    // The rows left still take the player's typing.
+    ClickInto(g, 2);
+    Type("w");
+    EXPECT_EQ(Text(g, 0, 2), "wt14");
+}
+
+} // namespace
