@@ -107,17 +107,17 @@ std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path
     return text;
 }
 
-// Whether a registered segment already stands for `path`: a file named by many resource ini lines
-// is opened and searched once.
-bool IsPathRegistered(cIKWPersistResourceManager& rm, const cJNString& path) {
+// The registered segment that already stands for `path`, if any: a file named by many resource ini
+// lines is opened and searched once.
+cIKWPersistDBSegment* RegisteredSegmentFor(cIKWPersistResourceManager& rm, const cJNString& path) {
     const uint32 count = rm.GetSegmentCount();
     for (uint32 i = 0; i < count; ++i) {
         cIKWPersistDBSegment* segment = rm.GetSegmentByIndex(i);
         cJNString registered;
         if (segment != nullptr && segment->GetPath(registered) && registered == path)
-            return true;
+            return segment;
     }
-    return false;
+    return nullptr;
 }
 
 void ListPackedFiles(const cJNString& folder, std::list<cJNString>& names) {
@@ -373,8 +373,13 @@ void cVX9App::CreateDBSegmentCallback(const cIKWString& key, const cIKWString& v
 
     bool registered = false;
     cJNAutoRefCount<cIKWPersistResourceManager> rm = FetchResourceManager();
-    if (rm && !IsPathRegistered(*rm, chosen) && segment->SetPath(chosen) && segment->Open(true, false))
+    if (cIKWPersistDBSegment* known = rm ? RegisteredSegmentFor(*rm, chosen) : nullptr) {
+        // Registered again, it moves to the front, where this line would have put a segment of its
+        // own: it is searched before the files of the lines between, as the later line asks.
+        rm->RegisterDBSegment(*known);
+    } else if (rm && segment->SetPath(chosen) && segment->Open(true, false)) {
         registered = rm->RegisterDBSegment(*segment);
+    }
     if (!registered) {
         if (segment->IsOpen())
             segment->Close();

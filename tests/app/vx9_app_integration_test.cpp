@@ -386,10 +386,28 @@ TEST_F(AppIntegrationTest, AResourceIniEntryMissingFromTheDataFolderIsNotTakenFr
                                                         data + "b.dat", data + "a.dat"}));
 }
 
+// A packed file that a later line names again is searched as that line placed it: before the files
+// of the lines between, as when each line made a segment of its own, though it is opened once.
+TEST_F(AppIntegrationTest, APackedFileNamedAgainByALaterResourceIniLineKeepsThatLinesPlace) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Ini/base.pak", cKWPersistResourceKey(4, 4, 1), "base");
+    folder.AddPackedFile("Ini/patch.pak", cKWPersistResourceKey(4, 4, 1), "patch");
+    const std::string data = folder.DataDirectory();
+    folder.AddTextFile(data + "Sys/Resources.ini", "[DBSegments]\n"
+                                                   "1=0x086D4A89;%DataDirectory%Ini\\patch.pak\n"
+                                                   "2=0x086D4A89;%DataDirectory%Ini\\base.pak\n"
+                                                   "3=0x086D4A89;%DataDirectory%Ini\\patch.pak\n");
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks, "-AllowMultipleInstances", true), 0);
+    EXPECT_EQ(hooks.segments, (std::vector<std::string>{data + "English/strings.dat", data + "c.dat",
+                                                        data + "b.dat", data + "a.dat", data + "Ini/patch.pak",
+                                                        data + "Ini/base.pak"}));
+}
+
 // Odd resource ini entries make no segment and stop nothing: hundreds of groups opened and never
 // closed, closes with nothing open, ids repeated, a path of 20,000 characters, a folder named for a
 // packed file, a packed file named for a folder, a class id beyond 32 bits and tokens given twice.
-// A packed file that many lines name (under repeated ids or not) makes one segment, at its first line.
+// A packed file that many lines name (under repeated ids or not) makes one segment.
 TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
     folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
     folder.AddPackedFile("Ini/one.pak", cKWPersistResourceKey(4, 4, 1), "one");

@@ -40,12 +40,14 @@ bool cKWDrawContextRenderToKorGL::HWInit() {
         mpDriver = driver;
     }
     mFirstState = true;
+    mStarted = true;
     return true;
 }
 
 void cKWDrawContextRenderToKorGL::FollowCurrentDriver() {
-    if (mpDriver == nullptr)
-        return; // not started, or shut down
+    // An engine that followed the graphic system to no driver takes the next one it is given.
+    if (!mStarted)
+        return;
     auto gs2 = gfx2d::FindGraphicSystem2();
     cIKWGDriver* current = gs2 ? gs2->GetGDriver() : nullptr;
     if (current == mpDriver)
@@ -55,7 +57,8 @@ void cKWDrawContextRenderToKorGL::FollowCurrentDriver() {
     // one, so device state and the projection are sent to it afresh.
     if (current)
         current->AddRef();
-    mpDriver->Release();
+    if (mpDriver)
+        mpDriver->Release();
     mpDriver = current;
     mFirstState = true;
     mStateDirty = true;
@@ -85,6 +88,7 @@ void cKWDrawContextRenderToKorGL::HandOver() {
 }
 
 void cKWDrawContextRenderToKorGL::HWShutdown() {
+    mStarted = false;
     if (mpDriver == nullptr)
         return;
     mpDriver->Release();

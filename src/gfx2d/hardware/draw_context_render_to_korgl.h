@@ -56,6 +56,8 @@ private:
     cIKWGDriver* mpDriver = nullptr;
     float mAlphaThreshold = 0.5f;
     bool mFirstState = false;
+    // Attached (HWInit until HWShutdown): the driver in use is followed, none included.
+    bool mStarted = false;
     bool mUIMode = false;
     bool mTranslucency = true;
     bool mFlush = false;

@@ -121,8 +121,12 @@ uint32 cVX9GameDataRegistry::AddChildEntry(cIKWUnknown* object, const char* name
                                            void* context) {
     if (object == nullptr)
         return 0;
-    if (const uint32 known = GetEntryID(object))
-        return known;
+    // An object already published answers its entry, unless that entry's removal is under way: its
+    // id goes with the removal, so the object is refused until the removal is over.
+    if (const uint32 known = GetEntryID(object)) {
+        const cEntry* entry = Find(known);
+        return entry != nullptr && entry->removing ? 0 : known;
+    }
     cEntry* parentEntry = Find(parent);
     if (parentEntry == nullptr || !parentEntry->isNode || parentEntry->removing)
         return 0;
@@ -275,11 +279,19 @@ bool cVX9GameDataRegistry::Remove(uint32 id) {
     // destroyed with it unannounced and stay in the indexes, so they are refused.
     for (uint32 each : doomed)
         Find(each)->removing = true;
+    // A listener may also remove entries, these among them: each is told gone once, while it is
+    // still there, and one a removal started meanwhile took away is passed over.
     for (uint32 each : doomed) {
-        Notify(kEntryRemoved, each);
         cEntry* entry = Find(each);
         if (entry == nullptr)
             continue;
+        if (!entry->toldRemoved) {
+            entry->toldRemoved = true;
+            Notify(kEntryRemoved, each);
+            entry = Find(each);
+            if (entry == nullptr)
+                continue;
+        }
         if (entry->isNode)
             mNodeIndex.erase(entry->object);
         else
@@ -429,8 +441,9 @@ template <class Target> bool cVX9GameDataRegistry::AddTarget(std::vector<Target*
     std::vector<uint32> ids;
     VisitDepthFirst(mRootID, &CollectId, &ids);
     target->AddRef();
+    // Added during a removal, it hears nothing of the entries already told gone.
     for (uint32 id : ids)
-        if (IsValidEntry(id))
+        if (const cEntry* entry = Find(id); entry != nullptr && !entry->toldRemoved)
             NotifyOne(target, kEntryAdded, id);
     target->Release();
     return true;

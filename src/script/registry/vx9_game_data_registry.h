@@ -143,6 +143,7 @@ private:
         void* context = nullptr;
         int32 flags = 0;
         bool removing = false;          // in a subtree whose removal is under way
+        bool toldRemoved = false;       // its listeners have been told it goes
     };
 
     cEntry* Find(uint32 id);

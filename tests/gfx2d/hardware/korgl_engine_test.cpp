@@ -427,6 +427,12 @@ TEST_F(KorGLDriverSwitch, DrawingFollowsTheDriverNowInUse) {
     context->Fill(cJNRect(0, 0, 20, 20));
     EXPECT_TRUE(first->calls.empty());
     EXPECT_TRUE(second->calls.empty());
+    // A driver taken again after none (a mode switch puts the driver back) is followed as well:
+    // the context on the screen draws again without being attached anew.
+    ASSERT_TRUE(gs->SetGDriver(second));
+    second->Forget();
+    context->Fill(cJNRect(0, 0, 20, 20));
+    EXPECT_EQ(second->Calls("DrawArrays").size(), 1u);
     context->SetTarget(nullptr);
 }
 

@@ -1,7 +1,10 @@
 // The game-data registry: entries, lookups, exchange and call, removal, walks and listeners.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/commands/kw_command_parameter_set.h"
@@ -379,4 +382,183 @@ TEST_F(GameDataRegistryTest, EntriesAddedUnderANodeBeingRemovedDoNotOutliveIt) {
     EXPECT_TRUE(registry->IsNodeEntry(againNode));
     registry->RemoveNotificationTarget(listener);
     listener->Release();
+}
+
+namespace {
+
+// Told that `trigger` is going, publishes `object` again under `parent`, the way an owner that
+// moves its data elsewhere on a change would.
+class Mover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type == cIVX9GameDataRegistry::kEntryRemoved && id == trigger)
+            moved = registry->AddChildEntry(object, "moved", parent, 0, nullptr);
+    }
+    uint32 trigger = 0;
+    uint32 parent = 0;
+    cIKWUnknown* object = nullptr;
+    uint32 moved = 0;
+};
+
+} // namespace
+
+// A node published again elsewhere while its own removal, or its parent's, is under way is not
+// answered with the id that goes with the removal: it is refused, and can be published once the
+// removal is over.
+TEST_F(GameDataRegistryTest, ANodePublishedAgainAsItIsRemovedIsNotAnsweredWithItsDyingId) {
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* owner = NewObject();
+    cIKWUnknown* part = NewObject();
+    cIKWUnknown* sibling = NewObject();
+    enum Trigger { kOwner, kSibling };
+    struct Case {
+        const char* what;
+        Trigger trigger;
+        cIKWUnknown* object;
+    } cases[] = {
+        {"the node itself, told of its own removal", kOwner, owner},
+        {"a child node, told of its parent's removal", kOwner, part},
+        {"a child node, told of a sibling's removal before its own", kSibling, part},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32 node = registry->AddChildEntry(owner, "owner", root, 0, nullptr);
+        ASSERT_NE(registry->AddChildEntry(part, "part", node, 0, nullptr), 0u);
+        // The sibling, added last, is told of first.
+        const uint32 other = registry->AddChildEntry(sibling, "sibling", node, 0, nullptr);
+        ASSERT_NE(other, 0u);
+        auto* mover = new Mover;
+        mover->AddRef();
+        mover->trigger = c.trigger == kOwner ? node : other;
+        mover->parent = root;
+        mover->object = c.object;
+        registry->AddNotificationTarget(mover);
+        EXPECT_TRUE(registry->RemoveChildEntry(owner));
+        EXPECT_FALSE(registry->IsValidEntry(node));
+        EXPECT_TRUE(mover->moved == 0 || registry->IsValidEntry(mover->moved)) << mover->moved;
+        const uint32 found = registry->GetEntryID(c.object);
+        EXPECT_TRUE(found == 0 || registry->IsValidEntry(found)) << found;
+        registry->RemoveNotificationTarget(mover);
+        mover->Release();
+        // Once the removal is over the object is published as any other.
+        const uint32 again = registry->AddChildEntry(c.object, "again", root, 0, nullptr);
+        EXPECT_TRUE(registry->IsNodeEntry(again));
+        EXPECT_TRUE(registry->RemoveChildEntry(c.object));
+    }
+}
+
+namespace {
+
+// Counts the removals it is told of, checking that each names an entry still there; told that
+// `trigger` is going, removes `also` in turn, the way an owner that takes its whole node away once
+// any of its entries goes would.
+class CascadingRemover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type != cIVX9GameDataRegistry::kEntryRemoved)
+            return;
+        ++told[id];
+        if (!registry->IsValidEntry(id))
+            ++toldGone;
+        if (id == trigger && also != nullptr)
+            registry->RemoveChildEntry(std::exchange(also, nullptr));
+    }
+    uint32 trigger = 0;
+    cIKWUnknown* also = nullptr;
+    std::map<uint32, int> told;
+    int toldGone = 0;
+};
+
+} // namespace
+
+// A listener that, told of a removal, removes the node under way or one above it: every entry that
+// goes is told gone once, while it is still there, and nothing of the removed nodes is left.
+TEST_F(GameDataRegistryTest, ARemovalStartedByAListenerDuringAnotherTellsEachEntryOnce) {
+    const uint32 root = registry->GetRootNodeEntry();
+    enum Which { kTheNode, kItsParent };
+    for (Which which : {kTheNode, kItsParent}) {
+        SCOPED_TRACE(which == kTheNode ? "the node being removed" : "the node above it");
+        cIKWUnknown* top = NewObject();
+        cIKWUnknown* owner = NewObject();
+        cIKWUnknown* part = NewObject();
+        const uint32 topId = registry->AddChildEntry(top, "top", root, 0, nullptr);
+        const uint32 node = registry->AddChildEntry(owner, "owner", topId, 0, nullptr);
+        const uint32 sub = registry->AddChildEntry(part, "part", node, 0, nullptr);
+        const uint32 value = registry->AddChildEntry(&game.funds, "funds", &ReadFunds, node, 0, nullptr);
+        const uint32 sibling = registry->AddChildEntry(&game.population, "population", &ReadFunds, topId, 0, nullptr);
+        auto* remover = new CascadingRemover;
+        remover->AddRef();
+        remover->trigger = sub; // told first: nodes come before values, children before parents
+        remover->also = which == kTheNode ? owner : top;
+        registry->AddNotificationTarget(remover);
+        EXPECT_TRUE(registry->RemoveChildEntry(owner));
+        registry->RemoveNotificationTarget(remover);
+        std::vector<uint32> gone{sub, value, node};
+        if (which == kItsParent)
+            gone.insert(gone.end(), {sibling, topId});
+        for (uint32 id : gone) {
+            EXPECT_EQ(remover->told[id], 1) << id;
+            EXPECT_FALSE(registry->IsValidEntry(id)) << id;
+        }
+        EXPECT_EQ(remover->told.size(), gone.size());
+        EXPECT_EQ(remover->toldGone, 0);
+        EXPECT_EQ(registry->GetEntryID(owner), 0u);
+        EXPECT_EQ(registry->GetEntryID(part), 0u);
+        EXPECT_EQ(registry->GetEntryID(static_cast<void*>(&game.funds)), 0u);
+        remover->Release();
+        if (which == kTheNode)
+            EXPECT_TRUE(registry->RemoveChildEntry(top));
+    }
+}
+
+namespace {
+
+// Keeps the entries it was told of as added and not yet as removed.
+class Census : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+public:
+    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
+    void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
+                                        uint32 id) override {
+        if (type == cIVX9GameDataRegistry::kEntryAdded)
+            live.insert(id);
+        else if (type == cIVX9GameDataRegistry::kEntryRemoved)
+            live.erase(id);
+        if (type == cIVX9GameDataRegistry::kEntryRemoved && id == trigger && late != nullptr)
+            registry->AddNotificationTarget(late);
+    }
+    uint32 trigger = 0;
+    Census* late = nullptr;
+    std::set<uint32> live;
+};
+
+} // namespace
+
+// A listener added while a removal is under way (a panel told of the removal that opens another
+// one) is told of the entries there are: not of those already told gone, and of the rest as they go.
+TEST_F(GameDataRegistryTest, AListenerAddedDuringARemovalKnowsTheEntriesThatStay) {
+    const uint32 root = registry->GetRootNodeEntry();
+    cIKWUnknown* owner = NewObject();
+    const uint32 node = registry->AddChildEntry(owner, "owner", root, 0, nullptr);
+    const uint32 sub = registry->AddChildEntry(NewObject(), "part", node, 0, nullptr);
+    registry->AddChildEntry(&game.funds, "funds", &ReadFunds, node, 0, nullptr);
+    const uint32 kept = registry->AddChildEntry(&game.population, "population", &ReadFunds, root, 0, nullptr);
+    cJNAutoRefCount<Census> first(new Census), late(new Census);
+    first->trigger = sub;
+    first->late = late.get();
+    registry->AddNotificationTarget(first.get());
+    EXPECT_TRUE(registry->RemoveChildEntry(owner));
+    EXPECT_EQ(first->live, (std::set<uint32>{root, kept}));
+    EXPECT_EQ(late->live, (std::set<uint32>{root, kept}));
+    registry->RemoveNotificationTarget(first.get());
+    registry->RemoveNotificationTarget(late.get());
 }

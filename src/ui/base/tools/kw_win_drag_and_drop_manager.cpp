@@ -355,9 +355,11 @@ bool cKWWinDragAndDropManager::KWOnMouseMove(int32 x, int32 y, uint32) {
         if (std::abs(sx - mpDrag->gripX) <= kDragThreshold && std::abs(sy - mpDrag->gripY) <= kDragThreshold)
             return true;
         mpDrag->pending = false;
+        const uint32 serial = mDragSerial;
         Announce(nKWDragMsg::kShown);
-        // A drag that a window ended as it heard of it shows nothing.
-        if (!IsDragging() || mpDrag->source != source)
+        // A drag that a window ended, or started again (from the same source too), as it heard of
+        // it shows nothing: the one running now lends the source its buffer when it shows itself.
+        if (!StillDragging(serial))
             return true;
         mSourceHadPBuff = source->GetFlag(kWinFlagPBuff);
         source->SetFlag(kWinFlagPBuff, true);

@@ -166,6 +166,56 @@ TEST_F(DragReentry, ADragCancelledAsThePointerLeavesAWindowAnnouncesNothingMore)
     manager->Plot();
 }
 
+// Runs a hook on the "shown" message of a drag.
+class ShownEar : public cIKWWinMessageFilter, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin*, cKWMessage& m) override {
+        if (m.type == nKWDragMsg::kShown && onShown)
+            onShown();
+        return false;
+    }
+    std::function<void()> onShown;
+};
+
+// A source that starts its drag again (pending as before) as it hears the drag show, then shows
+// that one: the drag that was replaced lends the source no private buffer, so the one that shows
+// keeps the flag as the source had it, and the source gets it back at the drop.
+TEST_F(DragReentry, ADragStartedAgainAsItShowsGivesTheSourcesBufferFlagBack) {
+    cJNAutoRefCount<ShownEar> ear(new ShownEar);
+    source->AddMessageFilter(ear);
+    ASSERT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff));
+    const auto start = [&](uint32 type) {
+        cIKWWinDragAndDropManager::DragData d;
+        cJNVariant value;
+        drags->CreateDragData(&d, type, value, source, nKWDragMsg::kLeftButton, 2, 2, nullptr, nullptr);
+        ASSERT_TRUE(drags->StartDrag(&d, true));
+        drags->KWSetCapture();
+    };
+    start(0x1234);
+    int shown = 0;
+    ear->onShown = [&] {
+        if (++shown == 1)
+            start(0x5678);
+    };
+    Route(kMouseMove, 40, 20); // past the threshold: the first shows, and is replaced
+    ASSERT_EQ(shown, 1);
+    ASSERT_TRUE(drags->IsDragging());
+    EXPECT_TRUE(drags->GetDragData()->pending) << "the replacement waits for its own threshold";
+    EXPECT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "nothing lent for a drag that went";
+    Route(kMouseMove, 42, 22); // the replacement shows
+    Route(kMouseMove, 44, 24);
+    EXPECT_EQ(shown, 2);
+    Route(kMouseUpL, 44, 24);
+    ear->onShown = nullptr;
+    EXPECT_FALSE(drags->IsDragging());
+    EXPECT_FALSE(source->GetFlag(cIKWWin::kWinFlagPBuff)) << "the source's own flag, given back";
+    source->RemoveMessageFilter(ear);
+    manager->Plot();
+}
+
 } // namespace
 
 namespace {
