@@ -270,12 +270,24 @@ using namespace propstest;
 
 cRamSegment* gSavedCitySegment = nullptr;
 
-TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
+// While alive, the saved city a holder's stream belongs to is a segment in memory.
+struct SavedCity {
     static constexpr tVX9StreamVariantOps kOps{
         nullptr, nullptr, [](cIKWOStream&) -> cIKWPersistDBSegment* { return gSavedCitySegment; }};
-    cJNAutoRefCount<cRamSegment> city(new cRamSegment);
-    gSavedCitySegment = city.get();
-    VX9SetStreamVariantOps(&kOps);
+    SavedCity() : segment(new cRamSegment) {
+        gSavedCitySegment = segment.get();
+        VX9SetStreamVariantOps(&kOps);
+    }
+    ~SavedCity() {
+        VX9SetStreamVariantOps(nullptr);
+        gSavedCitySegment = nullptr;
+    }
+    cJNAutoRefCount<cRamSegment> segment;
+};
+
+TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
+    const SavedCity saved;
+    cRamSegment* city = saved.segment.get();
 
     auto exemplar = NewExemplar(ExemplarKey(8));
     exemplar->AddProperty(0x44, 4u, false);
@@ -290,16 +302,11 @@ TEST_F(ExemplarHolder, SavesItsDefaultExemplarIntoTheSavedCityWhenAsked) {
     ASSERT_TRUE(holder.Write(save));
     ASSERT_EQ(city->mRecords.count(ExemplarKey(8)), 1u);
     EXPECT_EQ(city->mRecords[ExemplarKey(8)], Bytes(*exemplar)) << "the binary record";
-    VX9SetStreamVariantOps(nullptr);
-    gSavedCitySegment = nullptr;
 }
 
 TEST_F(ExemplarHolder, ADefaultExemplarThatCannotBeStoredLeavesTheSavedCitysRecordAsItWas) {
-    static constexpr tVX9StreamVariantOps kOps{
-        nullptr, nullptr, [](cIKWOStream&) -> cIKWPersistDBSegment* { return gSavedCitySegment; }};
-    cJNAutoRefCount<cRamSegment> city(new cRamSegment);
-    gSavedCitySegment = city.get();
-    VX9SetStreamVariantOps(&kOps);
+    const SavedCity saved;
+    cRamSegment* city = saved.segment.get();
 
     auto exemplar = NewExemplar(ExemplarKey(8));
     exemplar->AddProperty(kPropertySaveExemplarWithHolder, 1u, false);
@@ -324,8 +331,6 @@ TEST_F(ExemplarHolder, ADefaultExemplarThatCannotBeStoredLeavesTheSavedCitysReco
             EXPECT_EQ(city->mRecords.count(ExemplarKey(8)), 0u) << "no half-written record";
     }
     EXPECT_EQ(city->mAborts, 2);
-    VX9SetStreamVariantOps(nullptr);
-    gSavedCitySegment = nullptr;
 }
 
 } // namespace

@@ -287,6 +287,17 @@ namespace vxluamemory {
 
 using luatest::FailingAllocator;
 
+// A script object over the registry, quiet, whose memory comes through the failing allocator;
+// not yet opened. The caller holds its reference.
+cVXLua* NewLuaOver(cVX9GameDataRegistry* registry, FailingAllocator& allocator) {
+    auto* lua = new cVXLua;
+    lua->AddRef();
+    lua->SetGameDataRegistry(registry);
+    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    lua->SetErrorReporter(nullptr, false);
+    return lua;
+}
+
 bool LongText(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
     if (set)
         return false;
@@ -317,11 +328,7 @@ TEST(VXLuaMemoryTest, ValuesAndActionsRunOutOfMemoryAtEachStepAndLeaveNothingBeh
     registry->AddChildEntry(&text, "long", &LongText, root, 0, nullptr);
     registry->AddChildEntry(&base, "many", &ManyTexts, root, 0, nullptr);
     FailingAllocator allocator;
-    auto* lua = new cVXLua;
-    lua->AddRef();
-    lua->SetGameDataRegistry(registry);
-    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
-    lua->SetErrorReporter(nullptr, false);
+    cVXLua* lua = NewLuaOver(registry, allocator);
     ASSERT_TRUE(lua->Open(kLua5LibAll));
     cIKWLua5Thread* main = lua->AsIKWLua5Thread();
     const struct {
@@ -395,11 +402,7 @@ TEST(VXLuaMemoryTest, EntriesAddedByAScriptsActionAsMemoryRunsOut) {
     growth.registry = registry;
     registry->AddChildEntry(&growth, "grow", &Grow, registry->GetRootNodeEntry(), 0, nullptr);
     FailingAllocator allocator;
-    auto* lua = new cVXLua;
-    lua->AddRef();
-    lua->SetGameDataRegistry(registry);
-    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
-    lua->SetErrorReporter(nullptr, false);
+    cVXLua* lua = NewLuaOver(registry, allocator);
     ASSERT_TRUE(lua->Open(kLua5LibAll));
     cIKWLua5Thread* main = lua->AsIKWLua5Thread();
     ASSERT_EQ(main->DoString("function viaThread() "
@@ -456,11 +459,7 @@ TEST(VXLuaMemoryTest, ActionArgumentsReadAsMemoryRunsOut) {
     registry->AddRef();
     registry->AddChildEntry(nullptr, "takes", &Takes, registry->GetRootNodeEntry(), 0, nullptr);
     FailingAllocator allocator;
-    auto* lua = new cVXLua;
-    lua->AddRef();
-    lua->SetGameDataRegistry(registry);
-    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
-    lua->SetErrorReporter(nullptr, false);
+    cVXLua* lua = NewLuaOver(registry, allocator);
     ASSERT_TRUE(lua->Open(kLua5LibAll));
     cIKWLua5Thread* main = lua->AsIKWLua5Thread();
     ASSERT_EQ(main->DoString("text = string.rep('t', 200) table_arg = {} "
@@ -523,11 +522,7 @@ TEST(VXLuaMemoryTest, ABranchTheMirrorNeverHeldIsRemovedAsMemoryRunsOut) {
     pruning.registry = registry;
     registry->AddChildEntry(&pruning, "prune", &Prune, registry->GetRootNodeEntry(), 0, nullptr);
     FailingAllocator allocator;
-    auto* lua = new cVXLua;
-    lua->AddRef();
-    lua->SetGameDataRegistry(registry);
-    lua->SetAllocator(&FailingAllocator::Allocate, &allocator);
-    lua->SetErrorReporter(nullptr, false);
+    cVXLua* lua = NewLuaOver(registry, allocator);
     ASSERT_TRUE(lua->Open(kLua5LibAll));
     cIKWLua5Thread* main = lua->AsIKWLua5Thread();
     ASSERT_EQ(main->DoString("function go() return vx9game.prune() end"), kLua5StatusOK);

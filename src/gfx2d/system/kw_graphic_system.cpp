@@ -277,7 +277,11 @@ bool cKWGraphicSystem::Init() {
 
     void* out = nullptr;
     if (!fw->GetSystemService(kKWCanvasServiceID, kIKWCanvasIID, &out) || out == nullptr) {
-        UndoFailedStart();
+        // The framework stops only the services whose start succeeded: what this start hooked up
+        // goes again, so that nothing ticks, calls or messages a service that is not running. The
+        // drivers stay loaded, as after any other failed start, for the next start to use.
+        LetGoOfMessagesAndScreen();
+        Unhook();
         return false;
     }
     mpCanvas = static_cast<cIKWCanvas*>(out);
@@ -299,11 +303,8 @@ bool cKWGraphicSystem::Init() {
     return true;
 }
 
-// The framework stops only the services whose start succeeded: a start that fails after hooking
-// itself up lets go of the ticks, the hooks, message server 2, the screen buffer and the screen
-// format again, so that nothing ticks, calls or messages a service that is not running. The drivers
-// stay loaded, as after any other failed start, for the next start to use.
-void cKWGraphicSystem::UndoFailedStart() {
+// Message server 2 and the screen buffer, let go of.
+void cKWGraphicSystem::LetGoOfMessagesAndScreen() {
     if (mpMessageServer) {
         mpMessageServer->RemoveNotification(this, kKWGDriverRecreateTexturesMessage);
         mpMessageServer->Release();
@@ -314,6 +315,10 @@ void cKWGraphicSystem::UndoFailedStart() {
         mpScreenBuffer->Release();
         mpScreenBuffer = nullptr;
     }
+}
+
+// The screen format taken back, and the service off the framework's ticks and hooks.
+void cKWGraphicSystem::Unhook() {
     InstallScreenFormat(false);
     if (mpFramework && mHooked) {
         mpFramework->RemoveFromTick(this);
@@ -330,32 +335,17 @@ bool cKWGraphicSystem::Shutdown() {
         mpCanvas->Release();
         mpCanvas = nullptr;
     }
-    if (mpMessageServer)
-        mpMessageServer->RemoveNotification(this, kKWGDriverRecreateTexturesMessage);
     if (mpCanvasMessageServer) {
         mpCanvasMessageServer->RemoveNotification(&mCanvasTarget, kKWCanvasMessageType);
         mpCanvasMessageServer->Release();
         mpCanvasMessageServer = nullptr;
     }
-    if (mpMessageServer) {
-        mpMessageServer->Release();
-        mpMessageServer = nullptr;
-    }
-    if (mpScreenBuffer) {
-        mpScreenBuffer->Shutdown();
-        mpScreenBuffer->Release();
-        mpScreenBuffer = nullptr;
-    }
+    LetGoOfMessagesAndScreen();
     mpScene = nullptr;
     // The cursor's picture goes while a driver can still free its textures.
     SetCursorBuffer(nullptr, 0, 0);
     FreeAllDrivers();
-    InstallScreenFormat(false);
-    if (mpFramework && mHooked) {
-        mpFramework->RemoveFromTick(this);
-        mpFramework->RemoveHook(this);
-        mHooked = false;
-    }
+    Unhook();
     return true;
 }
 

@@ -205,7 +205,8 @@ private:
     bool LoadAllDrivers();
     void LoadDriver(const std::string& value);
     void FreeAllDrivers();
-    void UndoFailedStart();
+    void LetGoOfMessagesAndScreen();
+    void Unhook();
     cIKWGDriver* FindDriver(uint32 classId);
     bool DeterminePixelFormat(const cKWDisplayMetrics& metrics, uint32 driverId);
     void SetFullScreenMode(bool fullScreen);

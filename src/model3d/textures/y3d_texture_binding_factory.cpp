@@ -234,16 +234,9 @@ cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) 
     record->internal = ChooseInternalFormat(image.format, a, mBitDepth);
     record->bitsPerTexel = static_cast<uint8>(InternalFormatBits(record->internal));
 
-    mDriver->GetError();
     std::vector<uint32> ids(image.frameCount, 0);
-    for (uint32 f = 0; f < image.frameCount; ++f) {
-        ids[f] = mDriver->CreateTexture(record->internal, p.width, p.height, p.levels,
-                                        static_cast<eGDTextureHintFlags>(2));
-        if (mDriver->GetError() != 0) {
-            mDriver->DeleteTextures(static_cast<int32>(f + 1), ids.data());
-            return nullptr;
-        }
-    }
+    if (!CreateFrameTextures(*record, ids))
+        return nullptr;
     uint64 texels = 0;
     for (uint32 l = 0; l < p.levels; ++l)
         texels += uint64(p.width >> l) * (p.height >> l);
@@ -443,18 +436,39 @@ void cY3DTextureBindingFactory::AdjustFreePoolSize(uint64 maximum) {
     }
 }
 
+// A texture of the record's shape for each frame; when the driver fails one, those made go again
+// and none is kept.
+bool cY3DTextureBindingFactory::CreateFrameTextures(const cRecord& record, std::vector<uint32>& ids) {
+    mDriver->GetError();
+    for (uint32& id : ids) {
+        id = mDriver->CreateTexture(record.internal, record.width, record.height, record.levels,
+                                    static_cast<eGDTextureHintFlags>(2));
+        if (mDriver->GetError() != 0) {
+            DeleteHeldTextures(ids);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Frees the textures still held and forgets them. A handle of 0 is held no more: textures that
+// went with the display mode are not the driver's to free, since their handles may name textures
+// made after it.
+void cY3DTextureBindingFactory::DeleteHeldTextures(std::vector<uint32>& ids) {
+    std::vector<uint32> held;
+    for (uint32 id : ids)
+        if (id != 0)
+            held.push_back(id);
+    if (mDriver && !held.empty())
+        mDriver->DeleteTextures(static_cast<int32>(held.size()), held.data());
+    std::fill(ids.begin(), ids.end(), 0u);
+}
+
 void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {
     if (record->keyed)
         mByKey.erase(KeyOf(record->group, record->instance));
     mByBinding.erase(record->binding);
-    // Textures that went with the display mode are not the driver's to free any more: their
-    // handles may name textures made since.
-    std::vector<uint32> ids;
-    for (uint32 id : record->binding->Ids())
-        if (id != 0)
-            ids.push_back(id);
-    if (mDriver && !ids.empty())
-        mDriver->DeleteTextures(static_cast<int32>(ids.size()), ids.data());
+    DeleteHeldTextures(record->binding->Ids());
     record->binding->Detach();
     delete record;
 }
@@ -523,21 +537,7 @@ void cY3DTextureBindingFactory::RemakeTextures() {
         std::vector<uint32>& ids = record->binding->Ids();
         if (ids.empty() || ids[0] != 0)
             continue;
-        mDriver->GetError();
-        for (uint32& id : ids) {
-            id = mDriver->CreateTexture(record->internal, record->width, record->height, record->levels,
-                                        static_cast<eGDTextureHintFlags>(2));
-            if (mDriver->GetError() != 0) {
-                std::vector<uint32> made;
-                for (uint32 m : ids)
-                    if (m != 0)
-                        made.push_back(m);
-                mDriver->DeleteTextures(static_cast<int32>(made.size()), made.data());
-                std::fill(ids.begin(), ids.end(), 0u);
-                break;
-            }
-        }
-        if (ids[0] != 0)
+        if (CreateFrameTextures(*record, ids))
             UploadFromResources(*record);
     }
 }

@@ -14,12 +14,17 @@
 
 namespace {
 
-// Records every notification as "kind:id".
-class Listener : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+// A registry listener as an object of its own; each kind below says what it does with the news.
+class RegistryEar : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
 public:
     bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
     uint32 AddRef() override { return cJNUnknown::AddRef(); }
     uint32 Release() override { return cJNUnknown::Release(); }
+};
+
+// Records every notification as "kind:id".
+class Listener : public RegistryEar {
+public:
     void OnGameDataRegistryNotification(cIVX9GameDataRegistry*, cIVX9GameDataRegistry::eNotficationType type,
                                         uint32 id) override {
         seen.push_back(std::to_string(int(type)) + ":" + std::to_string(id));
@@ -319,11 +324,8 @@ namespace {
 
 // Told that an entry under `doomed` is going, adds a value and a node under that same node, the
 // way an owner that republishes its data on a change would.
-class Republisher : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+class Republisher : public RegistryEar {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
                                         uint32 id) override {
         if (type == cIVX9GameDataRegistry::kEntryAdded)
@@ -388,11 +390,8 @@ namespace {
 
 // Told that `trigger` is going, publishes `object` again under `parent`, the way an owner that
 // moves its data elsewhere on a change would.
-class Mover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+class Mover : public RegistryEar {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
                                         uint32 id) override {
         if (type == cIVX9GameDataRegistry::kEntryRemoved && id == trigger)
@@ -456,11 +455,8 @@ namespace {
 // Counts the removals it is told of, checking that each names an entry still there; told that
 // `trigger` is going, removes `also` in turn, the way an owner that takes its whole node away once
 // any of its entries goes would.
-class CascadingRemover : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+class CascadingRemover : public RegistryEar {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
                                         uint32 id) override {
         if (type != cIVX9GameDataRegistry::kEntryRemoved)
@@ -522,11 +518,8 @@ TEST_F(GameDataRegistryTest, ARemovalStartedByAListenerDuringAnotherTellsEachEnt
 namespace {
 
 // Keeps the entries it was told of as added and not yet as removed.
-class Census : public cIVX9GameDataRegistryNotificationTarget, public cJNUnknown {
+class Census : public RegistryEar {
 public:
-    bool QueryInterface(uint32 iid, void** out) override { return cJNUnknown::QueryInterface(iid, out); }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     void OnGameDataRegistryNotification(cIVX9GameDataRegistry* registry, cIVX9GameDataRegistry::eNotficationType type,
                                         uint32 id) override {
         if (type == cIVX9GameDataRegistry::kEntryAdded)
