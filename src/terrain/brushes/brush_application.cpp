@@ -37,6 +37,18 @@ bool LoadFalloff(tLNDBrushComponent& c) {
     return false;
 }
 
+// A step of more than a turn (or a negative one) leaves the angle outside one turn after the single
+// wrap above; held long enough it would grow past every number and leave the footprint without a
+// direction. Brought back within [0, 2 pi): the same direction.
+float WithinOneTurn(float angle) {
+    if (angle >= 0.0f && angle < kBrushTwoPi)
+        return angle;
+    angle = std::fmod(angle, kBrushTwoPi);
+    if (angle < 0.0f)
+        angle += kBrushTwoPi;
+    return angle < kBrushTwoPi ? angle : 0.0f;
+}
+
 } // namespace
 
 bool cLNDTerrain::GetBrushExemplarID(eLNDBrushType type, uint32& id) const {
@@ -130,6 +142,7 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
             if (d.rotationAngle < 0.0f)
                 d.rotationAngle += kBrushTwoPi;
         }
+        d.rotationAngle = WithinOneTurn(d.rotationAngle);
     } else {
         d.rotationAngle = 0.0f;
     }
