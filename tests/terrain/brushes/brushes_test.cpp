@@ -101,6 +101,13 @@ protected:
         return p;
     }
 
+    std::vector<float> Depths() const {
+        std::vector<float> out;
+        for (const auto& r : water->Records())
+            out.push_back(r.depth);
+        return out;
+    }
+
     FakeFalloffTextures textures;
 };
 
@@ -531,10 +538,10 @@ TEST_F(Brushes, EveryBrushAtTheCornersAndEdgesOfAnOblongCityKeepsToTheMap) {
 // Strokes dragged as a player drags them, inside the scrub bracket: out across the far edge, over a
 // corner, back over themselves, and held still on one spot for a long time, with the smallest and
 // largest sizes and strengths. After every application each vertex is a number within the terrain's
-// heights, and every vertex whose height moved lies within the changed rectangle the brush reports
-// (the picture is redrawn from it).
+// heights, and every vertex whose height or water moved lies within the changed rectangle the brush
+// reports (the picture is redrawn from it).
 TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
-    const uint32 functions[] = {0, 2, 5, 8};
+    const uint32 functions[] = {0, 2, 5, 8, 9};
     for (uint32 f : functions) {
         Brush(0x300 + f, f, "", 0, 30.0f);
         Brush(0x310 + f, f, "0x8A020201:{\"Drag\"}=Bool:0:{True}\n", 1, 0.0f);
@@ -580,7 +587,7 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                         terrain->BeginBrushScrub(brush, 0);
                         Point previous = points.front();
                         for (size_t k = 0; k < points.size(); ++k) {
-                            const std::vector<float> before = Altitudes();
+                            const std::vector<float> before = Altitudes(), wetBefore = Depths();
                             tLNDBrushParameters p = At(points[k].x, points[k].z);
                             p.previousX = previous.x;
                             p.previousZ = previous.z;
@@ -590,7 +597,7 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                             p.redisplay = true;
                             p.targetAltitude = before[size_t(terrain->GetVertIndex(8, 4))];
                             ASSERT_TRUE(terrain->ApplyBrush(brush, p));
-                            const std::vector<float> after = Altitudes();
+                            const std::vector<float> after = Altitudes(), wetAfter = Depths();
                             for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
                                 int32 x = 0, z = 0;
                                 terrain->GetVertex(i, x, z);
@@ -602,7 +609,8 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                                                          "," + std::to_string(z);
                                 ASSERT_TRUE(std::isfinite(after[i]) && after[i] >= 5.0f && after[i] <= 200.0f)
                                     << what << ": " << after[i];
-                                if (after[i] != before[i])
+                                ASSERT_TRUE(std::isfinite(wetAfter[i])) << what;
+                                if (after[i] != before[i] || wetAfter[i] != wetBefore[i])
                                     ASSERT_TRUE(x >= p.changed.x0 && x <= p.changed.x1 && z >= p.changed.z0 &&
                                                 z <= p.changed.z1)
                                         << what << " moved outside the changed rectangle " << p.changed.x0 << ","
