@@ -281,3 +281,17 @@ TEST_F(EdgeReconciliation, NeighbourEdgesAtTheFloatLimitsLeaveNumbers) {
     }
     EXPECT_TRUE(std::isfinite(terrain->MinHeight()) && std::isfinite(terrain->MaxHeight()));
 }
+
+// A neighbour whose saved file is gone, or that holds no list for the facing edge, gives nothing;
+// the other neighbours are still matched.
+TEST_F(EdgeReconciliation, AMissingNeighbourFileOrEdgeGivesNothing) {
+    OpenCity();
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 80.0f))->path = folder.Path() + "gone.vx9";
+    Neighbour(2, 1, 1, 1, 2, std::vector<float>(65, 80.0f)); // east, but it saved its east edge only
+    Neighbour(1, 0, 1, 1, 3, std::vector<float>(65, 90.0f));
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(0, 30), 50.0f) << "west: no file";
+    EXPECT_EQ(Alt(64, 30), 50.0f) << "east: no facing edge";
+    EXPECT_EQ(Alt(30, 0), 90.0f) << "north is matched";
+    EXPECT_EQ(Done().back().d3, 1u);
+}
