@@ -67,8 +67,12 @@ uint64 cLNDTerrain::GetCostPerBrushApplication(uint32 brushId) const {
     const auto found = map.find(brushId);
     if (found == map.end())
         return 32;
+    // Truncated to whole units; a cost past what the count holds is the most it holds (a brush
+    // priced out of reach stays out of reach), not nothing.
     const float cost = found->second.costs[mZoom];
-    return cost > 0.0f && cost < 1.8e19f ? static_cast<uint64>(cost) : 0;
+    if (!(cost > 0.0f))
+        return 0;
+    return cost < 18446744073709551616.0f ? static_cast<uint64>(cost) : UINT64_MAX;
 }
 
 bool cLNDTerrain::GetUIElementsForBrush(uint32 brushId, tLNDBrushUIElements& out) const {

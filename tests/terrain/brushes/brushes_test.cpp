@@ -636,3 +636,25 @@ TEST_F(Brushes, ABrushTurningByHugeStepsKeepsWorkingWhenHeldStill) {
         ASSERT_GT(Alt(8, 8), 50.0f) << "application " << i;
     }
 }
+
+// What the tool shows and charges at each zoom: the footprint of the largest component and the cost,
+// in whole units, of one application. A cost past what the count holds is the most it holds, not
+// nothing; a negative cost and a brush without costs charge nothing.
+TEST_F(Brushes, RadiusAndCostFollowTheZoom) {
+    Brush(kRaise, 0, "0x8A020101:{\"Costs\"}=Float32:5:{1.9,20,300.7,-5,1e20}\n", 1, 0.0f, 0,
+          "5:{10,20,30,40,50}");
+    Brush(kTwoSlots, 0, "0x8A020302:{\"Sizes\"}=Float32:5:{90,5,90,5,90}\n0x8A020303:{\"Strengths\"}=Float32:5:{1,1,1,1,1}\n"
+                        "0x8A020300:{\"Texture\"}=Uint32:0:{0x77}\n0x8A020304:{\"Reference\"}=Uint8:0:{100}\n"
+                        "0x8A020305:{\"Function\"}=Uint32:0:{2}\n",
+          5, 0.0f, 0, "5:{10,20,30,40,50}");
+    Start(16, 16);
+    const uint64 costs[] = {1, 20, 300, 0, UINT64_MAX};
+    const float twoSlots[] = {90, 20, 90, 40, 90};
+    for (uint32 zoom = 0; zoom < 5; ++zoom) {
+        terrain->SetZoomIndex(zoom);
+        EXPECT_EQ(terrain->GetCostPerBrushApplication(kRaise), costs[zoom]) << "zoom " << zoom;
+        EXPECT_EQ(terrain->BrushRadius(kRaise), 10.0f * float(zoom + 1)) << "zoom " << zoom;
+        EXPECT_EQ(terrain->BrushRadius(kTwoSlots), twoSlots[zoom]) << "zoom " << zoom;
+        EXPECT_EQ(terrain->GetCostPerBrushApplication(kTwoSlots), 0u) << "no costs given";
+    }
+}
