@@ -3,6 +3,7 @@
 // same terrain again from the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -538,8 +539,9 @@ TEST_F(Brushes, EveryBrushAtTheCornersAndEdgesOfAnOblongCityKeepsToTheMap) {
 // Strokes dragged as a player drags them, inside the scrub bracket: out across the far edge, over a
 // corner, back over themselves, and held still on one spot for a long time, with the smallest and
 // largest sizes and strengths. After every application each vertex is a number within the terrain's
-// heights, and every vertex whose height or water moved lies within the changed rectangle the brush
-// reports (the picture is redrawn from it).
+// heights, the lowest and highest heights the terrain reports are those of the ground, and every
+// vertex whose height or water moved lies within the changed rectangle the brush reports (the
+// picture is redrawn from it).
 TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
     const uint32 functions[] = {0, 2, 5, 8, 9};
     for (uint32 f : functions) {
@@ -583,6 +585,7 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                         for (int32 i = 0; i < terrain->VertexTotal(); ++i)
                             terrain->Vertex(i).altitude = 10.0f + float((i * 37) % 185);
                         water->ResetWaterToSeaLevel(terrain->CityRect());
+                        terrain->FindMinAndMaxHeights();
                         const uint32 brush = 0x300 + drag + f;
                         terrain->BeginBrushScrub(brush, 0);
                         Point previous = points.front();
@@ -598,6 +601,10 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                             p.targetAltitude = before[size_t(terrain->GetVertIndex(8, 4))];
                             ASSERT_TRUE(terrain->ApplyBrush(brush, p));
                             const std::vector<float> after = Altitudes(), wetAfter = Depths();
+                            ASSERT_EQ(terrain->MinHeight(), *std::min_element(after.begin(), after.end()))
+                                << name << ", function " << f << ", application " << k;
+                            ASSERT_EQ(terrain->MaxHeight(), *std::max_element(after.begin(), after.end()))
+                                << name << ", function " << f << ", application " << k;
                             for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
                                 int32 x = 0, z = 0;
                                 terrain->GetVertex(i, x, z);
