@@ -342,11 +342,12 @@ TEST_F(StructuresTest, PickFindsTheNearestGroundTheRayMeets) {
     };
     cJNRandom random(7);
     int hits = 0;
-    for (int i = 0; i < 4000; ++i) {
-        const int kind = i % 4;
+    for (int i = 0; i < 5000; ++i) {
+        const int kind = i % 5;
         cY3DVector3 o(float(random.RandomDoubleRangeUniform(-40.0, 232.0)), float(random.RandomDoubleRangeUniform(20.0, 400.0)),
                       float(random.RandomDoubleRangeUniform(-40.0, 168.0)));
-        // Straight down, slanted, nearly flat, and from beside the city towards its middle.
+        // Straight down, slanted, nearly flat, from beside the city towards its middle, and from a
+        // camera far off looking down at the ground, half of them along the diagonals.
         cY3DVector3 d(float(random.RandomDoubleRangeUniform(-1.0, 1.0)), -1.0f,
                       float(random.RandomDoubleRangeUniform(-1.0, 1.0)));
         if (kind == 0)
@@ -356,6 +357,14 @@ TEST_F(StructuresTest, PickFindsTheNearestGroundTheRayMeets) {
         else if (kind == 3) {
             o = cY3DVector3(i % 8 < 4 ? -30.0f : 222.0f, 100.0f, float(random.RandomDoubleRangeUniform(-20.0, 148.0)));
             d = cY3DVector3(96.0f - o.x, -float(random.RandomDoubleRangeUniform(1.0, 60.0)), 64.0f - o.z);
+        } else if (kind == 4) {
+            const double yaw = i % 10 < 5 ? 0.7853981633974483 * double(i % 8) : random.RandomDoubleRangeUniform(0.0, 6.3);
+            const double pitch = random.RandomDoubleRangeUniform(0.3, 1.5);
+            d = cY3DVector3(float(std::cos(yaw) * std::cos(pitch)), -float(std::sin(pitch)),
+                            float(std::sin(yaw) * std::cos(pitch)));
+            const cY3DVector3 target(float(random.RandomDoubleRangeUniform(0.0, 192.0)), 40.0f,
+                                     float(random.RandomDoubleRangeUniform(0.0, 128.0)));
+            o = target - d * 3000.0f;
         }
         d.Normalize();
         for (bool water : {false, true}) {
@@ -374,7 +383,7 @@ TEST_F(StructuresTest, PickFindsTheNearestGroundTheRayMeets) {
                 << "," << d.z << (water ? " with water" : "");
         }
     }
-    EXPECT_GT(hits, 3000) << "most rays meet the ground";
+    EXPECT_GT(hits, 4000) << "most rays meet the ground";
 }
 
 TEST_F(StructuresTest, SavedRecordRoundTripAndDamagedRecords) {
