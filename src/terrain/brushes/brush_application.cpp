@@ -37,6 +37,18 @@ bool LoadFalloff(tLNDBrushComponent& c) {
     return false;
 }
 
+// A step of more than a turn (or a negative one) leaves the angle outside one turn after the single
+// wrap above; held long enough it would grow past every number and leave the footprint without a
+// direction. Brought back within [0, 2 pi): the same direction.
+float WithinOneTurn(float angle) {
+    if (angle >= 0.0f && angle < kBrushTwoPi)
+        return angle;
+    angle = std::fmod(angle, kBrushTwoPi);
+    if (angle < 0.0f)
+        angle += kBrushTwoPi;
+    return angle < kBrushTwoPi ? angle : 0.0f;
+}
+
 } // namespace
 
 bool cLNDTerrain::GetBrushExemplarID(eLNDBrushType type, uint32& id) const {
@@ -55,8 +67,12 @@ uint64 cLNDTerrain::GetCostPerBrushApplication(uint32 brushId) const {
     const auto found = map.find(brushId);
     if (found == map.end())
         return 32;
+    // Truncated to whole units; a cost past what the count holds is the most it holds (a brush
+    // priced out of reach stays out of reach), not nothing.
     const float cost = found->second.costs[mZoom];
-    return cost > 0.0f && cost < 1.8e19f ? static_cast<uint64>(cost) : 0;
+    if (!(cost > 0.0f))
+        return 0;
+    return cost < 18446744073709551616.0f ? static_cast<uint64>(cost) : UINT64_MAX;
 }
 
 bool cLNDTerrain::GetUIElementsForBrush(uint32 brushId, tLNDBrushUIElements& out) const {
@@ -130,6 +146,7 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
             if (d.rotationAngle < 0.0f)
                 d.rotationAngle += kBrushTwoPi;
         }
+        d.rotationAngle = WithinOneTurn(d.rotationAngle);
     } else {
         d.rotationAngle = 0.0f;
     }

@@ -115,7 +115,10 @@ void cLNDTerrain::DecideSurfaceCover(const LNDRect& rect) {
             if (depth > t.maxWaterDepthForDeepSeaBedTexture)
                 continue;
             if (mVertices[v].flags & kVertexFlagCliff) {
-                AddLandTypeAtVertex(v, t.lowCliffTexture, 50.0f);
+                // Only the target's slots were cleared and have their ratios adjusted after: a cliff
+                // outside it keeps the cover it has (its weight would stay far past 250).
+                if (rect.Contains(x, z))
+                    AddLandTypeAtVertex(v, t.lowCliffTexture, 50.0f);
                 continue;
             }
             uint32 base = 0;

@@ -226,24 +226,14 @@ bool cLNDTerrainView3D::PickTerrain(const cY3DVector3& origin, const cY3DVector3
     // A ray that is not made of numbers (or enters at infinity) has no cell to start from.
     if (!std::isfinite(px) || !std::isfinite(pz) || !std::isfinite(d[0]) || !std::isfinite(d[2]))
         return false;
-    float x = (px + (px >= mCityWidth * 0.5f ? -4.0f : 4.0f)) / 16.0f;
-    float z = (pz + (pz >= mCityDepth * 0.5f ? -4.0f : 4.0f)) / 16.0f;
-    const float adx = std::fabs(d[0]), adz = std::fabs(d[2]);
-    const float sx = d[0] < 0.0f ? -1.0f : 1.0f, sz = d[2] < 0.0f ? -1.0f : 1.0f;
-    float stepX = 0.0f, stepZ = 0.0f;
-    if (adx <= adz) {
-        stepZ = sz;
-        stepX = adz > 0.0f ? sx * adx / adz : 0.0f;
-    } else {
-        stepX = sx;
-        stepZ = sz * adz / adx;
-    }
     auto corner = [&](int32 vx, int32 vz) {
         float h = mTerrain->GetAltitudeAtVertex(vx, vz);
         if (includeWater)
             h += std::max(mTerrain->GetWaterDepthAtVertex(vx, vz), 0.0f);
         return cY3DVector3(16.0f * float(vx), h, 16.0f * float(vz));
     };
+    // The nearer of the cell's two triangles the ray meets: a ray over a ridge meets the far side
+    // of the cell too, and the pick is the ground in front.
     auto testCell = [&](int32 cx, int32 cz, float& t) {
         if (cx < 0 || cz < 0 || cx + 1 >= mVertsX || cz + 1 >= mVertsZ)
             return false;
@@ -251,30 +241,56 @@ bool cLNDTerrainView3D::PickTerrain(const cY3DVector3& origin, const cY3DVector3
         const bool flipped = mTerrainImpl ? (mTerrainImpl->Vertex(cx + cz * mVertsX).flags &
                                              (kVertexFlagInternalFlip | kVertexFlagExternalFlip)) != 0
                                           : mTerrain->IsTriangulationFlipped(uint32(cx), uint32(cz));
-        if (!flipped)
-            return Y3DRayHitsTriangle(origin, direction, A, C, D, kGroundPickMinDeterminant, t) ||
-                   Y3DRayHitsTriangle(origin, direction, A, D, B, kGroundPickMinDeterminant, t);
-        return Y3DRayHitsTriangle(origin, direction, A, C, B, kGroundPickMinDeterminant, t) ||
-               Y3DRayHitsTriangle(origin, direction, B, C, D, kGroundPickMinDeterminant, t);
-    };
-    for (int32 step = 0; step < 768; ++step) {
-        const int32 cx = int32(std::trunc(x)), cz = int32(std::trunc(z));
-        if (x < 0.0f || z < 0.0f || cx >= mCellsX || cz >= mCellsZ)
+        float first = 0.0f, second = 0.0f;
+        const bool a = flipped ? Y3DRayHitsTriangle(origin, direction, A, C, B, kGroundPickMinDeterminant, first)
+                               : Y3DRayHitsTriangle(origin, direction, A, C, D, kGroundPickMinDeterminant, first);
+        const bool b = flipped ? Y3DRayHitsTriangle(origin, direction, B, C, D, kGroundPickMinDeterminant, second)
+                               : Y3DRayHitsTriangle(origin, direction, A, D, B, kGroundPickMinDeterminant, second);
+        if (!a && !b)
             return false;
-        x += stepX;
-        z += stepZ;
-        for (int32 k = -1; k <= 1; ++k) {
-            const int32 tx = adx >= adz ? cx : cx + k;
-            const int32 tz = adx >= adz ? cz + k : cz;
-            float t = 0.0f;
-            if (!testCell(tx, tz, t))
-                continue;
+        t = a && b ? std::min(first, second) : a ? first : second;
+        return true;
+    };
+    // Every cell the ray's track over the ground crosses, in the order the ray crosses them, from
+    // the cell where it enters the city: the first cell that holds ground the ray meets holds the
+    // nearest. (Starting from a point moved into the city, or looking only at a band beside a walk
+    // along one axis, would pass over the cell under a ray straight down, or in front of a cliff.)
+    int32 cx = int32(std::clamp(std::floor(px / 16.0f), 0.0f, float(mCellsX - 1)));
+    int32 cz = int32(std::clamp(std::floor(pz / 16.0f), 0.0f, float(mCellsZ - 1)));
+    const auto axis = [](float o, float d, int32 cell, int32& step, float& next, float& delta) {
+        if (std::fabs(d) < 1e-12f) {
+            step = 0;
+            next = delta = FLT_MAX;
+            return;
+        }
+        step = d > 0.0f ? 1 : -1;
+        next = (16.0f * float(cell + (d > 0.0f ? 1 : 0)) - o) / d;
+        delta = 16.0f / std::fabs(d);
+    };
+    int32 stepX = 0, stepZ = 0;
+    float nextX = 0.0f, nextZ = 0.0f, deltaX = 0.0f, deltaZ = 0.0f;
+    axis(o[0], d[0], cx, stepX, nextX, deltaX);
+    axis(o[2], d[2], cz, stepZ, nextZ, deltaZ);
+    for (int32 cells = 0; cells <= mCellsX + mCellsZ; ++cells) {
+        float t = 0.0f;
+        if (testCell(cx, cz, t)) {
             if (distance)
                 *distance = t;
             if (mAutoCellCursor)
-                MarkSelected({{tx, tz}}, 2, true);
+                MarkSelected({{cx, cz}}, 2, true);
             return true;
         }
+        if (stepX == 0 && stepZ == 0)
+            return false;
+        if (nextX < nextZ) {
+            cx += stepX;
+            nextX += deltaX;
+        } else {
+            cz += stepZ;
+            nextZ += deltaZ;
+        }
+        if (cx < 0 || cz < 0 || cx >= mCellsX || cz >= mCellsZ)
+            return false;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // same terrain again from the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,13 @@ protected:
         p.zoom = 0;
         p.targetAltitude = 70.0f;
         return p;
+    }
+
+    std::vector<float> Depths() const {
+        std::vector<float> out;
+        for (const auto& r : water->Records())
+            out.push_back(r.depth);
+        return out;
     }
 
     FakeFalloffTextures textures;
@@ -526,4 +534,134 @@ TEST_F(Brushes, EveryBrushAtTheCornersAndEdgesOfAnOblongCityKeepsToTheMap) {
                                 << what << ": " << v.altitude;
                     }
     EXPECT_GT(changedCount, 1000) << "most strokes reach the ground";
+}
+
+// Strokes dragged as a player drags them, inside the scrub bracket: out across the far edge, over a
+// corner, back over themselves, and held still on one spot for a long time, with the smallest and
+// largest sizes and strengths. After every application each vertex is a number within the terrain's
+// heights, the lowest and highest heights the terrain reports are those of the ground, and every
+// vertex whose height or water moved lies within the changed rectangle the brush reports (the
+// picture is redrawn from it).
+TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
+    const uint32 functions[] = {0, 2, 5, 8, 9};
+    for (uint32 f : functions) {
+        Brush(0x300 + f, f, "", 0, 30.0f);
+        Brush(0x310 + f, f, "0x8A020201:{\"Drag\"}=Bool:0:{True}\n", 1, 0.0f);
+    }
+    // A falloff that peaks in the middle and fades to nothing at the rim, above and below the
+    // reference value.
+    tLNDFalloffTexture& falloff = textures.textures[0x77];
+    falloff = {16, 16, std::vector<uint8>(256)};
+    for (uint32 r = 0; r < 16; ++r)
+        for (uint32 c = 0; c < 16; ++c)
+            falloff.texels[r * 16 + c] =
+                uint8(std::max(0.0f, 255.0f - 36.0f * std::hypot(float(c) - 7.5f, float(r) - 7.5f)));
+    Start(16, 8);
+    WithView();
+    struct Point {
+        float x, z;
+    };
+    std::vector<std::pair<const char*, std::vector<Point>>> strokes;
+    std::vector<Point> out, corner, back, still;
+    for (float x = 200; x <= 300; x += 5)
+        out.push_back({x, 70});
+    for (float t = 0; t <= 40; t += 3)
+        corner.push_back({236 + t, 108 + t});
+    for (float x = 40; x <= 120; x += 7)
+        back.push_back({x, 40 + x / 4});
+    for (float x = 120; x >= 40; x -= 7)
+        back.push_back({x, 40 + x / 4});
+    for (int i = 0; i < 60; ++i)
+        still.push_back({256, 0});
+    strokes = {{"out over the far edge", out}, {"over a corner", corner}, {"back over itself", back},
+               {"held still", still}};
+    const float sizes[] = {0.01f, 4.0f, 1e4f};
+    const float strengths[] = {1.0f, 1e6f, -1e6f};
+    for (uint32 f : functions)
+        for (uint32 drag : {0u, 0x10u})
+            for (const auto& [name, points] : strokes)
+                for (float size : sizes)
+                    for (float strength : strengths) {
+                        for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+                            terrain->Vertex(i).altitude = 10.0f + float((i * 37) % 185);
+                        water->ResetWaterToSeaLevel(terrain->CityRect());
+                        terrain->FindMinAndMaxHeights();
+                        const uint32 brush = 0x300 + drag + f;
+                        terrain->BeginBrushScrub(brush, 0);
+                        Point previous = points.front();
+                        for (size_t k = 0; k < points.size(); ++k) {
+                            const std::vector<float> before = Altitudes(), wetBefore = Depths();
+                            tLNDBrushParameters p = At(points[k].x, points[k].z);
+                            p.previousX = previous.x;
+                            p.previousZ = previous.z;
+                            previous = points[k];
+                            p.size = size;
+                            p.strength = strength;
+                            p.redisplay = true;
+                            p.targetAltitude = before[size_t(terrain->GetVertIndex(8, 4))];
+                            ASSERT_TRUE(terrain->ApplyBrush(brush, p));
+                            const std::vector<float> after = Altitudes(), wetAfter = Depths();
+                            ASSERT_EQ(terrain->MinHeight(), *std::min_element(after.begin(), after.end()))
+                                << name << ", function " << f << ", application " << k;
+                            ASSERT_EQ(terrain->MaxHeight(), *std::max_element(after.begin(), after.end()))
+                                << name << ", function " << f << ", application " << k;
+                            for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+                                int32 x = 0, z = 0;
+                                terrain->GetVertex(i, x, z);
+                                const std::string what = std::string(name) + ", function " + std::to_string(f) +
+                                                         (drag ? " along the drag" : "") + ", size " +
+                                                         std::to_string(size) + ", strength " +
+                                                         std::to_string(strength) + ", application " +
+                                                         std::to_string(k) + ", vertex " + std::to_string(x) +
+                                                         "," + std::to_string(z);
+                                ASSERT_TRUE(std::isfinite(after[i]) && after[i] >= 5.0f && after[i] <= 200.0f)
+                                    << what << ": " << after[i];
+                                ASSERT_TRUE(std::isfinite(wetAfter[i])) << what;
+                                if (after[i] != before[i] || wetAfter[i] != wetBefore[i])
+                                    ASSERT_TRUE(x >= p.changed.x0 && x <= p.changed.x1 && z >= p.changed.z0 &&
+                                                z <= p.changed.z1)
+                                        << what << " moved outside the changed rectangle " << p.changed.x0 << ","
+                                        << p.changed.z0 << " - " << p.changed.x1 << "," << p.changed.z1;
+                            }
+                        }
+                        terrain->EndBrushScrub(brush, 0);
+                    }
+}
+
+// A brush whose turn each application is far beyond a whole turn (a plug-in's exemplar may say so)
+// still turns within one turn: held on one spot for hundreds of applications, its footprint keeps a
+// direction and the last application raises the ground as the first did.
+TEST_F(Brushes, ABrushTurningByHugeStepsKeepsWorkingWhenHeldStill) {
+    Brush(kTurning, 0, "", 0, 1e38f);
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    for (int i = 0; i < 400; ++i) {
+        Flat(50.0f);
+        tLNDBrushParameters p = At(128, 128);
+        ASSERT_TRUE(terrain->ApplyBrush(kTurning, p));
+        ASSERT_FALSE(p.changed.IsEmpty()) << "application " << i;
+        ASSERT_GT(Alt(8, 8), 50.0f) << "application " << i;
+    }
+}
+
+// What the tool shows and charges at each zoom: the footprint of the largest component and the cost,
+// in whole units, of one application. A cost past what the count holds is the most it holds, not
+// nothing; a negative cost and a brush without costs charge nothing.
+TEST_F(Brushes, RadiusAndCostFollowTheZoom) {
+    Brush(kRaise, 0, "0x8A020101:{\"Costs\"}=Float32:5:{1.9,20,300.7,-5,1e20}\n", 1, 0.0f, 0,
+          "5:{10,20,30,40,50}");
+    Brush(kTwoSlots, 0, "0x8A020302:{\"Sizes\"}=Float32:5:{90,5,90,5,90}\n0x8A020303:{\"Strengths\"}=Float32:5:{1,1,1,1,1}\n"
+                        "0x8A020300:{\"Texture\"}=Uint32:0:{0x77}\n0x8A020304:{\"Reference\"}=Uint8:0:{100}\n"
+                        "0x8A020305:{\"Function\"}=Uint32:0:{2}\n",
+          5, 0.0f, 0, "5:{10,20,30,40,50}");
+    Start(16, 16);
+    const uint64 costs[] = {1, 20, 300, 0, UINT64_MAX};
+    const float twoSlots[] = {90, 20, 90, 40, 90};
+    for (uint32 zoom = 0; zoom < 5; ++zoom) {
+        terrain->SetZoomIndex(zoom);
+        EXPECT_EQ(terrain->GetCostPerBrushApplication(kRaise), costs[zoom]) << "zoom " << zoom;
+        EXPECT_EQ(terrain->BrushRadius(kRaise), 10.0f * float(zoom + 1)) << "zoom " << zoom;
+        EXPECT_EQ(terrain->BrushRadius(kTwoSlots), twoSlots[zoom]) << "zoom " << zoom;
+        EXPECT_EQ(terrain->GetCostPerBrushApplication(kTwoSlots), 0u) << "no costs given";
+    }
 }

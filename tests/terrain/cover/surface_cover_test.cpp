@@ -186,3 +186,70 @@ TEST_F(SurfaceCover, LightingTakesTheRenderersColoursRowByRow) {
     EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(1, 3)).litColor[4], 0) << "outside the rectangle";
     EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(2, 5)).litColor[4], 0);
 }
+
+// Brush strokes at the edges and corners, redrawn at once or gathered until the stroke ends, leave
+// every vertex with the cover, normal and cliff marks that texturing the whole map afresh gives: no
+// strip along an edge or around the footprint keeps what the ground had before.
+TEST_F(SurfaceCover, StrokesAtTheEdgesLeaveTheCoverTheWholeMapWouldGet) {
+    for (uint32 id : {5u, 6u, 7u, 8u, 10u})
+        TextureInfo(id);
+    Ini("[TropicalTextureMapTable]\n31=5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,\n20=6,6,6,6,6,6,6,6,6,6,6,6,6,6,6,6,\n"
+        "10=7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,\n0=8,8,8,8,8,8,8,8,8,8,8,8,8,8,8,8,\n[TropicalMiscTextures]\nLowCliff=10\n");
+    FakeFalloffTextures textures;
+    LNDSetFalloffTextures(&textures);
+    textures.Flat(0x77, 4, 4, 255);
+    constexpr uint32 kRaise = 0x100;
+    StoreExemplar({0x6534284A, kLNDBrushGroup, kRaise},
+                  "0x8A020102:{\"Step\"}=Float32:0:{0}\n0x8A020200:{\"Texture\"}=Uint32:0:{0x77}\n"
+                  "0x8A020202:{\"Sizes\"}=Float32:5:{48,48,48,48,48}\n"
+                  "0x8A020203:{\"Strengths\"}=Float32:5:{1,1,1,1,1}\n0x8A020204:{\"Reference\"}=Uint8:0:{100}\n"
+                  "0x8A020205:{\"Function\"}=Uint32:0:{0}\n",
+                  6);
+    Start(16, 12);
+    WithView();
+    LNDTuning().temperatureRangeFactor = 1.0f;
+    terrain->SetSeaLevel(5.0f);
+    const std::vector<std::vector<float>> strokes = {
+        {0, 0, 8, 0, 16, 0}, {256, 192, 256, 180, 250, 192}, {0, 192, 16, 180}, {256, 0, 240, 16, 256, 96}};
+    for (bool gathered : {false, true}) {
+        Flat(40.0f);
+        LNDRect all = terrain->CityRect();
+        terrain->CalculateNormalsAndAssignCliffTextures(all);
+        terrain->AssignSurfaceTexturesAndColors(all);
+        for (const std::vector<float>& stroke : strokes) {
+            if (gathered)
+                terrain->StartAccumulatingTextureUpdates();
+            terrain->BeginBrushScrub(kRaise, 0);
+            for (size_t k = 0; k + 1 < stroke.size(); k += 2)
+                for (int held = 0; held < 3; ++held) {
+                    tLNDBrushParameters p;
+                    p.previousX = p.currentX = stroke[k];
+                    p.previousZ = p.currentZ = stroke[k + 1];
+                    p.zoom = 0;
+                    p.redisplay = true;
+                    ASSERT_TRUE(terrain->ApplyBrush(kRaise, p));
+                }
+            terrain->EndBrushScrub(kRaise, 0);
+            if (gathered)
+                terrain->StopAccumulatingTextureUpdates();
+        }
+        std::vector<tLNDVertexInfo> got(terrain->Vertices().begin(), terrain->Vertices().end());
+        all = terrain->CityRect();
+        terrain->CalculateNormalsAndAssignCliffTextures(all);
+        all = terrain->CityRect();
+        terrain->AssignSurfaceTexturesAndColors(all);
+        for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+            int32 x = 0, z = 0;
+            terrain->GetVertex(i, x, z);
+            const tLNDVertexInfo& want = terrain->Vertex(i);
+            const std::string where = std::string(gathered ? "gathered" : "at once") + " at " + std::to_string(x) +
+                                      "," + std::to_string(z);
+            EXPECT_EQ(got[i].flags, want.flags) << where;
+            EXPECT_EQ(got[i].normal, want.normal) << where;
+            for (int s = 0; s < 3; ++s)
+                EXPECT_EQ(got[i].landTypes[s], want.landTypes[s]) << where << " slot " << s;
+        }
+    }
+    EXPECT_GT(Alt(0, 0), 40.0f) << "the strokes reached the corners";
+    EXPECT_GT(Alt(16, 12), 40.0f);
+}

@@ -261,3 +261,37 @@ TEST_F(EdgeReconciliation, ThePlayerDecides) {
     EXPECT_NE(std::find(view.marked.begin(), view.marked.end(), edgeCell), view.marked.end())
         << "the cells about to change were shown";
 }
+
+// Neighbours' files are outside input: edges at the largest and the most negative float, meeting at
+// a corner and smoothed inwards, leave every altitude and water depth of this city a number.
+TEST_F(EdgeReconciliation, NeighbourEdgesAtTheFloatLimitsLeaveNumbers) {
+    OpenCity();
+    LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0, 4, 1e38f, 6});
+    const float most = 3.4028235e38f;
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, most));
+    Neighbour(1, 0, 1, 1, 3, std::vector<float>(65, -most));
+    Neighbour(2, 1, 1, 1, 0, std::vector<float>(65, -most));
+    Neighbour(1, 2, 1, 1, 1, std::vector<float>(65, most));
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, true);
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+        int32 x = 0, z = 0;
+        terrain->GetVertex(i, x, z);
+        ASSERT_TRUE(std::isfinite(terrain->Vertex(i).altitude)) << x << "," << z << ": " << terrain->Vertex(i).altitude;
+        ASSERT_TRUE(std::isfinite(water->Records()[size_t(i)].depth)) << x << "," << z;
+    }
+    EXPECT_TRUE(std::isfinite(terrain->MinHeight()) && std::isfinite(terrain->MaxHeight()));
+}
+
+// A neighbour whose saved file is gone, or that holds no list for the facing edge, gives nothing;
+// the other neighbours are still matched.
+TEST_F(EdgeReconciliation, AMissingNeighbourFileOrEdgeGivesNothing) {
+    OpenCity();
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 80.0f))->path = folder.Path() + "gone.vx9";
+    Neighbour(2, 1, 1, 1, 2, std::vector<float>(65, 80.0f)); // east, but it saved its east edge only
+    Neighbour(1, 0, 1, 1, 3, std::vector<float>(65, 90.0f));
+    terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
+    EXPECT_EQ(Alt(0, 30), 50.0f) << "west: no file";
+    EXPECT_EQ(Alt(64, 30), 50.0f) << "east: no facing edge";
+    EXPECT_EQ(Alt(30, 0), 90.0f) << "north is matched";
+    EXPECT_EQ(Done().back().d3, 1u);
+}

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "framework/core/qp_pointers.h"
+#include "model3d/math/y3d_ray_triangle.h"
+#include "util/system/random/jn_random.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "occupants/neutral_lighting.h"
 #include "terrain/view/terrain_view_world.h"
@@ -301,6 +303,87 @@ TEST_F(StructuresTest, PickWalksTheCellsUnderTheRay) {
                                          {{40, 500, 56}, {inf, -inf, 0}}};
     for (const auto& [o, d] : degenerate)
         EXPECT_FALSE(view->PickTerrain(o, d, &distance, false)) << o.x << " " << d.x;
+}
+
+// The pick against every triangle of the map: the point under the pointer is the nearest ground
+// the ray meets, on a ridge with a cliff, along the edges and corners, over water, and with rays
+// from steep to nearly flat, from above the city and from beside it.
+TEST_F(StructuresTest, PickFindsTheNearestGroundTheRayMeets) {
+    StartView(12, 8, 30.0f);
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 12; ++x)
+            Alt(x, z) = 30.0f + float((x * 7 + z * 13) % 11) + (x == 6 ? 120.0f : 0.0f) + (z == 8 ? 60.0f : 0.0f);
+    Alt(0, 0) = 150.0f;
+    Alt(12, 8) = 5.0f;
+    for (int32 z = 2; z <= 4; ++z)
+        DepthAt(9, z) = DepthAt(10, z) = 25.0f;
+    terrain->FlipInternalTriangulation(3, 3, true);
+    terrain->FlipExternalTriangulation(8, 5, true);
+    const auto nearest = [&](const cY3DVector3& o, const cY3DVector3& d, bool water, float& best) {
+        best = -1.0f;
+        const auto corner = [&](int32 x, int32 z) {
+            float h = terrain->GetAltitudeAtVertex(x, z);
+            if (water)
+                h += std::max(terrain->GetWaterDepthAtVertex(x, z), 0.0f);
+            return cY3DVector3(16.0f * float(x), h, 16.0f * float(z));
+        };
+        for (int32 cz = 0; cz < 8; ++cz)
+            for (int32 cx = 0; cx < 12; ++cx) {
+                const cY3DVector3 A = corner(cx, cz), B = corner(cx + 1, cz), C = corner(cx, cz + 1),
+                                  D = corner(cx + 1, cz + 1);
+                const bool flipped = terrain->IsTriangulationFlipped(uint32(cx), uint32(cz));
+                const cY3DVector3 tri[2][3] = {{A, C, flipped ? B : D}, {flipped ? B : A, flipped ? C : D, flipped ? D : B}};
+                for (const auto& t : tri) {
+                    float at = 0.0f;
+                    if (Y3DRayHitsTriangle(o, d, t[0], t[1], t[2], 1e-9f, at) && (best < 0.0f || at < best))
+                        best = at;
+                }
+            }
+    };
+    cJNRandom random(7);
+    int hits = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const int kind = i % 5;
+        cY3DVector3 o(float(random.RandomDoubleRangeUniform(-40.0, 232.0)), float(random.RandomDoubleRangeUniform(20.0, 400.0)),
+                      float(random.RandomDoubleRangeUniform(-40.0, 168.0)));
+        // Straight down, slanted, nearly flat, from beside the city towards its middle, and from a
+        // camera far off looking down at the ground, half of them along the diagonals.
+        cY3DVector3 d(float(random.RandomDoubleRangeUniform(-1.0, 1.0)), -1.0f,
+                      float(random.RandomDoubleRangeUniform(-1.0, 1.0)));
+        if (kind == 0)
+            d = cY3DVector3(0, -1, 0);
+        else if (kind == 2)
+            d.y = -float(random.RandomDoubleRangeUniform(0.001, 0.05));
+        else if (kind == 3) {
+            o = cY3DVector3(i % 8 < 4 ? -30.0f : 222.0f, 100.0f, float(random.RandomDoubleRangeUniform(-20.0, 148.0)));
+            d = cY3DVector3(96.0f - o.x, -float(random.RandomDoubleRangeUniform(1.0, 60.0)), 64.0f - o.z);
+        } else if (kind == 4) {
+            const double yaw = i % 10 < 5 ? 0.7853981633974483 * double(i % 8) : random.RandomDoubleRangeUniform(0.0, 6.3);
+            const double pitch = random.RandomDoubleRangeUniform(0.3, 1.5);
+            d = cY3DVector3(float(std::cos(yaw) * std::cos(pitch)), -float(std::sin(pitch)),
+                            float(std::sin(yaw) * std::cos(pitch)));
+            const cY3DVector3 target(float(random.RandomDoubleRangeUniform(0.0, 192.0)), 40.0f,
+                                     float(random.RandomDoubleRangeUniform(0.0, 128.0)));
+            o = target - d * 3000.0f;
+        }
+        d.Normalize();
+        for (bool water : {false, true}) {
+            float want = -1.0f, got = -1.0f;
+            nearest(o, d, water, want);
+            const bool picked = view->PickTerrain(o, d, &got, water);
+            if (want < 0.0f) {
+                EXPECT_FALSE(picked) << i;
+                continue;
+            }
+            ++hits;
+            ASSERT_TRUE(picked) << "ray " << i << " from " << o.x << "," << o.y << "," << o.z << " along " << d.x
+                                << "," << d.y << "," << d.z << " meets the ground at " << want;
+            ASSERT_NEAR(got, want, 1e-3f * std::max(1.0f, want))
+                << "ray " << i << " from " << o.x << "," << o.y << "," << o.z << " along " << d.x << "," << d.y
+                << "," << d.z << (water ? " with water" : "");
+        }
+    }
+    EXPECT_GT(hits, 4000) << "most rays meet the ground";
 }
 
 TEST_F(StructuresTest, SavedRecordRoundTripAndDamagedRecords) {
