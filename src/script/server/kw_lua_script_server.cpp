@@ -245,9 +245,16 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
         return;
     if (KWLua5InNativeCall(L, 0, true))
         return;
-    if (ar->currentline == record->lastLine)
+    // The line stopped at last is told again when the thread goes on from it, and by a loop that
+    // keeps to one line: neither is a new line. The same line number in another call (a function
+    // called from its own first line's number, in another script or recursively) is one.
+    int32 depth = 0;
+    for (lua_Debug level; lua_getstack(L, depth, &level) != 0;)
+        ++depth;
+    if (ar->currentline == record->lastLine && depth == record->lastDepth)
         return;
     record->lastLine = ar->currentline;
+    record->lastDepth = depth;
     record->stoppedAtLine = true;
     lua_yield(L, 0);
 }

@@ -436,6 +436,23 @@ TEST_F(LuaScriptServerTest, SteppingStopsAtABreakpointBeforeItsLineRuns) {
     EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(id)) << "the script has ended";
 }
 
+TEST_F(LuaScriptServerTest, SteppingStopsInAFunctionWhoseFirstLineHasTheCallersLineNumber) {
+    // f's first line and the line that calls it are both line 2, of two scripts: stepping into f
+    // stops there, and so a breakpoint on it holds the script.
+    Start("function f()\n  a = 1\n  a = 2\nend\n", "lib");
+    const int32 id = Start("b = 1\nf()\nb = 2\n", "walk");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "lib", 2, false));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("a"), "nil") << "held before f's first line";
+    EXPECT_EQ(Global("b"), "1");
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "lib", 2, true));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("b"), "2");
+}
+
 TEST_F(LuaScriptServerTest, SettingAStateOfAnAbsentBreakpointAddsItAndOnlyChangesAreTold) {
     const int32 id = Start("coroutine.yield()\n", "bp");
     Tick();
