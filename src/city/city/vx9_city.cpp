@@ -38,6 +38,7 @@
 #include "util/io/jn_mem_stream.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
+#include "util/text/jn_encoding.h"
 
 namespace {
 
@@ -55,16 +56,13 @@ bool OpenCityCellExtent(tVX9CityCellExtent& extent) {
 }
 
 // Cuts a text to at most `limit` bytes; with `keepCharacters` the cut moves back to the start of a
-// UTF-8 character so that no character is split.
+// UTF-8 character so that no character is split (a run of stray continuation bytes, no character,
+// is cut at the limit).
 void LimitLength(cJNString& text, uint32 limit, bool keepCharacters) {
-    uint32 length = text.Strlen();
+    const uint32 length = text.Strlen();
     if (length <= limit)
         return;
-    length = limit;
-    if (keepCharacters)
-        while (length > 0 && (static_cast<unsigned char>(text.Data()[length]) & 0xC0) == 0x80)
-            --length;
-    text = cJNString(text.Data(), length);
+    text = cJNString(text.Data(), keepCharacters ? uint32(UTF8CutLength(text.Data(), length, limit)) : limit);
 }
 
 // A stored float that has to be a finite, non-negative quantity.

@@ -451,7 +451,9 @@ void cKWMiscCommandSystemSupport::ExecuteCheat(cKWCommandArguments& args) {
     if (cheats->DoDefaultCheatCodeProcessing(text, cheatId) && cheatId != 0)
         args.SetStatus(kKWCommandStatusDone);
     else
-        args.Fail("\"%s\" is no cheat code", text.ToChar());
+        // The text may hold the cheat lock's password (after the enable or disable word, after a
+        // mistyped one, or on its own): the log shows it masked.
+        args.Fail("\"%s\" is no cheat code", "********");
 }
 
 void cKWMiscCommandSystemSupport::WaitForMessage2(bool cancel, cKWCommandArguments& args) {

@@ -18,6 +18,7 @@
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/random/jn_random.h"
+#include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -70,10 +71,7 @@ std::string FitSaveName(const std::string& name, const std::string& suffix) {
     const size_t room = kJNMaxFileNameLength > fixed ? kJNMaxFileNameLength - fixed : 0;
     if (name.size() <= room)
         return name;
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return TidyBlanks(name.substr(0, cut));
+    return TidyBlanks(name.substr(0, UTF8CutLength(name.data(), name.size(), room)));
 }
 
 } // namespace

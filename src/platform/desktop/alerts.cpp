@@ -183,11 +183,17 @@ int32 MessageToAlert(const char* format, ...) {
         return 2;
     }
     // The box shows at most 255 bytes of the message (the console has it whole), cut before a
-    // character that would not fit whole.
-    size_t shown = std::min<size_t>(text.size(), 255);
-    if (shown < text.size())
-        while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+    // character that would not fit whole. A character has at most three continuation bytes: a
+    // longer run is no character, and is cut at the limit as it stands.
+    constexpr size_t kBoxLimit = 255;
+    size_t shown = std::min<size_t>(text.size(), kBoxLimit);
+    if (shown < text.size()) {
+        const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+        while (shown > 0 && kBoxLimit - shown < 3 && continuation(shown))
             --shown;
+        if (continuation(shown))
+            shown = kBoxLimit;
+    }
     const std::string boxText = text.substr(0, shown);
     platform::AlertChoice choice;
     {

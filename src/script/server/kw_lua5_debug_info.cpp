@@ -1,6 +1,9 @@
 #include "script/server/kw_lua5_debug_info.h"
 
+#include <cstring>
+
 #include "script/lua/lua5_support.h"
+#include "script/server/kw_lua_script_server.h"
 
 namespace {
 
@@ -37,6 +40,19 @@ bool LevelExists(lua_State* L, int32 level, lua_Debug& ar) {
     return level >= 0 && lua_getstack(L, level, &ar) != 0;
 }
 
+// The current line of the level. A script thread that the server's line hook stopped has not begun
+// the line the hook saw: for the innermost level the interpreter tells the line of the instruction
+// before it (or none, at a function's first instruction), so the line the server noted at the stop
+// is the one. A thread that yielded itself has the native yield function innermost.
+int32 CurrentLine(cIKWLua5Thread* thread, lua_State* L, int32 level, const lua_Debug& ar) {
+    if (level != 0 || lua_status(L) != LUA_YIELD || ar.what == nullptr || std::strcmp(ar.what, "C") == 0)
+        return ar.currentline;
+    const auto* record = static_cast<const cKWLuaScriptServer::LuaThreadData*>(thread->GetUserContext());
+    if (record == nullptr || record->thread.get() != thread || !record->stoppedAtLine)
+        return ar.currentline;
+    return record->lastLine;
+}
+
 } // namespace
 
 int32 cKWLua5DebugInfo::GetCallStackDepth(cIKWLua5Thread* thread) const {
@@ -57,7 +73,7 @@ bool cKWLua5DebugInfo::GetCurrentScriptNameAndLine(cIKWLua5Thread* thread, int32
     if (L == nullptr || !LevelExists(L, level, ar) || !lua_getinfo(L, "Sl", &ar))
         return false;
     SourceName(ar.source, name);
-    line = ar.currentline;
+    line = CurrentLine(thread, L, level, ar);
     return true;
 }
 
@@ -72,7 +88,7 @@ bool cKWLua5DebugInfo::GetCallStackEntryList(cIKWLua5Thread* thread, std::vector
             break;
         CallStackEntry entry;
         entry.source = ar.source ? ar.source : "";
-        entry.currentLine = ar.currentline;
+        entry.currentLine = CurrentLine(thread, L, level, ar);
         entry.functionName = ar.name ? ar.name : "";
         entry.lineDefined = ar.linedefined;
         out.push_back(std::move(entry));

@@ -1,5 +1,6 @@
 // Debugging queries over a script thread: call depth, the current chunk and line, the call stack
-// and the locals and upvalues of a level. Stateless; every query takes the thread.
+// and the locals and upvalues of a level. Stateless; every query takes the thread. The line of a
+// script thread the script server stepped is the line it is held at, which the server notes.
 #pragma once
 
 #include <vector>

@@ -245,9 +245,16 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
         return;
     if (KWLua5InNativeCall(L, 0, true))
         return;
-    if (ar->currentline == record->lastLine)
+    // The line stopped at last is told again when the thread goes on from it, and by a loop that
+    // keeps to one line: neither is a new line. The same line number in another call (a function
+    // called from its own first line's number, in another script or recursively) is one.
+    int32 depth = 0;
+    for (lua_Debug level; lua_getstack(L, depth, &level) != 0;)
+        ++depth;
+    if (ar->currentline == record->lastLine && depth == record->lastDepth)
         return;
     record->lastLine = ar->currentline;
+    record->lastDepth = depth;
     record->stoppedAtLine = true;
     lua_yield(L, 0);
 }
@@ -608,19 +615,15 @@ bool cKWLuaScriptServer::ShouldBreak(LuaThreadData& record) {
         return false;
     // The script's own line: a script that yielded through coroutine.yield has the native yield
     // function on top, so the first level of script code is the one that counts.
+    // (For a thread the line hook stopped, the line is the one it stopped at, not yet run.)
     cJNString name;
     int32 line = 0;
-    int32 level = 0;
-    for (;; ++level) {
+    for (int32 level = 0;; ++level) {
         if (!mLua5DebugInfo.GetCurrentScriptNameAndLine(record.thread, level, name, line))
             return false;
         if (cKWLua5DebugInfo::IsScriptNameLocal(name))
             break;
     }
-    // A thread that yielded from the line hook has not begun its line yet, and the interpreter
-    // tells the line of the instruction before it: the line the hook stopped at is the one.
-    if (record.stoppedAtLine && level == 0)
-        line = record.lastLine;
     // A disabled breakpoint does not stop the script.
     for (const BreakpointEntry& entry : record.breakpoints)
         if (entry.enabled && entry.line == line && entry.name.IsEqual(name, false))

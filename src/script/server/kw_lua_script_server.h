@@ -99,6 +99,8 @@ public:
         bool active = false;
         bool autoYield = false;
         int32 lastLine = -1;
+        // The call depth of the thread at lastLine.
+        int32 lastDepth = -1;
         // Whether the thread is suspended where auto-yield stopped it, at the start of lastLine.
         bool stoppedAtLine = false;
         // A kill asked for while the script itself is being resumed; carried out right after.

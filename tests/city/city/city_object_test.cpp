@@ -337,6 +337,10 @@ TEST_F(CityObjectTest, NamesPositionAndEstablishment) {
     cJNString name;
     city->GetCityName(name);
     EXPECT_EQ(name.Strlen(), 127u);
+    // A name of nothing but continuation bytes is no UTF-8: it is cut at the limit, not to nothing.
+    city->SetCityName(cJNString(std::string(200, '\x80').c_str()));
+    city->GetCityName(name);
+    EXPECT_EQ(name.Strlen(), 128u);
 
     ASSERT_TRUE(city->Init());
     city->SetEstablished(true);

@@ -394,6 +394,22 @@ TEST_F(MiscCommandSetTest, CheatsGameDelayAndPause) {
     EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteCheat, {"moolah", "1000"}).status, 2);
 }
 
+// A cheat text may hold the cheat lock's password (after the enable or disable word, or typed on
+// its own, or after a mistyped word): the failure's log line never shows the text.
+TEST_F(MiscCommandSetTest, ACheatTextThatMayHoldAPasswordIsNotLogged) {
+    const std::vector<std::vector<const char*>> texts = {
+        {"enable", "hunter2"}, {"disable", "hunter2"}, {"enabel", "hunter2"}, {"hunter2"}};
+    for (const std::vector<const char*>& typed : texts) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteCheat, typed).status, 2);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("ExecuteCheat: \""), std::string::npos) << log;
+        EXPECT_NE(log.find("\" is no cheat code"), std::string::npos) << log;
+        EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    }
+    EXPECT_EQ(cheats.texts.back(), "hunter2") << "the manager still hears the text whole";
+}
+
 TEST_F(MiscCommandSetTest, ApplicationFiguresAndSwitches) {
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetAppState, {}).out->At(0).GetValSint32(), -3);
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetFrameCount, {}).out->At(0).GetValUint32(), 1234u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -197,6 +198,24 @@ TEST_F(SaveGameHelpersTest, LongCityNamesStillGiveFileNamesThatCanBeSaved) {
         SaveCity(second, 20 + uint32(length));
         EXPECT_EQ(SerialIn(second), 20 + length);
         EXPECT_EQ(SerialIn(first), 10 + length) << "the first city's file is its own still";
+    }
+}
+
+// The cut of a long name: a name of two-byte letters loses whole letters (the names cities have
+// always been saved under), and a name of stray continuation bytes, which has no letter to keep
+// whole, is cut at the room left rather than to nothing.
+TEST_F(SaveGameHelpersTest, ALongNameIsCutAtTheRoomLeftAndNeverToNothing) {
+    const cJNString where(folder.Path().c_str());
+    const size_t room = 255 - std::strlen("City - ") - std::strlen(".vx9");
+    std::string letters;
+    for (int i = 0; i < 200; ++i)
+        letters += "\xC3\xA9";
+    const std::string stray(300, '\x80');
+    for (const auto& [name, kept] : {std::pair{letters, letters.substr(0, room - room % 2)},
+                                      std::pair{stray, stray.substr(0, room)}}) {
+        cJNString path;
+        VX9CreateSavePathForCityCopy(where, cJNString(name.c_str()), 1, path);
+        EXPECT_EQ(std::filesystem::path(path.Data()).filename().string(), "City - " + kept + ".vx9");
     }
 }
 

@@ -91,6 +91,11 @@ TEST_F(Alerts, TheBoxShowsAtMost255BytesAndTheConsoleAll) {
     const std::string exact(255, 'z');
     MacDebug::MessageToAlert("%s", exact.c_str());
     EXPECT_EQ(gShown, exact);
+
+    // A run of continuation bytes is no character to keep whole: the box still shows 255 bytes.
+    const std::string stray(300, '\x80');
+    MacDebug::MessageToAlert("%s", stray.c_str());
+    EXPECT_EQ(gShown, stray.substr(0, 255));
 }
 
 TEST_F(Alerts, NoBoxOffTheMainThreadOrWhileForbidden) {

@@ -436,6 +436,23 @@ TEST_F(LuaScriptServerTest, SteppingStopsAtABreakpointBeforeItsLineRuns) {
     EXPECT_FALSE(scripts->GetScriptAutoYieldEnabled(id)) << "the script has ended";
 }
 
+TEST_F(LuaScriptServerTest, SteppingStopsInAFunctionWhoseFirstLineHasTheCallersLineNumber) {
+    // f's first line and the line that calls it are both line 2, of two scripts: stepping into f
+    // stops there, and so a breakpoint on it holds the script.
+    Start("function f()\n  a = 1\n  a = 2\nend\n", "lib");
+    const int32 id = Start("b = 1\nf()\nb = 2\n", "walk");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "lib", 2, false));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("a"), "nil") << "held before f's first line";
+    EXPECT_EQ(Global("b"), "1");
+    ASSERT_TRUE(scripts->SetBreakpointExists(id, "lib", 2, true));
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
+    EXPECT_EQ(Global("b"), "2");
+}
+
 TEST_F(LuaScriptServerTest, SettingAStateOfAnAbsentBreakpointAddsItAndOnlyChangesAreTold) {
     const int32 id = Start("coroutine.yield()\n", "bp");
     Tick();
@@ -525,6 +542,65 @@ TEST_F(LuaScriptServerTest, DebugQueriesOnASuspendedScript) {
     EXPECT_STREQ(shown.ToChar(), "light user data");
     cKWLua5DebugInfo::ConvertTypeToString(42, shown);
     EXPECT_STREQ(shown.ToChar(), "<unknown>");
+}
+
+// What a debugger window shows for a script stepped a line at a time: the line it is held at, whose
+// code has not run yet, both as the current line and at the top of the call stack, with the
+// caller's line below it; and the same at a breakpoint. A script that yielded itself is unchanged.
+TEST_F(LuaScriptServerTest, DebugQueriesTellTheLineASteppedScriptIsHeldAt) {
+    Start("\n\n\n\nfunction f()\n  a = 1\n  a = 2\nend\n", "lib"); // f's lines are 6 to 8
+    const int32 id = Start("b = 1\nf()\nb = 2\n", "walk");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(id, true));
+    cJNAutoRefCount<cIKWLua5Thread> thread;
+    ASSERT_TRUE(scripts->GetScriptInfo(id, thread.AsPPTypeParam(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    cKWLua5DebugInfo& info = cKWLuaScriptServer::mLua5DebugInfo;
+    // After each step: the script and line shown, the values of a and b, the caller's line.
+    struct Step {
+        const char* script;
+        int32 line;
+        const char* a;
+        const char* b;
+        int32 callerLine; // 0: no caller
+    };
+    const Step steps[] = {{"walk", 1, "nil", "nil", 0}, {"walk", 2, "nil", "1", 0}, {"lib", 6, "nil", "1", 2},
+                          {"lib", 7, "1", "1", 2},      {"lib", 8, "2", "1", 2},    {"walk", 3, "2", "1", 0}};
+    for (const Step& step : steps) {
+        Tick();
+        SCOPED_TRACE(std::string(step.script) + " " + std::to_string(step.line));
+        EXPECT_EQ(Global("a"), step.a);
+        EXPECT_EQ(Global("b"), step.b);
+        cJNString name;
+        int32 line = 0;
+        ASSERT_TRUE(info.GetCurrentScriptNameAndLine(thread, 0, name, line));
+        EXPECT_STREQ(name.ToChar(), step.script);
+        EXPECT_EQ(line, step.line);
+        std::vector<cKWLua5DebugInfo::CallStackEntry> stack;
+        ASSERT_TRUE(info.GetCallStackEntryList(thread, stack));
+        ASSERT_EQ(stack.size(), step.callerLine != 0 ? 2u : 1u);
+        EXPECT_EQ(stack[0].currentLine, step.line);
+        if (step.callerLine != 0)
+            EXPECT_EQ(stack[1].currentLine, step.callerLine);
+    }
+    ASSERT_TRUE(scripts->KillScript(id));
+
+    const int32 held = Start("b = 1\nb = 2\nb = 3\n", "held");
+    ASSERT_TRUE(scripts->SetScriptAutoYieldEnabled(held, true));
+    ASSERT_TRUE(scripts->SetBreakpointExists(held, "held", 2, false));
+    for (int tick = 0; tick < 5; ++tick)
+        Tick();
+    ASSERT_TRUE(scripts->GetScriptInfo(held, thread.AsPPTypeParam(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Global("b"), "1");
+    cJNString name;
+    int32 line = 0;
+    ASSERT_TRUE(info.GetCurrentScriptNameAndLine(thread, 0, name, line));
+    EXPECT_EQ(line, 2) << "the breakpoint's line";
+    ASSERT_TRUE(scripts->KillScript(held));
+
+    const int32 own = Start("b = 5\ncoroutine.yield()\nb = 6\n", "own");
+    Tick();
+    ASSERT_TRUE(scripts->GetScriptInfo(own, thread.AsPPTypeParam(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(info.GetCurrentScriptNameAndLine(thread, 1, name, line));
+    EXPECT_EQ(line, 2) << "the line of its yield";
 }
 
 TEST_F(LuaScriptServerTest, CommandsSeeTheRunningScript) {

@@ -252,10 +252,10 @@ namespace {
 
 // The pointer rests on a button and its tip (shown at once, kept until stopped) is up; then the
 // button goes from under the pointer without the pointer moving: hidden, disabled, taken out of
-// its parent, or taken out with its panel. The tip must not stay up pointing at nothing.
+// its parent, taken out with its panel, or hidden with it. The tip must not stay up pointing at nothing.
 TEST_F(ToolTips, ATipGoesWhenItsButtonGoesFromUnderThePointer) {
-    enum Way { kHidden, kDisabled, kRemoved, kPanelRemoved };
-    for (Way way : {kHidden, kDisabled, kRemoved, kPanelRemoved}) {
+    enum Way { kHidden, kDisabled, kRemoved, kPanelRemoved, kPanelHidden };
+    for (Way way : {kHidden, kDisabled, kRemoved, kPanelRemoved, kPanelHidden}) {
         SCOPED_TRACE(int(way));
         cKWWin* panel = new cKWWin;
         panel->SetArea(cJNRect(0, 0, 200, 200));
@@ -283,6 +283,9 @@ TEST_F(ToolTips, ATipGoesWhenItsButtonGoesFromUnderThePointer) {
             Main()->ChildRemove(panel);
             Main()->ChildAdd(panel);
             panel->Release();
+            break;
+        case kPanelHidden:
+            panel->HideWindow();
             break;
         }
         Deliver();

@@ -104,16 +104,23 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         if (framework != nullptr && frameDue && !MacGlobals::IsSystemLocked())
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
-        // its parent) can be reached by nothing that would end the loop: once the queue holds
-        // nothing more (an end it was given on its way out comes first), the loop ends here. So
-        // does the loop of a window whose own destruction waits for the dispatch that runs the
-        // loop (a dialog opened by a button's handler and closed by its close button): it goes when
-        // that dispatch ends, after the loop. (A window whose parent's destruction waits so stays
-        // up and is ended as any other.)
-        if (waited == cIKWWinEventQueue::eWait::kNothing &&
-            (window->GetParentWin() == nullptr ||
-             std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end()))
-            return kKWModalFailed;
+        // its parent) can be reached by nothing that would end the loop: the loop ends on the pass
+        // it went, however much input keeps coming (an end it was given on its way out is waited
+        // for, and answers its code; one whose record went is waited for until the queue holds
+        // nothing more). So does the loop of a window whose own destruction waits for the dispatch
+        // that runs the loop (a dialog opened by a button's handler and closed by its close
+        // button): it goes when that dispatch ends, after the loop. (A window whose parent's
+        // destruction waits so stays up and is ended as any other.)
+        if (window->GetParentWin() == nullptr ||
+            std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end()) {
+            const uint64 live = IsWindowValid(window) ? PostingSerialOf(window) : 0;
+            const bool endOnItsWay =
+                live != 0 && std::any_of(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
+                    return end.window == window && end.serial == live;
+                });
+            if (!endOnItsWay || waited == cIKWWinEventQueue::eWait::kNothing)
+                return kKWModalFailed;
+        }
         // A quit of the program ends every modal loop, so that the program can shut down.
         if (QuitRequested(framework))
             return kKWModalFailed;

@@ -93,6 +93,9 @@ bool cKWWinDragAndDropManager::Init() {
         mInitialised = true;
         mpDrag = new DragData;
         mFlags |= kWinFlagPBuffErase | kWinFlagPBuffTrans | kWinFlagAlphaBlend;
+        // A shutdown hid the window part: started again, the drag shows and takes the keyboard
+        // (for Escape) as it did the first time.
+        ShowWindow();
     }
     return cKWWin::Init();
 }

@@ -552,6 +552,14 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
             }
             if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
                 mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
+            // The window under the pointer (this one, or one inside it) hears now that the pointer
+            // left it, as it would at the next move: what it shows while hovered (a tip kept until
+            // stopped) would stay up over a panel that is gone from the screen. Windows being shut
+            // down are past that.
+            cIKWWin* hovered = mpRouting->mouse;
+            if (mpWinMgr != nullptr && (before & kWinFlagVisible) != 0 && (mFlags & kWinFlagInit) != 0 &&
+                inside(hovered) && hovered->GetFlag(kWinFlagInit))
+                mpWinMgr->SetCurrentMouseWin(nullptr);
         }
         if (mpParent != nullptr)
             mpParent->InvalidateSelfAndParents();

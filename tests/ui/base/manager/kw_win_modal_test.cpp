@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/loop/system_lock.h"
 #include "ui/fakes/reused_win.h"
@@ -123,7 +125,7 @@ TEST_F(WinModal, ALoopIdlesTheGameOncePerFrameNotOncePerEvent) {
     queue.Then([&] { Main()->ChildDelete(gone); });
     const uint32 beforeGone = queue.waits;
     EXPECT_EQ(manager->DoModalWin(gone), kKWModalFailed);
-    EXPECT_EQ(queue.waits - beforeGone, 2u) << "it ends at the first wait that brings nothing";
+    EXPECT_EQ(queue.waits - beforeGone, 1u) << "it ends on the pass it went";
     ProbeWin* box = Add("box", {20, 20, 40, 40});
     queue.Then([&] { fw->Quit(0); });
     const uint32 beforeQuit = queue.waits;
@@ -337,6 +339,51 @@ TEST_F(WinModal, AWindowDestroyedWhileItRunsALoopEndsTheLoop) {
     });
     EXPECT_EQ(manager->DoModalWin(box), 6u);
     EXPECT_EQ(queue.Pending(), 0u);
+}
+
+// The player keeps moving the mouse: the queue never runs dry, and the loop of a dialog that closed
+// itself must end on the pass it closed, not wait for a quiet moment while the game stays blocked.
+// An end given on the way out still comes first through the same stream.
+TEST_F(WinModal, AWindowDestroyedWhileInputStreamsInEndsTheLoopOnThatPass) {
+    int movesAfterClose = 0;
+    bool closed = false;
+    int movesLeft = 200;
+    std::function<void()> move = [&] {
+        if (closed)
+            ++movesAfterClose;
+        if (--movesLeft > 0)
+            queue.Then(move);
+    };
+    for (bool endsOnItsWay : {false, true}) {
+        SCOPED_TRACE(endsOnItsWay ? "ends on its way out" : "just closes");
+        ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+        closed = false;
+        movesAfterClose = 0;
+        movesLeft = 200;
+        bool closing = false;
+        dialog->onMessage = [&](ProbeWin& self) {
+            if (!std::exchange(closing, false))
+                return;
+            if (endsOnItsWay)
+                manager->EndModal(&self, 9);
+            Main()->ChildDelete(&self);
+            closed = true;
+        };
+        queue.Then(move);
+        queue.Then(move);
+        queue.Then([&] {
+            closing = true;
+            dialog->SendMsg(dialog, kCommand, 1, 0, 0);
+        });
+        EXPECT_EQ(manager->DoModalWin(dialog), endsOnItsWay ? 9u : kKWModalFailed);
+        EXPECT_FALSE(manager->IsModal());
+        EXPECT_LE(movesAfterClose, endsOnItsWay ? 2 : 0) << "the loop kept running after its dialog closed";
+        // The rest of the stream is the frame loop's.
+        while (queue.Pending() > 0) {
+            cIKWWinEventQueue::tPosted posted;
+            queue.WaitAndDispatch(0, posted);
+        }
+    }
 }
 
 TEST_F(WinModal, ALoopThatCannotRunFailsWithoutSideEffectsAndAQuitEndsARunningOne) {

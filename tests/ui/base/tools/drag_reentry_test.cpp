@@ -259,4 +259,32 @@ TEST_F(DragReentry, AManagerShutDownAsTheDragEndsAnnouncesNothingMore) {
     }
 }
 
+// The drag window takes the keyboard as the drag shows, so that Escape cancels it: after the
+// manager is shut down and started again as well as the first time.
+TEST_F(DragReentry, EscapeCancelsADragAlsoAfterTheManagerStartedAgain) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first start" : "started again");
+        if (round == 1) {
+            ASSERT_TRUE(drags->Shutdown());
+            ASSERT_TRUE(drags->Init());
+        }
+        manager->KWSetFocus(target);
+        cIKWWinDragAndDropManager::DragData d;
+        cJNVariant value;
+        drags->CreateDragData(&d, 0x1234, value, source, nKWDragMsg::kLeftButton, 2, 2, nullptr, nullptr);
+        ASSERT_TRUE(drags->StartDrag(&d, true));
+        drags->KWSetCapture();
+        Route(kMouseMove, 40, 20); // far enough to show the drag
+        Route(kMouseMove, 41, 20); // over the target
+        ASSERT_TRUE(drags->IsDragging());
+        EXPECT_TRUE(drags->IsVisible()) << "the drag's picture shows";
+        EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(drags.get()));
+        heard.clear();
+        Press(0x1B);
+        EXPECT_FALSE(drags->IsDragging());
+        EXPECT_EQ(heard, (std::vector<std::string>{"target cancel", "source cancel"}));
+        manager->Plot();
+    }
+}
+
 } // namespace
