@@ -71,6 +71,10 @@ void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAct
         mHoldsItself = true;
     }
     StartTicking();
+    // A fade to the value it starts at (or of a rate that is no number) has nothing to do: it ends
+    // at once, rather than ticking without end and never taking its completion action.
+    if (mFadeRate == 0.0f)
+        PostFadeEnd();
 }
 
 void cVX9PropOccupantTerrainDecal::SetDecalSize(float size) {
@@ -199,6 +203,12 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
     }
     if (message->GetType() != kVX9MsgAnimationTick)
         return false;
+    // Ticking with no rate is a fade that has ended (one read back from a city saved before its end
+    // was heard included): its end is heard, not waited for.
+    if (mFadeRate == 0.0f) {
+        PostFadeEnd();
+        return true;
+    }
     if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer) ||
         mFadeRate == 0.0f)
         return true;
@@ -214,12 +224,16 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
     // The fade has ended: it stops here, and what follows happens once the tick walk is over.
     mFadeRate = 0.0f;
     mOverlayManager->SetOverlayAlpha(mOverlayId, mOpacity);
-    if (!mFadeEndPosted && QP::spMS2) {
-        cJNAutoRefCount<cJNMessage2Standard> ended(new cJNMessage2Standard);
-        ended->SetType(kVX9MsgTerrainDecalFadeEnded);
-        mFadeEndPosted = QP::spMS2->GeneralMessagePostToTarget(ended, static_cast<cIKWMessageTarget2*>(this));
-    }
+    PostFadeEnd();
     return true;
+}
+
+void cVX9PropOccupantTerrainDecal::PostFadeEnd() {
+    if (mFadeEndPosted || !QP::spMS2)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> ended(new cJNMessage2Standard);
+    ended->SetType(kVX9MsgTerrainDecalFadeEnded);
+    mFadeEndPosted = QP::spMS2->GeneralMessagePostToTarget(ended, static_cast<cIKWMessageTarget2*>(this));
 }
 
 void cVX9PropOccupantTerrainDecal::OnFadeEnded() {
