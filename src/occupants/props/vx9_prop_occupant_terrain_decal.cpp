@@ -59,6 +59,13 @@ void cVX9PropOccupantTerrainDecal::SetOpacity(float alpha) {
 }
 
 void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAction action, float from, float to) {
+    // The end of the fade before this one, still queued, is not this one's end. (The queued
+    // message held the decal: it stays alive until this call ends.)
+    cJNAutoRefCount<cVX9PropOccupantTerrainDecal> self(this);
+    if (mFadeEndPosted && QP::spMS2) {
+        QP::spMS2->CancelGeneralMessagePostsToTarget(static_cast<cIKWMessageTarget2*>(this));
+        mFadeEndPosted = false;
+    }
     mFadeValue = from;
     mFadeTarget = to;
     // A fade of no (or negative) duration ends within the first millisecond.

@@ -223,6 +223,27 @@ TEST_F(Decal, AFadeToItsStartingValueEndsAtOnce) {
     EXPECT_TRUE(ticks->targets.empty());
 }
 
+// A fade started while the end of the one before is still on its way is not ended by it.
+TEST_F(Decal, ANewFadeIsNotEndedByTheEndOfTheOneBefore) {
+    auto decal = Placed(1.0f, Action::kCompletionKeep, 0.0f, 1.0f);
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    ticks->Tick(1500.0f); // the fade in ends; its end is queued
+    decal->SetOpacityFade(2.0f, Action::kCompletionRemoveOverlay, 1.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_TRUE(ticks->IsRegistered(decal.get()));
+    ASSERT_NE(OverlayOf(*decal), nullptr) << "the fade out ended before it began";
+    ticks->Tick(1000.0f);
+    EXPECT_NEAR(OverlayOf(*decal)->alpha, 0.5f, 1e-5f);
+    ticks->Tick(1000.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_EQ(OverlayOf(*decal), nullptr);
+    EXPECT_FALSE(ticks->IsRegistered(decal.get()));
+    decal->PlaceInOccupantManager(false);
+    decal->Shutdown();
+}
+
 TEST_F(Decal, ADecalShutDownAndLetGoWhileItsFadeEndIsQueuedGoesWhenItArrives) {
     // Never filed, so only its owner and the queued message hold it; the message finds it shut down.
     gDecalsDestroyed = 0;
