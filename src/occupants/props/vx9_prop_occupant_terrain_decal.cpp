@@ -60,8 +60,9 @@ void cVX9PropOccupantTerrainDecal::SetOpacity(float alpha) {
 
 void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAction action, float from, float to) {
     // The end of the fade before this one, still queued, is not this one's end. (The queued
-    // message held the decal: it stays alive until this call ends.)
-    cJNAutoRefCount<cVX9PropOccupantTerrainDecal> self(this);
+    // message held the decal: it stays alive until this call ends. A decal nobody holds yet is
+    // not held here, or letting go would end it.)
+    cJNAutoRefCount<cVX9PropOccupantTerrainDecal> self(mFadeEndPosted ? this : nullptr);
     if (mFadeEndPosted && QP::spMS2) {
         QP::spMS2->CancelGeneralMessagePostsToTarget(static_cast<cIKWMessageTarget2*>(this));
         mFadeEndPosted = false;
