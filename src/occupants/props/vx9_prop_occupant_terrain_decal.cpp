@@ -217,8 +217,7 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
         PostFadeEnd();
         return true;
     }
-    if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer) ||
-        mFadeRate == 0.0f)
+    if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer))
         return true;
     const float dt = FloatOf(static_cast<cIKWMessage2Standard*>(message)->GetData3());
     if (!std::isfinite(dt))
