@@ -59,6 +59,14 @@ void cVX9PropOccupantTerrainDecal::SetOpacity(float alpha) {
 }
 
 void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAction action, float from, float to) {
+    // The end of the fade before this one, still queued, is not this one's end. (The queued
+    // message held the decal: it stays alive until this call ends. A decal nobody holds yet is
+    // not held here, or letting go would end it.)
+    cJNAutoRefCount<cVX9PropOccupantTerrainDecal> self(mFadeEndPosted ? this : nullptr);
+    if (mFadeEndPosted && QP::spMS2) {
+        QP::spMS2->CancelGeneralMessagePostsToTarget(static_cast<cIKWMessageTarget2*>(this));
+        mFadeEndPosted = false;
+    }
     mFadeValue = from;
     mFadeTarget = to;
     // A fade of no (or negative) duration ends within the first millisecond.
@@ -71,6 +79,10 @@ void cVX9PropOccupantTerrainDecal::SetOpacityFade(float duration, tCompletionAct
         mHoldsItself = true;
     }
     StartTicking();
+    // A fade to the value it starts at (or of a rate that is no number) has nothing to do: it ends
+    // at once, rather than ticking without end and never taking its completion action.
+    if (mFadeRate == 0.0f)
+        PostFadeEnd();
 }
 
 void cVX9PropOccupantTerrainDecal::SetDecalSize(float size) {
@@ -199,8 +211,13 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
     }
     if (message->GetType() != kVX9MsgAnimationTick)
         return false;
-    if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer) ||
-        mFadeRate == 0.0f)
+    // Ticking with no rate is a fade that has ended (one read back from a city saved before its end
+    // was heard included): its end is heard, not waited for.
+    if (mFadeRate == 0.0f) {
+        PostFadeEnd();
+        return true;
+    }
+    if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer))
         return true;
     const float dt = FloatOf(static_cast<cIKWMessage2Standard*>(message)->GetData3());
     if (!std::isfinite(dt))
@@ -214,12 +231,16 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
     // The fade has ended: it stops here, and what follows happens once the tick walk is over.
     mFadeRate = 0.0f;
     mOverlayManager->SetOverlayAlpha(mOverlayId, mOpacity);
-    if (!mFadeEndPosted && QP::spMS2) {
-        cJNAutoRefCount<cJNMessage2Standard> ended(new cJNMessage2Standard);
-        ended->SetType(kVX9MsgTerrainDecalFadeEnded);
-        mFadeEndPosted = QP::spMS2->GeneralMessagePostToTarget(ended, static_cast<cIKWMessageTarget2*>(this));
-    }
+    PostFadeEnd();
     return true;
+}
+
+void cVX9PropOccupantTerrainDecal::PostFadeEnd() {
+    if (mFadeEndPosted || !QP::spMS2)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> ended(new cJNMessage2Standard);
+    ended->SetType(kVX9MsgTerrainDecalFadeEnded);
+    mFadeEndPosted = QP::spMS2->GeneralMessagePostToTarget(ended, static_cast<cIKWMessageTarget2*>(this));
 }
 
 void cVX9PropOccupantTerrainDecal::OnFadeEnded() {

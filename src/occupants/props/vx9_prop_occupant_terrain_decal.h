@@ -71,6 +71,8 @@ private:
     void StopTicking();
     void DropOverlay();
     void UpdateOverlayPlacement();
+    // Posts the fade-ended message to itself, once, so that what follows happens after the call.
+    void PostFadeEnd();
     void OnFadeEnded();
 
     uint32 mOverlayId = 0xFFFFFFFF;

@@ -9,6 +9,8 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -46,6 +48,7 @@ constexpr uint32 kMakerMessages[] = {
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
     kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, 0xE9C86DDB, 0xC9F775BB,
     kVX9MsgViewFilterChanged, kVX9MsgLotConditionChanged, kVX9MsgBuildingLitChanged, kVX9MsgLightingChanged,
+    kKWCanvasMessageType, kGDMessageDeviceRecreateTextures,
 };
 constexpr uint32 kMakerInitMessages[] = {kVX9MsgCityPostInit, kVX9MsgCitySaveBegins, kVX9MsgCitySaveEnds};
 
@@ -315,6 +318,14 @@ void cVX9ModelMaker::DoPostCityInit() {
 // ---- Messages ----
 
 bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
+    if (message->GetType() == kKWCanvasMessageType) {
+        // A new display mode: the texture factory gave the bindings of images new, empty textures.
+        cJNAutoRefCount<cIKWCanvasMessage> canvas;
+        if (mServices && message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas &&
+            canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated)
+            mServices->GetConditionTextures().Refill();
+        return true;
+    }
     cIKWMessage2Standard* m = nullptr;
     if (!message->QueryInterface(kIKWMessage2StandardIID, reinterpret_cast<void**>(&m)) || m == nullptr)
         return true;
@@ -383,6 +394,10 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
     case kVX9MsgLightingChanged:
         if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
             services->DoLightingChanged();
+        break;
+    case kGDMessageDeviceRecreateTextures: // the device came back without its textures
+        if (mServices)
+            mServices->GetConditionTextures().Refill();
         break;
     case kVX9MsgDeferOccupantOperations:
         EnableDeferredOccupantOperations(m->GetData1() != 0);

@@ -1207,12 +1207,25 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             mBackgroundTexture = 0;
             if (mBackgroundBuffer == nullptr)
                 mBackgroundWidth = mBackgroundHeight = 0;
-        } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated &&
-                   mBackgroundBuffer != nullptr && mBackgroundTexture == 0) {
-            cJNAutoRefCount<cIKWBuffer> picture(mBackgroundBuffer);
-            const bool groundPlane = mGroundPlane;
-            SetBackgroundPicture(static_cast<cIKWBuffer*>(nullptr), false);
-            SetBackgroundPicture(picture.get(), groundPlane);
+            // The kept picture's buffer regions went the same way, and their handles too.
+            ForgetBackingStore();
+            mBackingStoreEnabled = mBackingStoreValid = false;
+        } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated) {
+            if (mBackgroundBuffer != nullptr && mBackgroundTexture == 0) {
+                cJNAutoRefCount<cIKWBuffer> picture(mBackgroundBuffer);
+                const bool groundPlane = mGroundPlane;
+                SetBackgroundPicture(static_cast<cIKWBuffer*>(nullptr), false);
+                SetBackgroundPicture(picture.get(), groundPlane);
+            }
+            // Regions of the new mode (the first renderer to hear makes them for all), and a whole
+            // frame drawn into them.
+            CreateBackingStore();
+            RefreshPartialCopyFlags();
+            if (mInitialized) {
+                FollowBackingStoreZoomLimit(mDrawContext->zoom);
+                mBackingStoreValid = false;
+                mFullUpdatePending = true;
+            }
         }
         break;
     }

@@ -233,6 +233,8 @@ public:
     // ---- Backing store and dirty rectangles ----
     static bool CreateBackingStore();
     static bool DestroyBackingStore();
+    // Forgets the regions without freeing them: the driver dropped them with its display mode.
+    static void ForgetBackingStore();
     static bool HasBackingStore() { return sColorBackingStore != 0; }
     bool GetBackingStoreEnabled() const { return mBackingStoreEnabled; }
     void SetBackingStoreEnabled(bool enabled);

@@ -57,6 +57,10 @@ bool cVX93DRender::DestroyBackingStore() {
     return true;
 }
 
+void cVX93DRender::ForgetBackingStore() {
+    sColorBackingStore = sDepthBackingStore = 0;
+}
+
 void cVX93DRender::SetBackingStoreEnabled(bool enabled) {
     const bool was = mBackingStoreEnabled;
     mBackingStoreEnabled = enabled && sColorBackingStore != 0;

@@ -150,6 +150,12 @@ bool cVX9ConditionTextures::SetLight(const cY3DVector3& colour) {
     return true;
 }
 
+void cVX9ConditionTextures::Refill() {
+    for (int32 i = 0; i < kCount; ++i)
+        if (mTextures[i])
+            RebuildDynamicTexture(i);
+}
+
 bool cVX9ConditionTextures::DoLightingChanged() {
     if (!QP::spLightingManager)
         return false;

@@ -39,6 +39,9 @@ public:
     // True when the textures were rebuilt.
     bool DoLightingChanged();
     bool SetLight(const cY3DVector3& colour);
+    // Tints every texture made so far into its binding again: a new display mode or a restored
+    // device leaves the bindings with textures that hold nothing.
+    void Refill();
     const cY3DVector3& GetLight() const { return mLight; }
     // The tint word (0xAARRGGBB) of a light colour: each component c the byte nearest c x 256, with
     // 256 becoming 255, alpha 255.

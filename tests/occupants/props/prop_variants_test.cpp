@@ -159,6 +159,91 @@ TEST_F(Decal, CompletionActionTwoRemovesTheDecalAfterTheTickWalk) {
     EXPECT_TRUE(ticks->targets.empty());
 }
 
+// A fade to the value it starts at has nothing to do: it ends at once, stops ticking and takes its
+// completion action, whatever its duration and whether or not it is shown yet.
+TEST_F(Decal, AFadeToItsStartingValueEndsAtOnce) {
+    const struct {
+        float duration;
+        Action action;
+        bool shown;
+    } cases[] = {
+        {2.0f, Action::kCompletionKeep, true},         {0.0f, Action::kCompletionKeep, false},
+        {2.0f, Action::kCompletionRemoveOverlay, true}, {-1.0f, Action::kCompletionRemoveOverlay, true},
+        {2.0f, Action::kCompletionRemoveProp, true},    {0.0f, Action::kCompletionRemoveProp, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << " " << int(c.action) << " " << c.shown);
+        gDecalsDestroyed = 0;
+        cJNAutoRefCount<CountedDecal> decal = Placed(c.duration, c.action, 0.6f, 0.6f);
+        if (c.shown)
+            decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        CountedDecal* const raw = decal.get();
+        decal = nullptr; // the owner lets go, as the ones that fade a decal out do
+        ticks->Tick(16.0f);
+        for (int i = 0; i < 3; ++i)
+            Deliver();
+        EXPECT_TRUE(ticks->targets.empty()) << "still ticking";
+        if (c.action == Action::kCompletionRemoveProp) {
+            EXPECT_EQ(gDecalsDestroyed, 1) << "never taken out of the city";
+            EXPECT_EQ(manager->GetOccupantCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(gDecalsDestroyed, 0);
+        EXPECT_EQ(raw->GetOverlayId() == 0xFFFFFFFFu, c.action == Action::kCompletionRemoveOverlay || !c.shown);
+        cJNAutoRefCount<CountedDecal> held(raw);
+        held->PlaceInOccupantManager(false);
+        held->Shutdown();
+        held = nullptr;
+        Deliver();
+    }
+
+    // Saved after its fade ended and before the end was heard: loaded, the decal still ends it.
+    std::vector<uint8> bytes;
+    {
+        auto decal = Placed(1.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f);
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        ticks->Tick(1500.0f);
+        bytes = VariantRecordBytes(*decal);
+        decal->PlaceInOccupantManager(false);
+        decal->Shutdown();
+    }
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    gDecalsDestroyed = 0;
+    {
+        cJNAutoRefCount<CountedDecal> loaded(new CountedDecal);
+        ASSERT_TRUE(ReadInto(*loaded, bytes));
+        loaded->ClearFlag(kVX9OccupantFlagInManager); // filed anew here
+        ASSERT_TRUE(loaded->PlaceInOccupantManager(true));
+    }
+    ticks->Tick(16.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_EQ(gDecalsDestroyed, 1);
+    EXPECT_TRUE(ticks->targets.empty());
+}
+
+// A fade started while the end of the one before is still on its way is not ended by it.
+TEST_F(Decal, ANewFadeIsNotEndedByTheEndOfTheOneBefore) {
+    auto decal = Placed(1.0f, Action::kCompletionKeep, 0.0f, 1.0f);
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    ticks->Tick(1500.0f); // the fade in ends; its end is queued
+    decal->SetOpacityFade(2.0f, Action::kCompletionRemoveOverlay, 1.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_TRUE(ticks->IsRegistered(decal.get()));
+    ASSERT_NE(OverlayOf(*decal), nullptr) << "the fade out ended before it began";
+    ticks->Tick(1000.0f);
+    EXPECT_NEAR(OverlayOf(*decal)->alpha, 0.5f, 1e-5f);
+    ticks->Tick(1000.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_EQ(OverlayOf(*decal), nullptr);
+    EXPECT_FALSE(ticks->IsRegistered(decal.get()));
+    decal->PlaceInOccupantManager(false);
+    decal->Shutdown();
+}
+
 TEST_F(Decal, ADecalShutDownAndLetGoWhileItsFadeEndIsQueuedGoesWhenItArrives) {
     // Never filed, so only its owner and the queued message hold it; the message finds it shut down.
     gDecalsDestroyed = 0;

@@ -12,6 +12,8 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "gdriver/kw_gdriver.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "maker_world.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
@@ -795,6 +797,33 @@ TEST_F(MakerKinds, ALightChangeTintsTheConditionTexturesAnewInTheirBindings) {
     Send(kVX9MsgLightingChanged, nullptr, 0, 0);
     EXPECT_EQ(factory.updated, 1) << "the light did not move";
     QP::spLightingManager = nullptr;
+}
+
+// A new display mode, like a restored device, leaves the factory's bindings of images with new
+// textures that hold nothing: the condition textures made so far are tinted into them again, in the
+// bindings the models carry.
+TEST_F(MakerKinds, ANewDisplayModeOrARestoredDeviceFillsTheConditionTexturesAgain) {
+    auto* made = static_cast<rendertest::FakeBinding*>(ConditionTexture(2));
+    ASSERT_NE(made, nullptr);
+    const std::vector<std::vector<uint8>> pixels = made->levels;
+    ASSERT_FALSE(pixels.empty());
+    const int bindings = factory.made;
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        maker->DoMessage(message.get());
+    };
+    announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    made->levels.clear(); // what the factory's new texture holds
+    announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    EXPECT_EQ(made->levels, pixels);
+    EXPECT_EQ(factory.updated, 1);
+    made->levels.clear();
+    Send(kGDMessageDeviceRecreateTextures, nullptr, 0, 0);
+    EXPECT_EQ(made->levels, pixels);
+    EXPECT_EQ(factory.updated, 2);
+    EXPECT_EQ(ConditionTexture(2), made);
+    EXPECT_EQ(factory.made, bindings) << "only the textures made before are filled";
 }
 
 TEST(LotStateEffect, ConditionsMapToTheirTextures) {

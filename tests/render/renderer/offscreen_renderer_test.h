@@ -32,6 +32,7 @@ protected:
             }
         }
         ASSERT_GE(chosen, 0);
+        mode = chosen;
         ASSERT_TRUE(driver->SetVideoMode(chosen, nullptr, false, true)) << MacDisplay::LastError();
     }
     void TearDown() override { StopOffscreenDrawing(driver); }
@@ -40,6 +41,7 @@ protected:
     RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
 
     cIKWGDriver* driver = nullptr;
+    int32 mode = -1; // the driver's index of the mode set
     uint32 width = 0;
     uint32 height = 0;
 

@@ -13,8 +13,10 @@
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "gfx2d/system/kw_canvas_messages.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
@@ -402,4 +404,48 @@ TEST_F(RendererDrawing, ARandomRunOfChangesLeavesNothingStale) {
     for (size_t i = 0; i < models.size(); ++i)
         if (in[i])
             ASSERT_TRUE(world.renderer->RemoveModel(models[i].get()));
+}
+
+// A display-mode change drops the driver's buffer regions, and it hands their handles out again
+// from the first. The renderer lets go of its kept picture's regions with the old mode and makes
+// new ones in the new mode: the kept picture works again, and a region made by another in the new
+// mode is neither copied into nor freed by the renderer.
+TEST_F(RendererDrawing, ANewDisplayModeGetsAKeptPictureOfItsOwn) {
+    cJNAutoRefCount<cIKWGBufferRegionExtension> regions;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, regions.AsPPVoidParam()));
+    uint32 other = 0;
+    {
+        RenderWorld world(driver, int32(width), int32(height));
+        const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
+        auto building = world.Box(2048, 2048, 64, 96, kStaticBuilding);
+        building->colour = cY3DVector4(0.9f, 0.5f, 0.3f, 1.0f);
+        ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+        ASSERT_TRUE(world.renderer->Draw());
+        ASSERT_TRUE(world.renderer->IsBackingStoreValid());
+
+        // As the canvas changes the mode: the old one goes, then the new one is announced.
+        const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+            cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+            message->Initialize(event);
+            world.server->MessageSend(message.get());
+        };
+        driver->SetVideoMode(-1, nullptr, true, true);
+        announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+        ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)) << MacDisplay::LastError();
+        other = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+        ASSERT_NE(other, 0u);
+        announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_TRUE(world.renderer->IsBackingStoreValid()) << "the new mode keeps the static picture";
+        const int groundDraws = ground->updates;
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_EQ(ground->updates, groundDraws) << "a frame with nothing changed is the kept picture";
+        ASSERT_TRUE(world.control->SetViewTargetPosition(world.control->GetViewTargetPosition() +
+                                                         world.control->GetRight() * 80.0f));
+        ASSERT_TRUE(world.renderer->Draw());
+        ExpectTheWholeRedrawsPicture(world, "render_new_mode");
+    }
+    EXPECT_TRUE(regions->IsBufferRegion(other)) << "freed by a renderer that never made it";
+    regions->DeleteBufferRegion(other);
 }
