@@ -205,9 +205,10 @@ bool cKWWinListBox::SetSelection(int32 index, bool notify) {
         if (index >= 0 && !IsIndexInView(index))
             PutIndexInView(index);
     }
+    // Told last: the target may close the box when it hears of the change.
+    InvalidateSelfAndParents();
     if (notify && !mDrop)
         emit(kSelectionChanged);
-    InvalidateSelfAndParents();
     return true;
 }
 
@@ -221,9 +222,9 @@ bool cKWWinListBox::SetSelectionByID(uint32 id, bool notify) {
             if (!IsIndexInView(index))
                 PutIndexInView(index);
         }
+        InvalidateSelfAndParents();
         if (notify && !mDrop)
             emit(kSelectionChanged);
-        InvalidateSelfAndParents();
         return true;
     }
     return false;
