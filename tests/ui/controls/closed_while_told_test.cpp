@@ -12,6 +12,7 @@
 #include "controls_world.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
@@ -122,6 +123,14 @@ TEST_F(ClosedWhileTold, ListsAndTexts) {
         for (const char* s : {"one", "two", "three"})
             combo->InsertString(cJNString(s), -2);
         CloseOnReport(combo, nKWWinMsg::kCommand, cKWWinCombo::kComboChanged, [&] { combo->SetSelection(1, true); });
+    }
+    for (uint32 report : {cKWWinPieMenu::kSelectionSet, cKWWinPieMenu::kChosen}) {
+        SCOPED_TRACE(report == cKWWinPieMenu::kChosen ? "pie menu, chosen" : "pie menu, selected");
+        auto* pie = new cKWWinPieMenu;
+        pie->SetFont(font);
+        for (const char* s : {"north", "east", "south"})
+            pie->InsertString(cJNString(s), nullptr);
+        CloseOnReport(pie, nKWWinMsg::kCommand, report, [&] { pie->SetSelection(1, true); });
     }
     {
         SCOPED_TRACE("line input");
