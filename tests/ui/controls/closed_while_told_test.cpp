@@ -105,16 +105,21 @@ TEST_F(ClosedWhileTold, ListsAndTexts) {
             box->InsertString(cJNString(("item " + std::to_string(i)).c_str()), -2, uint32(100 + i));
         return box;
     };
-    {
-        SCOPED_TRACE("list box by index");
+    // The selection set by index or id, and moved by an entry inserted or removed before it or by
+    // a sort.
+    const std::function<void(cKWWinListBox*)> changes[] = {
+        [](cKWWinListBox* b) { b->SetSelection(2, true); },
+        [](cKWWinListBox* b) { b->SetSelectionByID(103, true); },
+        [](cKWWinListBox* b) { b->InsertString(cJNString("first"), 0, 99); },
+        [](cKWWinListBox* b) { b->RemoveString(0); },
+        [](cKWWinListBox* b) { b->Sort(); },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE("list box, change " + std::to_string(&change - changes));
         cKWWinListBox* box = filled();
-        CloseOnReport(box, nKWWinMsg::kCommand, cKWWinListBox::kSelectionChanged, [&] { box->SetSelection(2, true); });
-    }
-    {
-        SCOPED_TRACE("list box by id");
-        cKWWinListBox* box = filled();
-        CloseOnReport(box, nKWWinMsg::kCommand, cKWWinListBox::kSelectionChanged,
-                      [&] { box->SetSelectionByID(103, true); });
+        box->InsertString(cJNString("a last one sorted first"), -2, 200);
+        box->SetSelection(3, false);
+        CloseOnReport(box, nKWWinMsg::kCommand, cKWWinListBox::kSelectionChanged, [&] { change(box); });
     }
     {
         SCOPED_TRACE("combo box");
