@@ -144,12 +144,14 @@ TEST_F(ClosedWhileTold, ListsAndTexts) {
     }
 }
 
-// A tree of a root with a branch of two leaves; `branch` is collapsed, `leaf` selected.
+// A tree of a root with a branch of two leaves; `branch` is collapsed, `leaf` selected (and the
+// other leaf too, where a case says so).
 TEST_F(ClosedWhileTold, TreeView) {
     struct Case {
         const char* name;
         uint32 kind;
         std::function<void(cKWWinTreeView*, int32 branch, int32 leaf)> change;
+        bool bothLeavesSelected = false; // in a tree that selects many
     };
     const Case cases[] = {
         {"expanded by the program", Tree::kExpanded, [](cKWWinTreeView* t, int32 b, int32) { t->SetNodeExpanded(b, true); }},
@@ -163,6 +165,13 @@ TEST_F(ClosedWhileTold, TreeView) {
         {"opened to show a leaf", Tree::kExpanded, [](cKWWinTreeView* t, int32, int32 l) { t->SetNodeVisible(l); }},
         {"a selection added", Tree::kSelectionChanged,
          [](cKWWinTreeView* t, int32 b, int32) { t->AddSelection(b, true); }},
+        {"a hidden leaf selected", Tree::kExpanded,
+         [](cKWWinTreeView* t, int32 b, int32 l) {
+             t->ClearSelection();
+             t->AddSelection(l, true);
+         }},
+        {"a branch of two selected leaves removed", Tree::kSelectionChanged,
+         [](cKWWinTreeView* t, int32 b, int32) { t->RemoveNode(b); }, true},
         {"a selection removed", Tree::kSelectionChanged,
          [](cKWWinTreeView* t, int32, int32 l) { t->RemoveSelection(l); }},
         {"the selection cleared", Tree::kSelectionChanged, [](cKWWinTreeView* t, int32, int32) { t->ClearSelection(); }},
@@ -176,8 +185,13 @@ TEST_F(ClosedWhileTold, TreeView) {
         ASSERT_TRUE(owner->ChildAdd(tree));
         const int32 branch = tree->InsertNode(0, Tree::kInsertLast, cJNString("branch"), nullptr);
         const int32 leaf = tree->InsertNode(branch, Tree::kInsertLast, cJNString("leaf"), nullptr);
-        tree->InsertNode(branch, Tree::kInsertLast, cJNString("other"), nullptr);
+        const int32 other = tree->InsertNode(branch, Tree::kInsertLast, cJNString("other"), nullptr);
         ASSERT_TRUE(tree->AddSelection(leaf, true));
+        if (c.bothLeavesSelected) {
+            tree->SetTVFlag(Tree::kMultiSelect, true);
+            ASSERT_TRUE(tree->AddSelection(other, false));
+            ASSERT_EQ(tree->GetSelectionSize(), 2u);
+        }
         ASSERT_TRUE(tree->SetNodeExpanded(branch, false));
         CloseOnReport(tree, c.kind, 0, [&] { c.change(tree, branch, leaf); });
     }

@@ -390,6 +390,8 @@ bool cKWWinTreeView::RemoveNode(int32 handle) {
         if (!n->isRoot)
             mNodes.erase(n->handle);
     changed();
+    // One report a node deselected; the owner may close the tree at the first.
+    cBusyScope alive(this);
     for (size_t i = 0; i < deselected; ++i)
         notify(kSelectionChanged, GetID());
     return true;
@@ -649,6 +651,9 @@ bool cKWWinTreeView::AddSelection(int32 handle, bool replace) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
+    // Showing the node may open its branches, and the owner told of that may close the tree: it
+    // stays until this call is done with it.
+    cBusyScope alive(this);
     bool anything = false;
     const bool others = node->selected ? mSelection.size() > 1 : !mSelection.empty();
     if (others && (replace || !GetTVFlag(kMultiSelect))) {
