@@ -95,6 +95,9 @@ void cKWWinListBox::resize_for_drop() {
 }
 
 bool cKWWinListBox::InsertString(const cIKWString& text, int32 index, uint32 id) {
+    // The selection moved with the entries is told, and the target may close the box when it
+    // hears of it: the box stays until this call is done with it.
+    cBusyScope alive(this);
     const int32 count = GetLineCount();
     if (index == -2 || index > count)
         index = count;
@@ -117,6 +120,7 @@ bool cKWWinListBox::InsertString(const cIKWString& text, int32 index, uint32 id)
 }
 
 bool cKWWinListBox::RemoveString(int32 index) {
+    cBusyScope alive(this);
     const int32 count = GetLineCount();
     if (index > count - 1 || (index < 0 && index != -2) || count == 0)
         return false;
@@ -205,9 +209,10 @@ bool cKWWinListBox::SetSelection(int32 index, bool notify) {
         if (index >= 0 && !IsIndexInView(index))
             PutIndexInView(index);
     }
+    // Told last: the target may close the box when it hears of the change.
+    InvalidateSelfAndParents();
     if (notify && !mDrop)
         emit(kSelectionChanged);
-    InvalidateSelfAndParents();
     return true;
 }
 
@@ -221,9 +226,9 @@ bool cKWWinListBox::SetSelectionByID(uint32 id, bool notify) {
             if (!IsIndexInView(index))
                 PutIndexInView(index);
         }
+        InvalidateSelfAndParents();
         if (notify && !mDrop)
             emit(kSelectionChanged);
-        InvalidateSelfAndParents();
         return true;
     }
     return false;
@@ -349,6 +354,7 @@ bool cKWWinListBox::GetTextArea(cJNRect& area) {
 // ---- Sorting ----
 
 bool cKWWinListBox::Sort() {
+    cBusyScope alive(this);
     cIKWLanguageUtility* language = nullptr;
     if (cIKWLanguageManager* lm = JN::LM())
         language = lm->GetLanguageUtility(0);

@@ -235,6 +235,10 @@ bool cKWWinListBox::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
         KWSetCapture();
         if (i < GetLineCount() && i != mSelection)
             SetSelection(i, true);
+        // The target told of the selection may have taken the mouse: the press ended there, and
+        // starts no pair.
+        if (!KWAmCapturing())
+            return true;
         double_click_check(i);
         return true;
     }

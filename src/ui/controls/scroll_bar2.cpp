@@ -336,16 +336,20 @@ bool cKWWinScrollbar2::KWOnMouseDownL(int32 x, int32 y, uint32) {
     KWSetCapture();
     if (!KWAmCapturing())
         return false;
+    // Pressed before the first step is told: the owner may end the press as it hears of it (taking
+    // the mouse, disabling the bar), and then nothing is left to repeat.
+    mPressed = part;
+    mHover = part;
     if (part >= kPartFirstArrow && part <= kPartSecondArrow) {
         step(part);
         mTimer.Stop();
-        mTimer.SetPeriod(kFirstDelay);
-        mTimer.StartPeriodic(kFirstDelay, static_cast<cIKWWin*>(this));
+        if (mPressed == part && KWAmCapturing()) {
+            mTimer.SetPeriod(kFirstDelay);
+            mTimer.StartPeriodic(kFirstDelay, static_cast<cIKWWin*>(this));
+        }
     } else if (part == kPartThumb) {
         mDragOffset = (vertical() ? y : x) - ThumbPosition();
     }
-    mPressed = part;
-    mHover = part;
     InvalidateSelfAndParents();
     return false;
 }

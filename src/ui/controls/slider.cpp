@@ -53,6 +53,8 @@ bool cKWWinSlider::SetValue(int32 value) {
     // A value the bar already shows changes nothing and reports nothing.
     if (value == GetValue())
         return false;
+    // The target may close the slider when told; it stays until this call is done with it.
+    cBusyScope alive(this);
     mBusy = true;
     mPercentage = mMaximum == mMinimum
                       ? 0.0f
@@ -72,6 +74,7 @@ bool cKWWinSlider::SetPercentage(float percentage) {
     percentage = std::clamp(percentage, 0.0f, 1.0f);
     if (percentage == mPercentage)
         return false;
+    cBusyScope alive(this);
     mBusy = true;
     mPercentage = percentage;
     CalculateThumbPosition();

@@ -481,3 +481,44 @@ TEST_F(Button, AFlashingButtonClosedWithATickOnItsWay) {
 }
 
 } // namespace
+
+namespace {
+
+// A space press cut off before its release (the game losing the focus, another window taking the
+// mouse, the focus moved on with Tab while the space is down): the release never reaches the
+// button, and the next space press on it clicks it as ever.
+TEST_F(Button, ASpacePressCutOffBeforeItsRelease) {
+    enum Cut { kDeactivated, kCaptureTaken, kFocusMoved };
+    for (Cut cut : {kDeactivated, kCaptureTaken, kFocusMoved}) {
+        SCOPED_TRACE(cut);
+        Btn* b = Make(3, 4);
+        Btn* next = Make(3, 4);
+        next->KWWinMoveTo(40, 10);
+        manager->KWSetFocus(b);
+        cKWMessage down = Key(kKeyDown, 0x20);
+        manager->ProcessKeyboardMessage(down);
+        if (cut == kDeactivated)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        else if (cut == kCaptureTaken)
+            manager->KWSetCapture(log);
+        else
+            manager->KWSetFocus(next);
+        cKWMessage up = Key(kKeyUp, 0x20);
+        if (cut != kDeactivated)
+            manager->ProcessKeyboardMessage(up); // to whichever window has the keys now
+        if (cut == kCaptureTaken)
+            manager->KWSetCapture(nullptr);
+        Delivered();
+        EXPECT_FALSE(b->GetBtnFlag(Btn::kFlagPressed)) << "the press ended with the cut";
+
+        manager->KWSetFocus(b);
+        Press(0x20);
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(log->Values(Btn::kActivated).size(), 1u) << "the next space press clicks the button";
+        log->ChildDelete(b);
+        log->ChildDelete(next);
+        Delivered();
+    }
+}
+
+} // namespace

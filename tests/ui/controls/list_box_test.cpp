@@ -437,6 +437,33 @@ TEST_F(ListBox, APressWhoseCaptureIsTakenReportsNoDoubleClickLater) {
     EXPECT_EQ(box->GetSelection(), 3);
 }
 
+// The first press of a pair loses the capture while the box tells of the selection it made (the
+// owner opening a window that takes the mouse, say): that press is over, so a quick second click on
+// the same entry is a single click, not the second half of a double click.
+TEST_F(ListBox, APressWhoseCaptureIsTakenAsItsSelectionIsToldStartsNoPair) {
+    Fill(5);
+    ProbeWin* other = AddProbe("other", cJNRect(200, 200, 220, 220));
+    parent->onMessage = [&](ProbeWin&) {
+        if (journal.back() == kSelectionChanged) {
+            manager->KWSetCapture(other);
+            manager->KWReleaseCapture(other);
+        }
+    };
+    const int32 y = 10 + 1 + 2 * 16 + 4;
+    Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, y));
+    parent->onMessage = nullptr;
+    EXPECT_EQ(Selections(), 1);
+    clock.Advance(100);
+    Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, y));
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 0);
+    clock.Advance(100);
+    Route(Mouse(kMouseDownL, 20, y, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 20, y));
+    EXPECT_EQ(CountEntries(journal, kDoubleClick), 1) << "the whole presses that follow make a pair";
+}
+
 TEST_F(ListBox, WithoutALineHeightEveryPointLiesOnTheTopLine) {
     // A font of no height and no minimum line height: no line to divide the box by.
     cJNAutoRefCount<uitest::FixedFont> flat(new uitest::FixedFont(8, 0, 0));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "command_log.h"
 #include "controls_world.h"
@@ -322,6 +323,47 @@ TEST_F(ScrollBar2, ABarClosedWhileItsArrowRepeats) {
     Wait(500);
     Route(Mouse(kMouseUpL, 105, 110));
     EXPECT_EQ(Reported(), (std::vector<int32>{1})) << "nothing after it went";
+}
+
+// An owner that, told of the first step of a pressed arrow, disables the bar (its end reached) or
+// takes the mouse itself (a dialog opening): the press is over at once, so nothing repeats, not
+// even when the pointer rests on the arrow again later.
+TEST_F(ScrollBar2, AnOwnerEndingThePressAsItIsToldOfTheFirstStep) {
+    class Owner : public cKWWin {
+    public:
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == Bar::kValueChanged && bar != nullptr) {
+                cIKWWin* b = std::exchange(bar, nullptr);
+                if (disable)
+                    b->SetFlag(cIKWWin::kWinFlagEnabled, false);
+                else
+                    mpWinMgr->KWSetCapture(this);
+                return true;
+            }
+            return cKWWin::DoMessage(m);
+        }
+        cIKWWin* bar = nullptr;
+        bool disable = false;
+    };
+    auto* owner = Add(new Owner, cJNRect(200, 0, 300, 100), log);
+    bar->SetNotificationTarget(owner);
+    for (bool disable : {true, false}) {
+        SCOPED_TRACE(disable ? "disabled" : "capture taken");
+        owner->bar = bar;
+        owner->disable = disable;
+        const int32 before = bar->GetValue();
+        Route(Mouse(kMouseMove, 105, 110));
+        Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+        EXPECT_EQ(bar->GetValue(), before + 1);
+        EXPECT_FALSE(bar->KWAmCapturing());
+        Route(Mouse(kMouseUpL, 105, 110));
+        manager->KWSetCapture(nullptr);
+        bar->SetFlag(cIKWWin::kWinFlagEnabled, true);
+        Route(Mouse(kMouseMove, 106, 110)); // resting on the arrow, no button held
+        Wait(1000);
+        EXPECT_EQ(bar->GetValue(), before + 1) << "nothing is held";
+        EXPECT_FALSE(bar->IsRepeating());
+    }
 }
 
 } // namespace

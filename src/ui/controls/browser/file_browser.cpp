@@ -193,6 +193,8 @@ bool cKWWinFileBrowser::GoToParentDirectory() {
 }
 
 bool cKWWinFileBrowser::UpdatePath() {
+    // The target may close the browser when told of the folder; it stays until the lists are made.
+    cBusyScope alive(this);
     if (resolve_inside(mCurrent.str(), true).empty())
         mCurrent = mKnownInitial;
     SendMsg(GetNotificationTarget(), kDirectoryChanged, GetID(), uintptr_t(static_cast<cIKWString*>(&mCurrent)), 0);

@@ -635,10 +635,24 @@ bool cKWWinBtn::KWOnMouseExit(cIKWWin*) {
 bool cKWWinBtn::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
     if (next == static_cast<cIKWWin*>(this))
         return true;
+    // A space press is a click held through the capture: it ends here too, or the space's release,
+    // which now goes elsewhere, would be waited for and every later space press ignored.
+    mBtnFlags &= ~uint32(kFlagSpaceHeld);
     SetBtnFlag(kFlagHovered, false);
     SetBtnFlag(kFlagPressed, false);
     hide_tip();
     return true;
+}
+
+// The keys go elsewhere from now on, the space's release with them: a space press still held ends
+// as a lost capture ends it, activating nothing.
+bool cKWWinBtn::KWOnKillFocus(cIKWWin* next) {
+    if (GetBtnFlag(kFlagSpaceHeld)) {
+        mBtnFlags &= ~uint32(kFlagSpaceHeld);
+        if (KWAmCapturing())
+            KWReleaseCapture();
+    }
+    return cKWWin::KWOnKillFocus(next);
 }
 
 bool cKWWinBtn::KWOnKeyDown(uint32 key, uint32 flags) {

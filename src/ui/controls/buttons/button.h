@@ -176,6 +176,7 @@ public:
     bool KWOnMouseEnter(cIKWWin* previous) override;
     bool KWOnMouseExit(cIKWWin* next) override;
     bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
+    bool KWOnKillFocus(cIKWWin* next) override;
 
     // Hooks for derived buttons: post the activated and right-clicked commands.
     virtual void ButtonActivated();

@@ -291,6 +291,8 @@ bool cKWWinPieMenu::SetSelection(int32 index, bool commit) {
     if (index != -1)
         index = GetItemCount() == 0 ? -1 : std::clamp(index, 0, GetItemCount() - 1);
     mCurrent = index;
+    // The target may close the menu when told; it stays until this call is done with it.
+    cBusyScope alive(this);
     notify(kSelectionSet, nKWWinMsg::Word(static_cast<cIKWWin*>(this)));
     if (!commit) {
         InvalidateSelf();

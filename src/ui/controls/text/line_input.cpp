@@ -177,6 +177,8 @@ bool cKWWinLineInput::SetText(const cIKWString* text) {
         const uint32 keep = CharacterStart(mText.Data(), mText.Strlen(), mLimit, mCodePage);
         mText.Erase(keep, mText.Strlen() - keep);
     }
+    // The target may close the field when told; it stays until this call is done with it.
+    cBusyScope alive(this);
     if (!mNotifyGuard) {
         mNotifyGuard = true;
         send_changed();

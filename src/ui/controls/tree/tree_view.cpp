@@ -390,6 +390,8 @@ bool cKWWinTreeView::RemoveNode(int32 handle) {
         if (!n->isRoot)
             mNodes.erase(n->handle);
     changed();
+    // One report a node deselected; the owner may close the tree at the first.
+    cBusyScope alive(this);
     for (size_t i = 0; i < deselected; ++i)
         notify(kSelectionChanged, GetID());
     return true;
@@ -418,7 +420,9 @@ bool cKWWinTreeView::SetNodeInfo(int32 handle, const TV_NodeInfo& info) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
-    // Each step that tells the owner may end with the node removed: it is looked up again.
+    // Each step that tells the owner may end with the node removed: it is looked up again. The
+    // owner may close the tree itself, which stays until this call is done with it.
+    cBusyScope alive(this);
     if (node->expanded != info.expanded) {
         node->expanded = info.expanded;
         notify_handle(info.expanded ? kExpanded : kCollapsed, handle);
@@ -572,6 +576,8 @@ bool cKWWinTreeView::SetNodeVisible(int32 handle) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
+    // The owner told of an expansion may close the tree, which stays until this call is done with it.
+    cBusyScope alive(this);
     if (!node->listed) {
         // Each expansion is told to the owner, who may remove or move nodes in answer (a tree that
         // fills a branch when it opens): the ancestors are held by handle and looked up again.
@@ -645,6 +651,9 @@ bool cKWWinTreeView::AddSelection(int32 handle, bool replace) {
     Node* node = find(handle);
     if (node == nullptr)
         return false;
+    // Showing the node may open its branches, and the owner told of that may close the tree: it
+    // stays until this call is done with it.
+    cBusyScope alive(this);
     bool anything = false;
     const bool others = node->selected ? mSelection.size() > 1 : !mSelection.empty();
     if (others && (replace || !GetTVFlag(kMultiSelect))) {

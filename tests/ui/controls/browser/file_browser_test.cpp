@@ -5,10 +5,12 @@
 // layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/controls/browser/file_browser.h"
@@ -40,11 +42,14 @@ public:
         }
         if (m.type == FB::kDirectoryChanged) {
             seen.push_back(std::string("dir ") + reinterpret_cast<const cIKWString*>(m.data2)->ToChar());
+            if (cIKWWin* closing = std::exchange(closeOnFolderChange, nullptr))
+                ChildDelete(closing);
             return true;
         }
         return cKWWin::DoMessage(m);
     }
     std::vector<std::string> seen;
+    cIKWWin* closeOnFolderChange = nullptr; // closed when it reports the next folder change
 };
 
 class FileBrowser : public ControlsWorld {
@@ -68,7 +73,7 @@ protected:
         browser->SetDefaultFont(font);
     }
     ~FileBrowser() override {
-        if (browser->GetParentWin() == nullptr) { // never opened
+        if (browser != nullptr && browser->GetParentWin() == nullptr) { // never opened
             browser->AddRef();
             browser->Release();
         }
@@ -603,6 +608,20 @@ TEST_F(FileBrowser, TextsFittedWithAnEllipsis) {
     for (const Case& c : cases)
         EXPECT_EQ(FB::FitStringIntoWidth(cJNString(c.text), c.width, font.get()).str(), c.fitted) << c.text;
     EXPECT_EQ(FB::FitStringIntoWidth(cJNString("abc"), 1, nullptr).str(), "abc") << "no font: unchanged";
+}
+
+// The game changes the folder of a browser whose owner closes it on hearing of the change (a
+// chooser that is done once the player's folder is shown): the browser goes, unread after.
+TEST_F(FileBrowser, AnOwnerClosingTheBrowserWhenToldOfAFolderChange) {
+    Open();
+    owner->closeOnFolderChange = browser;
+    EXPECT_TRUE(browser->ChangeDirectory(cJNString(root + "Alpha/")));
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(owner->closeOnFolderChange, nullptr);
+    EXPECT_FALSE(manager->IsWindowValid(browser));
+    EXPECT_NE(std::find(owner->seen.begin(), owner->seen.end(), "dir " + root + "Alpha/"), owner->seen.end());
+    browser = nullptr;
+    manager->Plot();
 }
 
 } // namespace
