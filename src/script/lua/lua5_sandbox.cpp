@@ -1,5 +1,6 @@
 #include "script/lua/lua5_sandbox.h"
 
+#include <climits>
 #include <cstring>
 
 #include "script/lua/lua5_compat_lua4.h"
@@ -121,6 +122,41 @@ int TextOnlyLoad(lua_State* L) {
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
+}
+
+// unpack(t [, i [, j]]) that counts the elements without overflowing: the interpreter's own
+// takes j - i + 1 in an int, so the widest range passes its stack check and it writes past the
+// stack.
+int SafeUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int64 first = lua_isnoneornil(L, 2) ? 1 : KWLua5ToSint32(luaL_checknumber(L, 2));
+    const int64 last = lua_isnoneornil(L, 3) ? static_cast<int64>(lua_objlen(L, 1))
+                                             : KWLua5ToSint32(luaL_checknumber(L, 3));
+    if (first > last)
+        return 0;
+    const int64 count = last - first + 1;
+    if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count)))
+        return luaL_error(L, "too many results to unpack");
+    for (int64 i = first; i <= last; ++i)
+        lua_rawgeti(L, 1, static_cast<int>(i));
+    return static_cast<int>(count);
+}
+
+// debug.getinfo that refuses the option ">": the interpreter would take whatever lies on top of the
+// stack for the function to describe. Levels count from the caller, as the original's do.
+int SafeGetinfo(lua_State* L) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    if (lua_type(L, arg + 2) == LUA_TSTRING && lua_tostring(L, arg + 2)[0] == '>')
+        return luaL_argerror(L, arg + 2, "invalid option");
+    if (arg == 0 && lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
+        lua_replace(L, 1);
+    }
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // A file read for a load: its path and text, or why it could not be read.
@@ -452,6 +488,21 @@ void KWLua5InstallTextOnlyLoaders(lua_State* L) {
     SetGlobalFunction(L, "load", &TextOnlyLoad);
     SetGlobalFunction(L, "loadfile", &TextOnlyLoadFile);
     SetGlobalFunction(L, "dofile", &TextOnlyDoFile);
+}
+
+void KWLua5InstallSafeLibraryFunctions(lua_State* L) {
+    SetGlobalFunction(L, "unpack", &SafeUnpack);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "getinfo");
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, &SafeGetinfo, 1);
+            lua_setfield(L, -2, "getinfo");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
 }
 
 bool KWLua5PushPlayerEnvironment(lua_State* L) {

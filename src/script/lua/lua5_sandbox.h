@@ -37,6 +37,10 @@
 
 struct lua_State;
 
+// Replaces the library functions through which a script could make the interpreter write or read
+// outside its stack (unpack of the widest range, debug.getinfo with the option ">"), in every
+// state. Runs after the libraries are opened and before anything copies them.
+void KWLua5InstallSafeLibraryFunctions(lua_State* L);
 // Replaces the loaders of the base library with text-only ones.
 void KWLua5InstallTextOnlyLoaders(lua_State* L);
 // Keeps the full libraries in the player's environment, then takes from the globals everything

@@ -167,6 +167,34 @@ TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     EXPECT_EQ(Run("setfenv(1, {})"), kLua5StatusOK) << "a script may still change its own environment";
 }
 
+// Calls of the interpreter's libraries that would make it write or read outside its stack; every
+// state refuses them with an error, and keeps the ordinary uses.
+constexpr const char* kCrashingCalls[] = {
+    "unpack({}, -2147483648, 2147483647)",
+    "unpack({}, 1, 2^31)",
+    "debug.getinfo(1, '>S')",
+    "debug.getinfo(print, '>')",
+    "debug.getinfo(coroutine.running() or 0, '>')",
+    "getinfo(1, '>u')",
+};
+constexpr const char* kOrdinaryCalls[][2] = {
+    {"select('#', unpack({1, 2, 3}, 2)) .. select(2, unpack({1, 2, 3}, 2))", "23"},
+    {"select('#', unpack({}, 2147483646, 2147483647))", "2"},
+    {"select('#', unpack({1}, 3, 2))", "0"},
+    // Levels still count from the caller.
+    {"debug.getinfo(1, 'l').currentline", "1"},
+    {"(function() return debug.getinfo(2, 'S').what end)()", "main"},
+    {"debug.getinfo(print).what", "C"},
+    {"debug.getinfo(99)", "nil"},
+};
+
+TEST_F(PluginScriptTest, LibraryCallsThatWouldCrashTheGameFail) {
+    for (const char* call : kCrashingCalls)
+        EXPECT_EQ(Run(call), kLua5StatusRunTime) << call;
+    for (const auto& call : kOrdinaryCalls)
+        EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
+}
+
 class PlayerScriptTest : public luatest::LuaStateTest {};
 
 TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
@@ -175,6 +203,13 @@ TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
     EXPECT_EQ(Eval("type(openfile)"), "function");
     EXPECT_EQ(Eval("type(dofile)"), "function");
     EXPECT_EQ(Eval("io.open('/nonexistent/veldrane') == nil"), "true");
+}
+
+TEST_F(PlayerScriptTest, LibraryCallsThatWouldCrashTheGameFail) {
+    for (const char* call : kCrashingCalls)
+        EXPECT_EQ(Run(call), kLua5StatusRunTime) << call;
+    for (const auto& call : kOrdinaryCalls)
+        EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
 }
 
 } // namespace
