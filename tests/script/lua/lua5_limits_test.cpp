@@ -82,6 +82,28 @@ TEST_F(ScriptLimitsTest, AGameCallWhoseErrorHandlerNeverEndsStopsAtTheBudget) {
     main->SetTop(0);
 }
 
+TEST_F(ScriptLimitsTest, AScriptsOwnAlertHandlerIsHeldToTheLimits) {
+    // A failed chunk hands its message to the global "_ALERT", which a script may have replaced.
+    const struct {
+        const char* handler;
+        const char* expected;
+    } cases[] = {
+        {"function(m) while true do end end", "budget of 200000 instructions"},
+        {"function(m) local t = {} for i = 1, 4e6 do t[i] = i end kept = t end", "memory cap"},
+    };
+    for (const auto& c : cases) {
+        std::string script = std::string("kept = nil _ALERT = ") + c.handler;
+        ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << c.handler;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.handler;
+        EXPECT_EQ(Eval("kept == nil"), "true") << c.handler;
+        Run("collectgarbage()");
+        EXPECT_LE(state->GetMemoryInUse(), kCap) << c.handler;
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.handler << ": the state still runs";
+    }
+}
+
 TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     const char* searches[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
