@@ -294,6 +294,73 @@ int GuardedSetfenv(lua_State* L) {
     return CallOriginal(L);
 }
 
+// debug.getinfo and debug.getlocal take an optional thread, then a level that, without a thread,
+// counts from the function calling them; called from here, the original counts this function too.
+// The thread the level is in, and that level as counted from here; false when the argument is
+// not a level.
+bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    thread = arg ? lua_tothread(L, 1) : L;
+    if (lua_type(L, arg + 1) != LUA_TNUMBER)
+        return false;
+    level = static_cast<int>(KWLua5ToSint32(lua_tonumber(L, arg + 1)));
+    if (arg == 0 && level >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
+        lua_replace(L, 1);
+    }
+    return true;
+}
+
+// True when the function running at `level` of `thread` is one of a command-line script's.
+bool FrameIsPlayers(lua_State* thread, int level) {
+    lua_Debug ar;
+    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) || !lua_getinfo(thread, "f", &ar))
+        return false;
+    bool player = false;
+    if (!lua_iscfunction(thread, -1)) {
+        lua_getfenv(thread, -1);
+        player = IsPlayerEnvironment(thread, -1);
+        lua_pop(thread, 1);
+    }
+    lua_pop(thread, 1);
+    return player;
+}
+
+// The locals of a command-line script's function hold what its environment gave it (io, a file
+// it opened): code of a sandboxed script that runs on a player's thread (a callback, a global it
+// replaced) may not read them.
+int GuardedGetlocal(lua_State* L) {
+    lua_State* thread = nullptr;
+    int level = 0;
+    if (FrameArgument(L, thread, level) && FrameIsPlayers(thread, level) && !CallerIsPlayer(L))
+        return luaL_error(L, "debug.getlocal of a command-line script's function %s", kNotAvailable);
+    return CallOriginal(L);
+}
+
+// debug.getinfo leaves out the function itself when it is a command-line script's, for the same
+// reason: called, it would do what that script may do.
+int GuardedGetinfo(lua_State* L) {
+    lua_State* thread = nullptr;
+    int level = 0;
+    FrameArgument(L, thread, level);
+    const int results = CallOriginal(L);
+    if (results == 1 && lua_istable(L, -1) && !CallerIsPlayer(L)) {
+        lua_getfield(L, -1, "func");
+        bool players = false;
+        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+            lua_getfenv(L, -1);
+            players = IsPlayerEnvironment(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (players) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, "func");
+        }
+    }
+    return results;
+}
+
 // Only a script's own tables show their metatables: those of userdata and of tags are the game's.
 int GuardedGetmetatable(lua_State* L) {
     luaL_checkany(L, 1);
@@ -576,6 +643,10 @@ void KWLua5ApplySandbox(lua_State* L) {
             lua_getfield(L, debug, name);
             lua_setfield(L, reduced, name);
         }
+        static constexpr const char* kGetinfo[] = {"getinfo", nullptr};
+        static constexpr const char* kGetlocal[] = {"getlocal", nullptr};
+        Wrap(L, reduced, "getinfo", &GuardedGetinfo, kGetinfo);
+        Wrap(L, reduced, "getlocal", &GuardedGetlocal, kGetlocal);
         for (const char* name : {"sethook", "gethook", "setlocal", "setupvalue", "getupvalue", "setmetatable",
                                  "getmetatable", "getregistry", "setfenv", "getfenv", "debug"}) {
             cJNString shown;

@@ -13,6 +13,8 @@
 // - dofile and loadfile (files anywhere), loadlib, package and require (native code);
 // - of debug everything but traceback, getinfo and getlocal (sethook, setupvalue, getregistry,
 //   setmetatable … reach the game's native closures and private tables), and the Lua-4 setlocal;
+//   of those three, the locals of a player's function and the function itself (what getinfo
+//   gives as "func"), which would hand on what the player's environment holds;
 // - newproxy, and every way to give a userdata a "__gc" method (settag of a userdata, the "gc"
 //   tag method, the metatables of userdata and of tags through getmetatable, and copytagmethods,
 //   which copies every method but "gc"): the interpreter runs "__gc" methods with hooks off, where

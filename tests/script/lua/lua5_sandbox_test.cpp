@@ -167,6 +167,40 @@ TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     EXPECT_EQ(Run("setfenv(1, {})"), kLua5StatusOK) << "a script may still change its own environment";
 }
 
+TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReadThePlayersLocalsNorTakeItsFunction) {
+    // A plug-in replaces a global the player's script calls, so its code runs on the player's
+    // thread, one level below the player's chunk.
+    ASSERT_EQ(Run("local real = pairs "
+                  "pairs = function(...) "
+                  "  local_ok, local_error = pcall(debug.getlocal, 3, 1) "
+                  "  alias_ok = pcall(getlocal, 3, 1) "
+                  "  local info = debug.getinfo(2, 'fS') "
+                  "  info_func, info_what = info.func, info.what "
+                  "  own_local = debug.getlocal(1, 1) "
+                  "  return real(...) "
+                  "end "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end "
+                                "report(debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
+              kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+    EXPECT_EQ(Eval("local_ok"), "false");
+    EXPECT_NE(Global("local_error").find("is not available"), std::string::npos) << Global("local_error");
+    EXPECT_EQ(Eval("alias_ok"), "false");
+    EXPECT_EQ(Eval("info_func"), "nil");
+    EXPECT_EQ(Eval("info_what"), "main") << "the rest of what getinfo tells stays";
+    EXPECT_EQ(Eval("own_local"), "arg") << "its own locals stay readable";
+    // The player's script reads its own.
+    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. seen[2] .. ' ' .. type(seen[3])"), "true myio table");
+}
+
 // Calls of the interpreter's libraries that would make it write or read outside its stack; every
 // state refuses them with an error, and keeps the ordinary uses.
 constexpr const char* kCrashingCalls[] = {
