@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/lua/kw_lua5.h"
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 
 namespace nsKWLua5CompatWithLua4 {
@@ -155,7 +156,7 @@ int CopyTagMethods(lua_State* L) {
 }
 
 int Globals(lua_State* L) {
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    KWLua5PushCallersGlobals(L);
     return 1;
 }
 

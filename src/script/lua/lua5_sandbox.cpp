@@ -557,6 +557,14 @@ void KWLua5InstallTextOnlyLoaders(lua_State* L) {
     SetGlobalFunction(L, "dofile", &TextOnlyDoFile);
 }
 
+void KWLua5PushCallersGlobals(lua_State* L) {
+    if (IsPlayerEnvironment(L, LUA_GLOBALSINDEX) && !CallerIsPlayer(L)) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SandboxGlobalsKey);
+        return;
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+}
+
 void KWLua5InstallSafeLibraryFunctions(lua_State* L) {
     SetGlobalFunction(L, "unpack", &SafeUnpack);
     lua_getglobal(L, "debug");

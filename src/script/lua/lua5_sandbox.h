@@ -48,6 +48,10 @@ void KWLua5InstallTextOnlyLoaders(lua_State* L);
 // Keeps the full libraries in the player's environment, then takes from the globals everything
 // that reaches outside the game. Runs inside a protected call.
 void KWLua5ApplySandbox(lua_State* L);
+// Pushes the globals of the thread that calls the native function running now, except that code
+// of a sandboxed script on a player's thread gets the sandboxed globals, not the player's
+// environment.
+void KWLua5PushCallersGlobals(lua_State* L);
 // Pushes the environment of the player's scripts; false, with nothing pushed, in a state that is
 // not sandboxed.
 bool KWLua5PushPlayerEnvironment(lua_State* L);

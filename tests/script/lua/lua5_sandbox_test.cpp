@@ -167,7 +167,7 @@ TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     EXPECT_EQ(Run("setfenv(1, {})"), kLua5StatusOK) << "a script may still change its own environment";
 }
 
-TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReadThePlayersLocalsNorTakeItsFunction) {
+TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment) {
     // A plug-in replaces a global the player's script calls, so its code runs on the player's
     // thread, one level below the player's chunk.
     ASSERT_EQ(Run("local real = pairs "
@@ -177,12 +177,13 @@ TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReadThePlayersLocalsNorTak
                   "  local info = debug.getinfo(2, 'fS') "
                   "  info_func, info_what = info.func, info.what "
                   "  own_local = debug.getlocal(1, 1) "
+                  "  globals_shared = globals() == _G "
                   "  return real(...) "
                   "end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
     ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end "
-                                "report(debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
+                                "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
               kLua5StatusOK);
     cIKWLua5Thread* thread = nullptr;
     const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
@@ -197,8 +198,10 @@ TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReadThePlayersLocalsNorTak
     EXPECT_EQ(Eval("info_func"), "nil");
     EXPECT_EQ(Eval("info_what"), "main") << "the rest of what getinfo tells stays";
     EXPECT_EQ(Eval("own_local"), "arg") << "its own locals stay readable";
+    EXPECT_EQ(Eval("globals_shared"), "true") << "globals() is not the player's environment";
     // The player's script reads its own.
-    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. seen[2] .. ' ' .. type(seen[3])"), "true myio table");
+    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2]) .. ' ' .. seen[3] .. ' ' .. type(seen[4])"),
+              "true true myio table");
 }
 
 // Calls of the interpreter's libraries that would make it write or read outside its stack; every
