@@ -308,6 +308,10 @@ bool OpenLib(cIKWLua5* state) {
     main->SetTop(top);
     if (status != kLua5StatusOK)
         return false;
+    lua_State* L = main->GetContext();
+    lua_pushliteral(L, "getn");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kGetnKey);
     main->Register(&Tag, "tag");
     main->Register(&SetTag, "settag");
     main->Register(&SetTagMethod, "settagmethod");
