@@ -164,11 +164,12 @@ int Globals(lua_State* L) {
 // functions that reach outside it (files, the process, the debug hooks), which a sandboxed state
 // keeps only in the environment of the player's own scripts (RunOutsideFunctions).
 constexpr const char kCompatScript[] = R"lua(
-local rawget, type, tgetn = rawget, type, table.getn
--- Lua 5.0 counted a table by its "n" field when it had one.
+local rawget, type, tgetn, getn_floor = rawget, type, table.getn, math.floor
+-- Lua 5.0 counted a table by its "n" field when it had one. The game counts its own tables with
+-- this function, so it reads no global when it runs.
 function getn(t)
   local n = rawget(t, "n")
-  if type(n) == "number" and n >= 0 then return math.floor(n) end
+  if type(n) == "number" and n >= 0 then return getn_floor(n) end
   return tgetn(t)
 end
 table.getn = getn
