@@ -104,6 +104,33 @@ TEST_F(ScriptLimitsTest, AScriptsOwnAlertHandlerIsHeldToTheLimits) {
     }
 }
 
+TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
+    // A plug-in's code runs on the player's thread through a global it replaced, and makes a
+    // thread there; the player's script makes one of its own.
+    ASSERT_EQ(Run("local real = pairs "
+                  "pairs = function(...) spawned = coroutine.create(function() while true do end end) "
+                  "  return real(...) end "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("for k in pairs({}) do end "
+                                "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
+                                "report(coroutine.resume(own))"),
+              kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2])"), "true done") << "the player's runs free";
+    Reports().clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("local ok, message = coroutine.resume(spawned) error(message)"), kLua5StatusRunTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
+}
+
 TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     const char* searches[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
