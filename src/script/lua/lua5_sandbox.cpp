@@ -391,6 +391,12 @@ int GuardedSettagmethod(lua_State* L) {
     return CallOriginal(L);
 }
 
+// Nor is a finaliser handed out: called on a live object of the game, it would free it while the
+// object is still in use, and again when the object is collected.
+int GuardedGettagmethod(lua_State* L) {
+    return GuardedSettagmethod(L);
+}
+
 // Pushes the "__gc" method of tag `tag`'s metatable; nil when it has none.
 void PushTagFinaliser(lua_State* L, int32 tag) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, nsKWLua5CompatWithLua4::kTagMapKey);
@@ -684,6 +690,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "getmetatable", &GuardedGetmetatable);
     WrapGlobal(L, "settag", &GuardedSettag);
     WrapGlobal(L, "settagmethod", &GuardedSettagmethod);
+    WrapGlobal(L, "gettagmethod", &GuardedGettagmethod);
     WrapGlobal(L, "copytagmethods", &GuardedCopytagmethods);
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
     WrapGlobal(L, "xpcall", &GuardedXpcall);

@@ -19,7 +19,8 @@
 //   tag method, the metatables of userdata and of tags through getmetatable, and copytagmethods,
 //   which copies every method but "gc"): the interpreter runs "__gc" methods with hooks off, where
 //   no budget could stop them, and a game object handed another kind's finaliser would be freed as
-//   that kind;
+//   that kind; nor does gettagmethod give out a "gc" method, which called on a live object would
+//   free it;
 // - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
 //   collector for every script of the state;
 // - getfenv and setfenv of the player's environment (below);

@@ -49,6 +49,7 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         {"collectgarbage('stop')", "collectgarbage(\"stop\") is not available"},
         {"settagmethod(newtag(), 'gc', print)", "the \"gc\" tag method is not available"},
         {"settag(game_object, newtag())", "settag of a userdata is not available"},
+        {"gettagmethod(tag(game_object), 'gc')(game_object)", "the \"gc\" tag method is not available"},
     };
     static int object = 0;
     main->PushUserTag(&object, main->NewTag());
