@@ -155,6 +155,13 @@ int CopyTagMethods(lua_State* L) {
     return 1;
 }
 
+int KeepGetn(lua_State* L) {
+    lua_pushliteral(L, "getn");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kGetnKey);
+    return 0;
+}
+
 int Globals(lua_State* L) {
     KWLua5PushCallersGlobals(L);
     return 1;
@@ -309,10 +316,11 @@ bool OpenLib(cIKWLua5* state) {
     main->SetTop(top);
     if (status != kLua5StatusOK)
         return false;
+    // Kept where the game's counts find it; the registry's new slot may not be had, and then the
+    // counts use the global.
     lua_State* L = main->GetContext();
-    lua_pushliteral(L, "getn");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    lua_rawseti(L, LUA_REGISTRYINDEX, kGetnKey);
+    if (lua_cpcall(L, &KeepGetn, nullptr) != 0)
+        lua_pop(L, 1);
     main->Register(&Tag, "tag");
     main->Register(&SetTag, "settag");
     main->Register(&SetTagMethod, "settagmethod");
