@@ -478,6 +478,19 @@ int ChargedShift(lua_State* L) {
     return CallOriginal(L);
 }
 
+// table.sort compares about n log n times; with no comparator of its own, or a native one, no
+// instruction runs for a comparison.
+int ChargedSort(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && (lua_isnoneornil(L, 2) || lua_iscfunction(L, 2))) {
+        const uint64 n = lua_objlen(L, 1);
+        uint64 depth = 1;
+        while ((uint64(1) << depth) <= n && depth < 63)
+            ++depth;
+        cKWLua5Guard::Charge(L, n * depth);
+    }
+    return CallOriginal(L);
+}
+
 // Replaces field `name` of the table at `table` with `wrapper` over its present value (upvalue
 // 1), and every global that held the same function (the Lua-4 aliases) with the same closure.
 void Wrap(lua_State* L, int table, const char* name, lua_CFunction wrapper,
@@ -711,6 +724,8 @@ void KWLua5ApplySandbox(lua_State* L) {
         static constexpr const char* kRemove[] = {"tremove", nullptr};
         Wrap(L, table, "insert", &ChargedShift, kInsert);
         Wrap(L, table, "remove", &ChargedShift, kRemove);
+        static constexpr const char* kSort[] = {"sort", nullptr};
+        Wrap(L, table, "sort", &ChargedSort, kSort);
     }
     lua_pop(L, 1);
 }

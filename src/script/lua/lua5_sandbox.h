@@ -28,7 +28,8 @@
 //   an error raised by a hook with every hook off).
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
 // functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
-// table.remove charge the elements they are about to move (lua5_limits.h).
+// table.remove charge the elements they are about to move, and table.sort without a comparator
+// of a script's own the comparisons it is about to make (lua5_limits.h).
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and
