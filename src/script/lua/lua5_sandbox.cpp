@@ -130,8 +130,8 @@ int TextOnlyLoad(lua_State* L) {
 int SafeUnpack(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     const int64 first = lua_isnoneornil(L, 2) ? 1 : KWLua5ToSint32(luaL_checknumber(L, 2));
-    const int64 last = lua_isnoneornil(L, 3) ? static_cast<int64>(lua_objlen(L, 1))
-                                             : KWLua5ToSint32(luaL_checknumber(L, 3));
+    const int64 last =
+        lua_isnoneornil(L, 3) ? static_cast<int64>(lua_objlen(L, 1)) : KWLua5ToSint32(luaL_checknumber(L, 3));
     if (first > last)
         return 0;
     const int64 count = last - first + 1;
@@ -314,7 +314,8 @@ bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
 // True when the function running at `level` of `thread` is one of a command-line script's.
 bool FrameIsPlayers(lua_State* thread, int level) {
     lua_Debug ar;
-    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) || !lua_getinfo(thread, "f", &ar))
+    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) ||
+        !lua_getinfo(thread, "f", &ar))
         return false;
     bool player = false;
     if (!lua_iscfunction(thread, -1)) {

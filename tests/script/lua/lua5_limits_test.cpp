@@ -112,10 +112,11 @@ TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
                   "  return real(...) end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
-    ASSERT_EQ(main->LoadStringA("for k in pairs({}) do end "
-                                "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
-                                "report(coroutine.resume(own))"),
-              kLua5StatusOK);
+    ASSERT_EQ(
+        main->LoadStringA("for k in pairs({}) do end "
+                          "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
+                          "report(coroutine.resume(own))"),
+        kLua5StatusOK);
     cIKWLua5Thread* thread = nullptr;
     const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
     ASSERT_GT(id, 0);
@@ -135,13 +136,16 @@ TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
     // Without a comparator of the script's own no instruction runs for a comparison.
     ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
     for (int call = 0; call < 3; ++call)
-        ASSERT_EQ(Run("local n = #big for i = 1, 20000 do big[n + i] = (n + i) * 7919 % 1000003 end"), kLua5StatusOK);
+        ASSERT_EQ(Run("local n = #big for i = 1, 20000 do big[n + i] = (n + i) * 7919 % 1000003 end"),
+                  kLua5StatusOK);
     for (const char* sort : {"table.sort(big)", "sort(big)", "table.sort(big, rawequal)"}) {
         Reports().clear();
         EXPECT_EQ(Run(sort), kLua5StatusRunTime) << sort;
-        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << sort << ": " << LastReport();
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
+            << sort << ": " << LastReport();
     }
-    EXPECT_EQ(Eval("(function() local t = {3, 1, 2} table.sort(t) return t[1] .. t[2] .. t[3] end)()"), "123");
+    EXPECT_EQ(Eval("(function() local t = {3, 1, 2} table.sort(t) return t[1] .. t[2] .. t[3] end)()"),
+              "123");
     EXPECT_EQ(Eval("(function() local t = {} for i = 1, 1000 do t[i] = -i end "
                    "table.sort(t, function(a, b) return a < b end) return t[1] end)()"),
               "-1000");

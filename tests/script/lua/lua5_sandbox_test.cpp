@@ -183,9 +183,11 @@ TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment
                   "end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
-    ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end "
-                                "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
-              kLua5StatusOK);
+    ASSERT_EQ(
+        main->LoadStringA(
+            "local myio = io for k in pairs({}) do end "
+            "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
+        kLua5StatusOK);
     cIKWLua5Thread* thread = nullptr;
     const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
     ASSERT_GT(id, 0);

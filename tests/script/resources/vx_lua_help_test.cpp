@@ -106,9 +106,10 @@ TEST_F(TableReaderTest, Ranges) {
 }
 
 TEST_F(TableReaderTest, AScriptsOwnGetnDoesNotChangeWhatTheGameCounts) {
-    for (const char* replacement : {"getn = function() return 1000000 end", "getn = function() return 0 end",
-                                    "getn = function() error('no') end", "getn = nil",
-                                    "math.floor = function() return 1000000 end", "setfenv(table.getn, {})"}) {
+    for (const char* replacement :
+         {"getn = function() return 1000000 end", "getn = function() return 0 end",
+          "getn = function() error('no') end", "getn = nil", "math.floor = function() return 1000000 end",
+          "setfenv(table.getn, {})"}) {
         ASSERT_EQ(lua->DoString(replacement), kLua5StatusOK) << replacement;
         std::vector<cJNString> words;
         Push("words");
