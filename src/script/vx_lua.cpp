@@ -3,6 +3,7 @@
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/kw_framework.h"
 #include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
@@ -436,8 +437,13 @@ int32 cVXLua::GetN(int32 index) {
         return 0;
     const int top = lua_gettop(L);
     const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
-    lua_pushstring(L, "getn");
-    lua_rawget(L, LUA_GLOBALSINDEX);
+    // The compatibility library's own getn; the global only in a state opened without it.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nsKWLua5CompatWithLua4::kGetnKey);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "getn");
+        lua_rawget(L, LUA_GLOBALSINDEX);
+    }
     if (!lua_isfunction(L, -1)) {
         lua_settop(L, top);
         return 0;

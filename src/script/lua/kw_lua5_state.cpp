@@ -109,6 +109,7 @@ bool cKWLua5::Open(uint32 libraries) {
         }
         if (o->libraries & kLua5LibTable)
             OpenLibrary(S, luaopen_table, LUA_TABLIBNAME);
+        KWLua5InstallSafeLibraryFunctions(S);
         KWLua5InstallTextOnlyLoaders(S);
         return 0;
     };

@@ -387,7 +387,14 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
             const bool savedAlerting = mAlertingFailure;
             mAlertStatus = status;
             mAlertingFailure = true;
-            if (lua_pcall(mpLua, 1, 0, 0) != 0)
+            // A script may have set "_ALERT" to a function of its own: it runs under the same
+            // budget and memory cap as the chunk did.
+            int alerted;
+            {
+                cKWLua5Guard::cCall call(mpGuard, mpLua);
+                alerted = lua_pcall(mpLua, 1, 0, 0);
+            }
+            if (alerted != 0)
                 lua_pop(mpLua, 1);
             mAlertStatus = saved;
             mAlertingFailure = savedAlerting;

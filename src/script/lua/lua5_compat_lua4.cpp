@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/lua/kw_lua5.h"
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 
 namespace nsKWLua5CompatWithLua4 {
@@ -154,8 +155,15 @@ int CopyTagMethods(lua_State* L) {
     return 1;
 }
 
+int KeepGetn(lua_State* L) {
+    lua_pushliteral(L, "getn");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kGetnKey);
+    return 0;
+}
+
 int Globals(lua_State* L) {
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    KWLua5PushCallersGlobals(L);
     return 1;
 }
 
@@ -163,11 +171,12 @@ int Globals(lua_State* L) {
 // functions that reach outside it (files, the process, the debug hooks), which a sandboxed state
 // keeps only in the environment of the player's own scripts (RunOutsideFunctions).
 constexpr const char kCompatScript[] = R"lua(
-local rawget, type, tgetn = rawget, type, table.getn
--- Lua 5.0 counted a table by its "n" field when it had one.
+local rawget, type, tgetn, getn_floor = rawget, type, table.getn, math.floor
+-- Lua 5.0 counted a table by its "n" field when it had one. The game counts its own tables with
+-- this function, so it reads no global when it runs.
 function getn(t)
   local n = rawget(t, "n")
-  if type(n) == "number" and n >= 0 then return math.floor(n) end
+  if type(n) == "number" and n >= 0 then return getn_floor(n) end
   return tgetn(t)
 end
 table.getn = getn
@@ -307,6 +316,11 @@ bool OpenLib(cIKWLua5* state) {
     main->SetTop(top);
     if (status != kLua5StatusOK)
         return false;
+    // Kept where the game's counts find it; the registry's new slot may not be had, and then the
+    // counts use the global.
+    lua_State* L = main->GetContext();
+    if (lua_cpcall(L, &KeepGetn, nullptr) != 0)
+        lua_pop(L, 1);
     main->Register(&Tag, "tag");
     main->Register(&SetTag, "settag");
     main->Register(&SetTagMethod, "settagmethod");

@@ -17,6 +17,9 @@ namespace nsKWLua5CompatWithLua4 {
 // Registry key of the map from tag number to metatable, and the metatable key of its tag number.
 inline constexpr int32 kTagMapKey = 1262289877;
 inline constexpr int32 kTagNumberKey = 187693250;
+// Registry key of the script's own getn, which the game's table counts call: a script may replace
+// the global.
+inline constexpr int32 kGetnKey = 1262289882;
 
 // Runs the compatibility script on the state's main thread; only when it runs without error are
 // "tag", "settag", "settagmethod", "gettagmethod", "newtag", "copytagmethods" and "globals"

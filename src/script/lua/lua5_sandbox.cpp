@@ -1,5 +1,6 @@
 #include "script/lua/lua5_sandbox.h"
 
+#include <climits>
 #include <cstring>
 
 #include "script/lua/lua5_compat_lua4.h"
@@ -121,6 +122,41 @@ int TextOnlyLoad(lua_State* L) {
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
+}
+
+// unpack(t [, i [, j]]) that counts the elements without overflowing: the interpreter's own
+// takes j - i + 1 in an int, so the widest range passes its stack check and it writes past the
+// stack.
+int SafeUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int64 first = lua_isnoneornil(L, 2) ? 1 : KWLua5ToSint32(luaL_checknumber(L, 2));
+    const int64 last =
+        lua_isnoneornil(L, 3) ? static_cast<int64>(lua_objlen(L, 1)) : KWLua5ToSint32(luaL_checknumber(L, 3));
+    if (first > last)
+        return 0;
+    const int64 count = last - first + 1;
+    if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count)))
+        return luaL_error(L, "too many results to unpack");
+    for (int64 i = first; i <= last; ++i)
+        lua_rawgeti(L, 1, static_cast<int>(i));
+    return static_cast<int>(count);
+}
+
+// debug.getinfo that refuses the option ">": the interpreter would take whatever lies on top of the
+// stack for the function to describe. Levels count from the caller, as the original's do.
+int SafeGetinfo(lua_State* L) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    if (lua_type(L, arg + 2) == LUA_TSTRING && lua_tostring(L, arg + 2)[0] == '>')
+        return luaL_argerror(L, arg + 2, "invalid option");
+    if (arg == 0 && lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
+        lua_replace(L, 1);
+    }
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // A file read for a load: its path and text, or why it could not be read.
@@ -258,6 +294,74 @@ int GuardedSetfenv(lua_State* L) {
     return CallOriginal(L);
 }
 
+// debug.getinfo and debug.getlocal take an optional thread, then a level that, without a thread,
+// counts from the function calling them; called from here, the original counts this function too.
+// The thread the level is in, and that level as counted from here; false when the argument is
+// not a level.
+bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
+    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
+    thread = arg ? lua_tothread(L, 1) : L;
+    if (lua_type(L, arg + 1) != LUA_TNUMBER)
+        return false;
+    level = static_cast<int>(KWLua5ToSint32(lua_tonumber(L, arg + 1)));
+    if (arg == 0 && level >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
+        lua_replace(L, 1);
+    }
+    return true;
+}
+
+// True when the function running at `level` of `thread` is one of a command-line script's.
+bool FrameIsPlayers(lua_State* thread, int level) {
+    lua_Debug ar;
+    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) ||
+        !lua_getinfo(thread, "f", &ar))
+        return false;
+    bool player = false;
+    if (!lua_iscfunction(thread, -1)) {
+        lua_getfenv(thread, -1);
+        player = IsPlayerEnvironment(thread, -1);
+        lua_pop(thread, 1);
+    }
+    lua_pop(thread, 1);
+    return player;
+}
+
+// The locals of a command-line script's function hold what its environment gave it (io, a file
+// it opened): code of a sandboxed script that runs on a player's thread (a callback, a global it
+// replaced) may not read them.
+int GuardedGetlocal(lua_State* L) {
+    lua_State* thread = nullptr;
+    int level = 0;
+    if (FrameArgument(L, thread, level) && FrameIsPlayers(thread, level) && !CallerIsPlayer(L))
+        return luaL_error(L, "debug.getlocal of a command-line script's function %s", kNotAvailable);
+    return CallOriginal(L);
+}
+
+// debug.getinfo leaves out the function itself when it is a command-line script's, for the same
+// reason: called, it would do what that script may do.
+int GuardedGetinfo(lua_State* L) {
+    lua_State* thread = nullptr;
+    int level = 0;
+    FrameArgument(L, thread, level);
+    const int results = CallOriginal(L);
+    if (results == 1 && lua_istable(L, -1) && !CallerIsPlayer(L)) {
+        lua_getfield(L, -1, "func");
+        bool players = false;
+        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
+            lua_getfenv(L, -1);
+            players = IsPlayerEnvironment(L, -1);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (players) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, "func");
+        }
+    }
+    return results;
+}
+
 // Only a script's own tables show their metatables: those of userdata and of tags are the game's.
 int GuardedGetmetatable(lua_State* L) {
     luaL_checkany(L, 1);
@@ -286,6 +390,12 @@ int GuardedSettagmethod(lua_State* L) {
     if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "gc") == 0)
         return luaL_error(L, "the \"gc\" tag method %s", kNotAvailable);
     return CallOriginal(L);
+}
+
+// Nor is a finaliser handed out: called on a live object of the game, it would free it while the
+// object is still in use, and again when the object is collected.
+int GuardedGettagmethod(lua_State* L) {
+    return GuardedSettagmethod(L);
 }
 
 // Pushes the "__gc" method of tag `tag`'s metatable; nil when it has none.
@@ -366,6 +476,19 @@ int SafeRep(lua_State* L) {
 int ChargedShift(lua_State* L) {
     if (lua_type(L, 1) == LUA_TTABLE)
         cKWLua5Guard::Charge(L, lua_objlen(L, 1));
+    return CallOriginal(L);
+}
+
+// table.sort compares about n log n times; with no comparator of its own, or a native one, no
+// instruction runs for a comparison.
+int ChargedSort(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && (lua_isnoneornil(L, 2) || lua_iscfunction(L, 2))) {
+        const uint64 n = lua_objlen(L, 1);
+        uint64 depth = 1;
+        while ((uint64(1) << depth) <= n && depth < 63)
+            ++depth;
+        cKWLua5Guard::Charge(L, n * depth);
+    }
     return CallOriginal(L);
 }
 
@@ -454,6 +577,29 @@ void KWLua5InstallTextOnlyLoaders(lua_State* L) {
     SetGlobalFunction(L, "dofile", &TextOnlyDoFile);
 }
 
+void KWLua5PushCallersGlobals(lua_State* L) {
+    if (IsPlayerEnvironment(L, LUA_GLOBALSINDEX) && !CallerIsPlayer(L)) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SandboxGlobalsKey);
+        return;
+    }
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+}
+
+void KWLua5InstallSafeLibraryFunctions(lua_State* L) {
+    SetGlobalFunction(L, "unpack", &SafeUnpack);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "getinfo");
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, &SafeGetinfo, 1);
+            lua_setfield(L, -2, "getinfo");
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 bool KWLua5PushPlayerEnvironment(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5PlayerEnvironmentKey);
     if (lua_istable(L, -1))
@@ -525,6 +671,10 @@ void KWLua5ApplySandbox(lua_State* L) {
             lua_getfield(L, debug, name);
             lua_setfield(L, reduced, name);
         }
+        static constexpr const char* kGetinfo[] = {"getinfo", nullptr};
+        static constexpr const char* kGetlocal[] = {"getlocal", nullptr};
+        Wrap(L, reduced, "getinfo", &GuardedGetinfo, kGetinfo);
+        Wrap(L, reduced, "getlocal", &GuardedGetlocal, kGetlocal);
         for (const char* name : {"sethook", "gethook", "setlocal", "setupvalue", "getupvalue", "setmetatable",
                                  "getmetatable", "getregistry", "setfenv", "getfenv", "debug"}) {
             cJNString shown;
@@ -554,6 +704,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "getmetatable", &GuardedGetmetatable);
     WrapGlobal(L, "settag", &GuardedSettag);
     WrapGlobal(L, "settagmethod", &GuardedSettagmethod);
+    WrapGlobal(L, "gettagmethod", &GuardedGettagmethod);
     WrapGlobal(L, "copytagmethods", &GuardedCopytagmethods);
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
@@ -574,6 +725,8 @@ void KWLua5ApplySandbox(lua_State* L) {
         static constexpr const char* kRemove[] = {"tremove", nullptr};
         Wrap(L, table, "insert", &ChargedShift, kInsert);
         Wrap(L, table, "remove", &ChargedShift, kRemove);
+        static constexpr const char* kSort[] = {"sort", nullptr};
+        Wrap(L, table, "sort", &ChargedSort, kSort);
     }
     lua_pop(L, 1);
 }

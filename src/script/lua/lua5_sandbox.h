@@ -13,11 +13,14 @@
 // - dofile and loadfile (files anywhere), loadlib, package and require (native code);
 // - of debug everything but traceback, getinfo and getlocal (sethook, setupvalue, getregistry,
 //   setmetatable … reach the game's native closures and private tables), and the Lua-4 setlocal;
+//   of those three, the locals of a player's function and the function itself (what getinfo
+//   gives as "func"), which would hand on what the player's environment holds;
 // - newproxy, and every way to give a userdata a "__gc" method (settag of a userdata, the "gc"
 //   tag method, the metatables of userdata and of tags through getmetatable, and copytagmethods,
 //   which copies every method but "gc"): the interpreter runs "__gc" methods with hooks off, where
 //   no budget could stop them, and a game object handed another kind's finaliser would be freed as
-//   that kind;
+//   that kind; nor does gettagmethod give out a "gc" method, which called on a live object would
+//   free it;
 // - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
 //   collector for every script of the state;
 // - getfenv and setfenv of the player's environment (below);
@@ -25,7 +28,8 @@
 //   an error raised by a hook with every hook off).
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
 // functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
-// table.remove charge the elements they are about to move (lua5_limits.h).
+// table.remove charge the elements they are about to move, and table.sort without a comparator
+// of a script's own the comparisons it is about to make (lua5_limits.h).
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and
@@ -37,11 +41,19 @@
 
 struct lua_State;
 
+// Replaces the library functions through which a script could make the interpreter write or read
+// outside its stack (unpack of the widest range, debug.getinfo with the option ">"), in every
+// state. Runs after the libraries are opened and before anything copies them.
+void KWLua5InstallSafeLibraryFunctions(lua_State* L);
 // Replaces the loaders of the base library with text-only ones.
 void KWLua5InstallTextOnlyLoaders(lua_State* L);
 // Keeps the full libraries in the player's environment, then takes from the globals everything
 // that reaches outside the game. Runs inside a protected call.
 void KWLua5ApplySandbox(lua_State* L);
+// Pushes the globals of the thread that calls the native function running now, except that code
+// of a sandboxed script on a player's thread gets the sandboxed globals, not the player's
+// environment.
+void KWLua5PushCallersGlobals(lua_State* L);
 // Pushes the environment of the player's scripts; false, with nothing pushed, in a state that is
 // not sandboxed.
 bool KWLua5PushPlayerEnvironment(lua_State* L);

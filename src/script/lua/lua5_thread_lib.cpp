@@ -11,6 +11,7 @@
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_limits.h"
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 
 namespace nsKWLua5ThreadLib {
@@ -321,6 +322,19 @@ int32 cThreadRegistry::CreateThread(lua_State* creator, uint32 flags, uint32 cls
     lua_State* co = lua_newthread(creator);
     lua_insert(creator, -2);
     lua_xmove(creator, co, 1); // the function moves over
+    // In a sandboxed state a new thread takes over its creator's budget, or its freedom from one,
+    // only as far as its function goes: one that a sandboxed script's code makes on a player's
+    // thread runs under the budget, and a player's function runs free of it wherever it was made.
+    if (KWLua5PushPlayerEnvironment(co)) {
+        bool players = false;
+        if (!lua_iscfunction(co, -2)) {
+            lua_getfenv(co, -2);
+            players = lua_rawequal(co, -1, -2) != 0;
+            lua_pop(co, 1);
+        }
+        lua_pop(co, 1);
+        cKWLua5Guard::SetBudgeted(co, !players);
+    }
     // The thread is anchored in the Lua registry before anything names it: the anchor's
     // allocation can fail and leave through the interpreter's error, and a record made before
     // would name a thread the collector then frees.

@@ -82,6 +82,75 @@ TEST_F(ScriptLimitsTest, AGameCallWhoseErrorHandlerNeverEndsStopsAtTheBudget) {
     main->SetTop(0);
 }
 
+TEST_F(ScriptLimitsTest, AScriptsOwnAlertHandlerIsHeldToTheLimits) {
+    // A failed chunk hands its message to the global "_ALERT", which a script may have replaced.
+    const struct {
+        const char* handler;
+        const char* expected;
+    } cases[] = {
+        {"function(m) while true do end end", "budget of 200000 instructions"},
+        {"function(m) local t = {} for i = 1, 4e6 do t[i] = i end kept = t end", "memory cap"},
+    };
+    for (const auto& c : cases) {
+        std::string script = std::string("kept = nil _ALERT = ") + c.handler;
+        ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << c.handler;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.handler;
+        EXPECT_EQ(Eval("kept == nil"), "true") << c.handler;
+        Run("collectgarbage()");
+        EXPECT_LE(state->GetMemoryInUse(), kCap) << c.handler;
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.handler << ": the state still runs";
+    }
+}
+
+TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
+    // A plug-in's code runs on the player's thread through a global it replaced, and makes a
+    // thread there; the player's script makes one of its own.
+    ASSERT_EQ(Run("local real = pairs "
+                  "pairs = function(...) spawned = coroutine.create(function() while true do end end) "
+                  "  return real(...) end "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(
+        main->LoadStringA("for k in pairs({}) do end "
+                          "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
+                          "report(coroutine.resume(own))"),
+        kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2])"), "true done") << "the player's runs free";
+    Reports().clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("local ok, message = coroutine.resume(spawned) error(message)"), kLua5StatusRunTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
+}
+
+TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
+    // Without a comparator of the script's own no instruction runs for a comparison.
+    ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
+    for (int call = 0; call < 3; ++call)
+        ASSERT_EQ(Run("local n = #big for i = 1, 20000 do big[n + i] = (n + i) * 7919 % 1000003 end"),
+                  kLua5StatusOK);
+    for (const char* sort : {"table.sort(big)", "sort(big)", "table.sort(big, rawequal)"}) {
+        Reports().clear();
+        EXPECT_EQ(Run(sort), kLua5StatusRunTime) << sort;
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
+            << sort << ": " << LastReport();
+    }
+    EXPECT_EQ(Eval("(function() local t = {3, 1, 2} table.sort(t) return t[1] .. t[2] .. t[3] end)()"),
+              "123");
+    EXPECT_EQ(Eval("(function() local t = {} for i = 1, 1000 do t[i] = -i end "
+                   "table.sort(t, function(a, b) return a < b end) return t[1] end)()"),
+              "-1000");
+}
+
 TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     const char* searches[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",

@@ -49,6 +49,7 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         {"collectgarbage('stop')", "collectgarbage(\"stop\") is not available"},
         {"settagmethod(newtag(), 'gc', print)", "the \"gc\" tag method is not available"},
         {"settag(game_object, newtag())", "settag of a userdata is not available"},
+        {"gettagmethod(tag(game_object), 'gc')(game_object)", "the \"gc\" tag method is not available"},
     };
     static int object = 0;
     main->PushUserTag(&object, main->NewTag());
@@ -167,6 +168,73 @@ TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
     EXPECT_EQ(Run("setfenv(1, {})"), kLua5StatusOK) << "a script may still change its own environment";
 }
 
+TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment) {
+    // A plug-in replaces a global the player's script calls, so its code runs on the player's
+    // thread, one level below the player's chunk.
+    ASSERT_EQ(Run("local real = pairs "
+                  "pairs = function(...) "
+                  "  local_ok, local_error = pcall(debug.getlocal, 3, 1) "
+                  "  alias_ok = pcall(getlocal, 3, 1) "
+                  "  local info = debug.getinfo(2, 'fS') "
+                  "  info_func, info_what = info.func, info.what "
+                  "  own_local = debug.getlocal(1, 1) "
+                  "  globals_shared = globals() == _G "
+                  "  return real(...) "
+                  "end "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(
+        main->LoadStringA(
+            "local myio = io for k in pairs({}) do end "
+            "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
+        kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+    EXPECT_EQ(Eval("local_ok"), "false");
+    EXPECT_NE(Global("local_error").find("is not available"), std::string::npos) << Global("local_error");
+    EXPECT_EQ(Eval("alias_ok"), "false");
+    EXPECT_EQ(Eval("info_func"), "nil");
+    EXPECT_EQ(Eval("info_what"), "main") << "the rest of what getinfo tells stays";
+    EXPECT_EQ(Eval("own_local"), "arg") << "its own locals stay readable";
+    EXPECT_EQ(Eval("globals_shared"), "true") << "globals() is not the player's environment";
+    // The player's script reads its own.
+    EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2]) .. ' ' .. seen[3] .. ' ' .. type(seen[4])"),
+              "true true myio table");
+}
+
+// Calls of the interpreter's libraries that would make it write or read outside its stack; every
+// state refuses them with an error, and keeps the ordinary uses.
+constexpr const char* kCrashingCalls[] = {
+    "unpack({}, -2147483648, 2147483647)",
+    "unpack({}, 1, 2^31)",
+    "debug.getinfo(1, '>S')",
+    "debug.getinfo(print, '>')",
+    "debug.getinfo(coroutine.running() or 0, '>')",
+    "getinfo(1, '>u')",
+};
+constexpr const char* kOrdinaryCalls[][2] = {
+    {"select('#', unpack({1, 2, 3}, 2)) .. select(2, unpack({1, 2, 3}, 2))", "23"},
+    {"select('#', unpack({}, 2147483646, 2147483647))", "2"},
+    {"select('#', unpack({1}, 3, 2))", "0"},
+    // Levels still count from the caller.
+    {"debug.getinfo(1, 'l').currentline", "1"},
+    {"(function() return debug.getinfo(2, 'S').what end)()", "main"},
+    {"debug.getinfo(print).what", "C"},
+    {"debug.getinfo(99)", "nil"},
+};
+
+TEST_F(PluginScriptTest, LibraryCallsThatWouldCrashTheGameFail) {
+    for (const char* call : kCrashingCalls)
+        EXPECT_EQ(Run(call), kLua5StatusRunTime) << call;
+    for (const auto& call : kOrdinaryCalls)
+        EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
+}
+
 class PlayerScriptTest : public luatest::LuaStateTest {};
 
 TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
@@ -175,6 +243,13 @@ TEST_F(PlayerScriptTest, KeepsTheLibrariesThatReachOutside) {
     EXPECT_EQ(Eval("type(openfile)"), "function");
     EXPECT_EQ(Eval("type(dofile)"), "function");
     EXPECT_EQ(Eval("io.open('/nonexistent/veldrane') == nil"), "true");
+}
+
+TEST_F(PlayerScriptTest, LibraryCallsThatWouldCrashTheGameFail) {
+    for (const char* call : kCrashingCalls)
+        EXPECT_EQ(Run(call), kLua5StatusRunTime) << call;
+    for (const auto& call : kOrdinaryCalls)
+        EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
 }
 
 } // namespace

@@ -105,6 +105,25 @@ TEST_F(TableReaderTest, Ranges) {
     EXPECT_EQ(lua->GetTop(), table);
 }
 
+TEST_F(TableReaderTest, AScriptsOwnGetnDoesNotChangeWhatTheGameCounts) {
+    for (const char* replacement :
+         {"getn = function() return 1000000 end", "getn = function() return 0 end",
+          "getn = function() error('no') end", "getn = nil", "math.floor = function() return 1000000 end",
+          "setfenv(table.getn, {})"}) {
+        ASSERT_EQ(lua->DoString(replacement), kLua5StatusOK) << replacement;
+        std::vector<cJNString> words;
+        Push("words");
+        EXPECT_EQ(lua->GetN(-1), 3) << replacement;
+        EXPECT_TRUE(ReadTableAsArray(lua, words, -1)) << replacement;
+        EXPECT_EQ(words.size(), 3u) << replacement;
+        lua->Pop(1);
+        Push("holes");
+        EXPECT_EQ(lua->GetN(-1), 3) << replacement << ": the field \"n\" still counts";
+        lua->Pop(1);
+    }
+    EXPECT_EQ(lua->GetTop(), table);
+}
+
 TEST_F(TableReaderTest, Arrays) {
     std::vector<int32> ints = {7, 8, 9, 10};
     Push("holes");
