@@ -44,7 +44,11 @@ public:
     void GetBounds(cY3DBoundingBox& box) const override { box = mLocalBounds; }
     void GetWorldBounds(cY3DBoundingBox& box) const override;
     void GetTransform(cY3DTransform& t) const override { t = mTransform; }
-    void SetTransform(const cY3DTransform& t) override { mTransform = t; }
+    // The rotation may turn the sprite to another heading: its sheet entry is looked up again.
+    void SetTransform(const cY3DTransform& t) override {
+        mTransform = t;
+        mFrameDirty = true;
+    }
     bool Pick(cVX9PickContext* context) override;
     bool Draw(VX9DrawContext* context, bool highlightPass) override;
     // The driver texture of the current sheet page, 0 without a binding.

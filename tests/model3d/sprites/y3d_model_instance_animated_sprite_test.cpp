@@ -292,6 +292,13 @@ TEST_F(SpriteTest, TurningTheSpritePicksAnotherHeading) {
     sprite->SetOrientation(cY3DVector3(1, 0, 0), cY3DVector3(0, 1, 0));
     sprite->Draw(nullptr, false);
     EXPECT_FLOAT_EQ(renderer.quad[0].u, 64 / 256.f);
+    // Turned back through the plain instance face, as the model maker turns a model with the view.
+    cY3DTransform t;
+    sprite->GetTransform(t);
+    t.SetOrientation(cY3DMatrix3(nY3D::kIdentity));
+    static_cast<cIY3DModelInstance*>(sprite.get())->SetTransform(t);
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[0].u, 32 / 256.f);
 }
 
 TEST_F(SpriteTest, PicksByTheQuadsTwoTriangles) {
