@@ -44,10 +44,11 @@ public:
     void GetBounds(cY3DBoundingBox& box) const override { box = mLocalBounds; }
     void GetWorldBounds(cY3DBoundingBox& box) const override;
     void GetTransform(cY3DTransform& t) const override { t = mTransform; }
-    // The rotation may turn the sprite to another heading: its sheet entry is looked up again.
+    // A new rotation may turn the sprite to another heading: its sheet entry is looked up again.
     void SetTransform(const cY3DTransform& t) override {
+        if (!(t.GetRotation() == mTransform.GetRotation()))
+            mFrameDirty = true;
         mTransform = t;
-        mFrameDirty = true;
     }
     bool Pick(cVX9PickContext* context) override;
     bool Draw(VX9DrawContext* context, bool highlightPass) override;
