@@ -44,7 +44,12 @@ public:
     void GetBounds(cY3DBoundingBox& box) const override { box = mLocalBounds; }
     void GetWorldBounds(cY3DBoundingBox& box) const override;
     void GetTransform(cY3DTransform& t) const override { t = mTransform; }
-    void SetTransform(const cY3DTransform& t) override { mTransform = t; }
+    // A new rotation may turn the sprite to another heading: its sheet entry is looked up again.
+    void SetTransform(const cY3DTransform& t) override {
+        if (!(t.GetRotation() == mTransform.GetRotation()))
+            mFrameDirty = true;
+        mTransform = t;
+    }
     bool Pick(cVX9PickContext* context) override;
     bool Draw(VX9DrawContext* context, bool highlightPass) override;
     // The driver texture of the current sheet page, 0 without a binding.

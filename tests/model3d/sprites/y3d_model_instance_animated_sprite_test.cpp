@@ -105,6 +105,8 @@ protected:
             std::vector<cY3DSpriteTableEntry> entries;
             for (uint8 h = 0; h < 4; ++h)
                 entries.push_back({0, 8, uint8(32 * h), 0, mirrored && h == 1 ? int8(-32) : int8(32), 32, 16, 30});
+            if (narrowHeading2)
+                entries[2] = {0, 8, 64, 0, 16, 48, 8, 40};
             auto table = ReadSprite<cY3DResSpriteAnimTable>(kY3DResSpriteAnimTableType,
                                                             SpriteTableRecord(4, entries), instance);
             ASSERT_TRUE(table);
@@ -129,6 +131,7 @@ protected:
     cJNAutoRefCount<cY3DResSpriteAnim> anim;
     std::vector<cJNAutoRefCount<cY3DResSpriteAnimTable>> tablesHeld;
     bool mirrored = false;
+    bool narrowHeading2 = false; // heading 2's frames 16 × 48 with the pivot at (8, 40)
 };
 
 TEST_F(SpriteTest, LoadsOnlyWithEveryTableAndTheSheet) {
@@ -292,6 +295,49 @@ TEST_F(SpriteTest, TurningTheSpritePicksAnotherHeading) {
     sprite->SetOrientation(cY3DVector3(1, 0, 0), cY3DVector3(0, 1, 0));
     sprite->Draw(nullptr, false);
     EXPECT_FLOAT_EQ(renderer.quad[0].u, 64 / 256.f);
+    // Turned back through the plain instance face, as the model maker turns a model with the view.
+    cY3DTransform t;
+    sprite->GetTransform(t);
+    t.SetOrientation(cY3DMatrix3(nY3D::kIdentity));
+    static_cast<cIY3DModelInstance*>(sprite.get())->SetTransform(t);
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[0].u, 32 / 256.f);
+}
+
+// Headings drawn at other sizes: turning to one rebuilds the quad and the bounds around its frame,
+// with no change of frame or view to prompt it.
+TEST_F(SpriteTest, AHeadingOfAnotherFrameSizeGetsAQuadOfItsSize) {
+    narrowHeading2 = true;
+    Register();
+    auto sprite = Make();
+    ASSERT_TRUE(sprite);
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[3].x - renderer.quad[0].x, 32);
+    sprite->SetOrientation(cY3DVector3(1, 0, 0), cY3DVector3(0, 1, 0));
+    sprite->Draw(nullptr, false);
+    const float corners[4][2] = {{-8, 40}, {-8, -8}, {8, -8}, {8, 40}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(renderer.quad[i].x, corners[i][0]) << i;
+        EXPECT_FLOAT_EQ(renderer.quad[i].y, corners[i][1]) << i;
+    }
+    EXPECT_FLOAT_EQ(renderer.quad[0].u, 64 / 256.f);
+    EXPECT_FLOAT_EQ(renderer.quad[2].u, 80 / 256.f);
+    EXPECT_FLOAT_EQ(renderer.quad[2].v, 48 / 256.f);
+    cY3DBoundingBox box;
+    sprite->GetWorldBounds(box);
+    EXPECT_FLOAT_EQ(box.max.y, 40);
+    EXPECT_FLOAT_EQ(box.min.x, -8);
+    // The next frame of that heading is one narrow frame along.
+    sprite->SetFrame(1);
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[0].u, 80 / 256.f);
+    EXPECT_FLOAT_EQ(renderer.quad[3].x - renderer.quad[0].x, 16);
+    // Back to a wide heading.
+    sprite->SetOrientation(cY3DVector3(0, 0, -1), cY3DVector3(0, 1, 0));
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[3].x - renderer.quad[0].x, 32);
+    sprite->GetWorldBounds(box);
+    EXPECT_FLOAT_EQ(box.max.y, 30);
 }
 
 TEST_F(SpriteTest, PicksByTheQuadsTwoTriangles) {
