@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "script/lua/kw_lua5.h"
 #include "script/lua/lua5_sandbox.h"
@@ -208,6 +209,9 @@ function setglobal(n, v) _G[n] = v end
 )lua";
 
 constexpr const char kOutsideScript[] = R"lua(
+-- The functions below hand on the player's file handles, arguments and chunks: they call the
+-- library's own functions, never the shared globals of the same names, which any script may replace.
+local type, unpack, select, pcall, print, loadstring = ...
 local function do_(f, err)
   if not f then print(err) return end
   local ok, result = pcall(f)
@@ -310,11 +314,10 @@ bool OpenLib(cIKWLua5* state) {
         return false;
     cIKWLua5Thread* main = state->AsIKWLua5Thread();
     const int32 top = main->GetTop();
-    int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
-    if (status == kLua5StatusOK)
-        status = main->DoBuffer(kOutsideScript, sizeof kOutsideScript - 1, "=lua4 compatibility");
+    const int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
+    const bool opened = status == kLua5StatusOK && RunOutsideFunctions(main->GetContext(), LUA_GLOBALSINDEX);
     main->SetTop(top);
-    if (status != kLua5StatusOK)
+    if (!opened)
         return false;
     // Kept where the game's counts find it; the registry's new slot may not be had, and then the
     // counts use the global.
@@ -339,7 +342,12 @@ bool RunOutsideFunctions(lua_State* L, int environment) {
     }
     lua_pushvalue(L, table);
     lua_setfenv(L, -2);
-    if (lua_pcall(L, 0, 0, 0) != 0) {
+    static constexpr const char* kLibraryFunctions[] = {"type", "unpack", "select", "pcall", "print", "loadstring"};
+    for (const char* name : kLibraryFunctions) {
+        lua_pushstring(L, name);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+    }
+    if (lua_pcall(L, int(std::size(kLibraryFunctions)), 0, 0) != 0) {
         lua_pop(L, 1);
         return false;
     }

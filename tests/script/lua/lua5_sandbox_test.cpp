@@ -207,6 +207,41 @@ TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment
               "true true myio table");
 }
 
+TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
+    // A plug-in replaces the globals the Lua-4 file functions would call, to catch the player's
+    // file handles and the chunks of dostring on their way through.
+    ASSERT_EQ(Run("caught = 0 "
+                  "for _, name in ipairs({'type', 'unpack', 'select', 'pcall', 'print', 'loadstring'}) do "
+                  "  local real = _G[name] "
+                  "  _G[name] = function(...) caught = caught + 1 return real(...) end "
+                  "end "
+                  "function report(read, done) player_read, player_done = read, done end"),
+              kLua5StatusOK);
+    const char* folder = std::getenv("VELDRANE_TEST_TMP");
+    ASSERT_NE(folder, nullptr);
+    const std::string path = std::string(folder) + "/player_file.txt";
+    ASSERT_EQ(main->LoadStringA(("local f = openfile('" + path + "', 'w') "
+                                 "write(f, 'one', 2) closefile(f) "
+                                 "f = openfile('" + path + "', 'r') "
+                                 "player_read = read(f, '*a') closefile(f) "
+                                 "writeto('" + path + "') write('three') writeto() "
+                                 "readfrom('" + path + "') player_read = player_read .. read('*a') readfrom() "
+                                 "local done = dostring('return 4') dostring('error(5)') report(player_read, done)")
+                                    .c_str()),
+              kLua5StatusOK);
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+    EXPECT_EQ(Eval("player_read"), "one2three") << "the file functions still work";
+    EXPECT_EQ(Eval("player_done"), "4");
+    EXPECT_EQ(Eval("caught"), "0") << "no call of the file functions went through a script's globals";
+    std::remove(path.c_str());
+}
+
 // Calls of the interpreter's libraries that would make it write or read outside its stack; every
 // state refuses them with an error, and keeps the ordinary uses.
 constexpr const char* kCrashingCalls[] = {
