@@ -184,8 +184,8 @@ TEST(TexelConversion, DxtBlocksCopyIntoTheirOwnLayoutAndDecodeIntoPlainTexels) {
 
     // Decoding: whole blocks (8 x 8) and the small levels of a chain (6 x 5, 3 x 5, 2 x 2, 1 x 1 and
     // a single row of 4097, cut from their blocks), each texel as the block decoder gives it,
-    // narrowed channel by channel. The two large pictures are decoded in bands on several threads: whole blocks, and blocks cut at the right
-    // and bottom edges, where the last band is short.
+    // narrowed channel by channel. The two large pictures are decoded in bands on several threads:
+    // whole blocks, and blocks cut at the right and bottom edges, where the last band is short.
     std::mt19937 random(7);
     struct Size {
         int32 width, height;
