@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/cursors/cursor_manager.h"
