@@ -1,7 +1,7 @@
 // Drawing coordinates come from UI scripts and window data: every drawing operation of a draw
 // context, with any points (huge, infinite, not numbers), any state and any image rectangles, must
 // draw inside its target and nothing else. Draws into small 565 and 32-bit buffers through the
-// software engine.
+// software engine, some with a transform pushed while a larger buffer was the target.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -27,6 +27,8 @@ struct World {
             targets.emplace_back(new cKWBuffer);
             targets.back()->Init(32, 24, MakeColorType(type));
         }
+        larger = new cKWBuffer;
+        larger->Init(70, 50, MakeColorType(9));
         image = new cKWBuffer;
         image->Init(5, 3, MakeColorType(7));
         image->Fill(0xF0F0, nullptr);
@@ -35,6 +37,7 @@ struct World {
     cKWFramework framework;
     cKWDrawSystem* system;
     std::vector<cJNAutoRefCount<cKWBuffer>> targets;
+    cJNAutoRefCount<cKWBuffer> larger;
     cJNAutoRefCount<cKWBuffer> image;
 };
 
@@ -47,8 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (cKWBuffer* target : {world.targets[0].get(), world.targets[1].get()}) {
         Reader in{data, size};
         cJNAutoRefCount<cKWDrawContext> context(new cKWDrawContext);
-        context->SetTarget(target);
         const uint8 flags = in.Get<uint8>();
+        if (flags & 128) {
+            // The transform outlives the change of target; popping it must not widen the clip.
+            context->SetTarget(world.larger);
+            context->Offset(cJNPoint(in.Get<int8>(), in.Get<int8>()));
+            context->PushTransform();
+        }
+        context->SetTarget(target);
+        if (flags & 128)
+            context->PopTransform();
         context->SetAntialiasing(flags & 1);
         context->SetAlphaBlend(flags & 2 ? 1 : 0);
         context->SetBltModulate(flags & 4);

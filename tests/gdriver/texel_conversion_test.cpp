@@ -182,20 +182,21 @@ TEST(TexelConversion, DxtBlocksCopyIntoTheirOwnLayoutAndDecodeIntoPlainTexels) {
     EXPECT_EQ(Init_FindTextureConverter(15, kDestARGB8), nullptr);
     EXPECT_EQ(Init_FindTextureConverter(kSource8888ARGB, 14), nullptr);
 
-    // Decoding: whole blocks (8 x 8) and the small levels of a chain (6 x 5 and 2 x 2, cut from their
-    // blocks), each texel as the block decoder gives it, narrowed channel by channel. The two large
-    // pictures are decoded in bands on several threads: whole blocks, and blocks cut at the right
-    // and bottom edges, where the last band is short.
+    // Decoding: whole blocks (8 x 8) and the small levels of a chain (6 x 5, 3 x 5, 2 x 2, 1 x 1 and
+    // a single row of 4097, cut from their blocks), each texel as the block decoder gives it,
+    // narrowed channel by channel. The two large pictures are decoded in bands on several threads:
+    // whole blocks, and blocks cut at the right and bottom edges, where the last band is short.
     std::mt19937 random(7);
     struct Size {
         int32 width, height;
     };
     for (const uint32 source : {kSourceDXT1, kSourceDXT3, kSourceDXT5}) {
         const uint32 blockBytes = GetSourceBlockBytes(source);
-        for (const Size size : {Size{8, 8}, Size{6, 5}, Size{2, 2}, Size{512, 512}, Size{1022, 266}}) {
+        for (const Size size : {Size{8, 8}, Size{6, 5}, Size{2, 2}, Size{1, 1}, Size{3, 5}, Size{4097, 1},
+                                Size{512, 512}, Size{1022, 266}}) {
             const uint32 across = uint32(size.width + 3) / 4;
             const uint32 down = uint32(size.height + 3) / 4;
-            if (size.width >= 512)
+            if (size.width >= 512 && size.height >= 256)
                 ASSERT_GE(SplitIntoDxtBands(across, down).count, 2u) << size.width << "x" << size.height;
             std::vector<uint8> blocks(across * down * blockBytes);
             for (uint8& byte : blocks)

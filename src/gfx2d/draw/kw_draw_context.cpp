@@ -91,6 +91,12 @@ void cKWDrawContext::PopTransform() {
     mOriginY = top.originY;
     mClip = top.clip;
     mTransforms.pop_back();
+    // The transform may have been pushed while another, larger target was attached: a clip the
+    // target now attached does not hold would let the engine and the span fills past its pixels.
+    const bool inside = mClip.left >= mCanvasArea.left && mClip.top >= mCanvasArea.top &&
+                        mClip.right <= mCanvasArea.right && mClip.bottom <= mCanvasArea.bottom;
+    if (mpTarget && !inside)
+        mClip = Intersect(mClip, mCanvasArea);
     RecomputeClipRect();
 }
 

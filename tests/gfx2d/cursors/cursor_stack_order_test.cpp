@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/cursors/cursor_manager.h"
@@ -119,6 +120,46 @@ TEST(CursorStack, AManagerReleasedWithoutAStartOrAfterItsShutdownLetsGoOfItsCurs
     EXPECT_TRUE(onlyOurs(late));
     early->Release();
     late->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A cursor added again under its own id while the map holds the only reference to it, and the
+// stack pushed and popped by hundreds with cursors removed from the map between.
+TEST(CursorStack, ACursorAddedAgainUnderItsIdAndHundredsOfPushesKeepTheirCursors) {
+    cJNAutoRefCount<cJNCursorManager> manager(new cJNCursorManager);
+    ASSERT_TRUE(manager->Init());
+    auto* mine = new cJNCursor;
+    mine->AddRef();
+    ASSERT_TRUE(manager->AddCursor(mine, 40));
+    mine->Release(); // the map's reference is the only one
+    ASSERT_TRUE(manager->AddCursor(manager->GetCursor(40), 40));
+    ASSERT_EQ(manager->GetCursor(40), mine);
+    EXPECT_FALSE(mine->IsLoaded()); // still a live cursor
+    ASSERT_TRUE(manager->SetCursor(40u));
+    ASSERT_TRUE(manager->AddCursor(manager->GetCursor(), 40)) << "the cursor on screen, by itself";
+    EXPECT_EQ(manager->GetCursor(), mine);
+
+    cIKWCursor* arrow = manager->GetCursor(1);
+    ASSERT_TRUE(manager->SetCursor(1u));
+    const uint32 ids[] = {15, 3, 17, 40, 16};
+    std::vector<cIKWCursor*> shown{arrow};
+    for (uint32 i = 0; i < 500; ++i) {
+        ASSERT_TRUE(manager->PushAutoCursor(ids[i % 5])) << i;
+        shown.push_back(manager->GetCursor());
+    }
+    EXPECT_EQ(manager->AutoCursorDepth(), 500u);
+    for (uint32 id : {15u, 3u, 40u})
+        EXPECT_TRUE(manager->RemoveCursor(id));
+    for (uint32 i = 500; i > 0; --i) {
+        ASSERT_TRUE(manager->PopAutoCursor()) << i;
+        ASSERT_EQ(manager->GetCursor(), shown[i - 1]) << i;
+    }
+    EXPECT_FALSE(manager->PopAutoCursor());
+    EXPECT_EQ(manager->GetCursor(), arrow);
+    manager->Shutdown();
 }
 
 } // namespace

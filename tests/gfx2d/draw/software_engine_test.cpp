@@ -346,6 +346,43 @@ TEST_F(SoftwareEngine, BlendedFillsMixByTheColoursAlpha) {
     EXPECT_EQ(b->GetPixel(1, 1), 0xFFFF0000u);
 }
 
+// Blending at the ends of the alpha range, into every target type with colours: a colour of alpha 0
+// leaves the target as it was, one of alpha 255 lands as the opaque fill does, and so does an
+// opaque ARGB8888 image.
+TEST_F(SoftwareEngine, BlendsOfAlphaZeroAndFullEqualNothingAndTheOpaqueFill) {
+    cJNAutoRefCount<cKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(4, 4, MakeColorType(9)));
+    for (const uint32 type : {4u, 5u, 6u, 7u, 8u, 9u}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        auto b = Target(type, 8, 8);
+        const uint32 ground = Native(b, 0x00306090);
+        const auto filled = [&](uint32 colour, bool blend, bool useImage) {
+            b->Fill(ground, nullptr);
+            context->ResetToDefaultState();
+            context->SetColor(colour);
+            context->SetAlphaBlend(blend ? 1 : 0);
+            if (useImage) {
+                image->Fill(colour, nullptr);
+                context->Blt(image, cJNRect(0, 0, 4, 4), cJNRect(2, 2, 6, 6));
+            } else {
+                context->Fill(cJNRect(2, 2, 6, 6));
+            }
+            context->Flush();
+            std::vector<uint32> pixels;
+            for (int32 y = 0; y < 8; ++y)
+                for (int32 x = 0; x < 8; ++x)
+                    pixels.push_back(b->GetPixel(x, y));
+            return pixels;
+        };
+        const std::vector<uint32> untouched(64, ground);
+        const std::vector<uint32> opaque = filled(0xFFE01040, false, false);
+        EXPECT_NE(opaque, untouched);
+        EXPECT_EQ(filled(0x00E01040, true, false), untouched) << "alpha 0";
+        EXPECT_EQ(filled(0xFFE01040, true, false), opaque) << "alpha 255";
+        EXPECT_EQ(filled(0xFFE01040, false, true), opaque) << "an opaque image";
+    }
+}
+
 // RGB555 and XRGB8888 targets get their unused top bits in every pixel the engine draws opaque,
 // over pixels whose bits were clear: solid, blended, gradient and antialiased fills, and images
 // without alpha placed, stretched and tiled.

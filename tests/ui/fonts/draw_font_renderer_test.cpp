@@ -287,6 +287,31 @@ TEST_F(DrawFontRenderer, SoftwareTargetsKeepToTheContextsClip) {
     EXPECT_EQ(buffer->GetPixel(1, 1), 0xFF000000u);
 }
 
+// No glyphs, one glyph, and a glyph reaching past every edge of a small target, through the glyph
+// page and through the software engine alike: the target is covered exactly where the glyphs lie.
+TEST_F(DrawFontRenderer, EmptyLinesAndGlyphsWiderThanTheTargetStayOnTheTarget) {
+    for (const bool pixels : {false, true}) {
+        SCOPED_TRACE(pixels ? "software engine" : "glyph page");
+        Make(pixels, 8, 6, 0xFF000000);
+        ASSERT_TRUE(Draw({}));
+        for (int32 y = 0; y < 6; ++y)
+            for (int32 x = 0; x < 8; ++x)
+                ASSERT_EQ(buffer->GetPixel(x, y), 0xFF000000u) << x << "," << y;
+        ASSERT_TRUE(Draw({Box('i', 2, 1, 1, 3)}));
+        uint8 r = 0, g = 0, b = 0;
+        buffer->ConvertNativeValueToRGB(buffer->GetPixel(2, 3), r, g, b);
+        EXPECT_GE(r, 0xF0);
+        EXPECT_EQ(buffer->GetPixel(3, 3), 0xFF000000u);
+        EXPECT_EQ(buffer->GetPixel(2, 4), 0xFF000000u);
+        ASSERT_TRUE(Draw({Box('W', -10, -5, 40, 20), Box('W', 5, 4, 40, 20)}));
+        for (int32 y = 0; y < 6; ++y)
+            for (int32 x = 0; x < 8; ++x) {
+                buffer->ConvertNativeValueToRGB(buffer->GetPixel(x, y), r, g, b);
+                ASSERT_GE(r, 0xF0) << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 
 namespace {
