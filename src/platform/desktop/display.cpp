@@ -111,7 +111,22 @@ bool FlushInputEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    // A release dropped here would leave its key held in the game (every later click would carry
+    // it) and its button's capture on, until the player happened to press them again.
+    SDL_FilterEvents(
+        [](void*, SDL_Event* e) -> int {
+            switch (e->type) {
+            case SDL_KEYDOWN:
+            case SDL_TEXTINPUT:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL:
+                return 0;
+            default:
+                return 1;
+            }
+        },
+        nullptr);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/display.h"
@@ -109,6 +110,55 @@ TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken)
     PushButton(SDL_MOUSEBUTTONDOWN);
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{0}));
+}
+
+// The game drops the input queued while it was busy (a long save), so that clicks and keys made at
+// a screen that has changed act on nothing. The releases stay: a key or a button let go meanwhile,
+// whose press went through before, is let go in the game too, or the key would stay held for every
+// click after it and the button's capture never end.
+TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
+    std::vector<std::string> seen;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        const char* kind = in.kind == InputKind::kMouseDown ? "down"
+                           : in.kind == InputKind::kMouseUp ? "up"
+                           : in.kind == InputKind::kKeyDown ? "key down"
+                           : in.kind == InputKind::kKeyUp   ? "key up"
+                           : in.kind == InputKind::kText    ? "text"
+                           : in.kind == InputKind::kMouseMoved ? "move"
+                                                               : nullptr;
+        if (kind != nullptr)
+            seen.push_back(std::string(kind) + " " + std::to_string(in.modifiers));
+    });
+    const auto drain = [] {
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+    };
+    // Alt held, a drag begun: both reach the game before it gets busy.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    drain();
+    seen.clear();
+    // While it is busy: Alt and the button let go, a new click, a letter typed, a move.
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = 'a';
+    Push(text);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    Push(move);
+    ASSERT_TRUE(platform::FlushInputEvents());
+    // The click after it.
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{"key up 0", "up 0", "up 0", "key up 0", "down 0"}));
 }
 
 // SDL's allocator, wrapped to see what the program gives back.
