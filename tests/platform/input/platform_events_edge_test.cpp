@@ -10,6 +10,7 @@
 
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
+#include "platform/input/text_editing.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken)
 // The game drops the input queued while it was busy (a long save), so that clicks and keys made at
 // a screen that has changed act on nothing. The releases stay: a key or a button let go meanwhile,
 // whose press went through before, is let go in the game too, or the key would stay held for every
-// click after it and the button's capture never end.
+// click after it and the button's capture never end; the end of a composition stays too, or its
+// window would stay up holding the mouse.
 TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
     std::vector<std::string> seen;
     platform::SetInputEventHandler([&](const platform::InputEvent& in) {
@@ -154,11 +156,20 @@ TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
     Push(move);
+    SDL_Event composed{};
+    composed.type = SDL_TEXTEDITING; // the composition ends: an empty text
+    Push(composed);
     ASSERT_TRUE(platform::FlushInputEvents());
     // The click after it.
     PushButton(SDL_MOUSEBUTTONDOWN);
+    int compositionEnds = 0;
+    platform::SetTextEditingHandler(
+        [](const platform::TextEditing& editing, void* ends) { *static_cast<int*>(ends) += editing.text.empty(); },
+        &compositionEnds);
     drain();
+    platform::SetTextEditingHandler(nullptr, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"key up 0", "up 0", "up 0", "key up 0", "down 0"}));
+    EXPECT_EQ(compositionEnds, 1);
 }
 
 // SDL's allocator, wrapped to see what the program gives back.
