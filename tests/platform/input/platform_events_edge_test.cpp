@@ -117,7 +117,8 @@ TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken)
 // a screen that has changed act on nothing. The releases stay: a key or a button let go meanwhile,
 // whose press went through before, is let go in the game too, or the key would stay held for every
 // click after it and the button's capture never end; the end of a composition stays too, or its
-// window would stay up holding the mouse.
+// window would stay up holding the mouse. A press dropped takes its release with it, and an
+// auto-repeat is no press of its own.
 TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
     std::vector<std::string> seen;
     platform::SetInputEventHandler([&](const platform::InputEvent& in) {
@@ -137,12 +138,22 @@ TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
         platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
         platform::SetFrameRate(platform::kDefaultFrameRate);
     };
-    // Alt held, a drag begun: both reach the game before it gets busy.
-    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    // Alt and Shift held, a drag begun: they reach the game before it gets busy.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LSHIFT | KMOD_LALT);
     PushButton(SDL_MOUSEBUTTONDOWN);
     drain();
     seen.clear();
-    // While it is busy: Alt and the button let go, a new click, a letter typed, a move.
+    // While it is busy: Shift repeats and goes up, Alt and the button are let go, then a new
+    // click, a letter typed and a move come, all three whole within the busy time.
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    repeat.key.keysym.mod = KMOD_LSHIFT | KMOD_LALT;
+    Push(repeat);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_LALT);
     PushKey(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
     PushButton(SDL_MOUSEBUTTONUP);
     PushButton(SDL_MOUSEBUTTONDOWN);
@@ -168,7 +179,7 @@ TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
         &compositionEnds);
     drain();
     platform::SetTextEditingHandler(nullptr, nullptr);
-    EXPECT_EQ(seen, (std::vector<std::string>{"key up 0", "up 0", "up 0", "key up 0", "down 0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"key up 2048", "key up 0", "up 0", "down 0"}));
     EXPECT_EQ(compositionEnds, 1);
 }
 
