@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -111,7 +112,47 @@ bool FlushInputEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    // A release dropped here would leave its key held in the game (every later click would carry
+    // it) and its button's capture on, until the player happened to press them again. A release
+    // whose own press is dropped goes with it: the game never saw that key or button go down. The
+    // queue is walked in order.
+    struct Dropped {
+        std::bitset<SDL_NUM_SCANCODES> keys;
+        std::bitset<256> buttons;
+    } dropped;
+    SDL_FilterEvents(
+        [](void* context, SDL_Event* e) -> int {
+            auto& pressed = *static_cast<Dropped*>(context);
+            switch (e->type) {
+            case SDL_KEYDOWN:
+                // An auto-repeat is of a key that went down before: its release still counts.
+                if (e->key.repeat == 0 && e->key.keysym.scancode < SDL_NUM_SCANCODES)
+                    pressed.keys.set(e->key.keysym.scancode);
+                return 0;
+            case SDL_KEYUP:
+                if (e->key.keysym.scancode < SDL_NUM_SCANCODES && pressed.keys.test(e->key.keysym.scancode)) {
+                    pressed.keys.reset(e->key.keysym.scancode);
+                    return 0;
+                }
+                return 1;
+            case SDL_MOUSEBUTTONDOWN:
+                pressed.buttons.set(e->button.button);
+                return 0;
+            case SDL_MOUSEBUTTONUP:
+                if (pressed.buttons.test(e->button.button)) {
+                    pressed.buttons.reset(e->button.button);
+                    return 0;
+                }
+                return 1;
+            case SDL_TEXTINPUT:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEWHEEL:
+                return 0;
+            default:
+                return 1;
+            }
+        },
+        &dropped);
     return true;
 }
 

@@ -21,7 +21,10 @@ bool FlushPendingEvents();
 // True when a quit (a window close, SIGINT, SIGTERM or SIGHUP) is waiting in the queue, which it
 // leaves as it is; for work that runs long on the main thread between two passes of the frame loop.
 bool QuitRequestPending();
-// Discards the keyboard, mouse and text events waiting in the queue; false without an event queue.
+// Discards the key presses, clicks, moves, wheel turns and typed text waiting in the queue, with the
+// releases of the presses discarded; the releases of keys and buttons that went down before stay,
+// and so does the input method's composition, since they end what went through. False without an
+// event queue.
 bool FlushInputEvents();
 // Shows or hides the platform's own mouse pointer.
 void SetSystemCursorVisible(bool visible);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/loop/frame_loop.h"
+#include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/virtual_keys.h"
 
@@ -107,6 +108,24 @@ uint32 ModifierMaskFromSdl(uint32 mods) {
 
 uint32 HeldModifiers() {
     return CurrentModifiers();
+}
+
+uint32 EventModifiers() {
+    const InputState s = EventInputState();
+    uint32 mask = 0;
+    if (s.command)
+        mask |= kModifierCommand;
+    if (s.shift)
+        mask |= kModifierShift;
+    if (s.capsLock)
+        mask |= kModifierCapsLock;
+    if (s.alt)
+        mask |= kModifierOption;
+    if (s.control)
+        mask |= kModifierControl;
+    if (s.numLock)
+        mask |= kModifierNumLock;
+    return mask;
 }
 
 InputEvent TranslateEvent(const SDL_Event& e) {

@@ -63,8 +63,12 @@ struct InputEvent {
 
 // The platform modifier mask of SDL's modifier bits.
 uint32 ModifierMaskFromSdl(uint32 sdlModifiers);
-// The modifier mask of the keys held now.
+// The modifier mask of the keys held now, as SDL counts them: that count runs ahead of the events
+// the game has taken.
 uint32 HeldModifiers();
+// The modifier mask as of the input event being dispatched (a key event's own, else that of the
+// key event before it), for the code that handles the event. Main thread.
+uint32 EventModifiers();
 // The input event of an SDL event (kind kNone for the events the game does not take).
 InputEvent TranslateEvent(const SDL_Event& event);
 // Installs a handler that receives every event the frame loop takes, translated; nullptr drops them.

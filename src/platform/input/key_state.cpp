@@ -51,6 +51,7 @@ InputState LiveInputState() {
     s.alt = (mods & KMOD_ALT) != 0;
     s.capsLock = (mods & KMOD_CAPS) != 0;
     s.numLock = (mods & KMOD_NUM) != 0;
+    s.command = (mods & KMOD_GUI) != 0;
     s.leftButton = (buttons & SDL_BUTTON_LMASK) != 0;
     s.rightButton = (buttons & SDL_BUTTON_RMASK) != 0;
     s.middleButton = (buttons & SDL_BUTTON_MMASK) != 0;

@@ -17,6 +17,7 @@ struct InputState {
     bool leftButton = false;
     bool rightButton = false;
     bool middleButton = false;
+    bool command = false; // the GUI (Super) key, which has no virtual-key code here
 };
 
 // 0xFFFF8000 (bit 15) while a listed key or button is held, 1 while caps lock or num lock is on,

@@ -181,6 +181,7 @@ InputState InputStateOfEvent(const SDL_Event& e, InputState s) {
         s.alt = (mods & KMOD_ALT) != 0;
         s.capsLock = (mods & KMOD_CAPS) != 0;
         s.numLock = (mods & KMOD_NUM) != 0;
+        s.command = (mods & KMOD_GUI) != 0;
         break;
     }
     case SDL_MOUSEMOTION:

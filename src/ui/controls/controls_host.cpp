@@ -7,8 +7,10 @@ namespace {
 
 nKWControlsHost::tSoundPlayer gSoundPlayer = nullptr;
 
+// The keys held at the key being handled: SDL's count of the keys held now already has the presses
+// and releases of the events still queued behind it.
 uint32 PlatformModifiers() {
-    return platform::HeldModifiers();
+    return platform::EventModifiers();
 }
 
 nKWControlsHost::tModifierSource gModifiers = &PlatformModifiers;

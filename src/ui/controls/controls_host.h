@@ -17,7 +17,8 @@ void SetSoundPlayer(tSoundPlayer player);
 
 // Whether the command key is held while a key message with `keyFlags` is handled.
 bool CommandKeyHeld(uint32 keyFlags);
-// The platform's held modifiers (its own mask) are read through this; null puts the platform's back.
+// The platform's modifiers (its own mask) as of the key being handled are read through this; null
+// puts the platform's back.
 using tModifierSource = uint32 (*)();
 void SetModifierSource(tModifierSource source);
 

@@ -5,10 +5,12 @@
 
 #include <climits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
+#include "platform/input/text_editing.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {
@@ -109,6 +111,76 @@ TEST_F(QueuedInput, AClickCarriesTheModifiersHeldWhenItHappenedNotWhenItIsTaken)
     PushButton(SDL_MOUSEBUTTONDOWN);
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(MouseModifiers(), (std::vector<uint32>{0}));
+}
+
+// The game drops the input queued while it was busy (a long save), so that clicks and keys made at
+// a screen that has changed act on nothing. The releases stay: a key or a button let go meanwhile,
+// whose press went through before, is let go in the game too, or the key would stay held for every
+// click after it and the button's capture never end; the end of a composition stays too, or its
+// window would stay up holding the mouse. A press dropped takes its release with it, and an
+// auto-repeat is no press of its own.
+TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
+    std::vector<std::string> seen;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        const char* kind = in.kind == InputKind::kMouseDown ? "down"
+                           : in.kind == InputKind::kMouseUp ? "up"
+                           : in.kind == InputKind::kKeyDown ? "key down"
+                           : in.kind == InputKind::kKeyUp   ? "key up"
+                           : in.kind == InputKind::kText    ? "text"
+                           : in.kind == InputKind::kMouseMoved ? "move"
+                                                               : nullptr;
+        if (kind != nullptr)
+            seen.push_back(std::string(kind) + " " + std::to_string(in.modifiers));
+    });
+    const auto drain = [] {
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+    };
+    // Alt and Shift held, a drag begun: they reach the game before it gets busy.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LSHIFT | KMOD_LALT);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    drain();
+    seen.clear();
+    // While it is busy: Shift repeats and goes up, Alt and the button are let go, then a new
+    // click, a letter typed and a move come, all three whole within the busy time.
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    repeat.key.keysym.mod = KMOD_LSHIFT | KMOD_LALT;
+    Push(repeat);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    PushButton(SDL_MOUSEBUTTONUP);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = 'a';
+    Push(text);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    Push(move);
+    SDL_Event composed{};
+    composed.type = SDL_TEXTEDITING; // the composition ends: an empty text
+    Push(composed);
+    ASSERT_TRUE(platform::FlushInputEvents());
+    // The click after it.
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    int compositionEnds = 0;
+    platform::SetTextEditingHandler(
+        [](const platform::TextEditing& editing, void* ends) { *static_cast<int*>(ends) += editing.text.empty(); },
+        &compositionEnds);
+    drain();
+    platform::SetTextEditingHandler(nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"key up 2048", "key up 0", "up 0", "down 0"}));
+    EXPECT_EQ(compositionEnds, 1);
 }
 
 // SDL's allocator, wrapped to see what the program gives back.

@@ -3,11 +3,14 @@
 // cleaning of what other programs put there), the notifications, line layout, position mapping,
 // scrolling and the scroll bars. A fixed-advance font (8 pixels a character, 16 a line) makes
 // every position plain arithmetic.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "platform/loop/frame_loop.h"
+#include "ui/controls/controls_host.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
@@ -773,6 +776,51 @@ TEST_F(TextEdit, ASingleLineScrolledPastWhatTheProgramLeavesComesBack) {
     EXPECT_EQ(font->drawn.back().text, "www") << "the three that are left are shown";
     Click(10 + 50, 125);
     EXPECT_EQ(line->GetInsertionIndex(), 3u);
+}
+
+// The Command and Control keys of a clipboard key are those held when the key went down, not those
+// SDL counts by the time the game takes the key: a Control pressed right after V, already counted,
+// makes no paste of the V, and a Command let go right after V still pastes.
+TEST_F(TextEdit, ClipboardKeysTakeTheModifiersOfTheirOwnKeyEvent) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    nKWControlsHost::SetModifierSource(nullptr); // the platform's own
+    platform::SetEventHandler([this](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN)
+            Press(0x56, 0); // the toolkit's flags of the key: none of Shift, Control, Alt
+    });
+    const auto dispatchV = [](Uint16 mods) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = SDL_SCANCODE_V;
+        e.key.keysym.mod = mods;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        EXPECT_EQ(platform::RunNestedLoopPass(50, message, word1, word2), platform::NestedLoopPass::kDispatched);
+    };
+    clipboards->SetClipboardText(cJNString("pasted"), true, 0);
+    edit->SetText(cJNString(""), false);
+    struct Case {
+        SDL_Keymod countedNow; // what SDL counts as the game takes the key
+        Uint16 atTheKey;       // the modifiers the key event carries
+        const char* text;
+    };
+    const Case cases[] = {
+        {KMOD_LCTRL, KMOD_NONE, ""},
+        {KMOD_LGUI, KMOD_NONE, ""},
+        {KMOD_NONE, KMOD_LGUI, "pasted"},
+    };
+    for (const Case& c : cases) {
+        edit->SetText(cJNString(""), false);
+        SDL_SetModState(c.countedNow);
+        dispatchV(c.atTheKey);
+        EXPECT_EQ(Text(), c.text) << "counted now " << c.countedNow << ", at the key " << c.atTheKey;
+    }
+    SDL_SetModState(KMOD_NONE);
+    platform::SetEventHandler(nullptr);
+    nKWControlsHost::SetModifierSource([] { return uint32{0}; }); // as the other tests have it
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 } // namespace
