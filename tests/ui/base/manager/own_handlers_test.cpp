@@ -302,4 +302,28 @@ TEST_F(OwnHandlers, AMoveAcrossAHundredWindowsTellsOnlyTheTwoEnds) {
     }
 }
 
+// A pop-up run modally without a parent that closes itself as it loses the focus (as a menu
+// does): as its loop ends it leaves the main window it was given, loses the focus on the way out
+// and goes; the focus goes back to the window that had it.
+TEST_F(OwnHandlers, AModalPopUpClosingItselfAsItLosesTheFocusGoesAsItsLoopEnds) {
+    ProbeWin* field = Add("field", {0, 0, 20, 20});
+    manager->KWSetFocus(field);
+    auto* popup = new ProbeWin(journal, "popup");
+    popup->SetArea(cJNRect(30, 0, 60, 30));
+    popup->AddRef();
+    popup->onMessage = [&](ProbeWin& self) {
+        if (StartsWith(journal.back(), "popup blur"))
+            manager->DestroyWindow(&self);
+    };
+    queue.Then([&] { manager->EndModal(popup, 3); });
+    ClearJournal();
+    EXPECT_EQ(manager->DoModalWin(popup), 3u);
+    EXPECT_TRUE(Said("popup blur to win")) << "it lost the focus as it left the main window";
+    EXPECT_EQ(popup->GetParentWin(), nullptr);
+    EXPECT_FALSE(popup->GetFlag(cIKWWin::kWinFlagInit)) << "closed";
+    EXPECT_EQ(manager->KWGetFocus(), field);
+    popup->Release();
+    EXPECT_TRUE(Said("popup dies"));
+}
+
 } // namespace
