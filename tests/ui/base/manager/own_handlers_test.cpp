@@ -302,6 +302,65 @@ TEST_F(OwnHandlers, AMoveAcrossAHundredWindowsTellsOnlyTheTwoEnds) {
     }
 }
 
+// A panel hidden, disabled, moved, sized, buffered, brought forward or taken out while the field
+// inside it holds the focus and the capture, the field closing the panel or its dialog as it hears
+// it lost either: the call on the panel ends without reading it, and input goes on.
+TEST_F(OwnHandlers, APanelClosedByItsFieldWhileItIsChangedEndsTheChangeCleanly) {
+    struct Change {
+        const char* name;
+        std::function<void(cIKWWin&)> change;
+        bool takesPanelOut = false; // the panel, then the caller's, outlives the dialog closed
+    };
+    const Change changes[] = {
+        {"hidden", [](cIKWWin& w) { w.HideWindow(); }},
+        {"hidden by its flag", [](cIKWWin& w) { w.SetFlag(cIKWWin::kWinFlagVisible, false); }},
+        {"buffered and hidden", [](cIKWWin& w) {
+             w.SetFlag(cIKWWin::kWinFlagPBuff | cIKWWin::kWinFlagFade, true);
+             w.HideWindow();
+         }},
+        {"taken out", [](cIKWWin& w) { w.GetParentWin()->ChildRemove(&w); }, true},
+        {"deleted", [](cIKWWin& w) { w.GetParentWin()->ChildDeleteAbsolute(&w); }},
+    };
+    for (const Change& c : changes) {
+        for (const char* heard : {"field blur", "field capture field>none"}) {
+            for (const bool closesDialog : {false, true}) {
+                const std::string name = std::string(c.name) + ", " + heard + (closesDialog ? ", dialog" : ", panel");
+                ProbeWin* dialog = Add("dialog", {0, 0, 50, 40});
+                auto* panel = Add("panel", {2, 2, 40, 30}, dialog);
+                panel->AddRef(); // a caller holding the panel it changes
+                ProbeWin* field = Add("field", {2, 2, 20, 20}, panel);
+                manager->KWSetFocus(field);
+                field->KWSetCapture();
+                bool closed = false;
+                const std::string line = heard;
+                field->onMessage = [&, line](ProbeWin&) {
+                    if (!closed && StartsWith(journal.back(), line)) {
+                        closed = true;
+                        manager->DestroyWindow(closesDialog ? static_cast<cIKWWin*>(dialog) : panel);
+                    }
+                };
+                ClearJournal();
+                c.change(*panel);
+                EXPECT_TRUE(closed) << name;
+                ExpectNothingStale(name);
+                EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field)) << name;
+                if (!(c.takesPanelOut && closesDialog))
+                    EXPECT_TRUE(Said("field dies") || !field->GetFlag(cIKWWin::kWinFlagInit)) << name << ": shut down";
+                Route(kMouseMove, 8, 8);
+                Route(kMouseDownL, 8, 8);
+                Press('B');
+                manager->Plot();
+                manager->OnTick(0);
+                panel->Release();
+                EXPECT_TRUE(Said("field dies")) << name;
+                if (manager->IsWindowValid(dialog))
+                    manager->DestroyWindow(dialog);
+                EXPECT_EQ(Main()->GetChildCount(), 0u) << name;
+            }
+        }
+    }
+}
+
 // A pop-up run modally without a parent that closes itself as it loses the focus (as a menu
 // does): as its loop ends it leaves the main window it was given, loses the focus on the way out
 // and goes; the focus goes back to the window that had it.
