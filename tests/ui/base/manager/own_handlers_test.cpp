@@ -309,7 +309,7 @@ TEST_F(OwnHandlers, APanelClosedByItsFieldWhileItIsChangedEndsTheChangeCleanly) 
     struct Change {
         const char* name;
         std::function<void(cIKWWin&)> change;
-        bool takesPanelOut = false; // the panel, then the caller's, outlives the dialog closed
+        bool takesPanelOut = false; // held by the caller; taken out, it outlives the dialog closed
     };
     const Change changes[] = {
         {"hidden", [](cIKWWin& w) { w.HideWindow(); }},
@@ -319,7 +319,7 @@ TEST_F(OwnHandlers, APanelClosedByItsFieldWhileItIsChangedEndsTheChangeCleanly) 
              w.HideWindow();
          }},
         {"taken out", [](cIKWWin& w) { w.GetParentWin()->ChildRemove(&w); }, true},
-        {"deleted", [](cIKWWin& w) { w.GetParentWin()->ChildDeleteAbsolute(&w); }},
+        {"deleted", [](cIKWWin& w) { w.GetParentWin()->ChildDeleteAbsolute(&w); }, true},
     };
     for (const Change& c : changes) {
         for (const char* heard : {"field blur", "field capture field>none"}) {
@@ -327,7 +327,8 @@ TEST_F(OwnHandlers, APanelClosedByItsFieldWhileItIsChangedEndsTheChangeCleanly) 
                 const std::string name = std::string(c.name) + ", " + heard + (closesDialog ? ", dialog" : ", panel");
                 ProbeWin* dialog = Add("dialog", {0, 0, 50, 40});
                 auto* panel = Add("panel", {2, 2, 40, 30}, dialog);
-                panel->AddRef(); // a caller holding the panel it changes
+                if (c.takesPanelOut)
+                    panel->AddRef(); // the caller holds the panel it takes out
                 ProbeWin* field = Add("field", {2, 2, 20, 20}, panel);
                 manager->KWSetFocus(field);
                 field->KWSetCapture();
@@ -344,14 +345,15 @@ TEST_F(OwnHandlers, APanelClosedByItsFieldWhileItIsChangedEndsTheChangeCleanly) 
                 EXPECT_TRUE(closed) << name;
                 ExpectNothingStale(name);
                 EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field)) << name;
-                if (!(c.takesPanelOut && closesDialog))
+                if (!(c.takesPanelOut && closesDialog && std::string(c.name) == "taken out"))
                     EXPECT_TRUE(Said("field dies") || !field->GetFlag(cIKWWin::kWinFlagInit)) << name << ": shut down";
                 Route(kMouseMove, 8, 8);
                 Route(kMouseDownL, 8, 8);
                 Press('B');
                 manager->Plot();
                 manager->OnTick(0);
-                panel->Release();
+                if (c.takesPanelOut)
+                    panel->Release();
                 EXPECT_TRUE(Said("field dies")) << name;
                 if (manager->IsWindowValid(dialog))
                     manager->DestroyWindow(dialog);
@@ -383,6 +385,28 @@ TEST_F(OwnHandlers, AModalPopUpClosingItselfAsItLosesTheFocusGoesAsItsLoopEnds) 
     EXPECT_EQ(manager->KWGetFocus(), field);
     popup->Release();
     EXPECT_TRUE(Said("popup dies"));
+}
+
+// A pop-up that closes itself as it loses the focus, moved to another panel while it has the
+// focus: the move takes the focus out of it on the way, it closes, and it stays closed.
+TEST_F(OwnHandlers, APopUpClosingItselfAsItIsMovedToAnotherPanelStaysClosed) {
+    ProbeWin* left = Add("left", {0, 0, 30, 40});
+    ProbeWin* right = Add("right", {32, 0, 64, 40});
+    ProbeWin* popup = Add("popup", {2, 2, 20, 20}, left);
+    manager->KWSetFocus(popup);
+    popup->onMessage = [&](ProbeWin& self) {
+        if (StartsWith(journal.back(), "popup blur"))
+            manager->DestroyWindow(&self);
+    };
+    ClearJournal();
+    right->ChildAdd(popup);
+    EXPECT_TRUE(Said("popup blur to left"));
+    EXPECT_TRUE(Said("popup dies"));
+    EXPECT_EQ(right->GetChildCount(), 0u);
+    EXPECT_EQ(left->GetChildCount(), 0u);
+    ExpectNothingStale("moved");
+    Route(kMouseDownL, 40, 5);
+    EXPECT_EQ(manager->KWGetFocus(), right);
 }
 
 } // namespace
