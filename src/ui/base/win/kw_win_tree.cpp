@@ -123,12 +123,8 @@ bool cKWWin::ChildDeleteAbsolute(cIKWWin* child) {
     if (!IsWindowValid(child))
         return false;
     // The child's shutdown moves the focus out of it, and a window that closes its dialog as it
-    // loses the focus may close this window: it stays until the child is dealt with.
-    struct cHold {
-        explicit cHold(cKWWin* window) : window(window) { window->cKWWin::AddRef(); }
-        ~cHold() { window->cKWWin::Release(); }
-        cKWWin* window;
-    } hold(this);
+    // loses the focus may close this window: its destruction waits until the child is dealt with.
+    cBusyScope busy(this);
     child->AddRef();
     const bool shutDown = child->Shutdown();
     const bool found = ChildRemove(child);
