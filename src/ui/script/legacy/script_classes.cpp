@@ -147,4 +147,30 @@ void ReleaseControlVocabulary() {
     vocab->Release();
 }
 
+namespace {
+// Runs of two services may nest (a window one builds runs a script of the other's); the inner run
+// shares the outer one's allowance.
+uint32 gRowAllowanceDepth = 0;
+uint64 gRowsLeft = 0;
+} // namespace
+
+void OpenRunRowAllowance() {
+    if (gRowAllowanceDepth++ == 0)
+        gRowsLeft = kRunRowAllowance;
+}
+
+void CloseRunRowAllowance() {
+    if (gRowAllowanceDepth > 0 && --gRowAllowanceDepth == 0)
+        gRowsLeft = 0;
+}
+
+bool TakeRunRows(uint64 rows) {
+    if (gRowAllowanceDepth == 0)
+        return true;
+    if (rows > gRowsLeft)
+        return false;
+    gRowsLeft -= rows;
+    return true;
+}
+
 } // namespace nKWScriptClasses

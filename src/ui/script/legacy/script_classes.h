@@ -88,6 +88,17 @@ tKWScriptWriter FindWriter(uint32 iid);
 // Release; the vocabulary is the holders' for as long as they hold it (no reference is handed out).
 cKWScriptVocab* AcquireControlVocabulary();
 void ReleaseControlVocabulary();
+
+// One script run's allowance of rows that its windows may give settings in runs of rows (a grid
+// keeps a record for every row of a run, so a short script could otherwise ask for millions). The
+// UI script service opens it when a run begins and closes it at the run's end; a tag read outside
+// a run counts against nothing but its own limits.
+inline constexpr uint64 kRunRowAllowance = uint64(1) << 18;
+void OpenRunRowAllowance();
+void CloseRunRowAllowance();
+// Takes `rows` from the open allowance: false, taking nothing, when fewer are left; true when no
+// allowance is open.
+bool TakeRunRows(uint64 rows);
 // Fills `vocab` with every class's words in the builders' order (the first registration of a word
 // wins).
 void BuildControlVocabulary(cKWScriptVocab& vocab);
