@@ -105,14 +105,17 @@ TEST_F(GridScript, RowRunsOfOneRunShareABoundedAllowance) {
     std::string script = "<LEGACY clsid=KWWinGrid area=(0,0,200,150) drowheight=20 ";
     const int32 runs = int32(nKWScriptClasses::kRunRowAllowance / nKWGridWords::kMaxRowRun) + 2;
     for (int32 i = 0; i < runs; ++i)
-        script += "wingridrow=\"" + std::to_string(i * 65536) + "," + std::to_string(i * 65536 + 65535) + ",5\" ";
+        script +=
+            "wingridrow=\"" + std::to_string(i * 65536) + "," + std::to_string(i * 65536 + 65535) + ",5\" ";
     script += "wingridrow=\"2000000000,2000000001,7\">";
     for (int pass = 0; pass < 2; ++pass) {
         auto* grid = dynamic_cast<cKWWinGrid*>(Run(script));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->GetRowHeight(0, 1), 5);
-        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance) - 1, 1), 5) << "the last row allowed";
-        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance), 1), 20) << "past the allowance";
+        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance) - 1, 1), 5)
+            << "the last row allowed";
+        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance), 1), 20)
+            << "past the allowance";
         EXPECT_EQ(grid->GetRowHeight((runs - 1) * 65536, 1), 20);
         EXPECT_EQ(grid->GetRowHeight(2000000000, 1), 20) << "even a short entry once it is spent";
     }
