@@ -149,28 +149,38 @@ void ReleaseControlVocabulary() {
 
 namespace {
 // Runs of two services may nest (a window one builds runs a script of the other's); the inner run
-// shares the outer one's allowance.
-uint32 gRowAllowanceDepth = 0;
-uint64 gRowsLeft = 0;
+// shares the outer one's allowances.
+uint32 gAllowanceDepth = 0;
+uint64 gRowsLeft = 0, gWindowsLeft = 0;
+
+bool Take(uint64& left, uint64 count) {
+    if (gAllowanceDepth == 0)
+        return true;
+    if (count > left)
+        return false;
+    left -= count;
+    return true;
+}
 } // namespace
 
-void OpenRunRowAllowance() {
-    if (gRowAllowanceDepth++ == 0)
+void OpenRunAllowances() {
+    if (gAllowanceDepth++ == 0) {
         gRowsLeft = kRunRowAllowance;
+        gWindowsLeft = kRunWindowAllowance;
+    }
 }
 
-void CloseRunRowAllowance() {
-    if (gRowAllowanceDepth > 0 && --gRowAllowanceDepth == 0)
-        gRowsLeft = 0;
+void CloseRunAllowances() {
+    if (gAllowanceDepth > 0 && --gAllowanceDepth == 0)
+        gRowsLeft = gWindowsLeft = 0;
 }
 
-bool TakeRunRows(uint64 rows) {
-    if (gRowAllowanceDepth == 0)
-        return true;
-    if (rows > gRowsLeft)
-        return false;
-    gRowsLeft -= rows;
-    return true;
+bool TakeRunRows(uint64 count) {
+    return Take(gRowsLeft, count);
+}
+
+bool TakeRunWindows(uint64 count) {
+    return Take(gWindowsLeft, count);
 }
 
 } // namespace nKWScriptClasses

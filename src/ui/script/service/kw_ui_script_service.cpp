@@ -274,7 +274,7 @@ bool cKWUIScriptService::CreateWindowFromScript(const cKWPersistResourceKey& key
 bool cKWUIScriptService::ScriptBegin(cIKWScriptTerp* terp) {
     mRunStarted = true;
     if (!mSettingUp) {
-        nKWScriptClasses::OpenRunRowAllowance();
+        nKWScriptClasses::OpenRunAllowances();
         mpScriptVocab =
             Make<cIKWScriptVocab>(kKWScriptVocabCLSID, kIKWScriptVocabIID, &KWCOM_CreatecKWScriptVocab);
         if (mpScriptVocab != nullptr)
@@ -300,7 +300,7 @@ bool cKWUIScriptService::ScriptEnd(cIKWScriptTerp* terp, bool success) {
             Drop(mpScriptVocab);
         }
         ClearParents();
-        nKWScriptClasses::CloseRunRowAllowance();
+        nKWScriptClasses::CloseRunAllowances();
     }
     return true;
 }
