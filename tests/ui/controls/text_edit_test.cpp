@@ -883,3 +883,4 @@ TEST_F(TextEdit, WordMovesOverWideLettersAndSpacesAtTheEnds) {
     Press(0x5a, kFlagControl);
     EXPECT_EQ(Text(), "  \xc3\xa9\xcc\x81t  \xe2\x82\xacx  ");
 }
+
