@@ -8,6 +8,8 @@
 #include <string>
 
 #include "controls_world.h"
+#include "ui/controls/combo_box.h"
+#include "ui/controls/spinner.h"
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
@@ -23,7 +25,7 @@ constexpr uint32 kBackspace = 0x08, kDelete = 0x2e, kLeft = 0x25, kRight = 0x27,
 class AnsweringOwner : public cKWWin {
 public:
     bool DoMessage(cKWMessage& m) override {
-        const bool notice = m.type == kCommand || m.type == kKeyDown ||
+        const bool notice = m.type == kCommand || m.type == kKeyDown || m.type == cKWWinSpinner::kValueChanged ||
                             (m.type >= cKWWinTextEdit::kNotifyReturn && m.type <= cKWWinTextEdit::kNotifyGotFocus);
         if (notice && answer) {
             ++heard;
@@ -186,6 +188,53 @@ TEST_F(OwnerAnswersTyping, FieldsClosedByTheirOwnerAsThePlayerEditsThem) {
         // The keys after it go nowhere harmful.
         Press(kBackspace);
         Type("z");
+        manager->Plot();
+    }
+}
+
+// The number and choice controls closed by their owner as the player's key changes them, and the
+// owner's own value written back as it hears.
+TEST_F(OwnerAnswersTyping, SpinnersAndCombosAnsweredAsTheirKeysChangeThem) {
+    for (uint32 key : {0x26u, 0x28u, 0x24u, 0x23u}) {
+        SCOPED_TRACE("spinner key " + std::to_string(key));
+        auto* spinner = Add(new cKWWinSpinner, cJNRect(10, 10, 80, 40), owner);
+        spinner->SetMinMax(0, 10);
+        spinner->SetValue(5);
+        manager->KWSetFocus(spinner);
+        bool closed = false;
+        owner->answer = [&](cKWMessage&) {
+            if (!closed) {
+                closed = true;
+                owner->ChildDelete(spinner);
+            }
+        };
+        Press(key, kFlagShift | kFlagControl);
+        owner->answer = nullptr;
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(manager->IsWindowValid(spinner));
+        Press(key);
+        manager->Plot();
+    }
+    for (uint32 key : {0x26u, 0x28u}) {
+        SCOPED_TRACE("combo key " + std::to_string(key));
+        auto* combo = Add(new cKWWinCombo, cJNRect(10, 10, 120, 30), owner);
+        combo->SetFont(font);
+        for (const char* s : {"one", "two", "three"})
+            combo->InsertString(cJNString(s), -2);
+        combo->SetSelection(1, false);
+        manager->KWSetFocus(combo);
+        bool closed = false;
+        owner->answer = [&](cKWMessage& m) {
+            if (!closed && m.type == kCommand && m.data1 == cKWWinCombo::kComboChanged) {
+                closed = true;
+                owner->ChildDelete(combo);
+            }
+        };
+        Press(key);
+        owner->answer = nullptr;
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(manager->IsWindowValid(combo));
+        Press(key);
         manager->Plot();
     }
 }
