@@ -110,8 +110,9 @@ TEST(ResourceScriptLimits, AMacroThatStoresALargeLiteralUnderManyNamesEndsThePar
     EXPECT_EQ(rulestest::Var(*parser, "v16384"), "<none>");
     // A definition of ordinary size runs as many times as the array asks.
     parser->ParseBegin();
-    EXPECT_EQ(rulestest::Run(*parser, {"define s (i n)", "set w%i 0.5 0.5 0.5", "enddef", "arrayCreate s 40000"}),
-              "");
+    const std::vector<std::string> ordinary{"define s (i n)", "set w%i 0.5 0.5 0.5", "enddef",
+                                            "arrayCreate s 40000"};
+    EXPECT_EQ(rulestest::Run(*parser, ordinary), "");
     EXPECT_EQ(rulestest::Var(*parser, "w39999"), "0.5");
 }
 
