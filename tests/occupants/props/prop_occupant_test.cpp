@@ -307,7 +307,7 @@ TEST_F(Prop, DateWindowsOfHugePeriodsAndDurations) {
     } cases[] = {
         {365, 0xFFFFFFFFu, last - placed + 1}, // open from its first day for good
         {30, 0xFFFFFFF0u, last - placed + 1},
-        {0xFFFFFFFFu, 5, 5},            // once, and not again
+        {0xFFFFFFFFu, 5, 5}, // once, and not again
         {0xFFFFFFF0u, 0xFFFFFFFFu, last - placed + 1},
     };
     for (const Case& c : cases) {
