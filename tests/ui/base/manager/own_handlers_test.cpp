@@ -243,7 +243,6 @@ TEST_F(OwnHandlers, AModalDialogClosedFromATimerOrAPostedMessageGivesTheFocusBac
             else
                 manager->DestroyWindow(dialog);
         });
-        queue.Then([&] { manager->OnTick(0); });
         EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed) << name;
         EXPECT_FALSE(manager->IsModal()) << name;
         EXPECT_FALSE(manager->IsWindowValid(dialog)) << name;
