@@ -242,8 +242,8 @@ TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
     std::remove(path.c_str());
 }
 
-// The same code naming the player's thread, which is the thread it runs on: the levels count as
-// they do without the thread, and no level reaches the player's locals.
+// The same code naming the player's thread, which is the thread it runs on, or giving the level as
+// text: the levels count as they do with neither, and no level reaches the player's locals.
 TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals) {
     ASSERT_EQ(Run("local real = pairs "
                   "pairs = function(...) "
@@ -253,8 +253,12 @@ TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals
                   "    local ok, name = pcall(debug.getlocal, co, level, 1) "
                   "    if ok and name then read[#read + 1] = level .. ' ' .. name end "
                   "  end "
+                  "  for level = 1, 6 do "
+                  "    local ok, name = pcall(debug.getlocal, tostring(level), 1) "
+                  "    if ok and name then read[#read + 1] = 'text ' .. level .. ' ' .. name end "
+                  "  end "
                   "  own_what = debug.getinfo(co, 1, 'S').what "
-                  "  caller_what = debug.getinfo(co, 2, 'S').what "
+                  "  caller_what = debug.getinfo(co, 2, 'S').what .. ' ' .. debug.getinfo('2', 'S').what "
                   "  caller_func = debug.getinfo(co, 2, 'f').func "
                   "  return real(...) "
                   "end "),
@@ -269,9 +273,9 @@ TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals
         thread->Release();
     // Level 1 is pcall, which has no locals; level 2 the plug-in's own function; level 3 the
     // player's chunk, refused.
-    EXPECT_EQ(Eval("table.concat(read, ', ')"), "2 arg");
+    EXPECT_EQ(Eval("table.concat(read, ', ')"), "2 arg, text 2 arg");
     EXPECT_EQ(Eval("own_what"), "Lua");
-    EXPECT_EQ(Eval("caller_what"), "main");
+    EXPECT_EQ(Eval("caller_what"), "main main");
     EXPECT_EQ(Eval("caller_func"), "nil");
 }
 
