@@ -15,6 +15,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "platform/desktop/alerts.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/random/jn_random.h"
@@ -166,6 +167,16 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     if (!ok) {
         cJNFile::Remove(temporary);
         return false;
+    }
+    // The rewritten file keeps the group and the permissions the player gave it (a city of a region
+    // shared with a group stays shared); a new file keeps those it was made with.
+    std::string from;
+    std::string to;
+    if (exists && JNPathToSystem(target, to) && JNPathToSystem(temporary, from)) {
+        const sJNKeptAccess access = JNKeepGroupAndPermissions(to, from);
+        if (access.found && !(access.group && access.permissions))
+            MacDebug::MessageToConsole("The saved city %s could not keep the group or the permissions of its file",
+                                       to.c_str());
     }
     return cJNFile::CommitReplacementFile(temporary, target);
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -241,4 +243,26 @@ TEST_F(SaveGameHelpersTest, ARegionalCityWriteOnAFullDiskLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(LoadRoots(own).ok());
     EXPECT_TRUE(VX9WriteRegionalCity(own, city)) << "with room again";
+}
+
+// A neighbour's file that the region's record is rewritten into keeps the group and the permissions
+// the player gave it, as the city's own file does when the city is saved.
+TEST_F(SaveGameHelpersTest, ARegionalCityWriteKeepsTheGroupAndPermissionsOfTheFile) {
+    const cJNString own = SaveCity(PathOf("City - Shared.vx9"), 93);
+    const std::string path = own.Data();
+    // A group other than the writer's own, when there is one to give (the tests may run as root).
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const gid_t group = before.st_gid == 0 && ::getuid() == 0 ? gid_t(1) : before.st_gid;
+    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+
+    cJNAutoRefCount<cRegionalCity> city(new cRegionalCity);
+    city->serial = 93;
+    ASSERT_TRUE(VX9WriteRegionalCity(own, city));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(SerialIn(own), 93u);
 }

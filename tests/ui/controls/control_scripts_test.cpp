@@ -26,6 +26,7 @@
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fakes/fixed_font.h"
 #include "ui/script/legacy/kw_legacy_control.h"
+#include "ui/script/legacy/script_classes.h"
 #include "ui/script/service/kw_ui_script_service.h"
 
 namespace {
@@ -568,6 +569,40 @@ TEST_F(ControlScripts, AScriptedOptionGroupStacksItsButtons) {
         }
         EXPECT_LE(buttons[2]->GetB(), group->GetH()) << "inside the group" << fit;
         EXPECT_LE(buttons[0]->GetR(), group->GetW()) << "inside the group" << fit;
+    }
+}
+
+TEST_F(ControlScripts, OptionButtonsOfOneRunShareABoundedAllowance) {
+    // A group lays all its buttons out again as each is added, so a script of some thousands of
+    // options kept the game busy for minutes. The options past the run's allowance make no button,
+    // in this group or the next one of the run; the next run has an allowance of its own.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunWindowAllowance);
+    std::string script = "<LEGACY clsid=KWWinOptGrp area=(0,0,100,140) ";
+    for (uint32 id = 1; id <= allowed + 4; ++id)
+        script += "option=\"" + std::to_string(id) + ":O:0::\" ";
+    script += "><LEGACY clsid=KWWinOptGrp area=(0,0,100,140) option=\"1:One:0::\">";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        auto* big = dynamic_cast<cKWWinOptGrp*>(set->GetByIndexAsIKWWin(0));
+        auto* small = dynamic_cast<cKWWinOptGrp*>(set->GetByIndexAsIKWWin(1));
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(big->ButtonIDs().size(), allowed);
+        EXPECT_NE(big->GetChildWindowFromID(allowed), nullptr);
+        EXPECT_EQ(big->GetChildWindowFromID(allowed + 1), nullptr);
+        EXPECT_TRUE(small->ButtonIDs().empty()) << "the run's allowance is spent";
+        // The buttons made are laid out as any group's: each below the one before it, or at the top
+        // of a new column to its right.
+        cIKWWin* previous = nullptr;
+        for (uint32 id : big->ButtonIDs()) {
+            cIKWWin* button = big->GetChildWindowFromID(id);
+            ASSERT_NE(button, nullptr);
+            if (previous != nullptr)
+                ASSERT_TRUE(button->GetT() == previous->GetB() || button->GetL() > previous->GetL()) << id;
+            previous = button;
+        }
+        set->Release();
     }
 }
 

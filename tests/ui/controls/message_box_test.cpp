@@ -204,3 +204,53 @@ TEST_F(MessageBox, AKeyEquivalentButtonThatDoesNotTakeItsKey) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys held down (the canvas repeats the press without a release), Tab and Space, and two buttons
+// pressed before the box's end is read: the box ends once, with the first answer, and the box shown
+// next is not ended by what is left of the first.
+TEST_F(MessageBox, HeldKeysAndTwoAnswersInOneFrame) {
+    const auto hold = [&](uint32 key, int repeats, uint32 flags = 0) {
+        for (int i = 0; i < repeats; ++i) {
+            cKWMessage down = Key(kKeyDown, key, flags);
+            manager->ProcessKeyboardMessage(down);
+        }
+    };
+    const auto clickOn = [&](cKWWinMsgBox* box, uint32 id) {
+        cIKWWin* button = box->GetChildWindowFromID(id);
+        ASSERT_NE(button, nullptr) << id;
+        const cJNRect* a = button->GetAreaAbsolute();
+        Click((a->left + a->right) / 2, (a->top + a->bottom) / 2);
+    };
+    EXPECT_EQ(Run("Save the city?", "Leaving", 4,
+                  [&](cKWWinMsgBox*) {
+                      hold(9, 3);
+                      hold(9, 2, kFlagShift);
+                      Press(9);
+                      hold(' ', 3);
+                      Press(' ');
+                      hold(13, 4);
+                  }),
+              B::kYes)
+        << "Tab and Space do nothing; Return held answers once";
+    EXPECT_EQ(Run("Again?", "", 3, [&](cKWWinMsgBox*) { Press(27); }), B::kNo)
+        << "the repeats of the first box's Return do not end the next";
+    EXPECT_EQ(Run("Quit?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      clickOn(box, B::kNo);
+                      clickOn(box, B::kCancel);
+                  }),
+              B::kNo);
+    EXPECT_EQ(Run("Retry?", "", 5,
+                  [&](cKWWinMsgBox* box) {
+                      hold(27, 2);
+                      clickOn(box, B::kRetry);
+                      Press(13);
+                  }),
+              B::kIgnore);
+    EXPECT_EQ(Run("Last", "", 0, [&](cKWWinMsgBox*) { Press(13); }), B::kOK);
+    EXPECT_EQ(Main()->GetChildWindowFromID(B::kBoxID), nullptr) << "every box went";
+}
+
+} // namespace

@@ -824,3 +824,111 @@ TEST_F(TextEdit, ClipboardKeysTakeTheModifiersOfTheirOwnKeyEvent) {
 }
 
 } // namespace
+
+// Every editing key under each modifier and pair of them, from a selection and from none, as the
+// player presses them: the text and the selection after, and undo bringing the text back.
+TEST_F(TextEdit, EditingKeysUnderEveryModifier) {
+    constexpr uint32 S = kFlagShift, C = kFlagControl, A = kFlagAlt;
+    constexpr uint32 kX = 0x58, kV = 0x56, kZ = 0x5a;
+    // "ab  cd\nef" (9 bytes, a run of two spaces, two lines).
+    struct Case {
+        uint32 anchor, end; // the selection before; the caret stands at the end
+        uint32 key, flags;
+        const char* text;   // after
+        uint32 a, e;        // the selection after
+    };
+    const Case cases[] = {
+        // Word moves grown and shrunk past the anchor, stopping at both ends of the text.
+        {6, 6, kLeft, C | S, "ab  cd\nef", 6, 4},
+        {6, 4, kLeft, C | S, "ab  cd\nef", 6, 0},
+        {6, 0, kLeft, C | S, "ab  cd\nef", 6, 0},
+        {6, 0, kRight, C | S, "ab  cd\nef", 6, 4},
+        {6, 4, kRight, C | S, "ab  cd\nef", 6, 7},
+        {6, 7, kRight, C | S, "ab  cd\nef", 6, 9},
+        {6, 9, kRight, C | S, "ab  cd\nef", 6, 9},
+        {2, 2, kRight, C, "ab  cd\nef", 4, 4},
+        {3, 3, kLeft, C, "ab  cd\nef", 0, 0},
+        // Alt before Command: the line's ends.
+        {8, 8, kLeft, C | A, "ab  cd\nef", 7, 7},
+        {8, 8, kLeft, A | S, "ab  cd\nef", 8, 7},
+        {1, 1, kRight, C | A | S, "ab  cd\nef", 1, 6},
+        {5, 5, kHome, C | S, "ab  cd\nef", 5, 0},
+        {5, 5, kEnd, C | S, "ab  cd\nef", 5, 9},
+        {8, 8, kHome, S, "ab  cd\nef", 8, 7},
+        {1, 1, kEnd, A | S, "ab  cd\nef", 1, 6},
+        {1, 4, kHome, C, "ab  cd\nef", 0, 0},
+        // Deleting keys take one character whatever is held, or the selection.
+        {4, 4, kBackspace, C, "ab cd\nef", 3, 3},
+        {4, 4, kBackspace, C | S | A, "ab cd\nef", 3, 3},
+        {0, 0, kBackspace, C, "ab  cd\nef", 0, 0},
+        {4, 4, kDelete, S, "ab  d\nef", 4, 4},
+        {9, 9, kDelete, C, "ab  cd\nef", 9, 9},
+        {6, 2, kDelete, C | S, "ab\nef", 2, 2},
+        {2, 6, kBackspace, A, "ab\nef", 2, 2},
+        // Cut takes Command alone; with Shift or Alt it does nothing.
+        {0, 2, kX, C, "  cd\nef", 0, 0},
+        {0, 2, kX, C | S, "ab  cd\nef", 0, 2},
+        {0, 2, kX, C | A, "ab  cd\nef", 0, 2},
+        {0, 2, kX, 0, "ab  cd\nef", 0, 2},
+        {5, 5, kX, C, "ab  c\nef", 5, 5},
+        // Paste ("XY" on the clipboard) the same.
+        {0, 2, kV, C, "XY  cd\nef", 2, 2},
+        {0, 2, kV, C | S, "ab  cd\nef", 0, 2},
+        {0, 2, kV, C | A, "ab  cd\nef", 0, 2},
+        {9, 9, kV, C, "ab  cd\nefXY", 11, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " flags " + std::to_string(c.flags) + " from " +
+                     std::to_string(c.anchor) + "-" + std::to_string(c.end));
+        edit->SetText(cJNString("ab  cd\nef"), false);
+        clipboards->SetClipboardText(cJNString("XY"), true, 0);
+        edit->SetSelection(c.anchor, c.end);
+        Press(c.key, c.flags);
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(Selection(), std::make_pair(c.a, c.e));
+        EXPECT_EQ(Caret(), c.e) << "the caret stands at the selection's moving end";
+        if (Text() != "ab  cd\nef") {
+            // Command with Shift still undoes; with Alt it does not.
+            Press(kZ, C | A);
+            EXPECT_EQ(Text(), c.text);
+            Press(kZ, C | S);
+            EXPECT_EQ(Text(), "ab  cd\nef");
+            EXPECT_EQ(Selection(), std::make_pair(c.anchor, c.end)) << "undo gives the selection back";
+            Press(0x59, C);
+            EXPECT_EQ(Text(), c.text) << "and redo the change";
+        }
+    }
+}
+
+// Word moves over what is not plain ASCII: letters of several bytes, a combining mark and a run of
+// spaces at either end of the text.
+TEST_F(TextEdit, WordMovesOverWideLettersAndSpacesAtTheEnds) {
+    // "  é\xcc\x81t  €x  " : sp0 sp1 é2-3 U+0301 4-5 t6 sp7 sp8 €9-11 x12 sp13 sp14 (15 bytes)
+    edit->SetText(cJNString("  \xc3\xa9\xcc\x81t  \xe2\x82\xacx  "), false);
+    edit->SetInsertionIndex(0);
+    for (uint32 expected : {2u, 9u, 15u, 15u}) {
+        Press(kRight, kFlagControl);
+        EXPECT_EQ(Caret(), expected);
+    }
+    for (uint32 expected : {9u, 2u, 0u, 0u}) {
+        Press(kLeft, kFlagControl);
+        EXPECT_EQ(Caret(), expected);
+    }
+    // A word selected from its end and cut takes its letters whole.
+    edit->SetInsertionIndex(13);
+    Press(kLeft, kFlagControl | kFlagShift);
+    EXPECT_EQ(Selection(), std::make_pair(13u, 9u));
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "  \xc3\xa9\xcc\x81t    ");
+    // Back over two spaces, the t and the mark: the end stands on a character's first byte.
+    for (int i = 0; i < 4; ++i)
+        Press(kLeft, kFlagShift);
+    const uint32 end = Selection().second;
+    ASSERT_TRUE(end == 4 || end == 2) << end;
+    Press(kBackspace);
+    EXPECT_EQ(Text(), end == 4 ? "  \xc3\xa9  " : "    ");
+    Press(0x5a, kFlagControl);
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(Text(), "  \xc3\xa9\xcc\x81t  \xe2\x82\xacx  ");
+}
+

@@ -42,13 +42,15 @@ cIKWWin* IMEFocusWindow() {
 }
 
 // At an IME window's shutdown: gives up the capture if the window holds it, and hands the focus back
-// to the window that had it when the IME window came, if that one still exists.
+// to the window that had it when the IME window came, if that one is still in use. One destroyed
+// meanwhile (its panel closed) lives on only through the reference held here: given the focus, it
+// would take every key after it was shut down, and the focus's reference would keep it for good.
 void IMEHandBackFocus(cIKWWin* window, cIKWWin*& focus) {
     nJNSysServ::tWinMgr manager;
     if (manager && manager->KWGetCapture() == window)
         manager->KWReleaseCapture(window);
     if (focus != nullptr) {
-        if (manager && manager->IsWindowValid(focus))
+        if (manager && manager->IsWindowValid(focus) && focus->GetFlag(cIKWWin::kWinFlagInit))
             manager->KWSetFocus(focus);
         focus->Release();
     }

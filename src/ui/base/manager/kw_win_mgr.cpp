@@ -222,8 +222,11 @@ bool cKWWinMgr::DestroyWindowAbsolute(cIKWWin* window) {
     CleanUpWindowReferences(window);
     if (!IsWindowValid(window))
         return false;
+    // A window its parent is taking out of its list (it is closed as it hears of it, or as a
+    // window inside it loses the focus) still names that parent, which no longer lists it: the
+    // parent would only hand it back here. It goes as a window without a parent.
     cIKWWin* parent = window->GetParentWin();
-    if (IsWindowValid(parent))
+    if (IsWindowValid(parent) && parent->ChildExists(window))
         return parent->ChildDeleteAbsolute(window);
     window->AddRef();
     window->Shutdown();

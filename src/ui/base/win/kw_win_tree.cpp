@@ -61,8 +61,17 @@ bool cKWWin::child_add_absolute(cIKWWin* child) {
     // A window taken in below itself would close the tree into a ring.
     if (child == static_cast<cIKWWin*>(this) || IsWinInParentChain(child))
         return false;
+    const bool wasInUse = child->GetFlag(kWinFlagInit);
     if (!child->SetParentWin(this))
         return false;
+    // Taken from its old parent, the window may have closed on the way (it closes as it loses the
+    // focus): it is not started again here. Nobody may hold it any more but this call.
+    if (wasInUse && !child->GetFlag(kWinFlagInit)) {
+        child->AddRef();
+        child->SetParentWin(nullptr);
+        child->Release();
+        return false;
+    }
     if (!child->Init()) {
         child->Shutdown();
         child->SetParentWin(nullptr);
@@ -113,6 +122,9 @@ bool cKWWin::ChildDelete(cIKWWin* child) {
 bool cKWWin::ChildDeleteAbsolute(cIKWWin* child) {
     if (!IsWindowValid(child))
         return false;
+    // The child's shutdown moves the focus out of it, and a window that closes its dialog as it
+    // loses the focus may close this window: its destruction waits until the child is dealt with.
+    cBusyScope busy(this);
     child->AddRef();
     const bool shutDown = child->Shutdown();
     const bool found = ChildRemove(child);

@@ -1,6 +1,7 @@
 #include "ui/controls/buttons/option_group.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/auto_ref_count.h"
@@ -188,6 +189,23 @@ void cKWWinOptGrp::update_label_color() {
     InvalidateSelfAndParents();
 }
 
+std::vector<cJNAutoRefCount<cIKWWin>> cKWWinOptGrp::button_windows() {
+    std::unordered_map<uint32, cIKWWin*> byID;
+    {
+        cChildReadLock lock(this);
+        byID.reserve(lock.Children().size());
+        for (cIKWWin* child : lock.Children())
+            byID.try_emplace(child->GetID(), child); // the first child of an id, as a lookup finds it
+    }
+    std::vector<cJNAutoRefCount<cIKWWin>> windows;
+    windows.reserve(mButtons.size());
+    for (uint32 id : mButtons) {
+        auto it = byID.find(id);
+        windows.emplace_back(it != byID.end() ? it->second : nullptr);
+    }
+    return windows;
+}
+
 void cKWWinOptGrp::update_button_colors() {
     const uint32 own = mpButtonFont != nullptr ? mpButtonFont->GetFontColor() : kUnsetColor;
     static constexpr uint32 kPairFlags[3] = {kFlagButtonNormalColor, kFlagButtonHilitedColor,
@@ -197,9 +215,10 @@ void cKWWinOptGrp::update_button_colors() {
         const bool differs = c != kUnsetColor && c != own;
         mGroupFlags = differs ? mGroupFlags | kPairFlags[p] : mGroupFlags & ~kPairFlags[p];
     }
-    for (uint32 id : mButtons) {
-        cIKWWinBtnControl* button = GetOptBtn(id);
-        if (button == nullptr)
+    for (const cJNAutoRefCount<cIKWWin>& window : button_windows()) {
+        cIKWWinBtnControl* button = nullptr;
+        if (!window || !window->QueryInterface(nKWControlIDs::kIButton, reinterpret_cast<void**>(&button)) ||
+            button == nullptr)
             continue;
         for (uint32 p = 0; p < 3; ++p) {
             if (GetOptGrpFlag(kPairFlags[p])) {
@@ -404,9 +423,8 @@ int32 cKWWinOptGrp::caption_bottom(bool fit) {
 void cKWWinOptGrp::column_walk(int32 y0, int32 limit, bool place, int32& right, int32& bottom) {
     // Sums in 64 bits, positions held to the 32-bit range: button sizes may come from scripts.
     int64 x = mGutterX, y = y0, column = 0, farRight = x, farBottom = y0;
-    for (uint32 id : mButtons) {
-        cIKWWin* button = GetChildWindowFromID(id);
-        if (button == nullptr)
+    for (const cJNAutoRefCount<cIKWWin>& button : button_windows()) {
+        if (!button)
             continue;
         const int32 w = button->GetW(), h = button->GetH();
         // A button that does not fit below the last one starts a new column after the widest button

@@ -9,6 +9,8 @@
 // buttons out exactly as measured.
 #pragma once
 
+#include "framework/object/auto_ref_count.h"
+
 #include <vector>
 
 #include "ui/base/controls/control_faces.h"
@@ -130,6 +132,10 @@ private:
     bool create_main_caption();
     void update_label_color();
     void update_button_colors();
+    // The window of each id of mButtons, in that order (null where the group has no such child),
+    // found in one pass over the children, as GetChildWindowFromID finds it, and held for the
+    // caller's walk: a group of many buttons is laid out in time linear in their number.
+    std::vector<cJNAutoRefCount<cIKWWin>> button_windows();
     // The column walk of both the layout and the automatic measure: buttons in columns from y0 down
     // to `limit`; `place` moves them. Gives the right and bottom edges reached.
     void column_walk(int32 y0, int32 limit, bool place, int32& right, int32& bottom);

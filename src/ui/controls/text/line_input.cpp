@@ -421,9 +421,14 @@ bool cKWWinLineInput::KWOnCharacter(char c) {
         return false;
     }
     remove_selection();
-    if (InsertChar(uint8(c), mCaret))
-        mCaret += 1;
+    // As with Backspace, the caret moves on before the owner hears of the new character.
+    const uint32 at = mCaret;
+    mCaret = at + 1;
     collapse_at_caret();
+    if (!InsertChar(uint8(c), at)) {
+        mCaret = at;
+        collapse_at_caret();
+    }
     UpdateViewLocation();
     InvalidateSelfAndParents();
     return true;
@@ -440,9 +445,11 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             changed = remove_selection();
         } else if (mEditable && mCaret > 0) {
             const uint32 n = std::max<uint32>(GetPreviousCharLength(text + mCaret, mCaret, mCodePage), 1);
-            DeleteChar(mCaret - n + 1, n);
+            // The caret steps back before the owner hears of the change: an owner that writes the
+            // text again as it hears leaves the caret where its new text put it.
             mCaret -= n;
             collapse_at_caret();
+            DeleteChar(mCaret + 1, n);
             if (mViewStart == mCaret)
                 mViewStart = CharacterStart(mText.Data(), mText.Strlen(),
                                             mViewStart > 10 ? mViewStart - 10 : 0, mCodePage);

@@ -147,4 +147,40 @@ void ReleaseControlVocabulary() {
     vocab->Release();
 }
 
+namespace {
+// Runs of two services may nest (a window one builds runs a script of the other's); the inner run
+// shares the outer one's allowances.
+uint32 gAllowanceDepth = 0;
+uint64 gRowsLeft = 0, gWindowsLeft = 0;
+
+bool Take(uint64& left, uint64 count) {
+    if (gAllowanceDepth == 0)
+        return true;
+    if (count > left)
+        return false;
+    left -= count;
+    return true;
+}
+} // namespace
+
+void OpenRunAllowances() {
+    if (gAllowanceDepth++ == 0) {
+        gRowsLeft = kRunRowAllowance;
+        gWindowsLeft = kRunWindowAllowance;
+    }
+}
+
+void CloseRunAllowances() {
+    if (gAllowanceDepth > 0 && --gAllowanceDepth == 0)
+        gRowsLeft = gWindowsLeft = 0;
+}
+
+bool TakeRunRows(uint64 count) {
+    return Take(gRowsLeft, count);
+}
+
+bool TakeRunWindows(uint64 count) {
+    return Take(gWindowsLeft, count);
+}
+
 } // namespace nKWScriptClasses

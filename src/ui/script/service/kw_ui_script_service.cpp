@@ -11,6 +11,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/kw_legacy_control.h"
+#include "ui/script/legacy/script_classes.h"
 #include "ui/script/service/kw_scriptable_control_set.h"
 #include "ui/script/terp/kw_script_terp.h"
 #include "ui/script/terp/kw_script_vocab.h"
@@ -273,6 +274,7 @@ bool cKWUIScriptService::CreateWindowFromScript(const cKWPersistResourceKey& key
 bool cKWUIScriptService::ScriptBegin(cIKWScriptTerp* terp) {
     mRunStarted = true;
     if (!mSettingUp) {
+        nKWScriptClasses::OpenRunAllowances();
         mpScriptVocab =
             Make<cIKWScriptVocab>(kKWScriptVocabCLSID, kIKWScriptVocabIID, &KWCOM_CreatecKWScriptVocab);
         if (mpScriptVocab != nullptr)
@@ -298,6 +300,7 @@ bool cKWUIScriptService::ScriptEnd(cIKWScriptTerp* terp, bool success) {
             Drop(mpScriptVocab);
         }
         ClearParents();
+        nKWScriptClasses::CloseRunAllowances();
     }
     return true;
 }

@@ -25,7 +25,8 @@ inline constexpr uint32 kCellTable = 0x287a7136, kColumnTable = 0xc88ccb6d, kRow
 inline constexpr uint32 kFlagBits[23] = {
     0x0,   0x1,    0x2,    0x4,    0x8,    0x10,    0x20,    0x40,    0x80,    0x100,   0x200,     0x400,
     0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000, 0x80000, 0x19bff, 0xffffffff};
-// A run of rows longer than this in one "wingridrow" entry is refused.
+// A run of rows longer than this in one "wingridrow" entry is refused, and so is one that the
+// script run's row allowance (script_classes.h) no longer covers.
 inline constexpr int64 kMaxRowRun = 65536;
 } // namespace nKWGridWords
 
@@ -162,7 +163,7 @@ bool InterpretPropertiesKWWinGrid(cIKWWin* window, const tKWScriptParams& params
             } else {
                 // Rows first to second; a reversed or enormous run is refused.
                 const int64 count = int64(second) - int64(first) + 1;
-                if (count < 1 || count > kMaxRowRun)
+                if (count < 1 || count > kMaxRowRun || !nKWScriptClasses::TakeRunRows(uint64(count)))
                     continue;
                 face->SetRowHeight(first, int32(count), size);
             }

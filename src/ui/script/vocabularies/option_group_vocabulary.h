@@ -99,8 +99,10 @@ bool InterpretPropertiesKWWinOptGrp(cIKWWin* window, const tKWScriptParams& para
         const cJNString keyField = ScriptEntryField(entry);
         // An entry whose id or third field does not read has no button to add. Ids are read as the
         // writer writes them, unsigned (a minus sign wraps), so that every 32-bit id reads back.
+        // Each button comes out of the script run's window allowance (script_classes.h): the group
+        // lays every button out again as one is added.
         if (ScriptScan(idField.str(), "%u", &id, 1) != 1 ||
-            ScriptScan(thirdField.str(), "%d", &third, 1) != 1)
+            ScriptScan(thirdField.str(), "%d", &third, 1) != 1 || !nKWScriptClasses::TakeRunWindows(1))
             continue;
         const bool hasKey = ScriptScan(keyField.str(), "{%x,%x}", k, 2) == 2;
         std::optional<tScriptImage> image;

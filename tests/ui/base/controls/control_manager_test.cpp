@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
@@ -503,6 +505,98 @@ TEST_F(ControlManager, TheTableMakesItsControlsWithNothingInstalled) {
     EXPECT_EQ(controls->DefaultText(1), nullptr) << "a null text takes the entry out";
     EXPECT_EQ(text->AddRef(), 2u) << "and lets it go";
     text->Release();
+}
+
+// Creators that change the list from inside their own calls: one that takes out another (or itself
+// again) as it is shut down, one that registers a newcomer while it is asked, one that fails its
+// start. Each is shut down once, the list keeps only what is registered, and a failed registration
+// keeps no reference.
+TEST_F(ControlManager, CreatorsChangingTheListFromTheirOwnCallsLeaveItWhole) {
+    class Hooked : public cIKWCtrlCreator, public cJNRefCount {
+    public:
+        explicit Hooked(std::string name) : name(std::move(name)) {}
+        ~Hooked() override { Calls().push_back(name + " dies"); }
+        bool QueryInterface(uint32 iid, void** out) override {
+            if (iid != kIKWCtrlCreatorIID)
+                return false;
+            *out = static_cast<cIKWCtrlCreator*>(this);
+            AddRef();
+            return true;
+        }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool Reserved() override { return false; }
+        bool Init() override { return Calls().push_back(name + " init"), starts; }
+        bool Shutdown() override {
+            Calls().push_back(name + " shutdown");
+            if (onShutdown)
+                std::exchange(onShutdown, nullptr)();
+            return true;
+        }
+        bool CreateCtrl(uint32, uint32, void**) override {
+            Calls().push_back(name + " asked");
+            if (onAsked)
+                std::exchange(onAsked, nullptr)();
+            return false;
+        }
+        std::string name;
+        bool starts = true;
+        std::function<void()> onShutdown, onAsked;
+    };
+    const auto count = [](const std::string& line) { return std::count(Calls().begin(), Calls().end(), line); };
+    for (const bool byManagerShutdown : {false, true}) {
+        SCOPED_TRACE(byManagerShutdown ? "the manager shuts down" : "one removal");
+        auto* a = new Hooked("a");
+        auto* b = new Hooked("b");
+        a->AddRef();
+        b->AddRef();
+        ASSERT_TRUE(controls->RegisterCtrlCreator(a));
+        ASSERT_TRUE(controls->RegisterCtrlCreator(b)); // b, a
+        a->Release();
+        b->Release(); // the list's references are the only ones
+        b->onShutdown = [&] {
+            controls->RemoveCtrlCreator(a); // its partner goes with it
+            controls->RemoveCtrlCreator(b); // and itself again
+        };
+        Calls().clear();
+        if (byManagerShutdown)
+            controls->Shutdown();
+        else
+            EXPECT_TRUE(controls->RemoveCtrlCreator(b));
+        EXPECT_EQ(controls->GetCreatorCount(), 0u);
+        EXPECT_EQ(count("a shutdown"), 1);
+        EXPECT_EQ(count("b shutdown"), 1);
+        EXPECT_EQ(count("a dies"), 1);
+        EXPECT_EQ(count("b dies"), 1);
+        controls->Init();
+    }
+
+    // A newcomer registered while the list is asked: the call ends as it would have, the newcomer is
+    // asked from the next call on.
+    cJNAutoRefCount<Hooked> asked(new Hooked("asked"));
+    cJNAutoRefCount<Hooked> late(new Hooked("late"));
+    ASSERT_TRUE(controls->RegisterCtrlCreator(asked));
+    asked->onAsked = [&] { controls->RegisterCtrlCreator(late); };
+    Calls().clear();
+    void* out = nullptr;
+    ASSERT_TRUE(controls->CreateCtrl(0x48963e33, ids::kIText, &out));
+    static_cast<cIKWWinText*>(out)->Release();
+    EXPECT_EQ(count("asked asked"), 1);
+    EXPECT_EQ(controls->GetCreatorCount(), 2u);
+    Calls().clear();
+    ASSERT_TRUE(controls->CreateCtrl(0x48963e33, ids::kIText, &out));
+    static_cast<cIKWWinText*>(out)->Release();
+    EXPECT_EQ(count("late asked"), 1);
+
+    cJNAutoRefCount<Hooked> failing(new Hooked("failing"));
+    failing->starts = false;
+    EXPECT_FALSE(controls->RegisterCtrlCreator(failing));
+    EXPECT_EQ(controls->GetCreatorCount(), 2u);
+    EXPECT_EQ(failing->AddRef(), 2u) << "the failed registration keeps no reference";
+    failing->Release();
+    controls->Shutdown();
+    EXPECT_EQ(asked->AddRef(), 2u);
+    asked->Release();
 }
 
 } // namespace

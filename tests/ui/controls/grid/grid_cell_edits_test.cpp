@@ -2,6 +2,8 @@
 // while the grid sorts, scrolls and loses rows under it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid_world.h"
 #include "ui/base/manager/kw_win_mgr.h"
 
@@ -114,6 +116,66 @@ TEST_F(GridCellEdits, RowsDeletedUnderTheEditBeingTypedIn) {
     ClickInto(g, 2);
     Type("w");
     EXPECT_EQ(Text(g, 0, 2), "wt14");
+}
+
+// The owner answers a key the cell's edit hands on (Escape, as a player ends an edit) by changing
+// the grid under the edit: emptying it, taking the rows, sorting, making the cell plain text, or
+// scrolling the cell away. The edit goes or follows its cell, and the keys after it harm nothing.
+TEST_F(GridCellEdits, TheOwnerChangesTheGridAsTheEditHandsOnEscape) {
+    class Owner : public cKWWin {
+    public:
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == kKeyDown && m.data1 == 0x1b && answer) {
+                auto run = std::move(answer);
+                answer = nullptr;
+                run();
+                ++heard;
+                return true;
+            }
+            return cKWWin::DoMessage(m);
+        }
+        std::function<void()> answer;
+        int heard = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(cKWWinGrid*)> change;
+        int32 row;           // where the typed text is afterwards, -1 nowhere
+        const char* text;
+    };
+    const Case cases[] = {
+        {"emptied", [](cKWWinGrid* g) { g->ClearAllCells(); }, -1, ""},
+        {"rows deleted", [](cKWWinGrid* g) { g->DeleteRows(0, 20, Grid::kShiftUp); }, -1, ""},
+        {"sorted", [](cKWWinGrid* g) { g->SortColumn(1, 0, true, nullptr); }, 17, "at17"},
+        {"made plain", [](cKWWinGrid* g) { g->SetCellTextValue(0, 2, "done", 0, Grid::kShiftNone, false); }, 2,
+         "done"},
+        {"scrolled away", [](cKWWinGrid* g) { g->ScrollCellsVertically(15); }, 2, "at17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = Add(new Owner, cJNRect(220, 0, 320, 100));
+        cKWWinGrid* g = MakeEdits();
+        g->SetNotificationTarget(owner);
+        ClickInto(g, 2);
+        ASSERT_EQ(manager->KWGetFocus(), EditOf(g, 2));
+        EditOf(g, 2)->SetNotificationTarget(g);
+        Type("a");
+        owner->answer = [&] { c.change(g); };
+        Press(0x1b);
+        EXPECT_EQ(owner->heard, 1) << "the Escape reached the owner through the grid";
+        g->RecalculateAll();
+        Type("z");
+        Press(0x08);
+        const cJNRect& at = *g->GetAreaAbsolute();
+        Route(Mouse(kMouseWheel, at.left + 20, at.top + 20, 0, -32768));
+        manager->Plot();
+        if (c.row >= 0)
+            EXPECT_EQ(Text(g, 0, c.row), c.text);
+        else
+            EXPECT_EQ(Line(g, true), "");
+        Main()->ChildDelete(g);
+        Main()->ChildDelete(owner);
+    }
 }
 
 } // namespace

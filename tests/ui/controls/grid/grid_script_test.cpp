@@ -6,6 +6,8 @@
 
 #include "../scripted_windows.h"
 #include "grid_world.h"
+#include "ui/script/legacy/script_classes.h"
+#include "ui/script/vocabularies/grid_vocabulary.h"
 
 namespace {
 
@@ -94,6 +96,29 @@ TEST_F(GridScript, ACellInTheLastRowLeavesNoRowToAppendTo) {
     EXPECT_EQ(Text(grid, 0, 2147483647), "B");
     EXPECT_FALSE(grid->SetCellTextValue(0, cKWWinGrid::kCellAppend, "D", uint32(-1), 0, false));
     EXPECT_EQ(Text(grid, 0, 2147483647), "B");
+}
+
+TEST_F(GridScript, RowRunsOfOneRunShareABoundedAllowance) {
+    // Each entry below gives 65536 rows a height, and the grid keeps one record per row: a script of
+    // a few hundred bytes would otherwise make millions. The entries after the run's allowance is
+    // spent are refused; the next run has an allowance of its own.
+    std::string script = "<LEGACY clsid=KWWinGrid area=(0,0,200,150) drowheight=20 ";
+    const int32 runs = int32(nKWScriptClasses::kRunRowAllowance / nKWGridWords::kMaxRowRun) + 2;
+    for (int32 i = 0; i < runs; ++i)
+        script +=
+            "wingridrow=\"" + std::to_string(i * 65536) + "," + std::to_string(i * 65536 + 65535) + ",5\" ";
+    script += "wingridrow=\"2000000000,2000000001,7\">";
+    for (int pass = 0; pass < 2; ++pass) {
+        auto* grid = dynamic_cast<cKWWinGrid*>(Run(script));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetRowHeight(0, 1), 5);
+        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance) - 1, 1), 5)
+            << "the last row allowed";
+        EXPECT_EQ(grid->GetRowHeight(int32(nKWScriptClasses::kRunRowAllowance), 1), 20)
+            << "past the allowance";
+        EXPECT_EQ(grid->GetRowHeight((runs - 1) * 65536, 1), 20);
+        EXPECT_EQ(grid->GetRowHeight(2000000000, 1), 20) << "even a short entry once it is spent";
+    }
 }
 
 } // namespace

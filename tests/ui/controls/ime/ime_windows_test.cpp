@@ -3,6 +3,8 @@
 // composition window (over the real text edit) and the candidate window (over the real grid).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/ime/kw_win_ime_windows.h"
@@ -398,6 +400,41 @@ TEST_F(IMEWindows, TheFieldGoingWhileTheWindowsRunLeavesThemWithoutIt) {
     server->OnComposition("", 0);
     EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
     EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field));
+}
+
+// The panel holding the field closes while both windows run (a timer closes it): as each window
+// goes it hands the focus back only to a field still in the tree, so no key reaches the field that
+// went, between the two ends or after them.
+TEST_F(IMEWindows, ThePanelGoingWhileTheWindowsRunGetsNoFocusBack) {
+    for (const bool candidatesFirst : {true, false}) {
+        SCOPED_TRACE(candidatesFirst ? "the candidates end first" : "the composition ends first");
+        ProbeWin* panel = AddProbe("panel", {10, 10, 300, 200});
+        ProbeWin* field = AddProbe("field", {10, 10, 200, 40}, panel);
+        manager->KWSetFocus(field);
+        server->OnComposition("ka", 2);
+        server->OnCandidates({u"one", u"two"}, 0);
+        ASSERT_NE(proxy->GetCompositionWin(), nullptr);
+        ASSERT_NE(proxy->GetCandidateListWin(), nullptr);
+        manager->DestroyWindow(panel);
+        EXPECT_FALSE(field->GetFlag(cIKWWin::kWinFlagInit)) << "shut down, held by the windows";
+        const auto endOne = [&](bool candidates) {
+            if (candidates)
+                server->OnCandidates({}, 0);
+            else
+                server->OnComposition("", 0);
+        };
+        journal.clear();
+        endOne(candidatesFirst);
+        EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field));
+        Press('Q');
+        endOne(!candidatesFirst);
+        EXPECT_NE(manager->KWGetFocus(), static_cast<cIKWWin*>(field));
+        Press('R');
+        EXPECT_TRUE(std::find(journal.begin(), journal.end(), "field key 81") == journal.end());
+        EXPECT_TRUE(std::find(journal.begin(), journal.end(), "field key 82") == journal.end());
+        EXPECT_TRUE(std::find(journal.begin(), journal.end(), "field dies") != journal.end());
+        EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->KWGetFocus()->GetFlag(cIKWWin::kWinFlagInit));
+    }
 }
 
 } // namespace
