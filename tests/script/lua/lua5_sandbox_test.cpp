@@ -295,6 +295,7 @@ constexpr const char* kOrdinaryCalls[][2] = {
     {"select('#', unpack({1}, 3, 2))", "0"},
     // Levels still count from the caller.
     {"debug.getinfo(1, 'l').currentline", "1"},
+    {"debug.getinfo('1', 'l').currentline", "1"},
     {"(function() return debug.getinfo(2, 'S').what end)()", "main"},
     {"debug.getinfo(print).what", "C"},
     {"debug.getinfo(99)", "nil"},
