@@ -290,8 +290,18 @@ void cCommandParser::RunMacro(const cJNString& name, const std::vector<cJNString
             if (++mMacroLinesRun > kMaxMacroLinesPerParse)
                 throw cParseError("More than %u definition lines run in one parse", kMaxMacroLinesPerParse);
             std::vector<cJNString> line = macro.body[k];
-            for (cJNString& argument : line)
+            for (cJNString& argument : line) {
+                // Each run copies the body's own text as well: an argument without a parameter
+                // counts against the budget like one rewritten, so that a definition that holds a
+                // large value cannot store it under a new name at every run.
+                if (argument.str().find(kParamStart[0]) == std::string::npos) {
+                    mSubstitutedBytes += argument.Strlen();
+                    if (mSubstitutedBytes > kMaxSubstitutedBytesPerParse)
+                        throw cParseError("More than %llu bytes substituted in one parse",
+                                          static_cast<unsigned long long>(kMaxSubstitutedBytesPerParse));
+                }
                 SubstituteParameters(argument, macro, actuals);
+            }
             ParseCommandArguments(line);
         } catch (const cParseError& error) {
             throw cParseError("%s in definition %s:%d", error.What(), macro.name.ToChar(),

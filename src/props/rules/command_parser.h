@@ -5,8 +5,9 @@
 // a concrete parser derives from it and registers its own commands after them.
 //
 // Input from files is untrusted: macro expansion is bounded in depth and in the number of lines
-// it may run per parse, and substituted arguments are bounded in length, so that a file can
-// neither recurse forever nor grow a text without end. Every failure is a thrown cParseError.
+// it may run per parse, substituted arguments are bounded in length, and the text substitution
+// makes and definitions copy shares one budget per parse, so that a file can neither recurse
+// forever nor grow a text, or the variables, without end. Every failure is a thrown cParseError.
 #pragma once
 
 #include <map>
@@ -42,7 +43,7 @@ inline constexpr uint32 kMaxCommandDepth = 96;           // lines run by "eval" 
 inline constexpr uint32 kMaxMacroLinesPerParse = 100000; // definition runs and body lines in one parse
 inline constexpr uint32 kMaxArrayCount = 65536;          // instances of one "arrayCreate"
 inline constexpr uint32 kMaxArgumentLength = 1u << 20;   // bytes of one argument after substitution
-inline constexpr uint64 kMaxSubstitutedBytesPerParse = 1u << 26; // arguments rewritten by substitution
+inline constexpr uint64 kMaxSubstitutedBytesPerParse = 1u << 26; // arguments rewritten or run from a body
 inline constexpr uint32 kMaxNamespaceDepth = 64;          // "namespace" blocks open at once
 inline constexpr uint32 kMaxNamespacePrefixLength = 4096; // bytes of the open namespace names
 

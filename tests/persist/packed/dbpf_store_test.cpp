@@ -11,6 +11,7 @@
 #include <random>
 
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/persist_test_folder.h"
 #include "util/data/jn_compressed_block.h"
@@ -866,4 +867,71 @@ TEST_F(DBPFStoreTest, RecordsStoredTogetherInQuickModeAreQuickBlocksWhateverThei
             EXPECT_EQ(stored == block, quick) << "record " << i << (quick ? " quick" : " normal");
         }
     }
+}
+
+TEST_F(DBPFStoreTest, AFileWithRepeatedKeysKeepsEveryRecordThroughRewritesAndCompaction) {
+    // A file another tool wrote: a key listed twice (the later entry claiming more bytes, over the
+    // next record's), a compressed record whose key the compressed set lists twice with different
+    // sizes, a set entry for a key without a record, and a record of the compressed set's type
+    // under another group.
+    DBPFTestImage image;
+    const std::vector<uint8> plain = PatternBytes(100, 1);
+    const std::vector<uint8> packedSource = CompressibleBytes(3000, 2);
+    const std::vector<uint8> odd = PatternBytes(40, 3);
+    std::vector<uint8> block;
+    ASSERT_TRUE(DBPFCompressRecord(packedSource.data(), uint32(packedSource.size()), block));
+    const uint32 plainAt = image.Append(plain);
+    const uint32 blockAt = image.Append(block);
+    const uint32 oddAt = image.Append(odd);
+    const cKWDBPFKeyTGI kPlain{1, 1, 1}, kPacked{2, 2, 2}, kOdd{kDBPFCompressedSetType, 5, 5};
+    const cKWDBPFKeyTGI kAbsent{3, 3, 3};
+    std::vector<uint8> set(48);
+    const uint32 setWords[12] = {2, 2, 2, 3000, 2, 2, 2, 17, 3, 3, 3, 500};
+    for (int w = 0; w < 12; ++w)
+        store_le32(set.data() + 4 * w, setWords[w]);
+    const uint32 setAt = image.Append(set);
+    image.AppendIndex({{1, 1, 1, plainAt, 100},
+                       {2, 2, 2, blockAt, uint32(block.size())},
+                       {kOdd.type, kOdd.group, kOdd.instance, oddAt, 40},
+                       {kDBPFCompressedSetType, kDBPFCompressedSetGroup, kDBPFCompressedSetInstance, setAt, 48},
+                       {1, 1, 1, plainAt, 150},
+                       {2, 2, 2, 0, 7}});
+    WriteFileBytes(PathOf("plugin.dat"), image.Bytes());
+
+    auto expectRecords = [&](cKWDBPFStore& store, const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<uint8> bytes;
+        EXPECT_TRUE(store.ReadRecord(kPlain, bytes));
+        EXPECT_EQ(plain, bytes);
+        EXPECT_TRUE(store.ReadRecord(kPacked, bytes)) << DBPFErrorText(store.GetLastError());
+        EXPECT_EQ(packedSource, bytes);
+        EXPECT_EQ(3000u, store.GetRecordSize(kPacked));
+        EXPECT_TRUE(store.ReadRecord(kOdd, bytes));
+        EXPECT_EQ(odd, bytes);
+    };
+    const std::vector<uint8> added = CompressibleBytes(800, 4);
+    const std::vector<uint8> overAbsent = PatternBytes(60, 5);
+    {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, "plugin.dat", true)) << DBPFErrorText(store.GetLastError());
+        expectRecords(store, "as written by the other tool");
+        ASSERT_TRUE(store.StoreRecord({4, 4, 4}, added.data(), uint32(added.size()), true));
+        ASSERT_TRUE(store.StoreRecord(kAbsent, overAbsent.data(), uint32(overAbsent.size()), false));
+        ASSERT_TRUE(store.StoreRecord({9, 9, 9}, odd.data(), uint32(odd.size()), false));
+        ASSERT_TRUE(store.DeleteRecord({9, 9, 9}));
+        ASSERT_TRUE(store.Flush(false));
+        expectRecords(store, "after a flush");
+        ASSERT_FALSE(store.IsCompact());
+        ASSERT_TRUE(store.CompactDatabase());
+        expectRecords(store, "after compaction");
+        ASSERT_TRUE(store.Close());
+    }
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "plugin.dat", false)) << DBPFErrorText(reader.GetLastError());
+    expectRecords(reader, "reopened");
+    std::vector<uint8> bytes;
+    EXPECT_TRUE(reader.ReadRecord({4, 4, 4}, bytes));
+    EXPECT_EQ(added, bytes);
+    EXPECT_TRUE(reader.ReadRecord(kAbsent, bytes));
+    EXPECT_EQ(overAbsent, bytes);
 }

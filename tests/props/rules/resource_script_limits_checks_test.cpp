@@ -94,6 +94,28 @@ TEST(ResourceScriptLimits, LinesThatCopyAHugeValueEndTheParse) {
     EXPECT_EQ(rulestest::Var(*parser, "y").size(), size_t{1} << 20);
 }
 
+TEST(ResourceScriptLimits, AMacroThatStoresALargeLiteralUnderManyNamesEndsTheParse) {
+    // No "$" anywhere: the 4 KB value is written out in the definition and each of its 50,000
+    // runs stores it under a new name, 200 MB kept from a script of a few kilobytes (a 1 MB
+    // value would keep 50 GB).
+    cJNAutoRefCount<cCommandParser> parser(new cCommandParser);
+    parser->Init();
+    parser->ParseBegin();
+    const std::string literal(4096, 'q');
+    const std::string error =
+        rulestest::Run(*parser, {"define m (i n)", "set v%i " + literal, "enddef", "arrayCreate m 60000"});
+    EXPECT_NE(error.find("bytes substituted in one parse in definition m:1"), std::string::npos) << error;
+    // What ran before the budget ran out stays: 64 MB at most.
+    EXPECT_EQ(rulestest::Var(*parser, "v0"), literal);
+    EXPECT_EQ(rulestest::Var(*parser, "v16384"), "<none>");
+    // A definition of ordinary size runs as many times as the array asks.
+    parser->ParseBegin();
+    const std::vector<std::string> ordinary{"define s (i n)", "set w%i 0.5 0.5 0.5", "enddef",
+                                            "arrayCreate s 40000"};
+    EXPECT_EQ(rulestest::Run(*parser, ordinary), "");
+    EXPECT_EQ(rulestest::Var(*parser, "w39999"), "0.5");
+}
+
 TEST(ResourceScriptLimits, NamespacesAreBoundedInDepthAndLength) {
     cJNAutoRefCount<cCommandParser> parser(new cCommandParser);
     parser->Init();
