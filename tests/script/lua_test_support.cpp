@@ -63,4 +63,14 @@ std::string LuaStateTest::Eval(const char* expression) {
     return Global("__eval");
 }
 
+void LuaStateTest::RunLoadedAsPlayersScript() {
+    cIKWLua5Thread* thread = nullptr;
+    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(state->SetThreadTrusted(id));
+    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
+    if (thread != nullptr)
+        thread->Release();
+}
+
 } // namespace luatest

@@ -35,6 +35,9 @@ protected:
     std::string Global(const char* name);
     // Evaluates an expression and returns its value as text (tostring).
     std::string Eval(const char* expression);
+    // Runs the chunk loaded on top of the main thread as a player's script runs (on a thread of its
+    // own, trusted as the command line's scripts are) to its end.
+    void RunLoadedAsPlayersScript();
 
     cKWLua5* state;
     cIKWLua5Thread* main;

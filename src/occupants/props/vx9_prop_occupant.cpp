@@ -56,10 +56,18 @@ uint32 CalendarDay(uint32 month, uint32 day, uint32 year) {
     return cJNDate::Jday(month, day, year);
 }
 
+// The day `days` after `day`. Periods and durations come from exemplars and may be as long as their
+// word: a day past the last one there is stays the last one, a window that never comes back or never
+// closes, rather than wrapping round to a day long gone.
+uint32 DaysAfter(uint32 day, uint32 days) {
+    constexpr uint32 kLast = std::numeric_limits<uint32>::max();
+    return days > kLast - day ? kLast : day + days;
+}
+
 // The occurrence of a window after the one that starts on `start`.
 uint32 NextOccurrence(uint32 start, uint32 period) {
     if (period != 365)
-        return start + period;
+        return DaysAfter(start, period);
     const cJNDate date(start);
     return CalendarDay(date.Month(), date.DayOfMonth(), date.Year() + 1);
 }
@@ -256,14 +264,14 @@ void cVX9PropOccupant::PlaceDateWindow(uint32 today) {
     }
     if (running != 0) {
         w.start = NextOccurrence(running, w.period);
-        w.end = running + w.duration;
+        w.end = DaysAfter(running, w.duration);
         SetPropTimerState(kPropTimerDate, true);
         return;
     }
     // Not running: the occurrence of this year when it is still to come, else the same calendar day
     // of next year (whatever the period).
     w.start = anchor > today ? anchor : NextOccurrence(anchor, 365);
-    w.end = w.start + w.duration;
+    w.end = DaysAfter(w.start, w.duration);
     SetPropTimerState(kPropTimerDate, false);
 }
 
@@ -285,7 +293,7 @@ void cVX9PropOccupant::TickSimulatorDate(const cIKWDate& today) {
         w.start = NextOccurrence(w.start, w.period);
     } else if (GetPropTimerState(kPropTimerDate) && day >= w.end) {
         SetPropTimerState(kPropTimerDate, false);
-        w.end = w.start + w.duration;
+        w.end = DaysAfter(w.start, w.duration);
     }
 }
 

@@ -66,7 +66,9 @@ void cVX9PropOccupantAutomataController::RestartController() {
         mController->Activate(false);
         DropController();
     }
-    if (mTemplate.Strlen() != 0) {
+    // A prop the city has shut down still hears of state changes until the news of its removal has
+    // gone round; a controller made now would steer automata for a prop that is gone.
+    if (mTemplate.Strlen() != 0 && !mShutDown) {
         cJNString name = mTemplate;
         if (GetState() != 0) {
             char suffix[16];
@@ -82,6 +84,7 @@ void cVX9PropOccupantAutomataController::RestartController() {
 bool cVX9PropOccupantAutomataController::Init() {
     if (IsInitialized())
         return true;
+    mShutDown = false;
     float size[3];
     VX9ReadPropSize(this, size);
     SetSize(size);
@@ -106,6 +109,7 @@ bool cVX9PropOccupantAutomataController::Init() {
 bool cVX9PropOccupantAutomataController::Shutdown() {
     if (IsInitialized()) {
         DropController();
+        mShutDown = true;
         cVX9PropOccupant::Shutdown();
     }
     return true;

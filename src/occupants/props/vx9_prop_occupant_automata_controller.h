@@ -52,6 +52,7 @@ private:
     cIVX9AutomataController* mController = nullptr; // one reference
     cJNString mTemplate;
     bool mActive = false;
+    bool mShutDown = false; // shut down since it was last started: it makes no controller
 };
 
 cIKWUnknown* KWCOM_CreatecVX9PropOccupantAutomataController();

@@ -108,6 +108,7 @@ bool cVX9PropOccupantVisualEffect::StopEffect(bool immediate) {
 bool cVX9PropOccupantVisualEffect::Init() {
     if (IsInitialized())
         return true;
+    mShutDown = false;
     float size[3];
     VX9ReadPropSize(this, size);
     SetSize(size);
@@ -135,6 +136,10 @@ void cVX9PropOccupantVisualEffect::RestartEffect() {
         StopEffect(true);
         ReleaseEffect();
     }
+    // A prop the city has shut down still hears of state changes until the news of its removal has
+    // gone round; an effect made now would play on where the prop was, with nobody to stop it.
+    if (mShutDown)
+        return;
     cIVX9VisualEffect* made = nullptr;
     const uint32 state = GetState();
     if (mStateNames != 0) {
@@ -190,6 +195,7 @@ bool cVX9PropOccupantVisualEffect::Shutdown() {
             mEffect->Stop(kTransitionImmediate);
             ReleaseEffect();
         }
+        mShutDown = true;
         cVX9PropOccupant::Shutdown();
     }
     return true;

@@ -70,6 +70,7 @@ private:
     uint32 mStateIds = 0;
     bool mRunning = false;
     bool mFirstStart = true;
+    bool mShutDown = false; // shut down since it was last started: it makes no effect
 };
 
 // Reads the prop size property (three floats) into `size`; 16, 16, 16 when it is absent or not

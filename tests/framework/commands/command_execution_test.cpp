@@ -153,6 +153,59 @@ TEST_F(CommandExecutionTest, NestedExecutionKeepsTheOuterSets) {
     EXPECT_EQ((*out)[kKWCommandStatusParameterID].GetValSint32(), kKWCommandStatusNotYet);
 }
 
+// A second target of the same command, called after the first has run a nested command by text,
+// still reads the outer command's id and arguments.
+TEST_F(CommandExecutionTest, LaterTargetsOfACommandSeeItsSetsAfterANestedCommand) {
+    cmdtest::Handler second;
+    ms2->AddNotification(&second, kEcho);
+    uint32 secondId = 0;
+    std::string secondArg;
+    second.onCommand = [&](uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet*) {
+        secondId = id;
+        secondArg = TextOf((*in)[0]);
+    };
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        if (id != kEcho)
+            return;
+        ms2->RemoveNotification(&second, kEcho); // still called for this execution
+        server->ExecuteCommand("Inner nested", kKWCommandTextToNul, nullptr);
+        out->SetStatusParameterValue(kKWCommandStatusNotYet);
+    };
+    auto out = NewSet();
+    EXPECT_EQ(server->ExecuteCommand("Echo outer", kKWCommandTextToNul, out), kKWCommandStatusNotYet);
+    EXPECT_EQ(secondId, kEcho);
+    EXPECT_EQ(secondArg, "outer");
+    EXPECT_EQ(second.calls, 1);
+}
+
+// A command that shuts the command server down, or takes its dispatcher away, while it runs: its
+// status still comes back, its arguments stay readable, and later executions fail cleanly.
+TEST_F(CommandExecutionTest, ACommandMayStopTheServerOrItsDispatcherWhileItRuns) {
+    std::string argAfter;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        if (id == kEcho) {
+            server->UnregisterCommand(kEcho);
+            server->Shutdown();
+            argAfter = TextOf((*in)[0]);
+        } else {
+            server->SetCommandDispatcher(nullptr);
+        }
+        out->SetStatusParameterValue(kKWCommandStatusNotYet);
+    };
+    EXPECT_EQ(server->ExecuteCommand(kSilent, nullptr, nullptr), kKWCommandStatusNotYet);
+    EXPECT_EQ(server->ExecuteCommand(kSilent, nullptr, nullptr), kKWCommandStatusFailed);
+    server->Shutdown();
+    server->Init();
+    ASSERT_TRUE(server->RegisterCommand(kEcho, "Echo", nullptr));
+    ASSERT_TRUE(server->RegisterCommand(kSilent, "Silent", nullptr));
+
+    EXPECT_EQ(server->ExecuteCommand("Echo arg", kKWCommandTextToNul, nullptr), kKWCommandStatusNotYet);
+    EXPECT_EQ(argAfter, "arg");
+    EXPECT_EQ(server->ExecuteCommand("Silent", kKWCommandTextToNul, nullptr), kKWCommandStatusFailed);
+    EXPECT_EQ(server->ExecuteCommand(kSilent, nullptr, nullptr), kKWCommandStatusFailed);
+    EXPECT_EQ(handler.calls, 2);
+}
+
 TEST_F(CommandExecutionTest, EndlessRecursionEndsInFailure) {
     int depth = 0;
     handler.onCommand = [&](uint32, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {

@@ -120,6 +120,34 @@ TEST_F(FileSystemTest, SetFoldersEndInASlashAndAnEmptyTextIsNoFolder) {
     }
 }
 
+// Folders that cannot be opened (links that loop, names longer than the system takes) are refused
+// and the defaults come back; a folder whose name is not valid UTF-8 is kept byte for byte.
+TEST_F(FileSystemTest, FoldersThatCannotBeOpenedAreRefusedAndOddNamesKeptAsTheyAre) {
+    ASSERT_EQ(symlink((app / "loop").c_str(), (app / "loop").c_str()), 0);
+    ASSERT_EQ(symlink((app / "pong").c_str(), (app / "ping").c_str()), 0);
+    ASSERT_EQ(symlink((app / "ping").c_str(), (app / "pong").c_str()), 0);
+    const std::string refusedFolders[] = {
+        app / "loop",
+        app / "ping",
+        app / std::string(4096, 'x'),
+        app / (std::string(255, 'y') + "/" + std::string(4000, 'z')),
+        "\xff\xfe/\x80",
+    };
+    for (const std::string& refused : refusedFolders) {
+        SCOPED_TRACE(refused.size());
+        EXPECT_FALSE(fs->SetDataDirectory(cJNString(refused.c_str())));
+        EXPECT_EQ(fs->DataDirectory(), app.Path());
+        EXPECT_FALSE(fs->SetPluginDirectory(cJNString(refused.c_str())));
+        EXPECT_EQ(fs->PlugInDirectory(), app.Path() + "Plugins/");
+    }
+
+    const std::string odd = "\xff\xfe"
+                            "bad\x80name";
+    app.MakeFolder(odd);
+    EXPECT_TRUE(fs->SetDataDirectory(cJNString((app / odd).c_str())));
+    EXPECT_EQ(fs->DataDirectory(), app / odd + "/");
+}
+
 TEST_F(FileSystemTest, AnswersItsInterfacesAndIsAFirstBandService) {
     void* out = nullptr;
     ASSERT_TRUE(fs->QueryInterface(kIKWFileSystemIID, &out));

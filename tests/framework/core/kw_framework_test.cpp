@@ -276,6 +276,46 @@ TEST_F(FrameworkTest, IdleServicesRemovedDuringAnIdlePassSurviveUntilItEnds) {
     EXPECT_EQ(journal.size(), 1u) << "off the list";
 }
 
+// A ticking service that, from its own tick, puts another on the tick and idle lists, takes a later
+// one off, shuts itself down and leaves the framework, and runs a nested pass: nothing is destroyed
+// while a pass runs, the nested pass already ticks the newcomer, the outer one does not, and the
+// idle newcomer runs in the same idle entry.
+TEST_F(FrameworkTest, TickClientsMayComeAndGoAndAServiceMayStopItselfFromItsOwnTick) {
+    int deaths = 0;
+    auto* self = new FakeService("self", 0x700, 0, journal, &deaths);
+    auto* newcomer = new FakeService("newcomer", 0x701, 0, journal, &deaths);
+    auto* later = new FakeService("later", 0x702, 0, journal, &deaths);
+    auto* idler = new FakeService("idler", 0x703, 0, journal, &deaths);
+    fw->AddSystemService(self);
+    fw->AddToTick(self);
+    fw->AddToTick(later);
+    fw->SetOnIdleInterval(1);
+    later->onTick = [this](uint32 tick) { journal.push_back("later " + std::to_string(tick)); };
+    self->onTick = [&, self, newcomer, later, idler](uint32 tick) {
+        if (tick != 0)
+            return;
+        EXPECT_TRUE(fw->AddToTick(newcomer));
+        EXPECT_TRUE(fw->AddToOnIdle(idler));
+        EXPECT_TRUE(fw->RemoveFromTick(later));
+        self->Shutdown();
+        EXPECT_TRUE(fw->RemoveFromTick(self));
+        EXPECT_TRUE(fw->RemoveSystemService(self));
+        fw->OnTick(100);
+        EXPECT_EQ(deaths, 0);
+    };
+    fw->OnIdle();
+    EXPECT_EQ(deaths, 2) << "self and later go once the outer pass has ended";
+    // Taken off during the pass: still called in it, after the nested pass that no longer had it.
+    EXPECT_EQ(journal, (Journal{"shutdown self", "later 0"}));
+    EXPECT_EQ(newcomer->ticks, (std::vector<uint32>{100}));
+    EXPECT_EQ(idler->idles, (std::vector<uint32>{1}));
+    fw->OnIdle();
+    EXPECT_EQ(newcomer->ticks, (std::vector<uint32>{100, 1}));
+    fw->RemoveFromTick(newcomer);
+    fw->RemoveFromOnIdle(idler);
+    EXPECT_EQ(deaths, 4);
+}
+
 TEST_F(FrameworkTest, HooksAreToldAtEachPointInRegistrationOrder) {
     struct Hook : cIKWFrameWorkHooks {
         Hook(std::string name, Journal& j) : name(std::move(name)), j(j) {}

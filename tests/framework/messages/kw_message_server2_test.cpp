@@ -361,6 +361,105 @@ TEST_F(MessageServer2Test, PostedMessagesGoBeforeGeneralPostsInATick) {
     EXPECT_EQ(journal, (Journal{"a:1", "a:2"}));
 }
 
+// A target that cancels its own waiting posts while one of them is being delivered gets no more of
+// them in that pass; the other targets' posts of the pass still arrive, and the next tick delivers
+// every post made after it, not the few the cancelled ones left in the count.
+TEST_F(MessageServer2Test, ATargetCancellingItsOwnPostsFromItsDeliveryLeavesTheOthersWhole) {
+    TargetRef a = NewTarget("a"), b = NewTarget("b");
+    cIKWMessageServer2* s = server;
+    Target2* self = a;
+    a->onMessage = [s, self](cIKWMessage2* m) {
+        if (m->GetType() == 1)
+            s->CancelGeneralMessagePostsToTarget(self);
+    };
+    for (uint32 type = 1; type <= 3; ++type) {
+        server->GeneralMessagePostToTarget(MakeMessage(type), a);
+        server->GeneralMessagePostToTarget(MakeMessage(10 + type), b);
+    }
+    server->OnTick(0);
+    EXPECT_EQ(journal, (Journal{"a:1", "b:11", "b:12", "b:13"}));
+    journal.clear();
+    for (uint32 type = 5; type <= 7; ++type)
+        server->GeneralMessagePostToTarget(MakeMessage(type), a);
+    server->OnTick(1);
+    EXPECT_EQ(journal, (Journal{"a:5", "a:6", "a:7"}));
+}
+
+// The cancel drops the last reference of the target whose DoMessage is running: it lives until
+// its delivery has returned.
+TEST_F(MessageServer2Test, ATargetMayCancelItsLastPostsFromInsideItsDelivery) {
+    int deaths = 0;
+    auto* a = new Target2("a", journal);
+    a->deaths = &deaths;
+    cIKWMessageServer2* s = server;
+    a->onMessage = [s, a, &deaths](cIKWMessage2*) {
+        s->CancelGeneralMessagePostsToTarget(a);
+        EXPECT_EQ(deaths, 0);
+        a->journal.push_back("still here");
+    };
+    server->GeneralMessagePostToTarget(MakeMessage(1), a);
+    server->GeneralMessagePostToTarget(MakeMessage(2), a);
+    server->OnTick(0);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(journal, (Journal{"a:1", "still here"}));
+}
+
+// A tick run from inside a general post's delivery continues the running pass: a post added just
+// before it waits for the next tick.
+TEST_F(MessageServer2Test, ATickFromInsideAGeneralPostContinuesThePass) {
+    TargetRef a = NewTarget("a");
+    cIKWMessageServer2* s = server;
+    Target2* self = a;
+    a->onMessage = [s, self](cIKWMessage2* m) {
+        if (m->GetType() == 1) {
+            s->GeneralMessagePostToTarget(MakeMessage(9), self);
+            s->OnTick(5);
+        }
+    };
+    for (uint32 type = 1; type <= 3; ++type)
+        server->GeneralMessagePostToTarget(MakeMessage(type), a);
+    server->OnTick(0);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:2", "a:3"}));
+    server->OnTick(1);
+    EXPECT_EQ(journal, (Journal{"a:1", "a:2", "a:3", "a:9"}));
+}
+
+// A frame's worth of work stays bounded: with always clear off, a tick delivers the posted and the
+// general messages waiting when it began, even when every delivery posts its message again.
+TEST_F(MessageServer2Test, ATickDeliversOnlyWhatWaitedWhenItBeganEvenWhenEveryMessageIsPostedAgain) {
+    constexpr int kPosts = 100000;
+    server->SetAlwaysClearQueueOnTick(false);
+    TargetRef a = NewTarget("a");
+    server->AddNotification(a, 1);
+    cIKWMessageServer2* s = server;
+    Target2* self = a;
+    int posted = 0, general = 0;
+    a->onMessage = [s, self, &posted, &general](cIKWMessage2* m) {
+        if (m->GetType() == 1) {
+            ++posted;
+            s->MessagePost(m, false);
+        } else {
+            ++general;
+            s->GeneralMessagePostToTarget(m, self);
+        }
+    };
+    a->journal.reserve(4 * kPosts);
+    for (int i = 0; i < kPosts; ++i) {
+        server->MessagePost(MakeMessage(1), false);
+        server->GeneralMessagePostToTarget(MakeMessage(2), a);
+    }
+    server->OnTick(0);
+    EXPECT_EQ(posted, kPosts);
+    EXPECT_EQ(general, kPosts);
+    EXPECT_EQ(server->GetMessageQueueSize(), static_cast<uint32>(kPosts));
+    EXPECT_EQ(server->GetGeneralPostCount(), static_cast<uint32>(kPosts));
+    server->OnTick(1);
+    EXPECT_EQ(posted, 2 * kPosts);
+    EXPECT_EQ(general, 2 * kPosts);
+    server->CancelGeneralMessagePostsToTarget(a);
+    EXPECT_EQ(server->GetGeneralPostCount(), 0u);
+}
+
 // The service on the framework.
 
 class MessageServer2FrameworkTest : public fwtest::FrameworkTest {};

@@ -295,6 +295,44 @@ TEST_F(Prop, DateWindowEdges) {
     EXPECT_EQ(odd->GetDateWindowStart(), Day(12, 31, 2002));
 }
 
+// Periods and durations come from a prop's exemplar and can be as long as their words allow: a
+// window longer than the game runs stays open, and one that comes back only after that comes back
+// never, whichever day it was placed or ticked on.
+TEST_F(Prop, DateWindowsOfHugePeriodsAndDurations) {
+    const uint32 placed = Day(3, 1, 2002);
+    const uint32 last = placed + 3 * 365;
+    struct Case {
+        uint32 period, duration;
+        uint32 activeDays; // between placing and `last`, from 1 March 2002
+    } cases[] = {
+        {365, 0xFFFFFFFFu, last - placed + 1}, // open from its first day for good
+        {30, 0xFFFFFFF0u, last - placed + 1},
+        {0xFFFFFFFFu, 5, 5}, // once, and not again
+        {0xFFFFFFF0u, 0xFFFFFFFFu, last - placed + 1},
+    };
+    for (const Case& c : cases) {
+        for (bool placedBeforeADate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.period << " " << c.duration << " " << placedBeforeADate);
+            auto prop = NewProp();
+            simulator.day = placedBeforeADate ? 0 : placed;
+            prop->SetSimulatorDateRange(c.period, c.duration, 3, 1);
+            const std::vector<uint32> days = ActiveDays(*prop, placed, last);
+            EXPECT_EQ(days.size(), c.activeDays);
+            if (!days.empty()) {
+                EXPECT_EQ(days.front(), placed);
+                EXPECT_EQ(days.back(), placed + c.activeDays - 1) << "the window closed and opened again";
+            }
+            // A city saved with such a window reads it back unchanged.
+            cJNAutoRefCount<cVX9PropOccupant> read(new cVX9PropOccupant);
+            const std::vector<uint8> bytes = PropRecordBytes(*prop);
+            cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
+            ASSERT_TRUE(read->Read(in));
+            EXPECT_EQ(read->GetDateWindowEnd(), prop->GetDateWindowEnd());
+            EXPECT_EQ(ActiveDays(*read, last + 1, last + 30).size(), c.activeDays > 5 ? 30u : 0u);
+        }
+    }
+}
+
 TEST_F(Prop, PlacementOrientationAndLotTag) {
     auto prop = NewProp();
     uint32 tag = 7;

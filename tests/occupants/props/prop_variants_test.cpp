@@ -341,6 +341,26 @@ TEST_F(Decal, TheSelfReferenceOfALoadedDecalIsBalanced) {
     twice->Shutdown();
 }
 
+// A decal that is to leave the city when its fade ends, taken out by someone else (a bulldozer, a
+// city being cleared) while that end is queued: it goes once, and the end finds nothing to redo.
+TEST_F(Decal, ADecalTakenOutWhileItsEndIsQueuedGoesOnce) {
+    for (bool shutDown : {true, false}) {
+        SCOPED_TRACE(shutDown);
+        gDecalsDestroyed = 0;
+        CountedDecal* decal = Placed(1.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f).get();
+        decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        Deliver();
+        ticks->Tick(1500.0f); // the fade ends; its end waits in the queue
+        ASSERT_TRUE(manager->RemoveOccupant(decal->AsOccupant(), shutDown, 0));
+        for (int i = 0; i < 4; ++i)
+            Deliver();
+        EXPECT_EQ(gDecalsDestroyed, 1);
+        EXPECT_EQ(manager->GetOccupantCount(), 0u);
+        EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+        EXPECT_TRUE(ticks->targets.empty());
+    }
+}
+
 class EffectProp : public PropWorld {
 protected:
     cJNAutoRefCount<cVX9PropOccupantVisualEffect> NewEffect() {
@@ -467,6 +487,43 @@ TEST_F(ControllerProp, TemplatesFollowTheState) {
     prop->Shutdown();
     copy->Shutdown();
     EXPECT_TRUE(controllers.live.empty());
+}
+
+// The props the timers drive keep their state changes coming until the news of their removal
+// arrives: a prop the city has shut down by then makes no new effect or controller for its new
+// state (nothing would ever take it away), and filed again it makes the one of its state.
+TEST_F(ControllerProp, ShutDownPropsMakeNothingForANewStateUntilStartedAgain) {
+    cJNAutoRefCount<cVX9PropOccupantAutomataController> crowd(new cVX9PropOccupantAutomataController);
+    SetString(crowd.get(), kVX9PropertyExemplarName, "crowd");
+    cJNAutoRefCount<cVX9PropOccupantVisualEffect> smoke(new cVX9PropOccupantVisualEffect);
+    SetString(smoke.get(), kVX9PropertyStateEffectNames, "smoke");
+    SetString(smoke.get(), kVX9PropertyStateEffectNames + 1, "fire");
+    cVX9PropOccupant* const props[] = {crowd.get(), smoke.get()};
+    for (cVX9PropOccupant* prop : props) {
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
+        prop->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        ASSERT_TRUE(manager->RemoveOccupant(prop->AsOccupant(), true, 0));
+        Deliver();
+        prop->SetState(1);
+    }
+    EXPECT_TRUE(controllers.live.empty()) << controllers.live.size() << " controllers for a prop gone";
+    EXPECT_EQ(smoke->GetEffect(), nullptr);
+    EXPECT_EQ(effects.journal.back(), "gone smoke");
+
+    for (cVX9PropOccupant* prop : props) {
+        prop->ClearFlag(kVX9OccupantFlagInManager);
+        ASSERT_TRUE(prop->PlaceInOccupantManager(true));
+    }
+    ASSERT_EQ(controllers.live.size(), 1u);
+    EXPECT_EQ(controllers.made.back(), "crowd_1");
+    ASSERT_NE(smoke->GetEffect(), nullptr);
+    EXPECT_EQ(effects.last->name, "fire");
+    for (cVX9PropOccupant* prop : props) {
+        prop->PlaceInOccupantManager(false);
+        prop->Shutdown();
+    }
+    EXPECT_TRUE(controllers.live.empty());
+    Deliver();
 }
 
 class BurntBuilding : public PropWorld {};

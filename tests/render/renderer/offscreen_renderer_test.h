@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
+#include "gdriver/png_file.h"
 
 namespace rendertest {
 
@@ -39,6 +43,14 @@ protected:
 
     // The whole drawn picture.
     RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, width, height); }
+
+    // Writes both pictures to the scratch folder as <name>_got.png and <name>_want.png.
+    static void Dump(const std::string& name, const RGBAImage& got, const RGBAImage& want) {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        const std::string base = std::string(tmp ? tmp : ".") + "/" + name;
+        WritePNG(base + "_got.png", got);
+        WritePNG(base + "_want.png", want);
+    }
 
     cIKWGDriver* driver = nullptr;
     int32 mode = -1; // the driver's index of the mode set

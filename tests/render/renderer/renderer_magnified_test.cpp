@@ -4,17 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
-#include "gdriver/png_file.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
+#include "render/renderer/unculled_boxes.h"
 #include "render/view/vx9_view_utilities.h"
 #include "render/vx9_view_object_interface.h"
 
@@ -23,39 +22,16 @@ using rendertest::CheckeredGround;
 using rendertest::kDynamicModel;
 using rendertest::kStaticBuilding;
 using rendertest::RenderWorld;
+using rendertest::UnculledBoxes;
 
 namespace {
-
-// Draws the given boxes in the pre-static stage, every one, whatever the view shows.
-class EveryBox final : public cVX9ViewObject3D {
-public:
-    bool Update(VX9DrawContext* context) override {
-        if (context->pass != 0 || !on)
-            return false;
-        context->SetDefaultRenderState();
-        context->ResetModelViewTransform();
-        for (size_t i = 0; i < boxes.size(); ++i)
-            context->DrawBoundingBox(boxes[i]->bounds, colours[i]);
-        return true;
-    }
-    bool on = false;
-    std::vector<const BoxModel*> boxes;
-    std::vector<cY3DVector4> colours;
-};
 
 class RendererMagnified : public rendertest::OffscreenRendererTest {
 protected:
     RendererMagnified() : OffscreenRendererTest("render_magnified.conf") {}
 
-    static void Dump(const std::string& name, const RGBAImage& got, const RGBAImage& want) {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        const std::string base = std::string(tmp ? tmp : ".") + "/" + name;
-        WritePNG(base + "_got.png", got);
-        WritePNG(base + "_want.png", want);
-    }
-
     // Fills the view around the target with small boxes, static and dynamic ones mixed.
-    void Lattice(RenderWorld& world, EveryBox& every, std::vector<cJNAutoRefCount<BoxModel>>& models) {
+    void Lattice(RenderWorld& world, UnculledBoxes& every, std::vector<cJNAutoRefCount<BoxModel>>& models) {
         const cY3DVector3 t = world.control->GetViewTargetPosition();
         const float unit = world.control->GetUnitsPerPixel();
         const float step = 30.0f * unit, size = 9.0f * unit;
@@ -82,7 +58,7 @@ protected:
     // Two frames as the renderer chooses to draw them (no forced redraw), then the same boxes
     // drawn unculled on a whole redraw: the pictures must agree.
     void ExpectKeptPictureAsUnculled(RenderWorld& world, std::vector<cJNAutoRefCount<BoxModel>>& models,
-                                     EveryBox& every, const std::string& name, int& dumped) {
+                                     UnculledBoxes& every, const std::string& name, int& dumped) {
         ASSERT_TRUE(world.renderer->Draw());
         ASSERT_TRUE(world.renderer->Draw());
         const RGBAImage got = ReadBack();
@@ -112,7 +88,7 @@ TEST_F(RendererMagnified, MagnifyingAndBackRedrawsTheKeptPictureAtEveryTurn) {
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<EveryBox> every(new EveryBox);
+    cJNAutoRefCount<UnculledBoxes> every(new UnculledBoxes);
     ASSERT_TRUE(world.renderer->AddViewObject(every.get(), 0, 0));
     int dumped = 0;
     for (const float corner : {2048.0f, 8.0f, 4088.0f})

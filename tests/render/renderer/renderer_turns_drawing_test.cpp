@@ -20,6 +20,7 @@
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
+#include "render/renderer/unculled_boxes.h"
 #include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
@@ -27,43 +28,19 @@ using rendertest::CheckeredGround;
 using rendertest::kDynamicModel;
 using rendertest::kStaticBuilding;
 using rendertest::RenderWorld;
+using rendertest::UnculledBoxes;
 
 namespace {
-
-// Draws the given boxes in the pre-static stage, every one, whatever the view shows.
-class AllBoxes final : public cVX9ViewObject3D {
-public:
-    bool Update(VX9DrawContext* context) override {
-        if (context->pass != 0 || !on)
-            return false;
-        context->SetDefaultRenderState();
-        context->ResetModelViewTransform();
-        for (size_t i = 0; i < boxes.size(); ++i)
-            context->DrawBoundingBox(boxes[i]->bounds, colours[i]);
-        return true;
-    }
-    bool on = false;
-    std::vector<const BoxModel*> boxes;
-    std::vector<cY3DVector4> colours;
-};
 
 class RendererTurnsDrawing : public rendertest::OffscreenRendererTest {
 protected:
     RendererTurnsDrawing() : OffscreenRendererTest("render_turns_drawing.conf") {}
 
-    // Writes both pictures to the scratch folder as <name>_got.png and <name>_want.png.
-    static void Dump(const std::string& name, const RGBAImage& got, const RGBAImage& want) {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        const std::string base = std::string(tmp ? tmp : ".") + "/" + name;
-        WritePNG(base + "_got.png", got);
-        WritePNG(base + "_want.png", want);
-    }
-
     // Draws the models through the renderer's grid (`draws` frames), then the same boxes through
     // `all`, which culls nothing, and expects the two pictures the same but for a few pixels; a
     // pair that differs is written as <name>_<n>, while fewer than `maxDumps` were.
     void ExpectGridDrawsAsUnculled(RenderWorld& world, std::vector<cJNAutoRefCount<BoxModel>>& models,
-                                   AllBoxes& all, int draws, const std::string& name, int& dumped,
+                                   UnculledBoxes& all, int draws, const std::string& name, int& dumped,
                                    int maxDumps) {
         all.on = false;
         for (auto& m : models)
@@ -109,7 +86,7 @@ TEST_F(RendererTurnsDrawing, EveryZoomAndTurnDrawsWhatAnUnculledDrawShows) {
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    cJNAutoRefCount<UnculledBoxes> all(new UnculledBoxes);
     ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
 
     const float targets[][2] = {{2048, 2048}, {8, 8}, {4088, 8}, {8, 4088}, {4088, 4088}, {2048, 4090}};
@@ -517,7 +494,7 @@ TEST_F(RendererTurnsDrawing, TheSameModelsThroughEveryZoomAndTurnChangedTogether
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    cJNAutoRefCount<UnculledBoxes> all(new UnculledBoxes);
     ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
     std::vector<cJNAutoRefCount<BoxModel>> models;
     int32 n = 0;
@@ -552,7 +529,7 @@ TEST_F(RendererTurnsDrawing, TranslucentModelsAreDrawnFarthestFirstAtEveryRotati
     RenderWorld world(driver, int32(width), int32(height));
     const float clear[4] = {0.55f, 0.7f, 0.9f, 1.0f};
     world.renderer->SetViewportClearColor(clear);
-    cJNAutoRefCount<AllBoxes> all(new AllBoxes);
+    cJNAutoRefCount<UnculledBoxes> all(new UnculledBoxes);
     ASSERT_TRUE(world.renderer->AddViewObject(all.get(), 0, 0));
     const cY3DVector4 colours[3] = {{0.9f, 0.2f, 0.2f, 0.5f}, {0.2f, 0.9f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.9f, 0.5f}};
     int dumped = 0;

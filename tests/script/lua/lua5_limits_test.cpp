@@ -117,13 +117,7 @@ TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
                           "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
                           "report(coroutine.resume(own))"),
         kLua5StatusOK);
-    cIKWLua5Thread* thread = nullptr;
-    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(state->SetThreadTrusted(id));
-    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
-    if (thread != nullptr)
-        thread->Release();
+    RunLoadedAsPlayersScript();
     EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2])"), "true done") << "the player's runs free";
     Reports().clear();
     const auto start = std::chrono::steady_clock::now();

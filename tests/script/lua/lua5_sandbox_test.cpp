@@ -188,13 +188,7 @@ TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment
             "local myio = io for k in pairs({}) do end "
             "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
         kLua5StatusOK);
-    cIKWLua5Thread* thread = nullptr;
-    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(state->SetThreadTrusted(id));
-    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
-    if (thread != nullptr)
-        thread->Release();
+    RunLoadedAsPlayersScript();
     EXPECT_EQ(Eval("local_ok"), "false");
     EXPECT_NE(Global("local_error").find("is not available"), std::string::npos) << Global("local_error");
     EXPECT_EQ(Eval("alias_ok"), "false");
@@ -229,13 +223,7 @@ TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
                                  "local done = dostring('return 4') dostring('error(5)') report(player_read, done)")
                                     .c_str()),
               kLua5StatusOK);
-    cIKWLua5Thread* thread = nullptr;
-    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(state->SetThreadTrusted(id));
-    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
-    if (thread != nullptr)
-        thread->Release();
+    RunLoadedAsPlayersScript();
     EXPECT_EQ(Eval("player_read"), "one2three") << "the file functions still work";
     EXPECT_EQ(Eval("player_done"), "4");
     EXPECT_EQ(Eval("caught"), "0") << "no call of the file functions went through a script's globals";

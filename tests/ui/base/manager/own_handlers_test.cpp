@@ -243,6 +243,8 @@ TEST_F(OwnHandlers, AModalDialogClosedFromATimerOrAPostedMessageGivesTheFocusBac
             else
                 manager->DestroyWindow(dialog);
         });
+        // No step of its own ticks the manager for the posted close: the loop idles the framework
+        // on every pass, which delivers it, and the loop ends on the pass the dialog went.
         EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed) << name;
         EXPECT_FALSE(manager->IsModal()) << name;
         EXPECT_FALSE(manager->IsWindowValid(dialog)) << name;
