@@ -252,13 +252,7 @@ TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals
                   "end "),
               kLua5StatusOK);
     ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end"), kLua5StatusOK);
-    cIKWLua5Thread* thread = nullptr;
-    const int32 id = state->CreateThread(&thread, 0, 0x2B2810F7);
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(state->SetThreadTrusted(id));
-    EXPECT_TRUE(state->ResumeThread(id, 0, nullptr));
-    if (thread != nullptr)
-        thread->Release();
+    RunLoadedAsPlayersScript();
     // Level 1 is pcall, which has no locals; level 2 the plug-in's own function; level 3 the
     // player's chunk, refused.
     EXPECT_EQ(Eval("table.concat(read, ', ')"), "2 arg, text 2 arg");
