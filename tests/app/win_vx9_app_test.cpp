@@ -1057,6 +1057,42 @@ TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
     }
 }
 
+// The game window losing the focus while the configuration dialog runs pauses the whole game, and
+// getting it back in the same dialog resumes it, once: the dialog's loop delivers both news as the
+// frame loop does, and the dialog still ends by its keys afterwards.
+TEST_F(GameWindow, FocusLostAndRegainedDuringTheConfigurationDialogPausesAndResumesOnce) {
+    Start("-AllowMultipleInstances -intro:off");
+    app->EnableFullGamePauseOnAppFocusLoss(true);
+    auto* manager = dynamic_cast<cKWWinMgr*>(JN::WM());
+    ASSERT_NE(manager, nullptr);
+    const auto escape = [] {
+        for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+            cKWMessage message{kind, 0x1b, 0, 0};
+            JN::WM()->ProcessKeyboardMessage(message);
+        }
+    };
+    bool pausedInTheDialog = false;
+    EXPECT_EQ(RunTheDialogWith([&](cVX9ConfigDialog*) { manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated); },
+                               [&](cVX9ConfigDialog*) { pausedInTheDialog = app->IsFullGamePaused(); }),
+              ActInTheDialog::kBackstop);
+    EXPECT_TRUE(pausedInTheDialog) << "the focus went while the dialog ran";
+    EXPECT_EQ(RunTheDialogWith([&](cVX9ConfigDialog*) {
+                  manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+                  manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+                  escape();
+              }),
+              kVX9ConfigQuit)
+        << "Escape still quits the dialog once the focus came back";
+    EXPECT_FALSE(app->IsFullGamePaused()) << "the focus came back while the dialog ran";
+    // Lost and back within one dialog, in one pass.
+    EXPECT_EQ(RunTheDialogWith([&](cVX9ConfigDialog*) {
+                  manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+                  manager->OnCanvasEvent(cKWWinMgr::kCanvasActivated);
+              }),
+              ActInTheDialog::kBackstop);
+    EXPECT_FALSE(app->IsFullGamePaused());
+}
+
 // OK and Quit act on a click alone: the pointer resting on one of them, or a press there that the
 // player takes back by letting go outside the button, leaves the dialog up. The buttons tell the
 // dialog of hovering and pressing too, and the dialog took every word from them as a click, so
