@@ -148,8 +148,12 @@ bool cVX9ProgressScreen::Init() {
         if (mpTextFont != nullptr)
             mpTextFont->AddRef();
     }
-    if (mpTitleFont == nullptr || mpTextFont == nullptr)
+    // Without its fonts the screen has nothing to draw: the start is undone, so that it does not
+    // count as started (a second start would answer true with no buffer).
+    if (mpTitleFont == nullptr || mpTextFont == nullptr) {
+        Shutdown();
         return false;
+    }
     mTextBand.bottom = mTextBand.top + 2 * mpTextFont->GetLineHeight() + mpTitleFont->GetLineHeight() + 15;
 
     nJNSysServ::tGraphicSystem gs;

@@ -81,6 +81,7 @@ TEST(ProgressScreen, WithoutItsServicesTheScreenDrawsNothingAndGoesQuietly) {
     for (bool obliteration : {false, true}) {
         cJNAutoRefCount<cVX9ProgressScreen> screen(new cVX9ProgressScreen(cJNRect(0, 0, 320, 200), obliteration));
         EXPECT_FALSE(screen->Init()) << "no fonts: it stops before the buffer";
+        EXPECT_FALSE(screen->Init()) << "a second start fails as the first did, not as started";
         EXPECT_EQ(screen->Buffer(), nullptr);
         EXPECT_EQ(screen->TextBand(), cJNRect(0, 12, 320, 100));
         screen->SetCaption(0, cJNString("Loading"));
