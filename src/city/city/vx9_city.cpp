@@ -771,9 +771,11 @@ bool cVX9City::Write(cIKWOStream& stream) const {
     // The cheat history goes into the save as it stands. (It is not cleared first: that would
     // store an empty history and lose the player's record with every save.)
     bool extras = true;
+    bool opened = false;
     {
         cVX9AutoSaveRecord record(stream, kVX9CheatCodeRecordKey.mType, kVX9CheatCodeRecordKey.mGroup,
                                   kVX9CheatCodeRecordKey.mInstance, kCheatRecordVersion);
+        opened = record.IsOpen();
         if (record.IsOpen() && QP::spCCM) {
             uint32 size = 0;
             QP::spCCM->GetCheatCodeSaveData(nullptr, size);
@@ -786,8 +788,10 @@ bool cVX9City::Write(cIKWOStream& stream) const {
         }
         extras = (!record.IsOpen() || record.Close()) && extras;
     }
+    // A stream of a saved city whose cheat record could not be opened fails the save like any other
+    // record that could not be written; a stream of no saved city has no records to write.
     if (cIKWPersistDBSegment* segment = SegmentOf(stream, kIVX9DBSegmentOStreamIID))
-        extras = WriteRetainedRecords(segment) && extras;
+        extras = WriteRetainedRecords(segment) && opened && extras;
     return extras && !stream.GetError();
 }
 

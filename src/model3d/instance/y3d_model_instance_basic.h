@@ -43,11 +43,14 @@ public:
     void SetOwner(cIKWUnknown* owner) override {
         if (owner == mOwner)
             return;
-        if (mOwner)
-            mOwner->Release();
+        // The new owner is stored before the old one is released: the old one may hold the last
+        // reference to this instance, and releasing it may take the instance with it.
+        if (owner)
+            owner->AddRef();
+        cIKWUnknown* old = mOwner;
         mOwner = owner;
-        if (mOwner)
-            mOwner->AddRef();
+        if (old)
+            old->Release();
     }
     void* GetCustomData() const override { return mCustomData; }
     void SetCustomData(void* data) override { mCustomData = data; }

@@ -268,12 +268,23 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
         return nullptr;
     const eGDInternalTextureFormat internal = ChooseInternalFormat(image.format, a, mBitDepth);
     const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
-    for (auto it = mFreeList.rbegin(); it != mFreeList.rend(); ++it) {
+    for (;;) {
+        const auto it = std::find_if(mFreeList.rbegin(), mFreeList.rend(), [&](const cRecord* record) {
+            return record->frames == image.frameCount && record->levels == p.levels &&
+                   record->width == p.width && record->height == p.height && record->internal == internal;
+        });
+        if (it == mFreeList.rend())
+            return nullptr;
         cRecord* record = *it;
-        if (record->frames != image.frameCount || record->levels != p.levels || record->width != p.width ||
-            record->height != p.height || record->internal != internal)
-            continue;
         TakeFromFreeList(record);
+        if (!MakeLostTextures(*record)) {
+            // Its textures went with the display mode and the driver cannot make them yet: the
+            // image would show nothing. The binding goes, and the search goes on.
+            mInUseBytes -= std::min(mInUseBytes, record->bytes);
+            --mInUseCount;
+            DestroyBinding(record);
+            continue;
+        }
         record->red = static_cast<uint8>(r);
         record->green = static_cast<uint8>(g);
         record->blue = static_cast<uint8>(b);
@@ -285,7 +296,6 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
         }
         return record;
     }
-    return nullptr;
 }
 
 void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferInfo& image) {
@@ -319,7 +329,7 @@ void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferI
 void cY3DTextureBindingFactory::SetBindingImageData(cY3DTextureBinding* binding,
                                                     const cY3DTextureBufferInfo* image) {
     cRecord* record = Find(binding);
-    if (record && image)
+    if (record && image && MakeLostTextures(*record))
         Upload(*record, *image);
 }
 
@@ -348,6 +358,10 @@ bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3
             TakeFromFreeList(record);
             record->inUse = true;
         }
+        // Textures the new display mode could not have yet are made now, and filled from the
+        // resource; until the driver can make them the binding draws nothing, as before.
+        if (LostTextures(*record) && MakeLostTextures(*record))
+            UploadFromResources(*record);
     } else if (mResources) {
         cJNAutoRefCount<cIY3DResTexture> texture;
         const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
@@ -464,6 +478,19 @@ void cY3DTextureBindingFactory::DeleteHeldTextures(std::vector<uint32>& ids) {
     std::fill(ids.begin(), ids.end(), 0u);
 }
 
+// True when the record's textures went with a display mode and were not made again.
+bool cY3DTextureBindingFactory::LostTextures(const cRecord& record) {
+    const std::vector<uint32>& ids = record.binding->Ids();
+    return !ids.empty() && ids[0] == 0;
+}
+
+// Makes the textures of a record that lost them; true when it has its textures.
+bool cY3DTextureBindingFactory::MakeLostTextures(cRecord& record) {
+    if (!LostTextures(record))
+        return true;
+    return mDriver && CreateFrameTextures(record, record.binding->Ids());
+}
+
 void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {
     if (record->keyed)
         mByKey.erase(KeyOf(record->group, record->instance));
@@ -529,17 +556,14 @@ void cY3DTextureBindingFactory::ForgetTextures() {
 
 // The new mode is up: each binding that lost its textures gets new ones of its shape, those of a
 // resource filled from it again. A binding made from an image is filled again by its owner, as
-// after a device restore.
+// after a device restore. Those the driver cannot make textures for yet get them when they are
+// handed out or filled next.
 void cY3DTextureBindingFactory::RemakeTextures() {
     if (!mDriver)
         return;
-    for (auto& [binding, record] : mByBinding) {
-        std::vector<uint32>& ids = record->binding->Ids();
-        if (ids.empty() || ids[0] != 0)
-            continue;
-        if (CreateFrameTextures(*record, ids))
+    for (auto& [binding, record] : mByBinding)
+        if (LostTextures(*record) && MakeLostTextures(*record))
             UploadFromResources(*record);
-    }
 }
 
 bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {

@@ -105,6 +105,8 @@ private:
     void TakeFromFreeList(cRecord* record);
     void AdjustFreePoolSize(uint64 maximum);
     void DestroyBinding(cRecord* record);
+    static bool LostTextures(const cRecord& record);
+    bool MakeLostTextures(cRecord& record);
     bool CreateFrameTextures(const cRecord& record, std::vector<uint32>& ids);
     void DeleteHeldTextures(std::vector<uint32>& ids);
     void Upload(cRecord& record, const cY3DTextureBufferInfo& image);

@@ -143,14 +143,15 @@ int SafeUnpack(lua_State* L) {
 }
 
 // debug.getinfo that refuses the option ">": the interpreter would take whatever lies on top of the
-// stack for the function to describe. Levels count from the caller, as the original's do.
+// stack for the function to describe. Levels count from the caller, as the original's do (those
+// of the running thread named as the thread too).
 int SafeGetinfo(lua_State* L) {
     const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
     if (lua_type(L, arg + 2) == LUA_TSTRING && lua_tostring(L, arg + 2)[0] == '>')
         return luaL_argerror(L, arg + 2, "invalid option");
-    if (arg == 0 && lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) >= 0) {
-        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
-        lua_replace(L, 1);
+    if ((arg == 0 || lua_tothread(L, 1) == L) && lua_isnumber(L, arg + 1) && lua_tonumber(L, arg + 1) >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, arg + 1) + 1);
+        lua_replace(L, arg + 1);
     }
     const int n = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -294,19 +295,20 @@ int GuardedSetfenv(lua_State* L) {
     return CallOriginal(L);
 }
 
-// debug.getinfo and debug.getlocal take an optional thread, then a level that, without a thread,
-// counts from the function calling them; called from here, the original counts this function too.
-// The thread the level is in, and that level as counted from here; false when the argument is
-// not a level.
+// debug.getinfo and debug.getlocal take an optional thread, then a level that, in the running
+// thread (named or not), counts from the function calling them; called from here, the original
+// counts this function too. A level may be given as text that reads as a number, as the original
+// takes it. The thread the level is in, and that level as counted from here; false when the
+// argument is not a level.
 bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
     const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
     thread = arg ? lua_tothread(L, 1) : L;
-    if (lua_type(L, arg + 1) != LUA_TNUMBER)
+    if (!lua_isnumber(L, arg + 1))
         return false;
     level = static_cast<int>(KWLua5ToSint32(lua_tonumber(L, arg + 1)));
-    if (arg == 0 && level >= 0) {
-        lua_pushnumber(L, lua_tonumber(L, 1) + 1);
-        lua_replace(L, 1);
+    if (thread == L && level >= 0) {
+        lua_pushnumber(L, lua_tonumber(L, arg + 1) + 1);
+        lua_replace(L, arg + 1);
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
@@ -814,6 +817,38 @@ TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithT
     cheats->UnregisterCheatCode(kGlitter);
     JNGetFramework()->RemoveSystemService(languages);
     QP::spCCM = savedCCM;
+}
+
+// A save whose cheat record cannot be opened (here it is held open already) fails and keeps the
+// city saved before, as a save does when any other record of the city cannot be written.
+TEST_F(CityObjectTest, ASaveWhoseCheatRecordCannotBeOpenedFailsAndKeepsTheOldFile) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city->SetSize(1024, 1024));
+    ASSERT_TRUE(city->Init());
+    ASSERT_TRUE(Save(city));
+    const auto bytes = [&] {
+        std::ifstream in(Path().str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    city->SetCityName(cJNString("Elsewhere"));
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
+    ASSERT_NE(segment, nullptr);
+    cIKWPersistDBRecord* held = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(kVX9CheatCodeRecordKey, &held, kKWPersistOpenModeWrite));
+    bool written = true;
+    {
+        cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
+        ASSERT_TRUE(root.IsOpen());
+        written = VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(city.get()));
+    }
+    // The city itself is written as the file is committed.
+    EXPECT_FALSE(VX9CommitSaveGame(segment, temporary, Path()) && written);
+    held->Release();
+    EXPECT_EQ(bytes(), before);
+    city->Shutdown();
 }
 
 namespace {

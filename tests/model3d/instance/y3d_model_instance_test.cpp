@@ -58,6 +58,27 @@ TEST(Y3DModelInstanceBasic, OwnGeometryInWorldSpace) {
     EXPECT_EQ(owner->RefCount(), 1u) << "the owner is released with the instance";
 }
 
+// An owner that holds the one reference to its instance and lets go of it when it goes itself.
+class HoldingOwner final : public cJNUnknown {
+public:
+    explicit HoldingOwner(cIY3DModelInstance* held) : mHeld(held) {}
+    ~HoldingOwner() override { mHeld->Release(); }
+
+private:
+    cIY3DModelInstance* mHeld;
+};
+
+// Handing the instance to a new owner while the old one holds the last reference to it: the old
+// owner goes, taking the instance with it, and nothing may be written to the instance after that.
+TEST(Y3DModelInstanceBasic, ANewOwnerIsStoredBeforeTheOldOneIsReleased) {
+    auto* wall = new Wall();
+    wall->AddRef();                       // the one reference to the wall, the owner's
+    wall->SetOwner(new HoldingOwner(wall)); // the one reference to the owner, the wall's
+    cJNAutoRefCount<CountedOwner> next(new CountedOwner());
+    wall->SetOwner(next.get()); // the old owner goes, and the wall with it
+    EXPECT_EQ(next->RefCount(), 1u) << "the wall that went released its new owner";
+}
+
 // Records what the instances ask of the renderer.
 class RecordingRenderer final : public cIY3DInstanceRenderer {
 public:

@@ -290,6 +290,76 @@ TEST_F(BindingFactory, ADisplayModeChangeGivesTheBindingsNewTexturesOfTheirOwn) 
     EXPECT_EQ(driver.liveTextures, 1) << "the other owner's texture stays";
 }
 
+// Textures the driver could not make in the new mode are made when the binding is handed out or
+// filled next: a freed binding of the image's shape, a resource's binding asked for again, or an
+// image's binding its owner fills again does not stay without textures, its texels skipped.
+TEST_F(BindingFactory, ABindingLeftWithoutTexturesByTheModeChangeGetsThemWhenHandedOut) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* keyed = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &keyed));
+    Image old(16, 16), held(8, 8);
+    Bind(old)->Release();
+    ASSERT_EQ(factory->FreeCount(), 1u);
+    cY3DTextureBinding* refilled = Bind(held);
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        factory->DoMessage(message.get());
+    };
+    announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    driver.failFrom = driver.created + 1;
+    announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    ASSERT_EQ(factory->GetBindingSortValue(keyed), 0u) << "the driver made none in the new mode";
+    driver.failFrom = 1000;
+    driver.uploads.clear();
+
+    Image image(16, 16);
+    cY3DTextureBinding* picture = Bind(image);
+    ASSERT_NE(picture, nullptr);
+    const uint32 pictureNow = factory->GetBindingFrameTexture(picture, 0);
+    EXPECT_NE(pictureNow, 0u);
+    ASSERT_EQ(driver.uploads.size(), 1u) << "the new image is uploaded";
+    EXPECT_EQ(driver.uploads[0].id, pictureNow);
+
+    cY3DTextureBinding* again = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &again));
+    EXPECT_EQ(again, keyed);
+    const uint32 keyedNow = factory->GetBindingSortValue(keyed);
+    EXPECT_NE(keyedNow, 0u);
+    EXPECT_NE(keyedNow, pictureNow);
+    ASSERT_EQ(driver.uploads.size(), 2u) << "the resource's texels again";
+    EXPECT_EQ(driver.uploads[1].id, keyedNow);
+    // The owner of an image filling it again, as after a device restore.
+    factory->SetBindingImageData(refilled, &held.info);
+    const uint32 refilledNow = factory->GetBindingFrameTexture(refilled, 0);
+    EXPECT_NE(refilledNow, 0u);
+    ASSERT_EQ(driver.uploads.size(), 3u);
+    EXPECT_EQ(driver.uploads[2].id, refilledNow);
+    refilled->Release();
+    again->Release();
+    keyed->Release();
+    picture->Release();
+}
+
+// While the driver still cannot make them, a new image gets no binding rather than one that shows
+// nothing, and the freed binding is let go.
+TEST_F(BindingFactory, ABindingWhoseTexturesCannotBeMadeAgainIsNotHandedOut) {
+    Image old(16, 16);
+    Bind(old)->Release();
+    cJNAutoRefCount<cKWCanvasMessage> gone(new cKWCanvasMessage);
+    gone->Initialize(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    factory->DoMessage(gone.get());
+    driver.failFrom = driver.created + 1;
+    cJNAutoRefCount<cKWCanvasMessage> made(new cKWCanvasMessage);
+    made->Initialize(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    factory->DoMessage(made.get());
+    Image image(16, 16);
+    cY3DTextureBinding* b = nullptr;
+    EXPECT_FALSE(factory->GetBinding(&image.info, &b));
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(factory->FreeCount() + factory->InUseCount(), 0u);
+}
+
 TEST_F(BindingFactory, TheStatisticsLine) {
     Image a(256, 256), b(256, 256), c(512, 256);
     cY3DTextureBinding* x = Bind(a);

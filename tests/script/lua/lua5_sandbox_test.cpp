@@ -230,6 +230,37 @@ TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
     std::remove(path.c_str());
 }
 
+// The same code naming the player's thread, which is the thread it runs on, or giving the level as
+// text: the levels count as they do with neither, and no level reaches the player's locals.
+TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals) {
+    ASSERT_EQ(Run("local real = pairs "
+                  "pairs = function(...) "
+                  "  local co = coroutine.running() "
+                  "  read = {} "
+                  "  for level = 1, 6 do "
+                  "    local ok, name = pcall(debug.getlocal, co, level, 1) "
+                  "    if ok and name then read[#read + 1] = level .. ' ' .. name end "
+                  "  end "
+                  "  for level = 1, 6 do "
+                  "    local ok, name = pcall(debug.getlocal, tostring(level), 1) "
+                  "    if ok and name then read[#read + 1] = 'text ' .. level .. ' ' .. name end "
+                  "  end "
+                  "  own_what = debug.getinfo(co, 1, 'S').what "
+                  "  caller_what = debug.getinfo(co, 2, 'S').what .. ' ' .. debug.getinfo('2', 'S').what "
+                  "  caller_func = debug.getinfo(co, 2, 'f').func "
+                  "  return real(...) "
+                  "end "),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end"), kLua5StatusOK);
+    RunLoadedAsPlayersScript();
+    // Level 1 is pcall, which has no locals; level 2 the plug-in's own function; level 3 the
+    // player's chunk, refused.
+    EXPECT_EQ(Eval("table.concat(read, ', ')"), "2 arg, text 2 arg");
+    EXPECT_EQ(Eval("own_what"), "Lua");
+    EXPECT_EQ(Eval("caller_what"), "main main");
+    EXPECT_EQ(Eval("caller_func"), "nil");
+}
+
 // Calls of the interpreter's libraries that would make it write or read outside its stack; every
 // state refuses them with an error, and keeps the ordinary uses.
 constexpr const char* kCrashingCalls[] = {
@@ -246,6 +277,7 @@ constexpr const char* kOrdinaryCalls[][2] = {
     {"select('#', unpack({1}, 3, 2))", "0"},
     // Levels still count from the caller.
     {"debug.getinfo(1, 'l').currentline", "1"},
+    {"debug.getinfo('1', 'l').currentline", "1"},
     {"(function() return debug.getinfo(2, 'S').what end)()", "main"},
     {"debug.getinfo(print).what", "C"},
     {"debug.getinfo(99)", "nil"},

@@ -608,20 +608,24 @@ TEST_F(Brushes, DraggedStrokesKeepToTheHeightsAndReportEveryChange) {
                             for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
                                 int32 x = 0, z = 0;
                                 terrain->GetVertex(i, x, z);
-                                const std::string what = std::string(name) + ", function " + std::to_string(f) +
-                                                         (drag ? " along the drag" : "") + ", size " +
-                                                         std::to_string(size) + ", strength " +
-                                                         std::to_string(strength) + ", application " +
-                                                         std::to_string(k) + ", vertex " + std::to_string(x) +
-                                                         "," + std::to_string(z);
+                                // Made only for a failure's message: made for every vertex, it took most of
+                                // the time.
+                                const auto what = [&, name = name, x = x, z = z] {
+                                    return std::string(name) + ", function " + std::to_string(f) +
+                                           (drag ? " along the drag" : "") + ", size " +
+                                           std::to_string(size) + ", strength " + std::to_string(strength) +
+                                           ", application " + std::to_string(k) + ", vertex " +
+                                           std::to_string(x) + "," + std::to_string(z);
+                                };
                                 ASSERT_TRUE(std::isfinite(after[i]) && after[i] >= 5.0f && after[i] <= 200.0f)
-                                    << what << ": " << after[i];
-                                ASSERT_TRUE(std::isfinite(wetAfter[i])) << what;
+                                    << what() << ": " << after[i];
+                                ASSERT_TRUE(std::isfinite(wetAfter[i])) << what();
                                 if (after[i] != before[i] || wetAfter[i] != wetBefore[i])
                                     ASSERT_TRUE(x >= p.changed.x0 && x <= p.changed.x1 && z >= p.changed.z0 &&
                                                 z <= p.changed.z1)
-                                        << what << " moved outside the changed rectangle " << p.changed.x0 << ","
-                                        << p.changed.z0 << " - " << p.changed.x1 << "," << p.changed.z1;
+                                        << what() << " moved outside the changed rectangle " << p.changed.x0
+                                        << "," << p.changed.z0 << " - " << p.changed.x1 << ","
+                                        << p.changed.z1;
                             }
                         }
                         terrain->EndBrushScrub(brush, 0);

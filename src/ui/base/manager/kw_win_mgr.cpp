@@ -435,6 +435,10 @@ bool cKWWinMgr::SetCurrentMouseWin(cIKWWin* window) {
     if (mRouting.mouse != nullptr && !IsWindowValid(mRouting.mouse))
         JNHoldInSlot(mRouting.mouse, nullptr);
     cJNAutoRefCount<cIKWWin> previous(mRouting.mouse);
+    // No window is under the mouse while the two hear of the change: one that hides itself, or
+    // leaves the tree, as the mouse leaves it (a pop-up that closes then) is not told a second time
+    // that the mouse left it.
+    JNHoldInSlot(mRouting.mouse, nullptr);
     // The handlers of the leave and enter messages may destroy the window the mouse enters (a
     // pop-up closed as the mouse leaves its owner for it): such a window is not kept as the mouse
     // window, nor told of anything more.

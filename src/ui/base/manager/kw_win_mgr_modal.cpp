@@ -105,11 +105,12 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
             framework->OnIdle();
         // A window taken out of the tree while its loop runs (destroyed by its own handler, or with
         // its parent) can be reached by nothing that would end the loop: the loop ends on the pass
-        // it went, however much input keeps coming (an end it was given on its way out is waited
-        // for, and answers its code; one whose record went is waited for until the queue holds
-        // nothing more). So does the loop of a window whose own destruction waits for the dispatch
-        // that runs the loop (a dialog opened by a button's handler and closed by its close
-        // button): it goes when that dispatch ends, after the loop. (A window whose parent's
+        // it went, however much input keeps coming. Only an end it was given on its way out, which
+        // the manager still keeps a record of, is waited for while the queue holds anything, and
+        // answers its code; without a record (an end posted past the records kept, or by another
+        // way) the loop ends at once. So does the loop of a window whose own destruction waits for
+        // the dispatch that runs the loop (a dialog opened by a button's handler and closed by its
+        // close button): it goes when that dispatch ends, after the loop. (A window whose parent's
         // destruction waits so stays up and is ended as any other.)
         if (window->GetParentWin() == nullptr ||
             std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end()) {

@@ -118,6 +118,41 @@ TEST_F(EventOrder, AWindowDestroyedByTheLeaveOfTheWindowTheMouseLeftHearsNothing
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// The window the mouse leaves goes from the screen as it hears of it (a hover panel that closes
+// when the mouse leaves it): hidden, with the panel it is in, or taken out of the tree. It hears
+// once that the mouse left, and the window entered hears of it after.
+TEST_F(EventOrder, AWindowThatGoesAsTheMouseLeavesItHearsOneLeave) {
+    enum Way { kHidden, kPanelHidden, kRemoved };
+    for (Way way : {kHidden, kPanelHidden, kRemoved}) {
+        SCOPED_TRACE(int(way));
+        ProbeWin* panel = Add("panel", {0, 0, 20, 20});
+        ProbeWin* a = Add("a", {0, 0, 10, 10}, panel);
+        ProbeWin* b = Add("b", {40, 0, 50, 10});
+        Route(kMouseMove, 5, 5);
+        panel->AddRef();
+        a->AddRef(); // taken out of the tree, it lives on until let go of here
+        a->onMessage = [&](ProbeWin& self) {
+            if (journal.back() != "a exit to b")
+                return;
+            if (way == kHidden)
+                self.HideWindow();
+            else if (way == kPanelHidden)
+                panel->HideWindow();
+            else
+                panel->ChildRemove(&self);
+        };
+        ClearJournal();
+        Route(kMouseMove, 45, 5);
+        a->onMessage = nullptr;
+        EXPECT_EQ(journal, (WinJournal{"a exit to b", "b enter from a", "b move 5,5"}));
+        manager->DestroyWindow(b);
+        manager->DestroyWindow(panel);
+        panel->Release();
+        a->Release();
+        ClearJournal();
+    }
+}
+
 // Windows destroyed by the handlers that run before a press or a key reaches its window (the old
 // focus window hearing it loses the focus, an ancestor previewing the key) are not handed the
 // press or the key after they were shut down.
