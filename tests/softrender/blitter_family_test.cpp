@@ -4,6 +4,9 @@
 // chosen pixels, through the same dispatch the span renderers use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -142,6 +145,71 @@ TEST(BlitterFamily, LongRunsMatchTheReferenceAtEveryLengthAndOffset) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Every member, keyed and unkeyed, on one span per length 0 to 17 starting at each column 0 to 8,
+// so each vector kernel of 4 or 8 pixels meets every head and tail; the stretched walks with steps
+// of 0, a fraction, several pixels and negative ones, their starts wrapped below zero, and the tiled
+// walks with offsets far past the tile.
+TEST(BlitterFamily, EveryMemberMatchesTheReferenceAtEveryKernelOffset) {
+    constexpr uint32 kMaxLen = 17, kMaxStart = 8, kW = kMaxStart + kMaxLen + 1;
+    static const uint32 kStretchSteps[] = {0, 1, 0x4000, 0x10000, 0x1FFFF, 0x30000, 0xFFFF0000, 0xFFFFFFFF, 0xFFFD8000};
+    std::mt19937 rng(61);
+    for (uint32 dstIndex = 0; dstIndex < 5; ++dstIndex) {
+        const RefFormat& dfmt = *kRefSpanDestinations[dstIndex];
+        for (uint32 code = 0; code < 7; ++code) {
+            const RefFormat& sfmt = *kRefSourceByCode[code];
+            for (bool key : {false, true})
+                for (uint32 mode = 0; mode < kBltModeCount; ++mode)
+                    for (uint32 x0 = 0; x0 <= kMaxStart; ++x0) {
+                        const uint32 srcW = mode >= 8 ? 1 + rng() % 7 : 128, srcH = mode >= 8 ? 1 + rng() % 5 : 64;
+                        TestSurface src(srcW, srcH, sfmt.bytes), dst(kW, kMaxLen + 1, dfmt.bytes);
+                        Randomise(src, rng);
+                        Randomise(dst, rng);
+                        // Runs of equal pixels, so keyed members meet both kinds of pixel in one kernel.
+                        for (uint32 i = 0; i + 1 < srcW * srcH; i += 3)
+                            src.Set((i + 1) % srcW, (i + 1) / srcW, src.Get(i % srcW, i / srcW));
+                        cBltInfo info;
+                        info.srcFormat = code;
+                        info.hasColorKey = key;
+                        info.color = rng() % 3 == 0 ? 0xFFFFFFFF : rng();
+                        const uint32 mask = RefColorMask(sfmt);
+                        info.colorKey = mask == 0 ? rng() % 2 : src.Get(rng() % srcW, rng() % srcH) & mask;
+                        if (mode >= 8) {
+                            // Offsets far past the tile, some wrapping to a small sum at the span's
+                            // first pixel (the remainder is taken once a span, not once a pixel).
+                            info.startX = rng() % 2 ? 0u - rng() % (x0 + 1) : 0xFFFFFF00u - rng() % 100000;
+                            info.startY = rng() % 2 ? rng() % 100000 : 0xFFFFFF00u - rng() % 100000;
+                        } else if (mode >= 4) {
+                            // Samples of columns x0..x0+17 and rows 0..17 placed inside the source, the
+                            // start wrapping below zero when the step is negative.
+                            const auto place = [&](uint32 step, uint32 first, uint32 count, uint32 size) {
+                                const int64_t s = int64_t(int32_t(step));
+                                const int64_t lo = std::min(s * first, s * (first + count - 1));
+                                const int64_t span = std::abs(s) * (count - 1);
+                                const int64_t room = (int64_t(size) << 16) - span;
+                                return uint32(int64_t(rng() % uint32(room)) - lo);
+                            };
+                            info.stepX = kStretchSteps[rng() % std::size(kStretchSteps)];
+                            info.stepY = kStretchSteps[rng() % std::size(kStretchSteps)];
+                            info.startX = place(info.stepX, x0, kMaxLen, srcW);
+                            info.startY = place(info.stepY, 0, kMaxLen + 1, srcH);
+                        }
+                        std::vector<uint32> spans;
+                        for (uint32 len = 0; len <= kMaxLen; ++len)
+                            spans.insert(spans.end(), {PackSpanWord(x0, len), PackSpanWord(x0 + len, len)});
+                        TestSurface expected = dst;
+                        RefBlit(dfmt, sfmt, key, mode, spans.data(), uint32(spans.size() / 2), expected.desc,
+                                src.desc, info);
+                        MemberFor(dstIndex, code, key, mode)(spans.data(), uint32(spans.size() / 2), dst.desc,
+                                                             src.desc, info);
+                        ASSERT_EQ(dst.bytes, expected.bytes)
+                            << dfmt.name << " from " << sfmt.name << (key ? " keyed" : "") << ", mode " << mode
+                            << ", start " << x0 << std::hex << ", startX " << info.startX << ", stepX "
+                            << info.stepX << ", startY " << info.startY << ", stepY " << info.stepY;
+                    }
         }
     }
 }

@@ -3,6 +3,7 @@
 // colour type gets its renderer.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <typeinfo>
@@ -200,6 +201,73 @@ TEST(SpanRender, GradientsGiveTheTopBitsOfEachChannel) {
             ASSERT_EQ(s.bytes, expected.bytes) << kTargets[t].name << " trial " << trial;
         }
     }
+}
+
+// The gradient accumulators written out: each channel's 32-bit value at the span's first pixel,
+// shifted into place and stepped by its shifted deltaX, wrapping, unclamped. Only 565 and 1555 blue
+// and 4444 blue drop step bits; a 4444 or 8888 red that runs past 255 carries into the alpha field.
+uint32 GradientModel(uint32 t, const cGradientInfo& g, uint32 x0, uint32 y, uint32 i) {
+    uint32 v[4];
+    for (int c = 0; c < 4; ++c)
+        v[c] = uint32(g.start[c]) + uint32(g.deltaX[c]) * x0 + uint32(g.deltaY[c]) * y;
+    const auto acc = [&](int c, int shift) { // shift > 0 left, < 0 right (arithmetic)
+        const int32 dx = g.deltaX[c];
+        if (shift >= 0)
+            return (v[c] << shift) + i * (uint32(dx) << shift);
+        return uint32(int32(v[c]) >> -shift) + i * uint32(dx >> -shift);
+    };
+    const uint32 exact[4] = {v[0] + i * uint32(g.deltaX[0]), v[1] + i * uint32(g.deltaX[1]),
+                             v[2] + i * uint32(g.deltaX[2]), v[3] + i * uint32(g.deltaX[3])};
+    switch (t) {
+    case 0:
+        return (exact[3] >> 16) & 0xFF;
+    case 1:
+        return ((acc(2, 8) & 0xF8000000) | (acc(1, 3) & 0x07E00000) | (acc(0, -3) & 0x001F0000)) >> 16;
+    case 2:
+        return 0x8000 | ((acc(2, 7) & 0x7C000000) | (acc(1, 2) & 0x03E00000) | (acc(0, -3) & 0x001F0000)) >> 16;
+    case 3: {
+        const uint32 red = ((v[2] << 4) | 0xF0000000) + i * (uint32(g.deltaX[2]) << 4);
+        return ((red & 0xFF000000) | (exact[1] & 0x00F00000) | (acc(0, -4) & 0x000F0000)) >> 16;
+    }
+    default: {
+        const uint32 red = (v[2] | 0xFF000000) + i * uint32(g.deltaX[2]);
+        return (red & 0xFFFF0000) | ((exact[1] >> 8) & 0xFF00) | ((exact[0] >> 16) & 0xFF);
+    }
+    }
+}
+
+// Values anywhere in the 32-bit range, steps of every size and sign, spans of 0 to 17 pixels from
+// every start 0 to 8 (the unrolled loops take 4 or 8 pixels at a time).
+TEST(SpanRender, GradientsFollowTheirAccumulatorsAcrossThe32BitRange) {
+    std::mt19937 rng(1023);
+    const int32 edges[] = {0, 1, -1, 0x7FFFFFFF, int32(0x80000000), 0x00FFFFFF, 0x01000000, int32(0xFF000000), 7, -7};
+    const auto pick = [&] { return rng() % 3 == 0 ? edges[rng() % std::size(edges)] : int32(rng()); };
+    for (uint32 t = 0; t < 5; ++t)
+        for (int trial = 0; trial < 40; ++trial) {
+            cGradientInfo g;
+            for (int c = 0; c < 4; ++c) {
+                g.start[c] = pick();
+                g.deltaX[c] = rng() % 2 ? pick() : int32(rng() % 0x40000) - 0x20000;
+                g.deltaY[c] = pick();
+            }
+            for (uint32 x0 = 0; x0 <= 8; ++x0) {
+                TestSurface s(26, 18, kTargets[t].bytes);
+                for (auto& b : s.bytes)
+                    b = uint8(rng());
+                TestSurface expected = s;
+                std::vector<uint32> spans;
+                for (uint32 len = 0; len <= 17; ++len) {
+                    spans.insert(spans.end(), {PackSpanWord(x0, len), PackSpanWord(x0 + len, len)});
+                    for (uint32 i = 0; i < len; ++i)
+                        expected.Set(x0 + i, len, GradientModel(t, g, x0, len, i));
+                }
+                RenderFor(kTargets[t])->RenderGradient(spans.data(), uint32(spans.size() / 2), s.desc, g);
+                ASSERT_EQ(s.bytes, expected.bytes)
+                    << kTargets[t].name << " trial " << trial << " from " << x0 << std::hex << " start "
+                    << g.start[0] << ' ' << g.start[1] << ' ' << g.start[2] << ' ' << g.start[3] << " deltaX "
+                    << g.deltaX[0] << ' ' << g.deltaX[1] << ' ' << g.deltaX[2] << ' ' << g.deltaX[3];
+            }
+        }
 }
 
 TEST(SpanRender, GradientEnds) {
