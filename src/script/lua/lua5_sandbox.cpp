@@ -59,18 +59,30 @@ void BindChunk(lua_State* L) {
     lua_setfenv(L, -2);
 }
 
-bool CallerIsPlayer(lua_State* L) {
-    lua_Debug ar;
-    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "f", &ar))
+// True when the value at `index` is a Lua function of a command-line script's.
+bool IsPlayersFunction(lua_State* L, int index) {
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
         return false;
-    bool player = false;
-    if (!lua_iscfunction(L, -1)) {
-        lua_getfenv(L, -1);
-        player = IsPlayerEnvironment(L, -1);
-        lua_pop(L, 1);
-    }
+    lua_getfenv(L, index);
+    const bool player = IsPlayerEnvironment(L, -1);
     lua_pop(L, 1);
     return player;
+}
+
+// True when the function running at `level` of `thread` is one of a command-line script's.
+bool FrameIsPlayers(lua_State* thread, int level) {
+    lua_Debug ar;
+    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) ||
+        !lua_getinfo(thread, "f", &ar))
+        return false;
+    const bool player = IsPlayersFunction(thread, -1);
+    lua_pop(thread, 1);
+    return player;
+}
+
+// True when the function calling the native one running now is a command-line script's.
+bool CallerIsPlayer(lua_State* L) {
+    return FrameIsPlayers(L, 1);
 }
 
 // loadstring(text [, name]) that refuses compiled chunks.
@@ -313,22 +325,6 @@ bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
     return true;
 }
 
-// True when the function running at `level` of `thread` is one of a command-line script's.
-bool FrameIsPlayers(lua_State* thread, int level) {
-    lua_Debug ar;
-    if (level < 0 || !lua_checkstack(thread, 2) || !lua_getstack(thread, level, &ar) ||
-        !lua_getinfo(thread, "f", &ar))
-        return false;
-    bool player = false;
-    if (!lua_iscfunction(thread, -1)) {
-        lua_getfenv(thread, -1);
-        player = IsPlayerEnvironment(thread, -1);
-        lua_pop(thread, 1);
-    }
-    lua_pop(thread, 1);
-    return player;
-}
-
 // The locals of a command-line script's function hold what its environment gave it (io, a file
 // it opened): code of a sandboxed script that runs on a player's thread (a callback, a global it
 // replaced) may not read them.
@@ -349,12 +345,7 @@ int GuardedGetinfo(lua_State* L) {
     const int results = CallOriginal(L);
     if (results == 1 && lua_istable(L, -1) && !CallerIsPlayer(L)) {
         lua_getfield(L, -1, "func");
-        bool players = false;
-        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1)) {
-            lua_getfenv(L, -1);
-            players = IsPlayerEnvironment(L, -1);
-            lua_pop(L, 1);
-        }
+        const bool players = IsPlayersFunction(L, -1);
         lua_pop(L, 1);
         if (players) {
             lua_pushnil(L);
