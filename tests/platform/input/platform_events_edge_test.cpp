@@ -190,7 +190,8 @@ TEST_F(QueuedInput, AModifierPressedWhileBusyAndStillHeldCountsAfterAFlush) {
     std::vector<std::string> seen;
     platform::SetInputEventHandler([&](const platform::InputEvent& in) {
         if (in.kind == InputKind::kKeyDown || in.kind == InputKind::kKeyUp)
-            seen.push_back((in.kind == InputKind::kKeyDown ? "key down " : "key up ") + std::to_string(in.scanCode));
+            seen.push_back((in.kind == InputKind::kKeyDown ? "key down " : "key up ") +
+                           std::to_string(in.scanCode));
         else if (in.kind == InputKind::kMouseDown)
             seen.push_back("down " + std::to_string(in.modifiers));
     });

@@ -611,8 +611,9 @@ TEST_F(ControlScripts, FoldersOfOneRunShareTheWindowAllowance) {
     // script of some tens of thousands of narrow folders held the game for seconds. What the
     // option buttons of the run took is gone for the folders too; the next run starts afresh.
     const uint32 allowed = uint32(nKWScriptClasses::kRunWindowAllowance);
-    std::string script = "<LEGACY clsid=KWWinOptGrp area=(0,0,100,140) option=\"1:One:0::\" option=\"2:Two:0::\">"
-                         "<LEGACY clsid=KWWinFolders area=(0,0,60,20) ";
+    std::string script =
+        "<LEGACY clsid=KWWinOptGrp area=(0,0,100,140) option=\"1:One:0::\" option=\"2:Two:0::\">"
+        "<LEGACY clsid=KWWinFolders area=(0,0,60,20) ";
     for (uint32 i = 0; i < allowed; ++i)
         script += "listelement=\"F" + std::to_string(i) + "\" ";
     script += "><LEGACY clsid=KWWinFolders area=(0,0,60,20) listelement=\"Last\">";
