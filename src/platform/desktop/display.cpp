@@ -115,7 +115,10 @@ bool FlushInputEvents() {
     // A release dropped here would leave its key held in the game (every later click would carry
     // it) and its button's capture on, until the player happened to press them again. A release
     // whose own press is dropped goes with it: the game never saw that key or button go down. The
-    // queue is walked in order.
+    // presses of Shift, Control, Alt and the GUI keys stay, with their releases: they do nothing
+    // of their own, but the game counts the keys held from them, and a Control pressed meanwhile and
+    // still held would be missing from every click after it until the next key. The queue is walked
+    // in order.
     struct Dropped {
         std::bitset<SDL_NUM_SCANCODES> keys;
         std::bitset<256> buttons;
@@ -125,6 +128,9 @@ bool FlushInputEvents() {
             auto& pressed = *static_cast<Dropped*>(context);
             switch (e->type) {
             case SDL_KEYDOWN:
+                if (e->key.repeat == 0 && e->key.keysym.scancode >= SDL_SCANCODE_LCTRL &&
+                    e->key.keysym.scancode <= SDL_SCANCODE_RGUI)
+                    return 1;
                 // An auto-repeat is of a key that went down before: its release still counts.
                 if (e->key.repeat == 0 && e->key.keysym.scancode < SDL_NUM_SCANCODES)
                     pressed.keys.set(e->key.keysym.scancode);

@@ -137,6 +137,7 @@ bool cVX9AnimationTickManager::Shutdown() {
         framework->RemoveSystemService(this);
     }
     cJNSystemService::Shutdown();
+    ++mShutdowns;
     ReleaseDelayed();
     for (Bucket& bucket : mBuckets)
         bucket.ReleaseAll();
@@ -271,6 +272,9 @@ uint32 cVX9AnimationTickManager::DoAnimationTick() {
     if (mPauseCount != 0 && !mStepPending)
         return 0;
 
+    // A handler that shuts the manager down lets go of every target, and one that starts it again
+    // straight after leaves it running over new lists: either way this tick's walk ends there.
+    const uint32 shutdowns = mShutdowns;
     uint32 result = mMinTickDelta;
     const uint32 mask = mSchedule[mTickCounter % 8];
     for (int32 b = 0; b < kBucketCount; ++b) {
@@ -292,16 +296,15 @@ uint32 cVX9AnimationTickManager::DoAnimationTick() {
                 mTickMessage->SetData3(bits);
                 // A handler may unregister itself (held back to the end of the tick) but must find
                 // the list it is walked from unchanged: walk a copy of the bucket's order.
-                // A handler that shuts the manager down lets go of every target: the walk ends there.
                 const std::vector<cIKWMessageTarget2*> targets = mBuckets[b].order;
                 for (cIKWMessageTarget2* target : targets) {
-                    if (!mInitialized || !mTickMessage)
+                    if (mShutdowns != shutdowns || !mTickMessage)
                         break;
                     if (mPending.count(target) == 0)
                         target->DoMessage(mTickMessage);
                 }
             }
-            if (!mInitialized)
+            if (mShutdowns != shutdowns)
                 return 0;
             if (result <= mMinTickDelta)
                 result = delta;

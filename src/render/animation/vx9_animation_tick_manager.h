@@ -123,6 +123,7 @@ private:
 
     bool mInitialized = false;
     bool mInTick = false;
+    uint32 mShutdowns = 0; // how many times the manager was shut down: a tick's walk ends at one
     cJNMessage2Standard* mTickMessage = nullptr;
     tClock mClock;
     uint64 mClockStart = 0;

@@ -183,6 +183,45 @@ TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
     EXPECT_EQ(compositionEnds, 1);
 }
 
+// A modifier pressed while the game is busy and still held after it is held in the game too: the
+// click after the flush is a Control-click, while the letter typed with it does nothing. A Shift
+// pressed and let go meanwhile leaves nothing held.
+TEST_F(QueuedInput, AModifierPressedWhileBusyAndStillHeldCountsAfterAFlush) {
+    std::vector<std::string> seen;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        if (in.kind == InputKind::kKeyDown || in.kind == InputKind::kKeyUp)
+            seen.push_back((in.kind == InputKind::kKeyDown ? "key down " : "key up ") +
+                           std::to_string(in.scanCode));
+        else if (in.kind == InputKind::kMouseDown)
+            seen.push_back("down " + std::to_string(in.modifiers));
+    });
+    const auto drain = [] {
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+    };
+    // The key that started the save, with nothing held.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_NONE);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_NONE);
+    drain();
+    seen.clear();
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, KMOD_RCTRL);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_RCTRL);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_S, KMOD_RCTRL);
+    SDL_SetModState(KMOD_RCTRL);
+    ASSERT_TRUE(platform::FlushInputEvents());
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{"key down " + std::to_string(SDL_SCANCODE_LSHIFT),
+                                              "key up " + std::to_string(SDL_SCANCODE_LSHIFT),
+                                              "key down " + std::to_string(SDL_SCANCODE_RCTRL),
+                                              "down " + std::to_string(platform::kModifierControl)}));
+    EXPECT_EQ(platform::EventModifiers() & platform::kModifierControl, platform::kModifierControl);
+}
+
 // SDL's allocator, wrapped to see what the program gives back.
 std::set<void*> gFreed;
 SDL_free_func gRealFree = nullptr;

@@ -169,6 +169,29 @@ TEST_F(TickManager, AShutdownFromInsideATickTicksNoTargetItLetGo) {
     EXPECT_EQ(closer->Count(), 2u);
 }
 
+// The city closed and a new one started from inside a tick: the shutdown let go of the targets
+// still to come in that tick, and the manager running again must not walk on over them. What the
+// handler registered after the restart ticks from the next tick on.
+TEST_F(TickManager, AShutdownAndRestartFromInsideATickTicksNoTargetTheShutdownLetGo) {
+    auto closer = Make();
+    auto fresh = Make();
+    manager->AddTickableObject(closer, 255);
+    manager->AddTickableObject(new Ticked, 255); // held by the manager only
+    manager->AddTickableObject(new Ticked, 255);
+    closer->hook = [&] {
+        manager->Shutdown();
+        ASSERT_TRUE(manager->Init());
+        manager->AddTickableObject(fresh, 255);
+    };
+    EXPECT_EQ(TickAfter(10'000), 0u);
+    closer->hook = nullptr;
+    EXPECT_EQ(manager->GetBucket(0), (std::vector<cIKWMessageTarget2*>{fresh.get()}));
+    EXPECT_EQ(fresh->Count(), 0u);
+    EXPECT_NE(TickAfter(10'000), 0u);
+    EXPECT_EQ(fresh->Count(), 1u);
+    EXPECT_EQ(closer->Count(), 1u);
+}
+
 TEST_F(TickManager, AddingTwiceHoldsOneReferenceAndRemovalFindsTheTargetInAnyBucket) {
     auto t = Make();
     manager->AddTickableObject(t, 200);

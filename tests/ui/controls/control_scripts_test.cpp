@@ -606,4 +606,34 @@ TEST_F(ControlScripts, OptionButtonsOfOneRunShareABoundedAllowance) {
     }
 }
 
+TEST_F(ControlScripts, FoldersOfOneRunShareTheWindowAllowance) {
+    // Each folder may become a row of its own, and every row added walks the rows before it: a
+    // script of some tens of thousands of narrow folders held the game for seconds. What the
+    // option buttons of the run took is gone for the folders too; the next run starts afresh.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunWindowAllowance);
+    std::string script =
+        "<LEGACY clsid=KWWinOptGrp area=(0,0,100,140) option=\"1:One:0::\" option=\"2:Two:0::\">"
+        "<LEGACY clsid=KWWinFolders area=(0,0,60,20) ";
+    for (uint32 i = 0; i < allowed; ++i)
+        script += "listelement=\"F" + std::to_string(i) + "\" ";
+    script += "><LEGACY clsid=KWWinFolders area=(0,0,60,20) listelement=\"Last\">";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        auto* big = dynamic_cast<cKWWinFolders*>(set->GetByIndexAsIKWWin(1));
+        auto* small = dynamic_cast<cKWWinFolders*>(set->GetByIndexAsIKWWin(2));
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        uint32 count = 0;
+        big->GetCount(count);
+        EXPECT_EQ(count, allowed - 2) << "two buttons came first";
+        cJNString name;
+        ASSERT_TRUE(big->GetFolderByIndex(allowed - 3, name));
+        EXPECT_EQ(name.str(), "F" + std::to_string(allowed - 3)) << "the first ones, in script order";
+        small->GetCount(count);
+        EXPECT_EQ(count, 0u) << "the run's allowance is spent";
+        set->Release();
+    }
+}
+
 } // namespace

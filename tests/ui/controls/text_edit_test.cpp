@@ -215,6 +215,36 @@ TEST_F(TextEdit, UndoAndRedoSequences) {
     EXPECT_EQ(edit->RedoCount(), 0u) << "a new step empties the redo list";
 }
 
+// An owner that keeps the field's value (a name, a number it checks) learns it from the change
+// notices: an undo or a redo that changes the text sends one as typing does, and one that changes
+// nothing (a character typed over itself, nothing left to undo) sends none.
+TEST_F(TextEdit, UndoAndRedoReportTheChangesTheyMake) {
+    Type("ab");
+    Press(kBackspace);
+    journal.clear();
+    for (uint32 key : {0x5au, 0x5au, 0x59u}) {
+        const std::string before = Text();
+        Press(key, kFlagControl);
+        EXPECT_NE(Text(), before);
+    }
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(Changes(), 3);
+    EXPECT_TRUE(edit->Undo());
+    EXPECT_EQ(Changes(), 4) << "called by the program too";
+
+    edit->SetText(cJNString("a"), false);
+    edit->SetFlag(Edit::kAllowInsert);
+    Press(0x2d); // overwrite
+    edit->SetInsertionIndex(0);
+    Type("a");
+    journal.clear();
+    EXPECT_TRUE(edit->Undo());
+    EXPECT_TRUE(edit->Redo());
+    EXPECT_EQ(Text(), "a");
+    EXPECT_FALSE(edit->Redo());
+    EXPECT_EQ(Changes(), 0);
+}
+
 TEST_F(TextEdit, AnInsertThatDoesNotFitLeavesAnUndoableDeletion) {
     edit->SetText(cJNString("abcdef"), false);
     edit->SetMaximumTextToAllow(6);

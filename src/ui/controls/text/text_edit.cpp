@@ -377,6 +377,9 @@ bool cKWWinTextEdit::apply_undo(std::vector<tUndoRecord>& from, std::vector<tUnd
     }
     if (r.deleted)
         mText.insert(std::min<size_t>(r.deletedIndex, mText.size()), r.deletedText);
+    // A step that put back what it took out (a character typed over itself) changes nothing.
+    const std::string& taken = inverse.deletedText;
+    const bool changed = taken != r.deletedText || (!taken.empty() && r.deletedIndex != r.insertedStart);
     to.push_back(std::move(inverse));
     mCaret = r.before;
     const uint32 length = uint32(mText.size());
@@ -387,6 +390,9 @@ bool cKWWinTextEdit::apply_undo(std::vector<tUndoRecord>& from, std::vector<tUnd
     update_caret_line_and_column();
     PutInsertionPositionInView();
     InvalidateSelfAndParents();
+    // The owner hears of the text an undo or redo leaves as it hears of typing.
+    if (changed && (mStyle & kNotifyOnChange) != 0)
+        notify(kNotifyChanged);
     return true;
 }
 

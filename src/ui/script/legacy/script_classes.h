@@ -92,9 +92,9 @@ void ReleaseControlVocabulary();
 // One script run's allowance of what its window tags make for each entry they list: rows given
 // settings in runs (a grid keeps a record for every row of a run, so a short script could otherwise
 // ask for millions) and windows made for entries (an option group makes a button for each option
-// and lays them all out again as each is added). The UI script service opens the allowances when a
-// run begins and closes them at its end; a tag read outside a run counts against nothing but its
-// own limits.
+// and lays them all out again as each is added; tabbed folders may make a row for each folder). The
+// UI script service opens the allowances when a run begins and closes them at its end; a tag read
+// outside a run counts against nothing but its own limits.
 inline constexpr uint64 kRunRowAllowance = uint64(1) << 18;
 inline constexpr uint64 kRunWindowAllowance = 1024;
 void OpenRunAllowances();

@@ -1,6 +1,7 @@
 // The tabbed folders in scripts: font and outline image in pass 1; in pass 2 every folder is
 // deleted and the script's folders ("listelement", every one in script order) are added, so a
-// scripted folders window holds exactly the folders of its script; and the writer of the same keys.
+// scripted folders window holds exactly the folders of its script (up to the run's allowance of
+// windows); and the writer of the same keys.
 // The control joins with JoinKWWinFoldersScript<cIKWWinFolders>().
 #pragma once
 
@@ -25,8 +26,10 @@ bool InterpretPropertiesKWWinFolders(cIKWWin* window, const tKWScriptParams& par
     }
     face->DeleteAllFolders();
     cJNString name;
+    // Each folder comes out of the script run's window allowance (script_classes.h): a tab may take
+    // a row window of its own, and each row added and brought forward walks the rows before it.
     for (const auto& [key, value] : params)
-        if (key == 0x502 && TextOf(value, name))
+        if (key == 0x502 && TextOf(value, name) && nKWScriptClasses::TakeRunWindows(1))
             face->AddFolder(name, 0);
     return true;
 }
