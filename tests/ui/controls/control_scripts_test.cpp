@@ -606,4 +606,34 @@ TEST_F(ControlScripts, OptionButtonsOfOneRunShareABoundedAllowance) {
     }
 }
 
+TEST_F(ControlScripts, FramedWindowBarsOfOneRunShareTheWindowAllowance) {
+    // Each colour bar and divider of a framed window is a child window, looked for among the others
+    // as it is added: a script of some ten thousand dividers kept the game busy for many seconds.
+    // Past the run's allowance a bar makes no window; the next run has an allowance of its own.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunWindowAllowance);
+    std::string script = "<LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no ";
+    for (uint32 id = 1; id <= allowed + 4; ++id)
+        script += (id % 2 != 0 ? "divider=(" : "bluebar=(") + std::to_string(1000 + id) +
+                  (id % 2 != 0 ? ",5) " : ",1,2,3,4) ");
+    script += "><LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no divider=(1001,5)>";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        cIKWWin* big = set->GetByIndexAsIKWWin(0);
+        cIKWWin* small = set->GetByIndexAsIKWWin(1);
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        EXPECT_NE(big->GetChildWindowFromID(1000 + allowed - 1), nullptr);
+        EXPECT_NE(big->GetChildWindowFromID(1000 + allowed), nullptr);
+        EXPECT_EQ(big->GetChildWindowFromID(1000 + allowed + 1), nullptr);
+        EXPECT_EQ(small->GetChildWindowFromID(1001), nullptr) << "the run's allowance is spent";
+        set->Release();
+    }
+    // A window of its own run gets its bars.
+    cIKWWin* alone = Run("<LEGACY clsid=PQ3WinGen area=(0,0,100,100) divider=(7,5) bluebar=(8,1,2,3,4)>");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NE(alone->GetChildWindowFromID(7), nullptr);
+    EXPECT_NE(alone->GetChildWindowFromID(8), nullptr);
+}
+
 } // namespace
