@@ -35,7 +35,8 @@ public:
     // scale, is not made (the glyph shows as a hollow square): transforms up to a thousandfold,
     // or a damaged font, could otherwise ask for images of gigabytes. Cells are no taller either.
     static constexpr uint32 kMaxGlyphSide = 4096;
-    // A glyph strip does not grow past this many bytes by more than the glyph that needs it.
+    // A glyph strip does not grow past this many bytes by more than the glyph that needs it and a
+    // quarter of what it held (so that growing past it stays rare).
     static constexpr uint64 kStripGrowthBudget = 16u * 1024 * 1024;
     static constexpr uint32 kDefaultCharacter = 0x20;
     static constexpr uint32 kPaletteSize = 128;
