@@ -636,4 +636,34 @@ TEST_F(ControlScripts, FramedWindowBarsOfOneRunShareTheWindowAllowance) {
     EXPECT_NE(alone->GetChildWindowFromID(8), nullptr);
 }
 
+TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {
+    // Each node goes in among its siblings, which are searched and moved one by one: a script of
+    // some hundred thousand nodes under one parent kept the game busy for minutes. The nodes past
+    // the run's allowance are not made, nor the nodes under them; the next run has its own.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunNodeAllowance);
+    std::string script = "<LEGACY clsid=KWWinTreeView area=(0,0,100,100) node=\"top:Top:Root:last:\" ";
+    for (uint32 i = 1; i <= allowed + 4; ++i)
+        script += "node=\"n" + std::to_string(i) + ":Same:top:sorted:\" ";
+    script += "><LEGACY clsid=KWWinTreeView area=(0,0,100,100) node=\"a:Alpha:Root:first:\">";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        auto* big = dynamic_cast<cKWWinTreeView*>(set->GetByIndexAsIKWWin(0));
+        auto* small = dynamic_cast<cKWWinTreeView*>(set->GetByIndexAsIKWWin(1));
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        ASSERT_EQ(big->GetNodeChildrenCount(0), 1u);
+        int32 top = 0;
+        ASSERT_TRUE(big->GetNodeChildren(0, &top));
+        EXPECT_STREQ(big->GetNodeText(top).ToChar(), "Top");
+        EXPECT_EQ(big->GetNodeChildrenCount(top), allowed - 1);
+        EXPECT_EQ(small->GetNodeChildrenCount(0), 0u) << "the run's allowance is spent";
+        set->Release();
+    }
+    auto* alone = dynamic_cast<cKWWinTreeView*>(
+        Run("<LEGACY clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:sorted:\">"));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetNodeChildrenCount(0), 1u);
+}
+
 } // namespace
