@@ -123,6 +123,8 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
         CopyGlyphToSourceData(cache, &record, int32(cache->nextColumn), 0, square.data(), half, half,
                               int32(half), 256);
     }
+    if (record.advance < 0)
+        mNegativeAdvance = true;
     return &cache->glyphs.insert_or_assign(code, record).first->second;
 }
 
