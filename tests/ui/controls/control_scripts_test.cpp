@@ -199,6 +199,10 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"pagesize=5", "linesize=11"}},
         {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>",
          {"pagesize=11", "linesize=2"}},
+        // Over the whole 32-bit range no step is wide enough to make none; a negative one makes none.
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(2147483647,-2147483648) pagesize=0xffffffff "
+         "linesize=0x80000000>",
+         {"minmaxvalue=(-2147483648,2147483647)"}},
         // The columns of a group clamped to its tallest fill no more than it.
         {"<LEGACY clsid=KWWinOptGrp area=(0,0,40,70000) option=\"1:One:0::\">", {"autofillsize=65535"}},
         {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(1,1,8,4) notify=yes edgeimage=yes alpha=128>",
