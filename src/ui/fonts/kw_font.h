@@ -35,7 +35,8 @@ public:
     // scale, is not made (the glyph shows as a hollow square): transforms up to a thousandfold,
     // or a damaged font, could otherwise ask for images of gigabytes. Cells are no taller either.
     static constexpr uint32 kMaxGlyphSide = 4096;
-    // A glyph strip does not grow past this many bytes by more than the glyph that needs it.
+    // A glyph strip does not grow past this many bytes by more than the glyph that needs it and a
+    // quarter of what it held (so that growing past it stays rare).
     static constexpr uint64 kStripGrowthBudget = 16u * 1024 * 1024;
     static constexpr uint32 kDefaultCharacter = 0x20;
     static constexpr uint32 kPaletteSize = 128;
@@ -215,8 +216,9 @@ protected:
     int32 UnitAdvance(uint16 unit);
     int32 UnitsWidth(const uint16* units, uint32 count);
     uint32 FitUnits(const tUnits& text, uint32 width, WordWrapMode mode);
-    static constexpr uint32 kFitStart = 256; // source units converted first when fitting a line
-    static constexpr uint32 kFitMargin = 4;  // units at the end of a start that may still change
+    static constexpr uint32 kFitStart = 256;  // source units converted first when fitting a line
+    static constexpr uint32 kFitMargin = 4;   // units at the end of a start that may still change
+    static constexpr uint32 kFitWordSpan = 8; // units of a word read first when fitting a line
     uint32 CountLines(const tUnits& text, uint32 width);
     uint32 WidthOfLines(const tUnits& text, uint32 height);
     uint32 CharsToFit(const tUnits& text, uint32 width, int32* usedWidth);
@@ -258,6 +260,9 @@ protected:
     float mScaleY = 1.0f;
     float mAdvanceScale = 1.0f;
     int32 mCharSpacing = 0;
+    // Some glyph of the face moves the pen backwards (a damaged face): a word's width may then
+    // shrink as it goes on, and lines are fitted with every word read whole.
+    bool mNegativeAdvance = false;
     int32 mLineSpacing = 0;
     int32 mCodePage = 0;
     int32 mLockCount = 0;

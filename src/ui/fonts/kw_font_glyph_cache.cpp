@@ -123,6 +123,8 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
         CopyGlyphToSourceData(cache, &record, int32(cache->nextColumn), 0, square.data(), half, half,
                               int32(half), 256);
     }
+    if (record.advance < 0)
+        mNegativeAdvance = true;
     return &cache->glyphs.insert_or_assign(code, record).first->second;
 }
 
@@ -151,7 +153,12 @@ void cKWFont::CopyGlyphToSourceData(CachedBitmapData* cache, CachedBitmapDataDet
         const uint64 rowsHeld = uint64(std::max(cache->height, mCellHeight)) + 4;
         while (step > 1 && (uint64(left) + uint64(step) * w) * rowsHeld > kStripGrowthBudget)
             step /= 2;
-        newWidth = left + step * w;
+        uint64 ahead = uint64(step - 1) * w;
+        // Past the budget the strip still grows by a quarter of itself, not by one glyph at a time
+        // with the whole strip copied for every new glyph.
+        if (step == 1)
+            ahead = left / 4;
+        newWidth = uint32(std::min<uint64>(uint64(left) + w + ahead, UINT32_MAX));
         newHeight = std::max(newHeight, mCellHeight);
     }
     if (uint32(y) + rows > newHeight)

@@ -192,19 +192,32 @@ uint32 cKWFont::FitUnits(const tUnits& text, uint32 width, WordWrapMode mode) {
     // whether the answer could change with more of the text.
     auto reach = [this](uint32 end) { mFitReach = std::max(mFitReach, end); };
     mFitReach = 0;
+    const bool noneBelowZero = mCharSpacing >= 0 && !mNegativeAdvance;
     while (taken < count) {
         reach(taken + 1);
         if (IsLineBreakUnit(u[taken])) {
             ++taken;
             return taken; // the line break belongs to the line it ends
         }
-        const uint32 word = std::max<uint32>(UTF16GetWord(u + taken, count - taken), 1);
-        reach(taken + word + 1);
+        // The word is read in growing spans. While no advance is below zero, a word whose start is
+        // already too wide is too wide whole, so a long text without a break is not read to its end
+        // for every line it fills (which made measuring it take time in the square of its length).
+        const uint32 rest = count - taken;
+        uint32 span = noneBelowZero ? std::min<uint32>(rest, kFitWordSpan) : rest;
+        uint32 word = 0;
         int64 full = 0, visible = 0;
-        for (uint32 i = 0; i < word; ++i) {
-            full += UnitAdvance(u[taken + i]);
-            if (!IsSpaceUnit(u[taken + i]))
-                visible = full;
+        for (;;) {
+            word = std::max<uint32>(UTF16GetWord(u + taken, span), 1);
+            reach(taken + word + 1);
+            full = visible = 0;
+            for (uint32 i = 0; i < word; ++i) {
+                full += UnitAdvance(u[taken + i]);
+                if (!IsSpaceUnit(u[taken + i]))
+                    visible = full;
+            }
+            if (word < span || span == rest || takenWidth + visible > limit)
+                break;
+            span = uint32(std::min<uint64>(rest, uint64(span) * 2));
         }
         if (takenWidth + visible > limit)
             break;

@@ -199,6 +199,10 @@ TEST_F(ControlScripts, WrittenControlsReadBackTheSame) {
          {"pagesize=5", "linesize=11"}},
         {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(0,10) pagesize=20 linesize=2>",
          {"pagesize=11", "linesize=2"}},
+        // Over the whole 32-bit range no step is wide enough to make none; a negative one makes none.
+        {"<LEGACY clsid=KWWinScrollbar minmaxvalue=(2147483647,-2147483648) pagesize=0xffffffff "
+         "linesize=0x80000000>",
+         {"minmaxvalue=(-2147483648,2147483647)"}},
         // The columns of a group clamped to its tallest fill no more than it.
         {"<LEGACY clsid=KWWinOptGrp area=(0,0,40,70000) option=\"1:One:0::\">", {"autofillsize=65535"}},
         {"<LEGACY clsid=KWWinBMP image={00000001,00000002} imagerect=(1,1,8,4) notify=yes edgeimage=yes alpha=128>",
@@ -634,6 +638,66 @@ TEST_F(ControlScripts, FoldersOfOneRunShareTheWindowAllowance) {
         EXPECT_EQ(count, 0u) << "the run's allowance is spent";
         set->Release();
     }
+}
+
+TEST_F(ControlScripts, FramedWindowBarsOfOneRunShareTheWindowAllowance) {
+    // Each colour bar and divider of a framed window is a child window, looked for among the others
+    // as it is added: a script of some ten thousand dividers kept the game busy for many seconds.
+    // Past the run's allowance a bar makes no window; the next run has an allowance of its own.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunWindowAllowance);
+    std::string script = "<LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no ";
+    for (uint32 id = 1; id <= allowed + 4; ++id)
+        script += (id % 2 != 0 ? "divider=(" : "bluebar=(") + std::to_string(1000 + id) +
+                  (id % 2 != 0 ? ",5) " : ",1,2,3,4) ");
+    script += "><LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no divider=(1001,5)>";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        cIKWWin* big = set->GetByIndexAsIKWWin(0);
+        cIKWWin* small = set->GetByIndexAsIKWWin(1);
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        EXPECT_NE(big->GetChildWindowFromID(1000 + allowed - 1), nullptr);
+        EXPECT_NE(big->GetChildWindowFromID(1000 + allowed), nullptr);
+        EXPECT_EQ(big->GetChildWindowFromID(1000 + allowed + 1), nullptr);
+        EXPECT_EQ(small->GetChildWindowFromID(1001), nullptr) << "the run's allowance is spent";
+        set->Release();
+    }
+    // A window of its own run gets its bars.
+    cIKWWin* alone = Run("<LEGACY clsid=PQ3WinGen area=(0,0,100,100) divider=(7,5) bluebar=(8,1,2,3,4)>");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NE(alone->GetChildWindowFromID(7), nullptr);
+    EXPECT_NE(alone->GetChildWindowFromID(8), nullptr);
+}
+
+TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {
+    // Each node goes in among its siblings, which are searched and moved one by one: a script of
+    // some hundred thousand nodes under one parent kept the game busy for minutes. The nodes past
+    // the run's allowance are not made, nor the nodes under them; the next run has its own.
+    const uint32 allowed = uint32(nKWScriptClasses::kRunNodeAllowance);
+    std::string script = "<LEGACY clsid=KWWinTreeView area=(0,0,100,100) node=\"top:Top:Root:last:\" ";
+    for (uint32 i = 1; i <= allowed + 4; ++i)
+        script += "node=\"n" + std::to_string(i) + ":Same:top:sorted:\" ";
+    script += "><LEGACY clsid=KWWinTreeView area=(0,0,100,100) node=\"a:Alpha:Root:first:\">";
+    for (int pass = 0; pass < 2; ++pass) {
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        ASSERT_NE(set, nullptr);
+        auto* big = dynamic_cast<cKWWinTreeView*>(set->GetByIndexAsIKWWin(0));
+        auto* small = dynamic_cast<cKWWinTreeView*>(set->GetByIndexAsIKWWin(1));
+        ASSERT_NE(big, nullptr);
+        ASSERT_NE(small, nullptr);
+        ASSERT_EQ(big->GetNodeChildrenCount(0), 1u);
+        int32 top = 0;
+        ASSERT_TRUE(big->GetNodeChildren(0, &top));
+        EXPECT_STREQ(big->GetNodeText(top).ToChar(), "Top");
+        EXPECT_EQ(big->GetNodeChildrenCount(top), allowed - 1);
+        EXPECT_EQ(small->GetNodeChildrenCount(0), 0u) << "the run's allowance is spent";
+        set->Release();
+    }
+    auto* alone = dynamic_cast<cKWWinTreeView*>(
+        Run("<LEGACY clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:sorted:\">"));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetNodeChildrenCount(0), 1u);
 }
 
 } // namespace

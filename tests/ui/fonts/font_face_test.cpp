@@ -186,6 +186,40 @@ TEST(FontFace, MissingCharactersBorrowTheSpaceAndTooLargeGlyphsBecomeHollowSquar
     EXPECT_EQ(cache->Data()[5 * cache->stride + w->cell.left + half - 1], 255); // right edge
 }
 
+TEST(FontFace, AStripPastItsGrowthBudgetStillGrowsAFewTimesAndKeepsItsGlyphs) {
+    // A large font and a text of many different letters: once the strip held its growth budget it
+    // grew by one glyph at a time, copying the whole strip for every new glyph (a minute and a half
+    // for 1500 letters at 300 pixels).
+    auto font = MakeFont(Sans(), 200);
+    cKWFont::CachedBitmapData* cache = font->GetAppropriateCachedBitmapData();
+    const auto* first = font->GetCharData('A');
+    ASSERT_GT(first->cell.Width(), 0);
+    const cJNRect firstCell = first->cell;
+    std::vector<uint8> firstImage;
+    for (int32 y = firstCell.top; y < firstCell.bottom; ++y)
+        for (int32 x = firstCell.left; x < firstCell.right; ++x)
+            firstImage.push_back(cache->Data()[size_t(y) * cache->stride + size_t(x)]);
+    const auto bytes = [&] { return uint64(cache->width) * (uint64(cache->height) + 4); };
+    uint32 growthsPastBudget = 0, loadedPastBudget = 0, width = cache->width;
+    for (uint32 code = 0x21; code < 0x3000 && bytes() < 2 * cKWFont::kStripGrowthBudget; ++code) {
+        const bool past = bytes() > cKWFont::kStripGrowthBudget;
+        ASSERT_NE(font->GetCharData(code), nullptr);
+        if (past && cache->width != width)
+            ++growthsPastBudget;
+        if (past)
+            ++loadedPastBudget;
+        width = cache->width;
+    }
+    ASSERT_GE(bytes(), 2 * cKWFont::kStripGrowthBudget) << "the face has too few glyphs for this check";
+    EXPECT_GT(loadedPastBudget, 100u);
+    EXPECT_LE(growthsPastBudget, 8u) << loadedPastBudget << " glyphs loaded past the budget";
+    // Every growth kept what was cached.
+    size_t i = 0;
+    for (int32 y = firstCell.top; y < firstCell.bottom; ++y)
+        for (int32 x = firstCell.left; x < firstCell.right; ++x, ++i)
+            ASSERT_EQ(cache->Data()[size_t(y) * cache->stride + size_t(x)], firstImage[i]) << x << "," << y;
+}
+
 TEST(FontFace, UnderlinedGlyphsCoverTheirAdvanceAndBearingWithTheLineBelowTheBaseline) {
     auto plain = MakeFont(Sans(), 20, 1);
     const auto* bare = plain->GetCharData('i');

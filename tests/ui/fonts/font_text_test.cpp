@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "framework/core/jn_language_manager.h"
@@ -143,6 +144,51 @@ TEST(FontText, LinesFittedOneByOneInALongTextAreTheLinesCounted) {
     EXPECT_EQ(font->CalculateWordsToFitInWidth(word.data() + 3, uint32(word.size() - 3), 50, nullptr,
                                                cIKWFont::kWrapWholeWord),
               1501u);
+}
+
+// Counts the glyph records the text operations look up.
+class CountingFont : public cKWFont {
+public:
+    const CachedBitmapDataDetail* GetCharData(uint32 code) override {
+        ++lookups;
+        return cKWFont::GetCharData(code);
+    }
+    uint64 lookups = 0;
+};
+
+TEST(FontText, ALongTextWithoutBreaksIsNotReadToItsEndForEveryLine) {
+    // A text with no place to break (a pasted link, a run of letters) is one word: every line it
+    // filled summed the advances of the whole rest of it, so measuring it took time in the square
+    // of its length (twenty seconds for twenty thousand letters).
+    cJNAutoRefCount<CountingFont> font(new CountingFont);
+    font->SetFilePath(cJNString(Sans().c_str()));
+    font->SetSize(12);
+    font->SetCodePage(8);
+    ASSERT_TRUE(font->Init());
+    const std::string text(4000, 'x');
+    const int32 advance = font->GetStringWidth("x", 1);
+    ASSERT_GT(advance, 0);
+    for (uint32 width : {0u, 100u, 1000u}) {
+        const uint32 perLine = std::max<uint32>(1, std::max<uint32>(width, 1) / uint32(advance));
+        font->lookups = 0;
+        EXPECT_EQ(font->CalculateNumberOfLines(text.data(), uint32(text.size()), width),
+                  (uint32(text.size()) + perLine - 1) / perLine)
+            << width;
+        EXPECT_LE(font->lookups, 16 * text.size()) << width;
+        font->lookups = 0;
+        int32 used = 0;
+        EXPECT_EQ(font->CalculateWordsToFitInWidth(text.data(), uint32(text.size()), width, &used,
+                                                   cIKWFont::kWrapCharacters),
+                  width == 0 ? 0u : perLine)
+            << width;
+        EXPECT_LE(font->lookups, 16u * 256) << width;
+    }
+    // With characters drawn closer than their advances, a word may grow narrower as it goes on:
+    // it is then read whole, and fits.
+    font->SetSpacingAdjustment(-advance, 0);
+    EXPECT_EQ(font->CalculateWordsToFitInWidth(text.data(), uint32(text.size()), 10, nullptr,
+                                               cIKWFont::kWrapNothing),
+              uint32(text.size()));
 }
 
 TEST(FontText, VisibleWidthDropsTrailingBlanksInEveryCodePage) {

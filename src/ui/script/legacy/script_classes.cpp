@@ -151,7 +151,7 @@ namespace {
 // Runs of two services may nest (a window one builds runs a script of the other's); the inner run
 // shares the outer one's allowances.
 uint32 gAllowanceDepth = 0;
-uint64 gRowsLeft = 0, gWindowsLeft = 0;
+uint64 gRowsLeft = 0, gWindowsLeft = 0, gNodesLeft = 0;
 
 bool Take(uint64& left, uint64 count) {
     if (gAllowanceDepth == 0)
@@ -167,12 +167,13 @@ void OpenRunAllowances() {
     if (gAllowanceDepth++ == 0) {
         gRowsLeft = kRunRowAllowance;
         gWindowsLeft = kRunWindowAllowance;
+        gNodesLeft = kRunNodeAllowance;
     }
 }
 
 void CloseRunAllowances() {
     if (gAllowanceDepth > 0 && --gAllowanceDepth == 0)
-        gRowsLeft = gWindowsLeft = 0;
+        gRowsLeft = gWindowsLeft = gNodesLeft = 0;
 }
 
 bool TakeRunRows(uint64 count) {
@@ -181,6 +182,10 @@ bool TakeRunRows(uint64 count) {
 
 bool TakeRunWindows(uint64 count) {
     return Take(gWindowsLeft, count);
+}
+
+bool TakeRunNodes(uint64 count) {
+    return Take(gNodesLeft, count);
 }
 
 } // namespace nKWScriptClasses

@@ -91,18 +91,22 @@ void ReleaseControlVocabulary();
 
 // One script run's allowance of what its window tags make for each entry they list: rows given
 // settings in runs (a grid keeps a record for every row of a run, so a short script could otherwise
-// ask for millions) and windows made for entries (an option group makes a button for each option
-// and lays them all out again as each is added; tabbed folders may make a row for each folder). The
-// UI script service opens the allowances when a run begins and closes them at its end; a tag read
-// outside a run counts against nothing but its own limits.
+// ask for millions), windows made for entries (an option group makes a button for each option
+// and lays them all out again as each is added; tabbed folders may make a row for each folder, and
+// a framed window a child for each colour bar and divider) and tree view nodes (a node goes in
+// among its siblings, found and moved one by one, so that a tree of hundreds of thousands of nodes
+// kept the game busy for minutes). The UI script service opens the allowances when a run begins
+// and closes them at its end; a tag read outside a run counts against nothing but its own limits.
 inline constexpr uint64 kRunRowAllowance = uint64(1) << 18;
 inline constexpr uint64 kRunWindowAllowance = 1024;
+inline constexpr uint64 kRunNodeAllowance = uint64(1) << 14;
 void OpenRunAllowances();
 void CloseRunAllowances();
 // Take `count` from the open allowance: false, taking nothing, when fewer are left; true when no
 // allowance is open.
 bool TakeRunRows(uint64 count);
 bool TakeRunWindows(uint64 count);
+bool TakeRunNodes(uint64 count);
 // Fills `vocab` with every class's words in the builders' order (the first registration of a word
 // wins).
 void BuildControlVocabulary(cKWScriptVocab& vocab);

@@ -24,12 +24,16 @@ bool InterpretPropertiesPQ3WinGen(cIKWWin* window, const tKWScriptParams& params
         return false;
     cJNString text;
     if (!firstPass) {
+        // Each bar is a child window, looked for among the others before it is added: every bar
+        // comes out of the script run's window allowance (script_classes.h), so that a script of
+        // some hundred thousand bars cannot hold the game for minutes.
         for (const auto& [key, value] : params) {
             uint32 v[5];
             if (key == kBlueBar && TextOf(value, text) &&
-                ScriptScan(text.str(), "(%u,%d,%d,%d,%d)", v, 5) == 5)
+                ScriptScan(text.str(), "(%u,%d,%d,%d,%d)", v, 5) == 5 && nKWScriptClasses::TakeRunWindows(1))
                 face->AddColorBar(v[0], 0, 0, cJNRect(int32(v[1]), int32(v[2]), int32(v[3]), int32(v[4])));
-            else if (key == kDivider && TextOf(value, text) && ScriptScan(text.str(), "(%u,%d)", v, 2) == 2)
+            else if (key == kDivider && TextOf(value, text) && ScriptScan(text.str(), "(%u,%d)", v, 2) == 2 &&
+                     nKWScriptClasses::TakeRunWindows(1))
                 face->AddDividerH(v[0], int32(v[1]));
         }
         return true;

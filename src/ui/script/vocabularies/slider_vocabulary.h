@@ -99,9 +99,12 @@ bool InterpretPropertiesKWWinScrollbar(cIKWWin* window, const tKWScriptParams& p
 }
 
 // The step size that makes `count` whole steps over minimum..maximum as the scroll bar counts them
-// ((maximum - minimum) / size; a size wider than the range makes 0), or 0 when no size does.
+// ((maximum - minimum) / size; a size wider than the range makes 0, and so does a negative size,
+// the only one over the whole 32-bit range), or 0 when no size does.
 inline int32 ScrollStepSizeForCount(int32 minimum, int32 maximum, uint32 count) {
     const int64 range = int64(maximum) - minimum;
+    if (count == 0 && range + 1 > INT32_MAX)
+        return -1;
     const int64 size = count == 0 ? range + 1 : range / int64(count);
     if (size < 1 || size > INT32_MAX || range / size != int64(count))
         return 0;

@@ -161,6 +161,10 @@ bool InterpretPropertiesKWWinTreeView(cIKWWin* window, const tKWScriptParams& pa
         const std::deque<size_t> children = std::move(it->second);
         waiting.erase(it);
         for (size_t index : children) {
+            // Each node comes out of the script run's node allowance (script_classes.h); a node
+            // past it is not made, nor are the nodes under it.
+            if (!nKWScriptClasses::TakeRunNodes(1))
+                break;
             const tKWScriptTreeNode& node = nodes[index];
             const int32 id = face->InsertNode(parentId, node.position, cJNString(node.text.c_str()), nullptr);
             for (int32 slot = 0; slot < 4; ++slot)
