@@ -124,7 +124,7 @@ bool cKWWinMgr::AddWindowToValidList(cIKWWin* window) {
         window->SetInstanceID(mNextInstanceID++);
     mRouting.valid.Insert(window);
     cJNLock lock(mPostedLock);
-    mPostingSerials[window] = mNextPostingSerial++;
+    mPostingSerials[window] = tPostingState{mNextPostingSerial++};
     return true;
 }
 
@@ -219,6 +219,10 @@ bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
 }
 
 bool cKWWinMgr::DestroyWindowAbsolute(cIKWWin* window) {
+    if (IsWindowValid(window)) {
+        cJNLock lock(mPostedLock);
+        ++mPostingSerials[window].destructions;
+    }
     CleanUpWindowReferences(window);
     if (!IsWindowValid(window))
         return false;
@@ -299,11 +303,15 @@ bool cKWWinMgr::SendMessageToTarget(cIKWWin* window, uint32 kind, uintptr_t d1, 
 }
 
 bool cKWWinMgr::PostMessageToTarget(cIKWWin* window, const cKWMessage& message) {
-    const uint64 serial = window != nullptr ? PostingSerialOf(window) : 0;
     const uint64 childSerial =
         message.type == nKWWinMsg::kChildDelete ? PostingSerialOf(reinterpret_cast<cIKWWin*>(message.data1)) : 0;
     cJNLock lock(mPostedLock);
-    mPosted.push_back({window, serial, message, childSerial});
+    tPostingState target{0};
+    if (window != nullptr) {
+        if (const auto live = mPostingSerials.find(window); live != mPostingSerials.end())
+            target = live->second;
+    }
+    mPosted.push_back({window, target.serial, message, childSerial, target.destructions});
     return true;
 }
 
@@ -328,7 +336,7 @@ void cKWWinMgr::Broadcast(const cKWMessage& message) {
     std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IncrementBusyCount();
     for (const auto& [instance, window] : windows) {
-        if (!IsWindowValid(window) || window->GetInstanceID() != instance)
+        if (!IsWindowValid(window) || window->GetInstanceID() != instance || !TakesBroadcast(window))
             continue;
         cKWMessage copy = message;
         window->DoMessage(copy);
@@ -339,7 +347,33 @@ void cKWWinMgr::Broadcast(const cKWMessage& message) {
 uint64 cKWWinMgr::PostingSerialOf(const cIKWWin* window) {
     cJNLock lock(mPostedLock);
     const auto live = mPostingSerials.find(window);
-    return live != mPostingSerials.end() ? live->second : 0;
+    return live != mPostingSerials.end() ? live->second.serial : 0;
+}
+
+bool cKWWinMgr::TakesPosted(const tPostedMessage& posted) {
+    if (posted.serial == 0 || !IsWindowValid(posted.target))
+        return false;
+    uint32 destructions = 0;
+    {
+        cJNLock lock(mPostedLock);
+        const auto live = mPostingSerials.find(posted.target);
+        if (live == mPostingSerials.end() || live->second.serial != posted.serial)
+            return false;
+        destructions = live->second.destructions;
+    }
+    return destructions == posted.destructions &&
+           (destructions == 0 || posted.target->GetFlag(cIKWWin::kWinFlagInit));
+}
+
+bool cKWWinMgr::TakesBroadcast(cIKWWin* window) {
+    uint32 destructions = 0;
+    {
+        cJNLock lock(mPostedLock);
+        const auto live = mPostingSerials.find(window);
+        if (live != mPostingSerials.end())
+            destructions = live->second.destructions;
+    }
+    return destructions == 0 || window->GetFlag(cIKWWin::kWinFlagInit);
 }
 
 bool cKWWinMgr::ProcessPostedMessages() {
@@ -367,8 +401,7 @@ bool cKWWinMgr::ProcessPostedMessages() {
             continue;
         if (posted.target == nullptr) {
             Broadcast(posted.message);
-        } else if (posted.serial != 0 && PostingSerialOf(posted.target) == posted.serial &&
-                   IsWindowValid(posted.target)) {
+        } else if (TakesPosted(posted)) {
             posted.target->DoMessage(posted.message);
         }
     }

@@ -176,11 +176,16 @@ private:
     // was no live window when the message was posted, or there is none, a broadcast). A request to
     // delete a child names the child by address alone, so the child's serial at the post is kept
     // too: the request deletes that window or none.
+    // A window destroyed while somebody still holds it lives on outside the tree, shut down: the
+    // messages posted to it before it went (a command, a repeat or blink it posts itself) are not
+    // its any more, so the record keeps how many times the target had been destroyed when it was
+    // posted.
     struct tPostedMessage {
         cIKWWin* target;
         uint64 serial;
         cKWMessage message;
         uint64 childSerial = 0;
+        uint32 destructions = 0;
     };
 
     // An end of a modal loop on its way through the platform queue, which carries the window's
@@ -196,6 +201,11 @@ private:
     // The serial the live window at this address was given when it was made; 0 for no live window.
     // Any thread.
     uint64 PostingSerialOf(const cIKWWin* window);
+    // Whether a posted message still belongs to its target: the same live window, not destroyed
+    // since the post, nor destroyed and not started again since (a window destroyed while held
+    // takes nothing until it is put back in a tree).
+    bool TakesPosted(const tPostedMessage& posted);
+    bool TakesBroadcast(cIKWWin* window);
 
     // A window the manager means to hand a message, or the focus, to after other windows' handlers
     // ran (the old mouse window's leave, the old focus window's loss of the focus, a modal loop):
@@ -234,7 +244,12 @@ private:
     // A serial for each live window, new for every window made (instance ids can be set by callers,
     // so they are not used), under mPostedLock: a thread that posts reads the target's serial here,
     // without touching a window that the main thread may be destroying.
-    std::unordered_map<const cIKWWin*, uint64> mPostingSerials;
+    struct tPostingState {
+        uint64 serial;
+        // How many times the window was destroyed (it may be held, and put back in a tree, after).
+        uint32 destructions = 0;
+    };
+    std::unordered_map<const cIKWWin*, tPostingState> mPostingSerials;
     uint64 mNextPostingSerial = 1;
     bool mInitialised = false;
     cIKWWin* mpCapture = nullptr;

@@ -160,6 +160,10 @@ bool cKWWin::ChildDeleteAll() {
 bool cKWWin::SetParentWin(cIKWWin* parent) {
     if (parent == mpParent)
         return true;
+    // A window put below itself would close its parent chain into a ring, which every walk up the
+    // tree (absolute areas, the parent chain tests) would follow for ever.
+    if (parent != nullptr && (parent == static_cast<cIKWWin*>(this) || parent->IsWinInParentChain(this)))
+        return false;
     if (mpParent != nullptr && parent != nullptr) {
         // The old parent lets go of its reference; the window must outlive the move even when
         // nobody else holds it, so it is held here without the count's usual consequences.

@@ -408,4 +408,83 @@ TEST_F(GoneMidway, HidingAPanelWhoseTargetCannotTakeTheFocusStillTakesItFromTheF
     }
 }
 
+// Any window of a dialog closing any other (a sibling, its parent, the window holding the focus or
+// the capture, the window under the pointer) as it hears any kind of message, while the player
+// moves, clicks, scrolls and types and posted messages and a repaint go round: the dispatch ends
+// cleanly, a window shut down hears nothing more than that it lost the focus, the capture or the
+// pointer, and the focus and the capture are left on live windows or none.
+TEST_F(GoneMidway, AnyWindowClosingAnotherAsItHearsAnyMessageEndsCleanly) {
+    const char* const heard[] = {"enter from", "exit to", "blur to", "focus from", "capture", "downL", "downR",
+                                 "upL", "move", "wheel", "key", "char", "command", "paint"};
+    const auto isLeaving = [](const std::string& line) {
+        return line.find(" exit to ") != std::string::npos || line.find(" blur to ") != std::string::npos ||
+               line.find(" capture ") != std::string::npos;
+    };
+    for (const char* trigger : heard) {
+        // Not every window hears every kind (the dialog is never under the pointer itself): each kind
+        // closes a window in some of the cases.
+        int closures = 0;
+        for (int closing = 0; closing < 5; ++closing) {
+            for (int hearing = 0; hearing < 5; ++hearing) {
+                SCOPED_TRACE(std::string(trigger) + ", window " + std::to_string(hearing) + " closes window " +
+                             std::to_string(closing));
+                ProbeWin* dialog = Add("dialog", {0, 0, 40, 40});
+                ProbeWin* left = Add("left", {0, 0, 20, 20}, dialog);
+                ProbeWin* right = Add("right", {20, 0, 40, 20}, dialog);
+                ProbeWin* inner = Add("inner", {2, 2, 10, 10}, left);
+                ProbeWin* other = Add("other", {0, 20, 40, 40}, dialog);
+                ProbeWin* const windows[] = {dialog, left, right, inner, other};
+                ProbeWin* victim = windows[closing];
+                ProbeWin* hearer = windows[hearing];
+                bool closed = false;
+                const auto close = [&] {
+                    closed = true;
+                    if (manager->IsWindowValid(victim))
+                        manager->DestroyWindow(victim);
+                };
+                const std::string line = std::string(trigger);
+                for (ProbeWin* w : windows) {
+                    w->onMessage = [&, w, line](ProbeWin& self) {
+                        const std::string& last = journal.back();
+                        if (!self.GetFlag(cIKWWin::kWinFlagInit) && !isLeaving(last))
+                            ADD_FAILURE() << "a window shut down heard: " << last;
+                        if (w == hearer && !closed && last.rfind(self.name + " " + line, 0) == 0)
+                            close();
+                    };
+                }
+                hearer->onPaint = [&, line](ProbeWin&) {
+                    if (!closed && line == "paint")
+                        close();
+                };
+                manager->KWSetFocus(inner);
+                Route(kMouseMove, 3, 3);
+                Route(kMouseMove, 25, 5);
+                Route(kMouseDownL, 25, 5);
+                if (manager->IsWindowValid(right))
+                    right->KWSetCapture();
+                Route(kMouseMove, 3, 3);
+                Route(kMouseUpL, 3, 3);
+                manager->KWReleaseCapture(manager->KWGetCapture());
+                Route(kMouseDownL, 4, 4);
+                Route(kMouseDownR, 25, 25);
+                Route(kMouseWheel, 4, 4);
+                Press('a');
+                Press('a', kCharacter);
+                for (ProbeWin* w : windows)
+                    manager->PostMessageToTarget(w, kCommand, 1, 0, 0);
+                manager->PostMessageToTarget(nullptr, kCommand, 2, 0, 0);
+                manager->OnTick(0);
+                manager->Plot();
+                Route(kMouseMove, 60, 60);
+                closures += closed ? 1 : 0;
+                EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->IsWindowValid(manager->KWGetFocus()));
+                EXPECT_TRUE(manager->KWGetCapture() == nullptr || manager->IsWindowValid(manager->KWGetCapture()));
+                if (manager->IsWindowValid(dialog))
+                    manager->DestroyWindow(dialog);
+            }
+        }
+        EXPECT_GT(closures, 0) << trigger;
+    }
+}
+
 } // namespace

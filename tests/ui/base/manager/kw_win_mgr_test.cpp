@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/object/auto_ref_count.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
@@ -169,6 +170,31 @@ TEST_F(WinMgr, PostedMessagesWaitForTheTickAndSkipWindowsThatWentMeanwhile) {
     manager->OnTick(0);
     EXPECT_EQ(journal, (WinJournal{"a command 3"}));
     EXPECT_EQ(manager->GetPostedMessageCount(), 0u);
+}
+
+// A panel its owner keeps a reference to outlives its destruction, shut down and out of the tree:
+// what was posted to it before (a button's command, the blink or repeat it posts itself) and
+// what is posted to it while it is out, broadcasts included, reaches it no more. Put back in the
+// tree it takes messages again, but not the ones of its earlier life.
+TEST_F(WinMgr, AWindowDestroyedWhileHeldTakesNoPostedMessagesUntilItIsPutBack) {
+    ProbeWin* panel = Add("panel", {0, 0, 10, 10});
+    cJNAutoRefCount<cIKWWin> owner(panel);
+    EXPECT_TRUE(panel->PostMsg(panel, nKWWinMsg::kCommand, 1, 0, 0));
+    Main()->ChildDelete(panel);
+    ASSERT_TRUE(manager->IsWindowValid(panel));
+    ASSERT_EQ(panel->GetParentWin(), nullptr);
+    EXPECT_TRUE(panel->PostMsg(panel, nKWWinMsg::kCommand, 2, 0, 0));
+    manager->PostMessageToTarget(nullptr, nKWWinMsg::kCommand, 3, 0, 0);
+    ClearJournal();
+    manager->OnTick(0);
+    EXPECT_EQ(journal, WinJournal{});
+
+    ASSERT_TRUE(Main()->ChildAdd(panel));
+    EXPECT_TRUE(panel->PostMsg(panel, nKWWinMsg::kCommand, 5, 0, 0));
+    manager->PostMessageToTarget(nullptr, nKWWinMsg::kCommand, 6, 0, 0);
+    manager->OnTick(0);
+    EXPECT_EQ(journal, (WinJournal{"panel command 5", "panel command 6"}));
+    Main()->ChildRemove(panel);
 }
 
 TEST_F(WinMgr, ABroadcastReachesEveryLiveWindowOnceAndDestructionWaitsForItsEnd) {

@@ -227,8 +227,9 @@ TEST_F(WinTree, InstanceIdsAreFreshAndKeptWhenAWindowIsRegisteredAgain) {
     EXPECT_EQ(Add("c", {0, 0, 1, 1})->GetInstanceID(), 4u) << "never reused";
 }
 
-// A window cannot become its own child or a child of one of its descendants: the tree would
-// become a ring, and every walk up the parents would run for ever.
+// A window cannot become its own child or a child of one of its descendants, whether it is added
+// to one or given one as its parent: the tree would become a ring, and every walk up the parents
+// would run for ever.
 TEST_F(WinTree, AWindowIsRefusedAsAChildOfItselfOrOfItsDescendants) {
     ProbeWin* dialog = Add("dialog", {10, 10, 40, 40});
     ProbeWin* box = Add("box", {2, 2, 20, 20}, dialog);
@@ -237,6 +238,11 @@ TEST_F(WinTree, AWindowIsRefusedAsAChildOfItselfOrOfItsDescendants) {
     EXPECT_FALSE(box->ChildAdd(dialog));
     EXPECT_FALSE(button->ChildAdd(dialog));
     EXPECT_FALSE(Main()->ChildAdd(Main()));
+    EXPECT_FALSE(dialog->SetParentWin(dialog));
+    EXPECT_FALSE(dialog->SetParentWin(button));
+    EXPECT_FALSE(box->SetParentWin(button));
+    EXPECT_FALSE(dialog->IsWinInParentChain(button));
+    dialog->CalcAbsoluteArea();
     EXPECT_EQ(dialog->GetParentWin(), Main());
     EXPECT_EQ(Order(Main()), "dialog");
     EXPECT_EQ(Order(dialog), "box");
