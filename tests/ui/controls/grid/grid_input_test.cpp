@@ -313,6 +313,41 @@ TEST_F(GridInput, HeadingPressesOnAGridOfManyRows) {
     EXPECT_EQ(Selection(g), (Cells{{0, 0}, {1, 1}, {0, 1}}));
 }
 
+// Clearing a block takes its cells out of the selection by the rule, empty cells too, whatever
+// the size of the selection.
+TEST_F(GridInput, ClearingABlockDeselectsItsCells) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    constexpr int32 kRows = 200000;
+    for (int32 r = 0; r < kRows; ++r)
+        g->SetCellTextValue(0, r, "x", 0, 0, false);
+    g->SetCellTextValue(2, kRows - 1, "x", 0, 0, false);
+    g->Refresh();
+    g->SetSelectionRules(1, 0x7fffffff);
+    g->KWOnMouseDownL(190, 5, 0); // every row
+    ASSERT_EQ(g->GetSelectionCount(), kRows);
+    g->ClearCellRect(0, 10, 1, kRows);
+    EXPECT_EQ(g->GetSelectionCount(), 10) << "rows 10 on are cleared in column 0";
+    cJNString text;
+    EXPECT_FALSE(g->GetCellTextValue(0, 10, text));
+    EXPECT_TRUE(g->GetCellTextValue(0, 9, text));
+    EXPECT_TRUE(g->GetCellTextValue(2, kRows - 1, text)) << "another column keeps its cells";
+
+    g->SetSelectionRules(2, 100);
+    g->AddCellToSelection(1, 3, true); // an empty cell inside the block
+    g->AddCellToSelection(1, 4, true);
+    g->AddCellToSelection(2, 3, true); // outside it
+    g->ClearCellRect(0, 3, 2, 1);
+    EXPECT_EQ(Selection(g), (Cells{{1, 4}, {2, 3}}));
+    g->SetSelectionRules(0, 100);
+    g->AddCellToSelection(1, 0, true);
+    g->AddCellToSelection(2, 0, true);
+    g->ClearCellRect(1, 5, 1, 1);
+    EXPECT_EQ(Selection(g), (Cells{{2, 0}})) << "by column, the whole column goes";
+}
+
 TEST_F(GridInput, ListBoxUseAndDropDown) {
     cKWWinGrid* g = Grid5(Grid::kFlagColumnHeading | Grid::kFlagFixedRowCount);
     g->ActLikeAListbox(1, 1, false);
