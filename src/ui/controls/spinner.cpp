@@ -449,6 +449,14 @@ bool cKWWinSpinner::KWOnMouseDownL(int32 x, int32 y, uint32) {
     mPressed = PartAt(x, y);
     mRepeatDelay = kFirstDelay;
     mRepeatStart = nKWWinHost::NowMilliseconds();
+    // A press with no move before it (the spinner came up under a pointer standing still) finds
+    // the pointer neither seen nor held: a held button keeps the pointer, so that its release is
+    // heard wherever it comes up, before the step that the owner may answer by closing the spinner.
+    if (mPressed != kPartNone) {
+        mHovered = mPressed;
+        if (!KWAmCapturing())
+            KWSetCapture();
+    }
     if (mPressed != kPartNone)
         step(mPressed);
     InvalidateSelfAndParents();
@@ -485,6 +493,11 @@ bool cKWWinSpinner::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
     if (next == static_cast<cIKWWin*>(this))
         return true;
     mPressed = kPartNone;
+    // Without the capture the spinner no longer follows the pointer: the part it last saw under
+    // it is forgotten, so that the next move over a button takes the capture again. Kept, the next
+    // press would be held without the capture, its release missed wherever it came up, and the
+    // button would repeat once the pointer passed over it again.
+    mHovered = kPartNone;
     InvalidateSelfAndParents();
     return true;
 }

@@ -126,6 +126,43 @@ TEST_F(Spinner, TheButtonsHoldThePointerAndLosingTheCaptureEndsAHold) {
     EXPECT_EQ(spin->GetValue(), 1) << "no repeat after the capture went";
 }
 
+// The pointer held away over a button (another window took the capture for a while) is looked
+// at afresh when it comes back: the spinner holds it again, so a press it starts ends at the
+// release wherever the button comes up, and nothing repeats after it.
+TEST_F(Spinner, AfterALostCaptureTheNextPressStillEndsAtTheRelease) {
+    spin->SetValue(0);
+    const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;
+    Route(Mouse(kMouseMove, bx, 12));
+    ASSERT_EQ(manager->KWGetCapture(), spin);
+    manager->KWSetCapture(log); // a window that holds the pointer for a moment
+    manager->KWReleaseCapture(log);
+    Route(Mouse(kMouseMove, bx, 13));
+    EXPECT_EQ(manager->KWGetCapture(), spin) << "back over the button, the spinner holds the pointer";
+    Route(Mouse(kMouseDownL, bx, 13, kFlagLeftButton));
+    EXPECT_EQ(spin->GetValue(), 1);
+    Route(Mouse(kMouseMove, 200, 200, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 200, 200));
+    EXPECT_EQ(spin->PressedPart(), Spin::kPartNone);
+    Route(Mouse(kMouseMove, bx, 12));
+    clock.Advance(2000);
+    manager->Plot();
+    manager->Plot();
+    EXPECT_EQ(spin->GetValue(), 1) << "no repeat after the release";
+
+    // A press with no move before it (the spinner came up under a pointer standing still).
+    Route(Mouse(kMouseMove, 200, 200));
+    manager->KWReleaseCapture(spin);
+    Route(Mouse(kMouseDownL, bx, 12, kFlagLeftButton));
+    EXPECT_EQ(spin->GetValue(), 2);
+    Route(Mouse(kMouseMove, 200, 200, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 200, 200));
+    Route(Mouse(kMouseMove, bx, 12));
+    clock.Advance(2000);
+    manager->Plot();
+    manager->Plot();
+    EXPECT_EQ(spin->GetValue(), 2) << "no repeat after the release";
+}
+
 TEST_F(Spinner, CaptionFlagsAndColours) {
     spin->SetMinMax(0, 100000);
     spin->SetValue(1234);

@@ -218,6 +218,8 @@ public:
     // ---- internal, open to the grid's own tests ----
     bool RecalculateAll();
     void Invalidate();
+    void select_block(int64 left, int64 right, int64 top, int64 bottom);
+    bool drop_cell(int32 column, int32 row);
     bool RecalcNeeded() const { return mRecalcNeeded; }
     bool MakeRoom(int32 column, int32 row, int32 count, int32 shiftMode);
     bool MakeRoomForRow(int32 row, int32 count, int32 shiftMode);

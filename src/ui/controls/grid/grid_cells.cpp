@@ -571,13 +571,17 @@ bool cKWWinGrid::MakeRoom(int32 column, int32 row, int32 count, int32 shiftMode)
 
 bool cKWWinGrid::ClearCell(int32 column, int32 row) {
     const bool deselected = AddCellToSelection(column, row, false);
-    CellData* record = TakeCell(column, row);
-    if (record != nullptr) {
-        DisposeOfCellData(column, row, record, true);
-        mRecalcNeeded = true;
-    }
-    if (deselected || record != nullptr)
+    if (drop_cell(column, row) || deselected)
         Invalidate();
+    return true;
+}
+
+bool cKWWinGrid::drop_cell(int32 column, int32 row) {
+    CellData* record = TakeCell(column, row);
+    if (record == nullptr)
+        return false;
+    DisposeOfCellData(column, row, record, true);
+    mRecalcNeeded = true;
     return true;
 }
 
@@ -593,13 +597,21 @@ bool cKWWinGrid::ClearCellRect(int32 column, int32 row, int32 columnCount, int32
     right = std::min<int64>(right, used.right);
     bottom = std::min<int64>(bottom, used.bottom);
     if (right >= left && bottom >= top) {
+        // Every cell of the rectangle leaves the selection, as ClearCell would take it out, in one
+        // pass over the list: cell by cell, a selection of a few hundred thousand entries would be
+        // walked once for each cleared cell.
+        std::erase_if(mSelection, [&](const CellCoordinates& e) {
+            const bool inColumns = e.column >= left && e.column <= right;
+            const bool inRows = e.row >= top && e.row <= bottom;
+            return mSelectionRule == 0 ? inColumns : mSelectionRule == 1 ? inRows : inColumns && inRows;
+        });
         std::vector<CellCoordinates> doomed;
         const auto& rows = mCells.Rows();
         for (auto r = rows.lower_bound(int32(top)); r != rows.end() && r->first <= bottom; ++r)
             for (auto c = r->second.cells.lower_bound(int32(left)); c != r->second.cells.end() && c->first <= right; ++c)
                 doomed.push_back({c->first, r->first});
         for (const CellCoordinates& cell : doomed)
-            ClearCell(cell.column, cell.row);
+            drop_cell(cell.column, cell.row);
     }
     Invalidate();
     return true;

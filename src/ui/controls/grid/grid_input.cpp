@@ -4,6 +4,7 @@
 // picks), sounds, and the notifications sent to the owner.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -72,6 +73,33 @@ bool cKWWinGrid::AddCellToSelection(int32 column, int32 row, bool select) {
     }
     Invalidate();
     return changed;
+}
+
+// Selects every cell of the block, column by column, as AddCellToSelection would one at a time:
+// an entry is added only for what the rule does not count as selected yet, and only while the list
+// has room. The entries already counted are looked up in a set, so that a heading press on a grid
+// of many thousand rows does not compare each new entry with every one before it.
+void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) {
+    const auto key = [this](int64 column, int64 row) -> uint64 {
+        if (mSelectionRule == 0)
+            return uint64(uint32(column));
+        if (mSelectionRule == 1)
+            return uint64(uint32(row));
+        return (uint64(uint32(column)) << 32) | uint32(row);
+    };
+    std::unordered_set<uint64> selected;
+    for (const CellCoordinates& e : mSelection)
+        selected.insert(key(e.column, e.row));
+    for (int64 c = left; c <= right; ++c)
+        for (int64 r = top; r <= bottom; ++r) {
+            if (int64(mSelection.size()) >= mMaxSelectionCount) {
+                Invalidate();
+                return;
+            }
+            if (selected.insert(key(c, r)).second)
+                mSelection.push_back({int32(c), int32(r)});
+        }
+    Invalidate();
 }
 
 bool cKWWinGrid::SetSelection(int32 column, int32 row) {
@@ -416,21 +444,18 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     const uint32 modifiers = flags & (kShift | kControl | kAlt);
     if (kind == kCursorOnRowHeading) {
         mSelection.clear();
-        for (int64 c = used.left; c <= used.right; ++c)
-            AddCellToSelection(int32(c), cell.row, true);
+        select_block(used.left, used.right, cell.row, cell.row);
     } else if (kind == kCursorOnColumnHeading) {
         mSelection.clear();
-        for (int64 r = used.top; r <= used.bottom; ++r)
-            AddCellToSelection(cell.column, int32(r), true);
+        select_block(cell.column, cell.column, used.top, used.bottom);
     } else if (kind == kCursorOnCell) {
         if (modifiers == kShift) {
             if (mSelection.empty()) {
                 mSelection.push_back(cell);
             } else {
                 const CellCoordinates from = mSelection.back();
-                for (int64 c = std::min(from.column, cell.column); c <= std::max(from.column, cell.column); ++c)
-                    for (int64 r = std::min(from.row, cell.row); r <= std::max(from.row, cell.row); ++r)
-                        AddCellToSelection(int32(c), int32(r), true);
+                select_block(std::min(from.column, cell.column), std::max(from.column, cell.column),
+                             std::min(from.row, cell.row), std::max(from.row, cell.row));
             }
         } else if (modifiers == kControl) {
             AddCellToSelection(cell.column, cell.row, !GetCellIsSelected(cell.column, cell.row));

@@ -283,6 +283,7 @@ public:
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseDownR(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    bool KWOnMouseExit(cIKWWin* next) override;
     bool KWOnKeyDown(uint32 key, uint32 flags) override;
     bool KWOnMouseWheel(int32 x, int32 y, uint32 flags, int32 delta) override;
 
@@ -362,4 +363,5 @@ private:
     cJNString mEmpty;
     std::vector<IconImage> mImages;
     std::vector<int32> mDragged; // handles, during a drag
+    bool mLeftPressedHere = false; // the held left button went down on the tree
 };

@@ -62,6 +62,7 @@ cKWWinTreeView::Node* cKWWinTreeView::GetNodeAtCursorPosition(int32 x, int32 y) 
 }
 
 bool cKWWinTreeView::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
+    mLeftPressedHere = true;
     const bool control = nKWControlsHost::CommandKeyHeld(flags);
     Node* node = GetNodeAtCursorPosition(x, y);
     if (node == nullptr)
@@ -236,13 +237,24 @@ bool cKWWinTreeView::KWOnKeyDown(uint32 key, uint32) {
 
 // ---- Dragging ----
 
+// A drag starts only from a press on the tree: the tree holds no capture, so a button pressed
+// beside it (on its panel) and swept over it reaches it as moves with the button held, and the
+// nodes selected before would be dragged off and dropped where the button came up. The pointer
+// leaving the tree ends what its press could start: the release may come anywhere.
 bool cKWWinTreeView::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
-    if ((flags & nKWWinMsg::kFlagLeftButton) == 0 || mSelection.empty() || !mDragged.empty())
+    if ((flags & nKWWinMsg::kFlagLeftButton) == 0)
+        mLeftPressedHere = false;
+    if (!mLeftPressedHere || mSelection.empty() || !mDragged.empty())
         return false;
     const Node* under = GetNodeAtCursorPosition(x, y);
     if (under != nullptr && under->selected)
         return false;
     return start_drag();
+}
+
+bool cKWWinTreeView::KWOnMouseExit(cIKWWin* next) {
+    mLeftPressedHere = false;
+    return cKWWin::KWOnMouseExit(next);
 }
 
 bool cKWWinTreeView::start_drag() {

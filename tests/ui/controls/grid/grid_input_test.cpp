@@ -277,6 +277,77 @@ TEST_F(GridInput, HeadingPressesSelectWholeLinesAndHoverIsReported) {
     EXPECT_EQ(owner->notes, (std::vector<std::string>{"hover 5:1,0", "hover 5:2,0"}));
 }
 
+// A heading press selects a whole line of a grid of two hundred thousand rows at once, under each
+// rule, and within the most entries allowed; a Shift press adds only what is not selected yet.
+TEST_F(GridInput, HeadingPressesOnAGridOfManyRows) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    constexpr int32 kRows = 200000;
+    g->SetCellTextValue(0, 0, "x", 0, 0, false);
+    g->SetCellTextValue(2, kRows - 1, "x", 0, 0, false);
+    g->Refresh();
+    struct Case {
+        int32 rule, most;
+        size_t count;
+    };
+    for (const Case& c : {Case{1, 0x7fffffff, size_t(kRows)}, Case{2, 0x7fffffff, size_t(kRows)},
+                          Case{0, 0x7fffffff, 1}, Case{2, 1000, 1000}}) {
+        g->SetSelectionRules(c.rule, c.most);
+        g->KWOnMouseDownL(190, 5, 0); // column heading of column 1
+        const Cells got = Selection(g);
+        ASSERT_EQ(got.size(), c.count) << "rule " << c.rule;
+        EXPECT_EQ(got.front(), (Grid::CellCoordinates{1, 0}));
+        EXPECT_EQ(got.back(), (Grid::CellCoordinates{1, int32(c.count) - 1}));
+    }
+    g->SetSelectionRules(1, 0x7fffffff);
+    g->KWOnMouseDownL(190, 5, 0);
+    g->KWOnMouseDownL(30, 50, 0); // row heading of row 1: one entry stands for the row
+    EXPECT_EQ(Selection(g), (Cells{{0, 1}}));
+
+    g->SetSelectionRules(2, 100);
+    g->KWOnMouseDownL(110, 30, 0);         // cell (0, 0)
+    g->KWOnMouseDownL(190, 50, 0x2);       // Control: cell (1, 1) too
+    g->KWOnMouseDownL(110, 50, 0x1);       // Shift: the block from (1, 1) to (0, 1)
+    EXPECT_EQ(Selection(g), (Cells{{0, 0}, {1, 1}, {0, 1}}));
+}
+
+// Clearing a block takes its cells out of the selection by the rule, empty cells too, whatever
+// the size of the selection.
+TEST_F(GridInput, ClearingABlockDeselectsItsCells) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    constexpr int32 kRows = 200000;
+    for (int32 r = 0; r < kRows; ++r)
+        g->SetCellTextValue(0, r, "x", 0, 0, false);
+    g->SetCellTextValue(2, kRows - 1, "x", 0, 0, false);
+    g->Refresh();
+    g->SetSelectionRules(1, 0x7fffffff);
+    g->KWOnMouseDownL(190, 5, 0); // every row
+    ASSERT_EQ(g->GetSelectionCount(), kRows);
+    g->ClearCellRect(0, 10, 1, kRows);
+    EXPECT_EQ(g->GetSelectionCount(), 10) << "rows 10 on are cleared in column 0";
+    cJNString text;
+    EXPECT_FALSE(g->GetCellTextValue(0, 10, text));
+    EXPECT_TRUE(g->GetCellTextValue(0, 9, text));
+    EXPECT_TRUE(g->GetCellTextValue(2, kRows - 1, text)) << "another column keeps its cells";
+
+    g->SetSelectionRules(2, 100);
+    g->AddCellToSelection(1, 3, true); // an empty cell inside the block
+    g->AddCellToSelection(1, 4, true);
+    g->AddCellToSelection(2, 3, true); // outside it
+    g->ClearCellRect(0, 3, 2, 1);
+    EXPECT_EQ(Selection(g), (Cells{{1, 4}, {2, 3}}));
+    g->SetSelectionRules(0, 100);
+    g->AddCellToSelection(1, 0, true);
+    g->AddCellToSelection(2, 0, true);
+    g->ClearCellRect(1, 5, 1, 1);
+    EXPECT_EQ(Selection(g), (Cells{{2, 0}})) << "by column, the whole column goes";
+}
+
 TEST_F(GridInput, ListBoxUseAndDropDown) {
     cKWWinGrid* g = Grid5(Grid::kFlagColumnHeading | Grid::kFlagFixedRowCount);
     g->ActLikeAListbox(1, 1, false);

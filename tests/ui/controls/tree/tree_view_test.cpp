@@ -569,9 +569,13 @@ protected:
         Click(TextX(0), RowY(4)); // c
         owner->seen.clear();
     }
-    // Presses nothing: the left button is held from the move that starts the drag, over `from`,
-    // through the moves, until it comes up at the last point.
+    // The left button goes down on the tree below its rows, a press of the tree's that selects
+    // nothing, so that what a test selected is what a drag takes.
+    void PressBelowTheRows() { Route(Mouse(kMouseDownL, TextX(0), RowY(7), kFlagLeftButton)); }
+    // The left button, pressed below the rows, is held from the move that starts the drag, over
+    // `from`, through the moves, until it comes up at the last point.
     void Drag(int32 fromRow, std::vector<std::pair<int32, int32>> points) {
+        PressBelowTheRows();
         const auto last = points.back();
         queue.Then([this, points] {
             for (const auto& [x, y] : points)
@@ -584,6 +588,40 @@ protected:
     int32 Y(int32 row, int32 dy) { return 10 + 3 + 16 * row + dy; }
     int32 a = 0, a1 = 0, a2 = 0, b = 0, c = 0;
 };
+
+// The left button pressed beside the tree, on its panel, and swept over it: the press was not the
+// tree's, so no node is dragged and nothing is dropped where the button comes up.
+TEST_F(TreeDrag, AButtonPressedOutsideTheTreeDragsNothing) {
+    owner->moveOnDrop = true;
+    Route(Mouse(kMouseMove, 260, 100));
+    Route(Mouse(kMouseDownL, 260, 100, kFlagLeftButton)); // the owner's own area
+    for (int32 y : {RowY(1), Y(3, 8)})
+        Route(Mouse(kMouseMove, TextX(0), y, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, TextX(0), Y(3, 8)));
+    EXPECT_EQ(owner->Count('0'), 0) << "no drag asked for";
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    EXPECT_EQ(RowTexts(), std::vector<std::string>({"a", "a1", "a2", "b", "c"}));
+    EXPECT_EQ(tree->GetSelection(), c);
+    // Nor does a press on the tree that the pointer carried out of it, released elsewhere.
+    Route(Mouse(kMouseMove, TextX(0), RowY(4)));
+    Route(Mouse(kMouseDownL, TextX(0), RowY(4), kFlagLeftButton));
+    Route(Mouse(kMouseMove, 260, 100, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 260, 100));
+    Route(Mouse(kMouseDownL, 260, 100, kFlagLeftButton));
+    Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
+    Route(Mouse(kMouseUpL, TextX(0), RowY(1)));
+    EXPECT_EQ(owner->Count('0'), 0);
+    EXPECT_EQ(RowTexts(), std::vector<std::string>({"a", "a1", "a2", "b", "c"}));
+
+    // Pressed on the selected node and carried off it, inside the tree: that is a drag.
+    queue.Then([this] { Route(Mouse(kMouseMove, TextX(0), Y(3, 8), kFlagLeftButton)); });
+    queue.Then([this] { Route(Mouse(kMouseUpL, TextX(0), Y(3, 8))); });
+    Route(Mouse(kMouseMove, TextX(0), RowY(4)));
+    Route(Mouse(kMouseDownL, TextX(0), RowY(4), kFlagLeftButton));
+    Route(Mouse(kMouseMove, TextX(0), RowY(2), kFlagLeftButton));
+    EXPECT_EQ(owner->Count('1'), 1);
+    EXPECT_EQ(tree->GetNodeParent(c), b);
+}
 
 TEST_F(TreeDrag, DroppedIntoTheMiddleOfARowTheOwnerMovesItUnder) {
     owner->moveOnDrop = true;
@@ -625,6 +663,7 @@ TEST_F(TreeDrag, ADropOnADraggedNodeOrItsDescendantsSendsNothing) {
     owner->allowDrag = false;
     tree->AddSelection(c, true);
     owner->seen.clear();
+    PressBelowTheRows();
     Route(Mouse(kMouseMove, TextX(0), RowY(0), kFlagLeftButton));
     EXPECT_EQ(owner->seen, std::vector<std::string>({"0"})) << "refused: no drag window, nothing changes";
     EXPECT_EQ(tree->GetSelection(), c);
@@ -656,6 +695,7 @@ TEST_F(TreeDrag, ANotificationTargetThatGoesLeavesDragsWithNobodyToAsk) {
     EXPECT_EQ(owner->Count('1'), 0);
 
     owner->seen.clear();
+    PressBelowTheRows();
     Route(Mouse(kMouseMove, TextX(0), RowY(0), kFlagLeftButton));
     EXPECT_EQ(manager->GetModalNestCount(), 0u);
     EXPECT_EQ(tree->GetSelection(), c) << "no drag without a target to allow it";
@@ -866,6 +906,7 @@ TEST_F(TreeDrag, ADragCutOffByALostCaptureEndsWithoutADrop) {
         Route(Mouse(kMouseDownL, 250, 200, kFlagLeftButton));
         Route(Mouse(kMouseUpL, 250, 200));
     });
+    PressBelowTheRows();
     Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
     EXPECT_EQ(manager->GetModalNestCount(), 0u);
     EXPECT_EQ(owner->Count('1'), 0) << "no drop";
@@ -927,6 +968,7 @@ TEST_F(TreeDrag, ThePanelClosedWhileANodeIsDragged) {
         Route(Mouse(kMouseMove, TextX(0), Y(0, 2), kFlagLeftButton));
         Route(Mouse(kMouseUpL, TextX(0), Y(0, 2)));
     });
+    PressBelowTheRows();
     Route(Mouse(kMouseMove, TextX(0), RowY(1), kFlagLeftButton));
     manager->ProcessPostedMessages();
     EXPECT_EQ(manager->GetModalNestCount(), 0u);
