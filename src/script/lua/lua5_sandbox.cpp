@@ -441,12 +441,71 @@ int GuardedXpcall(lua_State* L) {
     return CallOriginal(L);
 }
 
+// A collection visits everything the state holds, and a step of n kilobytes up to twice that, all
+// in C; they are charged as allocating that much would be.
 int GuardedCollectgarbage(lua_State* L) {
     const char* option = luaL_optstring(L, 1, "collect");
-    for (const char* allowed : {"collect", "count", "step"})
-        if (std::strcmp(option, allowed) == 0)
-            return CallOriginal(L);
-    return luaL_error(L, "collectgarbage(\"%s\") %s", option, kNotAvailable);
+    const bool collect = std::strcmp(option, "collect") == 0;
+    const bool step = std::strcmp(option, "step") == 0;
+    if (!collect && !step && std::strcmp(option, "count") != 0)
+        return luaL_error(L, "collectgarbage(\"%s\") %s", option, kNotAvailable);
+    if (const cKWLua5Guard* guard = cKWLua5Guard::Of(L); guard != nullptr && (collect || step)) {
+        uint64 work = guard->Used();
+        if (step) {
+            const lua_Number kilobytes = luaL_optnumber(L, 2, 0);
+            const lua_Number asked = kilobytes > 0 ? (kilobytes + 1) * 2048 : 2048;
+            if (asked < static_cast<lua_Number>(work))
+                work = static_cast<uint64>(asked);
+        }
+        cKWLua5Guard::Charge(L, work / kKWLua5BytesPerInstruction);
+    }
+    return CallOriginal(L);
+}
+
+// tonumber reads the whole of a text, whatever its length.
+int ChargedTonumber(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING)
+        cKWLua5Guard::Charge(L, lua_objlen(L, 1) / kKWLua5BytesPerInstruction);
+    return CallOriginal(L);
+}
+
+// string.sub compares its result with a string of the same text the state may hold already, and
+// then makes nothing new that the allocator would charge.
+int ChargedSub(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING && lua_isnumber(L, 2)) {
+        const lua_Number length = static_cast<lua_Number>(lua_objlen(L, 1));
+        auto position = [length](lua_Number at) { return at < 0 ? at + length + 1 : at; };
+        lua_Number from = position(lua_tonumber(L, 2));
+        lua_Number to = lua_isnumber(L, 3) ? position(lua_tonumber(L, 3)) : length;
+        if (from < 1)
+            from = 1;
+        if (to > length)
+            to = length;
+        if (from <= to)
+            cKWLua5Guard::Charge(L, static_cast<uint64>(to - from + 1) / kKWLua5BytesPerInstruction);
+    }
+    return CallOriginal(L);
+}
+
+// table.maxn as the interpreter's, visiting every key of the table, with the visits charged.
+int ChargedMaxn(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    constexpr uint64 kKeysPerCharge = 64;
+    lua_Number most = 0;
+    uint64 keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            const lua_Number key = lua_tonumber(L, -1);
+            if (key > most)
+                most = key;
+        }
+        if (++keys % kKeysPerCharge == 0)
+            cKWLua5Guard::Charge(L, kKeysPerCharge);
+    }
+    lua_pushnumber(L, most);
+    return 1;
 }
 
 int SafeRep(lua_State* L) {
@@ -700,6 +759,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "gettagmethod", &GuardedGettagmethod);
     WrapGlobal(L, "copytagmethods", &GuardedCopytagmethods);
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
+    WrapGlobal(L, "tonumber", &ChargedTonumber);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
 
     // Library functions whose work the budget would not see.
@@ -708,6 +768,8 @@ void KWLua5ApplySandbox(lua_State* L) {
         const int string = lua_gettop(L);
         static constexpr const char* kRep[] = {"strrep", nullptr};
         Wrap(L, string, "rep", &SafeRep, kRep);
+        static constexpr const char* kSub[] = {"strsub", nullptr};
+        Wrap(L, string, "sub", &ChargedSub, kSub);
         KWLua5InstallBoundedPatterns(L);
     }
     lua_pop(L, 1);
@@ -720,6 +782,7 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, table, "remove", &ChargedShift, kRemove);
         static constexpr const char* kSort[] = {"sort", nullptr};
         Wrap(L, table, "sort", &ChargedSort, kSort);
+        Wrap(L, table, "maxn", &ChargedMaxn);
     }
     lua_pop(L, 1);
 }

@@ -165,6 +165,56 @@ TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     EXPECT_NE(LastReport().find("pattern too complex"), std::string::npos) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudget) {
+    // A script may build big values over many calls and keep them in its globals; a call that then
+    // runs a library function over them in a loop does work in C at every instruction.
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* loop;
+    } cases[] = {
+        {"a full collection", "heap = {} for i = 1, 60000 do heap[i] = {} end", "collectgarbage()"},
+        {"a big collection step", "heap = {} for i = 1, 60000 do heap[i] = {} end", "collectgarbage('step', 1e9)"},
+        {"the highest index of an array", "big = {} for i = 1, 100000 do big[i] = i end", "table.maxn(big)"},
+        {"the highest index of a hash", "big = {} for i = 1, 100000 do big[i + 0.5] = i end", "table.maxn(big)"},
+        {"a number text of spaces", "big = string.rep(' ', 2 ^ 20)", "tonumber(big)"},
+        {"a number text in base 36", "big = string.rep('1', 2 ^ 20)", "tonumber(big, 36)"},
+        {"the whole of a string", "big = string.rep('a', 2 ^ 20)", "big:sub(1)"},
+    };
+    const tKWLua5Limits limits = state->GetLimits();
+    for (const auto& c : cases) {
+        tKWLua5Limits setup = limits;
+        setup.instructions = 0;
+        state->SetLimits(setup);
+        ASSERT_EQ(Run(c.setup), kLua5StatusOK) << c.name << ": " << LastReport();
+        state->SetLimits(limits);
+        // One call over the kept value stays well inside the budget.
+        std::string once = std::string("local x = ") + c.loop;
+        ASSERT_EQ(Run(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
+        Reports().clear();
+        const std::string loop = std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
+            << c.name << ": " << LastReport();
+        // Uncharged, the loop would run tens of thousands of times before the budget ran out.
+        EXPECT_LT(std::stoi(Global("done")), 100) << c.name;
+        Run("heap = nil big = nil collectgarbage()");
+    }
+    // What the charged functions give is unchanged.
+    EXPECT_EQ(Eval("table.maxn({1, 2, [10] = 3, [2.5] = 4, x = 5, [-7] = 6})"), "10");
+    EXPECT_EQ(Eval("table.maxn({})"), "0");
+    EXPECT_EQ(Eval("select(2, pcall(table.maxn, 1))"), "bad argument #1 to '?' (table expected, got number)");
+    EXPECT_EQ(Eval("tonumber(' 0x1A ')"), "26");
+    EXPECT_EQ(Eval("tonumber('z', 36)"), "35");
+    EXPECT_EQ(Eval("tonumber('x')"), "nil");
+    EXPECT_EQ(Eval("tonumber(nil)"), "nil");
+    EXPECT_EQ(Eval("('hello'):sub(2, -2)"), "ell");
+    EXPECT_EQ(Eval("strsub('hello', -3)"), "llo");
+    EXPECT_EQ(Eval("collectgarbage('step', 1e9)"), "true");
+}
+
 TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
     const struct {
         const char* expression;
