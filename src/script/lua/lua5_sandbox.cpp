@@ -90,6 +90,8 @@ int TextOnlyLoadString(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const char* name = luaL_optstring(L, 2, text);
+    // The whole text is read, though spaces or a comment make nothing the allocator would charge.
+    cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
     if (KWLua5LoadText(L, text, length, name) == 0) {
         BindChunk(L);
         return 1;
@@ -127,6 +129,7 @@ int TextOnlyLoad(lua_State* L) {
     luaL_pushresult(&buffer);
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
+    cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
     if (KWLua5LoadText(L, text, length, name) == 0) {
         BindChunk(L);
         return 1;
@@ -469,22 +472,18 @@ int ChargedTonumber(lua_State* L) {
     return CallOriginal(L);
 }
 
-// string.sub compares its result with a string of the same text the state may hold already, and
-// then makes nothing new that the allocator would charge.
-int ChargedSub(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TSTRING && lua_isnumber(L, 2)) {
-        const lua_Number length = static_cast<lua_Number>(lua_objlen(L, 1));
-        auto position = [length](lua_Number at) { return at < 0 ? at + length + 1 : at; };
-        lua_Number from = position(lua_tonumber(L, 2));
-        lua_Number to = lua_isnumber(L, 3) ? position(lua_tonumber(L, 3)) : length;
-        if (from < 1)
-            from = 1;
-        if (to > length)
-            to = length;
-        if (from <= to)
-            cKWLua5Guard::Charge(L, static_cast<uint64>(to - from + 1) / kKWLua5BytesPerInstruction);
-    }
-    return CallOriginal(L);
+// The text functions build their results in C, piece by piece. A piece whose text the state holds
+// already is found, not made, so results of a text the state holds (a long string kept from an
+// earlier call, reversed or formatted again and again) cost their copying and nothing the allocator
+// would charge. The results are charged as allocating them would be.
+int ChargedTextResults(lua_State* L) {
+    const int results = CallOriginal(L);
+    uint64 bytes = 0;
+    for (int i = lua_gettop(L) - results + 1; i <= lua_gettop(L); ++i)
+        if (lua_type(L, i) == LUA_TSTRING)
+            bytes += lua_objlen(L, i);
+    cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+    return results;
 }
 
 // table.maxn as the interpreter's, visiting every key of the table, with the visits charged.
@@ -769,7 +768,14 @@ void KWLua5ApplySandbox(lua_State* L) {
         static constexpr const char* kRep[] = {"strrep", nullptr};
         Wrap(L, string, "rep", &SafeRep, kRep);
         static constexpr const char* kSub[] = {"strsub", nullptr};
-        Wrap(L, string, "sub", &ChargedSub, kSub);
+        static constexpr const char* kUpper[] = {"strupper", nullptr};
+        static constexpr const char* kLower[] = {"strlower", nullptr};
+        static constexpr const char* kFormat[] = {"format", nullptr};
+        Wrap(L, string, "sub", &ChargedTextResults, kSub);
+        Wrap(L, string, "upper", &ChargedTextResults, kUpper);
+        Wrap(L, string, "lower", &ChargedTextResults, kLower);
+        Wrap(L, string, "reverse", &ChargedTextResults);
+        Wrap(L, string, "format", &ChargedTextResults, kFormat);
         KWLua5InstallBoundedPatterns(L);
     }
     lua_pop(L, 1);
@@ -783,6 +789,13 @@ void KWLua5ApplySandbox(lua_State* L) {
         static constexpr const char* kSort[] = {"sort", nullptr};
         Wrap(L, table, "sort", &ChargedSort, kSort);
         Wrap(L, table, "maxn", &ChargedMaxn);
+        Wrap(L, table, "concat", &ChargedTextResults);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        static constexpr const char* kDate[] = {"date", nullptr};
+        Wrap(L, lua_gettop(L), "date", &ChargedTextResults, kDate);
     }
     lua_pop(L, 1);
 }

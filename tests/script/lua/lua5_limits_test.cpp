@@ -180,6 +180,17 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         {"a number text of spaces", "big = string.rep(' ', 2 ^ 20)", "tonumber(big)"},
         {"a number text in base 36", "big = string.rep('1', 2 ^ 20)", "tonumber(big, 36)"},
         {"the whole of a string", "big = string.rep('a', 2 ^ 20)", "big:sub(1)"},
+        // The text of these results is made of pieces the state holds already.
+        {"a string formatted", "big = string.rep('a', 2 ^ 20)", "big:format()"},
+        {"a string reversed", "big = string.rep('a', 2 ^ 20)", "big:reverse()"},
+        {"a string in capitals", "big = string.rep('A', 2 ^ 20)", "big:upper()"},
+        {"a table joined", "big = {} for i = 1, 2 ^ 16 do big[i] = 'aaaaaaaaaaaaaaaa' end", "table.concat(big)"},
+        {"a date of a long format", "big = string.rep('a', 2 ^ 20)", "os.date(big)"},
+        {"loading spaces", "big = string.rep(' ', 2 ^ 20)", "loadstring(big)"},
+        {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
+        {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
+         "(function() local given = false return load(function() if given then return nil end given = true "
+         "return big end) end)()"},
     };
     const tKWLua5Limits limits = state->GetLimits();
     for (const auto& c : cases) {
@@ -212,6 +223,8 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
     EXPECT_EQ(Eval("tonumber(nil)"), "nil");
     EXPECT_EQ(Eval("('hello'):sub(2, -2)"), "ell");
     EXPECT_EQ(Eval("strsub('hello', -3)"), "llo");
+    EXPECT_EQ(Eval("('x'):rep(3):upper() .. strlower('AB') .. ('ab'):reverse()"), "XXXabba");
+    EXPECT_EQ(Eval("format('%d-%s', 7, 'x') .. table.concat({1, 2}, '+') .. os.date('!%Y', 0)"), "7-x1+21970");
     EXPECT_EQ(Eval("collectgarbage('step', 1e9)"), "true");
 }
 
