@@ -228,6 +228,41 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
     EXPECT_EQ(Eval("collectgarbage('step', 1e9)"), "true");
 }
 
+TEST_F(ScriptLimitsTest, InstructionsThatWorkOverLongOperandsStopAtTheTimeLimit) {
+    // Each of these loops runs a few instructions per turn, but one of them works over a long
+    // string or thousands of values in C: within the default budget each would run for many minutes.
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* loop;
+    } cases[] = {
+        {"a long string read as a number", "big = string.rep('1', 2 ^ 20)", "local x = big + 0"},
+        {"long strings compared", "big = string.rep('a', 2 ^ 20) .. 'x' other = string.rep('a', 2 ^ 20) .. 'y'",
+         "local x = big < other"},
+        {"thousands of values passed on",
+         "big = {} for i = 1, 7000 do big[i] = i end function many(...) while true do select('#', ...) end end",
+         "many(unpack(big))"},
+    };
+    tKWLua5Limits limits = state->GetLimits();
+    limits.instructions = 10000000;
+    limits.seconds = 1;
+    state->SetLimits(limits);
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.setup), kLua5StatusOK) << c.name << ": " << LastReport();
+        Reports().clear();
+        const std::string loop = std::string("while true do ") + c.loop + " end";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+        EXPECT_NE(LastReport().find("ran past its time limit of 1 seconds in one call"), std::string::npos)
+            << c.name << ": " << LastReport();
+        // The next call has its time afresh.
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.name;
+        Run("big = nil other = nil collectgarbage()");
+    }
+    EXPECT_EQ(KWLua5DefaultLimits().seconds, 10u);
+}
+
 TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
     const struct {
         const char* expression;
