@@ -278,7 +278,8 @@ TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
         uint64 memory;
         uint64 seconds;
     } cases[] = {
-        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\nTimeLimitSeconds=3\n", 5000, uint64(32) << 20, 3},
+        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\nTimeLimitSeconds=3\n", 5000, uint64(32) << 20,
+         3},
         {"[Scripts]\nInstructionBudget=0\nTimeLimitSeconds=0\n", 0, defaults.memoryBytes, 0},
         {"[Scripts]\nInstructionBudget=-5\nMemoryLimitMB=lots\nTimeLimitSeconds=-1\n", defaults.instructions,
          defaults.memoryBytes, defaults.seconds},

@@ -90,7 +90,8 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
     if (!guard->mSpent) {
         guard->mLeft -= count;
         const uint64 seconds = guard->mLimits.seconds;
-        if (seconds != 0 && std::chrono::steady_clock::now() - guard->mStarted > std::chrono::seconds(seconds))
+        if (seconds != 0 &&
+            std::chrono::steady_clock::now() - guard->mStarted > std::chrono::seconds(seconds))
             guard->mPastTime = true;
         else if (guard->mLeft >= 0)
             return;

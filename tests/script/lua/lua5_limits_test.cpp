@@ -174,9 +174,11 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         const char* loop;
     } cases[] = {
         {"a full collection", "heap = {} for i = 1, 60000 do heap[i] = {} end", "collectgarbage()"},
-        {"a big collection step", "heap = {} for i = 1, 60000 do heap[i] = {} end", "collectgarbage('step', 1e9)"},
+        {"a big collection step", "heap = {} for i = 1, 60000 do heap[i] = {} end",
+         "collectgarbage('step', 1e9)"},
         {"the highest index of an array", "big = {} for i = 1, 100000 do big[i] = i end", "table.maxn(big)"},
-        {"the highest index of a hash", "big = {} for i = 1, 100000 do big[i + 0.5] = i end", "table.maxn(big)"},
+        {"the highest index of a hash", "big = {} for i = 1, 100000 do big[i + 0.5] = i end",
+         "table.maxn(big)"},
         {"a number text of spaces", "big = string.rep(' ', 2 ^ 20)", "tonumber(big)"},
         {"a number text in base 36", "big = string.rep('1', 2 ^ 20)", "tonumber(big, 36)"},
         {"the whole of a string", "big = string.rep('a', 2 ^ 20)", "big:sub(1)"},
@@ -184,7 +186,8 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         {"a string formatted", "big = string.rep('a', 2 ^ 20)", "big:format()"},
         {"a string reversed", "big = string.rep('a', 2 ^ 20)", "big:reverse()"},
         {"a string in capitals", "big = string.rep('A', 2 ^ 20)", "big:upper()"},
-        {"a table joined", "big = {} for i = 1, 2 ^ 16 do big[i] = 'aaaaaaaaaaaaaaaa' end", "table.concat(big)"},
+        {"a table joined", "big = {} for i = 1, 2 ^ 16 do big[i] = 'aaaaaaaaaaaaaaaa' end",
+         "table.concat(big)"},
         {"a date of a long format", "big = string.rep('a', 2 ^ 20)", "os.date(big)"},
         {"loading spaces", "big = string.rep(' ', 2 ^ 20)", "loadstring(big)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
@@ -203,7 +206,8 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         std::string once = std::string("local x = ") + c.loop;
         ASSERT_EQ(Run(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
         Reports().clear();
-        const std::string loop = std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
+        const std::string loop =
+            std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
@@ -224,7 +228,8 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
     EXPECT_EQ(Eval("('hello'):sub(2, -2)"), "ell");
     EXPECT_EQ(Eval("strsub('hello', -3)"), "llo");
     EXPECT_EQ(Eval("('x'):rep(3):upper() .. strlower('AB') .. ('ab'):reverse()"), "XXXabba");
-    EXPECT_EQ(Eval("format('%d-%s', 7, 'x') .. table.concat({1, 2}, '+') .. os.date('!%Y', 0)"), "7-x1+21970");
+    EXPECT_EQ(Eval("format('%d-%s', 7, 'x') .. table.concat({1, 2}, '+') .. os.date('!%Y', 0)"),
+              "7-x1+21970");
     EXPECT_EQ(Eval("collectgarbage('step', 1e9)"), "true");
 }
 
@@ -237,10 +242,12 @@ TEST_F(ScriptLimitsTest, InstructionsThatWorkOverLongOperandsStopAtTheTimeLimit)
         const char* loop;
     } cases[] = {
         {"a long string read as a number", "big = string.rep('1', 2 ^ 20)", "local x = big + 0"},
-        {"long strings compared", "big = string.rep('a', 2 ^ 20) .. 'x' other = string.rep('a', 2 ^ 20) .. 'y'",
+        {"long strings compared",
+         "big = string.rep('a', 2 ^ 20) .. 'x' other = string.rep('a', 2 ^ 20) .. 'y'",
          "local x = big < other"},
         {"thousands of values passed on",
-         "big = {} for i = 1, 7000 do big[i] = i end function many(...) while true do select('#', ...) end end",
+         "big = {} for i = 1, 7000 do big[i] = i end function many(...) while true do select('#', ...) end "
+         "end",
          "many(unpack(big))"},
     };
     tKWLua5Limits limits = state->GetLimits();
