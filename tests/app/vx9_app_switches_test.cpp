@@ -276,12 +276,16 @@ TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
         const char* ini;
         uint64 instructions;
         uint64 memory;
+        uint64 seconds;
     } cases[] = {
-        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\n", 5000, uint64(32) << 20},
-        {"[Scripts]\nInstructionBudget=0\n", 0, defaults.memoryBytes},
-        {"[Scripts]\nInstructionBudget=-5\nMemoryLimitMB=lots\n", defaults.instructions, defaults.memoryBytes},
-        {"[Scripts]\nInstructionBudget=99999999999999999999\n", defaults.instructions, defaults.memoryBytes},
-        {"[Other]\nInstructionBudget=7\n", defaults.instructions, defaults.memoryBytes},
+        {"[Scripts]\nInstructionBudget=5000\nMemoryLimitMB=32\nTimeLimitSeconds=3\n", 5000, uint64(32) << 20,
+         3},
+        {"[Scripts]\nInstructionBudget=0\nTimeLimitSeconds=0\n", 0, defaults.memoryBytes, 0},
+        {"[Scripts]\nInstructionBudget=-5\nMemoryLimitMB=lots\nTimeLimitSeconds=-1\n", defaults.instructions,
+         defaults.memoryBytes, defaults.seconds},
+        {"[Scripts]\nInstructionBudget=99999999999999999999\n", defaults.instructions, defaults.memoryBytes,
+         defaults.seconds},
+        {"[Other]\nInstructionBudget=7\n", defaults.instructions, defaults.memoryBytes, defaults.seconds},
     };
     for (const auto& c : cases) {
         folder.AddTextFile(folder.UserDirectory() + "Veldrane 4.ini", c.ini);
@@ -290,6 +294,7 @@ TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
             ASSERT_TRUE(game.started);
             EXPECT_EQ(KWLua5DefaultLimits().instructions, c.instructions) << c.ini;
             EXPECT_EQ(KWLua5DefaultLimits().memoryBytes, c.memory) << c.ini;
+            EXPECT_EQ(KWLua5DefaultLimits().seconds, c.seconds) << c.ini;
         }
         KWLua5SetDefaultLimits(defaults);
     }

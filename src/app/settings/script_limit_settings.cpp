@@ -14,6 +14,7 @@ constexpr const char* kSection = "Scripts";
 // Larger values than these are surely mistakes (and would overflow the byte count).
 constexpr uint64 kMostInstructions = uint64(1) << 40;
 constexpr uint64 kMostMegabytes = uint64(1) << 20;
+constexpr uint64 kMostSeconds = uint64(1) << 30;
 
 // Reads a whole decimal number of at most `most`; false (reported) when the entry holds anything
 // else, false (silent) when it is absent.
@@ -45,6 +46,8 @@ void VX9ApplyScriptLimitSettings(const cJNString& iniPath) {
     uint64 value = 0;
     if (ReadSetting(ini, "InstructionBudget", kMostInstructions, value))
         limits.instructions = value;
+    if (ReadSetting(ini, "TimeLimitSeconds", kMostSeconds, value))
+        limits.seconds = value;
     if (ReadSetting(ini, "MemoryLimitMB", kMostMegabytes, value))
         limits.memoryBytes = value << 20;
     ini.Close();

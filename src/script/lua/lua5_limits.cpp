@@ -89,7 +89,11 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
         return;
     if (!guard->mSpent) {
         guard->mLeft -= count;
-        if (guard->mLeft >= 0)
+        const uint64 seconds = guard->mLimits.seconds;
+        if (seconds != 0 &&
+            std::chrono::steady_clock::now() - guard->mStarted > std::chrono::seconds(seconds))
+            guard->mPastTime = true;
+        else if (guard->mLeft >= 0)
             return;
         guard->mSpent = true;
     }
@@ -120,9 +124,13 @@ int cKWLua5Guard::GuardedHandler(lua_State* L) {
 void cKWLua5Guard::RaiseSpent(lua_State* L) {
     // Every instruction from here on raises again, until the outermost call has ended.
     lua_sethook(L, lua_gethook(L), lua_gethookmask(L), 1);
-    char text[96];
-    std::snprintf(text, sizeof text, "the script ran past its budget of %llu instructions in one call",
-                  static_cast<unsigned long long>(mLimits.instructions));
+    char text[128];
+    if (mPastTime)
+        std::snprintf(text, sizeof text, "the script ran past its time limit of %llu seconds in one call",
+                      static_cast<unsigned long long>(mLimits.seconds));
+    else
+        std::snprintf(text, sizeof text, "the script ran past its budget of %llu instructions in one call",
+                      static_cast<unsigned long long>(mLimits.instructions));
     luaL_error(L, "%s", text);
     __builtin_unreachable();
 }

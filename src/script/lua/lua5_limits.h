@@ -23,6 +23,7 @@
 // that runs a script from within a script) share it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "util/base/types.h"
@@ -35,6 +36,11 @@ struct tKWLua5Limits {
     uint64 instructions = 10000000;
     // Bytes the state may hold while its scripts run; 0 sets no cap.
     uint64 memoryBytes = uint64(256) << 20;
+    // Seconds of the clock per call or resume, looked at with the budget; 0 sets no limit. A few
+    // instructions of the interpreter's own do work in C that grows with their operands (a long
+    // string read as a number, two long strings compared, thousands of values passed on at once),
+    // which the budget counts as one instruction each; the clock ends such a loop.
+    uint64 seconds = 10;
 };
 
 const tKWLua5Limits& KWLua5DefaultLimits();
@@ -111,6 +117,8 @@ private:
         const uint64 budget = mLimits.instructions;
         mLeft = budget < uint64(kMostLeft) ? static_cast<int64>(budget) : kMostLeft;
         mSpent = false;
+        mPastTime = false;
+        mStarted = std::chrono::steady_clock::now();
         mCallThread = L;
         mSpentAllocating = false;
         mCapReached = false;
@@ -125,6 +133,9 @@ private:
     int64 mLeft = 0;
     int32 mDepth = 0;
     bool mSpent = false;
+    // The budget was spent by the clock, not by counting.
+    bool mPastTime = false;
+    std::chrono::steady_clock::time_point mStarted;
     // The thread of the outermost call, alive while it runs.
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;

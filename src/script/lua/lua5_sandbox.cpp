@@ -90,6 +90,8 @@ int TextOnlyLoadString(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const char* name = luaL_optstring(L, 2, text);
+    // The whole text is read, though spaces or a comment make nothing the allocator would charge.
+    cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
     if (KWLua5LoadText(L, text, length, name) == 0) {
         BindChunk(L);
         return 1;
@@ -127,6 +129,7 @@ int TextOnlyLoad(lua_State* L) {
     luaL_pushresult(&buffer);
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
+    cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
     if (KWLua5LoadText(L, text, length, name) == 0) {
         BindChunk(L);
         return 1;
@@ -441,12 +444,67 @@ int GuardedXpcall(lua_State* L) {
     return CallOriginal(L);
 }
 
+// A collection visits everything the state holds, and a step of n kilobytes up to twice that, all
+// in C; they are charged as allocating that much would be.
 int GuardedCollectgarbage(lua_State* L) {
     const char* option = luaL_optstring(L, 1, "collect");
-    for (const char* allowed : {"collect", "count", "step"})
-        if (std::strcmp(option, allowed) == 0)
-            return CallOriginal(L);
-    return luaL_error(L, "collectgarbage(\"%s\") %s", option, kNotAvailable);
+    const bool collect = std::strcmp(option, "collect") == 0;
+    const bool step = std::strcmp(option, "step") == 0;
+    if (!collect && !step && std::strcmp(option, "count") != 0)
+        return luaL_error(L, "collectgarbage(\"%s\") %s", option, kNotAvailable);
+    if (const cKWLua5Guard* guard = cKWLua5Guard::Of(L); guard != nullptr && (collect || step)) {
+        uint64 work = guard->Used();
+        if (step) {
+            const lua_Number kilobytes = luaL_optnumber(L, 2, 0);
+            const lua_Number asked = kilobytes > 0 ? (kilobytes + 1) * 2048 : 2048;
+            if (asked < static_cast<lua_Number>(work))
+                work = static_cast<uint64>(asked);
+        }
+        cKWLua5Guard::Charge(L, work / kKWLua5BytesPerInstruction);
+    }
+    return CallOriginal(L);
+}
+
+// tonumber reads the whole of a text, whatever its length.
+int ChargedTonumber(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING)
+        cKWLua5Guard::Charge(L, lua_objlen(L, 1) / kKWLua5BytesPerInstruction);
+    return CallOriginal(L);
+}
+
+// The text functions build their results in C, piece by piece. A piece whose text the state holds
+// already is found, not made, so results of a text the state holds (a long string kept from an
+// earlier call, reversed or formatted again and again) cost their copying and nothing the allocator
+// would charge. The results are charged as allocating them would be.
+int ChargedTextResults(lua_State* L) {
+    const int results = CallOriginal(L);
+    uint64 bytes = 0;
+    for (int i = lua_gettop(L) - results + 1; i <= lua_gettop(L); ++i)
+        if (lua_type(L, i) == LUA_TSTRING)
+            bytes += lua_objlen(L, i);
+    cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+    return results;
+}
+
+// table.maxn as the interpreter's, visiting every key of the table, with the visits charged.
+int ChargedMaxn(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    constexpr uint64 kKeysPerCharge = 64;
+    lua_Number most = 0;
+    uint64 keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            const lua_Number key = lua_tonumber(L, -1);
+            if (key > most)
+                most = key;
+        }
+        if (++keys % kKeysPerCharge == 0)
+            cKWLua5Guard::Charge(L, kKeysPerCharge);
+    }
+    lua_pushnumber(L, most);
+    return 1;
 }
 
 int SafeRep(lua_State* L) {
@@ -700,6 +758,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "gettagmethod", &GuardedGettagmethod);
     WrapGlobal(L, "copytagmethods", &GuardedCopytagmethods);
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
+    WrapGlobal(L, "tonumber", &ChargedTonumber);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
 
     // Library functions whose work the budget would not see.
@@ -708,6 +767,15 @@ void KWLua5ApplySandbox(lua_State* L) {
         const int string = lua_gettop(L);
         static constexpr const char* kRep[] = {"strrep", nullptr};
         Wrap(L, string, "rep", &SafeRep, kRep);
+        static constexpr const char* kSub[] = {"strsub", nullptr};
+        static constexpr const char* kUpper[] = {"strupper", nullptr};
+        static constexpr const char* kLower[] = {"strlower", nullptr};
+        static constexpr const char* kFormat[] = {"format", nullptr};
+        Wrap(L, string, "sub", &ChargedTextResults, kSub);
+        Wrap(L, string, "upper", &ChargedTextResults, kUpper);
+        Wrap(L, string, "lower", &ChargedTextResults, kLower);
+        Wrap(L, string, "reverse", &ChargedTextResults);
+        Wrap(L, string, "format", &ChargedTextResults, kFormat);
         KWLua5InstallBoundedPatterns(L);
     }
     lua_pop(L, 1);
@@ -720,6 +788,14 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, table, "remove", &ChargedShift, kRemove);
         static constexpr const char* kSort[] = {"sort", nullptr};
         Wrap(L, table, "sort", &ChargedSort, kSort);
+        Wrap(L, table, "maxn", &ChargedMaxn);
+        Wrap(L, table, "concat", &ChargedTextResults);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        static constexpr const char* kDate[] = {"date", nullptr};
+        Wrap(L, lua_gettop(L), "date", &ChargedTextResults, kDate);
     }
     lua_pop(L, 1);
 }

@@ -29,7 +29,11 @@
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
 // functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
 // table.remove charge the elements they are about to move, and table.sort without a comparator
-// of a script's own the comparisons it is about to make (lua5_limits.h).
+// of a script's own the comparisons it is about to make (lua5_limits.h); table.maxn charges the
+// keys it visits, tonumber, loadstring and load the text they read, string.sub, format, upper,
+// lower, reverse, table.concat and os.date the text they make (its pieces may be strings the state
+// holds already, which the allocator does not see), and collectgarbage the collection or step it
+// runs.
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and

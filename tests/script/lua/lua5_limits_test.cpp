@@ -165,6 +165,111 @@ TEST_F(ScriptLimitsTest, PatternSearchesThatBacktrackForeverStop) {
     EXPECT_NE(LastReport().find("pattern too complex"), std::string::npos) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudget) {
+    // A script may build big values over many calls and keep them in its globals; a call that then
+    // runs a library function over them in a loop does work in C at every instruction.
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* loop;
+    } cases[] = {
+        {"a full collection", "heap = {} for i = 1, 60000 do heap[i] = {} end", "collectgarbage()"},
+        {"a big collection step", "heap = {} for i = 1, 60000 do heap[i] = {} end",
+         "collectgarbage('step', 1e9)"},
+        {"the highest index of an array", "big = {} for i = 1, 100000 do big[i] = i end", "table.maxn(big)"},
+        {"the highest index of a hash", "big = {} for i = 1, 100000 do big[i + 0.5] = i end",
+         "table.maxn(big)"},
+        {"a number text of spaces", "big = string.rep(' ', 2 ^ 20)", "tonumber(big)"},
+        {"a number text in base 36", "big = string.rep('1', 2 ^ 20)", "tonumber(big, 36)"},
+        {"the whole of a string", "big = string.rep('a', 2 ^ 20)", "big:sub(1)"},
+        // The text of these results is made of pieces the state holds already.
+        {"a string formatted", "big = string.rep('a', 2 ^ 20)", "big:format()"},
+        {"a string reversed", "big = string.rep('a', 2 ^ 20)", "big:reverse()"},
+        {"a string in capitals", "big = string.rep('A', 2 ^ 20)", "big:upper()"},
+        {"a table joined", "big = {} for i = 1, 2 ^ 16 do big[i] = 'aaaaaaaaaaaaaaaa' end",
+         "table.concat(big)"},
+        {"a date of a long format", "big = string.rep('a', 2 ^ 20)", "os.date(big)"},
+        {"loading spaces", "big = string.rep(' ', 2 ^ 20)", "loadstring(big)"},
+        {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
+        {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
+         "(function() local given = false return load(function() if given then return nil end given = true "
+         "return big end) end)()"},
+    };
+    const tKWLua5Limits limits = state->GetLimits();
+    for (const auto& c : cases) {
+        tKWLua5Limits setup = limits;
+        setup.instructions = 0;
+        state->SetLimits(setup);
+        ASSERT_EQ(Run(c.setup), kLua5StatusOK) << c.name << ": " << LastReport();
+        state->SetLimits(limits);
+        // One call over the kept value stays well inside the budget.
+        std::string once = std::string("local x = ") + c.loop;
+        ASSERT_EQ(Run(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
+        Reports().clear();
+        const std::string loop =
+            std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
+            << c.name << ": " << LastReport();
+        // Uncharged, the loop would run tens of thousands of times before the budget ran out.
+        EXPECT_LT(std::stoi(Global("done")), 100) << c.name;
+        Run("heap = nil big = nil collectgarbage()");
+    }
+    // What the charged functions give is unchanged.
+    EXPECT_EQ(Eval("table.maxn({1, 2, [10] = 3, [2.5] = 4, x = 5, [-7] = 6})"), "10");
+    EXPECT_EQ(Eval("table.maxn({})"), "0");
+    EXPECT_EQ(Eval("select(2, pcall(table.maxn, 1))"), "bad argument #1 to '?' (table expected, got number)");
+    EXPECT_EQ(Eval("tonumber(' 0x1A ')"), "26");
+    EXPECT_EQ(Eval("tonumber('z', 36)"), "35");
+    EXPECT_EQ(Eval("tonumber('x')"), "nil");
+    EXPECT_EQ(Eval("tonumber(nil)"), "nil");
+    EXPECT_EQ(Eval("('hello'):sub(2, -2)"), "ell");
+    EXPECT_EQ(Eval("strsub('hello', -3)"), "llo");
+    EXPECT_EQ(Eval("('x'):rep(3):upper() .. strlower('AB') .. ('ab'):reverse()"), "XXXabba");
+    EXPECT_EQ(Eval("format('%d-%s', 7, 'x') .. table.concat({1, 2}, '+') .. os.date('!%Y', 0)"),
+              "7-x1+21970");
+    EXPECT_EQ(Eval("collectgarbage('step', 1e9)"), "true");
+}
+
+TEST_F(ScriptLimitsTest, InstructionsThatWorkOverLongOperandsStopAtTheTimeLimit) {
+    // Each of these loops runs a few instructions per turn, but one of them works over a long
+    // string or thousands of values in C: within the default budget each would run for many minutes.
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* loop;
+    } cases[] = {
+        {"a long string read as a number", "big = string.rep('1', 2 ^ 20)", "local x = big + 0"},
+        {"long strings compared",
+         "big = string.rep('a', 2 ^ 20) .. 'x' other = string.rep('a', 2 ^ 20) .. 'y'",
+         "local x = big < other"},
+        {"thousands of values passed on",
+         "big = {} for i = 1, 7000 do big[i] = i end function many(...) while true do select('#', ...) end "
+         "end",
+         "many(unpack(big))"},
+    };
+    tKWLua5Limits limits = state->GetLimits();
+    limits.instructions = 10000000;
+    limits.seconds = 1;
+    state->SetLimits(limits);
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.setup), kLua5StatusOK) << c.name << ": " << LastReport();
+        Reports().clear();
+        const std::string loop = std::string("while true do ") + c.loop + " end";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+        EXPECT_NE(LastReport().find("ran past its time limit of 1 seconds in one call"), std::string::npos)
+            << c.name << ": " << LastReport();
+        // The next call has its time afresh.
+        EXPECT_EQ(Eval("1 + 1"), "2") << c.name;
+        Run("big = nil other = nil collectgarbage()");
+    }
+    EXPECT_EQ(KWLua5DefaultLimits().seconds, 10u);
+}
+
 TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
     const struct {
         const char* expression;
