@@ -13,6 +13,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
@@ -726,7 +727,9 @@ cIKWBuffer* cLNDTerrainView3D::GetBuffer(uint32 instance, uint32 colorType) {
         return nullptr;
     cIKWBuffer* buffer = nullptr;
     const cKWPersistResourceKey key(kTerrainTextureType, kTerrainTextureGroup, instance);
-    if (!factory->CreateFromResource(key, 0, &buffer, int32(colorType)))
+    // The view's images (the water's gradients and glare mask, the edge layers) are shape records:
+    // the reader is told so, as no other reader takes them.
+    if (!factory->CreateFromResource(key, uint32(kDravoFormatFSH), &buffer, int32(colorType)))
         return nullptr;
     return buffer;
 }

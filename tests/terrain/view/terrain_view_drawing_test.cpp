@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "imagelib/factory/dravo_classes.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/resources/y3d_fsh_texture.h"
@@ -44,6 +48,13 @@ float HillHeight(int32 x, int32 z) {
 class TerrainDrawing : public terraintest::TerrainWorld {
 protected:
     void SetUp() override {
+        // The image factory, as the game has it: the view reads its water gradients, glare mask and
+        // edge layers through it.
+        static const bool imagesRegistered = [] {
+            JNGetCOMDllDirector()->AddDirector(GetDravoCOMDllDirector());
+            return KWRegisterDravoClasses();
+        }();
+        ASSERT_TRUE(imagesRegistered);
         ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
@@ -302,6 +313,82 @@ TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRo
             }
         EXPECT_GE(shotsChanged, 16) << "the edits are in most pictures";
         terrain->SetView(nullptr);
+        view->Shutdown();
+        QP::spLightingManager = nullptr;
+    }
+    QP::spTextureBindingFactory = nullptr;
+    rm->UnregisterDBSegment(*segment);
+    segment->Close();
+    fw->RemoveSystemService(rm);
+}
+
+// A pit dug below the sea fills with water, and the view draws it: the water's gradients, glare
+// mask and edge layers come through the image factory, and the pit's floor lies under the water's
+// colour, not bare.
+TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
+    ASSERT_TRUE(fw->AddSystemService(rm));
+    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
+    const cJNString name(path.c_str());
+    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
+    ASSERT_TRUE(segment->Open(true, false)) << path;
+    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
+    factory->SetGDriver(driver);
+    factory->SetResourceManager(rm);
+    QP::spTextureBindingFactory = factory.get();
+    LNDTuning().texturesUsed.insert(4u);
+
+    Start(kCells, kCells);
+    ASSERT_TRUE(terrain->SetSeaLevel(20.0f));
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+        terrain->Vertex(i).altitude = 50.0f;
+        terrain->Vertex(i).landTypes[0] = {4, 255};
+    }
+    for (int32 z = 24; z <= 40; ++z)
+        for (int32 x = 24; x <= 40; ++x)
+            Alt(x, z) = 10.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    terrain->FindMinAndMaxHeights();
+    terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+    {
+        rendertest::RenderWorld world(driver, 800, 600);
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        ASSERT_TRUE(view->Init(terrain));
+        for (uint32 image : {0x69EFB6F8u, 0xC9EFB727u, 0x69EFB7DAu, 0xCA5CC9C0u, 0xCA5CC9C1u}) {
+            cIKWBuffer* buffer = view->GetBuffer(image, 8);
+            EXPECT_NE(buffer, nullptr) << std::hex << image;
+            if (buffer != nullptr)
+                buffer->Release();
+        }
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        world.control->SetZoomAndRotation(2, 0);
+        world.control->SetViewTargetPosition(cY3DVector3(16.0f * 32, 20.0f, 16.0f * 32));
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        driver->ColorMask(true);
+        const RGBAImage picture = ReadDrawnPixels(0, 0, 800, 600);
+        // The middle of the picture is the middle of the pit.
+        uint32 sum[3] = {};
+        for (uint32 y = 290; y < 310; ++y)
+            for (uint32 x = 390; x < 410; ++x)
+                for (uint32 c = 0; c < 3; ++c)
+                    sum[c] += picture.At(x, y)[c];
+        const uint32 red = sum[0] / 400, green = sum[1] / 400, blue = sum[2] / 400;
+        const bool water_ = blue > red + 40 && blue > green;
+        if (!water_) {
+            const std::string scratch = std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp";
+            WritePNG(scratch + "/pit_without_water.png", picture);
+        }
+        EXPECT_TRUE(water_) << "the pit's middle is " << red << ", " << green << ", " << blue
+                            << " (picture in VELDRANE_TEST_TMP/pit_without_water.png)";
         view->Shutdown();
         QP::spLightingManager = nullptr;
     }
