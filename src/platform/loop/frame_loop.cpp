@@ -273,8 +273,11 @@ detail::MouseButtonsSeen AskMouseButtons() {
     detail::MouseButtonsSeen seen;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return seen; // no display to ask: nothing counted, nothing to mend
-    seen.counted = SDL_GetMouseState(nullptr, nullptr);
+    // The server first: its answer comes after every event it sent before, which the pump then
+    // hands to SDL, so a release on its way is counted and not taken for one missed.
     seen.held = SDL_GetGlobalMouseState(nullptr, nullptr);
+    SDL_PumpEvents();
+    seen.counted = SDL_GetMouseState(nullptr, nullptr);
     return seen;
 }
 
