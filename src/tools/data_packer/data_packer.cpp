@@ -15,6 +15,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
@@ -407,6 +408,13 @@ public:
                 }
                 if (!Unescape(value, text)) {
                     Error(file, line.number, "unknown escape; the escapes are \\n \\t \\\\ \\#");
+                    return;
+                }
+                // A longer text is written but never read back: the game would show nothing.
+                if (text.size() > kKWPersistMaxStringFieldLength) {
+                    Error(file, line.number,
+                          "the text is longer than the " + std::to_string(kKWPersistMaxStringFieldLength) +
+                              " bytes a string record is read back with");
                     return;
                 }
                 if (!texts.emplace(Key(kStringType, group, instance), text).second) {
