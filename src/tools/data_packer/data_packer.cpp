@@ -297,6 +297,21 @@ public:
             Error(s.file, 0, "cannot be written as a binary record");
             return;
         }
+        // A record that does not read back (a text longer than a string field is read with) would
+        // be packed for the game to refuse.
+        cJNAutoRefCount<cIKWPersistResource> check;
+        cJNAutoRefCount<cVXVectorRecord> written(new cVXVectorRecord(record->Bytes(), s.key));
+        if (!factory.CreateInstance(s.key.mType, kIKWPersistResourceIID, check.AsPPVoidParam()) || !check) {
+            Error(s.file, 0, "cannot be written as a binary record");
+            return;
+        }
+        check->SetKey(s.key);
+        if (!factory.SerialRead(*check, *written)) {
+            Error(s.file, 0,
+                  "its binary record does not read back (is a text longer than " +
+                      std::to_string(kKWPersistMaxStringFieldLength) + " bytes?)");
+            return;
+        }
         packs[s.pack][s.key] = record->Bytes();
         // Children read after this one find it in the manager's cache.
         mManager->RegisterResource(resource.get());
