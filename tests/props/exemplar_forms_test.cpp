@@ -338,3 +338,30 @@ TEST_F(ExemplarForms, AChainAsLongAsOneMayBeMadeLoadsAndOneLevelMoreFails) {
 }
 
 } // namespace
+
+// A record of either form cut short at any byte fails to load, or (the text form cut only in its
+// last line end) loads every property as written: never a property lost or a value changed. (The
+// text form's property count cut to its leading zeros is a count of zero written by hand.)
+TEST_F(ExemplarForms, ARecordCutShortAtAnyByteNeverLoadsOtherValues) {
+    auto original = EveryType(ExemplarKey(1));
+    const std::vector<uint8> binary = Bytes(*original);
+    for (const bool text : {false, true}) {
+        const std::vector<uint8> whole = Bytes(*original, text);
+        ASSERT_FALSE(whole.empty());
+        const std::string asText(whole.begin(), whole.end());
+        const size_t count = text ? asText.find("PropCount=") : std::string::npos;
+        ASSERT_TRUE(!text || count != std::string::npos);
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            if (count != std::string::npos && cut >= count + 10 && cut < count + 10 + 9)
+                continue;
+            const Key key = ExemplarKey(0x1000 + uint32(cut), text ? 0x301 : 0x300);
+            Store(key, std::vector<uint8>(whole.begin(), whole.begin() + cut));
+            cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(key);
+            if (!loaded)
+                continue;
+            auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
+            EXPECT_EQ(Bytes(back), binary)
+                << (text ? "text" : "binary") << " cut at " << cut << " of " << whole.size();
+        }
+    }
+}

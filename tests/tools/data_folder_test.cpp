@@ -362,6 +362,46 @@ TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {
         EXPECT_EQ(e.line, 3u) << e.file << ": " << e.message;
 }
 
+// A text longer than a string record is ever read back (200,000 bytes) is reported at its line
+// instead of packed into a record the game cannot load; one of exactly that length packs.
+TEST(DataPacker, ReportsATextTooLongToReadBack) {
+    for (const size_t length : {size_t(200000), size_t(200001)}) {
+        SCOPED_TRACE(length);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("strings/English.strings",
+                      "Language=1\n[0x10]\n0x1=short\n0x2=" + std::string(length, 'w') + "\n");
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+        if (length == 200000) {
+            EXPECT_TRUE(packed) << (errors.empty() ? "" : errors[0].message);
+            continue;
+        }
+        EXPECT_FALSE(packed);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, "strings/English.strings");
+        EXPECT_EQ(errors[0].line, 4u);
+    }
+    // The same for a text property of an exemplar, whose binary record would not load.
+    for (const size_t length : {size_t(200000), size_t(200001)}) {
+        SCOPED_TRACE(length);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("exemplars/Long.dat/long.exemplar", "Resource=0x6534284A,0x1,0x2\n"
+                                                          "EQZT1###\n"
+                                                          "ParentCohort=Key:{0x0,0x0,0x0}\n"
+                                                          "PropCount=0x1\n"
+                                                          "0x10:{\"a\"}=String:0:{\"" +
+                                                              std::string(length, 'w') + "\"}\n");
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+        EXPECT_EQ(packed, length == 200000) << (errors.empty() ? "" : errors[0].message);
+        if (length == 200001) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].file, "exemplars/Long.dat/long.exemplar");
+            EXPECT_FALSE(fs::exists(out / "data/Long.dat"));
+        }
+    }
+}
+
 TEST(DataPacker, ReportsEachBrokenExemplarHeadByItsLine) {
     const std::string resource = "Resource=0x6534284A,0x1,0x2\n";
     const std::string head = resource + "EQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\n";

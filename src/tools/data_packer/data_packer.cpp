@@ -15,6 +15,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
@@ -296,6 +297,21 @@ public:
             Error(s.file, 0, "cannot be written as a binary record");
             return;
         }
+        // A record that does not read back (a text longer than a string field is read with) would
+        // be packed for the game to refuse.
+        cJNAutoRefCount<cIKWPersistResource> check;
+        cJNAutoRefCount<cVXVectorRecord> written(new cVXVectorRecord(record->Bytes(), s.key));
+        if (!factory.CreateInstance(s.key.mType, kIKWPersistResourceIID, check.AsPPVoidParam()) || !check) {
+            Error(s.file, 0, "cannot be written as a binary record");
+            return;
+        }
+        check->SetKey(s.key);
+        if (!factory.SerialRead(*check, *written)) {
+            Error(s.file, 0,
+                  "its binary record does not read back (is a text longer than " +
+                      std::to_string(kKWPersistMaxStringFieldLength) + " bytes?)");
+            return;
+        }
         packs[s.pack][s.key] = record->Bytes();
         // Children read after this one find it in the manager's cache.
         mManager->RegisterResource(resource.get());
@@ -407,6 +423,13 @@ public:
                 }
                 if (!Unescape(value, text)) {
                     Error(file, line.number, "unknown escape; the escapes are \\n \\t \\\\ \\#");
+                    return;
+                }
+                // A longer text is written but never read back: the game would show nothing.
+                if (text.size() > kKWPersistMaxStringFieldLength) {
+                    Error(file, line.number,
+                          "the text is longer than the " + std::to_string(kKWPersistMaxStringFieldLength) +
+                              " bytes a string record is read back with");
                     return;
                 }
                 if (!texts.emplace(Key(kStringType, group, instance), text).second) {

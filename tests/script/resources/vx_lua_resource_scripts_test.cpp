@@ -253,3 +253,34 @@ TEST_F(ResourceScriptTest, SiblingsLoadedFromAScriptThreadAsMemoryRunsOut) {
 }
 
 } // namespace
+
+namespace {
+
+// A script that loads itself, directly or from a new script thread at each level, ends with an
+// error at a bounded depth instead of exhausting the stack or the memory.
+TEST_F(ResourceScriptTest, AScriptThatLoadsItselfEndsAtABoundedDepth) {
+    segment->mRecords[ScriptKey("self")] =
+        Bytes("depth = (depth or 0) + 1 assert(_dofile_from_resource('self') == 0, 'level failed')");
+    segment->mRecords[ScriptKey("threads")] =
+        Bytes("tdepth = (tdepth or 0) + 1 "
+              "local ok = coroutine.wrap(function() return _dofile_from_resource('threads') end)() "
+              "assert(ok == 0, 'level failed')");
+    lua->PushNumber(kGroup);
+    lua->SetGlobal(kCurrentGroupGlobal);
+    const int32 top = lua->GetTop();
+    EXPECT_NE(LoadResourceScript(lua, kGroup, "self"), 0);
+    EXPECT_EQ(lua->GetTop(), top);
+    const int depth = std::stoi(Global("depth"));
+    EXPECT_GT(depth, 10);
+    EXPECT_LT(depth, 1000);
+    EXPECT_NE(LoadResourceScript(lua, kGroup, "threads"), 0);
+    EXPECT_EQ(lua->GetTop(), top);
+    const int threads = std::stoi(Global("tdepth"));
+    EXPECT_GT(threads, 10);
+    EXPECT_LT(threads, 1000);
+    // The state is still usable.
+    EXPECT_EQ(lua->DoString("after = 'ok'"), kLua5StatusOK);
+    EXPECT_EQ(Global("after"), "ok");
+}
+
+} // namespace
