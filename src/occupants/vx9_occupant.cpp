@@ -268,7 +268,10 @@ bool cVX9Occupant::Read(cIKWIStream& stream) {
     mLocksMask1 = static_cast<uint16>(locks >> 8);
     mLocksMask2 = static_cast<uint16>(locks & 0xFF);
     mState = static_cast<uint8>(((highlight & 0x0F) << 4) | kStateLoaded);
-    mFlags.store(flags, std::memory_order_relaxed);
+    // The renderer's and the animation ticks' flags describe this run and are never written; a
+    // record carrying them would leave the occupant marked as shown or ticking while it is neither,
+    // and setting the flag again would then never show or animate it.
+    mFlags.store(static_cast<uint8>(flags & kSavedFlagsMask), std::memory_order_relaxed);
     mType = type;
     std::copy(box, box + 4, mManagerBox);
     return true;

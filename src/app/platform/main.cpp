@@ -14,6 +14,8 @@
 int main(int argc, char** argv) {
     // Before any file is opened: a closed standard descriptor would be taken by the first file.
     platform::OpenClosedStandardFiles();
+    // A console whose reader has gone must not end the game with its city unsaved.
+    platform::CatchBrokenPipes();
     // Before the heap grows: saves and loads reuse the memory the previous one let go of.
     JNKeepFreedHeapMemory();
     cJNCmdLine arguments;

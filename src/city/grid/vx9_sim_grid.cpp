@@ -41,13 +41,28 @@ template <typename I> I TruncateSaturating(double value) {
     return static_cast<I>(value);
 }
 
-// What one value adds to the 64-bit sum of an average: integers exactly, floating-point values
-// truncated toward zero first.
-template <typename T> uint64 SumTerm(T value) {
-    if constexpr (std::is_floating_point_v<T>)
-        return static_cast<uint64>(TruncateSaturating<int64>(value));
+// The sum of an average: 64 bits hold any sum of values of 32 bits or fewer over a city (added as
+// unsigned, read back as signed); 64-bit and floating-point values (each truncated to 64 bits) are
+// summed in 128, where no sum of them over a city can wrap.
+template <typename T>
+using tSum = std::conditional_t<(sizeof(T) < 8 && !std::is_floating_point_v<T>), uint64, __int128>;
+
+template <typename T> double SumAsDouble(tSum<T> sum) {
+    if constexpr (std::is_same_v<tSum<T>, uint64>)
+        return static_cast<double>(static_cast<int64>(sum));
     else
+        return static_cast<double>(sum);
+}
+
+// What one value adds to the sum of an average: integers exactly, floating-point values truncated
+// toward zero first.
+template <typename T> tSum<T> SumTerm(T value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return TruncateSaturating<int64>(value);
+    else if constexpr (sizeof(T) < 8)
         return static_cast<uint64>(static_cast<int64>(value));
+    else
+        return static_cast<__int128>(value);
 }
 
 // The mean converted back to the element type: narrow integers through a 32-bit truncation keeping
@@ -70,8 +85,8 @@ int32 ShiftOfSize(int32 size) {
 
 // Sums rows [x0, x1) by [z0, z1) of tract indices already clipped to the grid.
 template <typename T>
-uint64 SumTracts(const std::vector<std::vector<T>>& rows, int64 x0, int64 x1, int64 z0, int64 z1) {
-    uint64 sum = 0;
+tSum<T> SumTracts(const std::vector<std::vector<T>>& rows, int64 x0, int64 x1, int64 z0, int64 z1) {
+    tSum<T> sum = 0;
     for (int64 x = x0; x < x1; ++x) {
         const T* row = rows[static_cast<size_t>(x)].data();
         for (int64 z = z0; z < z1; ++z)
@@ -119,14 +134,14 @@ T cVX9SimGrid<T>::GetAverageValueInCellRect(int32 x, int32 z, int32 width, int32
     const int64 z0 = std::max<int64>(z, 0);
     const int64 x1 = std::min<int64>(xLast + 1, static_cast<int64>(mTractCountX) << s);
     const int64 z1 = std::min<int64>(zLast + 1, static_cast<int64>(mTractCountZ) << s);
-    uint64 sum = 0;
+    tSum<T> sum = 0;
     for (int64 cx = x0; cx < x1; ++cx) {
         const T* row = mRows[static_cast<size_t>(cx >> s)].data();
         for (int64 cz = z0; cz < z1; ++cz)
             sum += SumTerm(row[cz >> s]);
     }
     const double area = static_cast<double>(static_cast<int64>(width) * height);
-    return FromMean<T>(static_cast<double>(static_cast<int64>(sum)) / area);
+    return FromMean<T>(SumAsDouble<T>(sum) / area);
 }
 
 template <typename T>
@@ -137,9 +152,9 @@ T cVX9SimGrid<T>::GetAverageValueInTractRect(int32 tx, int32 tz, int32 width, in
     const int64 z0 = std::max<int64>(tz, 0);
     const int64 x1 = std::min<int64>(static_cast<int64>(tx) + width, mTractCountX);
     const int64 z1 = std::min<int64>(static_cast<int64>(tz) + height, mTractCountZ);
-    const uint64 sum = SumTracts(mRows, x0, x1, z0, z1);
+    const tSum<T> sum = SumTracts(mRows, x0, x1, z0, z1);
     const double area = static_cast<double>(static_cast<int64>(width) * height);
-    return FromMean<T>(static_cast<double>(static_cast<int64>(sum)) / area);
+    return FromMean<T>(SumAsDouble<T>(sum) / area);
 }
 
 template <typename T> void cVX9SimGrid<T>::SetTractSize(int32 size) {

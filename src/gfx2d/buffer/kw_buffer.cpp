@@ -296,9 +296,15 @@ bool cKWBuffer::Blt(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect
     };
     cJNRect dst(destRect.left, destRect.top, far(destRect.left, sourceRect.left, sourceRect.right),
                 far(destRect.top, sourceRect.top, sourceRect.bottom));
-    if (!GenericBufferClip(src, dst, clip, source))
+    // Another kind of buffer (a draw context seen as a buffer) hands out its pixels only while it
+    // is locked: the pointer of an earlier lock may be gone with the pixels it showed.
+    const bool foreign = dynamic_cast<cKWBuffer*>(source) == nullptr;
+    if (foreign && !source->Lock(kLockRead))
         return false;
-    return BltNoClip(source, src, dst);
+    const bool copied = GenericBufferClip(src, dst, clip, source) && BltNoClip(source, src, dst);
+    if (foreign)
+        source->Unlock(kLockRead);
+    return copied;
 }
 
 bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const cJNRect& destRect) {
@@ -320,6 +326,9 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
     if (!layouts && (sourceType != mColorType || sourceBytes != mBytesPerPixel))
         return false;
 
+    // Within one buffer, also when the source is another face over these pixels.
+    const bool samePixels = sourceBits == mPixels && source->GetColorSurfaceStride() == int32(mStride) &&
+                            sourceType == mColorType && sourceBytes == mBytesPerPixel;
     uint32 key = 0;
     const bool keyed = source->GetTransparentColor(key);
     key &= GetColorMaskForBufferType(sourceType.type);
@@ -330,7 +339,7 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
         const nKWDrawSoftRender::tRectConvFn convert =
             keyed ? nKWDrawSoftRender::GetPixelBlitterColorKey(mColorType, sourceType)
                   : nKWDrawSoftRender::GetPixelBlitter(mColorType, sourceType);
-        if (source == static_cast<cIKWBuffer*>(this)) {
+        if (samePixels) {
             // Within one buffer: the source is read whole before anything is written.
             const cKWBufferSurfaceDesc surface{
                 mPixels,         int32(mStride), uint32(mArea.right), uint32(mArea.bottom),
@@ -375,7 +384,7 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
                              sourceBytes};
     // Within one buffer, a destination below the source on overlapping rows is copied bottom-up
     // (memmove takes care of sideways overlap within a row).
-    if (source == static_cast<cIKWBuffer*>(this) && destRect.top > sourceRect.top &&
+    if (samePixels && destRect.top > sourceRect.top &&
         destRect.top < sourceRect.bottom) {
         dst.colorSurfaceBits += int64(height - 1) * dst.colorSurfaceStride;
         src.colorSurfaceBits += int64(height - 1) * src.colorSurfaceStride;
@@ -385,7 +394,7 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
     // Same type without a layout (8-bit, or an odd pixel size): copy pixels as they are. A keyed
     // copy to the right within one buffer goes from the right end of each row, so that it reads each
     // pixel before it writes over it.
-    const bool rightToLeft = source == static_cast<cIKWBuffer*>(this) && destRect.left > sourceRect.left;
+    const bool rightToLeft = samePixels && destRect.left > sourceRect.left;
     uint8* d = dst.colorSurfaceBits;
     const uint8* s = src.colorSurfaceBits;
     for (uint32 y = 0; y < height; ++y, d += dst.colorSurfaceStride, s += src.colorSurfaceStride) {

@@ -361,14 +361,32 @@ void cKWDrawContextRenderToBuffer::FillAntialiasedPolygon(const float* points, i
     if (left >= right || top >= bottom)
         return;
 
+    const int32 height = int32(mpTarget->Height());
+    const uint32 colour = mColors[0];
+    const int32 C[3] = {int32((colour >> 16) & 0xFF), int32((colour >> 8) & 0xFF), int32(colour & 0xFF)};
+    // Span columns are 16-bit: the box is covered in strips of at most 4000 pixels (32000
+    // sub-pixels), each with its columns counted from the strip's left edge.
+    constexpr int32 kStrip = 4000;
+    std::vector<float> shifted(scaled.size());
+    for (int32 stripLeft = left; stripLeft < right; stripLeft += kStrip) {
+        const int32 stripRight = std::min(right, stripLeft + kStrip);
+        const float offset = float(stripLeft) * 8.0f;
+        for (size_t i = 0; i < scaled.size(); i += 2) {
+            shifted[i] = scaled[i] - offset;
+            shifted[i + 1] = scaled[i + 1];
+        }
+        FillAntialiasedStrip(shifted, n, stripLeft, stripRight, top, bottom, height, C);
+    }
+}
+
+void cKWDrawContextRenderToBuffer::FillAntialiasedStrip(const std::vector<float>& scaled, int32 n, int32 left,
+                                                        int32 right, int32 top, int32 bottom, int32 height,
+                                                        const int32 C[3]) {
     cJNSpanList list;
     list.SetRowWindow(top * 8, bottom * 8);
     list.SetPolygonSimple(scaled.data(), n);
     const int32 columns = right - left;
     mCoverage.assign(size_t(columns), 0);
-    const int32 height = int32(mpTarget->Height());
-    const uint32 colour = mColors[0];
-    const int32 C[3] = {int32((colour >> 16) & 0xFF), int32((colour >> 8) & 0xFF), int32(colour & 0xFF)};
 
     const auto writeRow = [&](int32 row) {
         if (row >= 0 && row < height) {
@@ -402,10 +420,11 @@ void cKWDrawContextRenderToBuffer::FillAntialiasedPolygon(const float* points, i
         }
         if (span.y < top * 8 || span.y >= bottom * 8)
             continue;
-        const int32 b = std::max<int32>(span.xBegin, left * 8), e = std::min<int32>(span.xEnd, right * 8);
+        // Columns in the strip's sub-pixels.
+        const int32 b = std::max<int32>(span.xBegin, 0), e = std::min<int32>(span.xEnd, columns * 8);
         if (b >= e)
             continue;
-        const int32 first = (b >> 3) - left, last = ((e - 1) >> 3) - left;
+        const int32 first = b >> 3, last = (e - 1) >> 3;
         if (first == last) {
             mCoverage[size_t(first)] = uint8(mCoverage[size_t(first)] + (e - b));
             continue;

@@ -59,6 +59,10 @@ private:
     // another size or colour type, since Init is not drawn into until the context attaches again.
     bool TargetUnchanged() const;
     void FillAntialiasedPolygon(const float* points, int32 n);
+    // One strip of columns [left, right) of the polygon, its x coordinates (in sub-pixels) counted
+    // from the strip's left edge.
+    void FillAntialiasedStrip(const std::vector<float>& scaled, int32 n, int32 left, int32 right, int32 top,
+                              int32 bottom, int32 height, const int32 C[3]);
     void DrawImageSpans(const uint32* spans, int32 count);
     void ReleaseSource();
 

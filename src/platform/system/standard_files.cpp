@@ -1,11 +1,19 @@
 #include "platform/system/standard_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
+namespace {
+
+// A handler that does nothing, not SIG_IGN: an ignored signal would stay ignored in the programs
+// started from here, whose own pipes rely on it.
+void BrokenPipe(int) {}
+
+} // namespace
 
 bool OpenClosedStandardFiles() {
     bool ok = true;
@@ -21,6 +29,17 @@ bool OpenClosedStandardFiles() {
         }
     }
     return ok;
+}
+
+void CatchBrokenPipes() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction caught {};
+    caught.sa_handler = &BrokenPipe;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &caught, nullptr);
 }
 
 } // namespace platform

@@ -9,4 +9,10 @@ namespace platform {
 // Call before anything opens a file. True when all three are open afterwards.
 bool OpenClosedStandardFiles();
 
+// Makes a write to a pipe whose reader has gone (standard error on "| tee" of a terminal that was
+// closed, a launcher that ended) fail with EPIPE instead of ending the program at once, in the
+// middle of a save too. A signal ignored from the start stays ignored, one with a handler keeps it.
+// Programs started from here begin with the default again. Call at start-up, on the main thread.
+void CatchBrokenPipes();
+
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
 #include "ui/fonts/screen_colors.h"
+#include "util/base/int32_range.h"
 
 namespace {
 
@@ -260,17 +261,18 @@ bool cKWDrawFontRenderer::DrawChars(cIKWFont* font, void* surface, const sGlyphI
     if (mPassOn) {
         // The buffer renderer draws in the target's pixels: move copies of the glyphs (and the
         // clip) by the context's origin.
+        // Held to the 32-bit range: a clip meaning "everything" reaches its ends.
+        const auto moved = [this](const cJNRect& r) {
+            return cJNRect(JNSaturateToInt32(int64(r.left) + mOrigin.x), JNSaturateToInt32(int64(r.top) + mOrigin.y),
+                           JNSaturateToInt32(int64(r.right) + mOrigin.x),
+                           JNSaturateToInt32(int64(r.bottom) + mOrigin.y));
+        };
         mMoved.assign(glyphs, glyphs + count);
-        for (sGlyphInfo& g : mMoved) {
-            g.dest.left += mOrigin.x;
-            g.dest.right += mOrigin.x;
-            g.dest.top += mOrigin.y;
-            g.dest.bottom += mOrigin.y;
-        }
+        for (sGlyphInfo& g : mMoved)
+            g.dest = moved(g.dest);
         cJNRect movedClip;
         if (clip)
-            movedClip = cJNRect(clip->left + mOrigin.x, clip->top + mOrigin.y, clip->right + mOrigin.x,
-                                clip->bottom + mOrigin.y);
+            movedClip = moved(*clip);
         if (mHasContextClip) {
             if (clip)
                 movedClip = cJNRect(std::max(movedClip.left, mContextClip.left), std::max(movedClip.top, mContextClip.top),

@@ -43,8 +43,9 @@ std::vector<char*> SpawnArray(std::vector<std::string>& texts) {
 // an empty value, removed from) the test's own; standard error goes to a file.
 // With `closedStandardFiles` the program starts with standard input, output and error closed, as a
 // launcher may start it, and `errorFile` stays empty.
+// With `errorPipe` (a descriptor), standard error is that pipe instead of the file.
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::string& errorFile, bool closedStandardFiles = false) {
+            const std::string& errorFile, bool closedStandardFiles = false, int errorPipe = -1) {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -68,13 +69,26 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
         for (int fd : {0, 1, 2})
             posix_spawn_file_actions_addclose(&actions, fd);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorPipe >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errorPipe, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
+    // The program starts with every signal at its default, as a shell starts it, whatever the test
+    // runner set for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     Child child;
     child.errorFile = errorFile;
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&child.pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
         child.pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
 }
@@ -185,6 +199,26 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     std::this_thread::sleep_for(300ms);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
+    EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
+}
+
+// Started with its console on a pipe whose reader has gone (the "| tee" of a terminal that was
+// closed, a launcher that ended), the program's console lines fail to be written and it goes on:
+// the write does not end it at once, and a quit saves and ends it as always.
+TEST_F(Program, AConsoleWhoseReaderHasGoneDoesNotEndIt) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[0]);
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"}, env,
+                              mFolder / "stderr.txt", false, pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << "it started and wrote its preferences";
+    std::this_thread::sleep_for(300ms);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0) << "it quit by itself, not by a signal";
     EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
 }
 

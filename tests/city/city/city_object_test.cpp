@@ -1128,3 +1128,86 @@ TEST_F(CityObjectTest, ACityEstablishedBeforeItsSchedulerRunsTheEstablishedAgent
     }
     Deliver();
 }
+
+namespace {
+
+// What a component writes of itself.
+std::vector<uint8> StoredForm(cIKWSerializable* component) {
+    cJNMemOStream out;
+    EXPECT_TRUE(component->Write(out));
+    return {out.GetData(), out.GetData() + out.GetSize()};
+}
+
+} // namespace
+
+// The scheduler, the clock and the history of a city saved in each state of its life come back from
+// the file as they were written: just initialised, running, paused by the player, after a speed
+// change, after a pause and resume at another speed, and from inside a day agent's message (whose
+// stored tick guard a loaded city does not keep). Each city then runs on, or stays paused.
+TEST_F(CityObjectTest, EachStateOfTheClocksReadsBackAsItWasSaved) {
+    enum State { kInitialised, kRunning, kPaused, kSpeedChanged, kPausedAndResumed, kInsideADayAgent };
+    for (State state : {kInitialised, kRunning, kPaused, kSpeedChanged, kPausedAndResumed, kInsideADayAgent}) {
+        SCOPED_TRACE(state);
+        std::vector<uint8> sim, hours, history;
+        auto keep = [&](cVX9City* city) {
+            sim = StoredForm(Sim(city));
+            hours = StoredForm(Hours(city));
+            history = StoredForm(History(city));
+        };
+        {
+            cJNAutoRefCount<cVX9City> city = MakeCity();
+            ASSERT_TRUE(city->SetSize(1024, 1024));
+            ASSERT_TRUE(city->Init());
+            if (state != kInitialised) {
+                Start(city);
+                Frames(city, 5);
+            }
+            if (state == kPaused)
+                Sim(city)->Pause();
+            if (state == kSpeedChanged) {
+                Sim(city)->SetSimSpeed(1);
+                Frames(city, 3);
+            }
+            if (state == kPausedAndResumed) {
+                Sim(city)->SetSimSpeed(0);
+                Sim(city)->Pause();
+                Frames(city, 2);
+                Sim(city)->Resume();
+                Frames(city, 2);
+            }
+            if (state == kInsideADayAgent) {
+                bool saved = false;
+                cJNAutoRefCount<Recorder> saver(new Recorder("saver"));
+                saver->onMessage = [&](const Received&) {
+                    if (!saved) {
+                        saved = Save(city);
+                        keep(city);
+                    }
+                    return true;
+                };
+                Sim(city)->AddAgent(saver, kVX9IntervalDay, cJNString("saver"), 3);
+                Frames(city, 3);
+                ASSERT_TRUE(saved);
+                ASSERT_EQ(sim.at(2), 1) << "written with the tick guard up";
+                sim[2] = 0;
+            } else {
+                EXPECT_TRUE(Save(city));
+                keep(city);
+            }
+            city->Shutdown();
+            Deliver();
+        }
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        EXPECT_EQ(StoredForm(Sim(city)), sim);
+        EXPECT_EQ(StoredForm(Hours(city)), hours);
+        EXPECT_EQ(StoredForm(History(city)), history);
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        const uint32 day = Sim(city)->GetSimDateNumber();
+        Frames(city, 4);
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), day + (state == kPaused ? 0 : 4));
+        city->Shutdown();
+        Deliver();
+    }
+}

@@ -30,3 +30,38 @@ TEST(SimGridRectangles, AveragesOverOddRectanglesStayWithinTheValues) {
     EXPECT_EQ(grid.GetAverageValueInCellRect(0, 0, 64, 64), 200);
     EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 32, 32), 200);
 }
+
+// A mean lies between the values it is taken over, also for 64-bit values and floating-point
+// values beyond the 64-bit range (each counts as the limit it is truncated to), whose sum does not
+// fit 64 bits.
+TEST(SimGridRectangles, AveragesOfValuesAtTheLimitsOfTheirTypeStayAtThoseLimits) {
+    citytest::ScopedCityExtent city(8, 8);
+    {
+        cVX9SimGrid<uint64> grid(kVX9SimGridUint64CLSID);
+        grid.SetTractSize(1);
+        grid.SetTractValues(UINT64_MAX);
+        EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 1, 1), UINT64_MAX);
+        EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 8, 8), UINT64_MAX);
+        EXPECT_EQ(grid.GetAverageValueInCellRect(0, 0, 3, 5), UINT64_MAX);
+    }
+    {
+        cVX9SimGrid<int64> grid(kVX9SimGridSint64CLSID);
+        grid.SetTractSize(1);
+        grid.SetTractValues(INT64_MAX);
+        EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 2, 1), INT64_MAX);
+        grid.SetTractValues(INT64_MIN);
+        EXPECT_EQ(grid.GetAverageValueInCellRect(0, 0, 8, 8), INT64_MIN);
+        grid.SetTractValue(1, 0, INT64_MAX);
+        EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 2, 1), 0) << "-0.5 toward zero";
+    }
+    {
+        cVX9SimGrid<float> grid(kVX9SimGridFloat32CLSID);
+        grid.SetTractSize(1);
+        grid.SetTractValues(1e30f);
+        EXPECT_EQ(grid.GetAverageValueInTractRect(0, 0, 4, 4), 0x1p63f);
+        cVX9SimGrid<double> wide(kVX9SimGridFloat64CLSID);
+        wide.SetTractSize(1);
+        wide.SetTractValues(-1e300);
+        EXPECT_EQ(wide.GetAverageValueInCellRect(0, 0, 8, 8), -0x1p63);
+    }
+}

@@ -395,3 +395,33 @@ TEST(MapUtilities, CurveEffectIsShapedWeightedAndCapped) {
     EXPECT_EQ(target.GetTractValue(4, 4), before);
     EXPECT_NEAR(total, expectedTotal, 1e-3);
 }
+
+// Simulators take an occupant's effect away by adding it again with the values negated: as long as
+// nothing clamps, the grid is then as it was, whichever comes first (a centre value ending in .5
+// rounds to even both ways), for radii on both sides of the distance table's reach and for centres
+// inside, on the edge of and far outside the grid.
+TEST(MapUtilities, AnEffectAddedAndTakenAwayLeavesTheGridAsItWas) {
+    const float radii[] = {0.0f, 0.4f, 2.5f, 3.5f, 15.0f, 15.5f, 16.0f, 40.0f, 1e30f, INFINITY, NAN, -2.0f};
+    const int32 centres[][2] = {{5, 5}, {0, 31}, {-1, -1}, {-20, 5}, {40, 40}, {INT32_MIN, 0}, {INT32_MAX, INT32_MAX}};
+    for (float radius : radii) {
+        for (const auto& c : centres) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " at (" << c[0] << ", " << c[1] << ")");
+            const auto start = Filled<int16>(32, 32, 1000);
+            for (bool addFirst : {true, false}) {
+                auto grid = start;
+                const float sign = addFirst ? 1.0f : -1.0f;
+                cVX9MapUtilities::AddRadiusEffect(grid, 32, 32, c[0], c[1], radius, sign * 300.5f, sign * 20.0f);
+                cVX9MapUtilities::AddRadiusEffect(grid, 32, 32, c[0], c[1], radius, -sign * 300.5f, -sign * 20.0f);
+                EXPECT_EQ(grid, start);
+            }
+            auto bytes = Filled<uint8>(32, 32, 100);
+            cVX9MapUtilities::AddRadiusEffect(bytes, 32, 32, c[0], c[1], radius, 50.5f, 5.0f);
+            cVX9MapUtilities::AddRadiusEffect(bytes, 32, 32, c[0], c[1], radius, -50.5f, -5.0f);
+            EXPECT_EQ(bytes, Filled<uint8>(32, 32, 100));
+            auto signedBytes = Filled<int8>(32, 32);
+            cVX9MapUtilities::AddRadiusEffect(signedBytes, 32, 32, c[0], c[1], radius, -60.0f, 7.0f);
+            cVX9MapUtilities::AddRadiusEffect(signedBytes, 32, 32, c[0], c[1], radius, 60.0f, -7.0f);
+            EXPECT_EQ(signedBytes, Filled<int8>(32, 32));
+        }
+    }
+}

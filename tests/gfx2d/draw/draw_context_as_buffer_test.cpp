@@ -109,3 +109,46 @@ TEST_F(AsBuffer, BlitsAndOtherInterfacesReachTheWrappedBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+uint32 Named(int32 x, int32 y) {
+    return 0xFF000000u | uint32(x) << 8 | uint32(y);
+}
+
+// A plain buffer copying from a face seen as a buffer over its own pixels reads them as they were,
+// whichever way the copy moves; a face whose buffer was made again has no pixels to give.
+TEST_F(AsBuffer, APlainBufferReadsItsOwnFaceAsItWasAndAFaceMadeAgainNotAtAll) {
+    for (const cJNPoint shift : {cJNPoint(2, 2), cJNPoint(-2, -1), cJNPoint(3, 0)}) {
+        Make(9);
+        for (int32 y = 0; y < 16; ++y)
+            for (int32 x = 0; x < 16; ++x)
+                buffer->SetPixel(x, y, Named(x, y));
+        if (shift.y == 2) { // a face that showed its pixels before, and one that never did
+            ASSERT_TRUE(object->Lock(cIKWBuffer::kLockRead));
+            object->Unlock(cIKWBuffer::kLockRead);
+        }
+        ASSERT_TRUE(buffer->Blt(object, cJNRect(3, 3, 13, 13), cJNRect(3 + shift.x, 3 + shift.y, 0, 0), nullptr));
+        for (int32 y = 0; y < 16; ++y)
+            for (int32 x = 0; x < 16; ++x) {
+                const int32 sx = x - shift.x, sy = y - shift.y;
+                const bool copied = sx >= 3 && sx < 13 && sy >= 3 && sy < 13;
+                ASSERT_EQ(buffer->GetPixel(x, y), copied ? Named(sx, sy) : Named(x, y))
+                    << "shift " << shift.x << "," << shift.y << " at " << x << "," << y;
+            }
+    }
+
+    Make(9);
+    ASSERT_TRUE(object->Lock(cIKWBuffer::kLockRead)); // the face has shown its pixels once
+    object->Unlock(cIKWBuffer::kLockRead);
+    buffer->Shutdown();
+    ASSERT_TRUE(buffer->Init(4, 4, MakeColorType(9)));
+    cJNAutoRefCount<cKWBuffer> dest(new cKWBuffer);
+    ASSERT_TRUE(dest->Init(16, 16, MakeColorType(9)));
+    dest->Fill(0xFF102030u, nullptr);
+    EXPECT_FALSE(dest->Blt(object, cJNRect(0, 0, 16, 16), cJNRect(0, 0, 0, 0), nullptr));
+    EXPECT_EQ(dest->GetPixel(8, 8), 0xFF102030u);
+    EXPECT_FALSE(object->IsLocked());
+}
+
+} // namespace

@@ -113,3 +113,36 @@ TEST_F(SoftwareEngineEdges, DrawsReachingPastTheTargetTakeTheSamplesTheirPlaceme
 }
 
 } // namespace softwareedges
+
+namespace {
+
+using WideTargets = gfx2dtest::SoftwareDrawWorld;
+
+// Antialiased shapes on a target wider than 4096 pixels, whose sub-pixel columns go past 16 bits:
+// a quad beyond column 4096 and a polygon across the whole width cover what they cover on a
+// narrow target, half-covered edge pixels included.
+TEST_F(WideTargets, AntialiasedShapesPastColumn4096CoverTheirPixels) {
+    cJNAutoRefCount<cKWBuffer> b(new cKWBuffer);
+    ASSERT_TRUE(b->Init(8400, 6, MakeColorType(9)));
+    b->Fill(0xFF000000u, nullptr);
+    context->SetTarget(b);
+    context->SetAntialiasing(true);
+    context->SetColor(0xFFFFFFFFu);
+    const float quad[] = {4100, 0, 4150, 0, 4150, 2, 4100, 2};
+    context->Draw(cIKWDrawContext::kFillQuad, quad, 4);
+    const float polygon[] = {10.5f, 3, 4005.25f, 3, 8300.5f, 3, 8300.5f, 5, 10.5f, 5};
+    context->Draw(cIKWDrawContext::kFillPolygon, polygon, 5);
+    context->SetTarget(nullptr);
+    const uint32 black = 0xFF000000u, white = 0xFFFFFFFFu;
+    for (int32 x = 0; x < 8400; ++x) {
+        ASSERT_EQ(b->GetPixel(x, 1), x >= 4100 && x < 4150 ? white : black) << x;
+        if (x != 10 && x != 8300) // the two half-covered pixels
+            ASSERT_EQ(b->GetPixel(x, 3), x > 10 && x < 8300 ? white : black) << x;
+    }
+    const uint32 half = b->GetPixel(10, 3);
+    EXPECT_NE(half, black);
+    EXPECT_NE(half, white);
+    EXPECT_EQ(b->GetPixel(8300, 3), half);
+}
+
+} // namespace

@@ -189,6 +189,28 @@ TEST_F(LotTextures, ShowingMakesTheModelsOnceAndMarksThemMadeForEveryRotationAnd
     EXPECT_TRUE(placeable->models.empty()) << "shutting down drops the models";
 }
 
+// The flags under which the renderer holds an occupant's models and the animation ticks reach it
+// belong to this run only: a record that carries them (a damaged or edited city; the game never
+// writes them) reads without them, so the loaded ground is still shown when the renderer asks.
+TEST_F(LotTextures, ARecordCarryingRunTimeFlagsStillShowsItsGround) {
+    auto o = NewOccupant();
+    Set(*o, {E(1, 1), E(2, 1)});
+    cJNMemOStream out;
+    ASSERT_TRUE(o->Write(out));
+    std::vector<uint8> bytes(out.GetData(), out.GetData() + out.GetSize());
+    // Its own version, then the occupant record: version, locks, highlight, flags.
+    ASSERT_EQ(bytes[7], kVX9OccupantFlagVisible);
+    bytes[7] |= kVX9OccupantFlagModelsInRenderer | kVX9OccupantFlagAnimated;
+
+    auto back = NewOccupant();
+    cJNMemIStream in(bytes.data(), static_cast<uint32>(bytes.size()));
+    ASSERT_TRUE(back->Read(in));
+    EXPECT_EQ(back->GetFlags(), kVX9OccupantFlagVisible);
+    back->GetOrCreatePlaceableObject();
+    back->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(Models(*back).size(), 2u) << "shown, its models made";
+}
+
 TEST_F(LotTextures, RandomFramesComeFromTheTexturesFrameCount) {
     textures.Add(0x500 + 4, 1); // one frame (found through the zoom-4 record)
     textures.Add(0x600, 8);     // eight frames (only the plain record)

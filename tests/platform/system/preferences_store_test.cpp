@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +185,34 @@ TEST_F(PreferencesStore, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
     MacPreferences::PutInteger("round", 4);
     ASSERT_TRUE(MacPreferences::Synchronize());
     EXPECT_EQ(ReadFile(File() + ".unreadable-3"), damaged);
+}
+
+// A folder or a named pipe where the file should be (a mistake by hand, another program's doing) is
+// not read, and so cannot hold the start-up waiting for a writer; the first write keeps it aside.
+TEST_F(PreferencesStore, AFolderOrAPipeInPlaceOfTheFileIsNotReadAndIsKeptAside) {
+    const struct {
+        const char* what;
+        bool (*make)(const std::string&);
+        bool (*is)(const std::filesystem::path&);
+    } cases[] = {
+        {"a folder", [](const std::string& p) { return std::filesystem::create_directory(p); },
+         [](const std::filesystem::path& p) { return std::filesystem::is_directory(p); }},
+        {"a pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         [](const std::filesystem::path& p) { return std::filesystem::is_fifo(p); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.make(File())) << c.what;
+        Reload();
+        EXPECT_EQ(MacPreferences::GetInteger("x", 7), 7) << c.what;
+        MacPreferences::PutInteger("x", 3);
+        ASSERT_TRUE(MacPreferences::Synchronize()) << c.what;
+        EXPECT_TRUE(c.is(File() + ".unreadable")) << c.what << " is kept aside";
+        EXPECT_TRUE(std::filesystem::is_regular_file(File())) << c.what;
+        Reload();
+        EXPECT_EQ(MacPreferences::GetInteger("x", 0), 3) << c.what;
+        std::filesystem::remove(File() + ".unreadable");
+        std::filesystem::remove(File());
+    }
 }
 
 // A process that dies while it writes the file leaves the previous file whole: the new content goes

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
@@ -354,6 +356,87 @@ TEST_F(FontPicture, AParagraphInTwoFacesAndThreeSizesFromTheGlyphPage) {
     Make(false, 360, 300, 0xFFFFFFFF);
     DrawSpecimen(Surface());
     EXPECT_EQ(fonttest::CompareWithExpected(fonttest::PictureOf(buffer), "paragraph_glyph_page.png"), "");
+}
+
+} // namespace
+
+namespace {
+
+// Coverage of whole pixels only (the page keeps four bits of it), in a pattern that shows a glyph
+// drawn from the wrong place.
+uint8 gPattern[64 * 64];
+
+Glyph Patterned(uint32 code, int32 x, int32 y, uint32 w, uint32 h) {
+    Glyph g;
+    g.dest = cJNRect(x, y, x + int32(w), y + int32(h));
+    g.source = gPattern + code % 7 + 64 * (code % 5);
+    g.stride = 64;
+    g.width = w;
+    g.height = h;
+    g.code = code;
+    return g;
+}
+
+// A block of glyphs over every edge of the target, drawn from the glyph page and through the
+// software engine, with the context moved and clipped and a clip given to the text (one at the
+// ends of the 32-bit range, meaning everything): both give the same picture.
+TEST_F(DrawFontRenderer, TextClippedAtEveryEdgeIsTheSameFromThePageAndThroughTheSoftwareEngine) {
+    for (int i = 0; i < 64 * 64; ++i)
+        gPattern[i] = ((i * 7919) >> 3) % 3 == 0 ? 255 : 0;
+    struct Case {
+        cJNPoint origin;
+        std::optional<cJNRect> contextClip, textClip;
+    };
+    const cJNRect everything(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    const Case cases[] = {
+        {{0, 0}, {}, {}},
+        {{0, 0}, {}, cJNRect(3, 2, 20, 15)},
+        {{5, 3}, {}, cJNRect(-4, -2, 10, 9)},
+        {{-6, -4}, {}, cJNRect(8, 6, 30, 30)},
+        {{5, 3}, cJNRect(1, 0, 10, 10), {}},
+        {{-3, 7}, cJNRect(2, -3, 19, 12), cJNRect(4, 1, 15, 40)},
+        {{0, 0}, {}, cJNRect(30, 20, 10, 5)},
+        {{4, 4}, {}, everything},
+        {{-4, -4}, {}, everything},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& k = cases[n];
+        std::vector<uint32> got[2];
+        for (const bool pixels : {false, true}) {
+            Make(pixels, 24, 18, 0xFF000000);
+            renderer = new cKWDrawFontRenderer;
+            cIKWDrawContext* c = target->GetContext();
+            ASSERT_NE(c, nullptr);
+            c->OffsetAbsolute(k.origin);
+            if (k.contextClip)
+                c->Clip(*k.contextClip);
+            std::vector<Glyph> glyphs;
+            uint32 code = 40;
+            for (int32 y = -6; y < 22; y += 7)
+                for (int32 x = -5; x < 28; x += 6, ++code)
+                    glyphs.push_back(Patterned(code, x, y, 6 + code % 3, 7 + code % 2));
+            const uint32 white = 0xFFFFFFFF;
+            ASSERT_TRUE(renderer->DrawBegin(Font(), Surface(), cIKWFontRenderer::kRenderAlpha));
+            renderer->DrawChars(Font(), Surface(), glyphs.data(), uint32(glyphs.size()),
+                                cIKWFontRenderer::kRenderAlpha, &white, k.textClip ? &*k.textClip : nullptr);
+            ASSERT_TRUE(renderer->DrawEnd(Font(), Surface(), cIKWFontRenderer::kRenderAlpha));
+            for (int32 y = 0; y < 18; ++y)
+                for (int32 x = 0; x < 24; ++x)
+                    got[pixels].push_back(buffer->GetPixel(x, y));
+        }
+        size_t lit = 0;
+        for (size_t i = 0; i < got[0].size(); ++i) {
+            // Full coverage keeps 1/256 of the target through the software engine.
+            ASSERT_LE(std::abs(int(got[0][i] & 0xFF) - int(got[1][i] & 0xFF)), 2)
+                << "case " << n << " at " << i % 24 << "," << i / 24 << ": page " << std::hex << got[0][i]
+                << ", software " << got[1][i];
+            lit += (got[0][i] & 0xFF) != 0;
+        }
+        if (n != 6) // the text clip of case 6 is inverted: nothing is drawn
+            EXPECT_GT(lit, 0u) << "case " << n;
+        else
+            EXPECT_EQ(lit, 0u);
+    }
 }
 
 } // namespace
