@@ -77,12 +77,15 @@ public:
         selected = marked = cells;
     }
     void ClearCurrentSelections() override { selected.clear(), ++clears; }
+    // The vertices the terrain asked to have relit since the last `lightingAsked.clear()`.
+    void SetLightingUpdateRect(const LNDRect& rect) override { lightingAsked.Union(rect); }
     uint32 refs = 1;
     uint32 variants = 0;
     int inits = 0, clears = 0;
     cILNDOverlayManager* overlays = nullptr;
     std::vector<std::pair<uint32, uint32>> cellsRetriangulated;
     std::vector<std::pair<int32, int32>> selected, marked;
+    LNDRect lightingAsked = LNDRect::Empty();
 };
 
 // View utilities that answer only the camera's zoom and rotation.

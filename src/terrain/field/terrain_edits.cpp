@@ -317,7 +317,9 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, const 
         LNDRect padded = inside;
         PadRectangle(padded, 1);
         CalculateNormalsAndAssignCliffTextures(padded);
-        view->SetLightingUpdateRect(inside);
+        // The normals changed over `padded`: the vertices just outside the rectangle are lit anew
+        // too, or they keep the light of the ground they had.
+        view->SetLightingUpdateRect(padded);
         if (mAccumulating) {
             mAccumulated.Union(inside);
             r = padded;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/read_whole_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/packed/packed_file_records.h"
 #include "persist/packed/packed_file_segment.h"
@@ -37,16 +38,6 @@ protected:
         cKWDBSegmentPackedFile* segment = Make(name);
         EXPECT_TRUE(segment->Open(true, write));
         return segment;
-    }
-    static std::vector<uint8> ReadAll(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key) {
-        uint32 size = 0;
-        const uint32 total = segment->ReadRecord(key, nullptr, size);
-        if (total == kJNInvalidSize)
-            return {};
-        std::vector<uint8> bytes(total);
-        size = total;
-        EXPECT_EQ(total, segment->ReadRecord(key, bytes.data(), size));
-        return bytes;
     }
 
     PersistTestFolder folder;
@@ -179,7 +170,7 @@ TEST_F(PackedFileSegmentTest, ReadingIntoBuffers) {
     EXPECT_EQ(0u, size);
     EXPECT_EQ(100u, segment->GetRecordSize({2, 2, 2}));
     EXPECT_LT(segment->GetRecordSizeRaw({2, 2, 2}), 80u);
-    EXPECT_EQ(packed, ReadAll(segment, {2, 2, 2}));
+    EXPECT_EQ(packed, ReadWholeRecord(segment, {2, 2, 2}));
     EXPECT_EQ(kJNInvalidSize, segment->GetRecordSize({9, 9, 9}));
 }
 
@@ -198,7 +189,7 @@ TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
     ASSERT_TRUE(segment->CloseRecord(&record));
     std::vector<uint8> expected(104, 0);
     std::copy(tail, tail + 4, expected.begin() + 100);
-    EXPECT_EQ(expected, ReadAll(segment, kKey));
+    EXPECT_EQ(expected, ReadWholeRecord(segment, kKey));
 
     // Typed fields through the serial face, then aborted: the old bytes stay.
     ASSERT_TRUE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeRead | kKWPersistOpenModeWrite));
@@ -208,7 +199,7 @@ TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
     ASSERT_TRUE(serial->SetFieldUint32(0xDEADBEEF));
     serial->Release();
     ASSERT_TRUE(segment->AbortRecord(&record));
-    EXPECT_EQ(expected, ReadAll(segment, kKey));
+    EXPECT_EQ(expected, ReadWholeRecord(segment, kKey));
 
     // Committed, the field is little-endian.
     ASSERT_TRUE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeWrite));
@@ -218,7 +209,7 @@ TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
     EXPECT_TRUE(record->Close());
     EXPECT_FALSE(record->Close()) << "a record closes once";
     record->Release();
-    std::vector<uint8> bytes = ReadAll(segment, kKey);
+    std::vector<uint8> bytes = ReadWholeRecord(segment, kKey);
     ASSERT_EQ(104u, bytes.size());
     EXPECT_EQ(0xDEADBEEFu, load_le32(bytes.data()));
 
@@ -257,10 +248,10 @@ TEST_F(PackedFileSegmentTest, ClosingTheSegmentCommitsTheRecordsStillOpen) {
     }
 
     ASSERT_TRUE(segment->Open(true, false));
-    EXPECT_EQ(std::vector<uint8>(bytes, bytes + 3), ReadAll(segment, kKey));
+    EXPECT_EQ(std::vector<uint8>(bytes, bytes + 3), ReadWholeRecord(segment, kKey));
     std::vector<uint8> expected = old;
     std::copy(bytes, bytes + 3, expected.begin() + 60);
-    EXPECT_EQ(expected, ReadAll(segment, {2, 2, 2}));
+    EXPECT_EQ(expected, ReadWholeRecord(segment, {2, 2, 2}));
 }
 
 TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
@@ -281,7 +272,7 @@ TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
     EXPECT_EQ(0u, folder.TempFileCount()) << "the temporary file goes at close";
     std::vector<uint8> expected = bytes;
     expected.push_back(last);
-    EXPECT_EQ(expected, ReadAll(segment, kKey));
+    EXPECT_EQ(expected, ReadWholeRecord(segment, kKey));
 
     // Opening an existing record of 3,000,000 bytes for writing spills at once; aborting removes it.
     std::vector<uint8> big = PatternBytes(3000000, 7);
@@ -327,7 +318,7 @@ TEST_F(PackedFileSegmentTest, ASpilledWriteRecordSeeksRelativeAndIsCommittedComp
     ASSERT_TRUE(segment->CloseRecord(&record));
     EXPECT_EQ(0u, folder.TempFileCount());
     EXPECT_TRUE(segment->GetRecordCompressed(kKey));
-    EXPECT_EQ(expected, ReadAll(segment, kKey));
+    EXPECT_EQ(expected, ReadWholeRecord(segment, kKey));
 }
 
 TEST_F(PackedFileSegmentTest, AFailedLoadIsReportedNotCommittedAsZeros) {
@@ -378,7 +369,7 @@ TEST_F(PackedFileSegmentTest, KeyListsCountsAndCompressionSettings) {
     ASSERT_EQ(size, segment->ReadRecordRaw({0x6534284A, 0x20, 2}, block.data(), size));
     ASSERT_TRUE(other->WriteRecordRaw(kKey, block.data(), size));
     ASSERT_TRUE(other->SetRecordCompressed(kKey, true, 400));
-    EXPECT_EQ(text, ReadAll(other, kKey));
+    EXPECT_EQ(text, ReadWholeRecord(other, kKey));
 }
 
 TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
@@ -393,7 +384,7 @@ TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
     target->EnableCompressionForAllRecords(false);
     EXPECT_EQ(20u, source->CopyDatabaseRecords(target, nullptr, false, true));
     for (uint32 i = 0; i < 20; ++i) {
-        EXPECT_EQ(ReadAll(source, {5, i % 2, i}), ReadAll(target, {5, i % 2, i}));
+        EXPECT_EQ(ReadWholeRecord(source, {5, i % 2, i}), ReadWholeRecord(target, {5, i % 2, i}));
         EXPECT_EQ(source->GetRecordCompressed({5, i % 2, i}), target->GetRecordCompressed({5, i % 2, i}))
             << "compressed records travel as stored";
     }
@@ -405,12 +396,12 @@ TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
     EXPECT_EQ(10u, source->GetRecordCount(nullptr));
     cKWDBSegmentPackedFile* moved = OpenNew("moved.dat", false);
     EXPECT_EQ(10u, moved->GetRecordCount(nullptr));
-    EXPECT_EQ(ReadAll(target, {5, 1, 3}), ReadAll(moved, {5, 1, 3}));
+    EXPECT_EQ(ReadWholeRecord(target, {5, 1, 3}), ReadWholeRecord(moved, {5, 1, 3}));
 
     // And back from the other segment.
     cKWDBSegmentPackedFile* back = OpenNew("back.dat");
     EXPECT_EQ(10u, back->CopyDatabaseRecords(moved, nullptr, true, true));
-    EXPECT_EQ(ReadAll(target, {5, 1, 7}), ReadAll(back, {5, 1, 7}));
+    EXPECT_EQ(ReadWholeRecord(target, {5, 1, 7}), ReadWholeRecord(back, {5, 1, 7}));
     EXPECT_EQ(kJNInvalidSize,
               back->CopyDatabaseRecords(cJNString((folder / "none/x.dat").c_str()), nullptr, true, true));
 }
@@ -423,7 +414,7 @@ TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     EXPECT_TRUE(segment->GetRecordCompressed(kKey));
     WriteFileBytes(folder / "empty.bin", {});
     EXPECT_FALSE(segment->DoWriteRecord(kKey, cJNString((folder / "empty.bin").c_str())));
-    EXPECT_EQ(text, ReadAll(segment, kKey)) << "a failed import keeps the old record";
+    EXPECT_EQ(text, ReadWholeRecord(segment, kKey)) << "a failed import keeps the old record";
 
     ASSERT_TRUE(segment->DoReadRecord(kKey, cJNString((folder / "out/sub/record.bin").c_str())));
     EXPECT_EQ(text, ReadFileBytes(folder / "out/sub/record.bin"));
@@ -469,7 +460,7 @@ TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) 
     EXPECT_FALSE(holed->CompactDatabase()) << "a record open with a hole";
     EXPECT_TRUE(holed->CloseRecord(&record));
     EXPECT_TRUE(holed->CompactDatabase());
-    EXPECT_EQ(bytes, ReadAll(holed, {1, 1, 2}));
+    EXPECT_EQ(bytes, ReadWholeRecord(holed, {1, 1, 2}));
 }
 
 namespace {
@@ -594,10 +585,10 @@ TEST_F(PackedFileSegmentTest, AFlushCutShortByAFullDiskLosesNoRecordAtTheNextFlu
         }
         cKWDBSegmentPackedFile* reader = OpenNew(name, false);
         ASSERT_TRUE(reader->IsOpen());
-        EXPECT_EQ(old, ReadAll(reader, kOld)) << "the record stored before the failed flush";
+        EXPECT_EQ(old, ReadWholeRecord(reader, kOld)) << "the record stored before the failed flush";
         if (roomAgain) {
-            EXPECT_EQ(added, ReadAll(reader, kNew));
-            EXPECT_EQ(later, ReadAll(reader, kLater));
+            EXPECT_EQ(added, ReadWholeRecord(reader, kNew));
+            EXPECT_EQ(later, ReadWholeRecord(reader, kLater));
         }
         reader->Close();
     }
@@ -631,8 +622,8 @@ TEST_F(PackedFileSegmentTest, ACommitTheDiskCutsShortIsReportedAtTheRecordAndThe
         EXPECT_FALSE(closed && segmentClosed) << "a record that is not in the file was reported committed";
         cKWDBSegmentPackedFile* reader = OpenNew(name, false);
         ASSERT_TRUE(reader->IsOpen());
-        EXPECT_EQ(kept, ReadAll(reader, {1, 1, 1}));
-        const std::vector<uint8> back = ReadAll(reader, kKey);
+        EXPECT_EQ(kept, ReadWholeRecord(reader, {1, 1, 1}));
+        const std::vector<uint8> back = ReadWholeRecord(reader, kKey);
         EXPECT_TRUE(back.empty() || back == bytes) << "a cut record is listed";
         reader->Close();
     }

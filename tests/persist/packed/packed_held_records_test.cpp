@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/read_whole_record.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -29,16 +30,6 @@ protected:
         EXPECT_TRUE(segment->Init(1, &path, false));
         EXPECT_TRUE(segment->Open(true, write));
         return segment;
-    }
-    static std::vector<uint8> ReadAll(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key) {
-        uint32 size = 0;
-        const uint32 total = segment->ReadRecord(key, nullptr, size);
-        if (total == kJNInvalidSize)
-            return {};
-        std::vector<uint8> bytes(total);
-        size = total;
-        EXPECT_EQ(total, segment->ReadRecord(key, bytes.data(), size));
-        return bytes;
     }
     static std::vector<uint8> ReadThrough(cIKWPersistDBRecord* record) {
         std::vector<uint8> bytes(record->GetSize());
@@ -112,7 +103,7 @@ TEST_F(PackedHeldRecords, NothingReplacesARecordAReaderHolds) {
         ASSERT_TRUE(segment->DeleteRecord(fresh));
         EXPECT_TRUE(segment->Flush());
         EXPECT_EQ(bytes, ReadThrough(held));
-        EXPECT_EQ(bytes, ReadAll(segment, key));
+        EXPECT_EQ(bytes, ReadWholeRecord(segment, key));
 
         ASSERT_TRUE(segment->CloseRecord(held));
         held->Release();
@@ -146,8 +137,8 @@ TEST_F(PackedHeldRecords, HugeRecordsRoundTripThroughWritesAndCompaction) {
     }
     cKWDBSegmentPackedFile* segment = Open("huge.dat", true);
     EXPECT_EQ(kHuge, segment->GetRecordSize(huge));
-    EXPECT_EQ(limitBytes, ReadAll(segment, limit));
-    EXPECT_EQ(beyondBytes, ReadAll(segment, beyond));
+    EXPECT_EQ(limitBytes, ReadWholeRecord(segment, limit));
+    EXPECT_EQ(beyondBytes, ReadWholeRecord(segment, beyond));
 
     cIKWPersistDBRecord* record = nullptr;
     ASSERT_TRUE(segment->OpenRecord(huge, &record, 1));
@@ -170,16 +161,16 @@ TEST_F(PackedHeldRecords, HugeRecordsRoundTripThroughWritesAndCompaction) {
     record->Release();
     hugeBytes[0] = first;
     hugeBytes.insert(hugeBytes.end(), {'g', 'r', 'o', 'w'});
-    EXPECT_EQ(hugeBytes, ReadAll(segment, huge));
+    EXPECT_EQ(hugeBytes, ReadWholeRecord(segment, huge));
 
     // The old 100 MB are a hole now: the flush at close compacts them away.
     ASSERT_TRUE(segment->Close());
     EXPECT_LT(std::filesystem::file_size(std::filesystem::path(folder / "huge.dat")),
               uintmax_t(kHuge) + 17000000u + 2000000u);
     ASSERT_TRUE(segment->Open(true, false));
-    EXPECT_EQ(hugeBytes, ReadAll(segment, huge));
-    EXPECT_EQ(limitBytes, ReadAll(segment, limit));
-    EXPECT_EQ(beyondBytes, ReadAll(segment, beyond));
+    EXPECT_EQ(hugeBytes, ReadWholeRecord(segment, huge));
+    EXPECT_EQ(limitBytes, ReadWholeRecord(segment, limit));
+    EXPECT_EQ(beyondBytes, ReadWholeRecord(segment, beyond));
 }
 
 // A record of no bytes is a record like any other: it is copied, compacted, merged, exported and
@@ -197,7 +188,7 @@ TEST_F(PackedHeldRecords, RecordsOfNoBytesTravelWithTheOthers) {
     ASSERT_TRUE(segment->Flush());
     EXPECT_TRUE(segment->TestForRecord(empty));
     EXPECT_EQ(0u, segment->GetRecordSize(empty));
-    EXPECT_EQ(keptBytes, ReadAll(segment, kept));
+    EXPECT_EQ(keptBytes, ReadWholeRecord(segment, kept));
 
     cKWDBSegmentPackedFile* copy = Open("copy.dat", true);
     EXPECT_EQ(2u, segment->CopyDatabaseRecords(copy, nullptr, false, true));
@@ -222,11 +213,11 @@ TEST_F(PackedHeldRecords, RecordsOfNoBytesTravelWithTheOthers) {
     ASSERT_TRUE(record->SetFieldVoid("now", 3));
     ASSERT_TRUE(segment->CloseRecord(record));
     record->Release();
-    EXPECT_EQ(std::vector<uint8>({'n', 'o', 'w'}), ReadAll(segment, empty));
+    EXPECT_EQ(std::vector<uint8>({'n', 'o', 'w'}), ReadWholeRecord(segment, empty));
 
     ASSERT_TRUE(copy->Close());
     ASSERT_TRUE(copy->Open(true, false));
     EXPECT_TRUE(copy->TestForRecord(empty));
     EXPECT_EQ(0u, copy->GetRecordSize(empty));
-    EXPECT_EQ(keptBytes, ReadAll(copy, kept));
+    EXPECT_EQ(keptBytes, ReadWholeRecord(copy, kept));
 }

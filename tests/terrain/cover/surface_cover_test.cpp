@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -185,6 +186,43 @@ TEST_F(SurfaceCover, LightingTakesTheRenderersColoursRowByRow) {
     EXPECT_NE(terrain->Vertex(terrain->GetVertIndex(4, 3)).litColor[3], 100) << "a leaning normal was passed";
     EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(1, 3)).litColor[4], 0) << "outside the rectangle";
     EXPECT_EQ(terrain->Vertex(terrain->GetVertIndex(2, 5)).litColor[4], 0);
+}
+
+// A height change leans the normals of the vertices next to it as well, and the view relights only
+// what the terrain asks of it: a slope lowered a row at a time (as a start-up script or a player's
+// strokes make it) must end lit as the slope it is, not each row as the cliff it was before the row
+// after it came down.
+TEST_F(SurfaceCover, EditsAskToRelightEveryVertexWhoseNormalTheyLeaned) {
+    Start(8, 8);
+    WithView();
+    RowLighting lighting;
+    QP::spLightingManager = &lighting;
+    Flat(100.0f);
+    const LNDRect all = terrain->CityRect();
+    terrain->CalculateNormalsAndAssignCliffTextures(all);
+    terrain->DoLighting(all);
+    for (int32 z = 3; z <= 8; ++z) {
+        for (int32 x = 0; x <= 8; ++x)
+            Alt(x, z) = 100.0f - 10.0f * float(z - 2);
+        view.lightingAsked = LNDRect::Empty();
+        terrain->RedisplayTerrain(true, false, LNDRect{0, z, 8, z}, 0);
+        ASSERT_FALSE(view.lightingAsked.IsEmpty());
+        terrain->DoLighting(view.lightingAsked);
+    }
+    std::vector<std::array<uint8, 6>> edited;
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+        std::array<uint8, 6> c;
+        std::memcpy(c.data(), terrain->Vertex(i).litColor, 6);
+        edited.push_back(c);
+    }
+    terrain->DoLighting(all);
+    QP::spLightingManager = nullptr;
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x) {
+            const int32 i = terrain->GetVertIndex(x, z);
+            EXPECT_EQ(0, std::memcmp(edited[size_t(i)].data(), terrain->Vertex(i).litColor, 6))
+                << "vertex " << x << "," << z << " keeps the light of a normal it no longer has";
+        }
 }
 
 // Brush strokes at the edges and corners, redrawn at once or gathered until the stroke ends, leave

@@ -59,7 +59,34 @@ protected:
         ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
-    void TearDown() override { StopOffscreenDrawing(driver); }
+    void TearDown() override {
+        if (segment) {
+            QP::spTextureBindingFactory = nullptr;
+            rm->UnregisterDBSegment(*segment);
+            segment->Close();
+            fw->RemoveSystemService(rm);
+        }
+        StopOffscreenDrawing(driver);
+    }
+
+    // The starter textures through the resource manager and the binding factory, as the game has
+    // them, on the world's resource manager (QP::spRM), which the framework serves as well; taken
+    // away again at the end of the test. `segment` stays empty when they cannot be opened.
+    void UseStarterTextures() {
+        ASSERT_TRUE(fw->AddSystemService(rm));
+        rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+        cJNAutoRefCount<cKWDBSegmentPackedFile> opened(new cKWDBSegmentPackedFile);
+        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(opened->Init(1, &name, false)) << path;
+        ASSERT_TRUE(opened->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*opened));
+        segment = opened;
+        factory = new cY3DTextureBindingFactory;
+        factory->SetGDriver(driver);
+        factory->SetResourceManager(rm);
+        QP::spTextureBindingFactory = factory.get();
+    }
 
     // The picture read back and reduced 4 x 4.
     RGBAImage ReadBackReduced() const {
@@ -127,23 +154,13 @@ protected:
     }
 
     cIKWGDriver* driver = nullptr;
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment;
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory;
 };
 
 TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndDusk) {
-    // The starter textures through the resource manager and the binding factory, as the game has them.
-    // On the world's resource manager (QP::spRM), which the framework serves as well.
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-    ASSERT_TRUE(segment->Open(true, false)) << path;
-    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
-    factory->SetGDriver(driver);
-    factory->SetResourceManager(rm);
-    QP::spTextureBindingFactory = factory.get();
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
     for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
         LNDTuning().texturesUsed.insert(id);
 
@@ -211,10 +228,6 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
         view->Shutdown();
         QP::spLightingManager = nullptr;
     }
-    QP::spTextureBindingFactory = nullptr;
-    rm->UnregisterDBSegment(*segment);
-    segment->Close();
-    fw->RemoveSystemService(rm);
 }
 
 // Edits drawn as the game draws them, a frame at a time with only the changed part of the picture
@@ -222,18 +235,8 @@ TEST_F(TerrainDrawing, HillyErodedTerrainWithWaterAtTwoZoomsTwoRotationsNoonAndD
 // crack between a redrawn part and the rest. The edits come several to a frame: raised and lowered
 // ground at the city's corners and edges and in the lake, and a sea level change.
 TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRotation) {
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-    ASSERT_TRUE(segment->Open(true, false)) << path;
-    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
-    factory->SetGDriver(driver);
-    factory->SetResourceManager(rm);
-    QP::spTextureBindingFactory = factory.get();
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
     for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
         LNDTuning().texturesUsed.insert(id);
 
@@ -317,28 +320,14 @@ TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRo
         view->Shutdown();
         QP::spLightingManager = nullptr;
     }
-    QP::spTextureBindingFactory = nullptr;
-    rm->UnregisterDBSegment(*segment);
-    segment->Close();
-    fw->RemoveSystemService(rm);
 }
 
 // A pit dug below the sea fills with water, and the view draws it: the water's gradients, glare
 // mask and edge layers come through the image factory, and the pit's floor lies under the water's
 // colour, not bare.
 TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-    ASSERT_TRUE(segment->Open(true, false)) << path;
-    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
-    factory->SetGDriver(driver);
-    factory->SetResourceManager(rm);
-    QP::spTextureBindingFactory = factory.get();
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
     LNDTuning().texturesUsed.insert(4u);
 
     Start(kCells, kCells);
@@ -393,10 +382,6 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
         view->Shutdown();
         QP::spLightingManager = nullptr;
     }
-    QP::spTextureBindingFactory = nullptr;
-    rm->UnregisterDBSegment(*segment);
-    segment->Close();
-    fw->RemoveSystemService(rm);
 }
 
 // The lava reads its colour gradient among the terrain's images as the game has them: lava of any
