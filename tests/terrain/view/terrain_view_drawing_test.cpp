@@ -388,13 +388,7 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
 // depth gets a colour, where without the image it stayed uncoloured and unprepared. Thin lava is the
 // gradient's top row, deep lava a row further down, and a gradient handed in takes the image's place.
 TEST_F(TerrainDrawing, TheLavaTakesItsColoursFromTheGradientImage) {
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-    const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
-    const cJNString name(path.c_str());
-    ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-    ASSERT_TRUE(segment->Open(true, false)) << path;
-    ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+    UseStarterTextures();
     Start(kCells, kCells);
     {
         cJNAutoRefCount<cLNDVolcanoLava> lava(new cLNDVolcanoLava);
@@ -422,9 +416,6 @@ TEST_F(TerrainDrawing, TheLavaTakesItsColoursFromTheGradientImage) {
         EXPECT_EQ(handed->ColorForDepth(5.0f), 0x00123456u);
         handed->Shutdown();
     }
-    rm->UnregisterDBSegment(*segment);
-    segment->Close();
-    fw->RemoveSystemService(rm);
 }
 
 } // namespace
