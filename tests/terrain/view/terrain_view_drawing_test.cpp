@@ -25,6 +25,7 @@
 #include "render/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
+#include "terrain/view/water/lnd_water_part.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -351,6 +352,14 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
             EXPECT_NE(buffer, nullptr) << std::hex << image;
             if (buffer != nullptr)
                 buffer->Release();
+        }
+        // The surface's textures, one a zoom, are terrain textures as well.
+        {
+            cLNDWaterPart surface;
+            ASSERT_TRUE(surface.Init(&*view, kLNDPartWaterSurface));
+            for (uint32 zoom = 0; zoom < 5; ++zoom)
+                EXPECT_NE(surface.SurfaceTexture(zoom), nullptr) << "zoom " << zoom;
+            surface.Shutdown();
         }
         view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
         terrain->SetWaterSurfaceDisplayState(true);
