@@ -41,6 +41,7 @@
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
+#include "script/registry/vx9_game_data_registry.h"
 #include "ui/base/kw_win_classes.h"
 #include "ui/controls/control_classes.h"
 #include "ui/fonts/font_classes.h"
@@ -75,7 +76,8 @@ constexpr tServiceRow kServiceRows[] = {
      tServiceRow::kAlways},
     {"log service", 0, 0, &Make<nKWLog::cService>, eExtra::kLog, tServiceRow::kAlways},
     {"command server", 0x8b985476, 0xcb90253a, &Make<cKWCommandServer>, eExtra::kNone, tServiceRow::kAlways},
-    {"game-data registry", 0x8898ed08, 0xe898ed03, nullptr, eExtra::kNone, tServiceRow::kAlways},
+    {"game-data registry", 0x8898ed08, 0xe898ed03, &Make<cVX9GameDataRegistry>, eExtra::kNone,
+     tServiceRow::kAlways},
     {"Lua script server", 0xcbd101a9, 0x4bd10129, nullptr, eExtra::kNone, tServiceRow::kAlways},
     {"language manager", 0xa3024279, 0x0054b7d5, &Make<cJNLanguageManager>, eExtra::kNone,
      tServiceRow::kAlways},

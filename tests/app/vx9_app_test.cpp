@@ -26,6 +26,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_unknown.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
@@ -38,6 +39,7 @@
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer.h"
 #include "props/vx_property_holder.h"
+#include "script/registry/vx9_game_data_registry.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -325,6 +327,24 @@ TEST_F(StartedAppTest, DetokenizerGlyphTexturesAndLuaStateLiveFromStartToShutdow
     EXPECT_EQ(detokenizer->Release(), 0u) << "the application still held its detokenizer";
     EXPECT_EQ(glyphs->Release(), 0u) << "the application still held its glyph textures";
     EXPECT_EQ(lua->Release(), 0u) << "the application still held its Lua state";
+}
+
+// The game-data registry runs as a framework service, and what the game publishes in it reaches
+// the game's Lua state under the registry's table.
+TEST_F(StartedAppTest, WhatIsPublishedInTheGameDataRegistryReachesTheGamesLuaState) {
+    cJNAutoRefCount<cIVX9GameDataRegistry> registry;
+    ASSERT_TRUE(started->fw->GetSystemService(kVX9GameDataRegistryServiceID, kIVX9GameDataRegistryIID,
+                                              registry.AsPPVoidParam()));
+    cIVXLua* lua = app->GetLuaInterpreter();
+    ASSERT_NE(lua, nullptr);
+    cJNAutoRefCount<cJNUnknown> node(new cJNUnknown);
+    ASSERT_NE(registry->AddChildEntry(node.get(), "city", registry->GetRootNodeEntry(), 0, nullptr), 0u);
+    ASSERT_EQ(lua->DoString("__kind = type(vx9game) .. ' ' .. type(vx9game and vx9game.city)"), kLua5StatusOK);
+    lua->GetGlobal("__kind");
+    const std::string kind = lua->ToString(-1) != nullptr ? lua->ToString(-1) : "<nil>";
+    lua->Pop(1);
+    EXPECT_EQ(kind, "table table");
+    EXPECT_TRUE(registry->RemoveChildEntry(node.get()));
 }
 
 TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {

@@ -330,9 +330,23 @@ TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
     EXPECT_NE(wcm->SystemFont(0x8aa9aa30), nullptr) << "the splash title's style";
     ASSERT_NE(wcm->GetFontMapping(0x8aa9aa30), nullptr);
     EXPECT_EQ(cJNString(*wcm->GetFontMapping(0x8aa9aa30)).str(), "SplashTitle");
-    // Bitmaps of the starter skin: a picture that serves two ids serves both.
-    EXPECT_NE(wcm->SystemBMP(0xe2b14588), nullptr);
+    // Bitmaps of the starter skin, under the ids the standard controls ask for; a picture that
+    // serves two ids serves both.
+    const struct {
+        const char* control;
+        uint32 id;
+    } bitmaps[] = {
+        {"framed window's tile", 0xe2b14588}, {"title bar's buttons", 0xe2b14589},
+        {"scroll bar", 0xe8963ec7},           {"list box's pop-up", 0xe8963ee5},
+        {"spinner", 0x68963ed6},              {"push button", 0xe8963ef1},
+        {"check box", 0xa8963ef3},            {"radio button", 0xc8963ef6},
+        {"horizontal slider", 0x88963ec1},    {"vertical slider", 0xa8963ec4},
+        {"combo box's arrow", 0x68963ed8},    {"folder tab", 0xe8963edf},
+    };
+    for (const auto& b : bitmaps)
+        EXPECT_NE(wcm->SystemBMP(b.id), nullptr) << b.control;
     EXPECT_EQ(wcm->SystemBMP(0xa8963eb8), wcm->SystemBMP(0xe8963ef1));
+    EXPECT_EQ(wcm->SystemBMP(0x68963ebe), wcm->SystemBMP(0xa8963ef3));
     // Texts from the string tables, and the ellipsis.
     ASSERT_NE(wcm->DefaultText(0x5301814a), nullptr);
     EXPECT_EQ(cJNString(*wcm->DefaultText(0x5301814a)).str(), "OK");

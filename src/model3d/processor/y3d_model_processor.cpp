@@ -24,6 +24,13 @@ bool IsSourceLayout(const cY3DVertexArray* v) {
            v->GetStride() == kSourceStride;
 }
 
+bool IsCopyLayout(const cY3DVertexArray* v) {
+    return v &&
+           nJNKorGL::PackStandardVertexFormat(v->GetFormat()) ==
+               nJNKorGL::PackStandardVertexFormat(kGDVertexFormatV3F_C4UB_T2F) &&
+           v->GetStride() == kCopyStride;
+}
+
 } // namespace
 
 cY3DModelProcessor::~cY3DModelProcessor() {
@@ -111,7 +118,7 @@ void cY3DModelProcessor::CreateVertexNormals() {
     if (!mMeshes)
         return;
     mNormals.resize(mSaved.size());
-    for (uint32 i = 0; i < mSaved.size(); ++i) {
+    for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i) {
         const cY3DVertexArray* source = mSaved[i];
         const uint32 count = source->GetCount();
         std::vector<cY3DVector3>& normals = mNormals[i];
@@ -147,6 +154,11 @@ void cY3DModelProcessor::LightModel(cIVX9LightingManager* manager, bool flip) {
         return;
     if (mNormals.size() != mSaved.size())
         CreateVertexNormals();
+    // The instance may have filled its lists again since (a frame or zoom change of an animated
+    // instance puts the model's own blocks back): only meshes it still has, and only blocks that are
+    // still working copies, are lit.
+    if (mMeshes->MeshCount() == 0)
+        return;
     mMeshes->Material(0).renderFlags |= kY3DMaterialCulling;
     cY3DMatrix3 rotation(nY3D::kIdentity);
     if (mInstance) {
@@ -158,9 +170,9 @@ void cY3DModelProcessor::LightModel(cIVX9LightingManager* manager, bool flip) {
         for (int r = 0; r < 3; ++r)
             rotation[r] = rotation[r] * -1.0f;
     }
-    for (uint32 i = 0; i < mSaved.size(); ++i) {
+    for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i) {
         cY3DVertexArray* copy = mMeshes->Mesh(i).GetVertexArray();
-        if (!IsSourceLayout(mSaved[i]) || !copy || copy->GetCount() != mNormals[i].size() ||
+        if (!IsSourceLayout(mSaved[i]) || !IsCopyLayout(copy) || copy->GetCount() != mNormals[i].size() ||
             mNormals[i].empty())
             continue;
         manager->GetVertexColors(static_cast<int32>(copy->GetCount()), mNormals[i].data(),

@@ -216,6 +216,43 @@ TEST(Y3DModelProcessor, LightingWritesTheManagersColoursIntoTheCopies) {
     }
 }
 
+// The instance's lists can be filled again behind the processor's back (an animated instance
+// changing its frame or its zoom's model puts the model's own blocks back, or fewer meshes):
+// lighting, normals and ordering then touch only what the instance still holds, and never write
+// colours into a block that is not one of the processor's copies.
+TEST(Y3DModelProcessor, ListsFilledAgainAfterProcessingAreLeftUnharmed) {
+    NormalLighting lighting;
+    {
+        auto instance = Instance({PlainMesh(kSquare, kSquareIndices)});
+        cJNAutoRefCount<cY3DVertexArray> own(instance->Mesh(0).GetVertexArray());
+        const std::vector<uint8> before(own->GetVertices(), own->GetVertices() + 4 * 20);
+        cY3DModelProcessor processor;
+        ASSERT_TRUE(processor.SetModel(instance.get()));
+        processor.CreateVertexNormals();
+        instance->Mesh(0).SetVertexArray(own.get()); // the frame's own block again
+        processor.LightModel(&lighting, false);
+        EXPECT_EQ(std::vector<uint8>(own->GetVertices(), own->GetVertices() + 4 * 20), before)
+            << "the model's own block keeps its positions and texture pairs";
+    }
+    {
+        auto instance = Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(kSquare, {0, 1, 2})});
+        cY3DModelProcessor processor;
+        ASSERT_TRUE(processor.SetModel(instance.get()));
+        instance->ModelData().meshes.resize(1);
+        instance->ModelData().materials.resize(1);
+        processor.CreateVertexNormals();
+        processor.LightModel(&lighting, false);
+        processor.SortMeshes({0, 0, -1});
+        EXPECT_EQ(processor.MeshOrder(), (std::vector<uint32>{0}));
+        instance->ModelData().meshes.clear();
+        instance->ModelData().materials.clear();
+        processor.CreateVertexNormals();
+        processor.LightModel(&lighting, true);
+        processor.SortMeshes({0, 0, -1});
+        EXPECT_TRUE(processor.MeshOrder().empty());
+    }
+}
+
 TEST(Y3DModelProcessor, MeshesAreOrderedAlongTheDirection) {
     auto at = [](float z) {
         std::vector<QuadVertex> v = kSquare;

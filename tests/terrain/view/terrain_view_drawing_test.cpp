@@ -26,6 +26,7 @@
 #include "terrain/terrain_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
+#include "terrain/view/water/lnd_water_part.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -352,6 +353,14 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
             EXPECT_NE(buffer, nullptr) << std::hex << image;
             if (buffer != nullptr)
                 buffer->Release();
+        }
+        // The surface's textures, one a zoom, are terrain textures as well.
+        {
+            cLNDWaterPart surface;
+            ASSERT_TRUE(surface.Init(&*view, kLNDPartWaterSurface));
+            for (uint32 zoom = 0; zoom < 5; ++zoom)
+                EXPECT_NE(surface.SurfaceTexture(zoom), nullptr) << "zoom " << zoom;
+            surface.Shutdown();
         }
         view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
         terrain->SetWaterSurfaceDisplayState(true);

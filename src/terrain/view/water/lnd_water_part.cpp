@@ -110,10 +110,14 @@ void cLNDWaterPart::LoadImages() {
                 mLook.glare[size_t(y) * mLook.glareWidth + x] = glare->GetPixel(int32(x), int32(y));
         glare->Release();
     }
+    // The surface textures are terrain textures, in the terrain's texture group (not the factory's own).
     if (cIY3DTextureBindingFactory* f = QP::spTextureBindingFactory)
-        for (uint32 zoom = 0; zoom < 5; ++zoom)
-            if (!f->GetBinding(kLNDWaterSurfaceTexture + zoom, &mTextures[zoom]))
+        for (uint32 zoom = 0; zoom < 5; ++zoom) {
+            const cKWPersistResourceKey key(cLNDTerrainView3D::kTerrainTextureType,
+                                            cLNDTerrainView3D::kTerrainTextureGroup, kLNDWaterSurfaceTexture + zoom);
+            if (!f->GetBinding(key, &mTextures[zoom]))
                 mTextures[zoom] = nullptr;
+        }
 }
 
 bool cLNDWaterPart::Draw(const tLNDViewFrame& frame) {

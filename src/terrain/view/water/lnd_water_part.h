@@ -39,6 +39,8 @@ public:
     // Uses the look instead of the images (tests, tools).
     void SetLook(const tLNDWaterLook& look) { mLook = look; }
     const tLNDWaterLook& Look() const { return mLook; }
+    // The surface texture of a zoom (0 to 4); none when it did not load.
+    cY3DTextureBinding* SurfaceTexture(uint32 zoom) const { return zoom < 5 ? mTextures[zoom] : nullptr; }
     // The colours of the water items inside the view's marked area; false when nothing was coloured.
     bool ColorWaterSurface(const tLNDViewFrame& frame);
     void DrawWaterBox(const tLNDViewFrame& frame);
