@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/loop/frame_loop.h"
+
 namespace platform {
 namespace {
 
@@ -44,7 +46,8 @@ int32 KeyStateFromInput(int key, const InputState& input) {
 
 InputState LiveInputState() {
     const SDL_Keymod mods = SDL_GetModState();
-    const uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    // SDL still counts the buttons let go while the window was away until it sees them go up.
+    const uint32 buttons = SDL_GetMouseState(nullptr, nullptr) & ~MouseButtonsReleasedUnseen();
     InputState s;
     s.shift = (mods & KMOD_SHIFT) != 0;
     s.control = (mods & KMOD_CTRL) != 0;

@@ -216,6 +216,17 @@ void NoteWindow(const SDL_Event& e) {
         NoteWindowSizeChanged(e.window.windowID, e.window.data1, e.window.data2);
 }
 
+// The buttons let go while the window was away (see ReleaseButtonsLetGoUnseen below).
+std::function<detail::MouseButtonsSeen()> gMouseButtonsSource;
+// Buttons SDL counts held that the player let go unseen (SDL_BUTTON masks).
+uint32 gButtonsReleasedUnseen = 0;
+// Buttons whose press went to the handler and whose release has not yet.
+uint32 gButtonsHandedOn = 0;
+
+uint32 ButtonMask(uint8 button) {
+    return button >= 1 && button <= 32 ? 1u << (button - 1) : 0;
+}
+
 // A drop on the window comes with a name that SDL hands over to the program: it goes back once the
 // event has been dispatched, even when a handler leaves by an exception.
 struct DroppedNameReturn {
@@ -226,7 +237,7 @@ struct DroppedNameReturn {
     }
 };
 
-void Dispatch(const SDL_Event& e) {
+void DispatchOne(const SDL_Event& e) {
     const DroppedNameReturn dropped{e};
     NoteWindow(e);
     if (e.type == WakeEventType())
@@ -236,6 +247,12 @@ void Dispatch(const SDL_Event& e) {
         gEventInputKnown = true;
     }
     SetEventInputState(InputStateOfEvent(e, EventInputState()));
+    if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which != SDL_TOUCH_MOUSEID) {
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            gButtonsHandedOn |= ButtonMask(e.button.button);
+        else
+            gButtonsHandedOn &= ~ButtonMask(e.button.button);
+    }
     DeliverTextEditing(e);
     // A copy, so that a handler that installs another one keeps running on a live object.
     const auto handler = gEventHandler;
@@ -243,7 +260,119 @@ void Dispatch(const SDL_Event& e) {
         handler(e);
 }
 
+// ---- Buttons let go while the window was away ----
+// X sends no release to a window that is unmapped (minimised, or on a workspace switched away from
+// in the middle of a drag): SDL then counts the button held, puts it in every motion's state, and
+// ignores its next press as no change. When the window comes back the loop asks the display server
+// what is held, sends the game the releases it missed, and keeps those buttons out of SDL's count
+// until SDL sees them go up again.
+
+detail::MouseButtonsSeen AskMouseButtons() {
+    if (gMouseButtonsSource)
+        return gMouseButtonsSource();
+    detail::MouseButtonsSeen seen;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return seen; // no display to ask: nothing counted, nothing to mend
+    // The server first: its answer comes after every event it sent before, which the pump then
+    // hands to SDL, so a release on its way is counted and not taken for one missed.
+    seen.held = SDL_GetGlobalMouseState(nullptr, nullptr);
+    SDL_PumpEvents();
+    seen.counted = SDL_GetMouseState(nullptr, nullptr);
+    return seen;
+}
+
+// The window is back in front of the player: mapped, shown, restored, the pointer or the focus
+// regained.
+bool WindowComesBack(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT)
+        return false;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SDL_Event ButtonEvent(uint32 type, uint8 button, uint32 windowId, int32 x, int32 y) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.timestamp = SDL_GetTicks();
+    b.button.windowID = windowId;
+    b.button.button = button;
+    b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    b.button.clicks = 1;
+    b.button.x = x;
+    b.button.y = y;
+    return b;
+}
+
+void DispatchButton(uint32 type, uint8 button, uint32 windowId, int32 x, int32 y) {
+    DispatchOne(ButtonEvent(type, button, windowId, x, y));
+}
+
+void ReleaseButtonsLetGoUnseen(uint32 windowId) {
+    const detail::MouseButtonsSeen seen = AskMouseButtons();
+    const uint32 lost = seen.counted & ~seen.held & ~gButtonsReleasedUnseen;
+    if (lost == 0)
+        return;
+    gButtonsReleasedUnseen |= lost;
+    int x = 0;
+    int y = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_GetMouseState(&x, &y);
+    for (uint8 button = 1; button <= 32; ++button)
+        if ((lost & gButtonsHandedOn & ButtonMask(button)) != 0)
+            DispatchButton(SDL_MOUSEBUTTONUP, button, windowId, x, y);
+}
+
+void Dispatch(const SDL_Event& e) {
+    if (WindowComesBack(e))
+        ReleaseButtonsLetGoUnseen(e.window.windowID);
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        if (gButtonsReleasedUnseen != 0 && e.motion.which != SDL_TOUCH_MOUSEID) {
+            // A button held again that SDL counted held all along: SDL swallowed its press.
+            const uint32 pressed = gButtonsReleasedUnseen & AskMouseButtons().held;
+            gButtonsReleasedUnseen &= ~pressed;
+            for (uint8 button = 1; button <= 32; ++button)
+                if ((pressed & ButtonMask(button)) != 0)
+                    DispatchButton(SDL_MOUSEBUTTONDOWN, button, e.motion.windowID, e.motion.x, e.motion.y);
+            SDL_Event motion = e;
+            motion.motion.state &= ~gButtonsReleasedUnseen;
+            DispatchOne(motion);
+            return;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        const uint32 mask = ButtonMask(e.button.button);
+        // The release of a press SDL swallowed: the game gets the whole click.
+        if (e.type == SDL_MOUSEBUTTONUP && (gButtonsReleasedUnseen & mask) != 0)
+            DispatchButton(SDL_MOUSEBUTTONDOWN, e.button.button, e.button.windowID, e.button.x, e.button.y);
+        gButtonsReleasedUnseen &= ~mask;
+        break;
+    }
+    default:
+        break;
+    }
+    DispatchOne(e);
+}
+
 } // namespace
+
+uint32 MouseButtonsReleasedUnseen() {
+    return gButtonsReleasedUnseen;
+}
+
+void detail::SetMouseButtonsSource(std::function<MouseButtonsSeen()> source) {
+    gMouseButtonsSource = std::move(source);
+}
 
 void SetEventHandler(std::function<void(const SDL_Event&)> handler) {
     gEventHandler = std::move(handler);

@@ -61,4 +61,20 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
 // GetKeyState. Main thread.
 void SetEventHandler(std::function<void(const SDL_Event&)> handler);
 
+// The mouse buttons (SDL_BUTTON masks) that SDL still counts held but the player let go while the
+// game's window was away (unmapped, hidden, another program holding the pointer): X sent no release,
+// and SDL would go on counting them held until their next release. The loop sends the game their
+// releases when the window comes back; SDL's count of them is not to be trusted until then.
+uint32 MouseButtonsReleasedUnseen();
+
+namespace detail {
+// The buttons SDL counts held and those the display server says are held, as SDL_BUTTON masks.
+struct MouseButtonsSeen {
+    uint32 counted = 0;
+    uint32 held = 0;
+};
+// Replaces the question put to SDL and the display server (for tests); an empty function restores it.
+void SetMouseButtonsSource(std::function<MouseButtonsSeen()> source);
+} // namespace detail
+
 } // namespace platform

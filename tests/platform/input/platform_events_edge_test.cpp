@@ -10,6 +10,7 @@
 
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
+#include "platform/input/key_state.h"
 #include "platform/input/text_editing.h"
 #include "platform/loop/frame_loop.h"
 
@@ -220,6 +221,95 @@ TEST_F(QueuedInput, AModifierPressedWhileBusyAndStillHeldCountsAfterAFlush) {
                                               "key down " + std::to_string(SDL_SCANCODE_RCTRL),
                                               "down " + std::to_string(platform::kModifierControl)}));
     EXPECT_EQ(platform::EventModifiers() & platform::kModifierControl, platform::kModifierControl);
+}
+
+// A button let go while the game's window was away (minimised, a workspace switched in the middle
+// of a drag) sends no release: SDL counts it held, puts it in every move, and swallows its next
+// press as no change. When the window comes back the game gets the release it missed and moves
+// without the button; the next press, which SDL does not report, reaches the game with the first
+// move after it or with its release. A button the player really holds stays held.
+TEST_F(QueuedInput, AButtonLetGoWhileTheWindowWasAwayIsLetGoInTheGame) {
+    platform::detail::MouseButtonsSeen seen{SDL_BUTTON_LMASK, SDL_BUTTON_LMASK};
+    platform::detail::SetMouseButtonsSource([&] { return seen; });
+    std::vector<std::string> got;
+    platform::SetInputEventHandler([&](const platform::InputEvent& in) {
+        const bool held = (GetKeyState(1) & 0x8000) != 0;
+        if (in.kind == InputKind::kMouseDown || in.kind == InputKind::kMouseUp)
+            got.push_back(std::string(in.kind == InputKind::kMouseDown ? "down " : "up ") + std::to_string(in.button) +
+                          " at " + std::to_string(in.x));
+        else if (in.kind == InputKind::kMouseMoved)
+            got.push_back(held ? "drag" : "move");
+    });
+    const auto drain = [] {
+        platform::SetFrameRate(0);
+        int passes = 0;
+        platform::RunFrameLoop([&] { return passes == 8; }, [&] { ++passes; });
+        platform::SetFrameRate(platform::kDefaultFrameRate);
+    };
+    const auto pushMove = [](int32 x) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.state = SDL_BUTTON_LMASK; // SDL's count, held all along
+        move.motion.x = x;
+        Push(move);
+    };
+    const auto pushWindow = [](Uint8 change) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = change;
+        Push(e);
+    };
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    pushMove(10);
+    pushWindow(SDL_WINDOWEVENT_HIDDEN);
+    drain();
+    // Shown again with the button held all the while: the drag goes on.
+    pushWindow(SDL_WINDOWEVENT_SHOWN);
+    pushMove(20);
+    drain();
+    EXPECT_EQ(got, (std::vector<std::string>{"down 1 at 0", "drag", "drag"}));
+    EXPECT_EQ(platform::MouseButtonsReleasedUnseen(), 0u);
+
+    // Let go while away; each way back tells the game once.
+    for (Uint8 back : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_ENTER,
+                       SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        got.clear();
+        seen = {SDL_BUTTON_LMASK, 0};
+        pushWindow(back);
+        pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        pushMove(30);
+        drain();
+        EXPECT_EQ(got, (std::vector<std::string>{"up 1 at 0", "move"})) << int(back);
+        EXPECT_EQ(platform::MouseButtonsReleasedUnseen(), SDL_BUTTON_LMASK);
+        EXPECT_EQ(GetKeyState(1), 0);
+
+        // The next press SDL swallows; the game sees it with the move after it, or with its release.
+        got.clear();
+        seen = {SDL_BUTTON_LMASK, SDL_BUTTON_LMASK};
+        if (back == SDL_WINDOWEVENT_SHOWN || back == SDL_WINDOWEVENT_ENTER) {
+            pushMove(40);
+            PushButton(SDL_MOUSEBUTTONUP);
+            drain();
+            EXPECT_EQ(got, (std::vector<std::string>{"down 1 at 40", "drag", "up 1 at 0"})) << int(back);
+        } else {
+            PushButton(SDL_MOUSEBUTTONUP);
+            drain();
+            EXPECT_EQ(got, (std::vector<std::string>{"down 1 at 0", "up 1 at 0"})) << int(back);
+        }
+        EXPECT_EQ(platform::MouseButtonsReleasedUnseen(), 0u);
+        got.clear();
+        seen = {SDL_BUTTON_LMASK, SDL_BUTTON_LMASK};
+        PushButton(SDL_MOUSEBUTTONDOWN);
+        drain();
+    }
+    // A button SDL never counted held sends nothing, whatever the server says.
+    got.clear();
+    PushButton(SDL_MOUSEBUTTONUP);
+    seen = {0, 0};
+    pushWindow(SDL_WINDOWEVENT_SHOWN);
+    drain();
+    EXPECT_EQ(got, (std::vector<std::string>{"up 1 at 0"}));
+    platform::detail::SetMouseButtonsSource(nullptr);
 }
 
 // SDL's allocator, wrapped to see what the program gives back.

@@ -24,6 +24,7 @@
 #include "render/renderer/render_world.h"
 #include "render/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
+#include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/water/lnd_water_part.h"
 #include "util/text/jn_string.h"
@@ -389,6 +390,40 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
                             << " (picture in VELDRANE_TEST_TMP/pit_without_water.png)";
         view->Shutdown();
         QP::spLightingManager = nullptr;
+    }
+}
+
+// The lava reads its colour gradient among the terrain's images as the game has them: lava of any
+// depth gets a colour, where without the image it stayed uncoloured and unprepared. Thin lava is the
+// gradient's top row, deep lava a row further down, and a gradient handed in takes the image's place.
+TEST_F(TerrainDrawing, TheLavaTakesItsColoursFromTheGradientImage) {
+    UseStarterTextures();
+    Start(kCells, kCells);
+    {
+        cJNAutoRefCount<cLNDVolcanoLava> lava(new cLNDVolcanoLava);
+        ASSERT_TRUE(lava->Init(terrain, nullptr, tLNDLavaTuning{}));
+        lava->SetLavaProductionRate(0.0f);
+        lava->SetLava(10, 10, 0.01f);
+        lava->SetLava(20, 20, 9.0f);
+        lava->DoLavaFlow(0);
+        const cLNDVolcanoLava::tSurfacePoint& thin = lava->Point(10, 10);
+        const cLNDVolcanoLava::tSurfacePoint& deep = lava->Point(20, 20);
+        EXPECT_EQ(thin.a, lava->Tuning().minAlpha);
+        EXPECT_EQ(deep.a, 255);
+        // The starter gradient runs from a bright orange down to a deep red.
+        EXPECT_GT(thin.r, 0xE0);
+        EXPECT_GT(thin.g, 0x80);
+        EXPECT_GT(deep.r, 0x90);
+        EXPECT_LT(deep.g, thin.g);
+        EXPECT_LT(deep.b, 0x40);
+        EXPECT_EQ(lava->ColorForDepth(0.0f), (uint32(thin.r) << 16) | (uint32(thin.g) << 8) | thin.b);
+        lava->Shutdown();
+
+        cJNAutoRefCount<cLNDVolcanoLava> handed(new cLNDVolcanoLava);
+        handed->SetColorGradient({0x00123456});
+        ASSERT_TRUE(handed->Init(terrain, nullptr, tLNDLavaTuning{}));
+        EXPECT_EQ(handed->ColorForDepth(5.0f), 0x00123456u);
+        handed->Shutdown();
     }
 }
 

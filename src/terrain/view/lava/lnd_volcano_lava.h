@@ -7,7 +7,7 @@
 // Only the active rectangle (the vertices that hold lava, padded by one) is simulated and drawn.
 // The simulation runs on the terrain interface alone; fire, steam and decals go through the
 // surroundings seam (lnd_lava_surroundings.h), and the colour gradient is an image of the lava
-// colours down its first column, which the owner hands in.
+// colours down its first column, among the terrain's images (kLNDLavaColorGradient).
 //
 // Main thread only: ticks, messages and drawing come from the frame loop.
 #pragma once
@@ -23,6 +23,9 @@
 #include "terrain/view/lava/lnd_lava_tuning.h"
 
 class cY3DTextureBinding;
+
+// The lava's colour by depth, top row the thinnest, among the terrain's images.
+inline constexpr uint32 kLNDLavaColorGradient = 0xC9909FB8;
 
 // The city is closing; a steam effect finished (data word 1: its block).
 inline constexpr uint32 kLNDMsgCityClosing = 0x26D31EC2;
@@ -48,7 +51,8 @@ public:
 
     // Takes the cell counts and the altitudes from the terrain (held without a reference: the city
     // outlives the disaster). A second call answers true and changes nothing; false without a
-    // terrain or with a grid below one block of 4 x 4 cells.
+    // terrain or with a grid below one block of 4 x 4 cells. Without a colour gradient handed in
+    // before, the gradient image is read through the image factory.
     bool Init(cILNDTerrain* terrain, cILNDLavaSurroundings* surroundings, const tLNDLavaTuning& tuning);
     bool Shutdown();
     bool IsInitialized() const { return mInitialized; }
@@ -72,7 +76,7 @@ public:
     void SetThingsOnFire(int32 n, float before, float added);
 
     // The colour gradient: one colour (0xXXRRGGBB) per row; lava colours come from row
-    // depth x the map factor. Without one the surface is not prepared.
+    // depth x the map factor, in place of the image. Without one the surface is not prepared.
     void SetColorGradient(std::vector<uint32> rows) { mGradient = std::move(rows); }
     void SetSurfaceTexture(cY3DTextureBinding* binding, uint32 frameCount);
     void SetSideTexture(cY3DTextureBinding* binding);
