@@ -23,6 +23,7 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/vx9_terrain_grid_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
@@ -129,7 +130,24 @@ bool cVX9CityViewFrame::Start() {
     mStarterPropsAsked = StarterPropsSwitch();
     mStarterPropsPlaced = mStarterPropsReported = false;
     mStarterPropFrames = 0;
+    mTargetOnGround = false;
     return true;
+}
+
+void cVX9CityViewFrame::PutViewTargetOnGround() {
+    // The target starts on the plane y = 0, under ground that stands higher, and a turn of the view
+    // turns about the target. It goes where the line of sight through it meets the terrain: the
+    // camera stays where it is, and with it the picture.
+    mTargetOnGround = true;
+    cIVX9TerrainGrid* grid = VX9QueryTerrainGrid(QP::spTerrain);
+    if (grid == nullptr)
+        return;
+    const cY3DVector3 sight = mControl->ConvertCameraPlanePointToWorldPoint(
+        mControl->ConvertWorldPointToCameraPlanePoint(mControl->GetViewTargetPosition()));
+    cY3DVector3 ground;
+    if (grid->RayPick(sight, mControl->GetForward(), ground))
+        mControl->SetViewTargetPosition(ground);
+    grid->Release();
 }
 
 void cVX9CityViewFrame::PlaceStarterProps() {
@@ -320,9 +338,12 @@ bool cVX9CityViewFrame::Draw() {
 void cVX9CityViewFrame::PaintScene() {
     if (mRenderer == nullptr)
         return;
-    // The props wait for the terrain's view: until it is there the view cannot tell which ground it
-    // shows, and the props would go to the wrong place.
-    if (mStarterPropsAsked && !mStarterPropsPlaced && mRenderer->GetDrawContext()->terrainView != nullptr)
+    // The target and the props wait for the terrain's view: until it is there the view cannot tell
+    // which ground it shows, and the props would go to the wrong place.
+    const bool terrainShown = mRenderer->GetDrawContext()->terrainView != nullptr;
+    if (!mTargetOnGround && terrainShown)
+        PutViewTargetOnGround();
+    if (mStarterPropsAsked && !mStarterPropsPlaced && terrainShown)
         PlaceStarterProps();
     else if (mStarterPropsPlaced && !mStarterPropsReported && !mStarterProps.empty())
         ReportStarterProps();

@@ -8,7 +8,9 @@
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.
 //
-// The view looks at the middle of a city of the standard size from the farthest zoom; the renderer
+// The view looks at the middle of a city of the standard size from the farthest zoom; once the
+// terrain is there the camera's target is dropped along the line of sight onto the ground, so the
+// picture stays and turning the view turns it about the ground at the screen's centre. The renderer
 // keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
 // and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
 //
@@ -69,6 +71,7 @@ private:
     uint32 CountStarterPropsInRenderer() const;
     void ReportStarterProps();
     void RemoveStarterProps();
+    void PutViewTargetOnGround();
 
     cIVX9AnimationTickManager* mTicks = nullptr;
     cVX9ModelMaker* mModelMaker = nullptr;
@@ -80,6 +83,7 @@ private:
     bool mStarterPropsOut = false;                // taken out of the city for a save
     cIKWGraphicSystem* mGraphics = nullptr;       // while the view is its scene; no reference held
     cIKWGraphicSystem2* mGraphics2 = nullptr;     // the same service's second face
+    bool mTargetOnGround = false;
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;

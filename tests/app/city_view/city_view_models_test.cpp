@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_view/city_camera.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
@@ -22,6 +24,8 @@
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
+#include "render/camera/vx9_camera_control.h"
+#include "render/context/vx9_draw_context.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
 #include "render/maker/vx9_model_maker_services.h"
@@ -138,6 +142,37 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     Run(2);
     EXPECT_EQ(QP::spModelMaker, nullptr);
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
+}
+
+// A turn of the view turns it about the ground at the middle of the screen: the point the player
+// looked at stays there through every quarter turn, at the nearest zoom as at the farthest.
+TEST_F(CityViewModels, TurningTheViewKeepsTheGroundAtTheCentreInTheMiddle) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    for (int i = 0; i < 20 && renderer->GetDrawContext()->terrainView == nullptr; ++i)
+        Run(1);
+    ASSERT_NE(renderer->GetDrawContext()->terrainView, nullptr);
+    cVX9CameraControl* control = VX9CityCameraControl();
+    ASSERT_NE(control, nullptr);
+    uint32 width = 0, height = 0;
+    renderer->GetViewportSize(width, height);
+    for (int32 zoom : {4, 0}) {
+        renderer->SetZoom(zoom);
+        Run(1);
+        float ground[3] = {0, 0, 0};
+        ASSERT_TRUE(renderer->PickTerrain(int32(width / 2), int32(height / 2), ground, false, true));
+        ASSERT_GT(ground[1], 1.0f) << "the new city's ground stands above the plane y = 0";
+        for (int32 rotation : {2, 3, 1, 0}) {
+            ASSERT_TRUE(control->SetRotation(rotation));
+            Run(1);
+            float p[3] = {ground[0], ground[1], ground[2]};
+            ASSERT_TRUE(VX9ProjectToViewport2D(p));
+            EXPECT_NEAR(p[0], float(width) / 2.0f, 2.0f) << "zoom " << zoom << ", rotation " << rotation;
+            EXPECT_NEAR(p[1], float(height) / 2.0f, 2.0f) << "zoom " << zoom << ", rotation " << rotation;
+        }
+    }
 }
 
 // A model smaller on screen than the render property kRenderModelThreshold is not made, nor a
