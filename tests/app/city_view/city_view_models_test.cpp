@@ -7,12 +7,15 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_message_pumps.h"
 #include "app/city_view/city_camera.h"
+#include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
@@ -26,6 +29,7 @@
 #include "render/animation/vx9_animatable_occupant_filter.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/lighting/vx9_lighting_manager.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
 #include "render/maker/vx9_model_maker_services.h"
@@ -34,6 +38,7 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
+#include "render/vx9_lighting_manager_interface.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace cityviewmodels {
@@ -142,6 +147,51 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     Run(2);
     EXPECT_EQ(QP::spModelMaker, nullptr);
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
+}
+
+// The city's light follows the 24-hour clock's visual time each time the clock says it moved on
+// (every five minutes, or to a fixed noon or midnight chosen by the player).
+TEST_F(CityViewModels, TheLightFollowsTheClocksVisualTime) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    cIVX9LightingManager* lighting = QP::spLightingManager;
+    cIVX924HourClock* clock = QP::sp24HourClock;
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_NE(clock, nullptr);
+    const auto visualTime = [clock] {
+        return float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
+    };
+    // A light map darkening from noon to midnight (the starter data has none): the move to midnight
+    // changes the light, and the whole view is drawn again, the kept picture being lit as at noon.
+    auto* manager = dynamic_cast<cVX9LightingManager*>(lighting);
+    ASSERT_NE(manager, nullptr);
+    auto ramp = std::make_unique<cVX9ColorMap>();
+    ramp->width = ramp->height = 64;
+    ramp->image.rowLength = 64;
+    ramp->image.pixels.resize(64 * 64 * 4);
+    for (uint32 y = 0; y < 64; ++y)
+        for (uint32 x = 0; x < 64; ++x) {
+            uint8* p = ramp->image.Pixel(x, y);
+            p[0] = p[1] = p[2] = uint8(x < 32 ? x * 8 : (64 - x) * 8 - 1);
+            p[3] = 255;
+        }
+    manager->SetColorMap(kVX9LightMapInstance, std::move(ramp));
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    Run(3);
+    ASSERT_FALSE(renderer->IsFullUpdatePending());
+    clock->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    VX9PumpCityMessages();
+    EXPECT_EQ(lighting->GetTimeOfDay(), 0.0f);
+    EXPECT_TRUE(renderer->IsFullUpdatePending());
+    Run(1);
+    clock->SetVisualTimeMode(cIVX924HourClock::kFollowClock);
+    Run(1);
+    EXPECT_NEAR(lighting->GetTimeOfDay(), visualTime(), 1e-4f);
+    // Two game hours go by (10 game seconds a frame): the light keeps within a five-minute step.
+    const float start = visualTime();
+    Run(720);
+    EXPECT_GT(std::fmod(visualTime() - start + 24.0f, 24.0f), 1.9f);
+    EXPECT_NEAR(lighting->GetTimeOfDay(), visualTime(), 5.0f / 60.0f);
 }
 
 // A turn of the view turns it about the ground at the middle of the screen: the point the player
