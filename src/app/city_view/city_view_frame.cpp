@@ -4,8 +4,11 @@
 #include <charconv>
 #include <string>
 
+#include "app/city_life/city_life_ids.h"
+#include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message2.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/kw_gdriver.h"
@@ -23,6 +26,8 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/vx9_lighting_manager_interface.h"
+#include "render/vx9_terrain_grid_interface.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
@@ -72,7 +77,47 @@ int32 StartZoomSwitch() {
     return zoom;
 }
 
+// What the view hears on message server 2.
+constexpr uint32 kViewMessages[] = {kVX9MsgCityInited, kVX9MsgClockVisualFiveMinutes};
+
 } // namespace
+
+// The view's face on message server 2. The server holds a target by a reference while it delivers
+// to it, so the face outlives a view stopped or gone in the middle of a delivery: the view lets go
+// of it as it stops, and what comes after reaches nothing.
+class cVX9CityViewFrame::cMessages final : public cIKWMessageTarget2 {
+public:
+    explicit cMessages(cVX9CityViewFrame* view) : mView(view) {}
+    cMessages(const cMessages&) = delete;
+    cMessages& operator=(const cMessages&) = delete;
+
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (out == nullptr || (iid != kIKWMessageTarget2IID && iid != kIKWUnknownIID))
+            return false;
+        *out = static_cast<cIKWMessageTarget2*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++mRefCount; }
+    uint32 Release() override {
+        if (--mRefCount != 0)
+            return mRefCount;
+        delete this;
+        return 0;
+    }
+    bool DoMessage(cIKWMessage2* message) override {
+        if (mView != nullptr && message != nullptr)
+            mView->DoMessage(message);
+        return true;
+    }
+    void Detach() { mView = nullptr; }
+
+private:
+    ~cMessages() = default;
+
+    cVX9CityViewFrame* mView;
+    uint32 mRefCount = 0;
+};
 
 bool cVX9CityViewFrame::Start() {
     if (mRenderer != nullptr)
@@ -129,7 +174,55 @@ bool cVX9CityViewFrame::Start() {
     mStarterPropsAsked = StarterPropsSwitch();
     mStarterPropsPlaced = mStarterPropsReported = false;
     mStarterPropFrames = 0;
+    mTargetOnGround = false;
+    mMessages = new cMessages(this);
+    mMessages->AddRef();
+    if (QP::spMS2 != nullptr)
+        for (uint32 type : kViewMessages)
+            QP::spMS2->AddNotification(mMessages, type);
+    // A view started after its city was set up (the video mode came later) missed that message.
+    if (QP::sp24HourClock != nullptr)
+        UpdateAmbientLightLevel();
     return true;
+}
+
+void cVX9CityViewFrame::DoMessage(cIKWMessage2* message) {
+    if (mRenderer == nullptr)
+        return;
+    switch (message->GetType()) {
+    case kVX9MsgCityInited:
+    case kVX9MsgClockVisualFiveMinutes:
+        UpdateAmbientLightLevel();
+        break;
+    default:
+        break;
+    }
+}
+
+void cVX9CityViewFrame::UpdateAmbientLightLevel() {
+    cIVX924HourClock* clock = QP::sp24HourClock;
+    cIVX9LightingManager* lighting = mRenderer != nullptr ? mRenderer->GetLightingManager() : nullptr;
+    if (clock == nullptr || lighting == nullptr)
+        return;
+    const float time = float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
+    if (lighting->SetTimeOfDay(time))
+        mRenderer->ForceFullRedraw();
+}
+
+void cVX9CityViewFrame::PutViewTargetOnGround() {
+    // The target starts on the plane y = 0, under ground that stands higher, and a turn of the view
+    // turns about the target. It goes where the line of sight through it meets the terrain: the
+    // camera stays where it is, and with it the picture.
+    mTargetOnGround = true;
+    cIVX9TerrainGrid* grid = VX9QueryTerrainGrid(QP::spTerrain);
+    if (grid == nullptr)
+        return;
+    const cY3DVector3 sight = mControl->ConvertCameraPlanePointToWorldPoint(
+        mControl->ConvertWorldPointToCameraPlanePoint(mControl->GetViewTargetPosition()));
+    cY3DVector3 ground;
+    if (grid->RayPick(sight, mControl->GetForward(), ground))
+        mControl->SetViewTargetPosition(ground);
+    grid->Release();
 }
 
 void cVX9CityViewFrame::PlaceStarterProps() {
@@ -286,6 +379,12 @@ void cVX9CityViewFrame::StopAnimationAndModels() {
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
+    if (QP::spMS2 != nullptr)
+        for (uint32 type : kViewMessages)
+            QP::spMS2->RemoveNotification(mMessages, type);
+    mMessages->Detach();
+    mMessages->Release();
+    mMessages = nullptr;
     if (mGraphics2 != nullptr && QP::spGS2 == mGraphics2 && mGraphics2->GetScene() == this)
         mGraphics2->SetScene(nullptr);
     mGraphics = nullptr;
@@ -320,9 +419,12 @@ bool cVX9CityViewFrame::Draw() {
 void cVX9CityViewFrame::PaintScene() {
     if (mRenderer == nullptr)
         return;
-    // The props wait for the terrain's view: until it is there the view cannot tell which ground it
-    // shows, and the props would go to the wrong place.
-    if (mStarterPropsAsked && !mStarterPropsPlaced && mRenderer->GetDrawContext()->terrainView != nullptr)
+    // The target and the props wait for the terrain's view: until it is there the view cannot tell
+    // which ground it shows, and the props would go to the wrong place.
+    const bool terrainShown = mRenderer->GetDrawContext()->terrainView != nullptr;
+    if (!mTargetOnGround && terrainShown)
+        PutViewTargetOnGround();
+    if (mStarterPropsAsked && !mStarterPropsPlaced && terrainShown)
         PlaceStarterProps();
     else if (mStarterPropsPlaced && !mStarterPropsReported && !mStarterProps.empty())
         ReportStarterProps();

@@ -8,9 +8,15 @@
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.
 //
-// The view looks at the middle of a city of the standard size from the farthest zoom; the renderer
+// The view looks at the middle of a city of the standard size from the farthest zoom; once the
+// terrain is there the camera's target is dropped along the line of sight onto the ground, so the
+// picture stays and turning the view turns it about the ground at the screen's centre. The renderer
 // keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
 // and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
+//
+// The light follows the 24-hour clock: the view gives the lighting the clock's visual time (hour
+// plus minutes / 60) once the city is set up and each time the clock says its visual time moved on,
+// and redraws the whole view when the lighting says the light changed.
 //
 // With the renderer the view makes the animation tick manager (the framework's service while the
 // view runs), ticked once for every frame drawn, and the model maker (QP::spModelMaker), which the
@@ -33,6 +39,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "util/base/types.h"
 
+class cIKWMessage2;
 class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
 class cVX9ModelMaker;
@@ -61,6 +68,8 @@ public:
     void FileStarterProps(bool filed);
 
 private:
+    class cMessages;
+
     // The city's part of a frame: the starter props' steps, the animations, the renderer's frame.
     void PaintScene() override;
     void StartAnimationAndModels();
@@ -69,6 +78,9 @@ private:
     uint32 CountStarterPropsInRenderer() const;
     void ReportStarterProps();
     void RemoveStarterProps();
+    void DoMessage(cIKWMessage2* message);
+    void UpdateAmbientLightLevel();
+    void PutViewTargetOnGround();
 
     cIVX9AnimationTickManager* mTicks = nullptr;
     cVX9ModelMaker* mModelMaker = nullptr;
@@ -80,6 +92,8 @@ private:
     bool mStarterPropsOut = false;                // taken out of the city for a save
     cIKWGraphicSystem* mGraphics = nullptr;       // while the view is its scene; no reference held
     cIKWGraphicSystem2* mGraphics2 = nullptr;     // the same service's second face
+    cMessages* mMessages = nullptr; // one reference; registered on message server 2 while running
+    bool mTargetOnGround = false;
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;
     cY3DCamera* mCamera = nullptr;

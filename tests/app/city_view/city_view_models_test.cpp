@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_message_pumps.h"
+#include "app/city_view/city_camera.h"
+#include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
@@ -22,6 +27,9 @@
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
+#include "render/camera/vx9_camera_control.h"
+#include "render/context/vx9_draw_context.h"
+#include "render/lighting/vx9_lighting_manager.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
 #include "render/maker/vx9_model_maker_services.h"
@@ -30,6 +38,7 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
+#include "render/vx9_lighting_manager_interface.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace cityviewmodels {
@@ -138,6 +147,82 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     Run(2);
     EXPECT_EQ(QP::spModelMaker, nullptr);
     EXPECT_EQ(VX9ModelMakerServices(), nullptr);
+}
+
+// The city's light follows the 24-hour clock's visual time each time the clock says it moved on
+// (every five minutes, or to a fixed noon or midnight chosen by the player).
+TEST_F(CityViewModels, TheLightFollowsTheClocksVisualTime) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    cIVX9LightingManager* lighting = QP::spLightingManager;
+    cIVX924HourClock* clock = QP::sp24HourClock;
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_NE(clock, nullptr);
+    const auto visualTime = [clock] {
+        return float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
+    };
+    // A light map darkening from noon to midnight (the starter data has none): the move to midnight
+    // changes the light, and the whole view is drawn again, the kept picture being lit as at noon.
+    auto* manager = dynamic_cast<cVX9LightingManager*>(lighting);
+    ASSERT_NE(manager, nullptr);
+    auto ramp = std::make_unique<cVX9ColorMap>();
+    ramp->width = ramp->height = 64;
+    ramp->image.rowLength = 64;
+    ramp->image.pixels.resize(64 * 64 * 4);
+    for (uint32 y = 0; y < 64; ++y)
+        for (uint32 x = 0; x < 64; ++x) {
+            uint8* p = ramp->image.Pixel(x, y);
+            p[0] = p[1] = p[2] = uint8(x < 32 ? x * 8 : (64 - x) * 8 - 1);
+            p[3] = 255;
+        }
+    manager->SetColorMap(kVX9LightMapInstance, std::move(ramp));
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    Run(3);
+    ASSERT_FALSE(renderer->IsFullUpdatePending());
+    clock->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    VX9PumpCityMessages();
+    EXPECT_EQ(lighting->GetTimeOfDay(), 0.0f);
+    EXPECT_TRUE(renderer->IsFullUpdatePending());
+    Run(1);
+    clock->SetVisualTimeMode(cIVX924HourClock::kFollowClock);
+    Run(1);
+    EXPECT_NEAR(lighting->GetTimeOfDay(), visualTime(), 1e-4f);
+    // Two game hours go by (10 game seconds a frame): the light keeps within a five-minute step.
+    const float start = visualTime();
+    Run(720);
+    EXPECT_GT(std::fmod(visualTime() - start + 24.0f, 24.0f), 1.9f);
+    EXPECT_NEAR(lighting->GetTimeOfDay(), visualTime(), 5.0f / 60.0f);
+}
+
+// A turn of the view turns it about the ground at the middle of the screen: the point the player
+// looked at stays there through every quarter turn, at the nearest zoom as at the farthest.
+TEST_F(CityViewModels, TurningTheViewKeepsTheGroundAtTheCentreInTheMiddle) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    for (int i = 0; i < 20 && renderer->GetDrawContext()->terrainView == nullptr; ++i)
+        Run(1);
+    ASSERT_NE(renderer->GetDrawContext()->terrainView, nullptr);
+    cVX9CameraControl* control = VX9CityCameraControl();
+    ASSERT_NE(control, nullptr);
+    uint32 width = 0, height = 0;
+    renderer->GetViewportSize(width, height);
+    for (int32 zoom : {4, 0}) {
+        renderer->SetZoom(zoom);
+        Run(1);
+        float ground[3] = {0, 0, 0};
+        ASSERT_TRUE(renderer->PickTerrain(int32(width / 2), int32(height / 2), ground, false, true));
+        ASSERT_GT(ground[1], 1.0f) << "the new city's ground stands above the plane y = 0";
+        for (int32 rotation : {2, 3, 1, 0}) {
+            ASSERT_TRUE(control->SetRotation(rotation));
+            Run(1);
+            float p[3] = {ground[0], ground[1], ground[2]};
+            ASSERT_TRUE(VX9ProjectToViewport2D(p));
+            EXPECT_NEAR(p[0], float(width) / 2.0f, 2.0f) << "zoom " << zoom << ", rotation " << rotation;
+            EXPECT_NEAR(p[1], float(height) / 2.0f, 2.0f) << "zoom " << zoom << ", rotation " << rotation;
+        }
+    }
 }
 
 // A model smaller on screen than the render property kRenderModelThreshold is not made, nor a
