@@ -90,8 +90,15 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
     if (!guard->mSpent) {
         guard->mLeft -= count;
         const uint64 seconds = guard->mLimits.seconds;
-        if (seconds != 0 &&
-            std::chrono::steady_clock::now() - guard->mStarted > std::chrono::seconds(seconds))
+        bool pastTime = false;
+        if (seconds != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (guard->mStarted == std::chrono::steady_clock::time_point{})
+                guard->mStarted = now;
+            else
+                pastTime = now - guard->mStarted > std::chrono::seconds(seconds);
+        }
+        if (pastTime)
             guard->mPastTime = true;
         else if (guard->mLeft >= 0)
             return;

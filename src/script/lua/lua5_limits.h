@@ -36,7 +36,8 @@ struct tKWLua5Limits {
     uint64 instructions = 10000000;
     // Bytes the state may hold while its scripts run; 0 sets no cap.
     uint64 memoryBytes = uint64(256) << 20;
-    // Seconds of the clock per call or resume, looked at with the budget; 0 sets no limit. A few
+    // Seconds of the clock per call or resume, counted from the budget's first look at it (after
+    // its first kKWLua5HookEvery instructions) and looked at with the budget; 0 sets no limit. A few
     // instructions of the interpreter's own do work in C that grows with their operands (a long
     // string read as a number, two long strings compared, thousands of values passed on at once),
     // which the budget counts as one instruction each; the clock ends such a loop.
@@ -118,7 +119,9 @@ private:
         mLeft = budget < uint64(kMostLeft) ? static_cast<int64>(budget) : kMostLeft;
         mSpent = false;
         mPastTime = false;
-        mStarted = std::chrono::steady_clock::now();
+        // The clock is read first at the budget's first look, not here: a call that runs fewer
+        // instructions than one look apart (most calls) never pays for it.
+        mStarted = {};
         mCallThread = L;
         mSpentAllocating = false;
         mCapReached = false;
@@ -135,6 +138,7 @@ private:
     bool mSpent = false;
     // The budget was spent by the clock, not by counting.
     bool mPastTime = false;
+    // When the budget first looked at the call (none yet: the epoch).
     std::chrono::steady_clock::time_point mStarted;
     // The thread of the outermost call, alive while it runs.
     lua_State* mCallThread = nullptr;
