@@ -340,6 +340,51 @@ TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
     stock->Release();
 }
 
+TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
+    // Called straight from a script, as a function or as a method: the message names the function
+    // and counts the arguments as the script wrote them.
+    const char* expressions[] = {
+        "select(2, pcall(function() return ('x'):sub('a') end))",
+        "select(2, pcall(function() return string.sub() end))",
+        "select(2, pcall(function() return ('%d'):format('x') end))",
+        "select(2, pcall(function() return string.format('%q') end))",
+        "select(2, pcall(function() return string.upper() end))",
+        "select(2, pcall(function() return ('x'):lower({}) .. string.reverse() end))",
+        "select(2, pcall(function() return table.concat({}, {}) end))",
+        "select(2, pcall(function() return table.concat({{}}) end))",
+        "select(2, pcall(function() return os.date({}) end))",
+        "select(2, pcall(function() return tonumber() end))",
+        "select(2, pcall(function() return tonumber('1', 99) end))",
+        "select(2, pcall(function() return collectgarbage('step', 'x') end))",
+        "select(2, pcall(function() return loadstring() end))",
+        "select(2, pcall(function() return collectgarbage('step', {}) end))",
+        "select(2, pcall(function() return ('x'):rep() end))",
+        "select(2, pcall(function() return table.insert(1, 2) end))",
+        "select(2, pcall(function() return table.sort({3, 2, 1}, 7) end))",
+    };
+    // The chunks' names differ; the line a message gives does not.
+    const auto placed = [](std::string message) {
+        const size_t at = message.find("]:1: ");
+        return at == std::string::npos ? message : "line 1: " + message.substr(at + 5);
+    };
+    auto* stock = new cKWLua5;
+    stock->AddRef();
+    stock->SetTrusted(true);
+    stock->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(stock->Open(kLua5LibAll));
+    cIKWLua5Thread* other = stock->AsIKWLua5Thread();
+    for (const char* expression : expressions) {
+        const std::string text = std::string("__eval = tostring(") + expression + ")";
+        ASSERT_EQ(other->DoString(text.c_str()), kLua5StatusOK) << expression;
+        other->GetGlobal("__eval");
+        const std::string expected = placed(other->ToString(-1));
+        other->Pop(1);
+        EXPECT_EQ(placed(Eval(expression)), expected) << expression;
+    }
+    stock->Close();
+    stock->Release();
+}
+
 TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
     // Each call spends about half the budget; many calls in a row all finish.
     ASSERT_EQ(Run("function half() local n = 0 for i = 1, 30000 do n = n + i end return n end"),
