@@ -20,7 +20,8 @@
 //
 // The budget starts afresh with each outermost call or resume, so a script thread that yields
 // and is resumed on the next frame gets a new budget each time; calls nested inside one (a command
-// that runs a script from within a script) share it.
+// that runs a script from within a script) share it, but for a budgeted call inside one that
+// carries no budget (the player's script), which has a budget of its own.
 #pragma once
 
 #include <chrono>
@@ -87,25 +88,59 @@ public:
     // would hang the game.
     static int GuardedHandler(lua_State* L);
 
+private:
+    // What one call has spent, put aside while a call inside it has a budget of its own.
+    struct tRun {
+        int64 left;
+        bool spent, pastTime, spentAllocating, capReached;
+        std::chrono::steady_clock::time_point started;
+        lua_State* callThread;
+    };
+
+public:
     // One protected call or resume from the game: the outermost starts the budget afresh, and the
-    // memory cap holds inside.
+    // memory cap holds inside. A call that carries the budget inside one that carries none (a
+    // plug-in's thread resumed by the player's script, which may have run for minutes) starts it
+    // afresh too, and the outer call's count comes back when it ends.
     class cCall {
     public:
         // `L` is the thread the call runs on: when it carries the budget, so do the call's
         // allocations.
         cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
-            if (mGuard && mGuard->mDepth++ == 0)
+            if (mGuard == nullptr)
+                return;
+            if (mGuard->mDepth++ == 0) {
                 mGuard->Begin(L);
+            } else if (!IsBudgeted(mGuard->mCallThread) && IsBudgeted(L)) {
+                mOuter =
+                    tRun{mGuard->mLeft,       mGuard->mSpent,   mGuard->mPastTime,  mGuard->mSpentAllocating,
+                         mGuard->mCapReached, mGuard->mStarted, mGuard->mCallThread};
+                mRestores = true;
+                mGuard->Begin(L);
+            }
         }
         ~cCall() {
-            if (mGuard)
-                --mGuard->mDepth;
+            if (mGuard == nullptr)
+                return;
+            if (mRestores) {
+                mGuard->mLeft = mOuter.left;
+                mGuard->mSpent = mOuter.spent;
+                mGuard->mPastTime = mOuter.pastTime;
+                mGuard->mSpentAllocating = mOuter.spentAllocating;
+                // A cap reached inside still explains the outer call's failure for want of memory.
+                mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
+                mGuard->mStarted = mOuter.started;
+                mGuard->mCallThread = mOuter.callThread;
+            }
+            --mGuard->mDepth;
         }
         cCall(const cCall&) = delete;
         cCall& operator=(const cCall&) = delete;
 
     private:
         cKWLua5Guard* mGuard;
+        bool mRestores = false;
+        tRun mOuter{};
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of
@@ -136,7 +171,8 @@ private:
     // The budget was spent by the clock, not by counting.
     bool mPastTime = false;
     std::chrono::steady_clock::time_point mStarted;
-    // The thread of the outermost call, alive while it runs.
+    // The thread of the outermost call (or of a budgeted call inside an unbudgeted one), alive
+    // while it runs.
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;

@@ -126,6 +126,40 @@ TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
     EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, APlugInsThreadResumedByAPlayersLongScriptHasAFullBudget) {
+    // The player's script runs free of the limits for as long as it likes; a plug-in's thread it
+    // resumes then has the whole budget and time of a call of its own.
+    tKWLua5Limits limits = state->GetLimits();
+    limits.seconds = 1;
+    state->SetLimits(limits);
+    const struct {
+        const char* name;
+        const char* before;
+    } cases[] = {
+        {"past the time limit", "local t = os.clock() while os.clock() - t < 1.5 do end"},
+        {"allocating past the budget", "for i = 1, 100 do local s = string.rep('x', 100000) .. i end"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("spawned = coroutine.create(function() local n = 0 for i = 1, 10000 do n = n + i end "
+                      "  return n end) "
+                      "function report(...) seen = {...} end"),
+                  kLua5StatusOK);
+        const std::string script = std::string(c.before) + " report(coroutine.resume(spawned))";
+        ASSERT_EQ(main->LoadStringA(script.c_str()), kLua5StatusOK) << c.name;
+        RunLoadedAsPlayersScript();
+        EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2])"), "true 50005000") << c.name;
+    }
+    // The plug-in's thread still has its budget there.
+    ASSERT_EQ(Run("spawned = coroutine.create(function() while true do end end) "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("report(coroutine.resume(spawned))"), kLua5StatusOK);
+    RunLoadedAsPlayersScript();
+    EXPECT_EQ(Eval("tostring(seen[1])"), "false");
+    EXPECT_NE(Eval("tostring(seen[2])").find("budget of 200000 instructions"), std::string::npos)
+        << Eval("tostring(seen[2])");
+}
+
 TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
     // Without a comparator of the script's own no instruction runs for a comparison.
     ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
