@@ -12,7 +12,8 @@
 //   allocation that spends the budget fails (status 4, the message names the budget), since a
 //   few large concatenations run few instructions. The library functions whose work grows with
 //   their input without running instructions or allocating (pattern searches, table shifts and
-//   sorts, string.rep) charge that work before they do it.
+//   sorts, string.rep) charge that work before they do it. The hook also looks at the clock: a
+//   call or resume past its time limit (tKWLua5Limits::seconds) ends in the same way.
 // - a memory cap on what the state holds while scripts run: an allocation past it fails, so the
 //   call ends with status 4 and the message says that the cap was reached. Outside a call (the
 //   game's own pushes, closing the state) nothing is refused, since no protected call would catch
