@@ -12,7 +12,8 @@
 //   allocation that spends the budget fails (status 4, the message names the budget), since a
 //   few large concatenations run few instructions. The library functions whose work grows with
 //   their input without running instructions or allocating (pattern searches, table shifts and
-//   sorts, string.rep) charge that work before they do it.
+//   sorts, string.rep) charge that work before they do it. The hook also looks at the clock: a
+//   call or resume past its time limit (tKWLua5Limits::seconds) ends in the same way.
 // - a memory cap on what the state holds while scripts run: an allocation past it fails, so the
 //   call ends with status 4 and the message says that the cap was reached. Outside a call (the
 //   game's own pushes, closing the state) nothing is refused, since no protected call would catch
@@ -20,7 +21,8 @@
 //
 // The budget starts afresh with each outermost call or resume, so a script thread that yields
 // and is resumed on the next frame gets a new budget each time; calls nested inside one (a command
-// that runs a script from within a script) share it.
+// that runs a script from within a script) share it, but for a budgeted call inside one that
+// carries no budget (the player's script), which has a budget of its own.
 #pragma once
 
 #include <chrono>
@@ -88,25 +90,59 @@ public:
     // would hang the game.
     static int GuardedHandler(lua_State* L);
 
+private:
+    // What one call has spent, put aside while a call inside it has a budget of its own.
+    struct tRun {
+        int64 left;
+        bool spent, pastTime, spentAllocating, capReached;
+        std::chrono::steady_clock::time_point started;
+        lua_State* callThread;
+    };
+
+public:
     // One protected call or resume from the game: the outermost starts the budget afresh, and the
-    // memory cap holds inside.
+    // memory cap holds inside. A call that carries the budget inside one that carries none (a
+    // plug-in's thread resumed by the player's script, which may have run for minutes) starts it
+    // afresh too, and the outer call's count comes back when it ends.
     class cCall {
     public:
         // `L` is the thread the call runs on: when it carries the budget, so do the call's
         // allocations.
         cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
-            if (mGuard && mGuard->mDepth++ == 0)
+            if (mGuard == nullptr)
+                return;
+            if (mGuard->mDepth++ == 0) {
                 mGuard->Begin(L);
+            } else if (!IsBudgeted(mGuard->mCallThread) && IsBudgeted(L)) {
+                mOuter =
+                    tRun{mGuard->mLeft,       mGuard->mSpent,   mGuard->mPastTime,  mGuard->mSpentAllocating,
+                         mGuard->mCapReached, mGuard->mStarted, mGuard->mCallThread};
+                mRestores = true;
+                mGuard->Begin(L);
+            }
         }
         ~cCall() {
-            if (mGuard)
-                --mGuard->mDepth;
+            if (mGuard == nullptr)
+                return;
+            if (mRestores) {
+                mGuard->mLeft = mOuter.left;
+                mGuard->mSpent = mOuter.spent;
+                mGuard->mPastTime = mOuter.pastTime;
+                mGuard->mSpentAllocating = mOuter.spentAllocating;
+                // A cap reached inside still explains the outer call's failure for want of memory.
+                mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
+                mGuard->mStarted = mOuter.started;
+                mGuard->mCallThread = mOuter.callThread;
+            }
+            --mGuard->mDepth;
         }
         cCall(const cCall&) = delete;
         cCall& operator=(const cCall&) = delete;
 
     private:
         cKWLua5Guard* mGuard;
+        bool mRestores = false;
+        tRun mOuter{};
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of
@@ -140,7 +176,8 @@ private:
     bool mPastTime = false;
     // When the budget first looked at the call (none yet: the epoch).
     std::chrono::steady_clock::time_point mStarted;
-    // The thread of the outermost call, alive while it runs.
+    // The thread of the outermost call (or of a budgeted call inside an unbudgeted one), alive
+    // while it runs.
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;

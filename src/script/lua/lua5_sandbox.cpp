@@ -272,6 +272,19 @@ int CallOriginal(lua_State* L) {
     return lua_gettop(L);
 }
 
+// Runs the original (upvalue 1) in this function's own call, when it is a C function without
+// upvalues of its own (the libraries' functions): its errors then name the function and count
+// its arguments as the script called it, a method call too, and give the script's line, as when
+// the script calls it itself. Anything else is called.
+int CallOriginalInPlace(lua_State* L) {
+    if (const lua_CFunction original = lua_tocfunction(L, lua_upvalueindex(1)); original != nullptr) {
+        if (lua_getupvalue(L, lua_upvalueindex(1), 1) == nullptr)
+            return original(L);
+        lua_pop(L, 1);
+    }
+    return CallOriginal(L);
+}
+
 // getfenv and setfenv count levels from the function that calls them; called from here, the
 // original counts this function too.
 void ShiftLevelArgument(lua_State* L) {
@@ -462,14 +475,14 @@ int GuardedCollectgarbage(lua_State* L) {
         }
         cKWLua5Guard::Charge(L, work / kKWLua5BytesPerInstruction);
     }
-    return CallOriginal(L);
+    return CallOriginalInPlace(L);
 }
 
 // tonumber reads the whole of a text, whatever its length.
 int ChargedTonumber(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING)
         cKWLua5Guard::Charge(L, lua_objlen(L, 1) / kKWLua5BytesPerInstruction);
-    return CallOriginal(L);
+    return CallOriginalInPlace(L);
 }
 
 // The text functions build their results in C, piece by piece. A piece whose text the state holds
@@ -477,7 +490,7 @@ int ChargedTonumber(lua_State* L) {
 // earlier call, reversed or formatted again and again) cost their copying and nothing the allocator
 // would charge. The results are charged as allocating them would be.
 int ChargedTextResults(lua_State* L) {
-    const int results = CallOriginal(L);
+    const int results = CallOriginalInPlace(L);
     uint64 bytes = 0;
     for (int i = lua_gettop(L) - results + 1; i <= lua_gettop(L); ++i)
         if (lua_type(L, i) == LUA_TSTRING)
@@ -520,14 +533,14 @@ int SafeRep(lua_State* L) {
                           static_cast<int>(kMostRepeated));
     // One call per copy, then the buffer's pieces joined.
     cKWLua5Guard::Charge(L, static_cast<uint64>(count) * (1 + length / kKWLua5BytesPerInstruction));
-    return CallOriginal(L);
+    return CallOriginalInPlace(L);
 }
 
 // table.insert and table.remove with a position move the elements after it one by one.
 int ChargedShift(lua_State* L) {
     if (lua_type(L, 1) == LUA_TTABLE)
         cKWLua5Guard::Charge(L, lua_objlen(L, 1));
-    return CallOriginal(L);
+    return CallOriginalInPlace(L);
 }
 
 // table.sort compares about n log n times; with no comparator of its own, or a native one, no
@@ -540,7 +553,7 @@ int ChargedSort(lua_State* L) {
             ++depth;
         cKWLua5Guard::Charge(L, n * depth);
     }
-    return CallOriginal(L);
+    return CallOriginalInPlace(L);
 }
 
 // Replaces field `name` of the table at `table` with `wrapper` over its present value (upvalue

@@ -126,6 +126,40 @@ TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
     EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, APlugInsThreadResumedByAPlayersLongScriptHasAFullBudget) {
+    // The player's script runs free of the limits for as long as it likes; a plug-in's thread it
+    // resumes then has the whole budget and time of a call of its own.
+    tKWLua5Limits limits = state->GetLimits();
+    limits.seconds = 1;
+    state->SetLimits(limits);
+    const struct {
+        const char* name;
+        const char* before;
+    } cases[] = {
+        {"past the time limit", "local t = os.clock() while os.clock() - t < 1.5 do end"},
+        {"allocating past the budget", "for i = 1, 100 do local s = string.rep('x', 100000) .. i end"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("spawned = coroutine.create(function() local n = 0 for i = 1, 10000 do n = n + i end "
+                      "  return n end) "
+                      "function report(...) seen = {...} end"),
+                  kLua5StatusOK);
+        const std::string script = std::string(c.before) + " report(coroutine.resume(spawned))";
+        ASSERT_EQ(main->LoadStringA(script.c_str()), kLua5StatusOK) << c.name;
+        RunLoadedAsPlayersScript();
+        EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2])"), "true 50005000") << c.name;
+    }
+    // The plug-in's thread still has its budget there.
+    ASSERT_EQ(Run("spawned = coroutine.create(function() while true do end end) "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("report(coroutine.resume(spawned))"), kLua5StatusOK);
+    RunLoadedAsPlayersScript();
+    EXPECT_EQ(Eval("tostring(seen[1])"), "false");
+    EXPECT_NE(Eval("tostring(seen[2])").find("budget of 200000 instructions"), std::string::npos)
+        << Eval("tostring(seen[2])");
+}
+
 TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
     // Without a comparator of the script's own no instruction runs for a comparison.
     ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
@@ -335,6 +369,51 @@ TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
         other->GetGlobal("__eval");
         EXPECT_STREQ(other->ToString(-1), c.result) << c.expression << " in the interpreter's own";
         other->Pop(1);
+    }
+    stock->Close();
+    stock->Release();
+}
+
+TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
+    // Called straight from a script, as a function or as a method: the message names the function
+    // and counts the arguments as the script wrote them.
+    const char* expressions[] = {
+        "select(2, pcall(function() return ('x'):sub('a') end))",
+        "select(2, pcall(function() return string.sub() end))",
+        "select(2, pcall(function() return ('%d'):format('x') end))",
+        "select(2, pcall(function() return string.format('%q') end))",
+        "select(2, pcall(function() return string.upper() end))",
+        "select(2, pcall(function() return ('x'):lower({}) .. string.reverse() end))",
+        "select(2, pcall(function() return table.concat({}, {}) end))",
+        "select(2, pcall(function() return table.concat({{}}) end))",
+        "select(2, pcall(function() return os.date({}) end))",
+        "select(2, pcall(function() return tonumber() end))",
+        "select(2, pcall(function() return tonumber('1', 99) end))",
+        "select(2, pcall(function() return collectgarbage('step', 'x') end))",
+        "select(2, pcall(function() return loadstring() end))",
+        "select(2, pcall(function() return collectgarbage('step', {}) end))",
+        "select(2, pcall(function() return ('x'):rep() end))",
+        "select(2, pcall(function() return table.insert(1, 2) end))",
+        "select(2, pcall(function() return table.sort({3, 2, 1}, 7) end))",
+    };
+    // The chunks' names differ; the line a message gives does not.
+    const auto placed = [](std::string message) {
+        const size_t at = message.find("]:1: ");
+        return at == std::string::npos ? message : "line 1: " + message.substr(at + 5);
+    };
+    auto* stock = new cKWLua5;
+    stock->AddRef();
+    stock->SetTrusted(true);
+    stock->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(stock->Open(kLua5LibAll));
+    cIKWLua5Thread* other = stock->AsIKWLua5Thread();
+    for (const char* expression : expressions) {
+        const std::string text = std::string("__eval = tostring(") + expression + ")";
+        ASSERT_EQ(other->DoString(text.c_str()), kLua5StatusOK) << expression;
+        other->GetGlobal("__eval");
+        const std::string expected = placed(other->ToString(-1));
+        other->Pop(1);
+        EXPECT_EQ(placed(Eval(expression)), expected) << expression;
     }
     stock->Close();
     stock->Release();
