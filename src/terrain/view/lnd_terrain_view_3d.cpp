@@ -13,8 +13,6 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "imagelib/core/dravo_library.h"
-#include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -35,7 +33,6 @@ constexpr uint32 kViewSubscriptions[] = {kViewMsgToggleGrid,      kLNDMessageTer
                                          kLNDMessageTerrainWaterChanged, kViewMsgCameraChanged,
                                          kViewMsgCameraChanged2,  kViewMsgLightingChanged};
 
-constexpr uint32 kViewImageFactoryCLSID = 0xA2FFB5D3;
 const cKWPersistResourceKey kViewTuningKey(kLNDTerrainTuningType, kLNDTerrainTuningGroup, kLNDTerrainTuningInstance);
 
 // The renderer as the game's host of view objects.
@@ -721,15 +718,5 @@ void cLNDTerrainView3D::InitializeCityEdgeLayerHeights() {
 }
 
 cIKWBuffer* cLNDTerrainView3D::GetBuffer(uint32 instance, uint32 colorType) {
-    cJNAutoRefCount<cIKWDravoFactory> factory;
-    cIKWCOM* com = KWCOM();
-    if (!com || !com->GetClassObject(kViewImageFactoryCLSID, kIKWDravoFactoryIID, factory.AsPPVoidParam()) || !factory)
-        return nullptr;
-    cIKWBuffer* buffer = nullptr;
-    const cKWPersistResourceKey key(kTerrainTextureType, kTerrainTextureGroup, instance);
-    // The view's images (the water's gradients and glare mask, the edge layers) are shape records:
-    // the reader is told so, as no other reader takes them.
-    if (!factory->CreateFromResource(key, uint32(kDravoFormatFSH), &buffer, int32(colorType)))
-        return nullptr;
-    return buffer;
+    return LNDTerrainImage(instance, colorType);
 }

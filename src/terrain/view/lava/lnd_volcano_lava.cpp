@@ -10,19 +10,13 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
-#include "framework/object/kw_com_director.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
-#include "imagelib/core/dravo_library.h"
-#include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_view_utilities_interface.h"
+#include "terrain/view/terrain_images.h"
 
 namespace {
 
@@ -37,30 +31,7 @@ constexpr int32 kLavaDX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr int32 kLavaDZ[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 constexpr double kLavaFarVertices = 1.0e6;
 
-constexpr uint32 kLavaImageFactoryCLSID = 0xA2FFB5D3;
-constexpr uint32 kLavaImageType = 0x7AB50E44; // the terrain's images
-constexpr uint32 kLavaImageGroup = 0x891B0E1A;
-constexpr int32 kLavaColorType8 = 8; // 32-bit pixels, red in bits 16..23
-
-// The colour gradient image's first column, one colour a row, read through the image factory as a
-// shape record; empty without the factory or the image.
-std::vector<uint32> LoadColorGradient() {
-    std::vector<uint32> rows;
-    cJNAutoRefCount<cIKWDravoFactory> factory;
-    cIKWCOM* com = KWCOM();
-    if (!com || !com->GetClassObject(kLavaImageFactoryCLSID, kIKWDravoFactoryIID, factory.AsPPVoidParam()) ||
-        !factory)
-        return rows;
-    cIKWBuffer* image = nullptr;
-    const cKWPersistResourceKey key(kLavaImageType, kLavaImageGroup, kLNDLavaColorGradient);
-    if (!factory->CreateFromResource(key, uint32(kDravoFormatFSH), &image, kLavaColorType8) || image == nullptr)
-        return rows;
-    if (image->Width() > 0)
-        for (uint32 y = 0; y < image->Height(); ++y)
-            rows.push_back(image->GetPixel(0, int32(y)) & 0x00FFFFFFu);
-    image->Release();
-    return rows;
-}
+constexpr uint32 kLavaColorType8 = 8; // 32-bit pixels, red in bits 16..23
 
 struct tSideVertex {
     float x, y, z;
@@ -113,7 +84,7 @@ bool cLNDVolcanoLava::Init(cILNDTerrain* terrain, cILNDLavaSurroundings* surroun
     }
     InitSurfacePoints();
     if (mGradient.empty())
-        mGradient = LoadColorGradient();
+        mGradient = LNDTakeFirstColumn(LNDTerrainImage(kLNDLavaColorGradient, kLavaColorType8));
     mRedisplayCounter = 100;
     mInitialized = true;
     // The terrain is held without a reference: the lava must hear the city go before it does.

@@ -18,22 +18,11 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
+#include "terrain/view/terrain_images.h"
 #include "terrain/view/lnd_vert_buf_extn.h"
 #include "terrain/view/water/lnd_plumbing_display.h"
 
 namespace {
-
-// The first column of an image, one colour per row.
-std::vector<uint32> FirstColumn(cIKWBuffer* image) {
-    std::vector<uint32> rows;
-    if (image == nullptr)
-        return rows;
-    if (image->Width() > 0)
-        for (uint32 y = 0; y < image->Height(); ++y)
-            rows.push_back(image->GetPixel(0, int32(y)) & 0x00FFFFFFu);
-    image->Release();
-    return rows;
-}
 
 // The water's tunables in the terrain tuning exemplar; a missing exemplar or property, or a value
 // that is not a number (or a night share outside 0 to 1), leaves the built-in value.
@@ -99,8 +88,8 @@ void cLNDWaterPart::Shutdown() {
 void cLNDWaterPart::LoadImages() {
     constexpr uint32 kColorType8 = 8; // 32-bit pixels, red in bits 16..23
     ReadWaterTuning(mLook);
-    mLook.boxGradient = FirstColumn(mView->GetBuffer(kLNDWaterBoxGradient, kColorType8));
-    mLook.depthGradient = FirstColumn(mView->GetBuffer(kLNDWaterDepthGradient, kColorType8));
+    mLook.boxGradient = LNDTakeFirstColumn(mView->GetBuffer(kLNDWaterBoxGradient, kColorType8));
+    mLook.depthGradient = LNDTakeFirstColumn(mView->GetBuffer(kLNDWaterDepthGradient, kColorType8));
     if (cIKWBuffer* glare = mView->GetBuffer(kLNDWaterGlareMask, kColorType8)) {
         mLook.glareWidth = glare->Width();
         mLook.glareHeight = glare->Height();
