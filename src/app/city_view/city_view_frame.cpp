@@ -11,6 +11,7 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_unknown.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/instance/y3d_model_instance.h"
@@ -85,26 +86,20 @@ constexpr uint32 kViewMessages[] = {kVX9MsgCityInited, kVX9MsgClockVisualFiveMin
 // The view's face on message server 2. The server holds a target by a reference while it delivers
 // to it, so the face outlives a view stopped or gone in the middle of a delivery: the view lets go
 // of it as it stops, and what comes after reaches nothing.
-class cVX9CityViewFrame::cMessages final : public cIKWMessageTarget2 {
+class cVX9CityViewFrame::cMessages final : public cJNUnknown, public cIKWMessageTarget2 {
 public:
     explicit cMessages(cVX9CityViewFrame* view) : mView(view) {}
-    cMessages(const cMessages&) = delete;
-    cMessages& operator=(const cMessages&) = delete;
 
     bool QueryInterface(uint32 iid, void** out) override {
-        if (out == nullptr || (iid != kIKWMessageTarget2IID && iid != kIKWUnknownIID))
-            return false;
-        *out = static_cast<cIKWMessageTarget2*>(this);
-        AddRef();
-        return true;
+        if (iid == kIKWMessageTarget2IID) {
+            *out = static_cast<cIKWMessageTarget2*>(this);
+            AddRef();
+            return true;
+        }
+        return cJNUnknown::QueryInterface(iid, out);
     }
-    uint32 AddRef() override { return ++mRefCount; }
-    uint32 Release() override {
-        if (--mRefCount != 0)
-            return mRefCount;
-        delete this;
-        return 0;
-    }
+    uint32 AddRef() override { return cJNUnknown::AddRef(); }
+    uint32 Release() override { return cJNUnknown::Release(); }
     bool DoMessage(cIKWMessage2* message) override {
         if (mView != nullptr && message != nullptr)
             mView->DoMessage(message);
@@ -113,10 +108,7 @@ public:
     void Detach() { mView = nullptr; }
 
 private:
-    ~cMessages() = default;
-
     cVX9CityViewFrame* mView;
-    uint32 mRefCount = 0;
 };
 
 bool cVX9CityViewFrame::Start() {
