@@ -177,8 +177,11 @@ TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
         XSetInputFocus(other, w, RevertToNone, CurrentTime);
         XSync(other, False);
     };
-    const auto shown = std::chrono::steady_clock::now();
-    runUntil([&] { return std::chrono::steady_clock::now() - shown > 200ms; }); // mapped, to take the focus
+    // Only a window on the screen can take the focus (Xlib would end the program on the refusal).
+    runUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
     focusTo(own);
     runUntil([&] { return focusIn == 1; });
     ASSERT_EQ(focusIn, 1);
