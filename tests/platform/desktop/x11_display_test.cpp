@@ -160,6 +160,17 @@ TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
     ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
     const ::Window own = info.info.x11.window;
     Display* other = XOpenDisplay(sServer->display().c_str());
+    // Taken down however the test ends: the handler reads this test's counts.
+    struct cTakeDown {
+        Display* other;
+        SDL_Window* window;
+        ~cTakeDown() {
+            platform::SetInputEventHandler(nullptr);
+            if (other != nullptr)
+                XCloseDisplay(other);
+            SDL_DestroyWindow(window);
+        }
+    } takeDown{other, window};
     ASSERT_NE(other, nullptr);
 
     int focusIn = 0, focusOut = 0, downs = 0, ups = 0;
@@ -205,9 +216,6 @@ TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
     }
     XSync(other, False);
     runUntil([&] { return ups == 1; });
-    XCloseDisplay(other);
-    platform::SetInputEventHandler(nullptr);
-    SDL_DestroyWindow(window);
     EXPECT_EQ(focusIn, 2);
     EXPECT_EQ(downs, 1) << "the press came with the focus";
     EXPECT_EQ(ups, 1);
