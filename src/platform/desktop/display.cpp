@@ -51,6 +51,10 @@ bool StartDisplay(std::string& reason) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
     const DriverAllocations driverCaches;
+    // A click-to-focus window manager gives the window the focus on the press and then replays the
+    // press; SDL would drop a press that close behind the focus, and with it the player's first
+    // click back in the game. (The variable SDL_MOUSE_FOCUS_CLICKTHROUGH still overrides this.)
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* error = SDL_GetError();
         reason = error && *error ? error : "the video subsystem did not start";

@@ -1,12 +1,14 @@
 // The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
 // desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
-// SDL (which it does only where a window can wake it) and woken there from another thread.
+// SDL (which it does only where a window can wake it) and woken there from another thread, and
+// the click that brings the focus back from another program.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +17,15 @@
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/gl_window.h"
+#include "platform/input/input_events.h"
 #include "platform/input/posted_events.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/test_env.h"
 #include "platform/xvfb_server.h"
+
+// Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -141,6 +147,78 @@ TEST_F(X11Display, TheLoopWaitingInSdlIsWokenFromAnotherThread) {
     EXPECT_LT(postedAfterMs, 700) << "a posted event is taken when it comes, not at the next frame";
     EXPECT_GE(timerAfterMs, 410);
     EXPECT_LT(timerAfterMs, 900) << "a timer added elsewhere fires when due, not at the next frame";
+}
+
+// A click-to-focus window manager hands the window the focus on the press and replays the press at
+// once, so the focus comes in a moment before the click. SDL drops a click that close behind the
+// focus unless told not to: the player's first click back in the game was lost.
+TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
+    SDL_Window* window = SDL_CreateWindow("click", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+    const ::Window own = info.info.x11.window;
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    // Taken down however the test ends: the handler reads this test's counts.
+    struct cTakeDown {
+        Display* other;
+        SDL_Window* window;
+        ~cTakeDown() {
+            platform::SetInputEventHandler(nullptr);
+            if (other != nullptr)
+                XCloseDisplay(other);
+            SDL_DestroyWindow(window);
+        }
+    } takeDown{other, window};
+    ASSERT_NE(other, nullptr);
+
+    int focusIn = 0, focusOut = 0, downs = 0, ups = 0;
+    platform::SetInputEventHandler([&](const platform::InputEvent& e) {
+        focusIn += e.kind == platform::InputKind::kActivated;
+        focusOut += e.kind == platform::InputKind::kDeactivated;
+        downs += e.kind == platform::InputKind::kMouseDown && e.button == 1 && e.inDisplay;
+        ups += e.kind == platform::InputKind::kMouseUp && e.button == 1;
+    });
+    const auto runUntil = [](const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::RunFrameLoop([&] { return done() || std::chrono::steady_clock::now() - start > 5s; }, [] {});
+    };
+    const auto focusTo = [&](::Window w) {
+        XSetInputFocus(other, w, RevertToNone, CurrentTime);
+        XSync(other, False);
+    };
+    // Only a window on the screen can take the focus (Xlib would end the program on the refusal).
+    runUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
+    focusTo(own);
+    runUntil([&] { return focusIn == 1; });
+    ASSERT_EQ(focusIn, 1);
+    focusTo(DefaultRootWindow(other)); // another program takes the keyboard
+    runUntil([&] { return focusOut == 1; });
+    ASSERT_EQ(focusOut, 1);
+
+    // The focus and the click in one go, as the window manager sends them.
+    XSetInputFocus(other, own, RevertToNone, CurrentTime);
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        XEvent click{};
+        click.xbutton.type = type;
+        click.xbutton.display = other;
+        click.xbutton.window = own;
+        click.xbutton.root = DefaultRootWindow(other);
+        click.xbutton.time = CurrentTime;
+        click.xbutton.x = click.xbutton.y = 10;
+        click.xbutton.button = Button1;
+        click.xbutton.same_screen = True;
+        XSendEvent(other, own, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &click);
+    }
+    XSync(other, False);
+    runUntil([&] { return ups == 1; });
+    EXPECT_EQ(focusIn, 2);
+    EXPECT_EQ(downs, 1) << "the press came with the focus";
+    EXPECT_EQ(ups, 1);
 }
 
 } // namespace
