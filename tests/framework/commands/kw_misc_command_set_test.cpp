@@ -100,11 +100,13 @@ struct Listener : cIKWMessageTarget2, cJNUnknown {
         if (m->QueryInterface(kIKWMessage2StandardIID, &p)) {
             auto* s = static_cast<cIKWMessage2Standard*>(p);
             words.push_back({s->GetData1(), s->GetData2(), s->GetData3(), s->GetData4()});
+            pointers.push_back({s->GetVoid1(), s->GetVoid2(), s->GetVoid3(), s->GetVoid4()});
             s->Release();
         }
         return true;
     }
     std::vector<std::vector<uint32>> words;
+    std::vector<std::vector<void*>> pointers;
 };
 
 class MiscCommandSetTest : public CommandSetTest {
@@ -359,6 +361,10 @@ TEST_F(MiscCommandSetTest, SendMessageSendsOrPostsNumbersButNeverACommand) {
     EXPECT_EQ(listener.words.size(), 1u);
     ms2->OnTick(1);
     EXPECT_EQ(listener.words.size(), 2u);
+    // Receivers of some types read the words as pointers (occupants, strings, zoom pairs): a word
+    // a script chose never reads back as one, sent or posted.
+    const std::vector<void*> none(4, nullptr);
+    EXPECT_EQ(listener.pointers, (std::vector<std::vector<void*>>{none, none}));
     // The type of a registered command: refused, so no command reads script numbers as pointers.
     EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0xABAC067C", "send", "1", "2"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0", "send"}).status, 2);
