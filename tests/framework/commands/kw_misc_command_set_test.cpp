@@ -324,7 +324,14 @@ TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
                       {"/tmp/a.png", "0", "0", "640", "480"},
                       {"a.png", "0", "0", "0", "480"},
                       {"", "0", "0", "640", "480"},
-                      {"a.png", "0", "0", "100000", "100000"}}) {
+                      {"a.png", "0", "0", "100000", "100000"},
+                      // Never in the place of a saved city, a region's map, a plug-in or the
+                      // preferences.
+                      {"Regions/Timbuktu/City - Home.vx9", "0", "0", "640", "480"},
+                      {"Regions/Timbuktu/config.bmp", "0", "0", "640", "480"},
+                      {"plugins/look.png", "0", "0", "640", "480"},
+                      {"Veldrane 4.cfg", "0", "0", "640", "480"},
+                      {"shot", "0", "0", "640", "480"}}) {
         cJNAutoRefCount<ParameterSet> in(new ParameterSet);
         for (uint32 i = 0; i < args.size(); ++i)
             in->values[i] = cJNVariant(static_cast<const cIKWString&>(cJNString(args[i])));
@@ -337,6 +344,8 @@ TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
         EXPECT_EQ(out->Status(), 2) << args[0];
     }
     EXPECT_EQ(taken.size(), 1u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"Albums/Shot.JPG", "0", "0", "64", "64"}).status, 0);
+    EXPECT_EQ(taken.back(), gUserData + "Albums/Shot.JPG 0 0 64x64");
     platform::SetGameShellCalls({}); // the platform cannot take snapshots: a failure
     EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"b.png", "0", "0", "64", "64"}).status, 2);
 }
