@@ -174,8 +174,17 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
             args.Fail("no log file path");
             break;
         }
-        // The path is confined to the user data folder by the log maker.
-        if (!VX9CreateKWLog(path, args.String(1), false, args.Bool(2)))
+        // A log from a command replaces whatever file it names, so it is kept to log files
+        // outside the player's cities and plug-ins.
+        static constexpr const char* kLogExtensions[] = {".log", ".txt"};
+        cJNString confined;
+        if (!VX9GetUserOutputFilePath(path, kLogExtensions, 2, confined)) {
+            args.Fail("the log path \"%s\" is not a .log or .txt file of the user data folder outside its "
+                      "Regions and Plugins folders",
+                      path.ToChar());
+            break;
+        }
+        if (!VX9CreateKWLog(confined, args.String(1), false, args.Bool(2)))
             args.Fail("the log \"%s\" could not be made", path.ToChar());
         break;
     }
@@ -582,9 +591,14 @@ void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
                   kMaxSnapshotSide);
         return;
     }
+    // A snapshot replaces whatever file it names, so it is kept to pictures outside the player's
+    // cities (and their regions' maps) and plug-ins.
+    static constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".tga", ".gif"};
     cJNString confined;
-    if (!VX9GetUserDataFilePath(path, confined)) {
-        args.Fail("the snapshot path \"%s\" is not a file inside the user data folder", path.ToChar());
+    if (!VX9GetUserOutputFilePath(path, kImageExtensions, 6, confined)) {
+        args.Fail("the snapshot path \"%s\" is not a picture file (.png, .jpg, .bmp, .tga or .gif) of the user "
+                  "data folder outside its Regions and Plugins folders",
+                  path.ToChar());
         return;
     }
     if (VX9TakeSnapshot(confined, static_cast<int32>(args.Uint32(1)), static_cast<int32>(args.Uint32(2)),

@@ -1,5 +1,7 @@
 #include "framework/commands/user_data_path.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -49,4 +51,32 @@ bool VX9GetUserDataFilePath(const cJNString& path, cJNString& out) {
         return false;
     out = cJNString(base + relative);
     return true;
+}
+
+bool VX9GetUserOutputFilePath(const cJNString& path, const char* const* extensions, size_t count, cJNString& out) {
+    cJNString full;
+    if (!VX9GetUserDataFilePath(path, full))
+        return false;
+    cJNString folder;
+    JNGetUserDataDirectory(folder, true);
+    std::string base = folder.str();
+    if (base.back() != '/')
+        base += '/';
+    const std::string relative = full.str().substr(base.size());
+    const size_t slash = relative.find('/');
+    if (slash != std::string::npos) {
+        const std::string top = relative.substr(0, slash);
+        if (strcasecmp(top.c_str(), "Regions") == 0 || strcasecmp(top.c_str(), "Plugins") == 0)
+            return false;
+    }
+    const size_t nameStart = slash == std::string::npos ? 0 : relative.rfind('/') + 1;
+    const std::string name = relative.substr(nameStart);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t length = std::strlen(extensions[i]);
+        if (name.size() > length && strcasecmp(name.c_str() + name.size() - length, extensions[i]) == 0) {
+            out = full;
+            return true;
+        }
+    }
+    return false;
 }

@@ -100,11 +100,13 @@ struct Listener : cIKWMessageTarget2, cJNUnknown {
         if (m->QueryInterface(kIKWMessage2StandardIID, &p)) {
             auto* s = static_cast<cIKWMessage2Standard*>(p);
             words.push_back({s->GetData1(), s->GetData2(), s->GetData3(), s->GetData4()});
+            pointers.push_back({s->GetVoid1(), s->GetVoid2(), s->GetVoid3(), s->GetVoid4()});
             s->Release();
         }
         return true;
     }
     std::vector<std::vector<uint32>> words;
+    std::vector<std::vector<void*>> pointers;
 };
 
 class MiscCommandSetTest : public CommandSetTest {
@@ -322,7 +324,14 @@ TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
                       {"/tmp/a.png", "0", "0", "640", "480"},
                       {"a.png", "0", "0", "0", "480"},
                       {"", "0", "0", "640", "480"},
-                      {"a.png", "0", "0", "100000", "100000"}}) {
+                      {"a.png", "0", "0", "100000", "100000"},
+                      // Never in the place of a saved city, a region's map, a plug-in or the
+                      // preferences.
+                      {"Regions/Timbuktu/City - Home.vx9", "0", "0", "640", "480"},
+                      {"Regions/Timbuktu/config.bmp", "0", "0", "640", "480"},
+                      {"plugins/look.png", "0", "0", "640", "480"},
+                      {"Veldrane 4.cfg", "0", "0", "640", "480"},
+                      {"shot", "0", "0", "640", "480"}}) {
         cJNAutoRefCount<ParameterSet> in(new ParameterSet);
         for (uint32 i = 0; i < args.size(); ++i)
             in->values[i] = cJNVariant(static_cast<const cIKWString&>(cJNString(args[i])));
@@ -335,6 +344,8 @@ TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
         EXPECT_EQ(out->Status(), 2) << args[0];
     }
     EXPECT_EQ(taken.size(), 1u);
+    EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"Albums/Shot.JPG", "0", "0", "64", "64"}).status, 0);
+    EXPECT_EQ(taken.back(), gUserData + "Albums/Shot.JPG 0 0 64x64");
     platform::SetGameShellCalls({}); // the platform cannot take snapshots: a failure
     EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"b.png", "0", "0", "64", "64"}).status, 2);
 }
@@ -359,6 +370,10 @@ TEST_F(MiscCommandSetTest, SendMessageSendsOrPostsNumbersButNeverACommand) {
     EXPECT_EQ(listener.words.size(), 1u);
     ms2->OnTick(1);
     EXPECT_EQ(listener.words.size(), 2u);
+    // Receivers of some types read the words as pointers (occupants, strings, zoom pairs): a word
+    // a script chose never reads back as one, sent or posted.
+    const std::vector<void*> none(4, nullptr);
+    EXPECT_EQ(listener.pointers, (std::vector<std::vector<void*>>{none, none}));
     // The type of a registered command: refused, so no command reads script numbers as pointers.
     EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0xABAC067C", "send", "1", "2"}).status, 2);
     EXPECT_EQ(Exec(*set, kKWMiscCommandSendMessage, {"0", "send"}).status, 2);

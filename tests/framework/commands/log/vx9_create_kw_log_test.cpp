@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/commands/command_set_test_support.h"
+#include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/log/log_test_support.h"
 #include "framework/commands/log/vx9_create_kw_log.h"
 #include "framework/commands/user_data_path.h"
@@ -239,6 +241,36 @@ TEST_F(CreateKWLogTest, WithoutTheLogServiceNothingIsMade) {
     ASSERT_TRUE(fw->RemoveSystemService(service));
     EXPECT_FALSE(VX9CreateKWLog("none.txt", "all", false, false));
     EXPECT_FALSE(std::filesystem::exists(UserFile("none.txt")));
+}
+
+// A log that a command asks for replaces the file it names: a script of a plug-in must not empty the
+// player's saved cities, plug-ins or preferences with it.
+TEST_F(CreateKWLogTest, TheCommandsLogsLeaveThePlayersCitiesPlugInsAndPreferences) {
+    root.MakeFolder("user/Regions/Timbuktu");
+    root.MakeFolder("user/Plugins");
+    root.MakeFolder("user/Logs");
+    const std::string kept[] = {"Regions/Timbuktu/City - Home.vx9", "Regions/Timbuktu/notes.txt",
+                                "Plugins/readme.txt", "Veldrane 4.cfg", "notes"};
+    for (const std::string& name : kept)
+        root.WriteFile("user/" + name, "keep\n");
+    cJNAutoRefCount<cKWMiscCommandSystemSupport> misc(new cKWMiscCommandSystemSupport);
+    const char* const refused[] = {"Regions/Timbuktu/City - Home.vx9", "regions/Timbuktu/notes.txt",
+                                   "./Plugins/readme.txt", "Veldrane 4.cfg", "notes", "Logs/run.log/"};
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(cmdtest::Exec(*misc, kKWMiscCommandCreateKWLog, {path, "all", "false"}).status, 2);
+    }
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadWholeFile(UserFile(name)), "keep\n") << name;
+    EXPECT_TRUE(service->OutputBackEndList().empty());
+
+    // Log files elsewhere in the user data folder are made as before.
+    EXPECT_EQ(cmdtest::Exec(*misc, kKWMiscCommandCreateKWLog, {"Logs/run.log", "all"}).status, 0);
+    EXPECT_EQ(cmdtest::Exec(*misc, kKWMiscCommandCreateKWLog, {"Trace.TXT", "all"}).status, 0);
+    service->Output("G", "x\n");
+    service->RemoveAllOutputBackEnds();
+    EXPECT_EQ(ReadWholeFile(UserFile("Logs/run.log")), "G: x\n");
+    EXPECT_EQ(ReadWholeFile(UserFile("Trace.TXT")), "G: x\n");
 }
 
 TEST(UserDataFilePath, ConfinesPathsToTheUserDataFolder) {
