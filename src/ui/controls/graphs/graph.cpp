@@ -422,7 +422,9 @@ int32 cKWGraph::ValueToPixel(Axis axis, float value, bool clamp) {
 float cKWGraph::PixelToValue(Axis axis, int32 pixel, bool clamp) {
     const Axis a = Axis(axis & 1);
     const float units = units_per_pixel(a);
-    float v = a == kAxisX ? float(pixel - mZero[0]) * units : float(mZero[1] - pixel) * units;
+    // In 64 bits: a zero position far outside the area (a narrow range far from 0) and a pixel at
+    // the other end of the range are more than the 32-bit range apart.
+    float v = a == kAxisX ? float(int64(pixel) - mZero[0]) * units : float(int64(mZero[1]) - pixel) * units;
     if (clamp)
         v = std::clamp(v, std::min(mMin[a], mMax[a]), std::max(mMin[a], mMax[a]));
     return v;
@@ -473,10 +475,11 @@ void cKWGraph::CalculateAxisZeroPosition(Axis axis) {
         mZero[a] = a == kAxisX ? mGraphArea.left : mGraphArea.bottom;
     else if (mMax[a] == 0.0f)
         mZero[a] = a == kAxisX ? mGraphArea.right : mGraphArea.top;
+    // A narrow range far from 0 puts the zero beyond the pixel range, where it stays at the end.
     else if (a == kAxisX)
-        mZero[a] = mGraphArea.right - ValueAmountToPixelAmount(a, mMax[a]);
+        mZero[a] = JNSaturateToInt32(int64(mGraphArea.right) - ValueAmountToPixelAmount(a, mMax[a]));
     else
-        mZero[a] = mGraphArea.top + ValueAmountToPixelAmount(a, mMax[a]);
+        mZero[a] = JNSaturateToInt32(int64(mGraphArea.top) + ValueAmountToPixelAmount(a, mMax[a]));
 }
 
 // ---- Automatic values ----
