@@ -232,6 +232,45 @@ TEST_F(GraphLimits, NarrowRangesFarFromZero) {
         }
 }
 
+// Tick lengths at both ends of what the setters keep, in windows as large as the pixel range (and
+// turned inside out): the automatic graph area, title and labels stay within the pixel limit.
+TEST_F(GraphLimits, TickLengthsAtTheirLimitsInTheLargestWindows) {
+    const cJNRect windows[] = {cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+                               cJNRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN)};
+    for (const cJNRect& w : windows)
+        for (int32 length : {-cKWGraph::kPixelLimit, cKWGraph::kPixelLimit}) {
+            SCOPED_TRACE(::testing::Message() << "window from " << w.left << ", tick length " << length);
+            auto* line = Chart<cKWLineGraph>(w);
+            line->SetSeriesCount(1);
+            line->SetData({3, -2, 8}, 0);
+            auto* bars = Chart<cKWBarGraph>(w);
+            bars->SetSeriesCount(1);
+            bars->SetData({3, -2, 8}, 0);
+            auto* scatter = Chart<cKWScatterGraph>(w);
+            scatter->SetSeriesCount(1);
+            scatter->InsertData(3, -2, 0, kLast);
+            for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, scatter}) {
+                Dress(g);
+                g->SetTitle(cJNString("Title"), true);
+                for (Axis a : {X, Y}) {
+                    g->SetAxisLabel(a, cJNString("Label"), true);
+                    g->SetMajorTickLength(a, length);
+                    g->SetMinorTickLength(a, length);
+                    g->SetMinorTickUsage(a, 1);
+                }
+                auto target = Target();
+                ASSERT_TRUE(g->CompleteRedraw(target));
+                cJNRect area;
+                g->GetGraphArea(area);
+                for (int32 edge : {area.left, area.top, area.right, area.bottom}) {
+                    EXPECT_GE(edge, -cKWGraph::kPixelLimit);
+                    EXPECT_LE(edge, cKWGraph::kPixelLimit);
+                }
+                manager->DestroyWindow(g);
+            }
+        }
+}
+
 // Windows and graph areas from nothing to the whole pixel range: the layout, the positions and a
 // redraw stay defined.
 TEST_F(GraphLimits, AreasFromNothingToThePixelRange) {

@@ -502,8 +502,14 @@ float cKWGraph::GetAutomaticAxisMinorTickSpacing(Axis axis) {
     return mMajorSpacing[axis & 1] * 0.5f;
 }
 
+// The window's size as the automatic rectangles see it: within the pixel limit, as the graph area
+// is, so that a window as large as the pixel range leaves room for sums of ticks and texts.
+int32 cKWGraph::limited_window_size(bool width) const {
+    return std::clamp(width ? mArea.Width() : mArea.Height(), -kPixelLimit, kPixelLimit);
+}
+
 cJNRect cKWGraph::GetAutomaticTitleRect() {
-    return cJNRect(4, 4, mArea.Width() - 4, mTitleHeight + 4);
+    return cJNRect(4, 4, limited_window_size(true) - 4, mTitleHeight + 4);
 }
 
 int32 cKWGraph::tick_size(Axis a) const {
@@ -529,7 +535,7 @@ int32 cKWGraph::label_size(Axis a) {
 }
 
 cJNRect cKWGraph::GetAutomaticGraphAreaRect() {
-    const int32 W = mArea.Width(), H = mArea.Height();
+    const int32 W = limited_window_size(true), H = limited_window_size(false);
     cJNRect r(16, 16, W - 16, H - 16);
     if (mTitleRect.left == kAutoRect)
         r.top = mTitleHeight + 4;
