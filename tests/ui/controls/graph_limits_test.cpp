@@ -178,6 +178,99 @@ TEST_F(GraphLimits, EqualAndMissingDataGiveADrawableAutomaticRange) {
     }
 }
 
+// A range the caller sets, narrow and far from 0 (or at the ends of the float range), puts the
+// axis's zero far beyond the pixel range: every chart still draws, and the values it reads back from
+// pixels stay in order and, held to the range, within it.
+TEST_F(GraphLimits, NarrowRangesFarFromZero) {
+    struct Range {
+        float lo, hi;
+    };
+    const Range ranges[] = {
+        {1e6f, 1000000.0625f}, {-1000000.0625f, -1e6f}, {3e38f, FLT_MAX}, {-FLT_MAX, -3e38f}};
+    for (const Range& r : ranges)
+        for (Axis axis : {X, Y}) {
+            SCOPED_TRACE(::testing::Message() << r.lo << ".." << r.hi << " on axis " << int(axis));
+            auto* line = Chart<cKWLineGraph>();
+            line->SetSeriesCount(1);
+            line->SetData({r.lo, r.hi}, 0);
+            auto* bars = Chart<cKWBarGraph>();
+            bars->SetSeriesCount(2);
+            bars->SetData({r.lo, -r.hi}, 0);
+            bars->SetData({r.hi, r.lo}, 1);
+            auto* clusters = Chart<cKWBarGraph>();
+            clusters->SetBarGraphType(cKWBarGraph::kClustered);
+            clusters->SetSeriesCount(1);
+            clusters->SetData({r.lo, r.hi}, 0);
+            auto* scatter = Chart<cKWScatterGraph>();
+            scatter->SetSeriesCount(1);
+            scatter->InsertData(r.lo, r.hi, 0, kLast);
+            for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, clusters, scatter}) {
+                Dress(g);
+                g->SetMinorTickUsage(axis, 1);
+                g->SetMajorTickGridUsage(axis, 1);
+                g->SetAxisLabel(X, cJNString("x"), true);
+                g->SetAxisLabel(Y, cJNString("y"), true);
+                g->SetAxisMinValue(axis, r.lo);
+                g->SetAxisMaxValue(axis, r.hi);
+                auto target = Target();
+                ASSERT_TRUE(g->CompleteRedraw(target));
+                cJNRect area;
+                g->GetGraphArea(area);
+                // Values grow rightwards on X and upwards on Y, up to the ends of the pixel range.
+                const int32 low = axis == X ? INT32_MIN : INT32_MAX, high = axis == X ? INT32_MAX : INT32_MIN;
+                const int32 near = axis == X ? area.left : area.bottom, far = axis == X ? area.right : area.top;
+                EXPECT_LE(g->PixelToValue(axis, low, false), g->PixelToValue(axis, near, false));
+                EXPECT_LE(g->PixelToValue(axis, near, false), g->PixelToValue(axis, far, false));
+                EXPECT_LE(g->PixelToValue(axis, far, false), g->PixelToValue(axis, high, false));
+                for (int32 p : {low, near, far, high}) {
+                    const float v = g->PixelToValue(axis, p, true);
+                    EXPECT_GE(v, r.lo) << p;
+                    EXPECT_LE(v, r.hi) << p;
+                }
+                manager->DestroyWindow(g);
+            }
+        }
+}
+
+// Tick lengths at both ends of what the setters keep, in windows as large as the pixel range (and
+// turned inside out): the automatic graph area, title and labels stay within the pixel limit.
+TEST_F(GraphLimits, TickLengthsAtTheirLimitsInTheLargestWindows) {
+    const cJNRect windows[] = {cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX),
+                               cJNRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN)};
+    for (const cJNRect& w : windows)
+        for (int32 length : {-cKWGraph::kPixelLimit, cKWGraph::kPixelLimit}) {
+            SCOPED_TRACE(::testing::Message() << "window from " << w.left << ", tick length " << length);
+            auto* line = Chart<cKWLineGraph>(w);
+            line->SetSeriesCount(1);
+            line->SetData({3, -2, 8}, 0);
+            auto* bars = Chart<cKWBarGraph>(w);
+            bars->SetSeriesCount(1);
+            bars->SetData({3, -2, 8}, 0);
+            auto* scatter = Chart<cKWScatterGraph>(w);
+            scatter->SetSeriesCount(1);
+            scatter->InsertData(3, -2, 0, kLast);
+            for (cKWGraph* g : std::initializer_list<cKWGraph*>{line, bars, scatter}) {
+                Dress(g);
+                g->SetTitle(cJNString("Title"), true);
+                for (Axis a : {X, Y}) {
+                    g->SetAxisLabel(a, cJNString("Label"), true);
+                    g->SetMajorTickLength(a, length);
+                    g->SetMinorTickLength(a, length);
+                    g->SetMinorTickUsage(a, 1);
+                }
+                auto target = Target();
+                ASSERT_TRUE(g->CompleteRedraw(target));
+                cJNRect area;
+                g->GetGraphArea(area);
+                for (int32 edge : {area.left, area.top, area.right, area.bottom}) {
+                    EXPECT_GE(edge, -cKWGraph::kPixelLimit);
+                    EXPECT_LE(edge, cKWGraph::kPixelLimit);
+                }
+                manager->DestroyWindow(g);
+            }
+        }
+}
+
 // Windows and graph areas from nothing to the whole pixel range: the layout, the positions and a
 // redraw stay defined.
 TEST_F(GraphLimits, AreasFromNothingToThePixelRange) {

@@ -422,7 +422,9 @@ int32 cKWGraph::ValueToPixel(Axis axis, float value, bool clamp) {
 float cKWGraph::PixelToValue(Axis axis, int32 pixel, bool clamp) {
     const Axis a = Axis(axis & 1);
     const float units = units_per_pixel(a);
-    float v = a == kAxisX ? float(pixel - mZero[0]) * units : float(mZero[1] - pixel) * units;
+    // In 64 bits: a zero position far outside the area (a narrow range far from 0) and a pixel at
+    // the other end of the range are more than the 32-bit range apart.
+    float v = a == kAxisX ? float(int64(pixel) - mZero[0]) * units : float(int64(mZero[1]) - pixel) * units;
     if (clamp)
         v = std::clamp(v, std::min(mMin[a], mMax[a]), std::max(mMin[a], mMax[a]));
     return v;
@@ -473,10 +475,11 @@ void cKWGraph::CalculateAxisZeroPosition(Axis axis) {
         mZero[a] = a == kAxisX ? mGraphArea.left : mGraphArea.bottom;
     else if (mMax[a] == 0.0f)
         mZero[a] = a == kAxisX ? mGraphArea.right : mGraphArea.top;
+    // A narrow range far from 0 puts the zero beyond the pixel range, where it stays at the end.
     else if (a == kAxisX)
-        mZero[a] = mGraphArea.right - ValueAmountToPixelAmount(a, mMax[a]);
+        mZero[a] = JNSaturateToInt32(int64(mGraphArea.right) - ValueAmountToPixelAmount(a, mMax[a]));
     else
-        mZero[a] = mGraphArea.top + ValueAmountToPixelAmount(a, mMax[a]);
+        mZero[a] = JNSaturateToInt32(int64(mGraphArea.top) + ValueAmountToPixelAmount(a, mMax[a]));
 }
 
 // ---- Automatic values ----
@@ -499,8 +502,14 @@ float cKWGraph::GetAutomaticAxisMinorTickSpacing(Axis axis) {
     return mMajorSpacing[axis & 1] * 0.5f;
 }
 
+// The window's size as the automatic rectangles see it: within the pixel limit, as the graph area
+// is, so that a window as large as the pixel range leaves room for sums of ticks and texts.
+int32 cKWGraph::limited_window_size(bool width) const {
+    return std::clamp(width ? mArea.Width() : mArea.Height(), -kPixelLimit, kPixelLimit);
+}
+
 cJNRect cKWGraph::GetAutomaticTitleRect() {
-    return cJNRect(4, 4, mArea.Width() - 4, mTitleHeight + 4);
+    return cJNRect(4, 4, limited_window_size(true) - 4, mTitleHeight + 4);
 }
 
 int32 cKWGraph::tick_size(Axis a) const {
@@ -526,7 +535,7 @@ int32 cKWGraph::label_size(Axis a) {
 }
 
 cJNRect cKWGraph::GetAutomaticGraphAreaRect() {
-    const int32 W = mArea.Width(), H = mArea.Height();
+    const int32 W = limited_window_size(true), H = limited_window_size(false);
     cJNRect r(16, 16, W - 16, H - 16);
     if (mTitleRect.left == kAutoRect)
         r.top = mTitleHeight + 4;

@@ -221,6 +221,8 @@ public:
     static bool IsAutoNumber(float v);
 
 protected:
+    // The window's width or height held to the pixel limit, as the automatic rectangles use it.
+    int32 limited_window_size(bool width) const;
     // The height and width the layout reserves for the parts of an axis.
     int32 tick_size(Axis a) const;
     int32 tick_text_size(Axis a);
