@@ -195,7 +195,8 @@ struct Key {
     bool on = false;
     uint32 value = 0;
     bool Skips(uint32 pixel, uint32 bytes) const {
-        return on && (bytes == 2 ? (pixel & 0xFFFF) == (value & 0xFFFF) : ((pixel ^ value) & 0x00FFFFFF) == 0);
+        return on &&
+               (bytes == 2 ? (pixel & 0xFFFF) == (value & 0xFFFF) : ((pixel ^ value) & 0x00FFFFFF) == 0);
     }
 };
 Key KeyOf(cIKWBuffer* source) {

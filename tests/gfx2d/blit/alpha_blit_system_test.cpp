@@ -295,8 +295,6 @@ TEST_F(AlphaBlitSystem, ADoublingShadeBlitOfAnEmptySourceAtTheLowestCoordinateDr
     }
 }
 
-// Blends whose source is their own destination, moved one or two pixels every way: the same
-// pixels as from a separate copy of the source.
 // A 32-bit source's key is its colour bits, as the buffer itself tells transparent pixels: a keyed
 // pixel whose alpha differs from the key's (a cursor's key pixels carry alpha 0) is left out by every
 // keyed member, and a pixel of another colour with the key's alpha is drawn.
@@ -309,10 +307,13 @@ TEST_F(AlphaBlitSystem, ThirtyTwoBitKeysCompareTheColourBits) {
             map->Fill(20, nullptr);
             return AlphaBlt(s, d, map, all, cJNPoint(0, 0), nullptr);
         },
-        [&](cIKWBuffer* s, cIKWBuffer* d) { return AlphaBltConstAlpha(s, d, 0.5f, all, cJNPoint(0, 0), nullptr); },
+        [&](cIKWBuffer* s, cIKWBuffer* d) {
+            return AlphaBltConstAlpha(s, d, 0.5f, all, cJNPoint(0, 0), nullptr);
+        },
         [&](cIKWBuffer* s, cIKWBuffer* d) { return AlphaBltSelfAlpha(s, d, all, cJNPoint(0, 0), nullptr); },
         [&](cIKWBuffer* s, cIKWBuffer* d) {
-            return AlphaBltHalfAlphaVariableSource1ConstSource2(s, d, 0xFF00FF00, all, cJNPoint(0, 0), nullptr);
+            return AlphaBltHalfAlphaVariableSource1ConstSource2(s, d, 0xFF00FF00, all, cJNPoint(0, 0),
+                                                                nullptr);
         },
     };
     for (uint32 type : {8u, 9u})
@@ -332,6 +333,8 @@ TEST_F(AlphaBlitSystem, ThirtyTwoBitKeysCompareTheColourBits) {
         }
 }
 
+// Blends whose source is their own destination, moved one or two pixels every way: the same
+// pixels as from a separate copy of the source.
 TEST_F(AlphaBlitSystem, ABufferBlendedOntoItselfReadsItsPixelsAsTheyWere) {
     using Blend = bool (*)(cIKWBuffer* source, cIKWBuffer* dest, cIKWBuffer* map, const cJNPoint& at);
     const std::pair<const char*, Blend> blends[] = {
