@@ -188,12 +188,15 @@ bool ClipPoint(cIKWBuffer* dest, cIKWBuffer* source, const cJNRect& sourceRect, 
     return worker(src, cJNPoint(dst.left, dst.top));
 }
 
-// The source image's key, if it has one on (16 bits compare the low 16 bits).
+// The source image's key, if it has one on. 16 bits compare the low 16 bits; 32 bits compare the
+// colour bits only, as the buffers' own keyed blits and IsPixelTransparent do, so a keyed pixel
+// whose alpha differs from the key's (a cursor's, cleared to alpha 0) is still left out.
 struct Key {
     bool on = false;
     uint32 value = 0;
     bool Skips(uint32 pixel, uint32 bytes) const {
-        return on && (bytes == 2 ? (pixel & 0xFFFF) == (value & 0xFFFF) : pixel == value);
+        return on &&
+               (bytes == 2 ? (pixel & 0xFFFF) == (value & 0xFFFF) : ((pixel ^ value) & 0x00FFFFFF) == 0);
     }
 };
 Key KeyOf(cIKWBuffer* source) {

@@ -295,6 +295,44 @@ TEST_F(AlphaBlitSystem, ADoublingShadeBlitOfAnEmptySourceAtTheLowestCoordinateDr
     }
 }
 
+// A 32-bit source's key is its colour bits, as the buffer itself tells transparent pixels: a keyed
+// pixel whose alpha differs from the key's (a cursor's key pixels carry alpha 0) is left out by every
+// keyed member, and a pixel of another colour with the key's alpha is drawn.
+TEST_F(AlphaBlitSystem, ThirtyTwoBitKeysCompareTheColourBits) {
+    using Blit = std::function<bool(cIKWBuffer*, cIKWBuffer*)>;
+    const cJNRect all(0, 0, 3, 1);
+    const Blit blits[] = {
+        [&](cIKWBuffer* s, cIKWBuffer* d) {
+            auto map = MakeAlphaBuffer(3, 1, 2);
+            map->Fill(20, nullptr);
+            return AlphaBlt(s, d, map, all, cJNPoint(0, 0), nullptr);
+        },
+        [&](cIKWBuffer* s, cIKWBuffer* d) {
+            return AlphaBltConstAlpha(s, d, 0.5f, all, cJNPoint(0, 0), nullptr);
+        },
+        [&](cIKWBuffer* s, cIKWBuffer* d) { return AlphaBltSelfAlpha(s, d, all, cJNPoint(0, 0), nullptr); },
+        [&](cIKWBuffer* s, cIKWBuffer* d) {
+            return AlphaBltHalfAlphaVariableSource1ConstSource2(s, d, 0xFF00FF00, all, cJNPoint(0, 0),
+                                                                nullptr);
+        },
+    };
+    for (uint32 type : {8u, 9u})
+        for (size_t i = 0; i < std::size(blits); ++i) {
+            auto src = MakeAlphaBuffer(3, 1, type), dst = MakeAlphaBuffer(3, 1, type);
+            src->SetTransparency(0xFFFF00FF);
+            src->SetPixel(0, 0, 0x00FF00FF); // the key's colour at alpha 0
+            src->SetPixel(1, 0, 0xFFFF00FF); // the key itself
+            src->SetPixel(2, 0, 0xFFFF00FE); // one step off the key
+            ASSERT_TRUE(src->IsPixelTransparent(0, 0));
+            ASSERT_FALSE(src->IsPixelTransparent(2, 0));
+            dst->Fill(0xFF204060, nullptr);
+            ASSERT_TRUE(blits[i](src, dst));
+            EXPECT_EQ(dst->GetPixel(0, 0), 0xFF204060u) << "type " << type << ", blit " << i;
+            EXPECT_EQ(dst->GetPixel(1, 0), 0xFF204060u) << "type " << type << ", blit " << i;
+            EXPECT_NE(dst->GetPixel(2, 0), 0xFF204060u) << "type " << type << ", blit " << i;
+        }
+}
+
 // Blends whose source is their own destination, moved one or two pixels every way: the same
 // pixels as from a separate copy of the source.
 TEST_F(AlphaBlitSystem, ABufferBlendedOntoItselfReadsItsPixelsAsTheyWere) {
