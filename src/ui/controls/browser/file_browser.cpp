@@ -776,6 +776,10 @@ bool cKWWinFileBrowser::EndDialog(uint32 result) {
 // ---- Messages ----
 
 bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
+    // The target may close the browser when it hears of OK or Cancel (a dialog closing on its
+    // answer): the buttons post their press, and nothing else holds the browser while it passes it
+    // on, so it stays until it is done with the message.
+    cBusyScope alive(this);
     // Grid notifications name their grid in the first word; anything else sent with these kinds
     // is not ours to act on.
     const auto from = [&](cIKWFileBrowserListView* view) { return view != nullptr && view->IsSender(m.data1); };
