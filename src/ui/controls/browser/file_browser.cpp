@@ -288,6 +288,9 @@ bool cKWWinFileBrowser::CreateNewDirectory() {
         return false; // every number is taken: nothing was made
     if (!fs::create_directory(mCurrent.str() + name, ec) || ec)
         return false;
+    // The target may close the browser when told of the new listing's selection; it stays until the
+    // new folder's row is brought into view.
+    cBusyScope alive(this);
     UpdateDirectoryList();
     UpdateFileList();
     if (mpFileList != nullptr) {

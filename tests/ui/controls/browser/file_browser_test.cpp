@@ -38,6 +38,8 @@ public:
             const auto* s = reinterpret_cast<const cIKWWinFileBrowser::Selection*>(m.data2);
             seen.push_back(std::string(m.type == FB::kSelectionChanged ? "sel " : "act ") + std::to_string(s->type) +
                            " " + s->name->ToChar() + " " + s->path->ToChar());
+            if (cIKWWin* closing = std::exchange(closeOnSelection, nullptr))
+                ChildDelete(closing);
             return true;
         }
         if (m.type == FB::kDirectoryChanged) {
@@ -50,6 +52,7 @@ public:
     }
     std::vector<std::string> seen;
     cIKWWin* closeOnFolderChange = nullptr; // closed when it reports the next folder change
+    cIKWWin* closeOnSelection = nullptr;    // closed when it reports the next selection
 };
 
 class FileBrowser : public ControlsWorld {
@@ -620,6 +623,17 @@ TEST_F(FileBrowser, AnOwnerClosingTheBrowserWhenToldOfAFolderChange) {
     EXPECT_EQ(owner->closeOnFolderChange, nullptr);
     EXPECT_FALSE(manager->IsWindowValid(browser));
     EXPECT_NE(std::find(owner->seen.begin(), owner->seen.end(), "dir " + root + "Alpha/"), owner->seen.end());
+    browser = nullptr;
+    manager->Plot();
+}
+
+TEST_F(FileBrowser, AnOwnerClosingTheBrowserWhenToldOfTheSelectionANewFolderMade) {
+    Open();
+    owner->closeOnSelection = browser;
+    EXPECT_TRUE(browser->CreateNewDirectory());
+    EXPECT_EQ(owner->closeOnSelection, nullptr) << "the new listing selected its first row";
+    EXPECT_TRUE(fs::is_directory(scratch / "New Folder"));
+    manager->ProcessPostedMessages();
     browser = nullptr;
     manager->Plot();
 }
