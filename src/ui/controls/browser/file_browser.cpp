@@ -323,6 +323,8 @@ bool cKWWinFileBrowser::DeleteDirectory(const cIKWString& path) {
     const std::string shown = target.substr(current.size(), target.size() - current.size() - 1);
     question.Append(shown.data(), uint32(shown.size()));
     question.Append("\"?", 2);
+    // The dialog may close while the question is up; the browser stays until the answer is acted on.
+    cBusyScope alive(this);
     if (mpWinMgr->KWMsgBox(question, cJNString(""), 3, false, 0) != cKWWinMsgBox::kYes)
         return false;
     if (!cJNDirectory::RemoveDirectoryA(cJNString(target)))

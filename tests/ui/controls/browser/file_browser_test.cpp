@@ -437,6 +437,18 @@ TEST_F(FileBrowser, DeletingAFolderAsksAndTakesOnlyAnEmptyOneInside) {
     EXPECT_TRUE(fs::exists(scratch / "empty2"));
 }
 
+TEST_F(FileBrowser, ClosedWhileItAsksWhetherToDeleteAFolder) {
+    Open();
+    queue.Then([&] { owner->ChildDelete(browser); }); // the dialog goes while the question is up
+    queue.Then([&] { Press(0x0d); });                 // and Yes is answered
+    const bool deleted = browser->DeleteDirectory(cJNString(root + "empty/"));
+    EXPECT_FALSE(manager->IsWindowValid(browser));
+    browser = nullptr;
+    EXPECT_TRUE(deleted) << "the player's Yes is carried out";
+    EXPECT_FALSE(fs::exists(scratch / "empty"));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 TEST_F(FileBrowser, ColumnLayoutAndTheNameWidth) {
     const uint32 kinds[3] = {2, 0, 1};
     EXPECT_TRUE(browser->SetFileListLayout(kinds, 3));
