@@ -335,10 +335,6 @@ TEST_F(FileBrowserGrid, TheLookInListOfAFolderFortyLevelsDeep) {
     EXPECT_EQ(browser->GetChildControl(FB::kDropDownID), nullptr);
 }
 
-} // namespace
-
-namespace {
-
 // A dialog that closes as soon as the player has chosen: the browser is still in the middle of the
 // click or the button press that made the choice, and must finish it without reading itself again.
 TEST_F(FileBrowserGrid, ClosedByItsOwnerAsItReportsAChoice) {
@@ -352,8 +348,7 @@ TEST_F(FileBrowserGrid, ClosedByItsOwnerAsItReportsAChoice) {
          [this] { DoubleClickCell(FB::kFileListID, 2, RowOf("b.cty")); }},
         {"a folder activated", FB::kSelectionActivated,
          [this] { DoubleClickCell(FB::kFileListID, 2, RowOf("North")); }},
-        {"a row selected", FB::kSelectionChanged,
-         [this] { ClickCell(FB::kFileListID, 2, RowOf("a.cty")); }},
+        {"a row selected", FB::kSelectionChanged, [this] { ClickCell(FB::kFileListID, 2, RowOf("a.cty")); }},
         {"OK pressed", FB::kOKID,
          [this] { ClickAt(browser->GetChildControl(FB::kOKID)->GetAreaAbsolute()); }},
     };
