@@ -520,6 +520,9 @@ void cKWWinCombo::keep_on_screen(cKWWinListBox& list, const cJNRect& absolute) {
 bool cKWWinCombo::DropDown() {
     if (mDropped || mpWinMgr == nullptr)
         return false;
+    // The panel may close while the list is down; the combo stays until its run is over. (A press
+    // on the combo holds it already; a list dropped from the game's own code has only this.)
+    cJNAutoRefCount<cKWWinCombo> hold(this);
     cJNAutoRefCount<cKWWinListBox> list(new cKWWinListBox(true));
     mDropped = true;
     set_cell(2);

@@ -297,6 +297,19 @@ TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
         EXPECT_EQ(Main()->GetChildWindowFromID(cKWWinCombo::kDropListID), nullptr);
         EXPECT_EQ(queue.Pending(), 0u);
     }
+    // The game drops a list down from its own code (no click on the combo), and the panel goes
+    // while the list is down.
+    auto* panel = AddProbe("panel", cJNRect(0, 0, 800, 600));
+    auto* box = Add(new cKWWinCombo, cJNRect(100, 40, 300, 60), panel);
+    box->InsertString(cJNString("one"), -2);
+    queue.Then([&] { Main()->ChildDelete(panel); });
+    queue.Then([&] { Press(27); });
+    journal.clear();
+    EXPECT_TRUE(box->DropDown());
+    manager->ProcessPostedMessages();
+    EXPECT_EQ(CountEntries(journal, "panel dies"), 1);
+    EXPECT_EQ(Main()->GetChildWindowFromID(cKWWinCombo::kDropListID), nullptr);
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 // The list is down when the game's window loses the pointer (the player switching away), or another

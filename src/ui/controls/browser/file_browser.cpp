@@ -288,6 +288,9 @@ bool cKWWinFileBrowser::CreateNewDirectory() {
         return false; // every number is taken: nothing was made
     if (!fs::create_directory(mCurrent.str() + name, ec) || ec)
         return false;
+    // The target may close the browser when told of the new listing's selection; it stays until the
+    // new folder's row is brought into view.
+    cBusyScope alive(this);
     UpdateDirectoryList();
     UpdateFileList();
     if (mpFileList != nullptr) {
@@ -320,6 +323,8 @@ bool cKWWinFileBrowser::DeleteDirectory(const cIKWString& path) {
     const std::string shown = target.substr(current.size(), target.size() - current.size() - 1);
     question.Append(shown.data(), uint32(shown.size()));
     question.Append("\"?", 2);
+    // The dialog may close while the question is up; the browser stays until the answer is acted on.
+    cBusyScope alive(this);
     if (mpWinMgr->KWMsgBox(question, cJNString(""), 3, false, 0) != cKWWinMsgBox::kYes)
         return false;
     if (!cJNDirectory::RemoveDirectoryA(cJNString(target)))
@@ -776,6 +781,10 @@ bool cKWWinFileBrowser::EndDialog(uint32 result) {
 // ---- Messages ----
 
 bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
+    // The target may close the browser when it hears of OK or Cancel (a dialog closing on its
+    // answer): the buttons post their press, and nothing else holds the browser while it passes it
+    // on, so it stays until it is done with the message.
+    cBusyScope alive(this);
     // Grid notifications name their grid in the first word; anything else sent with these kinds
     // is not ours to act on.
     const auto from = [&](cIKWFileBrowserListView* view) { return view != nullptr && view->IsSender(m.data1); };

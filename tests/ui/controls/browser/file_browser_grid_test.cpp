@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,27 @@ public:
             const auto* s = reinterpret_cast<const cIKWWinFileBrowser::Selection*>(m.data2);
             seen.push_back(std::string(m.type == FB::kSelectionChanged ? "sel " : "act ") + std::to_string(s->type) +
                            " " + s->name->ToChar());
+            close_if(m.type);
+            return true;
+        }
+        if (m.type == nKWWinMsg::kCommand && m.data2 == FB::kOKID) {
+            seen.push_back("ok");
+            close_if(FB::kOKID);
             return true;
         }
         return cKWWin::DoMessage(m);
     }
+    // Closes the browser, as a dialog's handler would, on the first report of this kind (or OK).
+    void close_if(uint32 kind) {
+        if (closing == nullptr || kind != closeOn)
+            return;
+        cIKWWin* browser = closing;
+        closing = nullptr;
+        ChildDelete(browser);
+    }
     std::vector<std::string> seen;
+    cIKWWin* closing = nullptr;
+    uint32 closeOn = 0;
 };
 
 class FileBrowserGrid : public ControlsWorld {
@@ -316,6 +333,47 @@ TEST_F(FileBrowserGrid, TheLookInListOfAFolderFortyLevelsDeep) {
     manager->Plot();
     EXPECT_EQ(Current(), deep);
     EXPECT_EQ(browser->GetChildControl(FB::kDropDownID), nullptr);
+}
+
+// A dialog that closes as soon as the player has chosen: the browser is still in the middle of the
+// click or the button press that made the choice, and must finish it without reading itself again.
+TEST_F(FileBrowserGrid, ClosedByItsOwnerAsItReportsAChoice) {
+    struct Case {
+        const char* what;
+        uint32 closeOn;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"a file activated", FB::kSelectionActivated,
+         [this] { DoubleClickCell(FB::kFileListID, 2, RowOf("b.cty")); }},
+        {"a folder activated", FB::kSelectionActivated,
+         [this] { DoubleClickCell(FB::kFileListID, 2, RowOf("North")); }},
+        {"a row selected", FB::kSelectionChanged, [this] { ClickCell(FB::kFileListID, 2, RowOf("a.cty")); }},
+        {"OK pressed", FB::kOKID,
+         [this] { ClickAt(browser->GetChildControl(FB::kOKID)->GetAreaAbsolute()); }},
+    };
+    constexpr uint32 kBrowserID = 0x7a11;
+    browser->SetID(kBrowserID);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (browser == nullptr) {
+            browser = new FB;
+            browser->SetID(kBrowserID);
+            browser->SetRootFolders({scratch / "Cities"});
+            browser->SetDefaultFont(font.get());
+            Add(browser, cJNRect(2, 2, 398, 238), owner);
+            manager->Plot();
+        }
+        owner->seen.clear();
+        owner->closing = browser;
+        owner->closeOn = c.closeOn;
+        c.choose();
+        EXPECT_EQ(owner->closing, nullptr) << "the owner closed the browser";
+        EXPECT_EQ(owner->GetChildWindowFromID(kBrowserID), nullptr);
+        browser = nullptr;
+        manager->ProcessPostedMessages();
+        manager->Plot();
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ public:
             const auto* s = reinterpret_cast<const cIKWWinFileBrowser::Selection*>(m.data2);
             seen.push_back(std::string(m.type == FB::kSelectionChanged ? "sel " : "act ") + std::to_string(s->type) +
                            " " + s->name->ToChar() + " " + s->path->ToChar());
+            if (cIKWWin* closing = std::exchange(closeOnSelection, nullptr))
+                ChildDelete(closing);
             return true;
         }
         if (m.type == FB::kDirectoryChanged) {
@@ -50,6 +52,7 @@ public:
     }
     std::vector<std::string> seen;
     cIKWWin* closeOnFolderChange = nullptr; // closed when it reports the next folder change
+    cIKWWin* closeOnSelection = nullptr;    // closed when it reports the next selection
 };
 
 class FileBrowser : public ControlsWorld {
@@ -434,6 +437,18 @@ TEST_F(FileBrowser, DeletingAFolderAsksAndTakesOnlyAnEmptyOneInside) {
     EXPECT_TRUE(fs::exists(scratch / "empty2"));
 }
 
+TEST_F(FileBrowser, ClosedWhileItAsksWhetherToDeleteAFolder) {
+    Open();
+    queue.Then([&] { owner->ChildDelete(browser); }); // the dialog goes while the question is up
+    queue.Then([&] { Press(0x0d); });                 // and Yes is answered
+    const bool deleted = browser->DeleteDirectory(cJNString(root + "empty/"));
+    EXPECT_FALSE(manager->IsWindowValid(browser));
+    browser = nullptr;
+    EXPECT_TRUE(deleted) << "the player's Yes is carried out";
+    EXPECT_FALSE(fs::exists(scratch / "empty"));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 TEST_F(FileBrowser, ColumnLayoutAndTheNameWidth) {
     const uint32 kinds[3] = {2, 0, 1};
     EXPECT_TRUE(browser->SetFileListLayout(kinds, 3));
@@ -620,6 +635,17 @@ TEST_F(FileBrowser, AnOwnerClosingTheBrowserWhenToldOfAFolderChange) {
     EXPECT_EQ(owner->closeOnFolderChange, nullptr);
     EXPECT_FALSE(manager->IsWindowValid(browser));
     EXPECT_NE(std::find(owner->seen.begin(), owner->seen.end(), "dir " + root + "Alpha/"), owner->seen.end());
+    browser = nullptr;
+    manager->Plot();
+}
+
+TEST_F(FileBrowser, AnOwnerClosingTheBrowserWhenToldOfTheSelectionANewFolderMade) {
+    Open();
+    owner->closeOnSelection = browser;
+    EXPECT_TRUE(browser->CreateNewDirectory());
+    EXPECT_EQ(owner->closeOnSelection, nullptr) << "the new listing selected its first row";
+    EXPECT_TRUE(fs::is_directory(scratch / "New Folder"));
+    manager->ProcessPostedMessages();
     browser = nullptr;
     manager->Plot();
 }
