@@ -99,6 +99,16 @@ protected:
                 QP::spMS2->OnTick(0);
         }
     }
+    // The maker's logo, which the intro shows once the publisher's movie is over, shown its full
+    // time: the intro goes on to the next movie.
+    static void PassTheLogo(cVX9WinIntroVideoScreen* intro) {
+        ASSERT_NE(intro->LogoWindow(), nullptr);
+        EXPECT_TRUE(intro->LogoWindow()->IsVisible());
+        intro->Stopwatch().SetElapsedTime(uint64(6001));
+        intro->KWPaint();
+        Frames();
+        EXPECT_EQ(intro->LogoWindow(), nullptr);
+    }
     bool ScreenIs(uint32 iid) {
         cJNAutoRefCount<cIKWUnknown> face;
         return window->CurrentScreen() != nullptr &&
@@ -177,6 +187,8 @@ TEST_F(FirstScreens, StoppingTheIntroTwiceAtOnceMakesOneSplashScreen) {
             apptest::gMovieEnds = true;
             player->KWPaint();
             Frames();
+            if (i == 0)
+                PassTheLogo(intro);
         }
         ASSERT_TRUE(player->IsMovieOpen());
         intro->KWOnKeyDown(27, 0);
@@ -204,10 +216,16 @@ TEST_F(FirstScreens, AMovieThatNeverStartsDoesNotHoldTheIntro) {
     auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
     cVX9BrindlePlayerWin* player = intro->Player();
     ASSERT_TRUE(player->IsMovieOpen());
+    bool logoShown = false;
     for (int i = 0; i < 8 && (intro->SplashWindow() == nullptr || !intro->SplashWindow()->IsVisible()); ++i) {
         player->KWPaint();
         Frames();
+        if (intro->LogoWindow() != nullptr) {
+            logoShown = true;
+            PassTheLogo(intro);
+        }
     }
+    EXPECT_TRUE(logoShown) << "the maker's logo between the publisher's movie and the next";
     ASSERT_NE(intro->SplashWindow(), nullptr);
     EXPECT_TRUE(intro->SplashWindow()->IsVisible()) << "every movie passed over: on to the splash picture";
     EXPECT_FALSE(player->IsMovieOpen());
@@ -228,6 +246,7 @@ TEST_F(FirstScreens, AClickThatStopsTheIntroLeavesTheMouseToTheSplash) {
     apptest::gMovieEnds = true;
     player->KWPaint();
     Frames();
+    PassTheLogo(intro);
     ASSERT_TRUE(player->IsMovieOpen()) << "the edition's movie plays";
     const auto click = [](int32 x, int32 y, bool upAfterFrames) {
         const auto mouse = [](uint32 kind, int32 atX, int32 atY, uint32 flags) {
@@ -255,6 +274,8 @@ TEST_F(FirstScreens, TheIntrosSplashPictureHandsOverToTheRegionOnce) {
     Start("-AllowMultipleInstances");
     ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
     auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+    Frames();
+    PassTheLogo(intro);
     Frames();
     ASSERT_NE(intro->SplashWindow(), nullptr);
     ASSERT_TRUE(intro->SplashWindow()->IsVisible()) << "no movie to play: on to the splash picture";
@@ -698,8 +719,9 @@ TEST_F(FirstScreens, LeavingDuringADialogOrASwitchIsUndoneOnceOnComingBack) {
     Frames();
     intro->Player()->KWPaint();
     apptest::gMovieEnds = true;
-    intro->Player()->KWPaint(); // the publisher's logo ends: the edition's movie is next
+    intro->Player()->KWPaint(); // the publisher's logo ends: the maker's, then the edition's movie
     Frames();
+    PassTheLogo(intro);
     ASSERT_TRUE(intro->Player()->IsMovieOpen());
     activation(false);
     intro->KWOnKeyDown(27, 0); // the stop and the leaving in one frame

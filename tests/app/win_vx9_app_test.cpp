@@ -1333,9 +1333,14 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
         stop();
         ASSERT_EQ(window->CurrentScreen(), intro) << "the publisher's logo plays on";
         endMovie();
-        EXPECT_EQ(intro->LogoWindow(), nullptr) << "no logo script ships: its step is passed over";
-        intro->SetupOstrelLogoScreen();
-        EXPECT_EQ(intro->LogoWindow(), nullptr) << "a missing script leaves the window out";
+        ASSERT_NE(intro->LogoWindow(), nullptr) << "the maker's logo follows the publisher's movie";
+        stop();
+        ASSERT_EQ(window->CurrentScreen(), intro) << "the maker's logo cannot be stopped";
+        ASSERT_EQ(gOpenedMovies, std::vector<std::string>{"BV_logo.mov"});
+        intro->Stopwatch().SetElapsedTime(uint64(6001));
+        intro->KWPaint();
+        pump();
+        EXPECT_EQ(intro->LogoWindow(), nullptr);
         ASSERT_EQ(gOpenedMovies, (std::vector<std::string>{"BV_logo.mov", "Quenta.mov"}));
         if (std::string(c.stoppedMovie) == "VX9Intro.mov") {
             endMovie();

@@ -273,6 +273,50 @@ TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
         EXPECT_TRUE(holder(Key(kExemplarTypeID, 0x89C2A517, texture))) << texture;
 }
 
+// Content the running game fetches beyond start-up: the intro's logo script and picture, the
+// dialog frame and file icons the control set-up loads, the shadow mask, the lava's textures, and
+// a ripple tuning whose every zoom list has five values (with fewer there are no ripples at all).
+TEST_F(DataFolder, HoldsTheLogoSkinShadowLavaAndRippleContent) {
+    constexpr uint32 kImages = 0x856DDBAC, kSkin = 0x46A006B0, kTextures = 0x7AB50E44;
+    const struct {
+        Key key;
+        const char* what;
+    } table[] = {
+        {{0, 0x96A006B0, 0xAAAAF3D1}, "the maker's logo script"},
+        {{kImages, kSkin, 0x4AAAF3D2}, "the maker's logo picture"},
+        {{kImages, kSkin, 0x46A006A4}, "the code-built dialog's frame"},
+        {{kImages, kSkin, 0x46A006A5}, "the file browser's icons"},
+        {{kTextures, 0x1ABE787D, 0xAA592B77}, "the shadow mask"},
+        {{kTextures, 0x891B0E1A, 0x699CA236}, "the lava's side"},
+        {{kTextures, 0x891B0E1A, 0x0999D1B7}, "the lava's scorch mark"},
+        {{kTextures, 0x891B0E1A, 0x09909B00}, "the lava's surface, zoom 0"},
+        {{kTextures, 0x891B0E1A, 0x09909B04}, "the lava's surface, zoom 4"},
+    };
+    for (const auto& row : table)
+        EXPECT_TRUE(rm->TestForKey(row.key)) << row.what;
+    for (uint32 instance : {0xAA592B77u, 0x09909B02u}) {
+        const Key key(kTextures, instance == 0xAA592B77u ? 0x1ABE787Du : 0x891B0E1Au, instance);
+        cJNAutoRefCount<cIKWPersistResource> texture;
+        EXPECT_TRUE(rm->GetPrivateResource(key, kIKWPersistResourceIID, texture.AsPPVoidParam(), 0, nullptr))
+            << std::hex << instance;
+    }
+
+    cJNAutoRefCount<cIVXResExemplar> ripples;
+    ASSERT_TRUE(rm->GetResource(Key(kExemplarTypeID, 0x88CD66E9, 2), kIVXResExemplarIID,
+                                ripples.AsPPVoidParam(), 0, nullptr));
+    const cIVXPropertyHolder* holder = ripples->AsIVXPropertyHolder();
+    for (uint32 id : {0x491C9C02u, 0x491C9C04u, 0x491C9C05u, 0x491C9C06u, 0x491C9C0Au, 0x491C9C0Bu}) {
+        std::vector<float> values;
+        ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(holder, id, values)) << std::hex << id;
+        EXPECT_EQ(values.size(), 5u) << std::hex << id;
+    }
+    for (uint32 id : {0x491C9C08u, 0x491C9C09u}) {
+        std::vector<uint8> alphas;
+        ASSERT_TRUE(cVXPropertyHelp::GetPropertyValue(holder, id, alphas)) << std::hex << id;
+        EXPECT_EQ(alphas.size(), 5u) << std::hex << id;
+    }
+}
+
 class GraphicsRules : public fwtest::FrameworkTest {};
 
 TEST_F(GraphicsRules, ParseAndGiveTheSoftwareRendererItsRule) {

@@ -132,6 +132,21 @@ bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainCo
                 p = TerrainMix(a, b, TerrainFractal(x, y, size, 4, 2, seed));
                 p.a = uint8(std::lround(255.0f * band * fade * (a.a / 255.0f)));
                 continue;
+            } else if (pattern == "mask") {
+                // Colour a over the middle half (where a shadow's own square lies), blending to colour
+                // b by a tenth of the side from the border, so the edge texels hold b under clamping.
+                const float du = std::fabs((float(x) + 0.5f) / float(w) - 0.5f) * 2.0f;
+                const float dv = std::fabs((float(y) + 0.5f) / float(h) - 0.5f) * 2.0f;
+                const float d = std::sqrt(du * du + dv * dv) / 1.41421356f;
+                const float e = std::clamp((std::max(du, dv) * 0.5f + d * 0.5f - 0.5f) / 0.4f, 0.0f, 1.0f);
+                t = e * e * (3 - 2 * e);
+            } else if (pattern == "lava") {
+                // Glowing veins that drift with the frame over a darker crust.
+                const float drift = float(variant) / float(std::max(frames, 1));
+                const float n = TerrainFractal(x + int32(drift * float(size)), y, size, 4, 4, seed);
+                const float vein = std::fabs(
+                    TerrainFractal(x, y + int32(drift * float(size)), size, 8, 2, seed + 11) - 0.5f);
+                t = std::clamp(0.6f * n + (vein < 0.06f ? 0.4f : 0.0f), 0.0f, 1.0f);
             } else if (pattern == "gradient") {
                 t = h > 1 ? float(y) / float(h - 1) : 0.0f;
             } else if (pattern == "thickness") {

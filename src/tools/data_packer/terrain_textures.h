@@ -17,7 +17,9 @@
 // "rock" (noise with dark cracks), "sand" (fine noise with ripples), "water" (soft waves), "grid" (a
 // one-texel line in colour a along two edges, the rest transparent), "ripple" (bands across the
 // texture fading out towards the far side, moving with the frame), "gradient" (top to bottom from a
-// to b), "thickness" (grey levels around 127 that vary along the width, for the cliff layers).
+// to b), "thickness" (grey levels around 127 that vary along the width, for the cliff layers),
+// "mask" (colour a over the middle half, blending to colour b at the border, for the shadows' soft
+// edges), "lava" (a crust in colour a with glowing veins in colour b, drifting with the frame).
 // Colours are "#RRGGBB" or "#AARRGGBB". Ground, zoomed and animated textures get every mipmap level;
 // sizes are powers of two from 1 to 512. The same description always gives the same pixels.
 #pragma once

@@ -27,6 +27,7 @@
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/water/lnd_water_part.h"
+#include "terrain/view/water/lnd_water_ripple.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -61,6 +62,10 @@ protected:
         ASSERT_TRUE(OpenWindowedDriver(800, 600, driver));
     }
     void TearDown() override {
+        if (exemplars) {
+            rm->UnregisterDBSegment(*exemplars);
+            exemplars->Close();
+        }
         if (segment) {
             QP::spTextureBindingFactory = nullptr;
             rm->UnregisterDBSegment(*segment);
@@ -76,17 +81,28 @@ protected:
     void UseStarterTextures() {
         ASSERT_TRUE(fw->AddSystemService(rm));
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-        cJNAutoRefCount<cKWDBSegmentPackedFile> opened(new cKWDBSegmentPackedFile);
-        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/TerrainTextures.dat";
-        const cJNString name(path.c_str());
-        ASSERT_TRUE(opened->Init(1, &name, false)) << path;
-        ASSERT_TRUE(opened->Open(true, false)) << path;
-        ASSERT_TRUE(rm->RegisterDBSegment(*opened));
-        segment = opened;
+        OpenPackedFile("TerrainTextures.dat", 1, segment);
+        if (!segment)
+            return;
         factory = new cY3DTextureBindingFactory;
         factory->SetGDriver(driver);
         factory->SetResourceManager(rm);
         QP::spTextureBindingFactory = factory.get();
+    }
+
+    // The packed terrain exemplars (tuning, brushes, texture infos) on the same resource manager,
+    // after UseStarterTextures.
+    void UseTerrainExemplars() { OpenPackedFile("Terrain.dat", 2, exemplars); }
+    // A packed file of the built data folder, registered on the world's resource manager; `out`
+    // stays empty when it cannot be opened.
+    void OpenPackedFile(const char* file, uint32 id, cJNAutoRefCount<cKWDBSegmentPackedFile>& out) {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> opened(new cKWDBSegmentPackedFile);
+        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + file;
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(opened->Init(id, &name, false)) << path;
+        ASSERT_TRUE(opened->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*opened));
+        out = opened;
     }
 
     // The picture read back and reduced 4 x 4.
@@ -155,7 +171,7 @@ protected:
     }
 
     cIKWGDriver* driver = nullptr;
-    cJNAutoRefCount<cKWDBSegmentPackedFile> segment;
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment, exemplars;
     cJNAutoRefCount<cY3DTextureBindingFactory> factory;
 };
 
@@ -390,6 +406,49 @@ TEST_F(TerrainDrawing, WaterStandsInAPitDugBelowTheSea) {
                             << " (picture in VELDRANE_TEST_TMP/pit_without_water.png)";
         view->Shutdown();
         QP::spLightingManager = nullptr;
+    }
+}
+
+// The shore ripples as the game has them: their tuning from the packed ripple exemplar (five values
+// by zoom, or there are no ribbons) and their animated texture from the packed terrain textures,
+// where the ribbons round a pit below the sea were drawn untextured when the texture was asked for
+// in the binding factory's own group.
+TEST_F(TerrainDrawing, ShoreRipplesTakeTheirTuningAndTextureFromTheDataFolder) {
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
+    UseTerrainExemplars();
+    ASSERT_TRUE(exemplars);
+    const tLNDRippleTuning tuning = LNDLoadRippleTuning();
+    ASSERT_TRUE(tuning.HasZoomLists()) << "the packed ripple tuning gives five values for every zoom list";
+
+    Start(kCells, kCells);
+    ASSERT_TRUE(terrain->SetSeaLevel(20.0f));
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+        terrain->Vertex(i).altitude = 50.0f;
+    for (int32 z = 20; z <= 44; ++z)
+        for (int32 x = 20; x <= 44; ++x)
+            Alt(x, z) = 5.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    terrain->FindMinAndMaxHeights();
+    cLNDTerrain* engine = terrain;
+    for (int32 zoom = 0; zoom < 5; ++zoom) {
+        cJNAutoRefCount<cLNDWaterRipple> ripples(new cLNDWaterRipple);
+        ASSERT_TRUE(ripples->Init(
+            terrain, tuning,
+            [engine](std::vector<std::vector<int32>>& chains) { LNDCollectShoreChains(engine, chains); },
+            zoom));
+        ripples->DetectShores();
+        ripples->CreateRipples();
+        size_t ribbons = 0;
+        for (const auto& shore : ripples->Shores())
+            ribbons += shore.ripples.size();
+        EXPECT_GT(ribbons, 0u) << "zoom " << zoom;
+        cY3DTextureBinding* texture = ripples->Texture();
+        ASSERT_NE(texture, nullptr) << "zoom " << zoom;
+        cY3DTextureBindingInfo info;
+        ASSERT_TRUE(factory->GetBindingInfo(texture, &info));
+        EXPECT_GT(info.frameCount, 1u) << "an animated texture";
+        ripples->Shutdown();
     }
 }
 

@@ -413,9 +413,13 @@ void cLNDWaterRipple::ComputeSplinePoints(const tShore& shore, size_t i, float t
 
 void cLNDWaterRipple::StartNewRipple(tShore& shore, int32& current) {
     if (!mTextureTried) {
+        // The ripple texture is a terrain texture, in the terrain's texture group (not the
+        // factory's own).
         mTextureTried = true;
+        const cKWPersistResourceKey key(cLNDTerrainView3D::kTerrainTextureType,
+                                        cLNDTerrainView3D::kTerrainTextureGroup, kLNDRippleTexture);
         if (QP::spTextureBindingFactory == nullptr ||
-            !QP::spTextureBindingFactory->GetBinding(kLNDRippleTexture, &mTexture))
+            !QP::spTextureBindingFactory->GetBinding(key, &mTexture))
             mTexture = nullptr;
     }
     if (current >= 0 && shore.ripples[size_t(current)].vertices.size() < kRippleMinVertices) {
