@@ -26,22 +26,12 @@ bool ParseDecimal(const std::string& text, double& value) {
     return first != last && result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
+// "#RRGGBB" only: the maps are opaque.
 bool ParseColour(const std::string& text, tColour& colour) {
-    if (text.size() != 7 || text[0] != '#')
-        return false;
     uint32 value = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0)
-            return false;
-        value = value << 4 | uint32(digit);
-    }
-    colour = {double(value >> 16 & 0xff) / 255.0, double(value >> 8 & 0xff) / 255.0,
-              double(value & 0xff) / 255.0};
+    if (text.size() != 7 || !VXParseColour(text, value))
+        return false;
+    colour = {double(value >> 16 & 0xff) / 255.0, double(value >> 8 & 0xff) / 255.0, double(value & 0xff) / 255.0};
     return true;
 }
 
