@@ -332,9 +332,17 @@ TEST_F(GraphicsRules, ParseAndGiveTheSoftwareRendererItsRule) {
     manager.SetGLStrings(cJNString("Mesa"), cJNString("llvmpipe (LLVM 15.0.7, 256 bits)"));
     ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
     std::vector<std::string> fitting;
-    for (uint32 i : manager.FittingRules(tVX9MachineInfo()))
+    // Option group 13, as the rules that fit recommend it (later rules override earlier ones): 1
+    // turns day and night on for the first run, the light following the clock.
+    uint32 dayNight = 99;
+    for (uint32 i : manager.FittingRules(tVX9MachineInfo())) {
         fitting.push_back(manager.Rules()[i].name.str());
+        for (const auto& [group, option] : manager.Rules()[i].options)
+            if (group == 13)
+                dayNight = option;
+    }
     EXPECT_EQ(fitting, (std::vector<std::string>{"Any adapter", "Software renderer"}));
+    EXPECT_EQ(dayNight, 1u);
     EXPECT_EQ(manager.OptionGroups().size(), 10u) << "groups 0 to 9";
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/city_life/city_life_ids.h"
+#include "app/vx9_preferences.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -173,9 +174,20 @@ bool cVX9CityViewFrame::Start() {
         for (uint32 type : kViewMessages)
             QP::spMS2->AddNotification(mMessages, type);
     // A view started after its city was set up (the video mode came later) missed that message.
-    if (QP::sp24HourClock != nullptr)
+    if (QP::sp24HourClock != nullptr) {
+        ApplyDayNightMode();
         UpdateAmbientLightLevel();
+    }
     return true;
+}
+
+void cVX9CityViewFrame::ApplyDayNightMode() {
+    cIVX924HourClock* clock = QP::sp24HourClock;
+    if (clock == nullptr)
+        return;
+    clock->EnableDayNightTransitionNotifications(true);
+    const uint8 mode = QP::spPreferences != nullptr ? QP::spPreferences->view.dayNightMode : 0;
+    clock->SetVisualTimeMode(static_cast<cIVX924HourClock::EVisualTimeMode>(mode));
 }
 
 void cVX9CityViewFrame::DoMessage(cIKWMessage2* message) {
@@ -183,6 +195,9 @@ void cVX9CityViewFrame::DoMessage(cIKWMessage2* message) {
         return;
     switch (message->GetType()) {
     case kVX9MsgCityInited:
+        ApplyDayNightMode();
+        UpdateAmbientLightLevel();
+        break;
     case kVX9MsgClockVisualFiveMinutes:
         UpdateAmbientLightLevel();
         break;

@@ -16,7 +16,9 @@
 //
 // The light follows the 24-hour clock: the view gives the lighting the clock's visual time (hour
 // plus minutes / 60) once the city is set up and each time the clock says its visual time moved on,
-// and redraws the whole view when the lighting says the light changed.
+// and redraws the whole view when the lighting says the light changed. Once the city is set up the
+// view also sets the clock's visual time mode from the preferences' day/night mode (0 follows the
+// clock, 1 holds noon, 2 holds midnight), with the clock's day and night notices on.
 //
 // With the renderer the view makes the animation tick manager (the framework's service while the
 // view runs), ticked once for every frame drawn, and the model maker (QP::spModelMaker), which the
@@ -80,6 +82,9 @@ private:
     void RemoveStarterProps();
     void DoMessage(cIKWMessage2* message);
     void UpdateAmbientLightLevel();
+    // The clock's visual time as the player chose it in the preferences (day/night mode: follow the
+    // clock, fixed noon or fixed midnight), applied once the city is set up.
+    void ApplyDayNightMode();
     void PutViewTargetOnGround();
 
     cIVX9AnimationTickManager* mTicks = nullptr;

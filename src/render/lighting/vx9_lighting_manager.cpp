@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -11,6 +13,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
@@ -174,6 +177,7 @@ bool cVX9LightingManager::Init() {
     if (mInitialized)
         return false;
     mHillShadowsOn = RenderInt(kRPShadowQuality, 2) >= 2;
+    bool tuningFound = false;
     if (QP::spRM != nullptr) {
         void* out = nullptr;
         if (QP::spRM->GetResource(cKWPersistResourceKey(kLightingExemplarType, kLightingExemplarGroup, 1),
@@ -181,6 +185,7 @@ bool cVX9LightingManager::Init() {
             auto* exemplar = static_cast<cIVXResExemplar*>(out);
             cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
             if (holder != nullptr) {
+                tuningFound = true;
                 holder->AddRef();
                 if (mTuningHolder != nullptr)
                     mTuningHolder->Release();
@@ -199,6 +204,7 @@ bool cVX9LightingManager::Init() {
         SetColorMap(kVX9LightMapInstance, VX9CreateColorMap(kVX9LightMapInstance));
         SetColorMap(kVX9ScatterMapInstance, VX9CreateColorMap(kVX9ScatterMapInstance));
     }
+    ReportMissingContent(tuningFound);
     if (QP::spMS2 != nullptr) {
         for (uint32 type : kMessages)
             QP::spMS2->AddNotification(this, type);
@@ -241,6 +247,34 @@ bool cVX9LightingManager::Shutdown() {
     mDarkestLight = 0.0f;
     mInitialized = false;
     return true;
+}
+
+void cVX9LightingManager::ReportMissingContent(bool tuningFound) const {
+    // Without its content the view is lit by the built-in values, the same at every hour: say so
+    // once, at the start, rather than leave the player to guess why night never falls.
+    std::string missing;
+    if (!tuningFound)
+        missing += " the lighting exemplar (0x6534284A, 0xA9189CF0, 0x00000001);";
+    const struct {
+        const std::unique_ptr<cVX9ColorMap>& map;
+        uint32 instance;
+        const char* name;
+    } maps[] = {{mEnvironmentMap, kVX9EnvironmentMapInstance, "environment map"},
+                {mModelEnvironmentMap, kVX9ModelEnvironmentMapInstance, "model environment map"},
+                {mLightMap, kVX9LightMapInstance, "light map"},
+                {mScatterMap, kVX9ScatterMapInstance, "scatter map"}};
+    for (const auto& m : maps) {
+        if (m.map)
+            continue;
+        char text[96];
+        std::snprintf(text, sizeof text, " the %s (image 0x%08X in group 0x%08X);", m.name, m.instance,
+                      kColorMapGroup);
+        missing += text;
+    }
+    if (missing.empty())
+        return;
+    missing.pop_back();
+    MacDebug::MessageToConsole("Lighting: not found:%s. The built-in light stands in.", missing.c_str());
 }
 
 void cVX9LightingManager::SetColorMap(uint32 which, std::unique_ptr<cVX9ColorMap> map) {

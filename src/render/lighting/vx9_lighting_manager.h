@@ -156,6 +156,9 @@ private:
     void PostNightChange(bool nightBegan);
     void ForceFullRedraw();
     void EndLongOperation();
+    // One console line naming the tuning exemplar and colour maps Init did not find (none when all
+    // were there).
+    void ReportMissingContent(bool tuningFound) const;
 
     // Grid entry of terrain vertex (x, z), or -1 off the map.
     int32 GridIndex(int32 x, int32 z) const;

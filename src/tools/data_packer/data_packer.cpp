@@ -26,6 +26,7 @@
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "tools/data_packer/font_records.h"
+#include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
 #include "tools/data_packer/source_text.h"
@@ -481,6 +482,7 @@ public:
         for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
             PackStrings(path, dataFolder, packs);
         PackSkin(packs);
+        PackLightMaps(packs);
         PackUIScripts(packs);
         PackStarterModels(packs);
         PackTerrainTextures(packs);
@@ -560,6 +562,21 @@ public:
                 continue;
             }
             packs["Skin.dat"][Key(kVXSkinImageType, bitmap.group, bitmap.instance)] = std::move(png);
+        }
+    }
+
+    // The lighting's colour maps, computed from their descriptions, as PNG image resources.
+    void PackLightMaps(std::map<std::string, tRecords>& packs) {
+        std::vector<tVXSkinBitmap> maps;
+        for (const fs::path& path : FilesUnder(mSources / "lighting", ".lighting"))
+            VXMakeLightMaps(path, Relative(path, mSources), maps, mErrors);
+        for (const tVXSkinBitmap& map : maps) {
+            std::vector<uint8> png;
+            if (!VXEncodeSkinPng(map, png)) {
+                Error("lighting", 0, "the map " + map.name + " cannot be encoded");
+                continue;
+            }
+            packs[kVXLightMapFile][Key(kVXSkinImageType, map.group, map.instance)] = std::move(png);
         }
     }
 

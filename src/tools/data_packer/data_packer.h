@@ -22,6 +22,10 @@
 //                                     "<data folder>/TerrainTextures.dat" (see terrain_textures.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
+//   lighting/*.lighting               the lighting's colour maps (daylight and haze by hour and
+//                                     month, light by surface direction), computed from their
+//                                     descriptions as PNG image resources into
+//                                     "<data folder>/Lighting.dat" (see light_maps.h)
 //   ui/<instance> <name>.ui           UI scripts packed as they stand (less their opening "#"
 //                                     lines) into "<data folder>/UI.dat", type 0, group 0x96A006B0
 //   ui/<instance> <name>.accel        key accelerator tables (their text form), packed the same way

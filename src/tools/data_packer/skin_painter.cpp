@@ -8,26 +8,6 @@
 
 namespace {
 
-bool ParseColour(const std::string& text, uint32& colour) {
-    if (text.size() != 7 && text.size() != 9)
-        return false;
-    if (text[0] != '#')
-        return false;
-    uint32 value = 0;
-    for (size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0)
-            return false;
-        value = value << 4 | uint32(digit);
-    }
-    colour = text.size() == 7 ? 0xff000000u | value : value;
-    return true;
-}
-
 class cSkinCanvas {
 public:
     explicit cSkinCanvas(tVXSkinBitmap& b) : mB(b) {}
@@ -113,7 +93,7 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
         std::vector<int64> r;
         uint32 c1 = 0, c2 = 0, c3 = 0;
         if ((verb == "fill" || verb == "bar" || verb == "outline" || verb == "cross") && words.size() == 6 &&
-            numbers(1, 4, r) && ParseColour(words[5], c1)) {
+            numbers(1, 4, r) && VXParseColour(words[5], c1)) {
             if (verb == "outline") {
                 canvas.Fill(r[0], r[1], r[2], 1, c1);
                 canvas.Fill(r[0], r[1] + r[3] - 1, r[2], 1, c1);
@@ -129,18 +109,18 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
             } else {
                 canvas.Fill(r[0], r[1], r[2], r[3], c1);
             }
-        } else if (verb == "gradient" && words.size() == 7 && numbers(1, 4, r) && ParseColour(words[5], c1) &&
-                   ParseColour(words[6], c2)) {
+        } else if (verb == "gradient" && words.size() == 7 && numbers(1, 4, r) && VXParseColour(words[5], c1) &&
+                   VXParseColour(words[6], c2)) {
             for (int64 j = 0; j < r[3]; ++j)
                 canvas.Fill(r[0], r[1] + j, r[2], 1, Blend(c1, c2, j, std::max<int64>(r[3] - 1, 1)));
-        } else if (verb == "bevel" && words.size() == 8 && numbers(1, 4, r) && ParseColour(words[5], c1) &&
-                   ParseColour(words[6], c2) && ParseColour(words[7], c3)) {
+        } else if (verb == "bevel" && words.size() == 8 && numbers(1, 4, r) && VXParseColour(words[5], c1) &&
+                   VXParseColour(words[6], c2) && VXParseColour(words[7], c3)) {
             canvas.Fill(r[0], r[1], r[2], r[3], c1);
             canvas.Fill(r[0], r[1], r[2], 1, c2);
             canvas.Fill(r[0], r[1], 1, r[3], c2);
             canvas.Fill(r[0], r[1] + r[3] - 1, r[2], 1, c3);
             canvas.Fill(r[0] + r[2] - 1, r[1], 1, r[3], c3);
-        } else if (verb == "arrow" && words.size() == 7 && numbers(1, 4, r) && ParseColour(words[6], c1) &&
+        } else if (verb == "arrow" && words.size() == 7 && numbers(1, 4, r) && VXParseColour(words[6], c1) &&
                    (words[5] == "up" || words[5] == "down" || words[5] == "left" || words[5] == "right")) {
             // A triangle half the box's smaller side tall, centred.
             const int64 size = std::min(r[2], r[3]) / 2;
@@ -157,7 +137,7 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
                 else
                     canvas.Fill(cx - along, cy - half, 1, 2 * half + 1, c1);
             }
-        } else if (verb == "disc" && words.size() == 6 && numbers(1, 4, r) && ParseColour(words[5], c1)) {
+        } else if (verb == "disc" && words.size() == 6 && numbers(1, 4, r) && VXParseColour(words[5], c1)) {
             // Pixels whose centres lie inside the ellipse inscribed in the box.
             for (int64 j = 0; j < r[3]; ++j)
                 for (int64 i = 0; i < r[2]; ++i) {
@@ -165,7 +145,7 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
                     if (dx * dx * r[3] * r[3] + dy * dy * r[2] * r[2] <= r[2] * r[2] * r[3] * r[3])
                         canvas.Put(r[0] + i, r[1] + j, c1);
                 }
-        } else if (verb == "dots" && words.size() == 7 && numbers(1, 5, r) && ParseColour(words[6], c1) &&
+        } else if (verb == "dots" && words.size() == 7 && numbers(1, 5, r) && VXParseColour(words[6], c1) &&
                    r[4] > 0) {
             for (int64 j = 0; j < r[3]; j += r[4])
                 for (int64 i = (j / r[4]) % 2 == 0 ? 0 : r[4] / 2; i < r[2]; i += r[4])

@@ -52,3 +52,21 @@ bool VXParseNumber(const std::string& text, uint32& value) {
     const auto result = std::from_chars(first, last, value, base);
     return first != last && result.ec == std::errc() && result.ptr == last;
 }
+
+bool VXParseColour(const std::string& text, uint32& colour) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
+    uint32 value = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        value = value << 4 | uint32(digit);
+    }
+    colour = text.size() == 7 ? 0xff000000u | value : value;
+    return true;
+}

@@ -21,3 +21,6 @@ bool VXSplitEntry(const std::string& line, std::string& name, std::string& value
 
 // A 32-bit number in decimal or with a "0x" prefix, all of the text; false otherwise.
 bool VXParseNumber(const std::string& text, uint32& value);
+
+// A colour "#RRGGBB" (opaque) or "#AARRGGBB" as 0xAARRGGBB; false for anything else.
+bool VXParseColour(const std::string& text, uint32& colour);

@@ -161,8 +161,8 @@ TEST_F(CityViewModels, TheLightFollowsTheClocksVisualTime) {
     const auto visualTime = [clock] {
         return float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
     };
-    // A light map darkening from noon to midnight (the starter data has none): the move to midnight
-    // changes the light, and the whole view is drawn again, the kept picture being lit as at noon.
+    // A light map darkening from noon to midnight (this test's data folder has none): the move to
+    // midnight changes the light, and the whole view is drawn again, the kept picture lit as at noon.
     auto* manager = dynamic_cast<cVX9LightingManager*>(lighting);
     ASSERT_NE(manager, nullptr);
     auto ramp = std::make_unique<cVX9ColorMap>();
