@@ -285,12 +285,18 @@ private:
     // Starts the city view when a city is open (stops it when none is) and draws one frame.
     void DrawCityView();
     void CloseResourceSegments();
+    // Notes whether a platform quit (the window closed, a termination asked for) came while the
+    // city that has just opened was being made.
+    void NoteQuitWhileCityOpened();
 
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
 
     uint32 mAppState = kVX9AppStateNoGame;
     cWinVX9App* mpGameWindow = nullptr; // one reference
     bool mQuitFlag = false;
+    // The open city was founded or loaded while the window was being closed (or the game asked to
+    // end): the player has not seen it, and the quit that follows does not save it.
+    bool mCityUnseenAtQuit = false;
     // While a save delivers what was posted before it, a quit request waits: it is posted again and
     // comes once the save is over, as it would have without the delivery.
     bool mHoldQuitRequests = false;

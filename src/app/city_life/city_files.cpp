@@ -367,10 +367,12 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
     }
     VX9PumpCityMessages();
     VX9ForceResourceCollection();
-    if (loaded)
+    if (loaded) {
+        NoteQuitWhileCityOpened();
         RemoveStaleSaveFiles(path.str());
-    else
+    } else {
         MacDebug::MessageToConsole("The city %s could not be loaded.", path.ToChar());
+    }
     return loaded;
 }
 
