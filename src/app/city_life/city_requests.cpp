@@ -88,6 +88,7 @@ bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
 bool cVX9App::NewCity() {
     if (mpCity != nullptr)
         return false;
+    const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     nVX9UI::DestroyCurrentScreen();
     nVX9UI::CreateCityScreen();
@@ -298,6 +299,7 @@ bool cVX9App::Quit() {
 bool cVX9App::PartialCloseCity() {
     bool closed = false;
     if (mpCity != nullptr) {
+        const cCityWork work(mCityWorkDepth);
         // The pause lasts for the close only: a pause left behind would hold the next city.
         cVX9AutoGamePause pause(false, true, true, true);
         VX9PumpCityMessages();
