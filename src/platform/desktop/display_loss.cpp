@@ -91,8 +91,4 @@ void StopWatchingForDisplayLoss() {
     gLossXLibrary = nullptr;
 }
 
-bool IsWatchingForDisplayLoss() {
-    return gLossWatching;
-}
-
 } // namespace platform

@@ -19,7 +19,4 @@ void SetDisplayLostHandler(std::function<void()> handler);
 void WatchForDisplayLoss();
 void StopWatchingForDisplayLoss();
 
-// True while the display is watched (the X library was found and its handler is in place).
-bool IsWatchingForDisplayLoss();
-
 } // namespace platform
