@@ -103,6 +103,9 @@ public:
     // How many times the framework's idle list reached the application.
     uint32 GetIdleCallCount() const { return mIdleCalls; }
     void DoFatalExceptionProcessing();
+    // The display has gone: nothing can be shown or asked any more, and the process ends when this
+    // returns. The open city is saved as it stands and the preferences with it.
+    void KeepWorkAtDisplayLoss();
     // Runs the outside uploader from the application directory; false when it is not there.
     bool LaunchExceptionReportUploader();
     bool PostVX9AppMessage(uint32 type, bool post);
@@ -285,12 +288,33 @@ private:
     // Starts the city view when a city is open (stops it when none is) and draws one frame.
     void DrawCityView();
     void CloseResourceSegments();
+    // Notes whether a platform quit (the window closed, a termination asked for) came while the
+    // city that has just opened was being made.
+    void NoteQuitWhileCityOpened();
 
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
+
+    // Counts an operation on the city or its file as under way while it lives.
+    class cCityWork {
+    public:
+        explicit cCityWork(uint32& depth) : mDepth(depth) { ++mDepth; }
+        ~cCityWork() { --mDepth; }
+        cCityWork(const cCityWork&) = delete;
+        cCityWork& operator=(const cCityWork&) = delete;
+
+    private:
+        uint32& mDepth;
+    };
 
     uint32 mAppState = kVX9AppStateNoGame;
     cWinVX9App* mpGameWindow = nullptr; // one reference
     bool mQuitFlag = false;
+    // The open city was founded or loaded while the window was being closed (or the game asked to
+    // end): the player has not seen it, and the quit that follows does not save it.
+    bool mCityUnseenAtQuit = false;
+    // How many operations on the city or its file are under way (a save, a load, a founding, a
+    // close); while one is, the open city is not in a state to be saved.
+    uint32 mCityWorkDepth = 0;
     // While a save delivers what was posted before it, a quit request waits: it is posted again and
     // comes once the save is over, as it would have without the delivery.
     bool mHoldQuitRequests = false;

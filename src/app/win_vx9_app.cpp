@@ -24,6 +24,7 @@
 #include "gameui/vx9_text_line_win.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
+#include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -242,6 +243,13 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         return true;
     }
     case kVX9NewCityMessage:
+        // The window was closed (or the game asked to end) as it started: the quit is heard first,
+        // and the city comes only if the player then stays.
+        if (platform::QuitRequestPending()) {
+            if (cIKWWinMgr* manager = GetWindowManager();
+                manager != nullptr && manager->PostMessageToTarget(this, kVX9NewCityMessage, 0, 0, 0))
+                return true;
+        }
         if (QP::spVX9 != nullptr && QP::spVX9->GetNewCitySpecification() != nullptr)
             QP::spVX9->GetNewCitySpecification()->citySize = kVX9StandardCitySize;
         if (QP::spVX9 == nullptr || !QP::spVX9->RequestNewCity(nullptr))

@@ -183,6 +183,7 @@ bool cVX9App::SaveCity(bool saveFlag) {
 }
 
 bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
+    const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     cVX9AutoGamePause pause(false, true, true, true);
     [[maybe_unused]] cVX9AutoDisableAppSwitching noSwitching;
@@ -309,10 +310,30 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     return saved;
 }
 
+void cVX9App::KeepWorkAtDisplayLoss() {
+    // A city in the middle of a save, a load, its founding or its close is not saved: its file is
+    // the one it had (a save replaces it only once the new file is whole). Nor is a city the player
+    // has not yet seen, nor one whose saving is disabled.
+    if (mpCity != nullptr && mCityWorkDepth == 0 && !mCityUnseenAtQuit && !mpCity->IsSaveDisabled()) {
+        if (SaveCity(false)) {
+            cJNString path;
+            if (mpCity != nullptr)
+                mpCity->GetCitySaveFilePath(path);
+            MacDebug::MessageToConsole("The city was saved to %s.", path.ToChar());
+        } else {
+            MacDebug::MessageToConsole("The city could not be saved; its last saved file is as it was.");
+        }
+    } else if (mpCity != nullptr) {
+        MacDebug::MessageToConsole("The city was not saved; its last saved file is as it was.");
+    }
+    SavePreferences();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
 
 bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) {
+    const cCityWork work(mCityWorkDepth);
     if (mpCity != nullptr)
         CloseCity();
     mpRegionalCitySlot = slot;
@@ -367,10 +388,12 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
     }
     VX9PumpCityMessages();
     VX9ForceResourceCollection();
-    if (loaded)
+    if (loaded) {
+        NoteQuitWhileCityOpened();
         RemoveStaleSaveFiles(path.str());
-    else
+    } else {
         MacDebug::MessageToConsole("The city %s could not be loaded.", path.ToChar());
+    }
     return loaded;
 }
 
@@ -378,6 +401,7 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
 // Obliteration
 
 bool cVX9App::SaveCityForObliteration(const cJNString& path) {
+    const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     cVX9AutoGamePause pause(false, true, true, true);
     if (mpCity == nullptr)
@@ -405,6 +429,7 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
 bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     if (mpCity == nullptr)
         return false;
+    const cCityWork work(mCityWorkDepth);
     // The snapshot of what the city keeps is made first; without it nothing is touched.
     cJNString cityPath;
     mpCity->GetCitySaveFilePath(cityPath);

@@ -7,6 +7,11 @@
 // asked, so a close or a new city saves the city first and keeps it open when that save fails; a
 // quit from the region screen saves an open city first; and a save that fails before a quit or the
 // return to the region stops them (the save-failed notice has told the player).
+//
+// A city founded or loaded while the window was being closed is not saved by the quit that follows:
+// the player never saw it.
+#include <utility>
+
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/vx9_new_city_specification.h"
@@ -22,6 +27,7 @@
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/display.h"
 #include "props/strings/qp_string.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_file.h"
@@ -82,6 +88,7 @@ bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
 bool cVX9App::NewCity() {
     if (mpCity != nullptr)
         return false;
+    const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     nVX9UI::DestroyCurrentScreen();
     nVX9UI::CreateCityScreen();
@@ -110,8 +117,13 @@ bool cVX9App::NewCity() {
     PostCityMessage(kVX9MsgCityReady, 0, 0, true);
     VX9PumpCityMessages();
     VX9ForceResourceCollection();
+    NoteQuitWhileCityOpened();
     // A quit that the pump delivered has closed the new city again.
     return mpCity != nullptr;
+}
+
+void cVX9App::NoteQuitWhileCityOpened() {
+    mCityUnseenAtQuit = mpCity != nullptr && platform::QuitRequestPending();
 }
 
 bool cVX9App::DoLoadCityUI(cJNString& path) {
@@ -231,13 +243,16 @@ bool cVX9App::RequestQuit(bool confirm, bool save) {
 }
 
 bool cVX9App::RequestQuitFromRegion(bool confirm) {
+    // Asked once: a quit the player cancels leaves a city that is now in view.
+    const bool unseen = std::exchange(mCityUnseenAtQuit, false);
     if (confirm) {
         cVX9AutoGamePause pause(false, true, true, true);
         if (nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow) == kVX9AnswerCancelQuit)
             return false;
     }
-    // The quit closes an open city; it is saved first (the question asked only about quitting).
-    if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
+    // The quit closes an open city; it is saved first (the question asked only about quitting),
+    // unless the player has not yet seen it.
+    if (mpCity != nullptr && !unseen && !mpCity->IsSaveDisabled()) {
         VX9PumpCityMessages();
         if (!RequestSaveCity(false, AltKeyHeld()))
             return false;
@@ -284,6 +299,7 @@ bool cVX9App::Quit() {
 bool cVX9App::PartialCloseCity() {
     bool closed = false;
     if (mpCity != nullptr) {
+        const cCityWork work(mCityWorkDepth);
         // The pause lasts for the close only: a pause left behind would hold the next city.
         cVX9AutoGamePause pause(false, true, true, true);
         VX9PumpCityMessages();
@@ -298,6 +314,7 @@ bool cVX9App::PartialCloseCity() {
             PostCityMessage(kVX9MsgCityShutDown, 0, 0, true);
             cIVX9City* city = mpCity;
             mpCity = nullptr;
+            mCityUnseenAtQuit = false;
             city->Release();
             UnregisterCityDBSegment();
             // The city view goes with the city, as it does at the next frame without one: a city

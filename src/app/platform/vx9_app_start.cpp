@@ -6,6 +6,7 @@
 #include "app/vx9_app.h"
 #include "app/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "platform/desktop/display_loss.h"
 #include "util/text/jn_cmd_line.h"
 
 int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
@@ -19,10 +20,17 @@ int32 VX9AppStart(const cJNCmdLine& commandLine, bool consoleMode) {
     });
     cKWApp* app = VX9CreateApplication();
     app->AddRef();
+    // The display lost under the game (its server ended): the city and the preferences are kept
+    // before the process ends.
+    platform::SetDisplayLostHandler([app] {
+        if (auto* game = dynamic_cast<cVX9App*>(app))
+            game->KeepWorkAtDisplayLoss();
+    });
     cKWFramework::sSetFrameWork(framework);
     cKWFramework::sSetApplication(app);
 
     int32 result = cKWFramework::Main(commandLine, consoleMode);
+    platform::SetDisplayLostHandler(nullptr);
     // A start-up that failed (no window, no resources) ends the program with 1.
     if (result < 0)
         result = 1;

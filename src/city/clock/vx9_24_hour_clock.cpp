@@ -71,6 +71,11 @@ bool cVX924HourClock::Init() {
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
         mStepTimer.Restart();
     ReadSimulatorTunableValues();
+    // The visual time is not stored: a loaded clock shows its own time of day from the start, with
+    // the day/night change for the night lights, where left at noon a city saved at dusk opened at
+    // midday, and stayed there while its clock was halted.
+    if (mVisualMode == kFollowClock)
+        ChangeVisualTime(mTimeOfDay);
     mInitialised = true;
     return true;
 }
@@ -332,7 +337,6 @@ bool cVX924HourClock::Read(cIKWIStream& stream) {
     mTimeOfDay = time;
     mNightStart = nightStart;
     mNightEnd = nightEnd;
-    // The visual time is not stored: it stays where it is (noon on a new clock) and follows the loaded
-    // time at the first step, posting its messages then.
+    // The visual time is not stored: it stays where it is until the clock starts (Init).
     return true;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/desktop/cursors.h"
+#include "platform/desktop/display_loss.h"
 #include "platform/desktop/driver_allocations.h"
 
 namespace platform {
@@ -72,12 +73,14 @@ bool StartDisplay(std::string& reason) {
         return false;
     }
     CatchHangUp();
+    WatchForDisplayLoss();
     return true;
 }
 
 void StopDisplay() {
     ReleaseSystemCursors();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        StopWatchingForDisplayLoss();
         ReleaseHangUp();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

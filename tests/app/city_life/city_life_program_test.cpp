@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/unowned_target2.h"
 #include "app/platform/platform_framework.h"
 #include "app/settings/preferences_file.h"
 #include "app/game/game_delay_window.h"
@@ -17,6 +18,8 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server2.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
@@ -45,9 +48,15 @@ protected:
     }
 
     // Runs the game through the framework's main routine; `frame` is called once per pass of the
-    // frame loop, after the fake clock moved on by 100 ms. Returns the exit code.
-    int32 RunGame(const std::function<void(cVX9App&)>& frame) {
+    // frame loop, after the fake clock moved on by 100 ms. Returns the exit code. With
+    // `asTheProgram`, the platform's quit asks the application, as the program's start sets it up.
+    int32 RunGame(const std::function<void(cVX9App&)>& frame,
+                  const char* commandLine = "-AllowMultipleInstances", bool asTheProgram = false) {
         auto* framework = new cVX9PlatformFramework();
+        if (asTheProgram)
+            framework->SetQuitRequest([framework] {
+                return QP::spVX9 != nullptr ? QP::spVX9->RequestQuitFromRegion(true) : framework->Quit(0);
+            });
         auto* app = new cVX9App("Veldrane 4");
         app->AddRef();
         app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
@@ -57,7 +66,7 @@ protected:
             clock.AdvanceMs(100);
             frame(*app);
         });
-        const int32 code = cKWFramework::Main(cJNCmdLine("-AllowMultipleInstances"), false);
+        const int32 code = cKWFramework::Main(cJNCmdLine(commandLine), false);
         platform::RemoveMainThreadTimer(timer);
         cKWFramework::sSetApplication(nullptr);
         cKWFramework::sSetFrameWork(nullptr);
@@ -142,6 +151,87 @@ TEST_F(CityLifeProgram, ANewCityRunsIsSavedClosedLoadedAndAQuitWithSaveWritesItA
     });
     EXPECT_EQ(second, 0);
     EXPECT_EQ(loaded, atQuit);
+}
+
+// A quit that comes as the game starts straight into a new city, or while that city is being
+// founded, ends the game without a city saved: the player never saw one. Before, the city was
+// founded all the same and the quit saved it.
+TEST_F(CityLifeProgram, AQuitBeforeTheNewCityIsSeenEndsTheGameWithoutSavingOne) {
+    enum class When { kWindowClosedAtStart, kQuitKeyAtStart, kWindowClosedWhileFounding };
+    struct Case {
+        const char* what;
+        When when;
+        bool founded;
+    } cases[] = {{"window closed as the game starts", When::kWindowClosedAtStart, false},
+                 {"quit key as the game starts", When::kQuitKeyAtStart, false},
+                 {"window closed while the city is founded", When::kWindowClosedWhileFounding, true}};
+    // Closes the window as the city's parts start, in the middle of the founding.
+    struct Closer : UnownedTarget2 {
+        bool heard = false;
+        bool DoMessage(cIKWMessage2*) override {
+            heard = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return true;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.UserDirectory() + "Regions");
+        Closer closer;
+        bool founded = false;
+        int frames = 0;
+        const int32 code = RunGame(
+            [&](cVX9App& app) {
+                founded = founded || app.GetCity() != nullptr;
+                if (++frames == 1) {
+                    if (c.when == When::kWindowClosedAtStart) {
+                        SDL_Event quit{};
+                        quit.type = SDL_QUIT;
+                        SDL_PushEvent(&quit);
+                    } else if (c.when == When::kQuitKeyAtStart) {
+                        // What the quit key does outside a city view.
+                        EXPECT_TRUE(app.RequestQuitFromRegion(false));
+                    } else {
+                        QP::spMS2->AddNotification(&closer, kVX9MsgCityPreInit);
+                    }
+                } else if (frames == 2 && c.when == When::kWindowClosedWhileFounding) {
+                    QP::spMS2->RemoveNotification(&closer, kVX9MsgCityPreInit);
+                } else if (frames > 2000) {
+                    app.Quit();
+                }
+            },
+            "-AllowMultipleInstances -NewCity", true);
+        EXPECT_EQ(code, 0);
+        EXPECT_LT(frames, 2000) << "the quit came through";
+        EXPECT_EQ(closer.heard || founded, c.founded) << "a city was founded";
+        EXPECT_EQ(FilesIn(folder.UserDirectory() + "Regions"), std::vector<std::string>{}) << "no city was saved";
+    }
+}
+
+// The same start with no quit founds the city, and a quit from it saves it.
+TEST_F(CityLifeProgram, TheNewCityOfTheStartIsSavedByAQuitOnceSeen) {
+    int frames = 0;
+    bool founded = false;
+    const int32 code = RunGame(
+        [&](cVX9App& app) {
+            ++frames;
+            if (app.GetCity() != nullptr && !founded) {
+                founded = true;
+                app.GetCity()->SetCityName(cJNString("Firstlight"));
+            } else if (founded && frames == 40) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            } else if (frames > 2000) {
+                app.Quit();
+            }
+        },
+        "-AllowMultipleInstances -NewCity", true);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(founded);
+    EXPECT_EQ(FilesIn(folder.UserDirectory() + "Regions"), std::vector<std::string>{"City - Firstlight.vx9"});
 }
 
 // What the player changed in the game's preferences during a run is in the preferences file once

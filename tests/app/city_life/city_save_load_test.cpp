@@ -329,6 +329,42 @@ TEST_F(CitySaveLoad, TheGamePauseHoldsTheSchedulerAndTheClockOfTheOpenCity) {
     EXPECT_FALSE(hours->IsHiddenPaused());
 }
 
+// The time of day travels with the city: a city saved at dusk opens at dusk, as the view shows it
+// (the visual time, which the file does not hold) from the moment the load returns, with its clock
+// running or halted.
+TEST_F(CitySaveLoad, ACitySavedAtDuskOpensAtDusk) {
+    for (bool halted : {false, true}) {
+        SCOPED_TRACE(halted ? "clock halted" : "clock running");
+        cIVX9City* city = MakeCity();
+        ASSERT_NE(city, nullptr);
+        cIVX924HourClock* hours = city->Get24HourClock();
+        ASSERT_NE(hours, nullptr);
+        hours->SetHour(20);
+        hours->SetMinute(30);
+        Run(20);
+        if (halted)
+            hours->Pause(true);
+        const uint32 hour = hours->GetHour();
+        const uint32 minute = hours->GetMinute();
+        ASSERT_TRUE(hours->IsNight());
+        ASSERT_TRUE(app->SaveCity(false));
+        ASSERT_TRUE(app->CloseCity());
+
+        ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+        ASSERT_NE(app->GetCity(), nullptr);
+        cIVX924HourClock* loaded = app->GetCity()->Get24HourClock();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetHour(), hour);
+        EXPECT_EQ(loaded->GetMinute(), minute);
+        EXPECT_EQ(loaded->IsPaused(), halted);
+        EXPECT_EQ(loaded->GetVisualHour(), hour) << "the view shows the city's hour, not noon";
+        EXPECT_EQ(loaded->GetVisualMinute(), minute);
+        EXPECT_TRUE(loaded->IsNight());
+        ASSERT_TRUE(app->CloseCity());
+        std::filesystem::remove(CityPath());
+    }
+}
+
 } // namespace
 
 namespace {

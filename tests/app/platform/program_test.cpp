@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "app/platform/shell_test_folder.h"
+#include "persist/records/kw_persist_db_segment.h"
+#include "persist/savegame/vx9_save_game.h"
 #include "persist/write_packed.h"
 #include "platform/xvfb_server.h"
+#include "util/text/jn_string.h"
 
 extern char** environ;
 
@@ -111,6 +114,17 @@ int Wait(const Child& child, std::chrono::milliseconds limit) {
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the file holds `text`.
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ReadText(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
 }
 
 bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
@@ -282,6 +296,44 @@ TEST_F(Program, RunsUnderXvfb) {
     ASSERT_TRUE(started) << ReadText(child.errorFile);
     EXPECT_TRUE(window) << "no window named \"Veldrane 4\"";
     EXPECT_EQ(code, 0) << ReadText(child.errorFile);
+}
+
+// The display server going away under a city (the X server ended) ends the game with exit code 1,
+// and the city is saved as it stood first: the X library ends the process from inside the call that
+// finds the connection gone, and the city's changes since its last save were lost with it.
+TEST_F(Program, ADisplayThatGoesAwayLeavesTheOpenCitySaved) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    if (!server.Start("800x600x24"))
+        GTEST_SKIP() << "Xvfb did not start";
+
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = server.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+    // The game's own data folder, beside the program: a city needs it.
+    const Child child = Start({"-w", "-intro:off", "-NewCity", "-StarterProps"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    // The city is in view once its starter props are drawn.
+    const bool inView = WaitForText(child.errorFile, "have their models in the renderer", 120s);
+    server.Stop();
+    const int code = Wait(child, 60s);
+    ASSERT_TRUE(inView) << ReadText(child.errorFile);
+    EXPECT_EQ(code, 1) << ReadText(child.errorFile);
+    const std::string log = ReadText(child.errorFile);
+    EXPECT_NE(log.find("The city was saved to"), std::string::npos) << log;
+
+    const std::filesystem::path regions = mFolder / "documents/Veldrane 4/Regions";
+    std::vector<std::filesystem::path> cities;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(regions, error))
+        cities.push_back(entry.path());
+    ASSERT_EQ(cities.size(), 1u) << "one saved city and nothing beside it";
+    EXPECT_EQ(cities[0].extension(), ".vx9");
+    cIKWPersistDBSegment* saved = VX9OpenSaveGame(cJNString(cities[0].c_str()), false, true);
+    ASSERT_NE(saved, nullptr) << "the file is a whole saved city";
+    EXPECT_TRUE(VX9CloseSaveGame(saved));
 }
 
 } // namespace

@@ -178,30 +178,48 @@ TEST_F(HourClockTest, PercentageAndSecondsSettersPostNothing) {
     EXPECT_EQ(posted->received.back().data2, 0u) << "night";
 }
 
-// The visual time is not stored: a loaded clock shows noon until it steps (or its mode says
-// otherwise), so a city saved at 01:00 does not start dark, and fixing the view at midnight then
-// turns day into night with its message.
-TEST_F(HourClockTest, ALoadedClockShowsNoonUntilItSteps) {
-    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
-    hours->SetHour(1);
-    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
-    store_le32(record->mBytes.data() + 18, 22); // night from 22:00
-    store_le32(record->mBytes.data() + 22, 6);  // to 06:00
-    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
-    loaded->SetMessageServer(server);
-    record->SeekAbsolute(0);
-    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
-    EXPECT_EQ(loaded->GetHour(), 1u);
-    EXPECT_EQ(loaded->GetVisualHour(), 12u);
-    EXPECT_FALSE(loaded->IsNight());
+// The visual time is not stored: a loaded clock takes it from its time of day as it starts, paused
+// or not, so that a city saved at 01:00 with night from 22:00 opens dark, with its day/night change
+// posted for the night lights; reading alone moves nothing. Fixing the view at noon then turns
+// night into day with its message.
+TEST_F(HourClockTest, ALoadedClockShowsItsStoredTimeFromItsStart) {
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "saved with the clock halted" : "saved running");
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+        hours->SetHour(1);
+        if (paused)
+            hours->Pause(true);
+        ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+        if (paused)
+            hours->Pause(false);
+        store_le32(record->mBytes.data() + 18, 22); // night from 22:00
+        store_le32(record->mBytes.data() + 22, 6);  // to 06:00
+        cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+        loaded->SetMessageServer(server);
+        record->SeekAbsolute(0);
+        ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+        EXPECT_EQ(loaded->GetHour(), 1u);
+        EXPECT_EQ(loaded->GetVisualHour(), 12u) << "reading moves nothing";
+        Deliver();
+        posted->received.clear();
 
-    Deliver();
-    posted->received.clear();
-    loaded->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
-    Deliver();
-    ASSERT_EQ(posted->Count(kVX9MsgClockDayNight), 1u);
-    EXPECT_EQ(posted->received.back().type, kVX9MsgClockDayNight);
-    EXPECT_EQ(posted->received.back().data2, 0u) << "night";
+        ASSERT_TRUE(loaded->Init());
+        EXPECT_EQ(loaded->IsPaused(), paused);
+        EXPECT_EQ(loaded->GetVisualHour(), 1u);
+        EXPECT_TRUE(loaded->IsNight());
+        Deliver();
+        ASSERT_EQ(posted->Count(kVX9MsgClockDayNight), 1u);
+        EXPECT_EQ(posted->received.back().type, kVX9MsgClockDayNight);
+        EXPECT_EQ(posted->received.back().data2, 0u) << "night";
+
+        posted->received.clear();
+        loaded->SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+        Deliver();
+        ASSERT_EQ(posted->Count(kVX9MsgClockDayNight), 1u);
+        EXPECT_EQ(posted->received.back().data2, 1u) << "day";
+        loaded->Shutdown();
+        posted->received.clear();
+    }
 }
 
 TEST_F(HourClockTest, HourAndHaltCheatsComeThroughTheCheatManager) {

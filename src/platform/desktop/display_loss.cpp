@@ -1,0 +1,94 @@
+#include "platform/desktop/display_loss.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/system/preferences_store.h"
+
+namespace platform {
+namespace {
+
+// The X library's own types, as far as this file needs them: its handler takes the display.
+struct XDisplay;
+using IOErrorHandler = int (*)(XDisplay*);
+using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+
+std::function<void()> gLossHandler;
+void* gLossXLibrary = nullptr;
+SetIOErrorHandler gLossSetHandler = nullptr;
+IOErrorHandler gLossPreviousHandler = nullptr;
+pthread_t gLossMainThread{};
+bool gLossWatching = false;
+bool gLossHappened = false;
+
+void SayOnLoss(const char* line) {
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+
+// The X library calls this with the connection marked dead: its calls on it return at once from
+// now on. Returning would have the library end the process with exit(), running exit handlers that
+// talk to the display; the process ends here instead.
+int OnDisplayLost(XDisplay*) {
+    if (gLossHappened || !pthread_equal(pthread_self(), gLossMainThread)) {
+        // A second loss while the first is handled, or a loss on another thread, which must not
+        // touch the game: the first handling (or nobody) keeps what can be kept.
+        if (!gLossHappened)
+            SayOnLoss("Veldrane 4: the connection to the display was lost; the game ends.\n");
+        std::fflush(stdout);
+        ::_exit(1);
+    }
+    gLossHappened = true;
+    SayOnLoss("Veldrane 4: the connection to the display was lost; the game keeps what it can and ends.\n");
+    if (const auto handler = gLossHandler)
+        handler();
+    SynchronizePreferences();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+} // namespace
+
+void SetDisplayLostHandler(std::function<void()> handler) {
+    gLossHandler = std::move(handler);
+}
+
+void WatchForDisplayLoss() {
+    if (gLossWatching || SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0)
+        return;
+    // The library the video driver loaded; none is loaded here on its behalf.
+    gLossXLibrary = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (gLossXLibrary == nullptr)
+        return;
+    gLossSetHandler = reinterpret_cast<SetIOErrorHandler>(::dlsym(gLossXLibrary, "XSetIOErrorHandler"));
+    if (gLossSetHandler == nullptr) {
+        ::dlclose(gLossXLibrary);
+        gLossXLibrary = nullptr;
+        return;
+    }
+    gLossMainThread = pthread_self();
+    gLossPreviousHandler = gLossSetHandler(&OnDisplayLost);
+    gLossWatching = true;
+}
+
+void StopWatchingForDisplayLoss() {
+    if (!gLossWatching)
+        return;
+    gLossSetHandler(gLossPreviousHandler);
+    gLossSetHandler = nullptr;
+    gLossPreviousHandler = nullptr;
+    gLossWatching = false;
+    ::dlclose(gLossXLibrary);
+    gLossXLibrary = nullptr;
+}
+
+} // namespace platform
