@@ -38,9 +38,8 @@ cIKWPersistResourceManager* FactoryResourceManager() {
 }
 
 // Hands the record's serial face to `use`, then closes (if the file view has not closed it yet)
-// and releases the record. With `mustClose` a close that fails fails the whole: what was written
-// did not reach the segment.
-template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* record, bool mustClose, tUse use) {
+// and releases the record.
+template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* record, tUse use) {
     void* out = nullptr;
     bool result = false;
     if (record->QueryInterface(kIKWPersistDBSerialRecordIID, &out)) {
@@ -50,10 +49,9 @@ template <typename tUse> bool FactoryWithSerialRecord(cIKWPersistDBRecord* recor
     } else {
         DravoFail(kFactoryName, "the record cannot be read or written field by field");
     }
-    const bool closed = record->GetAccessFlags() == 0 || record->Close();
+    if (record->GetAccessFlags() != 0)
+        record->Close();
     record->Release();
-    if (mustClose && result && !closed)
-        return DravoFail(kFactoryName, "the record could not be finished") != 0;
     return result;
 }
 
@@ -192,7 +190,7 @@ bool cKWDravoFactory::LoadFromResource(const cKWPersistResourceKey& key, uint32 
     manager->Release();
     if (!opened || record == nullptr)
         return DravoFail(kFactoryName, "no record holds the resource") != 0;
-    return FactoryWithSerialRecord(record, false, [&](cIKWPersistDBSerialRecord* serial) {
+    return FactoryWithSerialRecord(record, [&](cIKWPersistDBSerialRecord* serial) {
         return LoadFromSerialRecord(serial, format, buffer, colorType);
     });
 }
@@ -456,6 +454,19 @@ bool cKWDravoFactory::SaveToSerialRecord(cIKWPersistDBSerialRecord* record, uint
 
 bool cKWDravoFactory::SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,
                                      cIKWBuffer* buffer, const cJNRect& area, uint32 quality) {
+    // Without a segment the record is the one the resource manager opens: the first segment that
+    // holds the key, opened for reading and writing.
+    cIKWPersistDBSegment* owner = segment;
+    if (owner != nullptr) {
+        owner->AddRef();
+    } else {
+        cIKWPersistResourceManager* manager = FactoryResourceManager();
+        if (manager == nullptr)
+            return DravoFail(kFactoryName, "there is no resource manager") != 0;
+        if (!manager->FindDBSegment(key, &owner))
+            owner = nullptr;
+        manager->Release();
+    }
     cIKWPersistDBRecord* record = nullptr;
     bool opened = false;
     if (segment != nullptr) {
@@ -463,18 +474,36 @@ bool cKWDravoFactory::SaveToResource(const cKWPersistResourceKey& key, cIKWPersi
         // on request.
         opened = segment->OpenRecord(key, &record, kKWPersistOpenModeWrite) ||
                  segment->CreateNewRecord(key, &record);
-    } else {
-        cIKWPersistResourceManager* manager = FactoryResourceManager();
-        if (manager == nullptr)
-            return DravoFail(kFactoryName, "there is no resource manager") != 0;
-        opened = manager->OpenDBRecord(key, &record, true);
-        manager->Release();
+    } else if (owner != nullptr) {
+        opened = owner->OpenRecord(key, &record, kKWPersistOpenModeRead | kKWPersistOpenModeWrite);
     }
-    if (!opened || record == nullptr)
+    if (!opened || record == nullptr) {
+        if (owner != nullptr)
+            owner->Release();
         return DravoFail(kFactoryName, "the record cannot be opened for writing") != 0;
-    return FactoryWithSerialRecord(record, true, [&](cIKWPersistDBSerialRecord* serial) {
-        return SaveToSerialRecord(serial, format, buffer, area, quality);
-    });
+    }
+    // A record opened for writing holds the bytes stored under its key: the picture replaces them
+    // whole, so that nothing of a longer one is left behind it, and a save that fails (perhaps after
+    // the module began writing) is dropped, so that the stored picture stays as it was.
+    bool result = false;
+    void* out = nullptr;
+    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, &out)) {
+        auto* serial = static_cast<cIKWPersistDBSerialRecord*>(out);
+        if (serial->SetSize(0) && serial->SeekAbsolute(0))
+            result = SaveToSerialRecord(serial, format, buffer, area, quality);
+        else
+            DravoFail(kFactoryName, "the record cannot be emptied for the new picture");
+        serial->Release();
+    } else {
+        DravoFail(kFactoryName, "the record cannot be read or written field by field");
+    }
+    if (!result)
+        owner->AbortRecord(record);
+    else if (!owner->CloseRecord(record))
+        result = DravoFail(kFactoryName, "the record could not be finished") != 0;
+    record->Release();
+    owner->Release();
+    return result;
 }
 
 bool cKWDravoFactory::SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,

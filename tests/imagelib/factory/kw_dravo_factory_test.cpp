@@ -568,6 +568,38 @@ TEST_F(DravoResourceTest, ImageResourcesAreWrittenAsBitmapsAndReadByProbing) {
     EXPECT_EQ(created, nullptr);
 }
 
+// A record opened for writing holds what was stored under its key. A picture saved over it replaces
+// it whole, so that a longer picture's bytes do not stay behind a shorter one, and a save that fails
+// after the module began writing leaves the stored picture as it was; both through the segment given
+// and through the one the resource manager finds.
+TEST_F(DravoResourceTest, ASaveOverAStoredPictureReplacesItWholeOrNotAtAll) {
+    const cKWPersistResourceKey key(kKWImageBufferResourceType, 0x200, 1);
+    Held<cKWBuffer> large(BufferOf(dravotest::Pattern32(16, 16, true), 9));
+    Held<cKWBuffer> small(BufferOf(dravotest::Pattern32(2, 2, true), 9));
+    // The GIF module writes its stamp when the write begins, and 8-bit buffers cannot be saved.
+    Held<cKWBuffer> grey(BufferOf(dravotest::Pattern32(2, 2, false), 2));
+    cMemoryFile file({}, cIKWFile::kAccessWrite);
+    ASSERT_TRUE(factory->SaveToFile(&file, kDravoFormatPNG, small.get(), 100));
+    const std::vector<uint8> alone = file.Bytes();
+    for (cIKWPersistDBSegment* given : std::vector<cIKWPersistDBSegment*>{segment, nullptr}) {
+        const char* through = given != nullptr ? "the segment" : "the manager";
+        segment->mRecords.erase(key);
+        ASSERT_TRUE(factory->SaveToResource(key, segment, kDravoFormatBMP, large.get(), 100)) << DRAVO_lasterror();
+        const std::vector<uint8> stored = segment->mRecords[key];
+        ASSERT_GT(stored.size(), alone.size());
+
+        EXPECT_FALSE(factory->SaveToResource(key, given, kDravoFormatGIF, grey.get(), 100)) << through;
+        EXPECT_EQ(segment->mRecords[key], stored) << through << ": a failed save keeps the stored picture";
+
+        ASSERT_TRUE(factory->SaveToResource(key, given, kDravoFormatPNG, small.get(), 100)) << through;
+        EXPECT_EQ(segment->mRecords[key], alone) << through << ": nothing of the longer picture stays";
+        Held<cKWBuffer> back(new cKWBuffer);
+        ASSERT_TRUE(factory->LoadFromResource(key, kDravoFormatProbe, back.get(), 9)) << through;
+        EXPECT_EQ(back->Width(), 2u);
+        EXPECT_EQ(back->GetPixel(1, 1), small->GetPixel(1, 1)) << through;
+    }
+}
+
 } // namespace
 
 TEST(DravoReaderTest, ARecordIsReadAndWrittenAsAFile) {
