@@ -86,6 +86,26 @@ TEST_F(VertexBufferExtension, IndexedDrawsCountFromTheLocksFirstVertex) {
     EXPECT_EQ(draws[0].Arg(1), 6);
 }
 
+TEST_F(VertexBufferExtension, IndexedDrawsNamingVerticesPastTheLockAreRefused) {
+    // The lock ends at the buffer's last vertex: an index past it would have GL read the vertex
+    // memory's neighbour; one past the lock but inside the buffer, vertices this lock never wrote.
+    void* skip = vb->GetVertices(0, 8192 - 4);
+    ASSERT_NE(skip, nullptr);
+    vb->ReleaseVertices(0);
+    void* at = vb->GetVertices(0, 4);
+    ASSERT_NE(at, nullptr);
+    Fill(at, 4);
+    vb->ReleaseVertices(0);
+    uint16 pastTheBuffer[] = {0, 1, 2, 2, 3, 60000};
+    uint16 pastTheLock[] = {0, 1, 4};
+    uint16 lastVertex[] = {1, 2, 3};
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 6, pastTheBuffer, at, 4 * 32));
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, pastTheLock, at, 4 * 32));
+    EXPECT_EQ(gl().Count("DrawElements"), 0u);
+    EXPECT_TRUE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, lastVertex, at, 4 * 32));
+    EXPECT_EQ(gl().Count("DrawElements"), 1u);
+}
+
 TEST_F(VertexBufferExtension, BuffersThatAreNotThereOrWentAwayAreRefused) {
     // A buffer number the driver never made.
     EXPECT_EQ(vb->MaxVertices(7), 0u);

@@ -1,5 +1,6 @@
 #include "gdriver/driver/primitive_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/object/ref_slot.h"
@@ -220,8 +221,14 @@ bool cPrimitiveManager::DrawPrimsIndexed(uint32 buffer, eGDPrimType type, uint32
                                          uint32) {
     if (!IsStarted() || buffer >= mBuffers.size() || type > kGDPrimQuadStrip)
         return false;
-    mDriver->ApplyTextureState();
     cVertexBuffer& vb = *mBuffers[buffer];
+    // The indices count from the lock's first vertex and may name only the vertices it handed out:
+    // GL reads them straight from the buffer's memory, so one past the lock would draw vertices the
+    // lock never wrote, or read past the buffer.
+    const uint32 vertices = vb.End() - vb.LockStart();
+    if (indexCount != 0 && (!indices || *std::max_element(indices, indices + indexCount) >= vertices))
+        return false;
+    mDriver->ApplyTextureState();
     return mDevice->DrawIndexedPrimitiveVB(LookupPrimitiveType(type), vb.Buffer(), vb.LockStart(),
                                            vb.End() - vb.LockStart(), indices, indexCount, 0) == kD3DOk;
 }
