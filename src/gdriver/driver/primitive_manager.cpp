@@ -251,7 +251,8 @@ uint16* cPrimitiveManager::GetIndices(uint32 count) {
 
 bool cPrimitiveManager::CopyToVertexBuffer(eGDVertexFormat format, uint32 stride, uint32 count, const void* source,
                                            void* destination) {
-    if (stride % 4 != 0 || nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
+    // Elements are copied byte by byte, so records of any size are read whole.
+    if (nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
         return false;
     auto* out = static_cast<sVF_V3F_C4UB_2T2F*>(destination);
     const auto* in = static_cast<const uint8*>(source);
@@ -291,6 +292,10 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
     cVertexBuffer& vb = *mBuffers[0];
     if (count > vb.Capacity())
         return kEOutOfMemory;
+    // Vertices without a position cannot be copied: queued, the draw would take whatever the
+    // buffer held before.
+    if (nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
+        return kEFail;
     const uint32 offset = indices ? uint32(indices - mIndices.data()) : 0;
     void* room = nullptr;
     if (!mQueue.empty()) {
