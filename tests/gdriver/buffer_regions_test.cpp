@@ -100,8 +100,8 @@ TEST(PixelCopy, FrameBufferLayoutsBecomeOpaqueOrAlphaWords) {
     const uint8 bytes[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     uint32 words[2] = {};
     PixelCopy24_32_888_8888(bytes, words, 2);
-    EXPECT_EQ(words[0], 0xff112233u);
-    EXPECT_EQ(words[1], 0xff445566u);
+    EXPECT_EQ(words[0], 0xff332211u) << "blue first in memory";
+    EXPECT_EQ(words[1], 0xff665544u);
 
     // The copy chosen by the render target's masks.
     EXPECT_EQ(FindPixelCopy(16, 0xf800, 0x7e0, 0x1f, 0), &PixelCopy16_32_565_8888);

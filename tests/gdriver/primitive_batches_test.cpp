@@ -269,4 +269,36 @@ TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
     EXPECT_EQ(gl().Count("DrawArrays"), 1u);
 }
 
+TEST_F(Batches, VerticesTheCopyCannotReadAreNotDrawnFromTheBuffersOldContents) {
+    // Records of 18 bytes (a position, a colour and two bytes of the caller's own) are read whole;
+    // a layout without a position has nothing to draw: the draw is refused, where the buffer's
+    // earlier vertices went to GL in its place.
+    struct Odd {
+        float x, y, z;
+        uint32 color;
+        uint16 extra;
+    } __attribute__((packed));
+    static_assert(sizeof(Odd) == 18);
+    const Odd odd[3] = {{1, 2, 3, 0x11223344, 7}, {4, 5, 6, 0x55667788, 7}, {7, 8, 9, 0x99aabbcc, 7}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, sizeof(Odd), odd);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+    sVF_V3F_C4UB_2T2F out[3];
+    ASSERT_TRUE(cPrimitiveManager::CopyToVertexBuffer(kGDVertexFormatV3F_C4UB, sizeof(Odd), 3, odd, out));
+    EXPECT_EQ(out[2].x, 7.0f);
+    EXPECT_EQ(out[2].color, 0x99aabbccu);
+
+    gl().Clear();
+    const eGDElementType colourAndPair[] = {kGDElementColor, kGDElementTexCoord};
+    const eGDVertexFormat noPosition = driver->MakeVertexFormat(2, colourAndPair);
+    const float texels[3][3] = {};
+    driver->InterleavedArrays(noPosition, 0, texels);
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    EXPECT_EQ(driver->GetError(), kGDErrorFailed);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays") + gl().Count("DrawElements"), 0u);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdriver/driver/pixel_copy.h"
 #include "gdriver/driver_fixture.h"
 
 namespace {
@@ -266,6 +267,33 @@ TEST_F(BackBufferSurfaces, A24BitBackBufferKeepsThreeBytesOfEachValueRead) {
             surface->Unlock(nullptr);
             surface->Release();
         }
+}
+
+TEST_F(BackBufferSurfaces, A24BitBackBufferCopiesOutWithTheColoursGLRead) {
+    // The snapshot's copy of a 24-bit render target reads the pixels the lock left, in the
+    // surface's own order: each 32-bit word it makes is the colour GL handed out, opaque.
+    sGLFunctions table = GL();
+    table.ReadPixels = PlacedReadPixels;
+    SetGLFunctions(table);
+    sDDSurfaceDesc desc = BackDesc(5, 3);
+    desc.pixelFormat.bitCount = 24;
+    CDirectDrawSurface7* surface = new CDirectDrawSurface7(desc);
+    sDDSurfaceDesc locked;
+    ASSERT_EQ(surface->Lock(nullptr, &locked, 0), kD3DOk);
+    const nKGLDX7::tPixelCopy copy =
+        nKGLDX7::FindPixelCopy(24, locked.pixelFormat.redMask, locked.pixelFormat.greenMask,
+                               locked.pixelFormat.blueMask, locked.pixelFormat.alphaMask);
+    ASSERT_NE(copy, nullptr);
+    for (uint32 row = 0; row < 3; ++row) {
+        uint32 words[5] = {};
+        copy(static_cast<const uint8*>(locked.surface) + row * locked.pitch, words, 5);
+        const uint32 glRow = 2 - row;
+        for (uint32 c = 0; c < 5; ++c)
+            EXPECT_EQ(words[c], 0xff000000u | (0x20 + c) << 16 | (0x30 + glRow) << 8 | 0x11)
+                << std::hex << "row " << row << ", column " << c;
+    }
+    surface->Unlock(nullptr);
+    surface->Release();
 }
 
 TEST_F(BackBufferSurfaces, EveryPixelFormatLocksEachEdgeInsideItsMemory) {

@@ -25,6 +25,17 @@ protected:
     }
     // Writes `count` vertices of the buffer's 32-byte layout.
     static void Fill(void* at, uint32 count) { std::memset(at, 0, size_t(count) * 32); }
+    // A lock of `count` written vertices after `skipped` others; its address, or null.
+    void* WrittenLockAfter(uint32 skipped, uint32 count) {
+        if (vb->GetVertices(0, skipped) == nullptr)
+            return nullptr;
+        vb->ReleaseVertices(0);
+        void* at = vb->GetVertices(0, count);
+        if (at != nullptr)
+            Fill(at, count);
+        vb->ReleaseVertices(0);
+        return at;
+    }
     cIKWGDriverVertexBufferExtension* vb = nullptr;
 };
 
@@ -72,18 +83,28 @@ TEST_F(VertexBufferExtension, ALockThatNoLongerFitsStartsAgainAtTheFirstVertex) 
 }
 
 TEST_F(VertexBufferExtension, IndexedDrawsCountFromTheLocksFirstVertex) {
-    void* skip = vb->GetVertices(0, 10);
-    ASSERT_NE(skip, nullptr);
-    vb->ReleaseVertices(0);
-    void* at = vb->GetVertices(0, 4);
+    void* at = WrittenLockAfter(10, 4);
     ASSERT_NE(at, nullptr);
-    Fill(at, 4);
-    vb->ReleaseVertices(0);
     uint16 indices[] = {0, 1, 2, 0, 2, 3};
     EXPECT_TRUE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 6, indices, at, 4 * 32));
     const auto draws = gl().Named("DrawElements");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].Arg(1), 6);
+}
+
+TEST_F(VertexBufferExtension, IndexedDrawsNamingVerticesPastTheLockAreRefused) {
+    // The lock ends at the buffer's last vertex: an index past it would have GL read the vertex
+    // memory's neighbour; one past the lock but inside the buffer, vertices this lock never wrote.
+    void* at = WrittenLockAfter(8192 - 4, 4);
+    ASSERT_NE(at, nullptr);
+    uint16 pastTheBuffer[] = {0, 1, 2, 2, 3, 60000};
+    uint16 pastTheLock[] = {0, 1, 4};
+    uint16 lastVertex[] = {1, 2, 3};
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 6, pastTheBuffer, at, 4 * 32));
+    EXPECT_FALSE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, pastTheLock, at, 4 * 32));
+    EXPECT_EQ(gl().Count("DrawElements"), 0u);
+    EXPECT_TRUE(vb->DrawPrimsIndexed(0, kGDPrimTriangleList, 3, lastVertex, at, 4 * 32));
+    EXPECT_EQ(gl().Count("DrawElements"), 1u);
 }
 
 TEST_F(VertexBufferExtension, BuffersThatAreNotThereOrWentAwayAreRefused) {

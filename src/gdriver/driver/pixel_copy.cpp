@@ -34,7 +34,7 @@ void PixelCopy32_32_8888_8888(const void* source, uint32* dest, uint32 count) {
 void PixelCopy24_32_888_8888(const void* source, uint32* dest, uint32 count) {
     const auto* in = static_cast<const uint8*>(source);
     for (uint32 i = 0; i < count; ++i, in += 3)
-        dest[i] = 0xff000000u | uint32(in[0]) << 16 | uint32(in[1]) << 8 | in[2];
+        dest[i] = 0xff000000u | uint32(in[2]) << 16 | uint32(in[1]) << 8 | in[0];
 }
 
 void PixelCopy16_32_565_8888(const void* source, uint32* dest, uint32 count) {

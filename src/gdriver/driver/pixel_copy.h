@@ -12,7 +12,8 @@ using tPixelCopy = void (*)(const void* source, uint32* dest, uint32 count);
 
 // 32-bit words copied unchanged.
 void PixelCopy32_32_8888_8888(const void* source, uint32* dest, uint32 count);
-// Three bytes s0, s1, s2 become the word 0xFF s0 s1 s2 (bytes red, green, blue in memory).
+// Three bytes s0, s1, s2, a pixel 0xRRGGBB in the frame's little-endian order (blue first, as a
+// 24-bit render target's lock leaves it), become the word 0xFF s2 s1 s0.
 void PixelCopy24_32_888_8888(const void* source, uint32* dest, uint32 count);
 // 16-bit words: red 15-11, green 10-5, blue 4-0.
 void PixelCopy16_32_565_8888(const void* source, uint32* dest, uint32 count);

@@ -1,5 +1,6 @@
 #include "gdriver/driver/primitive_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/object/ref_slot.h"
@@ -220,8 +221,14 @@ bool cPrimitiveManager::DrawPrimsIndexed(uint32 buffer, eGDPrimType type, uint32
                                          uint32) {
     if (!IsStarted() || buffer >= mBuffers.size() || type > kGDPrimQuadStrip)
         return false;
-    mDriver->ApplyTextureState();
     cVertexBuffer& vb = *mBuffers[buffer];
+    // The indices count from the lock's first vertex and may name only the vertices it handed out:
+    // GL reads them straight from the buffer's memory, so one past the lock would draw vertices the
+    // lock never wrote, or read past the buffer.
+    const uint32 vertices = vb.End() - vb.LockStart();
+    if (indexCount != 0 && (!indices || *std::max_element(indices, indices + indexCount) >= vertices))
+        return false;
+    mDriver->ApplyTextureState();
     return mDevice->DrawIndexedPrimitiveVB(LookupPrimitiveType(type), vb.Buffer(), vb.LockStart(),
                                            vb.End() - vb.LockStart(), indices, indexCount, 0) == kD3DOk;
 }
@@ -244,7 +251,8 @@ uint16* cPrimitiveManager::GetIndices(uint32 count) {
 
 bool cPrimitiveManager::CopyToVertexBuffer(eGDVertexFormat format, uint32 stride, uint32 count, const void* source,
                                            void* destination) {
-    if (stride % 4 != 0 || nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
+    // Elements are copied byte by byte, so records of any size are read whole.
+    if (nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
         return false;
     auto* out = static_cast<sVF_V3F_C4UB_2T2F*>(destination);
     const auto* in = static_cast<const uint8*>(source);
@@ -284,6 +292,10 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
     cVertexBuffer& vb = *mBuffers[0];
     if (count > vb.Capacity())
         return kEOutOfMemory;
+    // Vertices without a position cannot be copied: queued, the draw would take whatever the
+    // buffer held before.
+    if (nJNKorGL::StandardVFNumElements(format, kGDElementPosition) == 0)
+        return kEFail;
     const uint32 offset = indices ? uint32(indices - mIndices.data()) : 0;
     void* room = nullptr;
     if (!mQueue.empty()) {

@@ -115,8 +115,7 @@ public:
     size_t QueueLength() const { return mQueue.size(); }
 
     // Copies `count` vertices of `format` (`stride` bytes apart) into the wide layout; missing colours
-    // become opaque white, missing texture pairs 0. False for a format without a position or a stride
-    // that is not a multiple of 4.
+    // become opaque white, missing texture pairs 0. False for a format without a position.
     static bool CopyToVertexBuffer(eGDVertexFormat format, uint32 stride, uint32 count, const void* source,
                                    void* destination);
 
