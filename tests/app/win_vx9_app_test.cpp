@@ -48,8 +48,8 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "platform/desktop/alerts.h"
 #include "persist/packed/packed_file_segment.h"
+#include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -1359,7 +1359,8 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
 // it can be stopped as soon as it plays.
 TEST_F(GameWindow, WithoutTheLogoScriptTheIntroGoesOnToTheNextMovie) {
     std::filesystem::copy(VELDRANE_DATA_FOLDER, folder.DataDirectory(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     {
         cJNAutoRefCount<cKWDBSegmentPackedFile> ui(new cKWDBSegmentPackedFile());
         const cJNString path((folder.DataDirectory() + "UI.dat").c_str());
