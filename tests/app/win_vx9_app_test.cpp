@@ -48,6 +48,7 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "persist/packed/packed_file_segment.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -157,8 +158,9 @@ TEST(WinCtrlSetup, FontAliasesComeFromOneFontStyleIni) {
 // The game started over the packed data folder, with the command line given.
 class GameWindow : public ::testing::Test {
 protected:
-    void Start(const char* commandLine) {
-        started.emplace(folder, commandLine, VELDRANE_DATA_FOLDER "/");
+    // Over the data folder the build packed, or (with null) over the test folder's own.
+    void Start(const char* commandLine, const char* dataDirectory = VELDRANE_DATA_FOLDER "/") {
+        started.emplace(folder, commandLine, dataDirectory);
         app = started->app;
         ASSERT_TRUE(started->started);
         window = app->GetGameWindow();
@@ -1349,6 +1351,52 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
         stop();
         EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
     }
+    VX9SetMoviePlayerFactory(nullptr);
+}
+
+// A data folder without the maker's logo script (the shipped one, with that record taken out): the
+// logo's step is passed over at once, the next movie follows the publisher's without waiting, and
+// it can be stopped as soon as it plays.
+TEST_F(GameWindow, WithoutTheLogoScriptTheIntroGoesOnToTheNextMovie) {
+    std::filesystem::copy(VELDRANE_DATA_FOLDER, folder.DataDirectory(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> ui(new cKWDBSegmentPackedFile());
+        const cJNString path((folder.DataDirectory() + "UI.dat").c_str());
+        ASSERT_TRUE(ui->Init(1, &path, false));
+        ASSERT_TRUE(ui->Open(true, true));
+        const cKWPersistResourceKey logo(0, nVX9GameUI::kScriptGroup, nVX9GameUI::kLogoScript);
+        ASSERT_TRUE(ui->TestForRecord(logo)) << "the shipped folder has the script";
+        ASSERT_TRUE(ui->DeleteRecord(logo));
+        ASSERT_TRUE(ui->Close());
+        ui->Shutdown();
+    }
+    VX9SetMoviePlayerFactory(
+        []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    gOpenedMovies.clear();
+    gMovieEnds = false;
+    Start("-AllowMultipleInstances", nullptr);
+    ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
+    auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+    const auto pump = [] {
+        for (int i = 0; i < 10; ++i)
+            JN::WM()->ProcessPostedMessages();
+    };
+    pump();
+    ASSERT_EQ(gOpenedMovies, std::vector<std::string>{"BV_logo.mov"});
+    intro->Player()->KWPaint();
+    gMovieEnds = true;
+    intro->Player()->KWPaint();
+    pump();
+    EXPECT_EQ(intro->LogoWindow(), nullptr);
+    EXPECT_NE(intro->SplashWindow(), nullptr) << "the rest of the shipped content is there";
+    EXPECT_EQ(gOpenedMovies, (std::vector<std::string>{"BV_logo.mov", "Quenta.mov"})) << "without waiting";
+    intro->SetupOstrelLogoScreen();
+    EXPECT_EQ(intro->LogoWindow(), nullptr) << "a missing script leaves the window out";
+    intro->KWOnKeyDown(27, 0);
+    pump();
+    EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
     VX9SetMoviePlayerFactory(nullptr);
 }
 

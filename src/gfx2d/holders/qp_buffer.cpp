@@ -132,6 +132,10 @@ bool cQPBuffer::Load() {
             Hold(buffer);
             if (buffer)
                 buffer->Release();
+        } else {
+            // A private holder whose fresh copy cannot be had keeps no stale one: the failure shows
+            // as an empty holder, as it does for a path.
+            Unload();
         }
         ConvertIfNeeded();
     } else {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
@@ -120,6 +121,43 @@ TEST_F(ImageHolders, SharedAndPrivateHoldersAndConvertedCopies) {
     QP::spRM = nullptr;
     cQPBuffer noManager(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
     EXPECT_EQ(noManager.Buffer(), nullptr);
+}
+
+// A private holder loads afresh each time: when the fresh copy cannot be had (its key names no
+// record, its record is gone, there is no resource manager, its file cannot be read) the holder is
+// left empty and says so, rather than keeping the copy it had and answering true.
+TEST_F(ImageHolders, APrivateReloadThatFailsLeavesTheHolderEmpty) {
+    const cKWPersistResourceKey key(kQPImageResourceType, 5, 1);
+    const struct {
+        const char* what;
+        std::function<void(cQPBuffer&)> spoil;
+    } cases[] = {
+        {"a key without a record", [](cQPBuffer& h) { h.SetResKey(kQPImageResourceType, 5, 99); }},
+        {"its record gone", [&](cQPBuffer&) { segment->mRecords.erase(key); }},
+        {"no resource manager", [](cQPBuffer&) { QP::spRM = nullptr; }},
+        {"an unreadable file", [](cQPBuffer& h) { h.SetPath(cJNString("/no/such/picture.png")); }},
+    };
+    const std::vector<uint8> record = segment->mRecords[key];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        segment->mRecords[key] = record;
+        QP::spRM = rm;
+        cQPBuffer holder(key, cKWBufferColorType::kColorTypeARGB8888, true);
+        ASSERT_NE(holder.Buffer(), nullptr);
+        ASSERT_TRUE(holder.Load()) << "a fresh copy while the picture is there";
+        c.spoil(holder);
+        EXPECT_FALSE(holder.Load());
+        EXPECT_EQ(holder.Buffer(), nullptr);
+    }
+    // A shared holder keeps what it loaded until it is unloaded, whatever its key says later.
+    QP::spRM = rm;
+    segment->mRecords[key] = record;
+    cQPBuffer shared(key, cKWBufferColorType::kColorTypeARGB8888);
+    cIKWBuffer* first = shared.Buffer();
+    ASSERT_NE(first, nullptr);
+    shared.SetResKey(kQPImageResourceType, 5, 99);
+    EXPECT_TRUE(shared.Load());
+    EXPECT_EQ(shared.Buffer(), first);
 }
 
 TEST_F(ImageHolders, ACopyThatCannotTakeThePixelsLeavesTheHolderEmptyNotBlank) {

@@ -137,6 +137,25 @@ TEST_F(ClosedWhileTold, ListsAndTexts) {
             pie->InsertString(cJNString(s), nullptr);
         CloseOnReport(pie, nKWWinMsg::kCommand, report, [&] { pie->SetSelection(1, true); });
     }
+    // Opened by the game's own code near the owner's right edge, with the pointer far from where it
+    // lands: the auto-cancel fires as it opens, and the owner closes it on that report.
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "pie menu, cancelled as it pops up" : "pie menu, cancelled as its window opens");
+        auto* pie = new cKWWinPieMenu;
+        pie->SetFont(font);
+        for (const char* s : {"north", "east", "south"})
+            pie->InsertString(cJNString(s), nullptr);
+        pie->SetMaxRadius(30);
+        pie->SetAutoCancel(true);
+        Route(Mouse(nKWWinMsg::kMouseMove, 5, 5));
+        CloseOnReport(pie, nKWWinMsg::kCommand, cKWWinPieMenu::kCancelled, [&] {
+            if (whole)
+                pie->PopupBegin(298, 120, false, 1);
+            else
+                pie->BeginPopupWindow(298, 120, false, 1);
+        });
+        EXPECT_EQ(manager->KWGetCapture(), nullptr) << "a closed menu keeps no capture";
+    }
     {
         SCOPED_TRACE("line input");
         auto* input = new cKWWinLineInput;

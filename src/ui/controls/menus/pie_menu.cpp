@@ -376,6 +376,10 @@ bool cKWWinPieMenu::KWOnCharacter(char c) {
 // ---- Opening and closing ----
 
 bool cKWWinPieMenu::BeginPopupWindow(int32 x, int32 y, bool clickMode, int32 endOnChoice) {
+    // The pointer move at the end may cancel the menu at once (auto-cancel, the pointer beyond the
+    // maximum radius), and its owner may close it on that report; the menu stays until this call is
+    // done with it.
+    cJNAutoRefCount<cKWWinPieMenu> hold(this);
     mPoppedUp = true;
     mOpenX = x;
     mOpenY = y;
@@ -438,6 +442,8 @@ bool cKWWinPieMenu::EndPopupWindow() {
 }
 
 bool cKWWinPieMenu::PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice) {
+    // Opened from the game's own code, nothing else holds the menu while it reports its opening.
+    cJNAutoRefCount<cKWWinPieMenu> hold(this);
     mModalRun = false;
     if (mpWinMgr != nullptr) {
         if (cIKWWin* holder = mpWinMgr->KWGetCapture(); holder != nullptr && holder != this)

@@ -45,8 +45,9 @@ protected:
 };
 
 // A key filter that unregisters itself (dropping the last reference to it), unregisters the next
-// filter or registers new ones while the filters see a key: the pass goes on over live filters and
-// the next key sees the filters registered then.
+// filter or registers new ones while the filters see a key: the pass goes on over live filters (one
+// unregistered during the pass still sees that key, as a window's message filter removed during its
+// pass does) and the next key sees the filters registered then.
 TEST_F(ChangedWhileWalked, KeyFiltersChangedByAKeyFilterDuringThePass) {
     ProbeWin* field = Add("field", {0, 0, 10, 10});
     manager->KWSetFocus(field);
@@ -75,6 +76,7 @@ TEST_F(ChangedWhileWalked, KeyFiltersChangedByAKeyFilterDuringThePass) {
     Press('q');
     EXPECT_EQ(Count("a dies"), 1);
     EXPECT_EQ(Count("b dies"), 1);
+    EXPECT_EQ(Count("b " + preview), 1) << "unregistered during the pass, it still sees that key";
     EXPECT_EQ(Count("field key 113"), 1);
     ClearJournal();
     Press('w');
