@@ -156,6 +156,27 @@ TEST(WinCtrlSetup, FontAliasesComeFromOneFontStyleIni) {
 }
 
 // The game started over the packed data folder, with the command line given.
+// Delivers what the windows and the screens posted, as a few frames of the loop do.
+void DeliverScreenMessages() {
+    for (int i = 0; i < 6; ++i) {
+        JN::WM()->ProcessPostedMessages();
+        if (QP::spMS2 != nullptr)
+            QP::spMS2->OnTick(0);
+    }
+}
+
+// The screen's RGBA pixels in `area` after the whole UI is drawn again, bottom row first.
+std::vector<uint8> RedrawnScreenPixels(const cJNRect& area) {
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
+    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 class GameWindow : public ::testing::Test {
 protected:
     void Start(const char* commandLine) {
@@ -404,26 +425,16 @@ TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
     nKWWinHost::SetClock([] { return now; });
     Start("-AllowMultipleInstances");
     ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
-    for (int i = 0; i < 6; ++i) {
-        JN::WM()->ProcessPostedMessages();
-        if (QP::spMS2 != nullptr)
-            QP::spMS2->OnTick(0);
-    }
+    DeliverScreenMessages();
     auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
     cIKWWin* splash = intro->SplashWindow();
     ASSERT_TRUE(splash != nullptr && splash->IsVisible()) << "no movie ships: on to the splash picture";
     cJNRect area;
     splash->GetAreaAbsolute(area);
-    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
     // The mean brightness of the picture on the screen at the toolkit's time `at`.
     const auto brightness = [&](uint32 at) {
         now = at;
-        QP::spGS2->SetUIRenderingMode();
-        QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-        QP::spGS2->GetGDriver()->ColorMask(true);
-        std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
-        GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels.data());
+        const std::vector<uint8> pixels = RedrawnScreenPixels(area);
         double sum = 0;
         for (size_t i = 0; i < pixels.size(); i += 4)
             sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
@@ -450,12 +461,7 @@ TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
         cIKWWin* line = window->GetChildWindowFromID(0x6104489b);
         ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
         if (ScreenIs(kIVX9WinIntroVideoScreenIID)) {
-            // No movie ships: the intro passes over them to its splash picture.
-            for (int i = 0; i < 6; ++i) {
-                JN::WM()->ProcessPostedMessages();
-                if (QP::spMS2 != nullptr)
-                    QP::spMS2->OnTick(0);
-            }
+            DeliverScreenMessages(); // no movie ships: the intro passes over them to its splash picture
             auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
             ASSERT_TRUE(intro->SplashWindow() != nullptr && intro->SplashWindow()->IsVisible());
         }
@@ -464,13 +470,7 @@ TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
         ASSERT_NE(QP::spGS, nullptr);
         QP::spGS->Draw(); // the first paint measures the rate and sets the text
         ASSERT_FALSE(window->GetFrameRateText().empty());
-        QP::spGS2->SetUIRenderingMode();
-        QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-        QP::spGS2->GetGDriver()->ColorMask(true);
-        const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
-        std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
-        GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels.data());
+        const std::vector<uint8> pixels = RedrawnScreenPixels(area);
         uint32 dark = 0, light = 0;
         for (size_t i = 0; i < pixels.size(); i += 4) {
             const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
