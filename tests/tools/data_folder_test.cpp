@@ -293,6 +293,19 @@ TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
             EXPECT_LT(between, 250);
         }
     }
+    // The shore ripples have no built-in lists: without one value per zoom in each, none is laid.
+    auto ripples = holder(Key(kExemplarTypeID, 0x88CD66E9, 2));
+    ASSERT_TRUE(ripples);
+    for (uint32 list : {0x491C9C02u, 0x491C9C04u, 0x491C9C05u, 0x491C9C06u, 0x491C9C0Au, 0x491C9C0Bu}) {
+        std::vector<float> values;
+        EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(ripples->AsIVXPropertyHolder(), list, values)) << std::hex << list;
+        EXPECT_EQ(values.size(), 5u) << std::hex << list;
+    }
+    for (uint32 list : {0x491C9C08u, 0x491C9C09u}) {
+        std::vector<uint8> values;
+        EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(ripples->AsIVXPropertyHolder(), list, values)) << std::hex << list;
+        EXPECT_EQ(values.size(), 5u) << std::hex << list;
+    }
     for (uint32 texture : {19u, 20u, 224u, 9u, 10u, 11u})
         EXPECT_TRUE(holder(Key(kExemplarTypeID, 0x89C2A517, texture))) << texture;
 }

@@ -414,8 +414,11 @@ void cLNDWaterRipple::ComputeSplinePoints(const tShore& shore, size_t i, float t
 void cLNDWaterRipple::StartNewRipple(tShore& shore, int32& current) {
     if (!mTextureTried) {
         mTextureTried = true;
-        if (QP::spTextureBindingFactory == nullptr ||
-            !QP::spTextureBindingFactory->GetBinding(kLNDRippleTexture, &mTexture))
+        // A terrain texture, in the terrain's texture group: asked for by instance alone it is
+        // looked for in the factory's own group, never found, and no ripple is ever drawn.
+        const cKWPersistResourceKey key(cLNDTerrainView3D::kTerrainTextureType,
+                                        cLNDTerrainView3D::kTerrainTextureGroup, kLNDRippleTexture);
+        if (QP::spTextureBindingFactory == nullptr || !QP::spTextureBindingFactory->GetBinding(key, &mTexture))
             mTexture = nullptr;
     }
     if (current >= 0 && shore.ripples[size_t(current)].vertices.size() < kRippleMinVertices) {

@@ -99,6 +99,8 @@ public:
     const std::vector<tShore>& Shores() const { return mShores; }
     bool IsReEvalPending() const { return mReEval; }
     const LNDRect& PendingEditRect() const { return mPendingEdit; }
+    // The ripple texture, bound when the first ripple is laid; none when it did not load.
+    cY3DTextureBinding* Texture() const { return mTexture; }
 
 private:
     void CreateRipplesForShore(tShore& shore);
