@@ -28,6 +28,7 @@
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/water/lnd_water_part.h"
 #include "terrain/view/water/lnd_water_ripple.h"
+#include "terrain/view/water/ripple_test_tuning.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -436,16 +437,7 @@ TEST_F(TerrainDrawing, ShoreRipplesBindTheirAnimatedTextureFromTheBuiltData) {
     UseStarterTextures();
     ASSERT_TRUE(segment);
     Start(32, 32);
-    tLNDRippleTuning tuning;
-    tuning.quadWidthSquared.assign(5, 256.0f);
-    tuning.splineInterval.assign(5, 0.25f);
-    tuning.uIncrement.assign(5, 0.25f);
-    tuning.waterWidth.assign(5, 8.0f);
-    tuning.landWidth.assign(5, 8.0f);
-    tuning.widthVariation.assign(5, 0.0f);
-    tuning.concavity.assign(5, 30.0f * 0.017453292f);
-    tuning.landAlpha.assign(5, 160);
-    tuning.waterAlpha.assign(5, 160);
+    const tLNDRippleTuning tuning = landtest::RippleTestTuning();
     std::vector<int32> shore;
     for (int32 x = 1; x <= 24; ++x)
         shore.push_back(x + 5 * 33);
