@@ -281,6 +281,31 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.size(), 5u);
 }
 
+// Packed files of a plug-in folder that hold the same key are registered in a defined order, the
+// same on every machine: the files of a folder by name (byte order), then each subfolder by name in
+// turn. The file registered last, the one searched first, serves the key; the order in which the
+// file system happens to list the folder decides nothing.
+TEST_F(AppIntegrationTest, PlugInFilesAreRegisteredInNameOrderWhateverTheFolderListingGives) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string data = folder.DataDirectory();
+    const std::string houses = data + "Plugins/Houses/";
+    // Made in a scrambled order; each holds the same key.
+    const std::vector<std::string> made{"m.pkg",     "Sub/b.pkg", "c.pkg", "x.pkg", "Alpha/y.pkg", "a.pkg",
+                                        "Sub/Deep/k.pkg", "Z.pkg", "q.pkg", "h.pkg", "e.pkg"};
+    for (const std::string& name : made)
+        folder.AddPackedFile("Plugins/Houses/" + name, cKWPersistResourceKey(3, 3, 1), name);
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    std::vector<std::string> searched;
+    for (const std::string& path : hooks.segments)
+        if (path.rfind(houses, 0) == 0)
+            searched.push_back(path.substr(houses.size()));
+    const std::vector<std::string> registered{"Z.pkg", "a.pkg", "c.pkg", "e.pkg", "h.pkg", "m.pkg",
+                                              "q.pkg", "x.pkg", "Alpha/y.pkg", "Sub/b.pkg", "Sub/Deep/k.pkg"};
+    EXPECT_EQ(searched, std::vector<std::string>(registered.rbegin(), registered.rend()));
+}
+
 // A plug-in folder whose tree links back into itself is listed once: each packed file becomes one
 // segment, and start-up neither loops nor runs out of files to open.
 TEST_F(AppIntegrationTest, APlugInTreeThatLinksBackIntoItselfIsListedOnce) {
