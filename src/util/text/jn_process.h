@@ -5,9 +5,10 @@
 #include "util/base/types.h"
 
 // Runs path with the NULL-terminated argv in a new process. Mode 0 waits and returns the child's
-// exit status, or -1 when it was ended by a signal; a child whose program cannot be run exits with
-// the error number. Any other mode returns 0 at once and the child runs on its own (it is never
-// left as a zombie). -1 when no process could be started or waited for.
+// exit status, or -1 when it was ended by a signal. Any other mode returns 0 once the program has
+// started and lets it run on its own (it is never left as a zombie). -1 with errno set when no
+// process could be started or waited for, or the program could not be run (missing, not
+// executable).
 int spawnv(int mode, const char* path, char* const* argv);
 
 // Runs program with the NULL-terminated argument list that starts with arg0 (conventionally the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +24,39 @@ TEST(JNProcess, SpawnWaitReportsTheExitStatus) {
     EXPECT_EQ(RunShell(0, "exit 0"), 0);
     EXPECT_EQ(RunShell(0, "exit 7"), 7);
     EXPECT_EQ(RunShell(0, "kill -9 $$"), -1); // ended by a signal
-    // A program that cannot be run: the child exits with the error number.
     const char* argv[] = {"missing", nullptr};
-    EXPECT_EQ(spawnv(0, "/nonexistent/program", const_cast<char* const*>(argv)), ENOENT);
     EXPECT_EQ(spawnv(0, nullptr, const_cast<char* const*>(argv)), -1);
+}
+
+TEST(JNProcess, AProgramThatCannotRunIsAFailureToStart) {
+    // A missing program, or a file that is not executable, is -1 with the reason in errno in both
+    // modes: never an exit status (the caller would take a small number for the program's own
+    // answer) and never a started program.
+    std::string dirTemplate = testing::TempDir() + "jn_process_XXXXXX";
+    char* dir = ::mkdtemp(dirTemplate.data());
+    ASSERT_NE(dir, nullptr);
+    const std::string plain = std::string(dir) + "/not-executable";
+    std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+
+    const struct {
+        const char* path;
+        int error;
+    } cases[] = {{"/nonexistent/program", ENOENT}, {plain.c_str(), EACCES}};
+    const char* argv[] = {"program", nullptr};
+    for (const auto& c : cases) {
+        for (const int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(mode));
+            errno = 0;
+            EXPECT_EQ(spawnv(mode, c.path, const_cast<char* const*>(argv)), -1);
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(JNSpawnWait(c.path, c.path, static_cast<const char*>(nullptr)), -1);
+    }
+    // Nothing of ours is left to reap.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    ::unlink(plain.c_str());
+    ::rmdir(dir);
 }
 
 TEST(JNProcess, NoWaitLeavesNoChildBehind) {
