@@ -26,8 +26,8 @@ public:
             return *this;
         }
         for (int i = 0; i < 3; ++i) {
-            max[i] = max[i] > p[i] ? max[i] : p[i];
-            min[i] = min[i] < p[i] ? min[i] : p[i];
+            max[i] = Larger(max[i], p[i]);
+            min[i] = Smaller(min[i], p[i]);
         }
         return *this;
     }
@@ -38,8 +38,8 @@ public:
         if (IsEmpty())
             return *this = b;
         for (int i = 0; i < 3; ++i) {
-            min[i] = min[i] < b.min[i] ? min[i] : b.min[i];
-            max[i] = max[i] > b.max[i] ? max[i] : b.max[i];
+            min[i] = Smaller(min[i], b.min[i]);
+            max[i] = Larger(max[i], b.max[i]);
         }
         return *this;
     }
@@ -50,6 +50,12 @@ public:
 
     cY3DVector3 min{1.0f, 1.0f, 1.0f};
     cY3DVector3 max{0.0f, 0.0f, 0.0f};
+
+private:
+    // A coordinate that is not a number widens nothing, and a side that is not one takes the
+    // other's value: a vertex of a damaged model must not wipe out what the box already holds.
+    static float Larger(float side, float v) { return v > side || side != side ? v : side; }
+    static float Smaller(float side, float v) { return v < side || side != side ? v : side; }
 };
 
 // Two corners; users keep them in either order (text textures store the larger corner first).

@@ -136,6 +136,10 @@ void cY3DModelProcessor::CreateVertexNormals() {
                 nY3D::TriangleDoubleAreaNormal(source->GetPosition(t[0]), source->GetPosition(t[1]),
                                                source->GetPosition(t[2]), n);
                 const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                // A triangle with a corner that is not a number (a damaged model) has no face to
+                // share: it would make the normals of its good corners NaN too, and light them black.
+                if (!std::isfinite(length))
+                    continue;
                 for (uint32 v : t) {
                     normals[v] = normals[v] + n;
                     weights[v] += length;

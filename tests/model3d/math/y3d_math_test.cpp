@@ -205,6 +205,38 @@ TEST(Y3DBoundingBox, EmptinessGrowthAndTransformedBoxes) {
     nY3D::TransformBoundingBox(Placed(Mz(1), {5, 5, 5}, 3.0f), empty);
     EXPECT_TRUE(empty.IsEmpty()) << "nothing to enclose";
 
+    // A point or a box with a coordinate that is not a number widens nothing on that axis, and
+    // keeps what the box held before it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::vector<cY3DVector3> points;
+        cY3DBoundingBox want;
+    } cases[] = {
+        {"a NaN point in the middle", {{0, 0, 0}, {10, 1, 1}, {nan, nan, nan}, {5, 2, 2}}, {0, 0, 0, 10, 2, 2}},
+        {"a NaN in one axis", {{0, 0, 0}, {4, nan, 4}}, {0, 0, 0, 4, 0, 4}},
+        {"a NaN point first", {{nan, nan, nan}, {1, 2, 3}, {-1, 0, 5}}, {-1, 0, 3, 1, 2, 5}},
+    };
+    const auto Smallest = [](cY3DVector3 a, cY3DVector3 b) {
+        return cY3DVector3(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z));
+    };
+    const auto Largest = [](cY3DVector3 a, cY3DVector3 b) {
+        return cY3DVector3(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z));
+    };
+    for (const auto& c : cases) {
+        cY3DBoundingBox grown;
+        for (const cY3DVector3& p : c.points)
+            grown += p;
+        EXPECT_EQ(grown, c.want) << c.what;
+        cY3DBoundingBox merged(0, 0, 0, 1, 1, 1);
+        cY3DBoundingBox widened(-1, -1, -1, 0, 0, 0);
+        for (const cY3DVector3& p : c.points)
+            widened += cY3DBoundingBox(p, p);
+        merged += widened;
+        EXPECT_EQ(merged, cY3DBoundingBox(Smallest(c.want.min, {-1, -1, -1}), Largest(c.want.max, {1, 1, 1})))
+            << c.what << ", boxes merged";
+    }
+
     cY3DRect2D rect;
     rect.Reset();
     EXPECT_EQ(rect.Width(), cY3DVector2(-1, -1)) << "first minus second";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
@@ -175,6 +176,19 @@ TEST(Y3DModelProcessor, NormalsAreAreaWeightedMeansOfTheFaceNormals) {
                 1e-5f);
     EXPECT_NEAR(n[1][2].z, 1.0f, 1e-6f); // only on the first face
     EXPECT_NEAR(n[1][3].y, 1.0f, 1e-6f); // only on the second
+
+    // A triangle with a corner that is not a number adds nothing to the corners it shares with a
+    // good one; the bad corner itself, on no good face, keeps no normal.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<QuadVertex> damaged = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {nan, 0, 1, 0, 0}};
+    auto broken = Instance({PlainMesh(damaged, {0, 1, 2, 0, 3, 1})});
+    ASSERT_TRUE(processor.SetModel(broken.get()));
+    processor.CreateVertexNormals();
+    const auto& m = processor.Normals();
+    ASSERT_EQ(m.size(), 1u);
+    for (uint32 k : {0u, 1u, 2u})
+        EXPECT_EQ(m[0][k], cY3DVector3(0, 0, 1)) << "corner " << k;
+    EXPECT_EQ(m[0][3], cY3DVector3(0, 0, 0));
 }
 
 // Colours each vertex by its turned normal: red, green and blue = 128 + 127 × x, y, z.
