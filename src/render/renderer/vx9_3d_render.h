@@ -494,7 +494,6 @@ private:
     bool mTransparentBackground = false;
     float mClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float mClearDepth = 1.0f;
-    bool mClearColorSent = false;
     bool mFogEnabled = false;
     float mFogColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mFogStart = 10000.0f, mFogEnd = 15000.0f;

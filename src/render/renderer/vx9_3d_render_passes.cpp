@@ -48,7 +48,6 @@ int32 DrawModel(cIY3DModelInstance* model, VX9DrawContext* context, bool highlig
 
 void cVX93DRender::SetViewportClearColor(const float* colour) {
     std::copy(colour, colour + 4, mClearColor);
-    mClearColorSent = false;
 }
 
 void cVX93DRender::BuildWholeDrawFrustum() {
@@ -119,10 +118,12 @@ bool cVX93DRender::Draw() {
         BuildWholeDrawFrustum();
         MarkFrustumRectsStale();
     }
-    if (!staticDone && !mClearColorSent) {
+    // The driver's clear colour is not the renderer's alone: the graphic system clears every next
+    // frame to black, and other screens clear with their own colours between frames. So the sky's
+    // colour is sent before each redraw of the static picture, not once.
+    if (!staticDone) {
         sDriver->ClearColor(mClearColor[0], mClearColor[1], mClearColor[2], mClearColor[3]);
         sDriver->ClearDepth(mClearDepth);
-        mClearColorSent = true;
     }
     const bool groundPlanePicture = mBackgroundEnabled && mBackgroundTexture != 0 && mGroundPlane;
     if (!staticDone && !groundPlanePicture)

@@ -28,9 +28,12 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_class_ids.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/holders/qp_buffer.h"
+#include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
@@ -167,6 +170,9 @@ int main(int argc, char** argv) {
     rm->RegisterObjectFactory(0x053429C8, kExemplarCohortTypeID, new cVXResExemplarCohortFactory);
     rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
     rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+    // The image resources: the lighting's colour maps (light by hour and month, haze, light by
+    // surface direction) are pictures in the data folder; without them the light is the built-in one.
+    rm->RegisterObjectFactory(kKWDravoFactoryCLSID, kQPImageResourceType, new cKWDravoFactory);
     fw->AddSystemService(rm);
     QP::spRM = rm;
     std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
@@ -250,6 +256,8 @@ int main(int argc, char** argv) {
     control->SetViewportSize(800, 600);
     const float middle = 8.0f * float(o.cells);
     control->Init(cY3DVector3(middle, 0, middle), camera);
+    // The camera bounds its scrolling and turns about the city it shows, not the standard one.
+    control->SetCitySize(16.0f * float(o.cells), 16.0f * float(o.cells));
     renderer->SetCameraControl(control);
     renderer->Init();
     control->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);

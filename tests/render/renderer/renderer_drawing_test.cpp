@@ -192,6 +192,37 @@ TEST_F(RendererDrawing, APartialRedrawAnywhereInTheViewMatchesTheWholeFrame) {
     }
 }
 
+// The sky beyond the city's border keeps the renderer's clear colour on every whole redraw, also
+// after something else drew with a clear colour of its own on the same driver between frames (the
+// graphic system clears each next frame to black, the intro and the screen buffer clear with theirs).
+TEST_F(RendererDrawing, TheSkyKeepsItsColourAfterAnotherClearOnTheDriver) {
+    RenderWorld world(driver, int32(width), int32(height));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
+    world.control->SetViewTargetPosition(cY3DVector3(8, 0, 8));
+    const uint8 sky[3] = {141, 179, 230}; // the clear colour ShowGround gives, as bytes
+    const auto skyPixels = [&](const RGBAImage& image) {
+        uint32 n = 0;
+        for (uint32 y = 0; y < image.height; ++y)
+            for (uint32 x = 0; x < image.width; ++x) {
+                const uint8* p = image.At(x, y);
+                n += std::abs(p[0] - sky[0]) <= 2 && std::abs(p[1] - sky[1]) <= 2 && std::abs(p[2] - sky[2]) <= 2;
+            }
+        return n;
+    };
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const uint32 first = skyPixels(ReadBack());
+    ASSERT_GT(first, width * height / 10) << "the view looks beyond the city's corner";
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        driver->ClearColor(0, 0, 0, 1);
+        driver->Clear(kGDClearColor);
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_EQ(skyPixels(ReadBack()), first);
+    }
+}
+
 // After each kind of change to the static picture, and once the renderer has worked its queues
 // through, the picture on screen is the one a whole redraw gives: nothing stale is left in the
 // backing store, nothing removed is still shown, nothing added is missing.

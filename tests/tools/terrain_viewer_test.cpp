@@ -1,0 +1,97 @@
+// The terrain viewer, run as a child process over the data folder the build made: it lights the land
+// with the lighting content the data folder ships, so that the time of day shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Scratch() {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    fs::path folder = fs::path(tmp && *tmp ? tmp : ".") / "terrain_viewer";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Runs the viewer with the arguments, standard error into `errorFile`; its exit code, or -1.
+int RunViewer(std::vector<std::string> args, const fs::path& errorFile) {
+    args.insert(args.begin(), VELDRANE_TERRAIN_VIEWER);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The mean of red, green and blue over the middle quarter of the picture (the land), or -1.
+double MiddleBrightness(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return -1.0;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return -1.0;
+    double sum = 0.0;
+    uint32_t count = 0;
+    for (uint32_t y = image.height * 3 / 8; y < image.height * 5 / 8; ++y)
+        for (uint32_t x = image.width * 3 / 8; x < image.width * 5 / 8; ++x, ++count) {
+            const png_byte* p = &pixels[(size_t(y) * image.width + x) * 3];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return count ? sum / count : -1.0;
+}
+
+TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {
+    const fs::path folder = Scratch();
+    double brightness[2] = {};
+    for (int dusk = 0; dusk < 2; ++dusk) {
+        const fs::path shot = folder / (dusk ? "dusk.png" : "noon.png");
+        const fs::path errors = folder / (dusk ? "dusk.log" : "noon.log");
+        fs::remove(shot);
+        std::vector<std::string> args = {"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64",
+                                         "--shot", shot.string()};
+        if (dusk)
+            args.push_back("--dusk");
+        ASSERT_EQ(RunViewer(args, errors), 0) << ReadText(errors);
+        EXPECT_EQ(ReadText(errors).find("Lighting: not found"), std::string::npos) << ReadText(errors);
+        brightness[dusk] = MiddleBrightness(shot);
+        ASSERT_GT(brightness[dusk], 0.0) << shot;
+    }
+    // Noon's white light against dusk's orange: the same flat land comes out clearly darker.
+    EXPECT_LT(brightness[1], brightness[0] * 0.85) << "noon " << brightness[0] << ", dusk " << brightness[1];
+}
+
+} // namespace
