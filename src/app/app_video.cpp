@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/platform/driver_reconcile.h"
+#include "app/platform/platform_preference_keys.h"
 #include "app/platform/start_up.h"
 #include "app/settings/command_line_switches.h"
 #include "app/vx9_app.h"
@@ -24,6 +25,7 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/alerts.h"
+#include "platform/system/preferences_store.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -192,6 +194,14 @@ bool cVX9App::InitGraphics() {
             prefs.video.width = standard.width;
             prefs.video.height = standard.height;
             prefs.video.depth = standard.depth;
+            // A custom size in the platform's preferences comes back as the size switch at every
+            // start, over the size saved here: it is the standard size from now on too, or the game
+            // would never start again, nor show the set-up dialog that could change it.
+            if (MacPreferences::GetBoolean(kCustomResolutionKey, false)) {
+                MacPreferences::PutInteger(kCustomWidthKey, int32(standard.width));
+                MacPreferences::PutInteger(kCustomHeightKey, int32(standard.height));
+                MacPreferences::Synchronize();
+            }
         }
         SavePreferences();
         ReportStartUpFailure("no-window", missing);

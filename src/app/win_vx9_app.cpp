@@ -360,6 +360,15 @@ bool cWinVX9App::KWPaint() {
     return true;
 }
 
+bool cWinVX9App::ChildToFront(cIKWWin* child) {
+    const bool moved = cKWWin::ChildToFront(child);
+    // A screen that brings one of its own windows forward brings itself forward with it (as the
+    // intro does with its splash picture), which would put it over the line.
+    if (mpFrameRateLine != nullptr && child != mpFrameRateLine)
+        cKWWin::ChildToFront(mpFrameRateLine);
+    return moved;
+}
+
 void cWinVX9App::ShowFrameRateLine(bool show) {
     if (!show || mpFrameRateLine != nullptr)
         return;

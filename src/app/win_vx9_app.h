@@ -62,6 +62,9 @@ public:
     // Message server 2: the cheat-entry command, and the quit command while there is no city view.
     bool DoMessage(cIKWMessage2* message) override;
     bool KWPaint() override;
+    // The frame-rate line stays in front of whichever screen comes forward.
+    using cKWWin::ChildToFront;
+    bool ChildToFront(cIKWWin* child) override;
     bool KWOnKeyDown(uint32, uint32) override { return false; }
     bool KWOnKeyUp(uint32, uint32) override { return false; }
     bool KWOnCommand(uint32, uintptr_t) override { return true; }

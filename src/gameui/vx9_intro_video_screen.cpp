@@ -85,6 +85,10 @@ cIKWWin* cVX9WinIntroVideoScreen::MakeScriptWindow(uint32 script, int32 fadeIn, 
     if (window == nullptr)
         return nullptr;
     window->HideWindow();
+    // A window fades through its own buffer, blended by the fade's alpha: without them it would
+    // come and go at once.
+    window->SetFlag(kWinFlagPBuff, true);
+    window->SetFlag(kWinFlagAlphaBlend, true);
     window->SetFlag(kWinFlagFade, true);
     window->SetFadeEffectPeriod(fadeIn, fadeOut);
     return window;

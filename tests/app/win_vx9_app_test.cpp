@@ -52,6 +52,7 @@
 #include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
@@ -156,6 +157,37 @@ TEST(WinCtrlSetup, FontAliasesComeFromOneFontStyleIni) {
 }
 
 // The game started over the packed data folder, with the command line given.
+// Delivers what the windows and the screens posted, as a few frames of the loop do.
+void DeliverScreenMessages() {
+    for (int i = 0; i < 6; ++i) {
+        JN::WM()->ProcessPostedMessages();
+        if (QP::spMS2 != nullptr)
+            QP::spMS2->OnTick(0);
+    }
+}
+
+// The maker's logo, which the intro shows after the publisher's movie, shown its full time: the
+// intro goes on past the movies that do not ship to its splash picture.
+void PassTheMakersLogo(cVX9WinIntroVideoScreen* intro) {
+    ASSERT_NE(intro->LogoWindow(), nullptr) << "the maker's logo follows the publisher's movie";
+    intro->Stopwatch().SetElapsedTime(uint64(6001));
+    intro->KWPaint();
+    DeliverScreenMessages();
+    EXPECT_EQ(intro->LogoWindow(), nullptr);
+}
+
+// The screen's RGBA pixels in `area` after the whole UI is drawn again, bottom row first.
+std::vector<uint8> RedrawnScreenPixels(const cJNRect& area) {
+    QP::spGS2->SetUIRenderingMode();
+    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
+    QP::spGS2->GetGDriver()->ColorMask(true);
+    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
+    std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
+    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 class GameWindow : public ::testing::Test {
 protected:
     // Over the data folder the build packed, or (with null) over the test folder's own.
@@ -397,33 +429,72 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     EXPECT_EQ(window->GetFrameRateText().str(), "We'll be right back...");
 }
 
+// The intro's splash picture fades in over two seconds after the last movie, as it was asked to.
+// The script's window has no buffer of its own, through which a window fades, and the picture came
+// at once.
+TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
+    static uint32 now = 1000;
+    nKWWinHost::SetClock([] { return now; });
+    Start("-AllowMultipleInstances");
+    ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
+    DeliverScreenMessages();
+    auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+    PassTheMakersLogo(intro);
+    cIKWWin* splash = intro->SplashWindow();
+    ASSERT_TRUE(splash != nullptr && splash->IsVisible()) << "no movie ships: on to the splash picture";
+    cJNRect area;
+    splash->GetAreaAbsolute(area);
+    // The mean brightness of the picture on the screen at the toolkit's time `at`.
+    const auto brightness = [&](uint32 at) {
+        now = at;
+        const std::vector<uint8> pixels = RedrawnScreenPixels(area);
+        double sum = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+        return sum / double(pixels.size() / 4);
+    };
+    const double start = brightness(1000), half = brightness(2000), end = brightness(3500);
+    nKWWinHost::SetClock(nullptr);
+    EXPECT_GT(end, 60.0) << "the whole picture once the fade is over";
+    EXPECT_LT(start, end * 0.1) << "black as the fade begins";
+    EXPECT_GT(half, end * 0.3) << "half way";
+    EXPECT_LT(half, end * 0.7) << "half way";
+}
+
 // The frame-rate line is drawn over its black fill in a light colour of its own: the shared system
 // font's colour is black unless a control last gave it another, and the line showed an empty box.
+// It stays in front of the screen: the intro, bringing its splash picture forward, brought itself
+// over the line, which was then not seen at all until the city view.
 TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
     MacPreferences::PutBoolean(kShowFps, true);
-    Start("-AllowMultipleInstances -intro:off");
-    cIKWWin* line = window->GetChildWindowFromID(0x6104489b);
-    ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
-    cJNRect area;
-    line->GetAreaAbsolute(area);
-    ASSERT_NE(QP::spGS, nullptr);
-    QP::spGS->Draw(); // the first paint measures the rate and sets the text
-    ASSERT_FALSE(window->GetFrameRateText().empty());
-    QP::spGS2->SetUIRenderingMode();
-    QP::spGS->GetCanvas()->ForceFullSystemRedraw();
-    QP::spGS2->GetGDriver()->ColorMask(true);
-    const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
-    std::vector<uint8> pixels(size_t(area.Width()) * size_t(area.Height()) * 4);
-    GL().ReadPixels(area.left, GLint(screen.height) - area.bottom, area.Width(), area.Height(), GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.data());
-    uint32 dark = 0, light = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
-        dark += sum < 60 ? 1 : 0;
-        light += sum > 450 ? 1 : 0;
+    for (const char* commandLine : {"-AllowMultipleInstances -intro:off", "-AllowMultipleInstances"}) {
+        SCOPED_TRACE(commandLine);
+        started.reset();
+        Start(commandLine);
+        cIKWWin* line = window->GetChildWindowFromID(0x6104489b);
+        ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
+        if (ScreenIs(kIVX9WinIntroVideoScreenIID)) {
+            DeliverScreenMessages(); // no movie ships: the intro passes over them to its splash picture
+            auto* intro = static_cast<cVX9WinIntroVideoScreen*>(window->CurrentScreen());
+            PassTheMakersLogo(intro);
+            ASSERT_TRUE(intro->SplashWindow() != nullptr && intro->SplashWindow()->IsVisible());
+        }
+        cJNRect area;
+        line->GetAreaAbsolute(area);
+        ASSERT_NE(QP::spGS, nullptr);
+        QP::spGS->Draw(); // the first paint measures the rate and sets the text
+        ASSERT_FALSE(window->GetFrameRateText().empty());
+        const std::vector<uint8> pixels = RedrawnScreenPixels(area);
+        uint32 dark = 0, light = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const int sum = pixels[i] + pixels[i + 1] + pixels[i + 2];
+            dark += sum < 60 ? 1 : 0;
+            light += sum > 450 ? 1 : 0;
+        }
+        EXPECT_GT(dark, pixels.size() / 8) << "the black fill";
+        EXPECT_GT(light, 20u) << "the text \"" << window->GetFrameRateText().str()
+                              << "\" stands out from the fill";
     }
-    EXPECT_GT(dark, pixels.size() / 8) << "the black fill";
-    EXPECT_GT(light, 20u) << "the text \"" << window->GetFrameRateText().str() << "\" stands out from the fill";
     MacPreferences::PutBoolean(kShowFps, false);
 }
 

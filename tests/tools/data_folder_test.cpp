@@ -20,6 +20,7 @@
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "model3d/resources/y3d_res_model_interface.h"
+#include "model3d/textures/y3d_falloff_textures.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_resource.h"
@@ -32,6 +33,7 @@
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "terrain/lnd_terrain_seams.h"
 #include "tools/data_packer/data_packer.h"
 #include "util/io/file_size_limit.h"
 #include "util/text/jn_string.h"
@@ -268,6 +270,28 @@ TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
         EXPECT_EQ(sizes.size(), 5u);
         EXPECT_EQ(strengths.size(), 5u);
         EXPECT_EQ(std::count_if(sizes.begin(), sizes.end(), [](float s) { return !(s > 0); }), 0);
+        // A falloff texture that does not load leaves the brush doing nothing at all: each one named
+        // loads as the brushes read it, full at the centre and nothing in the corners.
+        Y3DInstallFalloffTextures();
+        for (uint32 slot = 0; slot < 4; ++slot) {
+            uint32 instance = 0;
+            if (!cVXPropertyHelp::GetPropertyValue(exemplar->AsIVXPropertyHolder(), 0x8A020200 + 0x100 * slot,
+                                                   instance) ||
+                instance == 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << std::hex << "brush " << brush << " falloff " << instance);
+            tLNDFalloffTexture falloff;
+            ASSERT_TRUE(LNDGetFalloffTextures() && LNDGetFalloffTextures()->Load(instance, falloff));
+            ASSERT_GE(falloff.width, 8u);
+            ASSERT_GE(falloff.height, 8u);
+            const auto texel = [&](uint32 x, uint32 z) { return falloff.texels[size_t(z) * falloff.width + x]; };
+            EXPECT_GE(texel(falloff.width / 2, falloff.height / 2), 250);
+            EXPECT_EQ(texel(0, 0), 0);
+            EXPECT_EQ(texel(falloff.width - 1, falloff.height - 1), 0);
+            const uint8 between = texel(falloff.width / 4, falloff.height / 2);
+            EXPECT_GT(between, 0);
+            EXPECT_LT(between, 250);
+        }
     }
     for (uint32 texture : {19u, 20u, 224u, 9u, 10u, 11u})
         EXPECT_TRUE(holder(Key(kExemplarTypeID, 0x89C2A517, texture))) << texture;

@@ -6,6 +6,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/vx9_preferences.h"
+#include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -178,6 +179,7 @@ bool cVX9CityViewFrame::Start() {
         ApplyDayNightMode();
         UpdateAmbientLightLevel();
     }
+    TakeCitySize();
     return true;
 }
 
@@ -195,6 +197,7 @@ void cVX9CityViewFrame::DoMessage(cIKWMessage2* message) {
         return;
     switch (message->GetType()) {
     case kVX9MsgCityInited:
+        TakeCitySize();
         ApplyDayNightMode();
         UpdateAmbientLightLevel();
         break;
@@ -214,6 +217,23 @@ void cVX9CityViewFrame::UpdateAmbientLightLevel() {
     const float time = float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
     if (lighting->SetTimeOfDay(time))
         mRenderer->ForceFullRedraw();
+}
+
+void cVX9CityViewFrame::TakeCitySize() {
+    // The camera looks from the city's corner for each turn of the view and holds its target within
+    // bounds built from the city's corners; the renderer heard of the city first (it registered
+    // before the view did) and has given its view utilities the city's extent, from which those
+    // bounds are built. A city without an extent yet keeps the standard one.
+    cIVX9City* city = QP::spCity;
+    if (city == nullptr || mControl == nullptr)
+        return;
+    const float sizeX = city->SizeX(), sizeZ = city->SizeZ();
+    if (!(sizeX > 0.0f && sizeZ > 0.0f))
+        return;
+    mControl->SetCitySize(sizeX, sizeZ);
+    // The view opens on the middle of the city it shows, dropped onto its ground at the next frame.
+    if (!mControl->IsLoaded() && mControl->SetViewTargetPosition(cY3DVector3(sizeX / 2.0f, 0.0f, sizeZ / 2.0f)))
+        mTargetOnGround = false;
 }
 
 void cVX9CityViewFrame::PutViewTargetOnGround() {

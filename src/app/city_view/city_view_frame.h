@@ -8,11 +8,13 @@
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.
 //
-// The view looks at the middle of a city of the standard size from the farthest zoom; once the
-// terrain is there the camera's target is dropped along the line of sight onto the ground, so the
-// picture stays and turning the view turns it about the ground at the screen's centre. The renderer
-// keeps QP::spRenderer and QP::spViewUtilities while it runs, so the occupants' models reach it,
-// and the view sets QP::spLightingManager to the renderer's, by which the terrain is lit.
+// The view looks at the middle of a city of the standard size from the farthest zoom; once the city
+// is set up the camera learns the city's size (its corners and scroll bounds follow) and looks at
+// the middle of that city. Once the terrain is there the camera's target is dropped along the line
+// of sight onto the ground, so the picture stays and turning the view turns it about the ground at
+// the screen's centre. The renderer keeps QP::spRenderer and QP::spViewUtilities while it runs, so
+// the occupants' models reach it, and the view sets QP::spLightingManager to the renderer's, by
+// which the terrain is lit.
 //
 // The light follows the 24-hour clock: the view gives the lighting the clock's visual time (hour
 // plus minutes / 60) once the city is set up and each time the clock says its visual time moved on,
@@ -86,6 +88,7 @@ private:
     // clock, fixed noon or fixed midnight), applied once the city is set up.
     void ApplyDayNightMode();
     void PutViewTargetOnGround();
+    void TakeCitySize();
 
     cIVX9AnimationTickManager* mTicks = nullptr;
     cVX9ModelMaker* mModelMaker = nullptr;

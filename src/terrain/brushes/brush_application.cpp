@@ -8,6 +8,7 @@
 // component and the ones after it out of that application; the rest of the game goes on.
 #include <cmath>
 
+#include "platform/desktop/alerts.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"
@@ -33,6 +34,10 @@ bool LoadFalloff(tLNDBrushComponent& c) {
         c.texture = std::move(texture);
         return true;
     }
+    // Said once: the brush is left without effect, and nothing on screen tells why.
+    MacDebug::MessageToConsole("cLNDTerrain: the brush falloff texture 0x%08X cannot be loaded as one byte per "
+                               "texel; the brush's components from this one on do nothing",
+                               c.textureInstance);
     c.textureFailed = true;
     return false;
 }

@@ -51,8 +51,12 @@ void cLNDTerrain::TickVolcanicAshRegions(uint32 elapsed) {
         mAshRegions.erase(mAshRegions.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (!dirty.IsEmpty()) {
+        // Re-texturing reaches the spread of the textures around the regions, where the ash was
+        // sprayed: all of it is redrawn, or the ring around a region keeps its old ash on screen.
         LNDRect textured = dirty;
         AssignSurfaceTexturesAndColors(textured);
+        if (!textured.IsEmpty())
+            dirty.Union(textured);
         RedisplayTerrain(false, false, dirty, 0);
     }
 }

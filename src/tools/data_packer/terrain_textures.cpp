@@ -147,6 +147,12 @@ bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainCo
                 const float vein = std::fabs(
                     TerrainFractal(x, y + int32(drift * float(size)), size, 8, 2, seed + 11) - 0.5f);
                 t = std::clamp(0.6f * n + (vein < 0.06f ? 0.4f : 0.0f), 0.0f, 1.0f);
+            } else if (pattern == "round") {
+                // A brush's falloff: colour a at the centre easing to colour b at the edge of the
+                // inscribed circle, b beyond it.
+                const float dx = (float(x) + 0.5f) / float(w) - 0.5f, dy = (float(y) + 0.5f) / float(h) - 0.5f;
+                const float d = std::min(2.0f * std::sqrt(dx * dx + dy * dy), 1.0f);
+                t = 0.5f - 0.5f * std::cos(3.14159265f * d);
             } else if (pattern == "gradient") {
                 t = h > 1 ? float(y) / float(h - 1) : 0.0f;
             } else if (pattern == "thickness") {
@@ -184,8 +190,10 @@ tTerrainImage TerrainHalf(const tTerrainImage& p) {
     return half;
 }
 
-// The pictures (frames, each followed by its mipmap levels when asked) as one shape file.
-bool TerrainShapeBytes(const std::vector<tTerrainImage>& pictures, bool mipmaps, std::vector<uint8>& bytes) {
+// The pictures (frames, each followed by its mipmap levels when asked) as one shape file; with
+// `valuesOnly`, one byte per texel (the pictures' alpha), the form the brushes read their falloff in.
+bool TerrainShapeBytes(const std::vector<tTerrainImage>& pictures, bool mipmaps, bool valuesOnly,
+                       std::vector<uint8>& bytes) {
     std::vector<std::pair<tTerrainImage, std::string>> frames;
     for (size_t f = 0; f < pictures.size(); ++f) {
         char name[16];
@@ -209,6 +217,8 @@ bool TerrainShapeBytes(const std::vector<tTerrainImage>& pictures, bool mipmaps,
         info.bitsPerPixel = 32;
         info.storedBits = 32;
         info.alphaBits = info.redBits = info.greenBits = info.blueBits = 8;
+        if (valuesOnly)
+            info.redBits = info.greenBits = info.blueBits = 0;
         info.packing = kShapePlain;
         info.quality = 100;
         std::snprintf(info.name, sizeof info.name, "%s", frames[i].second.c_str());
@@ -255,9 +265,12 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             // kind instance [dimensions] colour colour pattern
             const std::string& kind = w[0];
             const bool shared = kind == "shared";
-            const std::string form = shared ? "texture" : kind;
+            // A brush's falloff: one picture of byte values, no mipmaps, in the terrain's group.
+            const bool falloff = kind == "falloff";
+            const std::string form = shared || falloff ? "texture" : kind;
             size_t dims = form == "texture" ? 2 : form == "frames" ? 2 : 1;
-            if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared) {
+            if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared &&
+                !falloff) {
                 fail("unknown kind \"" + kind + "\"");
                 continue;
             }
@@ -319,7 +332,7 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                     break;
                 }
                 std::vector<uint8> bytes;
-                if (!TerrainShapeBytes(pictures, form != "texture" || shared, bytes)) {
+                if (!TerrainShapeBytes(pictures, form != "texture" || shared, falloff, bytes)) {
                     fail("cannot be packed as a shape file");
                     continue;
                 }

@@ -137,6 +137,30 @@ bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
     return false;
 }
 
+// The game's window is there under its name on the display (asked of the X server by xwininfo,
+// for up to 30 s; true when xwininfo is not installed).
+bool WindowShows(const std::string& display) {
+    if (!std::filesystem::exists("/usr/bin/xwininfo"))
+        return true;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> qArgs = {"/usr/bin/xwininfo", "-display", display, "-name", "Veldrane 4"};
+        const std::vector<char*> qArgv = SpawnArray(qArgs);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        pid_t query = -1;
+        int status = 1;
+        if (posix_spawn(&query, qArgv[0], &quiet, nullptr, qArgv.data(), environ) == 0)
+            ::waitpid(query, &status, 0);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -272,24 +296,7 @@ TEST_F(Program, RunsUnderXvfb) {
     const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     const bool started = WaitForFile(Preferences(), 60s);
-    // The window is there under the game's name (asked of the X server by xwininfo when installed).
-    bool window = !std::filesystem::exists("/usr/bin/xwininfo");
-    for (int i = 0; i < 300 && !window; ++i) {
-        std::vector<std::string> qArgs = {"/usr/bin/xwininfo", "-display", display, "-name", "Veldrane 4"};
-        const std::vector<char*> qArgv = SpawnArray(qArgs);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t query = -1;
-        int status = 1;
-        if (posix_spawn(&query, qArgv[0], &quiet, nullptr, qArgv.data(), environ) == 0)
-            ::waitpid(query, &status, 0);
-        posix_spawn_file_actions_destroy(&quiet);
-        window = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!window)
-            std::this_thread::sleep_for(100ms);
-    }
+    const bool window = WindowShows(display);
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
     server.Stop();
@@ -334,6 +341,43 @@ TEST_F(Program, ADisplayThatGoesAwayLeavesTheOpenCitySaved) {
     cIKWPersistDBSegment* saved = VX9OpenSaveGame(cJNString(cities[0].c_str()), false, true);
     ASSERT_NE(saved, nullptr) << "the file is a whole saved city";
     EXPECT_TRUE(VX9CloseSaveGame(saved));
+}
+
+// A custom size in the platform's preferences that the display can give neither full screen nor as
+// a window (a damaged file) stops the start with its message; the next start opens the window at
+// the standard size. The custom size came back as the size switch at every start, so the game
+// never started again, nor showed the set-up dialog that could change it.
+TEST_F(Program, ACustomSizeTheDisplayCannotOpenIsNotTriedAgain) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    if (!server.Start("2560x1600x24"))
+        GTEST_SKIP() << "Xvfb did not start";
+    std::filesystem::create_directories(mFolder / "config/veldrane4");
+    std::ofstream(Preferences()) << "first-time=0\nintro-movie=0\ncustom-resolution=1\ncustom-width=99999\n"
+                                    "custom-height=-5\nwindow-mode=1\nfullscreen-mode=0\n";
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = server.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+
+    const Child failed = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr1.txt");
+    ASSERT_GT(failed.pid, 0);
+    EXPECT_GT(Wait(failed, 60s), 0) << "it ends by itself with a failure";
+    const std::string first = ReadText(failed.errorFile);
+    EXPECT_NE(first.find("could not open its window (a display mode of 99999"), std::string::npos) << first;
+
+    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr2.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool window = WindowShows(server.display());
+    ::kill(child.pid, SIGTERM);
+    const int code = Wait(child, 60s);
+    server.Stop();
+    EXPECT_TRUE(window) << ReadText(child.errorFile);
+    EXPECT_EQ(code, 0) << ReadText(child.errorFile);
+    const std::string preferences = ReadText(Preferences());
+    EXPECT_NE(preferences.find("custom-width=1024\n"), std::string::npos) << preferences;
+    EXPECT_NE(preferences.find("custom-height=768\n"), std::string::npos) << preferences;
 }
 
 } // namespace

@@ -134,3 +134,25 @@ TEST_F(Shores, AshRegionsMergeAgeAndGoAway) {
     EXPECT_TRUE(terrain->VolcanicAshRegions().empty()) << "ten seconds of life";
     EXPECT_FALSE(FlagsAt(4, 4) & kVertexFlagVolcanicAsh);
 }
+
+// The ash is re-textured over its region and the spread of the textures around it, where the ash
+// texture reaches: the redisplay covers that whole area, both while the ash fades and when it goes,
+// or the ring around the region keeps the ash it had on screen.
+TEST_F(Shores, FadingAndExpiredAshIsRedisplayedOverTheSpreadItWasTexturedIn) {
+    Start(16, 16);
+    WithView();
+    LNDTuning().maxSurfaceTextureSpread.fill(3);
+    terrain->AddVolcanicAshRegion({6, 6, 8, 9});
+    for (uint32 elapsed : {LNDTuning().volcanicAshUpdateInterval, LNDTuning().volcanicAshLifeTime}) {
+        SCOPED_TRACE(elapsed);
+        Deliver();
+        posts.seen.clear();
+        terrain->TickVolcanicAshRegions(elapsed);
+        Deliver();
+        const auto redisplay = posts.OfType(kLNDMessageTerrainRedisplay);
+        ASSERT_EQ(redisplay.size(), 1u);
+        EXPECT_EQ(redisplay[0].d1, (3u << 16) + 11) << "columns 3 to 11";
+        EXPECT_EQ(redisplay[0].d2, (3u << 16) + 12) << "rows 3 to 12";
+    }
+    EXPECT_TRUE(terrain->VolcanicAshRegions().empty());
+}

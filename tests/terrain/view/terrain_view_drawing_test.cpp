@@ -28,6 +28,7 @@
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/water/lnd_water_part.h"
 #include "terrain/view/water/lnd_water_ripple.h"
+#include "terrain/view/water/ripple_test_tuning.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -487,3 +488,27 @@ TEST_F(TerrainDrawing, TheLavaTakesItsColoursFromTheGradientImage) {
 }
 
 } // namespace
+
+// The shore ripples' animated texture is a terrain texture: bound through the game's binding factory
+// from the built data, the first ripple laid holds it with all its frames, or no ripple is drawn.
+TEST_F(TerrainDrawing, ShoreRipplesBindTheirAnimatedTextureFromTheBuiltData) {
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
+    Start(32, 32);
+    const tLNDRippleTuning tuning = landtest::RippleTestTuning();
+    std::vector<int32> shore;
+    for (int32 x = 1; x <= 24; ++x)
+        shore.push_back(x + 5 * 33);
+    cJNAutoRefCount<cLNDWaterRipple> ripple(new cLNDWaterRipple);
+    ASSERT_TRUE(ripple->Init(
+        terrain, tuning, [&](std::vector<std::vector<int32>>& out) { out = {shore}; }, 0));
+    ripple->DetectShores();
+    ripple->CreateRipples();
+    ASSERT_EQ(ripple->Shores().size(), 1u);
+    EXPECT_FALSE(ripple->Shores()[0].ripples.empty());
+    ASSERT_NE(ripple->Texture(), nullptr);
+    cY3DTextureBindingInfo info;
+    ASSERT_TRUE(factory->GetBindingInfo(ripple->Texture(), &info));
+    EXPECT_EQ(info.frameCount, 8u);
+    ripple->Shutdown();
+}

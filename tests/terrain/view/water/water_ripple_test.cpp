@@ -12,23 +12,11 @@
 #include "props/vx_property_holder.h"
 #include "terrain/view/land_world.h"
 #include "terrain/view/water/lnd_water_ripple.h"
+#include "terrain/view/water/ripple_test_tuning.h"
 
 namespace {
 
-tLNDRippleTuning Tuning() {
-    tLNDRippleTuning t;
-    t.minShoreSize = 10;
-    t.quadWidthSquared.assign(5, 256.0f);
-    t.splineInterval.assign(5, 0.25f);
-    t.uIncrement.assign(5, 0.25f);
-    t.waterWidth.assign(5, 8.0f);
-    t.landWidth.assign(5, 8.0f);
-    t.widthVariation.assign(5, 0.0f);
-    t.concavity.assign(5, 30.0f * 0.017453292f);
-    t.landAlpha.assign(5, 200);
-    t.waterAlpha.assign(5, 100);
-    return t;
-}
+tLNDRippleTuning Tuning() { return landtest::RippleTestTuning(); }
 
 class Ripples : public landtest::LandWorld {
 protected:
