@@ -93,6 +93,9 @@ bool HasDatExtension(const cJNString& path) {
            lowered.Mid(dot, lowered.Strlen() - dot) == cJNString(".dat");
 }
 
+// What SetupPackedFileSegment tells of a file that holds no packed database at all.
+constexpr const char* kNotADatabase = "not a packed database file";
+
 // Why a packed file did not open: the store's reason, and the system's when the file itself could not
 // be opened or read.
 std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path) {
@@ -154,7 +157,7 @@ bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsD
     // kJNInvalidSize when the file holds none.
     if (checkIsDatabase && cKWDBSegmentPackedFile::IsDatabaseFile(path, true) == kJNInvalidSize) {
         if (why != nullptr)
-            *why = "not a packed database file";
+            *why = kNotADatabase;
         return false;
     }
     bool registered = false;
@@ -223,9 +226,15 @@ bool cVX9App::SetupResources() {
         cJNDirectory directory(folder);
         directory.SetNewDirectoryEntryFilter(cJNString("*"), false);
         directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true);
+        // Only packed database files become segments; one that does not open (cut short by a broken
+        // download, say) is named on the console, while the folder's other files pass without a word.
         for (const cJNString& path : files) {
-            if (!HasDatExtension(path))
-                SetupPackedFileSegment(path, false, true);
+            if (HasDatExtension(path))
+                continue;
+            std::string why;
+            if (!SetupPackedFileSegment(path, false, true, &why) && why != kNotADatabase)
+                MacDebug::MessageToConsole("The plug-in file \"%s\" cannot be used: %s.", path.ToChar(),
+                                           why.c_str());
         }
         SetupPackedFileSegment(folder, true, false);
     }

@@ -281,6 +281,58 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.size(), 5u);
 }
 
+// A plug-in file that is a packed database but cannot be read (cut short by a broken download) is
+// named on the console with what is wrong with it, as a damaged data file is; a plug-in folder's
+// other files (a read-me, a picture) are passed over without a word. Start-up goes on.
+TEST_F(AppIntegrationTest, ADamagedPlugInFileIsNamedOnTheConsole) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string data = folder.DataDirectory();
+    folder.AddPackedFile("Plugins/Houses/Whole.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    folder.AddPackedFile("Plugins/Houses/Cut.pkg", cKWPersistResourceKey(3, 3, 2), std::string(400, 'p'));
+    const std::string whole = ReadFile(data + "Plugins/Houses/Cut.pkg");
+    folder.AddTextFile(data + "Plugins/Houses/Cut.pkg", whole.substr(0, whole.size() - 30));
+    folder.AddTextFile(data + "Plugins/Houses/readme.txt", "not a packed file");
+
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks), 0);
+    platform::SetConsoleLogFile("");
+
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/Whole.pkg"), 1);
+    const std::string text = ReadFile(console);
+    const size_t at = text.find(data + "Plugins/Houses/Cut.pkg");
+    ASSERT_NE(at, std::string::npos) << "the damaged plug-in file is named:\n" << text;
+    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("outside the file"), std::string::npos);
+    EXPECT_EQ(text.find("readme.txt"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Whole.pkg"), std::string::npos) << text;
+}
+
+// Packed files of a plug-in folder that hold the same key are registered in a defined order, the
+// same on every machine: the files of a folder by name (byte order), then each subfolder by name in
+// turn. The file registered last, the one searched first, serves the key; the order in which the
+// file system happens to list the folder decides nothing.
+TEST_F(AppIntegrationTest, PlugInFilesAreRegisteredInNameOrderWhateverTheFolderListingGives) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string data = folder.DataDirectory();
+    const std::string houses = data + "Plugins/Houses/";
+    // Made in a scrambled order; each holds the same key.
+    const std::vector<std::string> made{"m.pkg",     "Sub/b.pkg", "c.pkg", "x.pkg", "Alpha/y.pkg", "a.pkg",
+                                        "Sub/Deep/k.pkg", "Z.pkg", "q.pkg", "h.pkg", "e.pkg"};
+    for (const std::string& name : made)
+        folder.AddPackedFile("Plugins/Houses/" + name, cKWPersistResourceKey(3, 3, 1), name);
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    ASSERT_EQ(RunGame(&hooks), 0);
+    std::vector<std::string> searched;
+    for (const std::string& path : hooks.segments)
+        if (path.rfind(houses, 0) == 0)
+            searched.push_back(path.substr(houses.size()));
+    const std::vector<std::string> registered{"Z.pkg", "a.pkg", "c.pkg", "e.pkg", "h.pkg", "m.pkg",
+                                              "q.pkg", "x.pkg", "Alpha/y.pkg", "Sub/b.pkg", "Sub/Deep/k.pkg"};
+    EXPECT_EQ(searched, std::vector<std::string>(registered.rbegin(), registered.rend()));
+}
+
 // A plug-in folder whose tree links back into itself is listed once: each packed file becomes one
 // segment, and start-up neither loops nor runs out of files to open.
 TEST_F(AppIntegrationTest, APlugInTreeThatLinksBackIntoItselfIsListedOnce) {

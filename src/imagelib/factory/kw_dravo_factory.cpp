@@ -21,6 +21,7 @@
 #include "persist/records/record_as_file.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_file.h"
+#include "util/io/jn_path_utils.h"
 
 namespace {
 
@@ -380,17 +381,37 @@ bool cKWDravoFactory::TranslateFrame(cIKWBuffer* buffer, const GINFO& info, cons
 // --- Saving ---------------------------------------------------------------------------------------
 
 bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, const cJNRect& area, uint32 quality) {
-    auto* file = new cJNFile(path);
+    // The picture is written to a new file beside the target, which takes the target's place only
+    // once the whole picture is written and closed: a save that fails leaves the file that was there
+    // as it was. The new file keeps the group and the permissions of the one it replaces.
+    cJNString target(path);
+    JNAdjustPathSeparators(target);
+    cJNString temporary;
+    if (!cJNFile::MayReplaceFile(target) || !cJNFile::MakeReplacementFile(target, temporary))
+        return DravoFail(kFactoryName, "the file cannot be opened for writing") != 0;
+    JNKeepGroupAndPermissions(target.ToChar(), temporary.ToChar());
+    auto* file = new cJNFile(temporary);
     file->AddRef();
     bool result = false;
-    if (file->Open(cIKWFile::kAccessWrite, cIKWFile::kCreateAlways, cIKWFile::kShareRead)) {
+    if (file->Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead)) {
         file->SetBuffering(0, kDravoFileBuffering);
+        // The open file answers to the target's path, so that the target's extension chooses the
+        // module; its bytes still go to the new file.
+        file->SetPath(target);
         result = SaveToFile(file, kDravoFormatByExtension, buffer, area, quality);
+        if (file->IsOpen())
+            file->Close();
     } else {
         DravoFail(kFactoryName, "the file cannot be opened for writing");
     }
     file->Release();
-    return result;
+    if (!result) {
+        cJNFile::Remove(temporary);
+        return false;
+    }
+    if (!cJNFile::CommitReplacementFile(temporary, target))
+        return DravoFail(kFactoryName, "the file could not be put in place on the disk") != 0;
+    return true;
 }
 
 bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, uint32 quality) {

@@ -11,7 +11,10 @@
 //
 // Files and records handed to it stay open for their owners, except that a file given to a save is
 // closed once written (so that a file that cannot be finished fails the save); files it opens and
-// records it opens through the resource manager it closes itself.
+// records it opens through the resource manager it closes itself. A save to a path writes a new
+// file beside it and renames it over the path once the picture is whole, so that a save that fails
+// leaves a file already there as it was; a path that names a folder, a device or a file the caller
+// may not write is not saved to.
 //
 // One factory object holds scratch rows for one call at a time; it must not be used by two threads
 // at once. After any failure DRAVO_lasterror says why.

@@ -262,10 +262,14 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
         return false;
     visited.push_back(id);
 
+    // Names in byte order, files and folders alike: a folder's listing order is the file system's
+    // (a hash on most), and a caller that lets a later file win must get the same files in the same
+    // order on every machine.
     ChangeDirectory(path, true);
     if (includeFiles) {
         std::list<cJNString> names;
         ReadDirectoryFileEntriesIntoStringList(names);
+        AlphabetizeEntryList(names);
         const bool needsSlash = path.empty() || path.str().back() != '/';
         for (const cJNString& name : names) {
             cJNString full(path);
@@ -281,6 +285,7 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
     std::list<cJNString> folders;
     ReadDirectoryDirectoryEntriesIntoStringList(folders, 0);
     mFilter = savedFilter;
+    AlphabetizeEntryList(folders);
 
     for (const cJNString& folder : folders) {
         cJNString next(path);

@@ -90,7 +90,8 @@ public:
     bool ReadDirectoryFileEntriesIntoStringList(std::list<cJNString>& out);
     bool ReadDirectoryDirectoryEntriesIntoStringList(std::list<cJNString>& out, uint32 flags);
     // Appends path + name of every file matching the filter below `path`, at any depth, and of the
-    // files in `path` itself when includeTopLevel is set. Each folder is visited once, so linked
+    // files in `path` itself when includeTopLevel is set: the files of a folder by name (byte
+    // order), then each of its subfolders by name in turn. Each folder is visited once, so linked
     // folders that lead back up do not loop. The lister is left on the last folder visited.
     bool ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path, std::list<cJNString>& out,
                                                          bool includeTopLevel);

@@ -931,6 +931,16 @@ bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporar
     return true;
 }
 
+bool cJNFile::MayReplaceFile(const cIKWString& target) {
+    std::string to;
+    if (!JNPathToSystem(target, to))
+        return false;
+    struct stat status;
+    if (stat(to.c_str(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && access(to.c_str(), W_OK) == 0;
+}
+
 bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target) {
     bool renamed = false;
     return CommitReplacementFile(temporaryPath, target, renamed);

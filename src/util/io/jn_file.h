@@ -217,6 +217,11 @@ public:
     // rename is a failure too: the new file is under the target's name then (`renamed`), but the
     // disk did not confirm that it stays there.
     static bool MakeReplacementFile(const cIKWString& target, cIKWString& temporaryPath);
+    // Whether a replacement may take the target's place where opening the target for writing would
+    // be allowed: nothing is there yet, or a regular file (a link to one is followed) the caller may
+    // write. A folder, a device, a pipe or a file the caller may not write is not replaced behind
+    // its back.
+    static bool MayReplaceFile(const cIKWString& target);
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target);
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target, bool& renamed);
     // The whole cycle for content held in memory.

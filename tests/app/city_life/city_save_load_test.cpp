@@ -12,6 +12,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
+#include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/props/vx9_prop_occupant.h"
@@ -333,6 +334,10 @@ TEST_F(CitySaveLoad, TheGamePauseHoldsTheSchedulerAndTheClockOfTheOpenCity) {
 // (the visual time, which the file does not hold) from the moment the load returns, with its clock
 // running or halted.
 TEST_F(CitySaveLoad, ACitySavedAtDuskOpensAtDusk) {
+    // The view's light follows the clock, as the game's first run sets it from the graphics rules
+    // (the tests' world has none, which would hold the light at noon).
+    ASSERT_NE(QP::spPreferences, nullptr);
+    QP::spPreferences->view.dayNightMode = 0;
     for (bool halted : {false, true}) {
         SCOPED_TRACE(halted ? "clock halted" : "clock running");
         cIVX9City* city = MakeCity();

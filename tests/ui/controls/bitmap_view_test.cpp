@@ -459,4 +459,17 @@ TEST_F(BitmapViewFiles, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(cWinBMPView::WriteBMPToFile(nothing, 9, path, 0, nullptr)) << "no such format";
 }
 
+// The save's own work never takes a name of the player's: a picture beside the target, whatever it
+// is called, stays as it was.
+TEST_F(BitmapViewFiles, ASaveLeavesThePicturesBesideItAlone) {
+    cJNString beside((folder / "keep.saving.png").string().c_str());
+    ASSERT_TRUE(cWinBMPView::WriteBMPToFile(Picture32(8, 8, 0xff102030u), 1, beside, 0, nullptr));
+    const auto size = std::filesystem::file_size(folder / "keep.saving.png");
+    cJNString path((folder / "keep").string().c_str());
+    ASSERT_TRUE(cWinBMPView::WriteBMPToFile(Picture32(64, 64, 0xff405060u), 1, path, 0, nullptr));
+    ASSERT_TRUE(std::filesystem::exists(folder / "keep.saving.png"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "keep.saving.png"), size);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
 } // namespace

@@ -15,7 +15,6 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/views/bicubic_resampler.h"
 #include "util/base/int32_range.h"
-#include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
 cIKWDravoFactory* cWinBMPView::spFactory = nullptr;
@@ -276,21 +275,14 @@ bool cWinBMPView::WriteBMPToFile(cIKWBuffer* buffer, uint32 format, cIKWString& 
     if (length < extLength || !cJNString(target.Data() + (length - extLength)).IsEqual(extension, true))
         target.Append(extension);
     path.Copy(target);
-    // The new picture is written beside the target under a name with the same extension (which
-    // chooses the format), then renamed over it.
-    cJNString temporary(target.Data(), length == target.Strlen() ? length - extLength : length);
-    temporary.Append(".saving", 7);
-    temporary.Append(extension);
+    // The factory writes the picture beside the target and renames it over the target once whole,
+    // so a save that fails leaves a file already there as it was.
     cJNAutoRefCount<cIKWDravoFactory> factory;
     cIKWCOM* com = KWCOM();
     if (com == nullptr || !com->GetClassObject(kKWDravoFactoryCLSID, kIKWDravoFactoryIID, factory.AsPPVoidParam()) ||
         !factory)
         return false;
-    if (!factory->SaveToFile(temporary, buffer, 100)) {
-        cJNFile::Remove(temporary);
-        return false;
-    }
-    if (!cJNFile::CommitReplacementFile(temporary, target))
+    if (!factory->SaveToFile(target, buffer, 100))
         return false;
     // Custom data has no place in these formats; it is accepted and dropped.
     (void)customData;
