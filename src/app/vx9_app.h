@@ -291,6 +291,9 @@ private:
     // Notes whether a platform quit (the window closed, a termination asked for) came while the
     // city that has just opened was being made.
     void NoteQuitWhileCityOpened();
+    // Posts the deferred quit to the application itself (Quit runs when it is delivered; at once
+    // without message server 2), once the player has been asked what becomes of the open city.
+    bool PostQuitRequest();
 
     using tShutdownCallback = std::pair<bool (*)(void*), void*>;
 
@@ -312,6 +315,9 @@ private:
     // The open city was founded or loaded while the window was being closed (or the game asked to
     // end): the player has not seen it, and the quit that follows does not save it.
     bool mCityUnseenAtQuit = false;
+    // A quit is posted for the open city, which was saved for it or is left unsaved as the player
+    // answered: nothing saves it again before the quit closes it.
+    bool mCityLeftForQuit = false;
     // How many operations on the city or its file are under way (a save, a load, a founding, a
     // close); while one is, the open city is not in a state to be saved.
     uint32 mCityWorkDepth = 0;

@@ -311,10 +311,13 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
 }
 
 void cVX9App::KeepWorkAtDisplayLoss() {
-    // A city in the middle of a save, a load, its founding or its close is not saved: its file is
-    // the one it had (a save replaces it only once the new file is whole). Nor is a city the player
-    // has not yet seen, nor one whose saving is disabled.
-    if (mpCity != nullptr && mCityWorkDepth == 0 && !mCityUnseenAtQuit && !mpCity->IsSaveDisabled()) {
+    // A city in the middle of a save, a load, its founding or its close (a quit's or the return to
+    // the region's, from the player's answer on) is not saved: its file is the one it had (a save
+    // replaces it only once the new file is whole). Nor is a city the player has not yet seen, one
+    // left for a quit that is on its way (saved for it, or not to be saved), nor one whose saving
+    // is disabled.
+    if (mpCity != nullptr && mCityWorkDepth == 0 && !mCityUnseenAtQuit && !mCityLeftForQuit &&
+        !mpCity->IsSaveDisabled()) {
         if (SaveCity(false)) {
             cJNString path;
             if (mpCity != nullptr)

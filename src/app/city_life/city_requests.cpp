@@ -202,16 +202,6 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
 
 namespace {
 
-// Posts the deferred quit to the application itself; Quit runs when it is delivered.
-bool PostQuitRequest(cVX9App& app) {
-    cIKWMessageServer2* server = QP::spMS2;
-    if (server == nullptr)
-        return app.Quit();
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
-    message->SetType(kMsgVX9QuitRequest);
-    return server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(&app));
-}
-
 // Acts on the answer to a "save first?" question: "save" saves the open city (after the queued
 // messages have reached it) and goes on only when that worked, "don't save" goes on, anything else
 // cancels. False means stop.
@@ -225,6 +215,20 @@ bool GoOnAfterSaveQuestion(cVX9App& app, uint32 answer) {
 
 } // namespace
 
+bool cVX9App::PostQuitRequest() {
+    cIKWMessageServer2* server = QP::spMS2;
+    if (server == nullptr)
+        return Quit();
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(kMsgVX9QuitRequest);
+    if (!server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(this)))
+        return false;
+    // The open city is left as the player answered (saved just now, or not to be saved) until the
+    // quit closes it.
+    mCityLeftForQuit = mpCity != nullptr;
+    return true;
+}
+
 bool cVX9App::RequestQuit(bool confirm, bool save) {
     cVX9AutoGamePause pause(false, true, true, true);
     if (mpCity != nullptr && mpCity->IsSaveDisabled()) {
@@ -232,14 +236,14 @@ bool cVX9App::RequestQuit(bool confirm, bool save) {
                                       : kVX9AnswerLeaveWithoutSaving;
         if (answer != kVX9AnswerLeaveWithoutSaving)
             return false;
-        return PostQuitRequest(*this);
+        return PostQuitRequest();
     }
     const uint32 answer = confirm ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
                                   : (save ? kVX9AnswerSave : kVX9AnswerDontSave);
     // A save that fails stops the quit: the player has been told and may quit without saving.
     if (!GoOnAfterSaveQuestion(*this, answer))
         return false;
-    return PostQuitRequest(*this);
+    return PostQuitRequest();
 }
 
 bool cVX9App::RequestQuitFromRegion(bool confirm) {
@@ -257,7 +261,7 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
         if (!RequestSaveCity(false, AltKeyHeld()))
             return false;
     }
-    return PostQuitRequest(*this);
+    return PostQuitRequest();
 }
 
 bool cVX9App::RequestGoToRegionView(bool confirm) {
@@ -272,9 +276,13 @@ bool cVX9App::RequestGoToRegionView(bool confirm) {
                 return false;
         }
     }
-    nVX9UI::DrawScreen();
-    nVX9UI::DrawScreen();
-    CloseCity();
+    // From here the city is closed as the player answered: its last frames belong to the close.
+    {
+        const cCityWork work(mCityWorkDepth);
+        nVX9UI::DrawScreen();
+        nVX9UI::DrawScreen();
+        CloseCity();
+    }
     if (mpCity == nullptr) {
         nVX9UI::DestroyCurrentScreen();
         nVX9UI::CreateRegionScreen();
@@ -286,6 +294,9 @@ bool cVX9App::Quit() {
     if (mQuitFlag)
         return false;
     mQuitFlag = true;
+    // The city is closed without a save (the player was asked before the quit was posted): its last
+    // frames belong to the close.
+    const cCityWork work(mCityWorkDepth);
     nVX9UI::DrawScreen();
     nVX9UI::DrawScreen();
     CloseCity();
@@ -315,6 +326,7 @@ bool cVX9App::PartialCloseCity() {
             cIVX9City* city = mpCity;
             mpCity = nullptr;
             mCityUnseenAtQuit = false;
+            mCityLeftForQuit = false;
             city->Release();
             UnregisterCityDBSegment();
             // The city view goes with the city, as it does at the next frame without one: a city

@@ -189,7 +189,11 @@ void cVX9CityViewFrame::ApplyDayNightMode() {
         return;
     clock->EnableDayNightTransitionNotifications(true);
     const uint8 mode = QP::spPreferences != nullptr ? QP::spPreferences->view.dayNightMode : 0;
-    clock->SetVisualTimeMode(static_cast<cIVX924HourClock::EVisualTimeMode>(mode));
+    // A mode the game does not know (a damaged preferences file) follows the clock: taken as it
+    // stands, it would hold the light at whatever hour it had for good.
+    clock->SetVisualTimeMode(mode <= cIVX924HourClock::kFixedMidnight
+                                 ? static_cast<cIVX924HourClock::EVisualTimeMode>(mode)
+                                 : cIVX924HourClock::kFollowClock);
 }
 
 void cVX9CityViewFrame::DoMessage(cIKWMessage2* message) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,7 +46,10 @@ public:
         shown.push_back("region screen");
         return true;
     }
-    void Draw() override {}
+    void Draw() override {
+        if (onDraw)
+            onDraw();
+    }
     uint32 RunTerrainFilePicker(cJNString& folder, cJNString& path) override {
         startFolder = folder.str();
         folder = cJNString(pickerFolder.c_str());
@@ -82,6 +86,8 @@ public:
     }
 
     std::map<uint32, uint32> answers;
+    // Called for every frame the game draws (none by default).
+    std::function<void()> onDraw;
     bool yes = false;
     std::vector<std::string> shown;
     std::string startFolder, pickerFolder, pickerChoice;

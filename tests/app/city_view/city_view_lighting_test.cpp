@@ -108,4 +108,20 @@ TEST_F(CityViewLighting, TheClocksVisualModeComesFromThePreferences) {
     EXPECT_TRUE(QP::spLightingManager->IsNight());
 }
 
+// A day/night mode the game does not know (the byte of a damaged preferences file) follows the
+// clock, where the light stood still at the hour the city opened with.
+TEST_F(CityViewLighting, AnUnknownDayNightModeFollowsTheClock) {
+    app->GetPreferences()->view.dayNightMode = 7;
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    VX9PumpCityMessages();
+    cIVX924HourClock* clock = QP::sp24HourClock;
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->GetVisualTimeMode(), cIVX924HourClock::kFollowClock);
+    const uint32 later = (clock->GetVisualHour() + 12) % 24;
+    clock->SetHour(later);
+    Run(20);
+    EXPECT_EQ(clock->GetVisualHour(), clock->GetHour()) << "the light moves on with the clock";
+    EXPECT_NE(clock->GetVisualHour(), (later + 12) % 24);
+}
+
 } // namespace cityviewlighting
