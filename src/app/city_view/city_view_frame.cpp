@@ -11,6 +11,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message2.h"
+#include "framework/messages/message_target2_unknown.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_unknown.h"
@@ -88,20 +89,10 @@ constexpr uint32 kViewMessages[] = {kVX9MsgCityInited, kVX9MsgClockVisualFiveMin
 // The view's face on message server 2. The server holds a target by a reference while it delivers
 // to it, so the face outlives a view stopped or gone in the middle of a delivery: the view lets go
 // of it as it stops, and what comes after reaches nothing.
-class cVX9CityViewFrame::cMessages final : public cJNUnknown, public cIKWMessageTarget2 {
+class cVX9CityViewFrame::cMessages final : public cJNMessageTarget2Unknown {
 public:
     explicit cMessages(cVX9CityViewFrame* view) : mView(view) {}
 
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid == kIKWMessageTarget2IID) {
-            *out = static_cast<cIKWMessageTarget2*>(this);
-            AddRef();
-            return true;
-        }
-        return cJNUnknown::QueryInterface(iid, out);
-    }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     bool DoMessage(cIKWMessage2* message) override {
         if (mView != nullptr && message != nullptr)
             mView->DoMessage(message);

@@ -16,6 +16,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "framework/messages/message_target2_unknown.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
@@ -140,19 +141,9 @@ template <typename tFace> cJNAutoRefCount<tFace> FaceOf(cIKWUnknown* component, 
 
 // What the message server and the cheat-code manager hold for the city: a target that forwards to
 // the city while it is attached. The city detaches it at Shutdown.
-class cVX9CityRelay final : public cJNUnknown, public cIKWMessageTarget2 {
+class cVX9CityRelay final : public cJNMessageTarget2Unknown {
 public:
     explicit cVX9CityRelay(cVX9City* city) : mCity(city) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid == kIKWMessageTarget2IID) {
-            *out = static_cast<cIKWMessageTarget2*>(this);
-            AddRef();
-            return true;
-        }
-        return cJNUnknown::QueryInterface(iid, out);
-    }
-    uint32 AddRef() override { return cJNUnknown::AddRef(); }
-    uint32 Release() override { return cJNUnknown::Release(); }
     bool DoMessage(cIKWMessage2* message) override {
         if (!mCity)
             return true;
