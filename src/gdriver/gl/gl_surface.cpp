@@ -201,6 +201,9 @@ bool CDirectDrawSurface7::Allocate(Block& block, uint32 size) {
     block.data = static_cast<uint8*>(std::aligned_alloc(kBlockAlignment, rounded));
     if (!block.data)
         return false;
+    // Cleared: a texture uploads every level its chain has, and a level its caller never filled
+    // must reach the GL as clear texels, not as whatever the memory held.
+    std::memset(block.data, 0, rounded);
     block.size = size;
     return true;
 }
