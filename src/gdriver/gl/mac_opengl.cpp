@@ -76,8 +76,8 @@ bool FramebufferCopiesWork(IDirectDraw7* directDraw, uint32 width, uint32 height
         directDraw->CreateSurface(&frameDesc, &frame);
         const sGDRect rect(0, 0, 4, 4);
         if (frame) {
-            copy->Blt(&rect, frame, &rect, 0);
-            frame->Blt(&rect, copy, &rect, 0);
+            works = copy->Blt(&rect, frame, &rect, 0) == kD3DOk && works;
+            works = frame->Blt(&rect, copy, &rect, 0) == kD3DOk && works;
             frame->Release();
         }
         copy->Release();
