@@ -344,7 +344,6 @@ TEST_F(Displays, ADisplayChosenInTheGamesWindowBringsItsOwnModes) {
     driver->Release();
 }
 
-
 // With the toolkit's map dialog the game opens at once, on the stored display when it is still there
 // (else the first), and the player is asked in the game's window: the window then moves to the
 // display chosen and the choice is stored. Cancelling keeps the game where it opened; where the map

@@ -28,8 +28,8 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/texture/dxt_block_decoder.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
@@ -217,19 +217,10 @@ TEST_F(OffscreenDriver, A24BitColourCopyInMemoryRoundTrips) {
     DrawScene();
     driver->Flush();
     const RGBAImage before = ReadBack();
-    sDDSurfaceDesc desc;
-    desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat;
-    desc.width = 800;
-    desc.height = 600;
-    desc.pixelFormat.flags = kDDPFRGB;
-    desc.pixelFormat.bitCount = 24;
-    desc.pixelFormat.redMask = 0xff0000;
-    desc.pixelFormat.greenMask = 0xff00;
-    desc.pixelFormat.blueMask = 0xff;
-    desc.caps = kDDSCaps3DDevice | kDDSCapsBackBuffer;
-    auto* frame = new CDirectDrawSurface7(desc);
-    desc.caps = kDDSCapsOffscreenPlain | kDDSCapsSystemMemory;
-    auto* copy = new CDirectDrawSurface7(desc);
+    auto* frame =
+        new CDirectDrawSurface7(RGBSurfaceDesc(800, 600, 24, kDDSCaps3DDevice | kDDSCapsBackBuffer));
+    auto* copy =
+        new CDirectDrawSurface7(RGBSurfaceDesc(800, 600, 24, kDDSCapsOffscreenPlain | kDDSCapsSystemMemory));
     const sGDRect viewport(0, 600 - int32(kSide), kSide, 600); // rows counted from the top
     EXPECT_EQ(copy->Blt(&viewport, frame, &viewport, 0), kD3DOk);
     driver->ClearColor(0, 0, 0, 1);

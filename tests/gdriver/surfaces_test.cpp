@@ -148,17 +148,7 @@ protected:
         SetGLFunctions(table);
     }
     static sDDSurfaceDesc BackDesc(uint32 width, uint32 height) {
-        sDDSurfaceDesc desc;
-        desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat;
-        desc.width = width;
-        desc.height = height;
-        desc.pixelFormat.flags = kDDPFRGB;
-        desc.pixelFormat.bitCount = 32;
-        desc.pixelFormat.redMask = 0xff0000;
-        desc.pixelFormat.greenMask = 0xff00;
-        desc.pixelFormat.blueMask = 0xff;
-        desc.caps = kDDSCaps3DDevice | kDDSCapsBackBuffer;
-        return desc;
+        return RGBSurfaceDesc(width, height, 32, kDDSCaps3DDevice | kDDSCapsBackBuffer);
     }
 };
 

@@ -25,8 +25,8 @@ protected:
     }
     const cY3DTextureBufferInfo* Texture(uint32 instance, uint32 group = kVXTerrainTextureGroup) {
         texture = nullptr;
-        if (!rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, group, instance),
-                             kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) ||
+        if (!rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, group, instance), kIY3DResTextureIID,
+                             texture.AsPPVoidParam(), 0, nullptr) ||
             !texture)
             return nullptr;
         return texture->GetBufInfo();

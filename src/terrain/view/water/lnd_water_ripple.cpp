@@ -424,9 +424,10 @@ void cLNDWaterRipple::StartNewRipple(tShore& shore, int32& current) {
             mTexture = nullptr;
         // Said once: the shores are still found and laid, but nothing of them is drawn.
         if (mTexture == nullptr)
-            MacDebug::MessageToConsole("cLNDWaterRipple: the ripple texture 0x%08X,0x%08X,0x%08X cannot be bound; "
-                                       "no shore ripples are drawn",
-                                       key.mType, key.mGroup, key.mInstance);
+            MacDebug::MessageToConsole(
+                "cLNDWaterRipple: the ripple texture 0x%08X,0x%08X,0x%08X cannot be bound; "
+                "no shore ripples are drawn",
+                key.mType, key.mGroup, key.mInstance);
     }
     if (current >= 0 && shore.ripples[size_t(current)].vertices.size() < kRippleMinVertices) {
         shore.ripples[size_t(current)].vertices.clear();
