@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
+#include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/display_choice_dialog.h"
 #include "gdriver/gl/display_map.h"
 #include "gdriver/gl/display_map_dialog.h"
@@ -292,6 +294,54 @@ TEST_F(Displays, KeepingTheChosenDisplayTellsHowToChooseAgain) {
         }
     }
     std::remove(log.c_str());
+}
+// A display chosen in the game's window, after the driver has listed the first display's modes,
+// brings its own: full screen is offered at its sizes, no longer at the first display's, and the
+// mode in use keeps its place in the new list.
+TEST_F(Displays, ADisplayChosenInTheGamesWindowBringsItsOwnModes) {
+    ScriptedDialog map;
+    map.available = true;
+    map.pick = 2; // the third usable display, 1920 x 1080
+    SetLateDialog(&map);
+    platform::DisplayBounds first;
+    ASSERT_TRUE(screen.GetDisplayBounds(0, first));
+    Store(0, first, false);
+    RecordingGL::Get().Install();
+    ASSERT_EQ(MacDisplay::Initialize(), 0);
+    ASSERT_TRUE(MacDisplay::IsDisplayChoicePending());
+    cIKWGDriver* driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
+    driver->AddRef();
+    driver->Init();
+    auto modes = [driver] {
+        std::set<std::string> listed;
+        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
+            sGDMode m;
+            if (driver->GetVideoModeInfo(i, m) && m.fullScreen)
+                listed.insert(std::to_string(m.width) + "x" + std::to_string(m.height));
+        }
+        return listed;
+    };
+    int32 windowed = -1;
+    for (uint32 i = 0; i < driver->CountVideoModes() && windowed < 0; ++i) {
+        sGDMode m;
+        if (driver->GetVideoModeInfo(i, m) && m.width == 800 && m.height == 600 && !m.fullScreen)
+            windowed = int32(i);
+    }
+    ASSERT_GE(windowed, 0);
+    ASSERT_TRUE(driver->SetVideoMode(windowed, nullptr, false, true));
+    EXPECT_EQ(modes(), (std::set<std::string>{"1024x768", "800x600"})) << "the first display's";
+
+    ASSERT_EQ(MacDisplay::RunPendingDisplayChoice(), 0);
+    EXPECT_EQ(screen.windowDisplay, 3);
+    EXPECT_EQ(modes(), (std::set<std::string>{"1920x1080"})) << "the chosen display's";
+    sGDMode current, listed;
+    ASSERT_TRUE(driver->GetVideoModeInfo(current));
+    ASSERT_TRUE(driver->GetVideoModeInfo(uint32(current.index), listed));
+    EXPECT_EQ(listed.width, 800u);
+    EXPECT_EQ(listed.height, 600u);
+    EXPECT_FALSE(listed.fullScreen);
+    driver->Shutdown();
+    driver->Release();
 }
 
 // With the toolkit's map dialog the game opens at once, on the stored display when it is still there

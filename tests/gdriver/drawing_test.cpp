@@ -22,13 +22,14 @@
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_functions.h"
+#include "gdriver/gl/gl_surface.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/texture/dxt_block_decoder.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
@@ -207,6 +208,32 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
         regions->Release();
         driver->Flush();
     }
+}
+
+// A 24-bit frame's colour copy in memory holds three bytes a pixel and brings the picture back
+// exactly; a copy that cannot be made (a rectangle beyond the copy) says so.
+TEST_F(OffscreenDriver, A24BitColourCopyInMemoryRoundTrips) {
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughMemory);
+    DrawScene();
+    driver->Flush();
+    const RGBAImage before = ReadBack();
+    auto* frame =
+        new CDirectDrawSurface7(RGBSurfaceDesc(800, 600, 24, kDDSCaps3DDevice | kDDSCapsBackBuffer));
+    auto* copy =
+        new CDirectDrawSurface7(RGBSurfaceDesc(800, 600, 24, kDDSCapsOffscreenPlain | kDDSCapsSystemMemory));
+    const sGDRect viewport(0, 600 - int32(kSide), kSide, 600); // rows counted from the top
+    EXPECT_EQ(copy->Blt(&viewport, frame, &viewport, 0), kD3DOk);
+    driver->ClearColor(0, 0, 0, 1);
+    driver->Clear(kGDClearColor);
+    driver->Flush();
+    EXPECT_NE(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "the clear changed the picture";
+    EXPECT_EQ(frame->Blt(&viewport, copy, &viewport, 0), kD3DOk);
+    EXPECT_EQ(CompareImages(before, ReadBack(), 0).pixelsOver, 0u) << "colour comes back exactly";
+    const sGDRect beyond(790, 0, 810, 10);
+    EXPECT_NE(copy->Blt(&beyond, frame, &beyond, 0), kD3DOk);
+    EXPECT_NE(frame->Blt(&beyond, copy, &beyond, 0), kD3DOk);
+    copy->Release();
+    frame->Release();
 }
 
 // A region keeps its rectangle where the caller puts it, not where it lay in the frame: the frame's

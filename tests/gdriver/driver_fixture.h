@@ -27,6 +27,22 @@ inline int32 FindMode(cIKWGDriver& driver, uint32 width, uint32 height, bool ful
     return -1;
 }
 
+// The description of a frame surface or copy of width x height in a layout without alpha of 32 or 24
+// bits (red in the top byte of the three), with the kind's capability bits.
+inline sDDSurfaceDesc RGBSurfaceDesc(uint32 width, uint32 height, uint32 bits, uint32 caps) {
+    sDDSurfaceDesc desc;
+    desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat;
+    desc.width = width;
+    desc.height = height;
+    desc.pixelFormat.flags = kDDPFRGB;
+    desc.pixelFormat.bitCount = bits;
+    desc.pixelFormat.redMask = 0xff0000;
+    desc.pixelFormat.greenMask = 0xff00;
+    desc.pixelFormat.blueMask = 0xff;
+    desc.caps = caps;
+    return desc;
+}
+
 class RecordedDriver : public ::testing::Test {
 protected:
     void SetUp() override {

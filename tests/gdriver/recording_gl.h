@@ -37,6 +37,7 @@ public:
     // recorder: the texture environment, enables, parameters and matrices among them).
     std::vector<GLCall> history;
     GLint viewport[4] = {0, 0, 0, 0};
+    GLint maxTextureSize = 0; // what GL_MAX_TEXTURE_SIZE answers
     GLuint nextName = 1;
     std::string vendor = "Recording";
     std::string renderer = "Recording GL";

@@ -76,6 +76,8 @@ void RecGetIntegerv(GLenum name, GLint* out) {
         return;
     if (name == GL_VIEWPORT)
         std::memcpy(out, gl.viewport, sizeof gl.viewport);
+    else if (name == GL_MAX_TEXTURE_SIZE)
+        *out = gl.maxTextureSize;
     else
         *out = 0;
 }

@@ -70,6 +70,24 @@ TEST_F(Surfaces, LocksAddressTheLevelTheChainHasReached) {
     surface->Release();
 }
 
+// A texture's upload sends every level of its chain; the levels a caller never filled are clear
+// texels, not what the memory held before.
+TEST_F(Surfaces, LevelsNeverFilledHoldClearTexels) {
+    CDirectDrawSurface7* surface = new CDirectDrawSurface7(TextureDesc(16, 16, 5));
+    sDDSurfaceDesc top;
+    ASSERT_EQ(surface->Lock(nullptr, &top, 0), kD3DOk);
+    FillLevel(top, 0xAB);
+    surface->Unlock(nullptr);
+    const auto* image = static_cast<const uint8*>(top.surface);
+    const uint32 levelBytes = 16 * 16 * 4, total = surface->GetImageSizeInBytes();
+    ASSERT_EQ(total, (256u + 64 + 16 + 4 + 1) * 4);
+    uint32 nonzero = 0;
+    for (uint32 i = levelBytes; i < total; ++i)
+        nonzero += image[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << "bytes of the levels below the first that are not 0";
+    surface->Release();
+}
+
 TEST_F(Surfaces, NoLockReachesPastTheSurfacesMemory) {
     // A caller that walks further down the chain than it goes (or down a surface without levels)
     // must not be handed memory past the image: the lock is refused or stays inside.
@@ -130,17 +148,7 @@ protected:
         SetGLFunctions(table);
     }
     static sDDSurfaceDesc BackDesc(uint32 width, uint32 height) {
-        sDDSurfaceDesc desc;
-        desc.flags = kDDSDCaps | kDDSDWidth | kDDSDHeight | kDDSDPixelFormat;
-        desc.width = width;
-        desc.height = height;
-        desc.pixelFormat.flags = kDDPFRGB;
-        desc.pixelFormat.bitCount = 32;
-        desc.pixelFormat.redMask = 0xff0000;
-        desc.pixelFormat.greenMask = 0xff00;
-        desc.pixelFormat.blueMask = 0xff;
-        desc.caps = kDDSCaps3DDevice | kDDSCapsBackBuffer;
-        return desc;
+        return RGBSurfaceDesc(width, height, 32, kDDSCaps3DDevice | kDDSCapsBackBuffer);
     }
 };
 

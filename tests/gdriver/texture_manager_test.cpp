@@ -281,6 +281,22 @@ TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {
     EXPECT_TRUE(manager->LoadTextureLevel(single, 0, 0, 0, 1, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, &texel));
 }
 
+// A GL that takes smaller textures than the driver's own bound: a larger texture is refused when it
+// is made, not left to fail at every upload.
+TEST_F(TextureManager, ATextureLargerThanTheGLTakesIsRefused) {
+    gl().maxTextureSize = 1024;
+    const int32 mode = FindMode(*driver, 800, 600, false);
+    ASSERT_GE(mode, 0);
+    ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true)); // the GL is asked again
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    driver->CreateTexture(kGDInternalRGBA8, 1024, 16, 1, kGDTextureHintNone);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone) << "as large as the GL takes";
+    for (const auto& [w, h] : {std::pair<uint32, uint32>{1025, 16}, {16, 2048}}) {
+        driver->CreateTexture(kGDInternalRGBA8, w, h, 1, kGDTextureHintNone);
+        EXPECT_EQ(driver->GetError(), kGDErrorResource) << w << " x " << h;
+    }
+}
+
 TEST_F(TextureManager, AnUploadStaysInsideTheLevelAndTheCallersRows) {
     const uint32 h = manager->NewTexture();
     ASSERT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 8, 8, 1));

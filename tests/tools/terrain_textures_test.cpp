@@ -23,10 +23,10 @@ protected:
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
         data.Open(*rm, kVXTerrainTextureFile);
     }
-    const cY3DTextureBufferInfo* Texture(uint32 instance) {
+    const cY3DTextureBufferInfo* Texture(uint32 instance, uint32 group = kVXTerrainTextureGroup) {
         texture = nullptr;
-        if (!rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, kVXTerrainTextureGroup, instance),
-                             kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) ||
+        if (!rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, group, instance), kIY3DResTextureIID,
+                             texture.AsPPVoidParam(), 0, nullptr) ||
             !texture)
             return nullptr;
         return texture->GetBufInfo();
@@ -70,6 +70,33 @@ TEST_F(TerrainTextures, EveryLandTypeAtEveryZoomAndTheWaterAndViewImages) {
     EXPECT_TRUE(rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, kVXSharedTextureGroup, 0xA990B2F0),
                                 kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr));
     EXPECT_NE(Texture(0x69EFB7DA), nullptr);
+}
+
+// The soft masks, the shadows' and the lava's scorch mark, are drawn clamped to their edge: the
+// border texels are what the ground all around shows, so they must be clear, while the middle half
+// (the shadow's own square) keeps the full colour.
+TEST_F(TerrainTextures, SoftMasksAreWholeOverTheMiddleHalfAndClearAtTheBorder) {
+    const struct {
+        uint32 instance, group, alpha;
+        const char* what;
+    } masks[] = {{0xAA592B77, kVXSharedTextureGroup, 0xFF, "the shadow mask"},
+                 {0x0999D1B7, kVXTerrainTextureGroup, 0xE0, "the scorch mark"}};
+    for (const auto& mask : masks) {
+        SCOPED_TRACE(mask.what);
+        const cY3DTextureBufferInfo* info = Texture(mask.instance, mask.group);
+        ASSERT_NE(info, nullptr);
+        const uint32 w = info->width, h = info->height;
+        ASSERT_EQ(w, 64u);
+        ASSERT_EQ(h, 64u);
+        auto alpha = [&](uint32 x, uint32 y) { return load_le32(info->pixels[0] + 4 * (y * w + x)) >> 24; };
+        uint32 border = 0;
+        for (uint32 i = 0; i < w; ++i)
+            border = std::max({border, alpha(i, 0), alpha(i, h - 1), alpha(0, i), alpha(w - 1, i)});
+        EXPECT_EQ(border, 0u) << "the highest alpha on the border";
+        for (uint32 y = h / 4; y < 3 * h / 4; ++y)
+            for (uint32 x = w / 4; x < 3 * w / 4; ++x)
+                ASSERT_EQ(alpha(x, y), mask.alpha) << x << ", " << y;
+    }
 }
 
 TEST(TerrainTextureSources, BrokenDescriptionsAreReportedByFileAndLine) {

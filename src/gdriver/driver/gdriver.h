@@ -235,6 +235,7 @@ private:
     sD3DViewport7 mDeviceViewport;
     std::vector<sGDModeD3D> mModes;
     uint32 mModeCount = 0;
+    uint32 mModeGeneration = 0; // the display's listing the modes were taken from
     sGDModeD3D mCurrentMode;
     bool mHasWindow = false;
     sGDRect mWindowRect;

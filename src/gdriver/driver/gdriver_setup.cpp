@@ -1,4 +1,5 @@
 // Video modes, device set-up, default device state and scenes of the driver (see gdriver.h).
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -62,8 +63,12 @@ uint32 SurfaceFormatEnumerator(const sDDPixelFormat* format, void* context) {
 // ---- Video modes ----
 
 uint32 cGDriver::CountVideoModes() {
-    if (mModeCount != 0)
+    if (mModeCount != 0 && mModeGeneration == MacDisplay::ModeListGeneration())
         return mModeCount;
+    // Taken again when the display lists its modes again (a display chosen once the game's window
+    // is up): the modes offered are those of the display the game is on.
+    mModes.clear();
+    mModeGeneration = MacDisplay::ModeListGeneration();
     const int32 displayModes = MacDisplay::GetNumModes();
     for (int32 n = 0; n < displayModes; ++n) {
         int32 width = 0, height = 0, depth = 0;
@@ -84,6 +89,19 @@ uint32 cGDriver::CountVideoModes() {
             record.deviceIndex = mDeviceIndex;
             mModes.push_back(record);
         }
+    }
+    // The mode in use keeps an index in the new list: its own entry, or one added for it.
+    if (mCurrentMode.mode.index >= 0) {
+        const sGDMode& current = mCurrentMode.mode;
+        auto same = std::find_if(mModes.begin(), mModes.end(), [&current](const sGDModeD3D& m) {
+            return m.mode.width == current.width && m.mode.height == current.height &&
+                   m.mode.bitsPerPixel == current.bitsPerPixel && m.mode.fullScreen == current.fullScreen;
+        });
+        mCurrentMode.mode.index = same != mModes.end() ? same->mode.index : int32(mModes.size());
+        if (same == mModes.end())
+            mModes.push_back(mCurrentMode);
+        else
+            *same = mCurrentMode;
     }
     mModeCount = uint32(mModes.size());
     return mModeCount;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/object/ref_slot.h"
+#include "gdriver/gl/mac_opengl.h"
 
 namespace nKGLDX7 {
 namespace {
@@ -213,6 +214,11 @@ bool cTextureManager::CreateD3DTexture(const cDXTextureFormatInfo& format, eGDTe
                                        uint32 height, uint32 levels, IDirectDrawSurface7** out) {
     *out = nullptr;
     if (!mDirectDraw || !IsDeviceFormat(format))
+        return false;
+    // A side beyond what the GL takes would make a surface whose every upload the GL refuses
+    // without a word; the texture is refused here instead.
+    const uint32 largest = MacOpenGL::MaxTextureSize();
+    if (largest != 0 && (width > largest || height > largest))
         return false;
     sDDSurfaceDesc desc;
     desc.flags = kDDSDCaps | kDDSDHeight | kDDSDWidth | kDDSDPixelFormat | kDDSDMipMapCount;

@@ -135,9 +135,12 @@ struct TransferFormat {
     uint32 bytes = 0;
 };
 
+// A 24-bit copy holds three bytes a pixel, blue, green, red, as GL's BGR bytes are.
 TransferFormat ColorTransfer(uint32 bits) {
     if (bits == 32)
         return {GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4};
+    if (bits == 24)
+        return {GL_BGR, GL_UNSIGNED_BYTE, 3};
     return {GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
 }
 
@@ -201,6 +204,9 @@ bool CDirectDrawSurface7::Allocate(Block& block, uint32 size) {
     block.data = static_cast<uint8*>(std::aligned_alloc(kBlockAlignment, rounded));
     if (!block.data)
         return false;
+    // Cleared: a texture uploads every level its chain has, and a level its caller never filled
+    // must reach the GL as clear texels, not as whatever the memory held.
+    std::memset(block.data, 0, rounded);
     block.size = size;
     return true;
 }
@@ -507,14 +513,16 @@ uint32 CDirectDrawSurface7::Blt(const sGDRect* destRect, IDirectDrawSurface7* so
     // A copy covers its whole rectangle whatever part of the target the caller draws into.
     gl.Disable(GL_SCISSOR_TEST);
     const bool onGpu = MacOpenGL::GetFrameBufferBltTransferMethod() == MacOpenGL::kCopyThroughFramebuffers;
-    if (onGpu)
-        BltThroughFramebuffer(source, *destRect, *sourceRect);
-    else
-        BltThroughMemory(source, *destRect, *sourceRect);
+    const bool copied = onGpu ? BltThroughFramebuffer(source, *destRect, *sourceRect)
+                              : BltThroughMemory(source, *destRect, *sourceRect);
     gl.PopAttrib();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    return kD3DOk;
+    // A copy into or out of the frame buffer that could not be made is a failure, so that a buffer
+    // region is not taken for saved (or put back) when it holds nothing. Other kinds copy nothing.
+    const bool copyKind = mKind == eSurfaceKind::kBack || mKind == eSurfaceKind::kDepth ||
+                          mKind == eSurfaceKind::kColorCopy || mKind == eSurfaceKind::kDepthCopy;
+    return copied || !copyKind ? kD3DOk : kEFail;
 }
 
 bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const sGDRect& destRect,
@@ -549,9 +557,11 @@ bool CDirectDrawSurface7::BltThroughMemory(CDirectDrawSurface7* source, const sG
     if (inside && sized) {
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, width);
         gl.PixelStorei(GL_PACK_ROW_LENGTH, width);
-        // Rows of the copy are exactly width pixels apart.
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, GLint(transfer.bytes));
-        gl.PixelStorei(GL_PACK_ALIGNMENT, GLint(transfer.bytes));
+        // Rows of the copy are exactly width pixels apart (three-byte pixels align to nothing more
+        // than a byte).
+        const GLint alignment = transfer.bytes == 3 ? 1 : GLint(transfer.bytes);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
         // Rows in memory run bottom up, as GL hands them out.
         uint8* address = static_cast<uint8*>(desc.surface) + size_t(desc.pitch) * size_t(height - memoryRect.top - h) +
                          size_t(memoryRect.left) * transfer.bytes;

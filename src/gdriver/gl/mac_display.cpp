@@ -47,6 +47,8 @@ struct State {
 };
 
 State gState;
+// Counts every listing of the modes; never reset, so that a count once seen never comes back.
+uint32 gModeListGeneration = 0;
 
 void AddResolution(const Resolution& r) {
     for (const Resolution& listed : gState.resolutions)
@@ -57,6 +59,7 @@ void AddResolution(const Resolution& r) {
 
 int32 InitDisplayInfo() {
     cIScreenBackend& screen = ScreenBackend();
+    ++gModeListGeneration;
     gState.resolutions.clear();
     platform::DisplayMode desktop;
     const bool haveDesktop = screen.GetDesktopMode(gState.displayId, desktop) && desktop.width > 0;
@@ -181,12 +184,20 @@ int32 RunPendingDisplayChoice() {
         gState.lastError = "the window could not move to display " + std::to_string(index + 1);
         return kStatusNoWindow;
     }
+    const bool moved = id != gState.displayId;
     gState.displayId = id;
     gState.displayIndex = index;
     gState.rememberDisplay = remember;
     StoreDisplayChoice();
     if (remember)
         TellHowToPickAgain();
+    // The modes are those of the display the game is on now. One that lists none at all (it was
+    // offered for its modes) leaves the list as it was rather than none.
+    if (moved) {
+        const std::vector<Resolution> before = gState.resolutions;
+        if (InitDisplayInfo() != 0)
+            gState.resolutions = before;
+    }
     return 0;
 }
 
@@ -300,6 +311,10 @@ void SetRequestedWindowSize(int32 width, int32 height) {
     gState.requestedWindow = {width, height, 0};
     if (gState.initialized)
         InitDisplayInfo();
+}
+
+uint32 ModeListGeneration() {
+    return gModeListGeneration;
 }
 
 bool IsWindowOnlyMode(int32 n) {

@@ -91,6 +91,9 @@ int32 GetNumModes();
 bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);
 // Whether the mode at an index is for a window only (no full screen of that size exists).
 bool IsWindowOnlyMode(int32 n);
+// Changes whenever the modes are listed again (another display chosen, another window size asked
+// for), so that a copy of the list knows it is out of date.
+uint32 ModeListGeneration();
 
 // The GL context of the main window with a depth buffer of `depthBits` (32 when the preference
 // "32-bit-z-buffer" is on); null when none can be made. It becomes the screen context.

@@ -16,6 +16,7 @@ namespace {
 struct State {
     bool textureLOD = false;
     bool windowPos = false;
+    uint32 maxTextureSize = 0; // the GL's own limit on a texture's side; 0 while not known
     uint32 copyMethod = kCopyThroughMemory;
     uint32 vendorId = 0;
     uint32 deviceId = 0;
@@ -75,8 +76,8 @@ bool FramebufferCopiesWork(IDirectDraw7* directDraw, uint32 width, uint32 height
         directDraw->CreateSurface(&frameDesc, &frame);
         const sGDRect rect(0, 0, 4, 4);
         if (frame) {
-            copy->Blt(&rect, frame, &rect, 0);
-            frame->Blt(&rect, copy, &rect, 0);
+            works = copy->Blt(&rect, frame, &rect, 0) == kD3DOk && works;
+            works = frame->Blt(&rect, copy, &rect, 0) == kD3DOk && works;
             frame->Release();
         }
         copy->Release();
@@ -196,6 +197,9 @@ uint32 InitializeOpenGL(bool, uint32 width, uint32 height, uint32 bitsPerPixel, 
     const char* extensions = text ? text : "";
     gState.textureLOD = IsExtensionSupported(extensions, "GL_SGIS_texture_lod");
     gState.windowPos = IsExtensionSupported(extensions, "GL_ARB_window_pos");
+    GLint largest = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    gState.maxTextureSize = largest > 0 ? uint32(largest) : 0;
     const bool compression = IsExtensionSupported(extensions, "GL_ARB_texture_compression") &&
                              IsExtensionSupported(extensions, "GL_EXT_texture_compression_s3tc");
 
@@ -277,6 +281,10 @@ bool IsTextureLODSupported() {
 
 bool IsWindowPosSupported() {
     return gState.windowPos;
+}
+
+uint32 MaxTextureSize() {
+    return gState.maxTextureSize;
 }
 
 uint32 GetFrameBufferBltTransferMethod() {

@@ -55,6 +55,9 @@ bool IsATICard();
 bool IsFastATICard();
 bool IsTextureLODSupported();
 bool IsWindowPosSupported();
+// The largest side of a texture the current GL takes (GL_MAX_TEXTURE_SIZE); 0 before a GL has
+// answered.
+uint32 MaxTextureSize();
 uint32 GetFrameBufferBltTransferMethod();
 // Tests set the method the copies take.
 void SetFrameBufferBltTransferMethod(uint32 method);

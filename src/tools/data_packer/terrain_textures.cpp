@@ -134,11 +134,12 @@ bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainCo
                 continue;
             } else if (pattern == "mask") {
                 // Colour a over the middle half (where a shadow's own square lies), blending to colour
-                // b by a tenth of the side from the border, so the edge texels hold b under clamping.
+                // b a twentieth of the side before the border, so that the border texels hold b: a
+                // clamped mask repeats them over all the ground around the square.
                 const float du = std::fabs((float(x) + 0.5f) / float(w) - 0.5f) * 2.0f;
                 const float dv = std::fabs((float(y) + 0.5f) / float(h) - 0.5f) * 2.0f;
                 const float d = std::sqrt(du * du + dv * dv) / 1.41421356f;
-                const float e = std::clamp((std::max(du, dv) * 0.5f + d * 0.5f - 0.5f) / 0.4f, 0.0f, 1.0f);
+                const float e = std::clamp((std::max(du, dv) * 0.5f + d * 0.5f - 0.5f) / 0.27f, 0.0f, 1.0f);
                 t = e * e * (3 - 2 * e);
             } else if (pattern == "lava") {
                 // Glowing veins that drift with the frame over a darker crust.

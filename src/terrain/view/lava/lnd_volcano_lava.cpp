@@ -13,9 +13,11 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "model3d/y3d_texture_binding.h"
+#include "persist/resources/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_view_utilities_interface.h"
+#include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/terrain_images.h"
 
 namespace {
@@ -46,8 +48,9 @@ cLNDVolcanoLava::cLNDVolcanoLava() = default;
 
 cLNDVolcanoLava::~cLNDVolcanoLava() {
     Shutdown();
-    if (mSurfaceTexture != nullptr)
-        mSurfaceTexture->Release();
+    for (cY3DTextureBinding* binding : mSurfaceTextures)
+        if (binding != nullptr)
+            binding->Release();
     if (mSideTexture != nullptr)
         mSideTexture->Release();
 }
@@ -83,6 +86,7 @@ bool cLNDVolcanoLava::Init(cILNDTerrain* terrain, cILNDLavaSurroundings* surroun
         mTriangleIndices.insert(mTriangleIndices.end(), {a, b, c, a, c, d});
     }
     InitSurfacePoints();
+    BindTextures();
     if (mGradient.empty())
         mGradient = LNDTakeFirstColumn(LNDTerrainImage(kLNDLavaColorGradient, kLavaColorType8));
     mRedisplayCounter = 100;
@@ -158,13 +162,39 @@ bool cLNDVolcanoLava::Shutdown() {
 }
 
 void cLNDVolcanoLava::SetSurfaceTexture(cY3DTextureBinding* binding, uint32 frameCount) {
-    if (binding != nullptr)
-        binding->AddRef();
-    if (mSurfaceTexture != nullptr)
-        mSurfaceTexture->Release();
-    mSurfaceTexture = binding;
-    mSurfaceFrames = binding != nullptr ? std::max<uint32>(frameCount, 1) : 0;
+    for (uint32 zoom = 0; zoom < 5; ++zoom) {
+        if (binding != nullptr)
+            binding->AddRef();
+        if (mSurfaceTextures[zoom] != nullptr)
+            mSurfaceTextures[zoom]->Release();
+        mSurfaceTextures[zoom] = binding;
+        mSurfaceFrames[zoom] = binding != nullptr ? std::max<uint32>(frameCount, 1) : 0;
+    }
     mFrame = 0;
+}
+
+void cLNDVolcanoLava::BindTextures() {
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (factory == nullptr)
+        return;
+    auto bind = [factory](uint32 instance) {
+        cY3DTextureBinding* binding = nullptr;
+        const cKWPersistResourceKey key(cLNDTerrainView3D::kTerrainTextureType,
+                                        cLNDTerrainView3D::kTerrainTextureGroup, instance);
+        return factory->GetBinding(key, &binding) ? binding : nullptr;
+    };
+    for (uint32 zoom = 0; zoom < 5; ++zoom) {
+        if (mSurfaceTextures[zoom] != nullptr)
+            continue;
+        mSurfaceTextures[zoom] = bind(kLNDLavaSurfaceTexture + zoom);
+        cY3DTextureBindingInfo info;
+        if (mSurfaceTextures[zoom] != nullptr && factory->GetBindingInfo(mSurfaceTextures[zoom], &info))
+            mSurfaceFrames[zoom] = std::max<uint32>(info.frameCount, 1);
+        else
+            mSurfaceFrames[zoom] = mSurfaceTextures[zoom] != nullptr ? 1 : 0;
+    }
+    if (mSideTexture == nullptr)
+        mSideTexture = bind(kLNDLavaSideTexture);
 }
 
 void cLNDVolcanoLava::SetSideTexture(cY3DTextureBinding* binding) {
@@ -232,11 +262,11 @@ bool cLNDVolcanoLava::DoMessage(cIKWMessage2* message) {
 void cLNDVolcanoLava::Tick(uint32 t) {
     if (!mInitialized)
         return;
-    if (mSurfaceTexture != nullptr) {
+    if (mSurfaceTextures[mTextureZoom] != nullptr) {
         mAnimationTime += t;
         if (mAnimationTime > mTuning.animationFrameDuration) {
             mAnimationTime = 0;
-            mFrame = mFrame + 1 >= mSurfaceFrames ? 0 : mFrame + 1;
+            mFrame = mFrame + 1 >= mSurfaceFrames[mTextureZoom] ? 0 : mFrame + 1;
         }
     }
     DoLavaFlow(t);
@@ -566,9 +596,15 @@ bool cLNDVolcanoLava::Update(VX9DrawContext* context) {
 void cLNDVolcanoLava::DrawLavaSurface(VX9DrawContext* context, const LNDRect& draw) {
     if (uint32(std::clamp(context->zoom, 0, 4)) != mTextureZoom)
         AssignTextureCoordinates(uint32(std::clamp(context->zoom, 0, 4)));
-    const uint32 texture = mSurfaceTexture != nullptr && QP::spTextureBindingFactory != nullptr
-                               ? QP::spTextureBindingFactory->GetBindingSortValue(mSurfaceTexture)
-                               : 0;
+    // The current frame of the zoom's animated surface (its one texture when it has no frames).
+    const cY3DTextureBinding* surface = mSurfaceTextures[mTextureZoom];
+    uint32 texture = 0;
+    if (surface != nullptr && QP::spTextureBindingFactory != nullptr) {
+        const uint32 frames = std::max<uint32>(mSurfaceFrames[mTextureZoom], 1);
+        texture = QP::spTextureBindingFactory->GetBindingFrameTexture(surface, mFrame % frames);
+        if (texture == 0)
+            texture = QP::spTextureBindingFactory->GetBindingSortValue(surface);
+    }
     context->SetTexture(texture, 0);
     context->SetSelfLitShade(cY3DVector3(1, 1, 1));
     context->SetIndexBuffer(uint32(mTriangleIndices.size()), mTriangleIndices.data());

@@ -26,6 +26,10 @@ class cY3DTextureBinding;
 
 // The lava's colour by depth, top row the thinnest, among the terrain's images.
 inline constexpr uint32 kLNDLavaColorGradient = 0xC9909FB8;
+// Among the terrain's textures: the animated surface, one per zoom (+ 0 to 4), and the walls at the
+// city's edges.
+inline constexpr uint32 kLNDLavaSurfaceTexture = 0x09909B00;
+inline constexpr uint32 kLNDLavaSideTexture = 0x699CA236;
 
 // The city is closing; a steam effect finished (data word 1: its block).
 inline constexpr uint32 kLNDMsgCityClosing = 0x26D31EC2;
@@ -78,6 +82,8 @@ public:
     // The colour gradient: one colour (0xXXRRGGBB) per row; lava colours come from row
     // depth x the map factor, in place of the image. Without one the surface is not prepared.
     void SetColorGradient(std::vector<uint32> rows) { mGradient = std::move(rows); }
+    // Textures handed in in place of those Init binds from the texture binding factory: the
+    // surface's (then the same at every zoom) and the walls'.
     void SetSurfaceTexture(cY3DTextureBinding* binding, uint32 frameCount);
     void SetSideTexture(cY3DTextureBinding* binding);
     // The randomness of the burn order around the crater.
@@ -112,6 +118,9 @@ private:
     LNDRect ClipToGrid(const LNDRect& r) const;
     void InitSurfacePoints();
     void AssignTextureCoordinates(uint32 zoom);
+    // The textures not handed in, from the texture binding factory; one that cannot be bound stays
+    // empty and the lava is drawn without it.
+    void BindTextures();
 
     void CreateBurnAroundRegion(int32 vx, int32 vz);
     void PrepareForDisplay();
@@ -154,8 +163,8 @@ private:
     uint32 mAnimationTime = 0;
     uint32 mFrame = 0;
     std::vector<uint32> mGradient;
-    cY3DTextureBinding* mSurfaceTexture = nullptr;
-    uint32 mSurfaceFrames = 0;
+    cY3DTextureBinding* mSurfaceTextures[5] = {}; // by texture zoom
+    uint32 mSurfaceFrames[5] = {};
     cY3DTextureBinding* mSideTexture = nullptr;
     std::vector<uint16> mTriangleIndices;
 

@@ -18,6 +18,7 @@
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -421,6 +422,12 @@ void cLNDWaterRipple::StartNewRipple(tShore& shore, int32& current) {
         if (QP::spTextureBindingFactory == nullptr ||
             !QP::spTextureBindingFactory->GetBinding(key, &mTexture))
             mTexture = nullptr;
+        // Said once: the shores are still found and laid, but nothing of them is drawn.
+        if (mTexture == nullptr)
+            MacDebug::MessageToConsole(
+                "cLNDWaterRipple: the ripple texture 0x%08X,0x%08X,0x%08X cannot be bound; "
+                "no shore ripples are drawn",
+                key.mType, key.mGroup, key.mInstance);
     }
     if (current >= 0 && shore.ripples[size_t(current)].vertices.size() < kRippleMinVertices) {
         shore.ripples[size_t(current)].vertices.clear();

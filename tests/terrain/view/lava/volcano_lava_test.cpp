@@ -405,6 +405,43 @@ TEST_F(Lava, DrawingCoversOnlyTheLitRunsAndWallsTheEdge) {
     EXPECT_EQ(Calls("DrawArrays(2,").size(), 2u);
 }
 
+// The lava binds its own textures: at each zoom the surface shows that zoom's animated texture at
+// the frame the ticks have reached, and the walls at the city's edge their texture. Without them it
+// is drawn untextured.
+TEST_F(Lava, TheSurfaceShowsItsZoomsTextureAtTheCurrentFrameAndTheWallsTheirs) {
+    for (uint32 zoom = 0; zoom < 5; ++zoom)
+        factory.Add(kLNDLavaSurfaceTexture + zoom, 64, 64, 4, 1000 + 100 * zoom);
+    factory.Add(kLNDLavaSideTexture, 64, 64, 1, 77);
+    tLNDLavaTuning still;
+    still.maxFlowRate = 0.0f;
+    Ready(still);
+    lava->SetColorGradient({0x00FF4000});
+    lava->SetLava(0, 10, 1.0f); // on the west edge: a wall is drawn
+    lava->DoLavaFlow(1);
+    auto drawnAt = [&](int32 zoom) {
+        dc.zoom = zoom;
+        driver.Forget();
+        lava->Update(&dc);
+        return Calls("SetTexture(");
+    };
+    using Calls_ = std::vector<std::string>;
+    EXPECT_EQ(drawnAt(0), (Calls_{"SetTexture(1000,0)", "SetTexture(77,0)"}));
+    EXPECT_EQ(drawnAt(3), (Calls_{"SetTexture(1300,0)", "SetTexture(77,0)"}));
+    cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
+    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetData2(80001);
+    EXPECT_TRUE(lava->DoMessage(tick));
+    EXPECT_EQ(drawnAt(3), (Calls_{"SetTexture(1301,0)", "SetTexture(77,0)"})) << "the next frame";
+    for (uint32 zoom = 0; zoom < 5; ++zoom)
+        EXPECT_EQ(factory.Outstanding(kLNDLavaSurfaceTexture + zoom), 1) << "held once, zoom " << zoom;
+    lava->Shutdown();
+    lava->Release();
+    lava = new cLNDVolcanoLava;
+    lava->AddRef();
+    for (uint32 zoom = 0; zoom < 5; ++zoom)
+        EXPECT_EQ(factory.Outstanding(kLNDLavaSurfaceTexture + zoom), 0) << "let go, zoom " << zoom;
+}
+
 // On the city's own terrain: the ground that lava leaves behind is raised the way every raise of the
 // terrain is, no higher than the highest altitude it allows and with the water taken from the sea.
 class LavaOnTheCityTerrain : public terraintest::TerrainWorld {};

@@ -221,6 +221,22 @@ TEST_F(Ripples, EachRibbonIsOneStripWithTheRippleTexture) {
     EXPECT_TRUE(Calls("DrawArrays").empty());
 }
 
+// Without its texture the ribbons are laid but nothing is drawn, and the console says why, once.
+TEST_F(Ripples, AMissingTextureDrawsNothingAndIsNamedOnTheConsoleOnce) {
+    factory.textures.at(kLNDRippleTexture)->Release();
+    factory.textures.erase(kLNDRippleTexture);
+    testing::internal::CaptureStderr();
+    Start({Row(5, 1, 20), Row(20, 3, 25)});
+    driver.Forget();
+    ripple->Update(&dc);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Calls("DrawArrays").empty());
+    const std::string line = "the ripple texture 0x7AB50E44,0x891B0E1A,0xE9A44A88 cannot be bound";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once, not for every ribbon: " << log;
+}
+
 TEST(RippleTuning, ListsAreConvertedAndAWidthOfNothingIsRefused) {
     cVXPropertyHolder holder;
     cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 32, 16, 8, 4});
