@@ -130,6 +130,17 @@ TEST_F(SurfaceWater, RainOnAPlainOrTheSeaFloodsNothingPastTheBrush) {
                 ASSERT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(x, z)), 20.0f) << x << "," << z;
         EXPECT_TRUE(changed.IsEmpty());
     }
+    // A pit in the plain as wide as the brush's footprint, past its round shape: it still fills.
+    Flat(50.0f);
+    for (int32 z = 3; z <= 5; ++z)
+        for (int32 x = 3; x <= 5; ++x)
+            Alt(x, z) = 40.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    context.size = 32.0f;
+    LNDRect changed;
+    water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(3, 5)), 46.0f);
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(2, 2)), 0.0f) << "the plain around stays dry";
 }
 
 // Rain into a hollow in a corner of the city: the basin is bounded by the grid's edges, the corner
