@@ -54,24 +54,43 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The mean of red, green and blue over the middle quarter of the picture (the land), or -1.
-double MiddleBrightness(const fs::path& path) {
+// The mean red, green and blue over the middle quarter of the picture (the land); false when the
+// picture cannot be read.
+bool MiddleColour(const fs::path& path, double rgb[3]) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return -1.0;
+        return false;
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return -1.0;
-    double sum = 0.0;
+        return false;
+    double sum[3] = {};
     uint32_t count = 0;
     for (uint32_t y = image.height * 3 / 8; y < image.height * 5 / 8; ++y)
-        for (uint32_t x = image.width * 3 / 8; x < image.width * 5 / 8; ++x, ++count) {
-            const png_byte* p = &pixels[(size_t(y) * image.width + x) * 3];
-            sum += (p[0] + p[1] + p[2]) / 3.0;
-        }
-    return count ? sum / count : -1.0;
+        for (uint32_t x = image.width * 3 / 8; x < image.width * 5 / 8; ++x, ++count)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += pixels[(size_t(y) * image.width + x) * 3 + size_t(c)];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = count ? sum[c] / count : 0.0;
+    return count != 0;
+}
+
+// The mean of red, green and blue over the middle quarter of the picture (the land), or -1.
+double MiddleBrightness(const fs::path& path) {
+    double rgb[3];
+    return MiddleColour(path, rgb) ? (rgb[0] + rgb[1] + rgb[2]) / 3.0 : -1.0;
+}
+
+// A grey picture of one level.
+bool WriteGreyPicture(const fs::path& path, uint32_t side, png_byte level) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_GRAY;
+    const std::vector<png_byte> pixels(size_t(side) * side, level);
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
 TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {
@@ -92,6 +111,28 @@ TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {
     }
     // Noon's white light against dusk's orange: the same flat land comes out clearly darker.
     EXPECT_LT(brightness[1], brightness[0] * 0.85) << "noon " << brightness[0] << ", dusk " << brightness[1];
+}
+
+TEST(TerrainViewer, MakesTheTerrainFromAGreyPicture) {
+    // Black is the sea floor, white the highest ground the picture can give: the middle of the
+    // view is water for one and grass-topped land for the other, not the flat ground of a picture
+    // that was never read.
+    const fs::path folder = Scratch();
+    double colour[2][3] = {};
+    for (int white = 0; white < 2; ++white) {
+        const fs::path picture = folder / (white ? "white.png" : "black.png");
+        const fs::path shot = folder / (white ? "white_shot.png" : "black_shot.png");
+        const fs::path errors = folder / (white ? "white.log" : "black.log");
+        ASSERT_TRUE(WriteGreyPicture(picture, 65, white ? 255 : 0));
+        fs::remove(shot);
+        const std::vector<std::string> args = {"--data", VELDRANE_DATA_FOLDER, "--image", picture.string(),
+                                               "--cells", "64", "--shot", shot.string()};
+        ASSERT_EQ(RunViewer(args, errors), 0) << ReadText(errors);
+        EXPECT_EQ(ReadText(errors).find("could not be read"), std::string::npos) << ReadText(errors);
+        ASSERT_TRUE(MiddleColour(shot, colour[white])) << shot;
+    }
+    EXPECT_GT(colour[0][2], colour[0][0] + 20.0) << "black: the sea is blue";
+    EXPECT_GT(colour[1][1], colour[1][2] + 10.0) << "white: the high ground is green";
 }
 
 } // namespace

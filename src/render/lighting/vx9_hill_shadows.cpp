@@ -12,7 +12,7 @@
 // first grid row the edit touches (the crest entering a row follows from the row before it) and
 // stops at the first row past the edit whose shadow heights did not change (every later row would
 // then be swept exactly as before). The shadow heights and the change rectangle are those a sweep of
-// the whole map gives; the terrain is relit only inside the change rectangle.
+// the whole map gives; the terrain is relit and redrawn only inside the change rectangle.
 #include <algorithm>
 #include <cmath>
 
@@ -206,6 +206,10 @@ void cVX9LightingManager::UpdateHillShadows(const VX9Rect<int32>& edited) {
     if (mHillChangeRect.top >= 0) {
         HillToTerrainRect(mGridRotation, vx, vz, mHillChangeRect, mPendingRect);
         mTerrain->DoLighting(mPendingRect);
+        // A hill's shadow reaches past the edit, over ground the terrain redraws nothing of: the
+        // relit rectangle is redrawn too, or the shadow stays cut off where the edit ended until
+        // the view moves.
+        mTerrain->RedisplayTerrain(false, false, mPendingRect, 0);
     }
 }
 
@@ -216,8 +220,6 @@ void cVX9LightingManager::EndLongOperation() {
         return;
     const VX9Rect<int32> pending = mPendingRect;
     UpdateHillShadows(pending);
-    if (mHillChangeRect.top >= 0)
-        mTerrain->RedisplayTerrain(false, false, mPendingRect, 0);
 }
 
 // ---- Shadow strength and reach ----

@@ -530,7 +530,12 @@ void cVX93DRender::DrawViewportRectangle(const cJNRect& rect, const float* colou
     mDrawContext->EnableDepthMaskFlag(writeDepth);
     mDrawContext->EnableColorMaskFlag(writeColour);
     Set2DCameraView();
+    // The colour is the clear colour a whole clear gives, not one lit by the hour's light: a part of
+    // the sky redrawn at dusk would otherwise stand out from the rest as a darker rectangle.
+    const bool lighting = mDrawContext->GetLighting();
+    mDrawContext->SetLighting(false);
     mDrawContext->DrawPrims(kGDPrimTriangleStrip, kGDVertexFormatV3F_C4UB, 4, quad);
+    mDrawContext->SetLighting(lighting);
 }
 
 void cVX93DRender::DrawTexturedViewportRectangle(const cJNRect& rect, uint32 texture, float depth,

@@ -67,8 +67,14 @@ public:
     void UpdateNeighborConnections();
     bool IsFlatWater(int32 vertex) const;
     int32 FindLocalMinimumOrWater(int32 vertex) const;
-    void GetBasinVertices(int32 v, float target, std::vector<int32>& basin, std::vector<int32>& above,
-                          std::vector<int32>& rim) const;
+    // True when (x, z) lies inside the brush's shape (its falloff texel is not the empty value).
+    bool InsideBrush(int32 x, int32 z, cLNDTerrain::tBrushContext& context) const;
+    // True when (x, z) lies within the square the brush's footprint covers around its cell.
+    static bool WithinBrushReach(int32 x, int32 z, const cLNDTerrain::tBrushContext& context);
+    // With a brush, the walk stops at the first vertex that would hold water past the brush's reach
+    // and answers false: that basin spreads past the brush. Without one it answers true.
+    bool GetBasinVertices(int32 v, float target, std::vector<int32>& basin, std::vector<int32>& above,
+                          std::vector<int32>& rim, cLNDTerrain::tBrushContext* brush = nullptr) const;
 
     // The records, for the terrain's erosion (its working storage) and the tests.
     std::vector<tWaterInfo>& Records() { return mRecords; }

@@ -1,6 +1,8 @@
 // The rain brush: water runs down from where it falls to the nearest water or hollow, then fills the
 // basin there by the rain's amount, only as high as the basin's rim stays inside the brush.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "terrain/water/lnd_surface_water.h"
@@ -34,8 +36,8 @@ int32 cLNDSurfaceWater::FindLocalMinimumOrWater(int32 vertex) const {
     return v;
 }
 
-void cLNDSurfaceWater::GetBasinVertices(int32 v, float target, std::vector<int32>& basin, std::vector<int32>& above,
-                                        std::vector<int32>& rim) const {
+bool cLNDSurfaceWater::GetBasinVertices(int32 v, float target, std::vector<int32>& basin, std::vector<int32>& above,
+                                        std::vector<int32>& rim, cLNDTerrain::tBrushContext* brush) const {
     static constexpr int32 kBasinDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
     static constexpr int32 kBasinDz[8] = {0, -1, -1, -1, 0, 1, 1, 1};
     basin.clear();
@@ -52,6 +54,8 @@ void cLNDSurfaceWater::GetBasinVertices(int32 v, float target, std::vector<int32
         }
         int32 x = 0, z = 0;
         mTerrain->GetVertex(u, x, z);
+        if (brush && !WithinBrushReach(x, z, *brush))
+            return false;
         const uint8 mask = mTerrain->GetNeighbors(x, z);
         for (int32 d = 0; d < 8; ++d) {
             if (!(mask & (1u << d)))
@@ -70,6 +74,20 @@ void cLNDSurfaceWater::GetBasinVertices(int32 v, float target, std::vector<int32
                 basin.push_back(n);
         }
     }
+    return true;
+}
+
+bool cLNDSurfaceWater::WithinBrushReach(int32 x, int32 z, const cLNDTerrain::tBrushContext& context) {
+    // Half the footprint's side in cells, at least one: the square the brush covers in any turn.
+    const float size = context.size > 0.0f ? std::min(context.size, 65536.0f) : 0.0f;
+    const float half = std::ceil(size / 32.0f);
+    const int32 reach = std::max(1, static_cast<int32>(half));
+    return std::abs(x - context.brushCellX) <= reach && std::abs(z - context.brushCellZ) <= reach;
+}
+
+bool cLNDSurfaceWater::InsideBrush(int32 x, int32 z, cLNDTerrain::tBrushContext& context) const {
+    return mTerrain->GetTextureValue(x, z, context) && context.component &&
+           context.texel != context.component->referenceValue;
 }
 
 void cLNDSurfaceWater::Rain(int32 vertex, cLNDTerrain::tBrushContext& context, LNDRect& changed, float amount) {
@@ -79,8 +97,7 @@ void cLNDSurfaceWater::Rain(int32 vertex, cLNDTerrain::tBrushContext& context, L
     const auto inside = [&](int32 v) {
         int32 x = 0, z = 0;
         mTerrain->GetVertex(v, x, z);
-        return mTerrain->GetTextureValue(x, z, context) && context.component &&
-               context.texel != context.component->referenceValue;
+        return InsideBrush(x, z, context);
     };
     const int32 v = FindLocalMinimumOrWater(vertex);
     if (!inside(v))
@@ -88,10 +105,15 @@ void cLNDSurfaceWater::Rain(int32 vertex, cLNDTerrain::tBrushContext& context, L
     const float level = mTerrain->GetAltitude(v) + std::max(GetWaterDepthAtVertex(v), 0.0f);
     float target = level + amount;
     std::vector<int32> basin, above, rim;
-    GetBasinVertices(v, target, basin, above, rim);
-    if (std::any_of(rim.begin(), rim.end(), [&](int32 r) { return !inside(r); })) {
+    // A basin that would hold water past the brush's reach (a plain, the sea, a lake much larger
+    // than the brush) is not the brush's to fill: without this, one drop on flat ground flooded the
+    // whole city, and every application walked all of it. It is taken at its present level instead,
+    // as a basin whose rim leaves the brush is, and left alone when even that spreads past the reach.
+    const bool contained = GetBasinVertices(v, target, basin, above, rim, &context);
+    if (!contained || std::any_of(rim.begin(), rim.end(), [&](int32 r) { return !inside(r); })) {
         target = level;
-        GetBasinVertices(v, level, basin, above, rim);
+        if (!GetBasinVertices(v, level, basin, above, rim, &context))
+            return;
     }
     for (int32 b : basin)
         if (mTerrain->GetAltitude(b) + GetWaterDepthAtVertex(b) < target) {

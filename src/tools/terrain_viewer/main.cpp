@@ -29,10 +29,14 @@
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/holders/qp_buffer.h"
+#include "imagelib/core/dravo_frame.h"
+#include "imagelib/factory/dravo_classes.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/resources/y3d_fsh_texture.h"
@@ -173,6 +177,10 @@ int main(int argc, char** argv) {
     // The image resources: the lighting's colour maps (light by hour and month, haze, light by
     // surface direction) are pictures in the data folder; without them the light is the built-in one.
     rm->RegisterObjectFactory(kKWDravoFactoryCLSID, kQPImageResourceType, new cKWDravoFactory);
+    // The terrain reads a height-field picture through the image factory made by class id, as in
+    // the game: the image library's classes hang under the root director.
+    JNGetCOMDllDirector()->AddDirector(GetDravoCOMDllDirector());
+    KWRegisterDravoClasses();
     fw->AddSystemService(rm);
     QP::spRM = rm;
     std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
@@ -222,7 +230,8 @@ int main(int argc, char** argv) {
     terrain->Init();
     if (o.kind == "image") {
         if (!terrain->CreateFromGrayScaleImage(cJNString(o.image.c_str())))
-            std::fprintf(stderr, "the picture %s could not be read: the flat ground stays\n", o.image.c_str());
+            std::fprintf(stderr, "the picture %s could not be read (%s): the flat ground stays\n", o.image.c_str(),
+                         DRAVO_lasterror());
     } else {
         for (int32 z = 0; z <= o.cells; ++z)
             for (int32 x = 0; x <= o.cells; ++x)

@@ -80,8 +80,11 @@ TEST_F(HillWorld, AnEditIsSweptAndRelitOnlyWhereItChangedAnything) {
     t.At(4, 8) = 50.0f;
     Edited(4, 8, 4, 8);
     ASSERT_EQ(t.relit.size(), 1u);
-    // The strip: from the raised vertex to where its shadow meets the ground, one vertex wide.
+    // The strip: from the raised vertex to where its shadow meets the ground, one vertex wide. It
+    // reaches past the edit, so it is redrawn as well as relit.
     EXPECT_EQ(t.relit[0], VX9Rect<int32>(4, 8, 8, 8));
+    ASSERT_EQ(t.redisplayed.size(), 1u);
+    EXPECT_EQ(t.redisplayed[0], t.relit[0]);
     EXPECT_NEAR(Depth(6, 8), 50.0f - 2 * kDrop, 1e-3);
     // The heights are those a sweep of the whole map gives.
     manager->FindHillShadows();
@@ -96,6 +99,7 @@ TEST_F(HillWorld, AnEditIsSweptAndRelitOnlyWhereItChangedAnything) {
     EXPECT_EQ(t.relit[0], VX9Rect<int32>(10, 10, 10, 10));
     Edited(12, 3, 13, 3);
     EXPECT_EQ(t.relit.size(), 1u);
+    EXPECT_EQ(t.redisplayed.size(), 2u);
     // Edits reaching off the map read only the map.
     Edited(15, 15, 40, 40);
 }

@@ -17,6 +17,7 @@
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/system/kw_canvas_messages.h"
+#include "occupants/neutral_lighting.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
@@ -221,6 +222,38 @@ TEST_F(RendererDrawing, TheSkyKeepsItsColourAfterAnotherClearOnTheDriver) {
         ASSERT_TRUE(world.renderer->Draw());
         EXPECT_EQ(skyPixels(ReadBack()), first);
     }
+}
+
+// A part of the view beyond the city's corner redrawn under a dim light (dusk) shows the same sky
+// as a whole redraw: the light dims what stands in the city, not the clear colour.
+TEST_F(RendererDrawing, APartialRedrawOfTheSkyUnderADimLightKeepsTheClearColour) {
+    class DimLight final : public occtest::NeutralLighting {
+    public:
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool QueryInterface(uint32, void**) override { return false; }
+        void GetGlobalLight(cY3DVector3* out) override { *out = cY3DVector3(0.5f, 0.5f, 0.6f); }
+    } light;
+    RenderWorld world(driver, int32(width), int32(height));
+    const cJNAutoRefCount<CheckeredGround> ground = ShowGround(world);
+    world.renderer->SetLightingManager(&light);
+    world.control->SetViewTargetPosition(cY3DVector3(8, 0, 8));
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage whole = ReadBack();
+    const uint8 sky[3] = {141, 179, 230}; // the clear colour ShowGround gives, as bytes
+    const uint8* corner = whole.At(0, 0);
+    ASSERT_TRUE(std::equal(sky, sky + 3, corner)) << "the top left corner of the view shows the sky";
+    // A region queued as dirty is redrawn in a later frame, in the middle of the frame's lit drawing.
+    world.renderer->AddDirtyRectangle(2, cJNRect(0, 0, int32(width) / 4, int32(height) / 4), nullptr, 0);
+    for (int frame = 0; frame < 8; ++frame)
+        ASSERT_TRUE(world.renderer->Draw());
+    const RGBAImage redrawn = ReadBack();
+    const uint8* after = redrawn.At(0, 0);
+    EXPECT_EQ(int(after[0]), int(sky[0]));
+    EXPECT_EQ(int(after[1]), int(sky[1]));
+    EXPECT_EQ(int(after[2]), int(sky[2]));
+    world.renderer->SetLightingManager(nullptr);
 }
 
 // After each kind of change to the static picture, and once the renderer has worked its queues

@@ -107,6 +107,42 @@ TEST_F(SurfaceWater, RainRunsDownhillAndFillsTheBasinWithinTheBrush) {
     EXPECT_EQ(water->Records()[size_t(terrain->GetVertIndex(2, 2))].springFlow, 2.0f);
 }
 
+// Rain on ground whose basin spreads far past the brush, a plain or the sea: the brush fills only
+// what it holds, so the plain stays dry (its surface the sea level under ground, as before) and the
+// sea stays at the sea level.
+TEST_F(SurfaceWater, RainOnAPlainOrTheSeaFloodsNothingPastTheBrush) {
+    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
+    tLNDBrushComponent component;
+    component.texture = falloff;
+    component.referenceValue = 0;
+    cLNDTerrain::tBrushContext context;
+    context.component = &component;
+    context.size = 48.0f; // three cells across, around the middle
+    context.brushCellX = context.brushCellZ = 4;
+    for (const float ground : {50.0f, 5.0f}) {
+        SCOPED_TRACE(ground);
+        Flat(ground);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        LNDRect changed;
+        water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+        for (int32 z = 0; z <= 8; ++z)
+            for (int32 x = 0; x <= 8; ++x)
+                ASSERT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(x, z)), 20.0f) << x << "," << z;
+        EXPECT_TRUE(changed.IsEmpty());
+    }
+    // A pit in the plain as wide as the brush's footprint, past its round shape: it still fills.
+    Flat(50.0f);
+    for (int32 z = 3; z <= 5; ++z)
+        for (int32 x = 3; x <= 5; ++x)
+            Alt(x, z) = 40.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    context.size = 32.0f;
+    LNDRect changed;
+    water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(3, 5)), 46.0f);
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(2, 2)), 0.0f) << "the plain around stays dry";
+}
+
 // Rain into a hollow in a corner of the city: the basin is bounded by the grid's edges, the corner
 // and its neighbours fill to the same level, and the changed rectangle stays on the grid.
 TEST_F(SurfaceWater, RainFillsAHollowInEachCornerOfTheCity) {
