@@ -999,7 +999,9 @@ void cKWGraphicSystem::PaintSceneAndWindows() {
 }
 
 bool cKWGraphicSystem::PaintFrameForCopy() {
-    if (mPauseCount != 0 || mInDraw || mpDriver == nullptr || !mpDriver->IsDeviceReady())
+    if (mInDraw)
+        return true; // the frame under way is there
+    if (mPauseCount != 0 || mpDriver == nullptr || !mpDriver->IsDeviceReady())
         return false;
     // As a frame is drawn, without the cursor and without presenting; what asks for a frame still
     // has it asked for.

@@ -310,6 +310,14 @@ TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
     // The snapshot presented nothing: the frames go on as they were.
     Run(4);
     EXPECT_GT(static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount(), frames);
+
+    // While the graphic system draws nothing there is no picture to take, only that black.
+    QP::spGS->PauseDraw();
+    shot = VX9TakeSnapshot(0, 0, width, height);
+    EXPECT_EQ(shot, nullptr);
+    if (shot != nullptr)
+        shot->Release();
+    QP::spGS->UnpauseDraw();
 }
 
 TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
