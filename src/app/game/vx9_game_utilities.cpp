@@ -271,6 +271,13 @@ cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
     if (driver == nullptr || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
         !driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()) || !snapshot)
         return nullptr;
+    // Once a frame is presented the graphic system clears the colour buffer for the next one: the
+    // picture on the screen is painted again, unpresented, for the copy (a snapshot taken within a
+    // frame copies that frame as it stands). While it draws nothing (its drawing paused) there is no
+    // picture to copy, only that background.
+    if (cIKWGraphicSystem2* graphics = QP::spGS2;
+        graphics != nullptr && graphics->GetGDriver() == driver && !graphics->PaintFrameForCopy())
+        return nullptr;
     return snapshot->CopyColorBuffer(x, y, static_cast<int32>(width), static_cast<int32>(height), nullptr);
 }
 

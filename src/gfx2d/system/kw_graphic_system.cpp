@@ -989,6 +989,28 @@ void cKWGraphicSystem::DrawSoftwareCursor(bool throughScreen) {
     mCursorDrawnY = y;
 }
 
+void cKWGraphicSystem::PaintSceneAndWindows() {
+    // The scene first, the windows over it.
+    if (mpScene)
+        mpScene->PaintScene();
+    SetUIRenderingMode();
+    if (mpCanvas)
+        mpCanvas->ForceFullSystemRedraw();
+}
+
+bool cKWGraphicSystem::PaintFrameForCopy() {
+    if (mInDraw)
+        return true; // the frame under way is there
+    if (mPauseCount != 0 || mpDriver == nullptr || !mpDriver->IsDeviceReady())
+        return false;
+    // As a frame is drawn, without the cursor and without presenting; what asks for a frame still
+    // has it asked for.
+    mInDraw = true;
+    PaintSceneAndWindows();
+    mInDraw = false;
+    return true;
+}
+
 bool cKWGraphicSystem::Draw() {
     if (mPauseCount != 0)
         return false;
@@ -1009,12 +1031,7 @@ bool cKWGraphicSystem::Draw() {
     // kept. A window that asks for a frame while it paints asks for the next one.
     mFrameRequested = false;
     mInDraw = true;
-    // The scene first, the windows over it.
-    if (mpScene)
-        mpScene->PaintScene();
-    SetUIRenderingMode();
-    if (mpCanvas)
-        mpCanvas->ForceFullSystemRedraw();
+    PaintSceneAndWindows();
     if (mScreenBufferEnabled && mpScreenBuffer) {
         DrawSoftwareCursor(false);
         mpScreenBuffer->Swap();

@@ -156,6 +156,7 @@ public:
     bool IsPageFlippingEnabled() override { return sDesiredPreferFlipping; }
     void SetScene(cIKWGraphicSystemScene* scene) override { mpScene = scene; }
     cIKWGraphicSystemScene* GetScene() override { return mpScene; }
+    bool PaintFrameForCopy() override;
 
     // cIKWGraphicSystemModeSwitch
     uint32 GetDriverCount() override { return uint32(mDrivers.size()); }
@@ -192,6 +193,9 @@ public:
     bool IsFramePending() const { return mLazyFlush || mRepaint || mFrameRequested; }
 
 private:
+    // A frame's painting: the scene, then the windows over it.
+    void PaintSceneAndWindows();
+
     class cCanvasMessageTarget : public cIKWMessageTarget2 {
     public:
         explicit cCanvasMessageTarget(cKWGraphicSystem* owner) : mpOwner(owner) {}

@@ -15,10 +15,12 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_view/city_camera.h"
+#include "app/game/vx9_game_utilities.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -279,6 +281,43 @@ TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
     app->CloseCity();
     Run(4);
     EXPECT_EQ(QP::spGS2->GetScene(), nullptr);
+}
+
+// A snapshot (a script's TakeSnapshot, taken between two frames) holds the city the player sees,
+// not the colour buffer the graphic system cleared after presenting the last frame.
+TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(12);
+    ASSERT_NE(QP::spRenderer, nullptr) << "the city view did not start";
+    uint32 width = 0, height = 0;
+    static_cast<cVX93DRender*>(QP::spRenderer)->GetViewportSize(width, height);
+    ASSERT_GT(width * height, 0u);
+    const uint32 frames = static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount();
+
+    cIKWUnknown* shot = VX9TakeSnapshot(0, 0, width, height);
+    ASSERT_NE(shot, nullptr);
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    ASSERT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+    shot->Release();
+    ASSERT_EQ(buffer->Width(), width);
+    ASSERT_EQ(buffer->Height(), height);
+    // The view shows ground and sky from edge to edge: no pixel is the cleared black.
+    uint32 black = 0;
+    for (uint32 y = 0; y < height; y += 8)
+        for (uint32 x = 0; x < width; x += 8)
+            black += (buffer->GetPixel(int32(x), int32(y)) & 0xFFFFFFu) == 0 ? 1 : 0;
+    EXPECT_EQ(black, 0u) << "of " << (width / 8) * (height / 8) << " pixels looked at";
+    // The snapshot presented nothing: the frames go on as they were.
+    Run(4);
+    EXPECT_GT(static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount(), frames);
+
+    // While the graphic system draws nothing there is no picture to take, only that black.
+    QP::spGS->PauseDraw();
+    shot = VX9TakeSnapshot(0, 0, width, height);
+    EXPECT_EQ(shot, nullptr);
+    if (shot != nullptr)
+        shot->Release();
+    QP::spGS->UnpauseDraw();
 }
 
 TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
