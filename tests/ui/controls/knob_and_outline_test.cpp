@@ -100,6 +100,30 @@ TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
     EXPECT_EQ(knob->CurrentFrame(), 4u) << "and again after the image was taken away";
 }
 
+// A panel disables its knob, the game moves the value meanwhile, and the panel enables it again:
+// the knob shows the frame of the value it was given, not the disabled picture.
+TEST_F(KnobAndOutline, AKnobEnabledAgainShowsTheFrameOfTheValueItWasGivenWhileDisabled) {
+    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+    for (int32 x = 0; x < 32; ++x)
+        for (int32 y = 0; y < 4; ++y)
+            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    auto* knob = new cKWWinKnob;
+    knob->SetArea(cJNRect(10, 10, 14, 14));
+    ASSERT_TRUE(parent->ChildAdd(knob));
+    knob->SetKnobImage(strip);
+    knob->SetFrameCount(8);
+    knob->SetValue(0.2f);
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    knob->SetValue(0.5f);
+    manager->Plot();
+    EXPECT_EQ(Pixel(11, 11), 0xff000000u) << "disabled: frame 0";
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    EXPECT_EQ(knob->CurrentFrame(), 4u);
+    manager->Plot();
+    EXPECT_NEAR(double(Pixel(11, 11) & 0xff), 0x40, 1.0) << "frame 4 drawn";
+}
+
 TEST_F(KnobAndOutline, AKnobOverTheWholeFloatRangeShowsItsFrames) {
     cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
     strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
