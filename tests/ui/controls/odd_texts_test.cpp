@@ -11,6 +11,7 @@
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
@@ -173,6 +174,53 @@ TEST_F(OddTips, TipsCutWithTheEllipsis) {
         tip->GetArea(a);
         EXPECT_LE(a.Width(), 256);
         EXPECT_LE(a.Height(), 64);
+    }
+}
+
+// A tip of paragraphs: every line of it shows, an empty line between them too (three lines of this
+// font are what the tip's 64 pixels hold). A tip that was measured with everything after its first
+// empty line as one line drew that line and lost the rest.
+TEST_F(OddTips, EveryLineOfATipShowsAnEmptyOneToo) {
+    ASSERT_NE(tip, nullptr);
+    struct Drawn {
+        int32 height;
+        int ink; // pixels of the text inside the outline
+    };
+    auto show = [&](const char* text) {
+        cJNString caption(text);
+        tKWTipInfo info;
+        info.flags = nKWToolTips::kShowAtOnce;
+        info.text = &caption;
+        info.left = info.right = 100;
+        info.top = info.bottom = 100;
+        info.textColor = 0x000000;
+        info.backgroundColor = 0xffffff;
+        info.outlineColor = 0xff0000;
+        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
+        manager->ProcessPostedMessages();
+        const cJNRect r = tip->TextRect();
+        cKWBuffer* buffer = tip->Buffer();
+        const uint32 paper = buffer->ConvertRGBValueToNative(255, 255, 255);
+        Drawn d{r.Height(), 0};
+        for (int32 y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int32 x = r.left + 1; x < r.right - 1; ++x)
+                d.ink += buffer->GetPixel(x, y) != paper ? 1 : 0;
+        return d;
+    };
+    const Drawn ab = show("ab"), cd = show("cd"), two = show("ab\ncd");
+    ASSERT_GT(ab.ink, 0);
+    const int32 line = two.height - ab.height;
+    ASSERT_GT(line, 0);
+    struct Case {
+        const char* text;
+        int lines;
+        int ink;
+    };
+    for (const Case& c : {Case{"ab\n\ncd", 3, ab.ink + cd.ink}, Case{"\nab", 2, ab.ink},
+                          Case{"\n\nab", 3, ab.ink}, Case{"ab\n", 2, ab.ink}}) {
+        const Drawn d = show(c.text);
+        EXPECT_EQ(d.height, ab.height + (c.lines - 1) * line) << testing::PrintToString(c.text);
+        EXPECT_EQ(d.ink, c.ink) << testing::PrintToString(c.text) << ": every line drawn";
     }
 }
 
