@@ -224,6 +224,46 @@ TEST_F(OddTips, EveryLineOfATipShowsAnEmptyOneToo) {
     }
 }
 
+// The tip is as wide as its widest line, and each line is cut to the tip's width on its own: lines
+// that fit one by one are shown whole, however long they are together, and a line too long loses
+// its end, not the lines after it.
+TEST_F(OddTips, EachLineOfATipIsCutOnItsOwn) {
+    ASSERT_NE(tip, nullptr);
+    const std::string wide(60, 'w'); // far wider than the 256 pixels of a tip
+    struct Case {
+        std::string text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a tip line of some length\nand a second line as long", true},
+        {"first\nsecond\nthird one", true},
+        {"short\n" + wide + "\nend", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        cJNString caption(c.text.c_str());
+        tKWTipInfo info;
+        info.flags = nKWToolTips::kShowAtOnce;
+        info.text = &caption;
+        info.left = info.right = 100;
+        info.top = info.bottom = 100;
+        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
+        manager->ProcessPostedMessages();
+        const std::string shown = tip->GetCaption()->Data();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        const size_t first = shown.find('\n'), last = shown.rfind('\n');
+        ASSERT_NE(first, last) << shown;
+        EXPECT_EQ(shown.substr(0, first), "short");
+        EXPECT_EQ(shown.substr(last + 1), "end");
+        const std::string middle = shown.substr(first + 1, last - first - 1);
+        EXPECT_EQ(middle.substr(middle.size() - 3), "...") << middle;
+        EXPECT_LE(font->GetStringWidth(middle.data(), uint32(middle.size())), 256) << middle;
+    }
+}
+
 // The player points at a button, its tip shows, and the panel with the button closes under the
 // pointer: the tip goes with it, and the next tip of another button shows as usual.
 TEST_F(OddTips, ATipGoesWithItsButton) {

@@ -78,8 +78,21 @@ bool cKWWinToolTip::SetFont(cIKWFont* font, int8 gutterX, int8 gutterY) {
 bool cKWWinToolTip::CopyTipInfo(const tKWTipInfo& info) {
     cJNString caption("");
     if (info.text != nullptr) {
-        caption.FromChar(info.text->Data(), info.text->Strlen());
-        nKWToolTips::AddEllipsis(caption, uint32(nKWToolTips::kBufferWidth), mpFont);
+        // The tip is as wide as its widest line: each line is cut to the tip's width on its own.
+        // Cut as one text, lines that fit one by one lost what went past the width of them all.
+        const char* text = info.text->Data();
+        const char* const end = text + info.text->Strlen();
+        for (const char* line = text;;) {
+            const char* feed = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            cJNString piece;
+            piece.FromChar(line, uint32((feed != nullptr ? feed : end) - line));
+            nKWToolTips::AddEllipsis(piece, uint32(nKWToolTips::kBufferWidth), mpFont);
+            caption.Append(piece);
+            if (feed == nullptr)
+                break;
+            caption.Append("\n", 1);
+            line = feed + 1;
+        }
     }
     SetCaption(caption);
     mTool = cJNRect(info.left, info.top, info.right, info.bottom);
