@@ -27,16 +27,20 @@ protected:
         journal.clear();
     }
     uint32 Pixel(int32 x, int32 y) { return screen.pixels->GetPixel(x, y) | 0xff000000u; }
+    // Eight frames of 4 x 4, frame i filled with grey level 16 i.
+    static cJNAutoRefCount<cKWBuffer> GreyStrip() {
+        cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+        strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        for (int32 x = 0; x < 32; ++x)
+            for (int32 y = 0; y < 4; ++y)
+                strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+        return strip;
+    }
     ProbeWin* parent = nullptr;
 };
 
 TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
-    // Eight frames of 4 x 4, frame i filled with grey level 16 i.
-    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
-    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    for (int32 x = 0; x < 32; ++x)
-        for (int32 y = 0; y < 4; ++y)
-            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
     auto* knob = new cKWWinKnob;
     knob->SetArea(cJNRect(10, 10, 14, 14));
     ASSERT_TRUE(parent->ChildAdd(knob));
@@ -79,11 +83,7 @@ TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
 // A layout may give the frame count and the value before the image: the image, when it comes,
 // shows the frame of the value at once, and again when it is taken away and given back.
 TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
-    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
-    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    for (int32 x = 0; x < 32; ++x)
-        for (int32 y = 0; y < 4; ++y)
-            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
     auto* knob = new cKWWinKnob;
     knob->SetArea(cJNRect(10, 10, 14, 14));
     ASSERT_TRUE(parent->ChildAdd(knob));
@@ -103,11 +103,7 @@ TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
 // A panel disables its knob, the game moves the value meanwhile, and the panel enables it again:
 // the knob shows the frame of the value it was given, not the disabled picture.
 TEST_F(KnobAndOutline, AKnobEnabledAgainShowsTheFrameOfTheValueItWasGivenWhileDisabled) {
-    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
-    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    for (int32 x = 0; x < 32; ++x)
-        for (int32 y = 0; y < 4; ++y)
-            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
     auto* knob = new cKWWinKnob;
     knob->SetArea(cJNRect(10, 10, 14, 14));
     ASSERT_TRUE(parent->ChildAdd(knob));

@@ -153,6 +153,20 @@ protected:
         tips->Release();
     }
     bool Visible() { return tip != nullptr && tip->GetFlag(cIKWWin::kWinFlagVisible); }
+    // Starts a tip of `text` at once at (100, 100), black on white in a red outline.
+    void StartTip(const char* text) {
+        cJNString caption(text);
+        tKWTipInfo info;
+        info.flags = nKWToolTips::kShowAtOnce;
+        info.text = &caption;
+        info.left = info.right = 100;
+        info.top = info.bottom = 100;
+        info.textColor = 0x000000;
+        info.backgroundColor = 0xffffff;
+        info.outlineColor = 0xff0000;
+        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
+        manager->ProcessPostedMessages();
+    }
     cKWWinToolTipMgr* tips = nullptr;
     cKWWinToolTip* tip = nullptr;
 };
@@ -161,14 +175,7 @@ TEST_F(OddTips, TipsCutWithTheEllipsis) {
     ASSERT_NE(tip, nullptr);
     for (const std::string& text : Samples()) {
         SCOPED_TRACE(testing::PrintToString(text));
-        cJNString caption(text.c_str());
-        tKWTipInfo info;
-        info.flags = nKWToolTips::kShowAtOnce;
-        info.text = &caption;
-        info.left = info.right = 100;
-        info.top = info.bottom = 100;
-        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
-        manager->ProcessPostedMessages();
+        StartTip(text.c_str());
         manager->Plot();
         cJNRect a;
         tip->GetArea(a);
@@ -187,17 +194,7 @@ TEST_F(OddTips, EveryLineOfATipShowsAnEmptyOneToo) {
         int ink; // pixels of the text inside the outline
     };
     auto show = [&](const char* text) {
-        cJNString caption(text);
-        tKWTipInfo info;
-        info.flags = nKWToolTips::kShowAtOnce;
-        info.text = &caption;
-        info.left = info.right = 100;
-        info.top = info.bottom = 100;
-        info.textColor = 0x000000;
-        info.backgroundColor = 0xffffff;
-        info.outlineColor = 0xff0000;
-        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
-        manager->ProcessPostedMessages();
+        StartTip(text);
         const cJNRect r = tip->TextRect();
         cKWBuffer* buffer = tip->Buffer();
         const uint32 paper = buffer->ConvertRGBValueToNative(255, 255, 255);
@@ -241,14 +238,7 @@ TEST_F(OddTips, EachLineOfATipIsCutOnItsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        cJNString caption(c.text.c_str());
-        tKWTipInfo info;
-        info.flags = nKWToolTips::kShowAtOnce;
-        info.text = &caption;
-        info.left = info.right = 100;
-        info.top = info.bottom = 100;
-        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
-        manager->ProcessPostedMessages();
+        StartTip(c.text.c_str());
         const std::string shown = tip->GetCaption()->Data();
         if (c.whole) {
             EXPECT_EQ(shown, c.text);
