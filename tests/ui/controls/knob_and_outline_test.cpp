@@ -36,16 +36,23 @@ protected:
                 strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
         return strip;
     }
+    // A knob of the grey strip's eight frames at (10, 10), 4 x 4, in the parent.
+    cKWWinKnob* EightFrameKnob(cKWBuffer* strip) {
+        auto* knob = new cKWWinKnob;
+        knob->SetArea(cJNRect(10, 10, 14, 14));
+        if (!parent->ChildAdd(knob))
+            return nullptr;
+        knob->SetKnobImage(strip);
+        knob->SetFrameCount(8);
+        return knob;
+    }
     ProbeWin* parent = nullptr;
 };
 
 TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
     cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
-    auto* knob = new cKWWinKnob;
-    knob->SetArea(cJNRect(10, 10, 14, 14));
-    ASSERT_TRUE(parent->ChildAdd(knob));
-    knob->SetKnobImage(strip);
-    knob->SetFrameCount(8);
+    cKWWinKnob* knob = EightFrameKnob(strip);
+    ASSERT_NE(knob, nullptr);
     struct Case {
         float value;
         uint32 frame;
@@ -104,11 +111,8 @@ TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
 // the knob shows the frame of the value it was given, not the disabled picture.
 TEST_F(KnobAndOutline, AKnobEnabledAgainShowsTheFrameOfTheValueItWasGivenWhileDisabled) {
     cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
-    auto* knob = new cKWWinKnob;
-    knob->SetArea(cJNRect(10, 10, 14, 14));
-    ASSERT_TRUE(parent->ChildAdd(knob));
-    knob->SetKnobImage(strip);
-    knob->SetFrameCount(8);
+    cKWWinKnob* knob = EightFrameKnob(strip);
+    ASSERT_NE(knob, nullptr);
     knob->SetValue(0.2f);
     knob->SetFlag(cIKWWin::kWinFlagEnabled, false);
     knob->SetValue(0.5f);
