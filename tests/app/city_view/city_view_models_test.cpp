@@ -153,7 +153,7 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     EXPECT_NE(VX9GetModelClassTest(), nullptr);
     ASSERT_NE(maker->GetRenderServices()->GetCoordinator(), nullptr);
     EXPECT_GT(maker->GetRenderServices()->GetCoordinator()->GetGridSize(), 0);
-    // The tick manager is the framework's service, ticked once a drawn frame, and the maker is
+    // The tick manager is the framework's service, ticked once an idle pass, and the maker is
     // registered with it for its own tick.
     nJNSysServ::tAnimationTickManager ticks;
     ASSERT_NE(ticks.get(), nullptr);
