@@ -1192,6 +1192,8 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
     case kMsgVideoPreferences:
         RefreshPartialCopyFlags();
         FollowBackingStoreZoomLimit(mDrawContext->zoom);
+        // The render properties switch what is drawn (water effects, the dynamic view, shadows).
+        mFrameWanted = true;
         break;
     case kMsgExemplarAdded:
         ReadProperties();

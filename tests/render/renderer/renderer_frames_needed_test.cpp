@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "platform/loop/fake_clock.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -112,6 +113,13 @@ TEST(RendererFramesNeeded, NoneWhileNothingChangesAndFramesAfterEachChangeThatSh
          },
          false},
         {"asked for", [&] { world.renderer->RequestFrame(); }, false},
+        {"the render properties changed",
+         [&] {
+             cJNAutoRefCount<cJNMessage2Standard> changed(new cJNMessage2Standard);
+             changed->SetType(0xC9F775BB);
+             world.renderer->DoMessage(changed);
+         },
+         false},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
