@@ -25,9 +25,9 @@
 // clock, 1 holds noon, 2 holds midnight), with the clock's day and night notices on.
 //
 // With the renderer the view makes the animation tick manager (the framework's service while the
-// view runs), ticked once an idle pass whether a frame is drawn or not, and the model maker (QP::spModelMaker), which the
-// city then tells of its occupants: the view starts before a new or loaded city initialises, so the
-// maker is there when the city announces it is set up.
+// view runs), ticked once an idle pass whether a frame is drawn or not, and the model maker
+// (QP::spModelMaker), which the city then tells of its occupants: the view starts before a new or
+// loaded city initialises, so the maker is there when the city announces it is set up.
 //
 // For looking at models before the city grows any: with the switch -StarterProps the view places a
 // small square of props showing the packed starter models (house, tree, sign post) around the

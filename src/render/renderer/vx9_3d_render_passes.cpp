@@ -205,7 +205,8 @@ bool cVX93DRender::IsFrameNeeded() {
     if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed || mInDraw)
         return false;
     if (mFrameWanted || mFullUpdatePending || !mBackingStoreEnabled || !mBackingStoreValid ||
-        mPendingTranslationX != 0 || mPendingTranslationY != 0 || !mChangeQueue.empty() || !mDirtyQueue.Empty())
+        mPendingTranslationX != 0 || mPendingTranslationY != 0 || !mChangeQueue.empty() ||
+        !mDirtyQueue.Empty())
         return true;
     // The terrain's view is looked for at each frame until it is there.
     if (mTerrain != nullptr && mTerrainView == nullptr)
@@ -217,8 +218,10 @@ bool cVX93DRender::IsFrameNeeded() {
         return true;
     int32 stillX = 0, stillY = 0;
     if (BoolProperty(kRPUseScreenShake, true)) {
-        stillX = int32(std::clamp<int64>(IntProperty(kRPViewOffsetX, 0), -int64(mViewportWidth), mViewportWidth));
-        stillY = int32(std::clamp<int64>(IntProperty(kRPViewOffsetY, 0), -int64(mViewportHeight), mViewportHeight));
+        stillX =
+            int32(std::clamp<int64>(IntProperty(kRPViewOffsetX, 0), -int64(mViewportWidth), mViewportWidth));
+        stillY = int32(
+            std::clamp<int64>(IntProperty(kRPViewOffsetY, 0), -int64(mViewportHeight), mViewportHeight));
     }
     if (mShakeX != stillX || mShakeY != stillY)
         return true;

@@ -73,10 +73,12 @@ TEST(RendererFramesNeeded, NoneWhileNothingChangesAndFramesAfterEachChangeThatSh
     const Change changes[] = {
         {"a static model inserted", [&] { ASSERT_TRUE(world.renderer->InsertModel(other.get())); }, false},
         {"a static model removed", [&] { ASSERT_TRUE(world.renderer->RemoveModel(other.get())); }, false},
-        {"a dirty rectangle", [&] { world.renderer->AddDirtyRectangle(3, cJNRect(10, 10, 60, 50), nullptr, 0); },
-         false},
+        {"a dirty rectangle",
+         [&] { world.renderer->AddDirtyRectangle(3, cJNRect(10, 10, 60, 50), nullptr, 0); }, false},
         {"a highlight taken off",
-         [&] { ASSERT_TRUE(world.renderer->ChangeModel(static_cast<cIY3DModelInstance*>(building.get()), 1)); },
+         [&] {
+             ASSERT_TRUE(world.renderer->ChangeModel(static_cast<cIY3DModelInstance*>(building.get()), 1));
+         },
          false},
         {"a scroll",
          [&] {
