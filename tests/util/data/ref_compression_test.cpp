@@ -59,7 +59,8 @@ Bytes Header(uint32 size) {
 std::vector<eJNRefDecodeRoad> ProcessorsRoads() {
     std::vector<eJNRefDecodeRoad> roads;
     for (const eJNRefDecodeRoad road :
-         {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kPermutes})
+         {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kSteps,
+          eJNRefDecodeRoad::kPermutes})
         if (JNRefDecoderHasRoad(road))
             roads.push_back(road);
     return roads;
