@@ -466,13 +466,11 @@ template <class tCopy, bool kNearStart>
 
 // Decodes the commands from `in` (the stream ends at inEnd) into the `size` bytes at outStart, up to
 // and with the end command; `pos` receives the bytes written. False when a command is bad or the
-// stream ends first.
-template <class tCopy>
-[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
-                                                  size_t size, size_t& pos) {
-    // The fast loop runs while at least kFastInputSlack stream bytes are left after the second of
-    // two commands it takes at once.
-    constexpr uint32 kInputSlack = kFastInputSlack + kPairedStep;
+// stream ends first. tFastLoops::Run<kNearStart> runs commands while they pass the fast loop's test
+// and start where at least kInputSlack stream bytes are left; the checked step takes the one after.
+template <uint32 kInputSlack, class tFastLoops>
+[[gnu::always_inline]] inline bool DecodeCommandsWith(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                      size_t size, size_t& pos) {
     const uint8* const inFastEnd = size_t(inEnd - in) >= kInputSlack ? inEnd - (kInputSlack - 1) : in;
     const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
     const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
@@ -481,15 +479,32 @@ template <class tCopy>
         // Commands that would end past posNearEnd fall to the checked step, and so the loop that
         // no longer tests distances starts past it.
         if (pos < kMaxCopyDistance)
-            RunFastLoop<tCopy, true>(in, inFastEnd, outStart, pos, posNearEnd);
+            tFastLoops::template Run<true>(in, inFastEnd, outStart, pos, posNearEnd);
         else
-            RunFastLoop<tCopy, false>(in, inFastEnd, outStart, pos, posFastEnd);
+            tFastLoops::template Run<false>(in, inFastEnd, outStart, pos, posFastEnd);
         uint8* out = outStart + pos;
         const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
         pos = size_t(out - outStart);
         if (step != eStep::kMore)
             return step == eStep::kEnd;
     }
+}
+
+template <class tCopy> struct cFastLoops {
+    template <bool kNearStart>
+    [[gnu::always_inline]] static void Run(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                           size_t& pos, size_t posLimit) {
+        RunFastLoop<tCopy, kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+    }
+};
+
+// The fast loop runs while at least kFastInputSlack stream bytes are left after the second of two
+// commands it takes at once.
+template <class tCopy>
+[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                  size_t size, size_t& pos) {
+    return DecodeCommandsWith<kFastInputSlack + kPairedStep, cFastLoops<tCopy>>(in, inEnd, outStart, size,
+                                                                                pos);
 }
 
 bool DecodeCommandsPlain(const uint8*& in, const uint8* inEnd, uint8* outStart, size_t size, size_t& pos) {
@@ -1164,10 +1179,12 @@ JN_REF_STEPS_TARGET inline void WriteStepsOf32(const uint8* block, uint8* steps)
     const __m256i seconds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
     // (Shifts of 16-bit lanes, whose masks keep each byte's own bits.)
     const __m256i top = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
-    __m256i step = _mm256_add_epi8(_mm256_shuffle_epi8(ByteTable(t.stepSizes), top),
-                                   _mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.lowLiterals), top)));
+    __m256i step =
+        _mm256_add_epi8(_mm256_shuffle_epi8(ByteTable(t.stepSizes), top),
+                        _mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.lowLiterals), top)));
     step = _mm256_add_epi8(
-        step, _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.runLiterals), top)), 2));
+        step,
+        _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.runLiterals), top)), 2));
     step = _mm256_add_epi8(step, _mm256_and_si256(_mm256_srli_epi16(seconds, 6),
                                                   _mm256_shuffle_epi8(ByteTable(t.secondLiterals), top)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(steps), step);
@@ -1180,22 +1197,24 @@ JN_REF_STEPS_TARGET inline void WriteStepsOf32(const uint8* block, uint8* steps)
 JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pairs) {
     const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps));
     const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16));
-    const __m256i next = _mm256_add_epi8(near, _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                                15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                                                14, 15));
+    const __m256i next =
+        _mm256_add_epi8(near, _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2,
+                                               3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     // A shuffle picks by the low four bits; bit 4 chooses the far column.
     const __m256i picked = _mm256_blendv_epi8(_mm256_shuffle_epi8(near, next), _mm256_shuffle_epi8(far, next),
                                               _mm256_slli_epi16(next, 3));
     const __m256i within =
         _mm256_cmpeq_epi8(_mm256_and_si256(next, _mm256_set1_epi8(char(0xE0))), _mm256_setzero_si256());
-    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs), _mm256_add_epi8(near, _mm256_and_si256(picked, within)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs),
+                       _mm256_add_epi8(near, _mm256_and_si256(picked, within)));
 }
 
 // Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
 // steps, writing where each starts and its first four bytes as they lie. Returns how many start in
 // the stretch; `next` receives where the first past it starts.
 JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
-                                              const uint8* pairs, uint16* starts, uint32* words, uint32& next) {
+                                              const uint8* pairs, uint16* starts, uint32* words,
+                                              uint32& next) {
     uint32 at = 0;
     uint32 count = 0;
     do {
@@ -1243,40 +1262,43 @@ struct cStepsRead {
 // lane. No stretch writes 2^31 bytes (a command writes at most 1031), so signed compares serve.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_STEPS_TARGET inline cStepsRead
-ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 count, size_t pos, __m256i carry,
-               __m256i room, cStepsGroup& group) {
+ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 count, size_t pos,
+               __m256i carry, __m256i room, cStepsGroup& group) {
     const cStepsTables& t = kStepsTables;
     cStepsRead read;
     read.count = std::min(kStepsGroup, count - first);
     const __m256i valid = _mm256_cmpgt_epi32(Lanes8(read.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i at = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + first)));
-    const __m256i w = _mm256_shuffle_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)),
-        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8,
-                         15, 14, 13, 12));
+    const __m256i at =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + first)));
+    const __m256i w =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)),
+                            _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0,
+                                             7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
     // The entry of a table for each lane's command, by its first byte's top four bits.
     const __m256i top = _mm256_or_si256(_mm256_srli_epi32(w, 28), Lanes8(0x80808000));
-    auto byForm = [top](const uint8(&table)[16]) JN_REF_STEPS_TARGET {
-        return _mm256_shuffle_epi8(ByteTable(table), top);
-    };
+    auto byForm = [top](const uint8(&table)[16])
+                      JN_REF_STEPS_TARGET { return _mm256_shuffle_epi8(ByteTable(table), top); };
     auto field = [w, byForm](const uint8(&shifts)[16], __m256i mask) JN_REF_STEPS_TARGET {
         return _mm256_and_si256(_mm256_srlv_epi32(w, byForm(shifts)), mask);
     };
     const __m256i literals =
         _mm256_add_epi32(field(t.literalShifts, byForm(t.literalMasks)), byForm(t.literalBases));
-    const __m256i length = _mm256_add_epi32(
-        _mm256_add_epi32(field(t.lengthShifts, byForm(t.lengthMasks)),
-                         _mm256_srlv_epi32(_mm256_and_si256(w, Lanes8(0x0C000000)), byForm(t.lengthHighShifts))),
-        byForm(t.lengthBases));
+    const __m256i length =
+        _mm256_add_epi32(_mm256_add_epi32(field(t.lengthShifts, byForm(t.lengthMasks)),
+                                          _mm256_srlv_epi32(_mm256_and_si256(w, Lanes8(0x0C000000)),
+                                                            byForm(t.lengthHighShifts))),
+                         byForm(t.lengthBases));
     const __m256i distance = _mm256_add_epi32(
-        _mm256_or_si256(field(t.distanceShifts, _mm256_srlv_epi32(Lanes8(0xFFFF), byForm(t.distanceMaskShifts))),
-                        _mm256_srlv_epi32(_mm256_and_si256(w, _mm256_slli_epi32(byForm(t.distanceHighMasks), 24)),
-                                          byForm(t.distanceHighShifts))),
+        _mm256_or_si256(
+            field(t.distanceShifts, _mm256_srlv_epi32(Lanes8(0xFFFF), byForm(t.distanceMaskShifts))),
+            _mm256_srlv_epi32(_mm256_and_si256(w, _mm256_slli_epi32(byForm(t.distanceHighMasks), 24)),
+                              byForm(t.distanceHighShifts))),
         byForm(t.distanceBases));
     const __m256i size = byForm(t.sizes);
     const __m256i end = _mm256_and_si256(valid, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 26), Lanes8(0x3F)));
     const __m256i run = _mm256_andnot_si256(end, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 29), Lanes8(7)));
-    const __m256i bytes = _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi32(literals, length)));
+    const __m256i bytes =
+        _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi32(literals, length)));
 
     // Output offsets: the sums of the bytes of the commands up to each.
     __m256i ends = _mm256_add_epi32(bytes, _mm256_slli_si256(bytes, 4));
@@ -1289,7 +1311,8 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     __m256i fails = _mm256_or_si256(end, _mm256_and_si256(valid, _mm256_cmpgt_epi32(ends, room)));
     if constexpr (kNearStart)
         fails = _mm256_or_si256(
-            fails, _mm256_and_si256(valid, _mm256_cmpgt_epi32(distance, _mm256_add_epi32(copyAt, Lanes8(uint32(pos))))));
+            fails, _mm256_and_si256(
+                       valid, _mm256_cmpgt_epi32(distance, _mm256_add_epi32(copyAt, Lanes8(uint32(pos))))));
     const uint32 failed = uint32(_mm256_movemask_ps(_mm256_castsi256_ps(fails)));
     read.passed = failed != 0 ? uint32(std::countr_zero(failed)) : read.count;
 
@@ -1300,13 +1323,15 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     __m256i runFrom = _mm256_sub_epi32(outAt, Lanes8(kRunChunkBack));
     if constexpr (kNearStart)
         runFrom = _mm256_blendv_epi8(
-            runFrom, outAt, _mm256_cmpgt_epi32(Lanes8(kRunChunkBack), _mm256_add_epi32(outAt, Lanes8(uint32(pos)))));
+            runFrom, outAt,
+            _mm256_cmpgt_epi32(Lanes8(kRunChunkBack), _mm256_add_epi32(outAt, Lanes8(uint32(pos)))));
     _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom),
                        _mm256_blendv_epi8(_mm256_sub_epi32(copyAt, distance), runFrom, run));
     // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals; a
     // distance of kWideCopy or more takes entry 0.
     static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16);
-    const __m256i patternBlock = _mm256_slli_epi32(_mm256_min_epu32(literals, Lanes8(kMaxCopyLiterals + 1)), 8);
+    const __m256i patternBlock =
+        _mm256_slli_epi32(_mm256_min_epu32(literals, Lanes8(kMaxCopyLiterals + 1)), 8);
     const __m256i patternRow =
         _mm256_and_si256(_mm256_slli_epi32(_mm256_min_epu32(distance, Lanes8(kWideCopy)), 4), Lanes8(0xF0));
     _mm256_store_si256(reinterpret_cast<__m256i*>(group.pattern),
@@ -1339,9 +1364,8 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
 // Runs command i of a group, read by ReadStepsGroup: its literals and the start of its copy are
 // picked, in one chunk, from the chunk of literals and the chunk its copy starts from (by the
 // pattern's bit 4). A command that moves more than a chunk takes RunLongStepsCommand for the rest.
-[[gnu::always_inline]] JN_REF_STEPS_TARGET inline void RunStepsCommand(const uint8* stretch, uint8* base,
-                                                                       const cStepsGroup& group, uint32 i,
-                                                                       uint32 longOnes) {
+[[gnu::always_inline]] JN_REF_STEPS_TARGET inline void
+RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uint32 i, uint32 longOnes) {
     const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
     uint8* const out = base + group.outAt[i];
     const uint8* const from = stretch + group.literalsFrom[i];
@@ -1369,8 +1393,9 @@ JN_REF_STEPS_TARGET inline void RunStepsGroupAny(const uint8* stretch, uint8* ba
 // a group at a time, while they pass RunCommand's test (posLimit, > pos, and kNearStart as there).
 // Returns how many ran.
 template <bool kNearStart>
-JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const uint16* starts, const uint32* words,
-                                                  uint32 count, uint8* outStart, size_t& posRef, size_t posLimit) {
+JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const uint16* starts,
+                                                  const uint32* words, uint32 count, uint8* outStart,
+                                                  size_t& posRef, size_t posLimit) {
     const size_t pos = posRef;
     uint8* const base = outStart + pos;
     const __m256i room = Lanes8(uint32(std::min<size_t>(posLimit - pos, 0x7FFFFFFF)));
@@ -1385,16 +1410,15 @@ JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const ui
             RunStepsGroupAny(stretch, base, *group, current.passed, current.longOnes);
             // The bytes of the commands that ran: up to the end of the last of them, or the start
             // of the group's first.
-            const uint32 done =
-                current.passed > 0
-                    ? uint32(_mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(current.ends, Lanes8(current.passed - 1))))
-                    : group->outAt[0];
+            const uint32 done = current.passed > 0 ? uint32(_mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(
+                                                         current.ends, Lanes8(current.passed - 1))))
+                                                   : group->outAt[0];
             posRef = pos + done;
             return first + current.passed;
         }
         read = ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos,
-                                          _mm256_permutevar8x32_epi32(current.ends, Lanes8(kStepsGroup - 1)), room,
-                                          *aheadGroup);
+                                          _mm256_permutevar8x32_epi32(current.ends, Lanes8(kStepsGroup - 1)),
+                                          room, *aheadGroup);
         if (current.longOnes == 0) [[likely]] {
 #pragma clang loop unroll(full)
             for (uint32 i = 0; i < kStepsGroup; ++i)
@@ -1445,7 +1469,8 @@ template <bool kNearStart>
             starts[i] = 0;
             words[i] = 0;
         }
-        const uint32 ran = RunStretchSteps<kNearStart>(stretch, starts, words, count, outStart, pos, posLimit);
+        const uint32 ran =
+            RunStretchSteps<kNearStart>(stretch, starts, words, count, outStart, pos, posLimit);
         if (ran < count) {
             stretch += starts[ran];
             break;
@@ -1456,24 +1481,17 @@ template <bool kNearStart>
     posRef = pos;
 }
 
+struct cStepsLoops {
+    template <bool kNearStart>
+    [[gnu::always_inline]] static void Run(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                           size_t& pos, size_t posLimit) {
+        RunStepsLoop<kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+    }
+};
+
 JN_REF_STEPS_TARGET bool DecodeCommandsStepped(const uint8*& in, const uint8* inEnd, uint8* outStart,
                                                size_t size, size_t& pos) {
-    const uint8* const inFastEnd =
-        size_t(inEnd - in) >= kStepsInputSlack ? inEnd - (kStepsInputSlack - 1) : in;
-    const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
-    const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
-    pos = 0;
-    for (;;) {
-        if (pos < kMaxCopyDistance)
-            RunStepsLoop<true>(in, inFastEnd, outStart, pos, posNearEnd);
-        else
-            RunStepsLoop<false>(in, inFastEnd, outStart, pos, posFastEnd);
-        uint8* out = outStart + pos;
-        const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
-        pos = size_t(out - outStart);
-        if (step != eStep::kMore)
-            return step == eStep::kEnd;
-    }
+    return DecodeCommandsWith<kStepsInputSlack, cStepsLoops>(in, inEnd, outStart, size, pos);
 }
 
 bool ProcessorHasRoad(eJNRefDecodeRoad road) {

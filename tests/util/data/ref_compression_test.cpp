@@ -58,9 +58,8 @@ Bytes Header(uint32 size) {
 // The decoder's roads that this processor has, the plain one first.
 std::vector<eJNRefDecodeRoad> ProcessorsRoads() {
     std::vector<eJNRefDecodeRoad> roads;
-    for (const eJNRefDecodeRoad road :
-         {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kSteps,
-          eJNRefDecodeRoad::kPermutes})
+    for (const eJNRefDecodeRoad road : {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles,
+                                        eJNRefDecodeRoad::kSteps, eJNRefDecodeRoad::kPermutes})
         if (JNRefDecoderHasRoad(road))
             roads.push_back(road);
     return roads;
