@@ -579,9 +579,10 @@ JN_REF_PERMUTE_TARGET inline void WriteBlockSteps(const uint8* block, uint8* ste
 // The rest of a command whose literals and copy take more than one chunk, of which the first chunk
 // of literals is written. Literals move 32 bytes at a time while that writes no more than kWideCopy
 // past them (and so reads no further than the fast loop allows), the last few in one chunk; the
-// copy as CopyMatchWide makes it.
-[[gnu::noinline]] JN_REF_PERMUTE_TARGET void RunLongCommand(uint8* out, const uint8* from, uint32 literals,
-                                                            uint32 distance, uint32 length) {
+// copy as CopyMatchWide makes it. (It takes AVX2 alone, so that the AVX2 road runs it too.)
+[[gnu::noinline]] __attribute__((target("avx2"))) void RunLongCommand(uint8* out, const uint8* from,
+                                                                      uint32 literals, uint32 distance,
+                                                                      uint32 length) {
     uint32 done = kWideCopy;
     for (; done + kWideCopy <= literals; done += 2 * kWideCopy)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
@@ -1348,22 +1349,9 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     return read;
 }
 
-// The rest of a command whose literals and copy take more than one chunk, of which the first chunk
-// of literals is written, as RunLongCommand makes it.
-[[gnu::noinline]] JN_REF_STEPS_TARGET void RunLongStepsCommand(uint8* out, const uint8* from, uint32 literals,
-                                                               uint32 distance, uint32 length) {
-    uint32 done = kWideCopy;
-    for (; done + kWideCopy <= literals; done += 2 * kWideCopy)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
-    if (done < literals)
-        CopyWide(out + done, from + done);
-    CopyMatchWide(out + literals, distance, length);
-}
-
 // Runs command i of a group, read by ReadStepsGroup: its literals and the start of its copy are
 // picked, in one chunk, from the chunk of literals and the chunk its copy starts from (by the
-// pattern's bit 4). A command that moves more than a chunk takes RunLongStepsCommand for the rest.
+// pattern's bit 4). A command that moves more than a chunk takes RunLongCommand for the rest.
 [[gnu::always_inline]] JN_REF_STEPS_TARGET inline void
 RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uint32 i, uint32 longOnes) {
     const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
@@ -1372,7 +1360,7 @@ RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uin
     const __m128i literals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     if ((longOnes >> i) & 1) [[unlikely]] {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals);
-        RunLongStepsCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
+        RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
         return;
     }
     const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
