@@ -23,8 +23,10 @@ class cKWDrawSystem : public cIKWDrawSystem, public cJNSystemService {
 public:
     // Caches not used for this many ticks give their hardware copies up, every this many ticks.
     static constexpr uint32 kCacheAge = 5;
-    // What the private buffers alive together may hold: 32 buffers of a 3840 x 2160 screen.
-    static constexpr uint64 kDefaultPrivateBufferLimit = uint64(1) << 30;
+    // What the private buffers alive together may hold, as much as the largest picture decoded:
+    // eight buffers of a whole 3840 x 2160 screen, where the game's own windows hold well under
+    // a megabyte (and each buffer drawn through the 3D driver has its texture copies besides).
+    static constexpr uint64 kDefaultPrivateBufferLimit = uint64(256) << 20;
 
     cKWDrawSystem();
     ~cKWDrawSystem() override;
