@@ -1,7 +1,8 @@
 // The main window and its OpenGL context on SDL's offscreen video driver (Mesa's EGL, no display
 // server): a depth buffer the driver refuses falls back to 24 bits, then 16; a new window replaces
 // the old one and its context; calls without a window or with sizes that make none fail; a size
-// the window is given from outside is undone, once.
+// the window is given from outside is undone, once, and in a window kept at such a size the mouse
+// is placed on the picture drawn at its bottom left.
 #include "platform/desktop/gl_window.h"
 
 #include <SDL.h>
@@ -56,6 +57,18 @@ void RunEventsWaiting() {
     for (int pass = 0; pass < 20; ++pass)
         if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
             break;
+}
+
+// A main window of 320 x 240, shown, with the events of its showing handed on; null when none.
+SDL_Window* ShownMainWindow() {
+    std::string error;
+    if (!platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    platform::ShowMainWindow();
+    RunEventsWaiting();
+    return MainSdlWindow();
 }
 
 std::pair<int32, int32> MainWindowSize() {
@@ -133,12 +146,8 @@ TEST_F(GLWindowTest, ANewMainWindowReplacesTheOldOneAndItsContext) {
 // one that insists on its size keeps it, without the two asking each other for ever. A size the
 // game gives itself stays.
 TEST_F(GLWindowTest, ASizeGivenFromOutsideIsAskedBackOnce) {
-    std::string error;
-    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
-    platform::ShowMainWindow();
-    SDL_Window* window = MainSdlWindow();
+    SDL_Window* window = ShownMainWindow();
     ASSERT_NE(window, nullptr);
-    RunEventsWaiting();
 
     SDL_SetWindowSize(window, 400, 300);
     RunEventsWaiting();
@@ -179,12 +188,8 @@ TEST_F(GLWindowTest, TheMouseInAWindowKeptAtAnOutsideSizeLandsOnThePicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight) + " at " +
                      std::to_string(c.x) + "," + std::to_string(c.y));
-        std::string error;
-        ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
-        platform::ShowMainWindow();
-        SDL_Window* window = MainSdlWindow();
+        SDL_Window* window = ShownMainWindow();
         ASSERT_NE(window, nullptr);
-        RunEventsWaiting();
         for (int time = 0; time < 3; ++time) { // asked back once, then kept
             SDL_SetWindowSize(window, c.windowWidth, c.windowHeight);
             RunEventsWaiting();
