@@ -576,6 +576,33 @@ TEST_F(ControlScripts, AScriptedOptionGroupStacksItsButtons) {
     }
 }
 
+// A group's caption takes the colour of the label font the script names, whether or not the script
+// also says "maincaption=yes" (as every written group does): the caption is made with that font, not
+// with the control manager's, whose colour would stay behind as a colour of its own.
+TEST_F(ControlScripts, TheLabelFontOfAScriptColoursTheCaptionAlsoWhenWrittenAndReadBack) {
+    cJNAutoRefCount<uitest::FixedFont> red = new uitest::FixedFont(8, 16, 12, "Red");
+    red->SetFontColor(0xffff0000u, 0x08000000u);
+    controls->SetSystemFont(0x3, red);
+    for (const char* script : {"<LEGACY clsid=KWWinOptGrp caption=\"Pick\" labelfont=3 option=\"1:One:0::\">",
+                               "<LEGACY clsid=KWWinOptGrp caption=\"Pick\" maincaption=yes labelfont=3 "
+                               "option=\"1:One:0::\">"}) {
+        auto* group = Build<cKWWinOptGrp>(script);
+        ASSERT_NE(group, nullptr) << script;
+        auto* caption = dynamic_cast<cKWWinText*>(group->GetChildWindowFromID(cKWWinOptGrp::kCaptionID));
+        ASSERT_NE(caption, nullptr) << script;
+        uint32 colour = 0;
+        EXPECT_FALSE(group->GetFontColor(0, colour)) << "no label colour of its own: " << script;
+        cJNColor shown;
+        ASSERT_TRUE(caption->GetTextColor(0, shown)) << script;
+        EXPECT_EQ(shown.value & 0xffffffu, 0xff0000u) << "the caption draws in the font's red: " << script;
+        const std::string written = Write(group);
+        auto* again = Build<cKWWinOptGrp>(written);
+        ASSERT_NE(again, nullptr) << written;
+        EXPECT_FALSE(again->GetFontColor(0, colour)) << written;
+        EXPECT_EQ(Write(again), written);
+    }
+}
+
 TEST_F(ControlScripts, OptionButtonsOfOneRunShareABoundedAllowance) {
     // A group lays all its buttons out again as each is added, so a script of some thousands of
     // options kept the game busy for minutes. The options past the run's allowance make no button,
