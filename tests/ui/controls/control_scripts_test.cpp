@@ -472,6 +472,14 @@ TEST_F(ControlScripts, OddSettingsAreWrittenInTheirOwnFormsAndOrder) {
           "winflag_acceptfocus=", "winflag_mousetrans=", "winflag_ignoremouse="},
          {" id=", "caption=", "captionres="}},
         {"<LEGACY clsid=0x12345678 iid=IKWWinText>", {"clsid=0x12345678 iid=IKWWinText "}, {}},
+        // An outline without nodes keeps following its area: its corners are not written as nodes,
+        // which would read back as a polygon of fixed size (here one turned to start at its top left).
+        {"<LEGACY clsid=KWWinOutline area=(0,0,30,20) style=sunken>", {"area=(0,0,30,20) ", "style=sunken "},
+         {"node="}},
+        {"<LEGACY clsid=KWWinOutline area=(84,10,80,80)>", {"area=(84,10,80,80) "}, {"node="}},
+        {"<LEGACY clsid=KWWinOutline node=(0,0) node=(0,7) node=(9,7)>",
+         {"node=(0,0) ", "node=(0,7) ", "node=(9,7) "},
+         {}},
     };
     for (const Case& c : cases) {
         cIKWWin* first = Run(c.script);
