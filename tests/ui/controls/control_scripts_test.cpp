@@ -584,6 +584,36 @@ TEST_F(ControlScripts, AScriptedOptionGroupStacksItsButtons) {
     }
 }
 
+// A tree written back holds every node the script attached, in the order they stand: siblings
+// placed last keep the script's order, not the order of their names, and two nodes of one name are
+// both written (the children naming it stay under the first of them).
+TEST_F(ControlScripts, AWrittenTreeReadsBackWithEveryNodeInItsPlace) {
+    // Each node as "text(children...)", depth first from the root.
+    std::function<std::string(cKWWinTreeView*, int32)> shape = [&](cKWWinTreeView* tree, int32 node) {
+        std::string out = tree->GetNodeText(node).Data();
+        std::vector<int32> children(tree->GetNodeChildrenCount(node));
+        if (!children.empty() && tree->GetNodeChildren(node, children.data())) {
+            out += "(";
+            for (int32 child : children)
+                out += shape(tree, child) + " ";
+            out += ")";
+        }
+        return out;
+    };
+    auto* first = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView roottext=\"Top\" node=\"zeta:Z:Root:last:\" node=\"alpha:A:Root:last:\" "
+        "node=\"mid:M1:Root:last:\" node=\"kid:K:mid:last:\" node=\"mid:M2:Root:last:\" "
+        "node=\"b2:B:zeta:first:\" node=\"b1:C:zeta:first:\">");
+    ASSERT_NE(first, nullptr);
+    const std::string tree = "Top(Z(C B ) A M1(K ) M2 )";
+    EXPECT_EQ(shape(first, 0), tree);
+    const std::string written = Write(first);
+    auto* second = Build<cKWWinTreeView>(written);
+    ASSERT_NE(second, nullptr) << written;
+    EXPECT_EQ(shape(second, 0), tree) << written;
+    EXPECT_EQ(Write(second), written);
+}
+
 // A group's caption takes the colour of the label font the script names, whether or not the script
 // also says "maincaption=yes" (as every written group does): the caption is made with that font, not
 // with the control manager's, whose colour would stay behind as a colour of its own.
