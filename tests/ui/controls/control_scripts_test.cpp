@@ -472,6 +472,14 @@ TEST_F(ControlScripts, OddSettingsAreWrittenInTheirOwnFormsAndOrder) {
           "winflag_acceptfocus=", "winflag_mousetrans=", "winflag_ignoremouse="},
          {" id=", "caption=", "captionres="}},
         {"<LEGACY clsid=0x12345678 iid=IKWWinText>", {"clsid=0x12345678 iid=IKWWinText "}, {}},
+        // An outline without nodes keeps following its area: its corners are not written as nodes,
+        // which would read back as a polygon of fixed size (here one turned to start at its top left).
+        {"<LEGACY clsid=KWWinOutline area=(0,0,30,20) style=sunken>", {"area=(0,0,30,20) ", "style=sunken "},
+         {"node="}},
+        {"<LEGACY clsid=KWWinOutline area=(84,10,80,80)>", {"area=(84,10,80,80) "}, {"node="}},
+        {"<LEGACY clsid=KWWinOutline node=(0,0) node=(0,7) node=(9,7)>",
+         {"node=(0,0) ", "node=(0,7) ", "node=(9,7) "},
+         {}},
     };
     for (const Case& c : cases) {
         cIKWWin* first = Run(c.script);
@@ -573,6 +581,63 @@ TEST_F(ControlScripts, AScriptedOptionGroupStacksItsButtons) {
         }
         EXPECT_LE(buttons[2]->GetB(), group->GetH()) << "inside the group" << fit;
         EXPECT_LE(buttons[0]->GetR(), group->GetW()) << "inside the group" << fit;
+    }
+}
+
+// A tree written back holds every node the script attached, in the order they stand: siblings
+// placed last keep the script's order, not the order of their names, and two nodes of one name are
+// both written (the children naming it stay under the first of them).
+TEST_F(ControlScripts, AWrittenTreeReadsBackWithEveryNodeInItsPlace) {
+    // Each node as "text(children...)", depth first from the root.
+    std::function<std::string(cKWWinTreeView*, int32)> shape = [&](cKWWinTreeView* tree, int32 node) {
+        std::string out = tree->GetNodeText(node).Data();
+        std::vector<int32> children(tree->GetNodeChildrenCount(node));
+        if (!children.empty() && tree->GetNodeChildren(node, children.data())) {
+            out += "(";
+            for (int32 child : children)
+                out += shape(tree, child) + " ";
+            out += ")";
+        }
+        return out;
+    };
+    auto* first = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView roottext=\"Top\" node=\"zeta:Z:Root:last:\" node=\"alpha:A:Root:last:\" "
+        "node=\"mid:M1:Root:last:\" node=\"kid:K:mid:last:\" node=\"mid:M2:Root:last:\" "
+        "node=\"b2:B:zeta:first:\" node=\"b1:C:zeta:first:\">");
+    ASSERT_NE(first, nullptr);
+    const std::string tree = "Top(Z(C B ) A M1(K ) M2 )";
+    EXPECT_EQ(shape(first, 0), tree);
+    const std::string written = Write(first);
+    auto* second = Build<cKWWinTreeView>(written);
+    ASSERT_NE(second, nullptr) << written;
+    EXPECT_EQ(shape(second, 0), tree) << written;
+    EXPECT_EQ(Write(second), written);
+}
+
+// A group's caption takes the colour of the label font the script names, whether or not the script
+// also says "maincaption=yes" (as every written group does): the caption is made with that font, not
+// with the control manager's, whose colour would stay behind as a colour of its own.
+TEST_F(ControlScripts, TheLabelFontOfAScriptColoursTheCaptionAlsoWhenWrittenAndReadBack) {
+    cJNAutoRefCount<uitest::FixedFont> red = new uitest::FixedFont(8, 16, 12, "Red");
+    red->SetFontColor(0xffff0000u, 0x08000000u);
+    controls->SetSystemFont(0x3, red);
+    for (const char* script : {"<LEGACY clsid=KWWinOptGrp caption=\"Pick\" labelfont=3 option=\"1:One:0::\">",
+                               "<LEGACY clsid=KWWinOptGrp caption=\"Pick\" maincaption=yes labelfont=3 "
+                               "option=\"1:One:0::\">"}) {
+        auto* group = Build<cKWWinOptGrp>(script);
+        ASSERT_NE(group, nullptr) << script;
+        auto* caption = dynamic_cast<cKWWinText*>(group->GetChildWindowFromID(cKWWinOptGrp::kCaptionID));
+        ASSERT_NE(caption, nullptr) << script;
+        uint32 colour = 0;
+        EXPECT_FALSE(group->GetFontColor(0, colour)) << "no label colour of its own: " << script;
+        cJNColor shown;
+        ASSERT_TRUE(caption->GetTextColor(0, shown)) << script;
+        EXPECT_EQ(shown.value & 0xffffffu, 0xff0000u) << "the caption draws in the font's red: " << script;
+        const std::string written = Write(group);
+        auto* again = Build<cKWWinOptGrp>(written);
+        ASSERT_NE(again, nullptr) << written;
+        EXPECT_FALSE(again->GetFontColor(0, colour)) << written;
+        EXPECT_EQ(Write(again), written);
     }
 }
 

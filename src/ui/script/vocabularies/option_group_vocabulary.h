@@ -1,4 +1,4 @@
-// The option group in scripts: flags, gutters, fonts, colours, caption, back image, outline colours
+// The option group in scripts: fonts, flags, gutters, colours, caption, back image, outline colours
 // and fill type in pass 1; in pass 2 the option buttons ("option", every one in script order), then
 // their moves and sizes in one more walk, then the selection and "autofit"; and the writer, which
 // writes the option buttons from the group's button children. The group's buttons are written
@@ -38,6 +38,13 @@ bool InterpretPropertiesKWWinOptGrp(cIKWWin* window, const tKWScriptParams& para
     uint32 v = 0;
     int32 a = 0, b = 0;
     if (firstPass) {
+        // The fonts come before the flags: "maincaption" makes the caption at once, and made without
+        // the script's label font it would take the control manager's font and keep that font's
+        // colour as a label colour of its own, over the colour of the font named here.
+        ApplyFontKey(window, params, kLabelFont, 0,
+                     [&](uint32 n) { face->SetLabelFont(nKWScriptLook::SystemFont(n)); });
+        ApplyFontKey(window, params, kButtonFont, 1,
+                     [&](uint32 n) { face->SetBtnFont(nKWScriptLook::SystemFont(n)); });
         static constexpr struct {
             uint32 key, flag;
         } kFlags[] = {{kMainCaption, 1}, {kItemCaption, 2}, {kDrawFill, 4}, {kOutline, 8}};
@@ -46,10 +53,6 @@ bool InterpretPropertiesKWWinOptGrp(cIKWWin* window, const tKWScriptParams& para
                 face->SetOptGrpFlag(f.flag, v == 1);
         if (GetPropertyCoords(params, kGutters, a, b))
             face->SetGutters(uint8(a), uint8(b));
-        ApplyFontKey(window, params, kLabelFont, 0,
-                     [&](uint32 n) { face->SetLabelFont(nKWScriptLook::SystemFont(n)); });
-        ApplyFontKey(window, params, kButtonFont, 1,
-                     [&](uint32 n) { face->SetBtnFont(nKWScriptLook::SystemFont(n)); });
         uint32 native = 0;
         for (uint32 i = 0; i < 5; ++i)
             if (GetNativeColor(params, kLabelFontColorNormal + i, native))

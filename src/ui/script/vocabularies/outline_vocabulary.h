@@ -13,6 +13,7 @@
 namespace nKWOutlineWords {
 inline constexpr uint32 kColorDark = 0x1100, kColorLight = 0x1101, kNode = 0x1102;
 inline constexpr uint32 kMaxNodes = 32;
+inline constexpr uint32 kCustomPolygon = 0x10; // the outline flag of a polygon of its own
 inline constexpr uint32 kSpeed = 0x1200, kFrequency = 0x1201, kMessage = 0x1202;
 } // namespace nKWOutlineWords
 
@@ -65,7 +66,9 @@ template <class tFace> bool UnscriptKWWinOutline(cIKWWin* window, cJNString& tex
     for (const tValueWord& bit : kBits)
         if ((flags & bit.value) != 0)
             TagSymbol(text, "style", bit.word);
-    const int32 count = face->GetPolyCount();
+    // Only a polygon of its own is written: the four corners an outline without one reports follow
+    // its area, and written as nodes they would read back as a fixed polygon.
+    const int32 count = (flags & nKWOutlineWords::kCustomPolygon) != 0 ? face->GetPolyCount() : 0;
     if (count > 0) {
         std::vector<cJNPoint> points(static_cast<size_t>(count));
         if (face->GetShapePoly(points.data(), count))

@@ -207,7 +207,6 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
     cKWScriptNameTable* names = nKWScriptTables::GetNameTable(window, kImageNames);
     cKWScriptNameTable* keys = nKWScriptTables::GetNameTable(window, kImageKeys);
     cKWScriptNameTable* fonts = nKWScriptTables::GetNameTable(window, kNodeFonts);
-    cKWScriptNameTable* ids = nKWScriptTables::GetNameTable(window, kNodeIds);
     cKWScriptNameTable* nodeNames = nKWScriptTables::GetNameTable(window, kNodeNames);
     bool ok = true;
     auto quoted = [&](const char* key, const std::string& value) { ok = ok && TagQuoted(text, key, value); };
@@ -250,8 +249,11 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
     ok = ok && WriteWindowFont(text, "rootfont", window, 0);
     TagBinary(text, "rootexpanded", face->GetNodeExpanded(0));
     TagBinary(text, "rootselected", face->IsNodeSelected(0));
-    if (ids != nullptr)
-        for (const auto& [name, id] : ids->byName) {
+    // The nodes in the order they were attached (their ids rise with it): read back breadth first,
+    // each parent's children are inserted in the same order, so siblings placed first or last stand
+    // as they stood; and every node is written, also one whose name an earlier node has.
+    if (nodeNames != nullptr)
+        for (const auto& [id, name] : nodeNames->byNumber) {
             std::string node = field(name) + ":";
             face->GetNodeText(int32(id), value);
             node += field(value.str()) + ":";
@@ -289,7 +291,7 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
             node += face->IsNodeSelected(int32(id)) ? "yes" : "no";
             quoted("node", node);
         }
-    for (cKWScriptNameTable* table : {indexes, names, keys, fonts, ids, nodeNames})
+    for (cKWScriptNameTable* table : {indexes, names, keys, fonts, nodeNames})
         if (table != nullptr)
             table->Release();
     return ok;

@@ -969,6 +969,7 @@ public:
         Note("SetShapePoly", count, a, b);
         calls.back() += list;
         points.assign(p, p + count);
+        flags |= 0x10; // a polygon of its own, as the outline keeps it
         return true;
     }
     int32 GetPolyCount() { return int32(points.size()); }

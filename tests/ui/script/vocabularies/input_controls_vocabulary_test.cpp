@@ -93,7 +93,7 @@ TEST_F(InputControlsVocabularyTest, OptionGroupWords) {
             {"maincaption=2 itemcaption=1 gutters=(300,2) labelfont=3 buttonfont=\"Serif\" "
              "buttonfontcolorhilited=(1,2,3) outlinecolor=(1,1,1)(2,2,2)(3,3,3)(4,4,4) "
              "autofilltype=automatic",
-             {"SetOptGrpFlag(1,false)", "SetOptGrpFlag(2,true)", "SetGutters(44,2)", "SetLabelFont(font)",
+             {"SetLabelFont(font)", "SetOptGrpFlag(1,false)", "SetOptGrpFlag(2,true)", "SetGutters(44,2)",
               "SetFontColor(3,0xff010203)", "SetOutlineColors(0xff010101,0xff020202,0xff030303,0xff040404)"}},
             {"autofilltype=manual autofillsize=3", {"SetAutoFillType(1,0)"}},
             {"autofilltype=automatic autofillsize=3 captiontextresid={00000004,00000005} "
