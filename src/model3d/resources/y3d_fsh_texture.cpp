@@ -1,6 +1,9 @@
 #include "model3d/resources/y3d_fsh_texture.h"
 
+#include <algorithm>
+
 #include "framework/object/game_class_ids.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 
 bool Y3DShapeCodeToTextureFormat(uint32 code, int16 offsetField, const cY3DShapeFile::cPaletteInfo* palette,
                                  uint32* format, uint32* dataType) {
@@ -114,6 +117,13 @@ bool cY3DFSHTexture::Read(cIKWPersistDBSerialRecord& record) {
         return true;
 
     const uint32 bytesMul2 = cY3DShapeFile::PixelWidthMul2(first.code);
+    // Each frame becomes a driver texture of its own. Entries may point at the same pixels (a frame
+    // shown twice in an animation), so a small record could otherwise ask for any number of
+    // full-size textures: the frames' levels together may hold no more bytes than the record does,
+    // as distinct frames always do, or than kSharedFrameBytes where frames share their pixels.
+    constexpr uint64 kSharedFrameBytes = uint64(32) << 20;
+    const uint32 recordBytes = record.GetSize();
+    uint64 frameBytes = 0;
     mPixels.resize(size_t(frames) * levels);
     for (uint32 f = 0; f < frames; ++f) {
         cY3DShapeFile::cFrameInfo entry;
@@ -129,6 +139,9 @@ bool cY3DFSHTexture::Read(cIKWPersistDBSerialRecord& record) {
         uint64 offset = 0;
         for (uint32 level = 0; level < levels; ++level) {
             if (offset + size > available)
+                return fail();
+            frameBytes += size;
+            if (recordBytes == kJNInvalidSize || frameBytes > std::max<uint64>(recordBytes, kSharedFrameBytes))
                 return fail();
             mPixels[size_t(f) * levels + level] = entry.pixels + offset;
             offset = (offset + size + 15) & ~uint64(15);

@@ -164,6 +164,44 @@ TEST(Y3DFSHTexture, TruncatedAndOversizedRecordsAreRefused) {
     EXPECT_TRUE(ReadTexture(ShapeRecord({{0x7D, 4, 4, 0, 64}})));
 }
 
+// Every frame becomes a driver texture, so entries that all point at one picture would turn a
+// small record into any number of full-size textures: frames that share pixels may hold more than
+// the record only up to a bound (32 MiB), enough for a frame shown twice in an animation.
+TEST(Y3DFSHTexture, FramesSharingOnePictureAreRefused) {
+    const ShapeEntry e{0x7D, 64, 64, 2, 64 * 64 * 4 + 32 * 32 * 4 + 16 * 16 * 4};
+    // `count` directory entries, all naming the one entry after the directory.
+    auto sharing = [&](uint32 count) {
+        const std::vector<uint8> one = ShapeRecord({e});
+        std::vector<uint8> r(16 + size_t(count) * 8, 0);
+        std::memcpy(r.data(), one.data(), 16);
+        for (uint32 i = 0; i < count; ++i) {
+            std::memcpy(r.data() + 16 + i * 8, "ent0", 4);
+            store_le32(r.data() + 16 + i * 8 + 4, uint32(r.size()));
+        }
+        r.insert(r.end(), one.begin() + 24, one.end());
+        store_le32(r.data() + 4, uint32(r.size()));
+        store_le32(r.data() + 8, count);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8> bytes;
+        uint32 frames; // 0: refused
+    };
+    const Case cases[] = {
+        {"one entry", sharing(1), 1},
+        {"three entries of their own", ShapeRecord({e, e, e}), 3},
+        {"two entries naming one picture", sharing(2), 2},
+        {"thousands naming one picture (about 100 MiB of textures)", sharing(5000), 0},
+    };
+    for (const Case& c : cases) {
+        auto texture = ReadTexture(c.bytes);
+        ASSERT_EQ(bool(texture), c.frames != 0) << c.what;
+        if (texture)
+            EXPECT_EQ(texture->GetBufInfo()->frameCount, c.frames) << c.what;
+    }
+}
+
 TEST(Y3DFSHTexture, TheFactoryMakesOnlyTheMainTypeAndReadsBoth) {
     cJNAutoRefCount<cY3DFSHTextureFactory> factory(new cY3DFSHTextureFactory);
     void* out = reinterpret_cast<void*>(1);

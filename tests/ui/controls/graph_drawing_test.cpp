@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "control_pictures.h"
 #include "controls_world.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/graphs/pie_graph.h"
+#include "ui/controls/graphs/rotate_blt.h"
 #include "ui/controls/graphs/scatter_graph.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -193,6 +195,68 @@ TEST_F(GraphDrawing, PieFlatAndThreeD) {
     auto picture3d = Canvas(200, 160);
     ASSERT_TRUE(pie->CompleteRedraw(picture3d));
     Expect(picture3d, "graph_pie_3d");
+}
+
+// A turned axis label whose box reaches far past the window: only what lands on the target is drawn
+// upright, so the buffer made for it is no larger than the target, and the pixels that show are the
+// ones the whole label turned into place gives.
+TEST_F(GraphDrawing, TurnedLabelLargerThanTheWindowDrawsOnlyWhatShows) {
+    constexpr int32 kW = 160, kH = 120;
+    // Long enough to wrap into lines that fill every box below.
+    std::string words;
+    for (int i = 0; i < 80; ++i)
+        words += "Residents of every district, counted each month of the year ";
+    const cJNString text(words.c_str());
+    const cJNRect boxes[] = {
+        cJNRect(-300, -200, 60, 400),  // past the left, top and bottom
+        cJNRect(100, 30, 400, 500),    // past the right and bottom
+        cJNRect(10, 10, 40, 110),      // wholly inside
+    };
+    for (auto rotation : {cIKWGraph::kRotate90, cIKWGraph::kRotate180, cIKWGraph::kRotate270}) {
+        for (const cJNRect& box : boxes) {
+            SCOPED_TRACE(testing::Message() << rotation << " " << box.left << "," << box.top);
+            auto* g = new cKWLineGraph;
+            g->SetArea(cJNRect(0, 0, kW, kH));
+            ASSERT_TRUE(Main()->ChildAdd(g));
+            Dress(g, "");
+            g->SetGraphArea(cJNRect(50, 10, 150, 100));
+            g->SetAxisLabelRotation(Y, rotation);
+            // The chart without its label, and the label turned whole onto a copy of that.
+            auto expected = Canvas(kW, kH), bare = Canvas(kW, kH);
+            ASSERT_TRUE(g->CompleteRedraw(expected));
+            ASSERT_TRUE(g->CompleteRedraw(bare));
+            const int32 w = rotation == cIKWGraph::kRotate180 ? box.Width() + 4 : box.Height() + 4;
+            const int32 h = rotation == cIKWGraph::kRotate180 ? box.Height() + 4 : box.Width() + 4;
+            cJNAutoRefCount<cIKWBuffer> upright(new cKWBuffer);
+            ASSERT_TRUE(upright->Init(uint32(w), uint32(h), expected->GetColorType()));
+            upright->Fill(0xffffffffu, nullptr); // the chart's background, its key
+            label_font->DrawTextParagraph(upright, cJNRect(0, 0, w, h), text.Data(), text.Strlen(), 0, kBlack,
+                                          cIKWGraph::kFontOwnColor, nullptr, nullptr);
+            upright->SetTransparency(0xffffffffu);
+            ASSERT_TRUE(nKWGraphs::RotateBltSimple(expected, upright, cJNRect(0, 0, w, h), cJNPoint(box.left, box.top),
+                                                   uint32(rotation) * 90, nullptr));
+
+            g->SetAxisLabel(Y, text, false);
+            g->SetAxisLabelPosition(Y, box);
+            auto drawn = Canvas(kW, kH);
+            screen.keepMade = true;
+            ASSERT_TRUE(g->CompleteRedraw(drawn));
+            screen.keepMade = false;
+            ASSERT_FALSE(screen.made.empty()) << "the label is drawn through a buffer of its own";
+            for (const auto& made : screen.made)
+                EXPECT_LE(uint64(made->Width()) * made->Height(), uint64(kW) * kH);
+            screen.made.clear();
+            uint32 differing = 0, ofLabel = 0;
+            for (int32 y = 0; y < kH; ++y)
+                for (int32 x = 0; x < kW; ++x) {
+                    differing += drawn->GetPixel(x, y) != expected->GetPixel(x, y);
+                    ofLabel += expected->GetPixel(x, y) != bare->GetPixel(x, y);
+                }
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(ofLabel, 20u) << "some of the label shows";
+            manager->DestroyWindow(g);
+        }
+    }
 }
 
 } // namespace graph_drawing

@@ -460,6 +460,39 @@ TEST(RotateBlt, EachAngleAndTheClipAtTheTargetEdge) {
     EXPECT_FALSE(nKWGraphs::RotateBltSimple(small, source, cJNRect(0, 0, 3, 2), cJNPoint(0, 0), 0, nullptr));
 }
 
+// The part of a source that a turn would place inside the bounds: exactly the pixels RotateBltSimple
+// writes, for rectangles as large as the int32 range too.
+TEST(RotateBlt, ThePartShownIsWhatLandsInsideTheBounds) {
+    const cJNRect bounds(0, 0, 4, 3);
+    auto source = Buffer32(5, 6, 0);
+    for (int32 y = 0; y < 6; ++y)
+        for (int32 x = 0; x < 5; ++x)
+            source->SetPixel(x, y, uint32(1 + y * 5 + x));
+    for (const cJNPoint at : {cJNPoint(-2, -3), cJNPoint(1, 1), cJNPoint(0, 0), cJNPoint(3, -5), cJNPoint(9, 0)})
+        for (uint32 degrees : {0u, 90u, 180u, 270u}) {
+            auto target = Buffer32(4, 3, 0);
+            ASSERT_TRUE(nKWGraphs::RotateBltSimple(target, source, cJNRect(0, 0, 5, 6), at, degrees, nullptr));
+            uint32 lo = UINT32_MAX, hi = 0;
+            for (int32 y = 0; y < 3; ++y)
+                for (int32 x = 0; x < 4; ++x)
+                    if (const uint32 v = target->GetPixel(x, y); v != 0)
+                        lo = std::min(lo, v), hi = std::max(hi, v);
+            const cJNRect shown = nKWGraphs::RotateBltSourceShown(cJNRect(0, 0, 5, 6), at, degrees, bounds);
+            if (hi == 0) {
+                EXPECT_TRUE(shown.Width() == 0 || shown.Height() == 0) << at.x << "," << at.y << " " << degrees;
+                continue;
+            }
+            // The first and last written source pixels are the shown part's corners.
+            EXPECT_EQ(lo, uint32(1 + shown.top * 5 + shown.left)) << at.x << "," << at.y << " " << degrees;
+            EXPECT_EQ(hi, uint32(shown.bottom * 5 + shown.right - 5)) << at.x << "," << at.y << " " << degrees;
+        }
+    const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    for (uint32 degrees : {0u, 90u, 180u, 270u}) {
+        const cJNRect shown = nKWGraphs::RotateBltSourceShown(all, cJNPoint(INT32_MIN, INT32_MIN), degrees, bounds);
+        EXPECT_EQ(int64(shown.Width()) * shown.Height(), 12) << degrees;
+    }
+}
+
 // ---- Overlay items ----
 
 TEST_F(Graphs, OverlayItemsDrawInOrderAndTheChartOwnsThem) {

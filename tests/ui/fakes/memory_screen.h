@@ -4,6 +4,8 @@
 // it goes away. Pixels read back as 0xAARRGGBB.
 #pragma once
 
+#include <vector>
+
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
@@ -43,6 +45,8 @@ public:
     bool CreateBuffer(cIKWBuffer** out) override {
         *out = new cKWBuffer;
         (*out)->AddRef();
+        if (keepMade)
+            made.emplace_back(*out);
         return true;
     }
     bool ConvertRGBValueToNative(uint32& native, uint8 r, uint8 g, uint8 b) override {
@@ -84,6 +88,9 @@ public:
     // needs whole plots.
     bool keepsPicture = true;
     bool drawPaused = false; // the game's drawing paused: no frame is drawn
+    // While keepMade is set, every buffer handed out is kept here too, to be looked at afterwards.
+    bool keepMade = false;
+    std::vector<cJNAutoRefCount<cIKWBuffer>> made;
     cJNAutoRefCount<cKWBuffer> pixels;
     cJNAutoRefCount<cKWDrawContext> context;
     cJNAutoRefCount<cKWDrawContextAsBuffer> screen;

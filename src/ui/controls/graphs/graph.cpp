@@ -792,16 +792,24 @@ void cKWGraph::DrawTitles(cIKWBuffer* target) {
             // the key is the background's colour, so that the glyphs' blended edges are blended with
             // what they will lie on instead of the magenta key.
             const uint32 key = mBackgroundFill && mpBackgroundPattern == nullptr ? mBackgroundFillColor : mColorKey;
+            // Only the part of the upright label that lands on the target is drawn: the label's box
+            // may be far larger than the window, and its buffer is made at every paint. The text is
+            // laid out in the whole box, offset, so what shows is the same as from a whole buffer.
+            const cJNRect whole(0, 0, width, height);
+            const cJNPoint at(r.left, r.top);
+            const cJNRect shown = nKWGraphs::RotateBltSourceShown(
+                whole, at, rotation * 90, cJNRect(0, 0, int32(target->Width()), int32(target->Height())));
+            const cJNRect placed(-shown.left, -shown.top, width - shown.left, height - shown.top);
             cJNAutoRefCount<cIKWBuffer> upright;
-            if (width > 0 && height > 0 && nKWWinHost::Graphics().CreateBuffer(upright.AsPPTypeParam()) && upright &&
-                upright->Init(uint32(width), uint32(height), target->GetColorType())) {
-                const cJNRect whole(0, 0, width, height);
-                Fill(upright, key, whole, 0.0f);
-                draw_text(upright, mpLabelFont[1], whole, mLabel[1], mLabelAlignment[1], mLabelColor[1]);
+            if (shown.Width() > 0 && shown.Height() > 0 &&
+                nKWWinHost::Graphics().CreateBuffer(upright.AsPPTypeParam()) && upright &&
+                upright->Init(uint32(shown.Width()), uint32(shown.Height()), target->GetColorType())) {
+                Fill(upright, key, cJNRect(0, 0, shown.Width(), shown.Height()), 0.0f);
+                draw_text(upright, mpLabelFont[1], placed, mLabel[1], mLabelAlignment[1], mLabelColor[1]);
                 upright->SetTransparency(key);
                 cScopedLock lock(target, kLockTurn);
                 if (lock)
-                    nKWGraphs::RotateBltSimple(target, upright, whole, cJNPoint(r.left, r.top), rotation * 90, nullptr);
+                    nKWGraphs::RotateBltSimple(target, upright, placed, at, rotation * 90, nullptr);
             }
         }
     }

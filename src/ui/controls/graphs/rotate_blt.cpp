@@ -68,4 +68,31 @@ bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sour
     return ok;
 }
 
+cJNRect RotateBltSourceShown(const cJNRect& sourceRect, const cJNPoint& at, uint32 degrees, const cJNRect& bounds) {
+    degrees %= 360;
+    const int64 w = std::max<int64>(int64(sourceRect.right) - sourceRect.left, 0);
+    const int64 h = std::max<int64>(int64(sourceRect.bottom) - sourceRect.top, 0);
+    const bool across = degrees == 90 || degrees == 270;
+    // The turned rectangle's extent from `at`, and the part of it inside the bounds.
+    const int64 turnedW = across ? h : w, turnedH = across ? w : h;
+    const int64 x0 = std::clamp<int64>(int64(bounds.left) - at.x, 0, turnedW);
+    const int64 x1 = std::clamp<int64>(int64(bounds.right) - at.x, x0, turnedW);
+    const int64 y0 = std::clamp<int64>(int64(bounds.top) - at.y, 0, turnedH);
+    const int64 y1 = std::clamp<int64>(int64(bounds.bottom) - at.y, y0, turnedH);
+    if (x0 == x1 || y0 == y1)
+        return cJNRect(sourceRect.left, sourceRect.top, sourceRect.left, sourceRect.top);
+    // Back through the turn (see RotateBltSimple) to offsets inside the source rectangle.
+    int64 l = x0, t = y0, r = x1, b = y1;
+    if (degrees == 90) {
+        l = w - y1, r = w - y0, t = x0, b = x1;
+    } else if (degrees == 180) {
+        l = w - x1, r = w - x0, t = h - y1, b = h - y0;
+    } else if (degrees == 270) {
+        l = y0, r = y1, t = h - x1, b = h - x0;
+    }
+    // Every offset lies within the source rectangle's own extent, so the sums stay in range.
+    return cJNRect(int32(sourceRect.left + l), int32(sourceRect.top + t), int32(sourceRect.left + r),
+                   int32(sourceRect.top + b));
+}
+
 } // namespace nKWGraphs

@@ -19,4 +19,9 @@ namespace nKWGraphs {
 bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sourceRect, const cJNPoint& at,
                      uint32 degrees, const cJNRect* clip);
 
+// The part of sourceRect, in the same coordinates, whose pixels RotateBltSimple with the same
+// rectangle, point and angle would place inside `bounds`; empty (left == right) when none would.
+// A caller that draws the source first can draw only this part.
+cJNRect RotateBltSourceShown(const cJNRect& sourceRect, const cJNPoint& at, uint32 degrees, const cJNRect& bounds);
+
 } // namespace nKWGraphs
