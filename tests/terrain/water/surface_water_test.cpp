@@ -143,6 +143,33 @@ TEST_F(SurfaceWater, RainOnAPlainOrTheSeaFloodsNothingPastTheBrush) {
     EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(2, 2)), 0.0f) << "the plain around stays dry";
 }
 
+// A turned brush covers ground further along the grid's axes than half its side: a pit inside a
+// footprint turned by an eighth of a turn, reaching to its corners, fills as it does unturned.
+TEST_F(SurfaceWater, RainFillsAPitReachingTheCornersOfATurnedBrush) {
+    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
+    tLNDBrushComponent component;
+    component.texture = falloff;
+    component.referenceValue = 0;
+    cLNDTerrain::tBrushContext context;
+    context.component = &component;
+    context.size = 96.0f; // six cells across
+    context.angle = 0.78539816f;
+    context.brushCellX = context.brushCellZ = 4;
+    Flat(50.0f);
+    // A diamond four vertices from the middle along each axis: inside the turned square, and wider
+    // along the axes than the three cells of half its side.
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            if (std::abs(x - 4) + std::abs(z - 4) <= 4)
+                Alt(x, z) = 40.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    LNDRect changed;
+    water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(4, 4)), 46.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(8, 4)), 46.0f) << "a corner of the turned brush";
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(7, 7)), 0.0f) << "the plain around stays dry";
+}
+
 // Rain into a hollow in a corner of the city: the basin is bounded by the grid's edges, the corner
 // and its neighbours fill to the same level, and the changed rectangle stays on the grid.
 TEST_F(SurfaceWater, RainFillsAHollowInEachCornerOfTheCity) {
