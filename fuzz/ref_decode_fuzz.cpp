@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the compressed-block decoder: it must refuse or decode without reading
 // or writing outside its buffers, and a block it accepts must decode to its declared size. The bare
-// stream's decoder has several roads (with byte shuffles, and permutes, where the processor has
-// them, and a plain one), which must agree on every input.
+// stream's decoder has several roads (with byte shuffles, byte arithmetic and permutes, where the
+// processor has them, and a plain one), which must agree on every input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 int32 plainConsumed = -1;
                 const uint32 plainGot = decoderef(stream, length, &plainConsumed, plain.get(), room);
                 for (const eJNRefDecodeRoad road :
-                     {eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kPermutes}) {
+                     {eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kSteps, eJNRefDecodeRoad::kPermutes}) {
                     if (!JNRefDecoderHasRoad(road))
                         continue;
                     JNRefDecoderLimitRoad(road);

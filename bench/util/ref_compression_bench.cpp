@@ -163,8 +163,9 @@ void BM_RefDecode(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
-// The decoder's slower roads: the one with byte shuffles but no permutes (processors without
-// AVX-512 VBMI), and the plain one (processors without SSSE3).
+// The decoder's slower roads: the one with byte arithmetic but no permutes (processors with AVX2
+// but without AVX-512 VBMI), the one with byte shuffles alone (processors without AVX2), and the
+// plain one (processors without SSSE3).
 void RefDecodeOnRoad(benchmark::State& state, eJNRefDecodeRoad road) {
     if (!JNRefDecoderHasRoad(road)) {
         state.SkipWithError("the processor lacks this road");
@@ -173,6 +174,9 @@ void RefDecodeOnRoad(benchmark::State& state, eJNRefDecodeRoad road) {
     JNRefDecoderLimitRoad(road);
     BM_RefDecode(state);
     JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes);
+}
+void BM_RefDecodeStepsRoad(benchmark::State& state) {
+    RefDecodeOnRoad(state, eJNRefDecodeRoad::kSteps);
 }
 void BM_RefDecodeShuffleRoad(benchmark::State& state) {
     RefDecodeOnRoad(state, eJNRefDecodeRoad::kShuffles);
@@ -227,6 +231,7 @@ BENCHMARK(BM_RefEncodeAllThreads)
 BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefDecodeStepsRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodeShuffleRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodePlainRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);

@@ -56,7 +56,7 @@ namespace {
 bool cVXExemplarResource::GetProperty(uint32 id, uint32& value) const {
     if (!mViewIndex.Indexed())
         return ReadUint32Searched(mView, id, value);
-    const cVXPropertyViewIndex::Hit hit = mViewIndex.LookupIndexed(mView, id);
+    const cVXPropertyViewIndex::Hit hit = mViewIndex.LookupIndexed(id);
     if (hit.plain && static_cast<const cVXProperty*>(hit.property)->PeekUint32(value))
         return true;
     return ReadUint32(hit.property, hit.plain, value);

@@ -1,18 +1,23 @@
 // cVXPropertyViewIndex: a hash index over a sorted property table (an exemplar's inherited view),
-// so that a lookup reads one slot and one table entry instead of searching the table, whose
-// branches a processor cannot predict when the ids asked for follow no pattern.
+// so that a lookup reads one slot instead of searching the table, whose branches a processor cannot
+// predict when the ids asked for follow no pattern.
 //
-// A slot holds the position of a table entry plus one (0: free) in its low 15 bits, in an open
-// table with linear probing at most a quarter full (half for the largest tables), picked by the
+// A slot holds a copy of a table entry (its id and property) and whether that property is a plain
+// cVXProperty (exactly that class), whose value a typed read may take without the property's
+// virtual calls; properties of any other class go through their interface. A lookup therefore
+// reads its slot and then the property, and nothing in between: the id is compared in the slot and
+// the property's address lies beside it (through a slot that held a position in the table, a
+// lookup waited on three reads one after another, and a machine busy with other work made each of
+// them longer). The slots form an open table with linear probing at most half full, picked by the
 // top bits of one multiply of the id with its high half folded into its low first. On the patterns
 // property ids follow (runs, strides, hashes, values held in the high half, multiples of a hashing
 // constant) that spreads them as well as a full 32-bit mix does, and a lookup waits on one
-// multiply, not two. The slot's top bit says that the entry's property is a plain cVXProperty
-// (exactly that class), whose value a typed read may take without the property's virtual calls;
-// properties of any other class go through their interface. The table stays the one source of what
-// is there: the index only says where to look and what kind of object is there, and is rebuilt,
-// shifted or updated whenever the table changes. Small tables (up to kLinearLimit entries) and huge
-// ones (positions beyond 15 bits) have no index: they are searched as before.
+// multiply, not two. A free slot has no property.
+//
+// The table stays the one source of what is there and holds the references: the index only
+// mirrors its entries, and is rebuilt or updated whenever the table changes (an entry added, an
+// entry's property replaced; a removal rebuilds it). Small tables (up to kLinearLimit entries) and
+// huge ones (beyond kMaxIndexed) have no index: they are searched as before.
 #pragma once
 
 #include <typeinfo>
@@ -26,6 +31,7 @@ public:
     using tTable = cVXPropertyHolder::tTable;
 
     static constexpr std::size_t kLinearLimit = 8;
+    // The largest table indexed (its index at most 2^16 slots, 1 MiB).
     static constexpr std::size_t kMaxIndexed = 0x7FFF;
 
     // What a lookup found: the entry's property (null when absent) and whether that property is a
@@ -36,22 +42,21 @@ public:
     };
 
     Hit Lookup(const tTable& table, uint32 id) const {
-        if (mSlots.empty())
+        if (!Indexed())
             return {cVXPropertyHolder::Find(table, id), false};
-        return LookupIndexed(table, id);
+        return LookupIndexed(id);
     }
 
     // Whether the table has an index; when it has none, LookupIndexed may not be called.
-    bool Indexed() const { return !mSlots.empty(); }
+    bool Indexed() const { return mMask != 0; }
 
-    Hit LookupIndexed(const tTable& table, uint32 id) const {
+    Hit LookupIndexed(uint32 id) const {
+        const Slot* const slots = mSlots.data();
         for (uint32 i = Home(id);; i = (i + 1) & mMask) {
-            const uint16 slot = mSlots[i];
-            if (slot == 0)
-                return {nullptr, false};
-            const cVXPropertyHolder::PropertyData& entry = table[(slot & kPositionMask) - 1u];
-            if (entry.id == id)
-                return {entry.property, (slot & kPlainBit) != 0};
+            const Slot& slot = slots[i];
+            // A free slot's id may equal the id asked for; its null property then answers.
+            if (slot.id == id || !slot.property)
+                return {slot.property, slot.plain != 0};
         }
     }
 
@@ -65,40 +70,40 @@ public:
     // Indexes the table afresh.
     void Rebuild(const tTable& table) {
         mSlots.clear();
+        mMask = 0;
         if (table.size() <= kLinearLimit || table.size() > kMaxIndexed)
             return;
         const uint32 size = SlotsFor(table.size());
         mBits = 4;
         while ((uint32(1) << mBits) < size)
             ++mBits;
+        mSlots.assign(size, Slot{});
         mMask = size - 1;
-        mSlots.assign(size, 0);
-        for (std::size_t at = 0; at < table.size(); ++at)
-            Place(table[at].id, SlotFor(table, at));
+        for (const cVXPropertyHolder::PropertyData& entry : table)
+            Place(entry);
     }
 
-    // After an entry was inserted into the table at position `at` (the later entries moved up one).
+    // After an entry was inserted into the table at position `at`.
     void Inserted(const tTable& table, std::size_t at) {
-        if (mSlots.empty() || table.size() > kMaxIndexed || mSlots.size() < SlotsFor(table.size())) {
+        if (!Indexed() || table.size() > kMaxIndexed || mSlots.size() < SlotsFor(table.size())) {
             Rebuild(table);
             return;
         }
-        for (uint16& slot : mSlots)
-            slot = static_cast<uint16>(slot + ((slot & kPositionMask) > at ? 1 : 0));
-        Place(table[at].id, SlotFor(table, at));
+        Place(table[at]);
     }
 
     // After the entry at position `at` got another property object in place (same id, same
-    // position): the slot's kind follows the new object.
+    // position): the slot follows the new object and its kind.
     void Replaced(const tTable& table, std::size_t at) {
-        if (mSlots.empty())
+        if (!Indexed())
             return;
-        for (uint32 i = Home(table[at].id);; i = (i + 1) & mMask) {
-            uint16& slot = mSlots[i];
-            if (slot == 0)
+        const cVXPropertyHolder::PropertyData& entry = table[at];
+        for (uint32 i = Home(entry.id);; i = (i + 1) & mMask) {
+            Slot& slot = mSlots[i];
+            if (!slot.property)
                 return;
-            if ((slot & kPositionMask) == at + 1) {
-                slot = SlotFor(table, at);
+            if (slot.id == entry.id) {
+                slot = SlotFor(entry);
                 return;
             }
         }
@@ -107,37 +112,38 @@ public:
     void ShrinkToFit() { mSlots.shrink_to_fit(); }
 
 private:
-    static constexpr uint16 kPositionMask = 0x7FFF;
-    static constexpr uint16 kPlainBit = 0x8000;
+    struct Slot {
+        uint32 id = 0;
+        uint32 plain = 0;                 // 1 when the property is exactly a cVXProperty
+        cIVXProperty* property = nullptr; // borrowed from the table; null: a free slot
+    };
     static constexpr uint32 kMaxSlots = 0x10000;
-    static_assert(kMaxIndexed <= kPositionMask, "a position plus one must fit below the kind bit");
     static_assert(kMaxIndexed * 2 <= kMaxSlots, "the largest table must stay at most half full");
 
-    // Slots for a table of the given size: at most a quarter full, so that most ids sit in their
-    // first slot and a lookup's branch is mostly foreseen; half full at most for the largest tables,
-    // which keep to 2^16 slots.
+    // Slots for a table of the given size: at most half full (16 bytes a slot, so 32 to 64 bytes an
+    // entry), where most ids still sit in their first slot; at most 2^16 slots.
     static uint32 SlotsFor(std::size_t entries) {
         uint32 size = 16;
-        while (size < entries * 4 && size < kMaxSlots)
+        while (size < entries * 2 && size < kMaxSlots)
             size *= 2;
         return size;
     }
 
-    static uint16 SlotFor(const tTable& table, std::size_t at) {
-        return static_cast<uint16>((at + 1) | (IsPlain(table[at].property) ? kPlainBit : 0));
+    static Slot SlotFor(const cVXPropertyHolder::PropertyData& entry) {
+        return Slot{entry.id, IsPlain(entry.property) ? 1u : 0u, entry.property};
     }
 
     // The high half folded into the low, then one multiply whose top bits pick the slot.
     uint32 Home(uint32 id) const { return (id ^ (id >> 16)) * 0xC2B2AE35u >> (32 - mBits); }
 
-    void Place(uint32 id, uint16 slot) {
-        uint32 i = Home(id);
-        while (mSlots[i] != 0)
+    void Place(const cVXPropertyHolder::PropertyData& entry) {
+        uint32 i = Home(entry.id);
+        while (mSlots[i].property)
             i = (i + 1) & mMask;
-        mSlots[i] = slot;
+        mSlots[i] = SlotFor(entry);
     }
 
-    std::vector<uint16> mSlots;
-    uint32 mMask = 0;
+    std::vector<Slot> mSlots;
+    uint32 mMask = 0; // 0 while there is no index
     uint32 mBits = 4;
 };

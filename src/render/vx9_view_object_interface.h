@@ -19,6 +19,15 @@ public:
     // True with the world point where the ray meets the object.
     virtual bool Pick(const cY3DVector3& origin, const cY3DVector3& direction, VX9DrawContext* context,
                       float* point) = 0;
+    // For the renderer, which draws no frame whose picture cannot differ from the last one drawn:
+    // true with a number that changes whenever what the object draws may have changed (the camera,
+    // the light and the view's size aside, which the renderer watches itself); false when the object
+    // cannot tell, and its picture is then taken to change every frame. Asked of the objects drawn
+    // every frame (stages 3 and 5); those of the static picture change it through the renderer.
+    virtual bool GetPictureStamp(uint32& stamp) {
+        (void)stamp;
+        return false;
+    }
 
 protected:
     ~cIVX9ViewObject3D() = default;

@@ -83,11 +83,14 @@ TEST(PropertyViewIndexTest, FindsEveryIdAsEntriesArriveInAnyOrderAndAfterARebuil
             std::vector<uint32> ids = Ids(pattern, count);
             std::shuffle(ids.begin(), ids.end(), std::mt19937(count + pattern));
             IndexedTable t;
-            // The same ids with the top bit turned over, less any that are in the table.
+            // The same ids with the top bit turned over, less any that are in the table, and 0 (the
+            // id of a free slot) when it is not.
             std::vector<uint32> absent;
             for (uint32 id : ids)
                 if (std::find(ids.begin(), ids.end(), id ^ 0x80000000u) == ids.end())
                     absent.push_back(id ^ 0x80000000u);
+            if (std::find(ids.begin(), ids.end(), 0u) == ids.end())
+                absent.push_back(0);
             for (std::size_t n = 0; n < ids.size(); ++n) {
                 // Every third property is of another class, so both kinds sit in every table.
                 cIVXProperty* p = n % 3 == 2 ? static_cast<cIVXProperty*>(new cDerivedProperty(ids[n]))
@@ -112,7 +115,7 @@ TEST(PropertyViewIndexTest, TheLargestIndexedTableAndTheFirstTooLargeStillAnswer
     EXPECT_TRUE(t.index.Indexed());
     EXPECT_TRUE(t.Answers({ids.back(), 0u}));
 
-    // The next insertion takes the table past what positions in a slot can say: it is searched.
+    // The next insertion takes the table past the largest that is indexed: it is searched.
     cJNAutoRefCount<cVXProperty> last(new cVXProperty(ids.back()));
     t.Insert(last.get());
     EXPECT_FALSE(t.index.Indexed());

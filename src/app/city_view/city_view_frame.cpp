@@ -50,8 +50,8 @@ constexpr float kStarterPropSpacing = 48.0f;
 constexpr float kStarterPropFoot = 32.0f;
 constexpr uint32 kStarterPropType = 0x5100;
 
-// Frames the starter props wait for all their models before the view says how many have them.
-constexpr uint32 kStarterPropReportFrames = 300;
+// Passes the starter props wait for all their models before the view says how many have them.
+constexpr uint32 kStarterPropReportPasses = 300;
 
 cIKWCmdLine* CommandLine() {
     cIKWFrameWork* fw = JNGetFramework();
@@ -158,7 +158,7 @@ bool cVX9CityViewFrame::Start() {
     }
     mStarterPropsAsked = StarterPropsSwitch();
     mStarterPropsPlaced = mStarterPropsReported = false;
-    mStarterPropFrames = 0;
+    mStarterPropPasses = 0;
     mTargetOnGround = false;
     mMessages = new cMessages(this);
     mMessages->AddRef();
@@ -321,10 +321,10 @@ uint32 cVX9CityViewFrame::CountStarterPropsInRenderer() const {
 }
 
 void cVX9CityViewFrame::ReportStarterProps() {
-    // The background loader hands the models over some frames later: the count is said once all
+    // The background loader hands the models over some passes later: the count is said once all
     // props have theirs, or after a while with those that have.
     const uint32 shown = CountStarterPropsInRenderer();
-    if (shown < mStarterProps.size() && ++mStarterPropFrames < kStarterPropReportFrames)
+    if (shown < mStarterProps.size() && ++mStarterPropPasses < kStarterPropReportPasses)
         return;
     mStarterPropsReported = true;
     MacDebug::MessageToConsole("Starter props: %u of %u have their models in the renderer.", shown,
@@ -428,9 +428,12 @@ void cVX9CityViewFrame::Stop() {
 bool cVX9CityViewFrame::Draw() {
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
+    Step();
     if (mGraphics != nullptr && QP::spGS == mGraphics) {
-        // The city changes every frame: a frame is asked for each pass, and drawn at once.
-        mGraphics2->RequestFrame();
+        // A frame only when the city's picture may have changed: a still city draws nothing, and the
+        // graphic system presents nothing unless it has its own reasons (a window, the cursor).
+        if (mRenderer->IsFrameNeeded())
+            mGraphics2->RequestFrame();
         return mGraphics->Draw();
     }
     PaintScene();
@@ -438,9 +441,7 @@ bool cVX9CityViewFrame::Draw() {
     return true;
 }
 
-void cVX9CityViewFrame::PaintScene() {
-    if (mRenderer == nullptr)
-        return;
+void cVX9CityViewFrame::Step() {
     // The target and the props wait for the terrain's view: until it is there the view cannot tell
     // which ground it shows, and the props would go to the wrong place.
     const bool terrainShown = mRenderer->GetDrawContext()->terrainView != nullptr;
@@ -450,8 +451,13 @@ void cVX9CityViewFrame::PaintScene() {
         PlaceStarterProps();
     else if (mStarterPropsPlaced && !mStarterPropsReported && !mStarterProps.empty())
         ReportStarterProps();
-    // Animations (and the models the background loader finished) move on once a drawn frame.
+    // Animations (and the models the background loader finished) move on once a pass, whether a
+    // frame is drawn or not: what they change tells the renderer, which then draws.
     if (mTicks != nullptr)
         mTicks->DoAnimationTick();
-    mRenderer->Draw();
+}
+
+void cVX9CityViewFrame::PaintScene() {
+    if (mRenderer != nullptr)
+        mRenderer->Draw();
 }

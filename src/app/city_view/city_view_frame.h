@@ -1,9 +1,11 @@
 // The city view while the city view window is not part of the program: the city view's 3D renderer
 // drawing into the whole main window while a city is open. The view is the graphic system's scene:
-// once per idle pass the view asks the graphic system for a frame, which paints the city first and
-// the windows over it, and presents it; a frame the graphic system draws for its own reasons (a
-// window changed, the cursor moved) shows the city too. Without a graphic system the view presents
-// its frames through the driver itself.
+// at each idle pass the view asks the graphic system for a frame when the renderer says the city's
+// picture may have changed, and the graphic system paints the city first and the windows over it,
+// and presents it; a frame the graphic system draws for its own reasons (a window changed, the
+// cursor moved, the window was exposed or came back) shows the city too. A still city draws nothing
+// and keeps the picture on the screen. Without a graphic system the view draws and presents a
+// frame through the driver itself at each pass.
 // The renderer and its camera control are made by class id through the object model, as the city
 // view window makes them; without a driver (no video mode set, as in the tests) or without those
 // classes nothing is made and nothing is drawn.
@@ -23,9 +25,9 @@
 // clock, 1 holds noon, 2 holds midnight), with the clock's day and night notices on.
 //
 // With the renderer the view makes the animation tick manager (the framework's service while the
-// view runs), ticked once for every frame drawn, and the model maker (QP::spModelMaker), which the
-// city then tells of its occupants: the view starts before a new or loaded city initialises, so the
-// maker is there when the city announces it is set up.
+// view runs), ticked once an idle pass whether a frame is drawn or not, and the model maker
+// (QP::spModelMaker), which the city then tells of its occupants: the view starts before a new or
+// loaded city initialises, so the maker is there when the city announces it is set up.
 //
 // For looking at models before the city grows any: with the switch -StarterProps the view places a
 // small square of props showing the packed starter models (house, tree, sign post) around the
@@ -61,7 +63,9 @@ public:
     // True when the renderer runs (also when it ran already).
     bool Start();
     void Stop();
-    // Draws and presents one frame; false when nothing runs or the graphic system draws nothing.
+    // One idle pass: the view's own steps and the animations' tick, then a frame drawn and presented
+    // when the picture may have changed (or the graphic system has its own reasons); false when
+    // nothing runs.
     bool Draw();
     bool IsRunning() const { return mRenderer != nullptr; }
     cVX93DRender* GetRenderer() const { return mRenderer; }
@@ -74,8 +78,10 @@ public:
 private:
     class cMessages;
 
-    // The city's part of a frame: the starter props' steps, the animations, the renderer's frame.
+    // The city's part of a frame: the renderer's frame.
     void PaintScene() override;
+    // What each pass does whether a frame follows or not.
+    void Step();
     void StartAnimationAndModels();
     void StopAnimationAndModels();
     void PlaceStarterProps();
@@ -95,7 +101,7 @@ private:
     bool mStarterPropsAsked = false;
     bool mStarterPropsPlaced = false;
     bool mStarterPropsReported = false;
-    uint32 mStarterPropFrames = 0;
+    uint32 mStarterPropPasses = 0;
     std::vector<cVX9PropOccupant*> mStarterProps; // one reference each
     bool mStarterPropsOut = false;                // taken out of the city for a save
     cIKWGraphicSystem* mGraphics = nullptr;       // while the view is its scene; no reference held

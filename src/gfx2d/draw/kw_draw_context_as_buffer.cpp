@@ -13,6 +13,17 @@ cKWDrawContextAsBuffer::~cKWDrawContextAsBuffer() {
         mpContext->Release();
     if (mpBuffer)
         mpBuffer->Release();
+    if (mShareOf)
+        mShareOf->fetch_sub(mShare);
+}
+
+void cKWDrawContextAsBuffer::HoldShare(std::shared_ptr<std::atomic<uint64>> total, uint64 bytes) {
+    if (mShareOf)
+        mShareOf->fetch_sub(mShare);
+    mShareOf = std::move(total);
+    mShare = mShareOf ? bytes : 0;
+    if (mShareOf)
+        mShareOf->fetch_add(mShare);
 }
 
 bool cKWDrawContextAsBuffer::QueryInterface(uint32 iid, void** out) {

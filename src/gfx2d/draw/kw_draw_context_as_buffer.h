@@ -7,6 +7,9 @@
 // resumes it, and the last unlock suspends it again.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 
@@ -93,6 +96,8 @@ public:
 
     // A native value of this object's colour type as an opaque packed colour.
     uint32 NativeToARGB32(uint32 value) const;
+    // `bytes` counted in `total` for as long as this object lives.
+    void HoldShare(std::shared_ptr<std::atomic<uint64>> total, uint64 bytes);
 
 private:
     // Attaches the context (suspended) when it has no target, so that drawing always reaches
@@ -107,6 +112,8 @@ private:
     cKWBufferSurfaceDesc mSurface{nullptr, 0, 0, 0, cKWBufferColorType::kColorTypeUnspecified, 0};
     bool mTransparent = false;
     bool mResume = false;
+    std::shared_ptr<std::atomic<uint64>> mShareOf;
+    uint64 mShare = 0;
 };
 
 cIKWUnknown* KWCOM_CreatecKWDrawContextAsBuffer();

@@ -8,6 +8,7 @@
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/software_engine_factory.h"
+#include "platform/desktop/alerts.h"
 
 cKWDrawSystem::cKWDrawSystem() : cJNSystemService(kKWDrawSystemServiceID, kKWDrawSystemPriority) {}
 
@@ -63,6 +64,20 @@ bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 hei
                                         cKWBufferColorType::eColorType type) {
     if (out == nullptr || width <= 0 || height <= 0)
         return false;
+    const uint64 bytes = uint64(width) * uint64(height) * 4;
+    const uint64 held = mPrivateBufferBytes->load();
+    if (bytes > mPrivateBufferLimit || held > mPrivateBufferLimit - bytes) {
+        if (!mRefusalNamed) {
+            mRefusalNamed = true;
+            MacDebug::MessageToConsole("A window's private buffer of %d x %d (%llu KiB) was refused: the private "
+                                       "buffers hold %llu KiB of the %llu KiB they may hold together, and the "
+                                       "window draws into its parent's (further refusals are not named)",
+                                       width, height, static_cast<unsigned long long>(bytes >> 10),
+                                       static_cast<unsigned long long>(held >> 10),
+                                       static_cast<unsigned long long>(mPrivateBufferLimit >> 10));
+        }
+        return false;
+    }
     // The buffer the graphic system would make: the object model's buffer class.
     cJNAutoRefCount<cIKWBuffer> buffer;
     cIKWCOM* com = KWCOM();
@@ -75,6 +90,7 @@ bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 hei
     cJNAutoRefCount<cKWDrawContext> context(new cKWDrawContext);
     context->SetTarget(buffer);
     asBuffer->Init(context, buffer);
+    asBuffer->HoldShare(mPrivateBufferBytes, bytes);
     *out = asBuffer->AsIKWBuffer();
     (*out)->AddRef();
     return true;

@@ -1004,10 +1004,13 @@ bool cKWGraphicSystem::PaintFrameForCopy() {
     if (mPauseCount != 0 || mpDriver == nullptr || !mpDriver->IsDeviceReady())
         return false;
     // As a frame is drawn, without the cursor and without presenting; what asks for a frame still
-    // has it asked for.
+    // has it asked for. The next frame is asked for too: the scene took in, unseen, whatever changed
+    // since the last frame, and a scene that asks for frames only when it changes would not ask
+    // again.
     mInDraw = true;
     PaintSceneAndWindows();
     mInDraw = false;
+    mFrameRequested = true;
     return true;
 }
 

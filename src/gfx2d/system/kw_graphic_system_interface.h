@@ -187,7 +187,8 @@ public:
     virtual void SetScene(cIKWGraphicSystemScene* scene) = 0;
     virtual cIKWGraphicSystemScene* GetScene() = 0;
     // Paints the frame (the scene, the windows over it, no cursor) into the driver's colour buffer
-    // and presents nothing, so that the picture on the screen can be copied: between two frames the
+    // and presents nothing, asking for the next frame so that the screen shows what the painting took
+    // in, so that the picture on the screen can be copied: between two frames the
     // colour buffer holds only the background the last frame left behind. True when the colour
     // buffer holds the frame (within a frame: the frame under way, painted no further); false, with
     // nothing painted, while drawing is paused or without a ready device.

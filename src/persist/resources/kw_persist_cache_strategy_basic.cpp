@@ -68,15 +68,7 @@ bool cKWPersistCacheStrategyBasic::GetResource(const cKWPersistResourceKey& key,
     if (!out)
         return false;
     cJNLock lock(mLock);
-    // The resource is asked for while its key is checked: a cached fetch then waits for one of the
-    // two, not for both in turn.
-    cIKWPersistResource* const* found =
-        mTable.find(key, [](cIKWPersistResource* resource) { __builtin_prefetch(resource, 1); });
-    if (!found || !*found)
-        return false;
-    (*found)->AddRef();
-    *out = *found;
-    return true;
+    return GetResourceHeld(key, out);
 }
 
 bool cKWPersistCacheStrategyBasic::CacheResource(const cKWPersistResourceKey& key,

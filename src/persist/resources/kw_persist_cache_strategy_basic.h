@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persist/resources/kw_persist_cache_strategy.h"
+#include "persist/resources/kw_persist_resource.h"
 #include "util/data/open_hash_map.h"
 #include "util/system/threads/jn_critical_section.h"
 
@@ -40,6 +41,19 @@ public:
     bool SetKeyFilter(cIKWPersistResourceKeyFilter* filter) override;
     cIKWPersistResourceKeyFilter* GetKeyFilter() override;
     bool GetResource(const cKWPersistResourceKey& key, cIKWPersistResource** out) override;
+    // GetResource for a caller that holds the strategy's lock already (the manager, whose cache lock
+    // guards its own strategy's table): the same answer without the lock taken again, and inline.
+    bool GetResourceHeld(const cKWPersistResourceKey& key, cIKWPersistResource** out) {
+        // The resource is asked for while its key is checked: a cached fetch then waits for one of
+        // the two, not for both in turn.
+        cIKWPersistResource* const* found =
+            mTable.find(key, [](cIKWPersistResource* resource) { __builtin_prefetch(resource, 1); });
+        if (!found || !*found)
+            return false;
+        (*found)->AddRef();
+        *out = *found;
+        return true;
+    }
     bool CacheResource(const cKWPersistResourceKey& key, cIKWPersistResource& resource) override;
     bool UncacheResource(const cKWPersistResourceKey& key) override;
     bool HasCachedResource(const cKWPersistResourceKey& key) override;

@@ -59,13 +59,17 @@ cKWPersistResourceManager::cKWPersistResourceManager()
     auto strategies = std::make_shared<tStrategyList>();
     // The manager calls its own strategy only under the cache lock, so the strategy guards its table
     // with that lock.
-    strategies->emplace_back(new cKWPersistCacheStrategyBasic(mCacheLock));
+    mOwnStrategy = new cKWPersistCacheStrategyBasic(mCacheLock);
+    mOwnStrategy->AddRef();
+    strategies->emplace_back(mOwnStrategy);
     mStrategies = std::move(strategies);
     InstallDirectorRegistrar();
 }
 
 cKWPersistResourceManager::~cKWPersistResourceManager() {
     Shutdown();
+    // Before the cache lock, which the strategy guards its table with, goes.
+    mOwnStrategy->Release();
 }
 
 bool cKWPersistResourceManager::QueryInterface(uint32 iid, void** out) {
@@ -112,9 +116,14 @@ bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, ui
                     manager.mRetiredStrategies.clear();
             }
         } walk(*this);
-        for (const auto& strategy : *mStrategies)
-            if (strategy->GetResource(key, &resource))
+        // The manager's own strategy is asked directly: its GetResource would take the cache lock
+        // again through two more calls, and a cached fetch is little more work than that.
+        for (const auto& strategy : *mStrategies) {
+            const bool hit = strategy.get() == mOwnStrategy ? mOwnStrategy->GetResourceHeld(key, &resource)
+                                                            : strategy->GetResource(key, &resource);
+            if (hit)
                 break;
+        }
     }
     if (!resource &&
         CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,

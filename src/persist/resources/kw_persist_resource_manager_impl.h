@@ -30,6 +30,8 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "util/system/threads/jn_critical_section.h"
 
+class cKWPersistCacheStrategyBasic;
+
 class cKWPersistResourceManager : public cIKWPersistResourceManager, public cJNSystemService {
 public:
     static constexpr uint32 kFirstInstanceID = 0xFFFF;
@@ -141,6 +143,10 @@ private:
     std::shared_ptr<const tSegmentList> mSegments;
     cJNCriticalSection mCacheLock;
     std::shared_ptr<const tStrategyList> mStrategies;
+    // The basic strategy the manager made, which guards its table with the cache lock: while it is
+    // in the list, GetResource asks it directly, under the lock it holds. One reference, for the
+    // manager's life, so that no other strategy can ever come to lie at its address.
+    cKWPersistCacheStrategyBasic* mOwnStrategy = nullptr;
     uint32 mStrategyWalks = 0; // walks of mStrategies in place, under the cache lock
     std::vector<std::shared_ptr<const tStrategyList>> mRetiredStrategies;
     cJNCriticalSection mIdLock;

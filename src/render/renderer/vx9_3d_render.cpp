@@ -333,6 +333,7 @@ bool cVX93DRender::Init() {
     mLightingManager->Init();
     mDirtyQueue.SetAreaLimit(0x7FFFFFFF);
     Y3DSetInstanceRenderer(this);
+    mFrameWanted = true;
     mInitialized = true;
     // A renderer started after the city initialised takes the city now.
     if (QP::spCity != nullptr || QP::spTerrain != nullptr)
@@ -471,6 +472,7 @@ void cVX93DRender::SetCameraControl(cVX9CameraControl* control) {
 }
 
 void cVX93DRender::SetLightingManager(cIVX9LightingManager* manager) {
+    mFrameWanted = mFrameWanted || manager != mLightingManager;
     Swap(mLightingManager, manager);
     mDrawContext->lightingManager = mLightingManager;
 }
@@ -489,6 +491,8 @@ bool cVX93DRender::BorrowRenderSystem() {
 
 bool cVX93DRender::ReturnRenderSystem() {
     mBorrowed = false;
+    // Whoever borrowed the driver drew what it liked.
+    mFrameWanted = true;
     if (mCameraControl != nullptr)
         mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonTweak);
     const int32 current = mCameraView;
@@ -531,6 +535,7 @@ void cVX93DRender::ReadProperties() {
             mDrawContext->SetHighlightColor(i, cY3DVector4(v[0], v[1], v[2], v[3]));
     }
     exemplar->Release();
+    mFrameWanted = true;
 }
 
 // ---- Grid ----
@@ -672,6 +677,7 @@ void cVX93DRender::QueueChange(cIY3DModelInstance* model, VX93DGridElement* elem
 bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
     if (model == nullptr || mQuadGrid == nullptr)
         return false;
+    mFrameWanted = true;
     model->AddRef();
     if (ElementOf(model) != nullptr) {
         if (!FindModelInChangeQueue(model, nullptr, true)) {
@@ -714,6 +720,7 @@ bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
 bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
     if (model == nullptr || ElementOf(model) == nullptr)
         return false;
+    mFrameWanted = true;
     model->AddRef();
     VX93DGridElement* element = ElementOf(model);
     bool result = false;
@@ -760,6 +767,7 @@ bool cVX93DRender::MoveModel(cIY3DModelInstance* model) {
     VX93DGridElement* element = ElementOf(model);
     if (element == nullptr)
         return InsertModel(model);
+    mFrameWanted = true;
     model->AddRef();
     if ((element->flags & kVX9ElementStatic) != 0)
         QueueChange(model, element, 2, element->bounds);
@@ -777,6 +785,7 @@ bool cVX93DRender::ChangeModel(cIY3DModelInstance* model, int32 changeType) {
     VX93DGridElement* element = ElementOf(model);
     if (element == nullptr)
         return false;
+    mFrameWanted = true;
     if (changeType == 1) {
         if (model->GetDrawAttributes().highlight != 0) {
             element->flags |= kVX9ElementHighlighted;
@@ -1079,6 +1088,7 @@ bool cVX93DRender::AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 
     auto at = std::find_if(objects.begin(), objects.end(),
                            [&](const ViewObjectInfo& i) { return i.priority > priority; });
     objects.insert(at, {object, priority});
+    mFrameWanted = true;
     if (stage == 0 || stage == 2)
         mBackingStoreValid = false;
     return true;
@@ -1102,6 +1112,7 @@ bool cVX93DRender::RemoveViewObject(cIVX9ViewObject3D* object) {
                 it = objects.erase(it);
                 held->Release();
                 found = true;
+                mFrameWanted = true;
                 if (list < 2)
                     mBackingStoreValid = false;
             } else {
@@ -1181,6 +1192,8 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
     case kMsgVideoPreferences:
         RefreshPartialCopyFlags();
         FollowBackingStoreZoomLimit(mDrawContext->zoom);
+        // The render properties switch what is drawn (water effects, the dynamic view, shadows).
+        mFrameWanted = true;
         break;
     case kMsgExemplarAdded:
         ReadProperties();

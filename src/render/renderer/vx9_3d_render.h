@@ -154,6 +154,7 @@ public:
     }
     void SetViewportSize(uint32 width, uint32 height);
     void SetSubpixelImageBias(float x, float y) {
+        mFrameWanted = mFrameWanted || x != mBiasX || y != mBiasY;
         mBiasX = x;
         mBiasY = y;
     }
@@ -229,6 +230,16 @@ public:
     void DoSingleModelStaticDrawAddition(cIY3DModelInstance* model, const cJNRect& rect);
     void SetViewportClearColor(const float* colour);
     uint32 FrameCount() const { return mFrameCount; }
+    // Whether a frame drawn now could show anything other than the last frame drawn: true while the
+    // static picture is to be made, corrected or scrolled (store invalid or off, a full update, a
+    // dirty rectangle, a model change or a translation pending, a view clean-up due), while the
+    // screen shakes, when the camera, the camera's placement or the view's size changed, after a
+    // change the renderer was told of (models, highlights, view objects, background), while the last
+    // frame drew dynamic models (which move and animate without telling), and when a view object
+    // drawn every frame says its picture changed or cannot tell. False before the renderer can draw.
+    bool IsFrameNeeded();
+    // Something the renderer does not watch changed what it shows: the next frame is drawn.
+    void RequestFrame() { mFrameWanted = true; }
 
     // ---- Backing store and dirty rectangles ----
     static bool CreateBackingStore();
@@ -314,7 +325,10 @@ public:
     void SetClipRect(const cJNRect& rect);
     void UnsetClipRect();
     bool HasClipRect() const { return mClipActive; }
-    void EnableBackgroundPicture(bool on) { mBackgroundEnabled = on; }
+    void EnableBackgroundPicture(bool on) {
+        mFrameWanted = mFrameWanted || on != mBackgroundEnabled;
+        mBackgroundEnabled = on;
+    }
     // The picture drawn outside the city, from a buffer the renderer holds (one reference) and
     // uploads; a null buffer removes the picture. False when no texture could be made.
     bool SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane);
@@ -326,7 +340,10 @@ public:
         return mBackgroundBuffer;
     }
     uint32 GetBackgroundTexture() const { return mBackgroundTexture; }
-    void EnableTransparentBackground(bool on) { mTransparentBackground = on; }
+    void EnableTransparentBackground(bool on) {
+        mFrameWanted = mFrameWanted || on != mTransparentBackground;
+        mTransparentBackground = on;
+    }
     bool GetViewFogEnabled() const { return mFogEnabled; }
     void SetViewFogEnabled(bool on);
     void TurnOnFog(bool on);
@@ -355,6 +372,9 @@ private:
     struct ViewObjectInfo {
         cIVX9ViewObject3D* object = nullptr; // one reference
         uint32 priority = 0;
+        // The object's picture stamp when the last frame was drawn (objects drawn every frame).
+        bool stampKnown = false;
+        uint32 stamp = 0;
     };
     struct cShake {
         float startTime = 0.0f;
@@ -392,6 +412,10 @@ private:
     void BuildWholeDrawFrustum();
     void MarkFrustumRectsStale() { mDrawRectValid = mViewRectValid = false; }
     void DrawViewObjects(int32 stage);
+    // A frame is being drawn, and has been: what the next IsFrameNeeded compares with.
+    void NoteFrameStarted();
+    void NoteFrameDrawn();
+    bool IsViewCleanupDue() const;
     void DrawGroundPlanePicture(bool forBackingStore);
     void DrawStaticStages();
     void DrawDynamicStages();
@@ -458,6 +482,12 @@ private:
     std::map<cIVX9DirectModel*, cIY3DModelInstance*> mDirectModels;
 
     bool mInDraw = false;
+    // What the last frame drawn showed, for IsFrameNeeded.
+    bool mFrameWanted = true;
+    bool mDynamicModelsDrawn = false;
+    const cY3DCamera* mDrawnCamera = nullptr; // compared, never used
+    uint32 mDrawnViewState = 0, mDrawnProjectionState = 0;
+    int32 mDrawnWidth = -1, mDrawnHeight = -1;
     bool mFullUpdatePending = false;
     bool mBackingStoreValid = false;
     // Whether this view uses the shared store: while there is one and the view is below its zoom

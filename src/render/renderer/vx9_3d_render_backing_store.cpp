@@ -256,6 +256,7 @@ void cVX93DRender::DoTranslatedViewUpdate(int32 dx, int32 dy) {
     if (mInDraw || sDriver == nullptr)
         return;
     mInDraw = true;
+    NoteFrameStarted();
     const int32 W = mViewportWidth, H = mViewportHeight;
     mDrawContext->updateReason = kReasonScroll;
     mShakeX = mShakeY = 0;
@@ -337,6 +338,7 @@ void cVX93DRender::DoTranslatedViewUpdate(int32 dx, int32 dy) {
     TurnOnFog(false);
     SetUICameraView();
     mDrawContext->updateReason = 0;
+    NoteFrameDrawn();
     mInDraw = false;
 }
 
@@ -366,4 +368,11 @@ void cVX93DRender::DoViewCleanup() {
         mCleanupTimer.Reset();
         mCleanupTimerRunning = false;
     }
+}
+
+bool cVX93DRender::IsViewCleanupDue() const {
+    // The clean-up's timer starts at the first frame after the scroll, and its strips are drawn
+    // once the delay is over.
+    return mCleanupPending && mCleanupAllowed &&
+           (!mCleanupTimerRunning || mCleanupTimer.GetElapsedTime() > kCleanupDelayMs);
 }

@@ -47,6 +47,7 @@ int32 DrawModel(cIY3DModelInstance* model, VX9DrawContext* context, bool highlig
 } // namespace
 
 void cVX93DRender::SetViewportClearColor(const float* colour) {
+    mFrameWanted = mFrameWanted || !std::equal(colour, colour + 4, mClearColor);
     std::copy(colour, colour + 4, mClearColor);
 }
 
@@ -103,6 +104,7 @@ bool cVX93DRender::Draw() {
     if (mTerrain != nullptr && mTerrainView == nullptr && AttachTerrainView() && mCameraControl != nullptr)
         mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonTarget);
     mInDraw = true;
+    NoteFrameStarted();
     if (mCameraControl != nullptr)
         mCameraControl->SetCameraPositionTweakAdd(-float(mShakeX) + mBiasX, float(mShakeY) + mBiasY);
     ++mFrameCount;
@@ -175,8 +177,67 @@ bool cVX93DRender::Draw() {
     if (mCameraControl != nullptr)
         mCameraControl->SetCameraPositionTweakAdd(-float(mShakeX) + mBiasX, float(mShakeY) + mBiasY);
     mDrawContext->updateReason = 0;
+    NoteFrameDrawn();
     mInDraw = false;
     return true;
+}
+
+// ---- Whether a frame can differ from the last ----
+
+void cVX93DRender::NoteFrameStarted() {
+    // A change told from here on (a model's draw may make one) is for the next frame.
+    mFrameWanted = false;
+    mDynamicModelsDrawn = false;
+}
+
+void cVX93DRender::NoteFrameDrawn() {
+    mDrawnCamera = mCamera;
+    mDrawnViewState = mCamera != nullptr ? mCamera->GetViewState() : 0;
+    mDrawnProjectionState = mCamera != nullptr ? mCamera->GetProjectionState() : 0;
+    mDrawnWidth = mViewportWidth;
+    mDrawnHeight = mViewportHeight;
+    for (int list = 2; list < 4; ++list)
+        for (ViewObjectInfo& info : mViewObjects[list])
+            info.stampKnown = info.object->GetPictureStamp(info.stamp);
+}
+
+bool cVX93DRender::IsFrameNeeded() {
+    if (!mInitialized || sDriver == nullptr || mCamera == nullptr || mBorrowed || mInDraw)
+        return false;
+    if (mFrameWanted || mFullUpdatePending || !mBackingStoreEnabled || !mBackingStoreValid ||
+        mPendingTranslationX != 0 || mPendingTranslationY != 0 || !mChangeQueue.empty() ||
+        !mDirtyQueue.Empty())
+        return true;
+    // The terrain's view is looked for at each frame until it is there.
+    if (mTerrain != nullptr && mTerrainView == nullptr)
+        return true;
+    if (IsViewCleanupDue() && BoolProperty(kRPUseViewCleanup, true))
+        return true;
+    // A shake moves the picture each frame; once over, the next frame puts it back in place.
+    if (!mShakes.empty())
+        return true;
+    int32 stillX = 0, stillY = 0;
+    if (BoolProperty(kRPUseScreenShake, true)) {
+        stillX =
+            int32(std::clamp<int64>(IntProperty(kRPViewOffsetX, 0), -int64(mViewportWidth), mViewportWidth));
+        stillY = int32(
+            std::clamp<int64>(IntProperty(kRPViewOffsetY, 0), -int64(mViewportHeight), mViewportHeight));
+    }
+    if (mShakeX != stillX || mShakeY != stillY)
+        return true;
+    if (mDynamicModelsDrawn)
+        return true;
+    if (mCamera != mDrawnCamera || mCamera->GetViewState() != mDrawnViewState ||
+        mCamera->GetProjectionState() != mDrawnProjectionState || mViewportWidth != mDrawnWidth ||
+        mViewportHeight != mDrawnHeight)
+        return true;
+    for (int list = 2; list < 4; ++list)
+        for (const ViewObjectInfo& info : mViewObjects[list]) {
+            uint32 stamp = 0;
+            if (!info.stampKnown || !info.object->GetPictureStamp(stamp) || stamp != info.stamp)
+                return true;
+        }
+    return false;
 }
 
 void cVX93DRender::DrawStaticStages() {
@@ -330,6 +391,10 @@ void cVX93DRender::DrawDynamicView() {
             if (!keep)
                 quadrant.flags = static_cast<uint16>(quadrant.flags & ~1u);
         }
+    // Dynamic models move and animate without telling the renderer: while any is drawn, so is the
+    // next frame.
+    mDynamicModelsDrawn = mDynamicModelsDrawn || !mGroupA.empty() || !mGroupB.empty() || !mGroupC.empty() ||
+                          !mHighlighted.empty();
     VX9SortModelsBackToFront(mGroupC, mSortScratch);
     VX9SortModelsBackToFront(mGroupB, mSortScratch);
     VX9SortModelsFrontToBack(mGroupA, mSortScratch);

@@ -297,6 +297,7 @@ void cVX93DRender::UnsetClipRect() {
 }
 
 bool cVX93DRender::SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane) {
+    mFrameWanted = true;
     mGroundPlane = groundPlane;
     if (buffer != nullptr && buffer == mBackgroundBuffer)
         return true;
@@ -323,6 +324,7 @@ bool cVX93DRender::SetBackgroundPicture(cIKWBuffer* buffer, bool groundPlane) {
 }
 
 bool cVX93DRender::SetBackgroundPicture(uint32 texture, int32 width, int32 height, bool groundPlane) {
+    mFrameWanted = true;
     mGroundPlane = groundPlane;
     if (texture == mBackgroundTexture)
         return true;

@@ -341,6 +341,10 @@ void cKWWinFolders::remove_rows() {
 bool cKWWinFolders::RecalcTabs() {
     if (!GetFlag(kWinFlagInit))
         return false;
+    // The rows are made anew; the folder chosen in them stays chosen when it is still there, since
+    // its owner goes on showing it.
+    cJNString chosenName;
+    const bool chosen = GetSelectedFolderName(chosenName);
     remove_rows();
     // Without a font no tab can be measured, and no row would take one.
     if (mpFont == nullptr)
@@ -390,6 +394,10 @@ bool cKWWinFolders::RecalcTabs() {
     place_rows();
     InvalidateSelfAndParents();
     mNeedsRecalc = false;
+    if (chosen) {
+        const std::string name = TextOf(chosenName);
+        select(&name, 0);
+    }
     return true;
 }
 

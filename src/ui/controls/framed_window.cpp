@@ -522,6 +522,17 @@ bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     const cJNRect before = *GetArea();
     SetArea(a.left, a.top, a.right, a.bottom);
+    // The size limits keep the left and top edges where they are asked to go and move the right and
+    // bottom ones instead; a drag of the left or top edge stops at the limit with the opposite edge
+    // in its place, rather than pushing the whole window along.
+    const bool leftEdge = mDragMode == 2 || mDragMode == 6 || mDragMode == 8;
+    const bool topEdge = mDragMode == 4 || mDragMode == 6 || mDragMode == 7;
+    if ((leftEdge && GetR() != a.right) || (topEdge && GetB() != a.bottom)) {
+        const int32 w = GetW(), h = GetH();
+        const int32 left = leftEdge ? JNSaturateToInt32(int64(a.right) - w) : GetL();
+        const int32 top = topEdge ? JNSaturateToInt32(int64(a.bottom) - h) : GetT();
+        SetArea(left, top, JNSaturateToInt32(int64(left) + w), JNSaturateToInt32(int64(top) + h));
+    }
     // A resize that stopped at the minimum keeps the press point on the edge.
     if (mDragMode == 3 || mDragMode == 7 || mDragMode == 9)
         mMouseDownOffsetX -= (a.right - a.left) - GetW();

@@ -150,6 +150,13 @@ void cKWWinKnob::RecalcCurrentFrame() {
     }
 }
 
+uint32 cKWWinKnob::SetFlag(uint32 flag, bool on) {
+    const uint32 result = cKWWin::SetFlag(flag, on);
+    if ((flag & kWinFlagEnabled) != 0)
+        RecalcCurrentFrame();
+    return result;
+}
+
 bool cKWWinKnob::KWPaint() {
     cIKWDrawContext* context = GetDrawContext();
     if (mpImage == nullptr || mFrameCount == 0 || context == nullptr)

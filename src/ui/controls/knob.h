@@ -66,6 +66,9 @@ public:
     bool Init() override;
     bool Shutdown() override;
     bool KWPaint() override;
+    // Enabling the knob again shows the frame of its value, which may have moved while it showed
+    // the disabled picture.
+    uint32 SetFlag(uint32 flag, bool on) override;
 
     uint32 CurrentFrame() const { return mCurrentFrame; }
     cIKWFont* GetFont() const { return mpFont; }

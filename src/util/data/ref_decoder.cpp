@@ -50,7 +50,10 @@ bool IsRefSignature(uint16 signature) {
 // take a branch of their own and commands come one at a time. Where the processor can also permute
 // bytes across 64 (AVX-512 VBMI), the steps from every byte of a stretch of the stream are worked
 // out first, and finding the next command waits only on one load of them (see "steps worked out
-// ahead" below). Every road takes and refuses the same commands and writes the same bytes.
+// ahead" below); where it has AVX2 without those permutes, the steps are worked out with byte
+// arithmetic, commands found mostly two a load and read eight at a time (see "steps worked out
+// ahead with byte arithmetic"). Every road takes and refuses the same commands and writes the same
+// bytes.
 
 constexpr uint32 kWideCopy = 16;
 // The most a command and the literal chunks the fast loop reads can take: a literal run of 112 bytes
@@ -463,13 +466,11 @@ template <class tCopy, bool kNearStart>
 
 // Decodes the commands from `in` (the stream ends at inEnd) into the `size` bytes at outStart, up to
 // and with the end command; `pos` receives the bytes written. False when a command is bad or the
-// stream ends first.
-template <class tCopy>
-[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
-                                                  size_t size, size_t& pos) {
-    // The fast loop runs while at least kFastInputSlack stream bytes are left after the second of
-    // two commands it takes at once.
-    constexpr uint32 kInputSlack = kFastInputSlack + kPairedStep;
+// stream ends first. tFastLoops::Run<kNearStart> runs commands while they pass the fast loop's test
+// and start where at least kInputSlack stream bytes are left; the checked step takes the one after.
+template <uint32 kInputSlack, class tFastLoops>
+[[gnu::always_inline]] inline bool DecodeCommandsWith(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                      size_t size, size_t& pos) {
     const uint8* const inFastEnd = size_t(inEnd - in) >= kInputSlack ? inEnd - (kInputSlack - 1) : in;
     const size_t posFastEnd = size >= kWideCopy ? size - kWideCopy : 0;
     const size_t posNearEnd = std::min<size_t>(posFastEnd, kMaxCopyDistance);
@@ -478,15 +479,32 @@ template <class tCopy>
         // Commands that would end past posNearEnd fall to the checked step, and so the loop that
         // no longer tests distances starts past it.
         if (pos < kMaxCopyDistance)
-            RunFastLoop<tCopy, true>(in, inFastEnd, outStart, pos, posNearEnd);
+            tFastLoops::template Run<true>(in, inFastEnd, outStart, pos, posNearEnd);
         else
-            RunFastLoop<tCopy, false>(in, inFastEnd, outStart, pos, posFastEnd);
+            tFastLoops::template Run<false>(in, inFastEnd, outStart, pos, posFastEnd);
         uint8* out = outStart + pos;
         const eStep step = DecodeCommandChecked(in, inEnd, out, outStart, outStart + size);
         pos = size_t(out - outStart);
         if (step != eStep::kMore)
             return step == eStep::kEnd;
     }
+}
+
+template <class tCopy> struct cFastLoops {
+    template <bool kNearStart>
+    [[gnu::always_inline]] static void Run(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                           size_t& pos, size_t posLimit) {
+        RunFastLoop<tCopy, kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+    }
+};
+
+// The fast loop runs while at least kFastInputSlack stream bytes are left after the second of two
+// commands it takes at once.
+template <class tCopy>
+[[gnu::always_inline]] inline bool DecodeCommands(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                                  size_t size, size_t& pos) {
+    return DecodeCommandsWith<kFastInputSlack + kPairedStep, cFastLoops<tCopy>>(in, inEnd, outStart, size,
+                                                                                pos);
 }
 
 bool DecodeCommandsPlain(const uint8*& in, const uint8* inEnd, uint8* outStart, size_t size, size_t& pos) {
@@ -561,9 +579,10 @@ JN_REF_PERMUTE_TARGET inline void WriteBlockSteps(const uint8* block, uint8* ste
 // The rest of a command whose literals and copy take more than one chunk, of which the first chunk
 // of literals is written. Literals move 32 bytes at a time while that writes no more than kWideCopy
 // past them (and so reads no further than the fast loop allows), the last few in one chunk; the
-// copy as CopyMatchWide makes it.
-[[gnu::noinline]] JN_REF_PERMUTE_TARGET void RunLongCommand(uint8* out, const uint8* from, uint32 literals,
-                                                            uint32 distance, uint32 length) {
+// copy as CopyMatchWide makes it. (It takes AVX2 alone, so that the AVX2 road runs it too.)
+[[gnu::noinline]] __attribute__((target("avx2"))) void RunLongCommand(uint8* out, const uint8* from,
+                                                                      uint32 literals, uint32 distance,
+                                                                      uint32 length) {
     uint32 done = kWideCopy;
     for (; done + kWideCopy <= literals; done += 2 * kWideCopy)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
@@ -1077,6 +1096,392 @@ JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8*
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The road with AVX2: steps worked out ahead with byte arithmetic
+//
+// Where the processor has AVX2 but no byte permutes across 64, RunFastLoop still waits from one
+// command to the next on a load and a look-up, and takes some forty instructions a command. This
+// road splits the work of a stretch of the stream into passes that wait on little and take fewer
+// instructions a command. The step from each byte of the stretch, as if a command started there,
+// and the step from each byte to the command after next, where that lies near, are worked out 32
+// bytes at a time with compares, masks and in-lane shuffles (WriteStepsOf32, WritePairStepsOf32).
+// A walk over them finds where each command of the stretch starts, mostly two a load
+// (WalkStretch). Then the commands are read and tested eight at a time in the lanes of a register
+// (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand); while
+// one group's bytes move, the next group is read. A group tests and moves exactly the commands
+// RunCommand would take, in the same order; where one does not pass, the stretch stops short of
+// it, and the checked step takes it as on the other roads.
+
+#define JN_REF_STEPS_TARGET __attribute__((target("avx2")))
+
+constexpr uint32 kStepsStretch = 2048;
+constexpr uint32 kStepsBlock = 32;
+// The steps are worked out this far past the stretch, so that the pair steps of its last bytes
+// look only at steps written.
+constexpr uint32 kStepsTail = 2 * kStepsBlock;
+// The stream bytes this road reads past where a stretch ends: the blocks of the tail's steps (and
+// the byte after them), and the first four bytes of the command after the last one in the stretch,
+// which may start up to 129 bytes on (an end command's step counts nothing).
+constexpr uint32 kStepsInputSlack = 160;
+static_assert(kStepsInputSlack >= kFastInputSlack && kStepsInputSlack > kStepsTail + kStepsBlock + 1 &&
+              kStepsInputSlack > 129 + 4 && kStepsStretch % kStepsBlock == 0);
+constexpr uint32 kStepsGroup = 8;
+// How many stretches a stretch of mostly long literal runs takes along.
+constexpr uint32 kSparseStretches = 8;
+
+// v in every 32-bit lane.
+JN_REF_STEPS_TARGET inline __m256i Lanes8(uint32 v) {
+    return _mm256_set1_epi32(int32(v));
+}
+
+// A table of 16 bytes in both halves of a register.
+JN_REF_STEPS_TARGET inline __m256i ByteTable(const uint8 (&table)[16]) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// What a command's first byte says of it by its top four bits (2-byte copies 0-7, 3-byte 8-B,
+// 4-byte C-D, literal runs and the end command E-F), in tables of 16 bytes that a shuffle picks
+// from. For the steps: the command's size, and which bits give its literal count (its first
+// byte's low two; a literal run's low five, four each, plus one; a 3-byte copy's in its second
+// byte's top two). For the fields of its first four bytes as one big-endian word w: a field is
+// ((w >> shift) & mask) + base; the length adds the high bits of a 4-byte copy's (w bits 26-27)
+// and the distance those of a 2-byte copy's (w bits 29-30) and a 4-byte copy's (w bit 28), each
+// masked and shifted down. A shift of 32 or more gives 0.
+struct cStepsTables {
+    alignas(16) uint8 sizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 1, 1};
+    alignas(16) uint8 stepSizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5};
+    alignas(16) uint8 lowLiterals[16] = {3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3, 3, 0, 0};
+    alignas(16) uint8 runLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x1F};
+    alignas(16) uint8 secondLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 0, 0, 0, 0};
+    alignas(16) uint8 literalShifts[16] = {24, 24, 24, 24, 24, 24, 24, 24, 22, 22, 22, 22, 24, 24, 22, 22};
+    alignas(16) uint8 literalMasks[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0x7C, 0x7C};
+    alignas(16) uint8 literalBases[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4};
+    alignas(16) uint8 lengthShifts[16] = {26, 26, 26, 26, 26, 26, 26, 26, 24, 24, 24, 24, 0, 0, 0, 0};
+    alignas(16) uint8 lengthMasks[16] = {7, 7, 7, 7, 7, 7, 7, 7, 0x3F, 0x3F, 0x3F, 0x3F, 0xFF, 0xFF, 0, 0};
+    alignas(16) uint8 lengthHighShifts[16] = {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 18, 18, 32, 32};
+    alignas(16) uint8 lengthBases[16] = {3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 0, 0};
+    alignas(16) uint8 distanceShifts[16] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 8, 8, 8, 8, 0, 0};
+    // The distance's mask is 0xFFFF shifted down this far.
+    alignas(16) uint8 distanceMaskShifts[16] = {8, 8, 8, 8, 8, 8, 8, 8, 2, 2, 2, 2, 0, 0, 16, 16};
+    // The high bits' mask, in w's top byte.
+    alignas(16) uint8 distanceHighMasks[16] = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+                                               0,    0,    0,    0,    0x10, 0x10, 0,    0};
+    alignas(16) uint8 distanceHighShifts[16] = {21, 21, 21, 21, 21, 21, 21, 21, 0, 0, 0, 0, 12, 12, 0, 0};
+    // A literal run copies nothing from kWideCopy back, as in kCommandForms.
+    alignas(16) uint8 distanceBases[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, kWideCopy, kWideCopy};
+};
+inline constexpr cStepsTables kStepsTables;
+
+// Writes the step from a command at each of the kStepsBlock bytes at `block` to the next; reads one
+// byte past them.
+JN_REF_STEPS_TARGET inline void WriteStepsOf32(const uint8* block, uint8* steps) {
+    const cStepsTables& t = kStepsTables;
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i seconds = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
+    // (Shifts of 16-bit lanes, whose masks keep each byte's own bits.)
+    const __m256i top = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+    __m256i step =
+        _mm256_add_epi8(_mm256_shuffle_epi8(ByteTable(t.stepSizes), top),
+                        _mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.lowLiterals), top)));
+    step = _mm256_add_epi8(
+        step,
+        _mm256_slli_epi16(_mm256_and_si256(bytes, _mm256_shuffle_epi8(ByteTable(t.runLiterals), top)), 2));
+    step = _mm256_add_epi8(step, _mm256_and_si256(_mm256_srli_epi16(seconds, 6),
+                                                  _mm256_shuffle_epi8(ByteTable(t.secondLiterals), top)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps), step);
+}
+
+// Writes, for each of the kStepsBlock bytes at `steps`, the step to the command after next where
+// the next one starts within the 32 steps from the 16-byte column of the byte, else its own step
+// (so that a pair step longer than the step tells two commands: no step is 0). Reads 16 steps
+// past the block's.
+JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pairs) {
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps));
+    const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16));
+    const __m256i next =
+        _mm256_add_epi8(near, _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2,
+                                               3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    // A shuffle picks by the low four bits; bit 4 chooses the far column.
+    const __m256i picked = _mm256_blendv_epi8(_mm256_shuffle_epi8(near, next), _mm256_shuffle_epi8(far, next),
+                                              _mm256_slli_epi16(next, 3));
+    const __m256i within =
+        _mm256_cmpeq_epi8(_mm256_and_si256(next, _mm256_set1_epi8(char(0xE0))), _mm256_setzero_si256());
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs),
+                       _mm256_add_epi8(near, _mm256_and_si256(picked, within)));
+}
+
+// Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
+// steps, writing where each starts and its first four bytes as they lie. Returns how many start in
+// the stretch; `next` receives where the first past it starts.
+JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
+                                              const uint8* pairs, uint16* starts, uint32* words,
+                                              uint32& next) {
+    uint32 at = 0;
+    uint32 count = 0;
+    do {
+        const uint32 second = at + steps[at];
+        const uint32 after = at + pairs[at];
+        starts[count] = uint16(at);
+        starts[count + 1] = uint16(second);
+        std::memcpy(&words[count], stretch + at, 4);
+        std::memcpy(&words[count + 1], stretch + second, 4);
+        count += after != second ? 2 : 1;
+        at = after;
+    } while (at < length);
+    // The second of the last pair may lie past the stretch.
+    if (starts[count - 1] >= length) {
+        --count;
+        at = starts[count];
+    }
+    next = at;
+    return count;
+}
+
+// A group of commands read and tested side by side: where their bytes come from and go, from the
+// stretch and from the output position of the stretch's first command.
+struct alignas(32) cStepsGroup {
+    uint32 literalsFrom[kStepsGroup];
+    uint32 outAt[kStepsGroup];
+    int32 copyFrom[kStepsGroup];
+    uint32 pattern[kStepsGroup]; // the command pattern's offset in the tables
+    uint32 literals[kStepsGroup];
+    uint32 lengths[kStepsGroup];
+    uint32 distances[kStepsGroup];
+};
+
+// What ReadStepsGroup tells of a group.
+struct cStepsRead {
+    uint32 count;    // the group's commands
+    uint32 passed;   // of those, how many pass RunCommand's test before the first that does not
+    uint32 longOnes; // the passed commands that move more than a chunk
+    __m256i ends;    // where each command's bytes end, from the stretch's first output byte
+};
+
+// Reads and tests commands `first` to `first + kStepsGroup` of the `count` of a stretch as
+// RunCommand does, with the stretch's first command at output position `pos`, `carry` the bytes of
+// the commands before them in every lane and `room` posLimit - pos (at most 2^31 - 1) in every
+// lane. No stretch writes 2^31 bytes (a command writes at most 1031), so signed compares serve.
+template <bool kNearStart>
+[[gnu::always_inline]] JN_REF_STEPS_TARGET inline cStepsRead
+ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 count, size_t pos,
+               __m256i carry, __m256i room, cStepsGroup& group) {
+    const cStepsTables& t = kStepsTables;
+    cStepsRead read;
+    read.count = std::min(kStepsGroup, count - first);
+    const __m256i valid = _mm256_cmpgt_epi32(Lanes8(read.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i at =
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + first)));
+    const __m256i w =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)),
+                            _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0,
+                                             7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+    // The entry of a table for each lane's command, by its first byte's top four bits.
+    const __m256i top = _mm256_or_si256(_mm256_srli_epi32(w, 28), Lanes8(0x80808000));
+    auto byForm = [top](const uint8(&table)[16])
+                      JN_REF_STEPS_TARGET { return _mm256_shuffle_epi8(ByteTable(table), top); };
+    auto field = [w, byForm](const uint8(&shifts)[16], __m256i mask) JN_REF_STEPS_TARGET {
+        return _mm256_and_si256(_mm256_srlv_epi32(w, byForm(shifts)), mask);
+    };
+    const __m256i literals =
+        _mm256_add_epi32(field(t.literalShifts, byForm(t.literalMasks)), byForm(t.literalBases));
+    const __m256i length =
+        _mm256_add_epi32(_mm256_add_epi32(field(t.lengthShifts, byForm(t.lengthMasks)),
+                                          _mm256_srlv_epi32(_mm256_and_si256(w, Lanes8(0x0C000000)),
+                                                            byForm(t.lengthHighShifts))),
+                         byForm(t.lengthBases));
+    const __m256i distance = _mm256_add_epi32(
+        _mm256_or_si256(
+            field(t.distanceShifts, _mm256_srlv_epi32(Lanes8(0xFFFF), byForm(t.distanceMaskShifts))),
+            _mm256_srlv_epi32(_mm256_and_si256(w, _mm256_slli_epi32(byForm(t.distanceHighMasks), 24)),
+                              byForm(t.distanceHighShifts))),
+        byForm(t.distanceBases));
+    const __m256i size = byForm(t.sizes);
+    const __m256i end = _mm256_and_si256(valid, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 26), Lanes8(0x3F)));
+    const __m256i run = _mm256_andnot_si256(end, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 29), Lanes8(7)));
+    const __m256i bytes =
+        _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi32(literals, length)));
+
+    // Output offsets: the sums of the bytes of the commands up to each.
+    __m256i ends = _mm256_add_epi32(bytes, _mm256_slli_si256(bytes, 4));
+    ends = _mm256_add_epi32(ends, _mm256_slli_si256(ends, 8));
+    ends = _mm256_add_epi32(ends, _mm256_permute2x128_si256(_mm256_shuffle_epi32(ends, 0xFF), ends, 0x08));
+    ends = _mm256_add_epi32(ends, carry);
+    read.ends = ends;
+    const __m256i outAt = _mm256_sub_epi32(ends, bytes);
+    const __m256i copyAt = _mm256_add_epi32(outAt, literals);
+    __m256i fails = _mm256_or_si256(end, _mm256_and_si256(valid, _mm256_cmpgt_epi32(ends, room)));
+    if constexpr (kNearStart)
+        fails = _mm256_or_si256(
+            fails, _mm256_and_si256(
+                       valid, _mm256_cmpgt_epi32(distance, _mm256_add_epi32(copyAt, Lanes8(uint32(pos))))));
+    const uint32 failed = uint32(_mm256_movemask_ps(_mm256_castsi256_ps(fails)));
+    read.passed = failed != 0 ? uint32(std::countr_zero(failed)) : read.count;
+
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.literalsFrom), _mm256_add_epi32(at, size));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.outAt), outAt);
+    // A literal run reads a chunk of the output too, whose bytes it does not pick: from well before
+    // what the last commands wrote, so that the load waits for no store.
+    __m256i runFrom = _mm256_sub_epi32(outAt, Lanes8(kRunChunkBack));
+    if constexpr (kNearStart)
+        runFrom = _mm256_blendv_epi8(
+            runFrom, outAt,
+            _mm256_cmpgt_epi32(Lanes8(kRunChunkBack), _mm256_add_epi32(outAt, Lanes8(uint32(pos)))));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom),
+                       _mm256_blendv_epi8(_mm256_sub_epi32(copyAt, distance), runFrom, run));
+    // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals; a
+    // distance of kWideCopy or more takes entry 0.
+    static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16);
+    const __m256i patternBlock =
+        _mm256_slli_epi32(_mm256_min_epu32(literals, Lanes8(kMaxCopyLiterals + 1)), 8);
+    const __m256i patternRow =
+        _mm256_and_si256(_mm256_slli_epi32(_mm256_min_epu32(distance, Lanes8(kWideCopy)), 4), Lanes8(0xF0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.pattern),
+                       _mm256_add_epi32(_mm256_or_si256(patternBlock, patternRow),
+                                        Lanes8(uint32(offsetof(cRefDecodeTables, commandPatterns)))));
+    read.longOnes =
+        uint32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(bytes, Lanes8(kWideCopy))))) &
+        ((1u << read.passed) - 1);
+    if (read.longOnes != 0) [[unlikely]] {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group.literals), literals);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group.lengths), length);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group.distances), distance);
+    }
+    return read;
+}
+
+// Runs command i of a group, read by ReadStepsGroup: its literals and the start of its copy are
+// picked, in one chunk, from the chunk of literals and the chunk its copy starts from (by the
+// pattern's bit 4). A command that moves more than a chunk takes RunLongCommand for the rest.
+[[gnu::always_inline]] JN_REF_STEPS_TARGET inline void
+RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uint32 i, uint32 longOnes) {
+    const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
+    uint8* const out = base + group.outAt[i];
+    const uint8* const from = stretch + group.literalsFrom[i];
+    const __m128i literals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if ((longOnes >> i) & 1) [[unlikely]] {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals);
+        RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
+        return;
+    }
+    const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
+    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[i]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_blendv_epi8(_mm_shuffle_epi8(literals, pattern), _mm_shuffle_epi8(copied, pattern),
+                                     _mm_slli_epi16(pattern, 3)));
+}
+
+// Runs the first `count` commands of a group, in order.
+JN_REF_STEPS_TARGET inline void RunStepsGroupAny(const uint8* stretch, uint8* base, const cStepsGroup& group,
+                                                 uint32 count, uint32 longOnes) {
+    for (uint32 i = 0; i < count; ++i)
+        RunStepsCommand(stretch, base, group, i, longOnes);
+}
+
+// Runs the `count` commands a walk found in a stretch, from output position `pos`, which moves on,
+// a group at a time, while they pass RunCommand's test (posLimit, > pos, and kNearStart as there).
+// Returns how many ran.
+template <bool kNearStart>
+JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const uint16* starts,
+                                                  const uint32* words, uint32 count, uint8* outStart,
+                                                  size_t& posRef, size_t posLimit) {
+    const size_t pos = posRef;
+    uint8* const base = outStart + pos;
+    const __m256i room = Lanes8(uint32(std::min<size_t>(posLimit - pos, 0x7FFFFFFF)));
+    cStepsGroup groups[2];
+    cStepsGroup* group = &groups[0];
+    cStepsGroup* aheadGroup = &groups[1];
+    cStepsRead read =
+        ReadStepsGroup<kNearStart>(starts, words, 0, count, pos, _mm256_setzero_si256(), room, *group);
+    for (uint32 first = 0;; first += kStepsGroup) {
+        const cStepsRead current = read;
+        if (current.passed < current.count || first + kStepsGroup >= count) [[unlikely]] {
+            RunStepsGroupAny(stretch, base, *group, current.passed, current.longOnes);
+            // The bytes of the commands that ran: up to the end of the last of them, or the start
+            // of the group's first.
+            const uint32 done = current.passed > 0 ? uint32(_mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(
+                                                         current.ends, Lanes8(current.passed - 1))))
+                                                   : group->outAt[0];
+            posRef = pos + done;
+            return first + current.passed;
+        }
+        read = ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos,
+                                          _mm256_permutevar8x32_epi32(current.ends, Lanes8(kStepsGroup - 1)),
+                                          room, *aheadGroup);
+        if (current.longOnes == 0) [[likely]] {
+#pragma clang loop unroll(full)
+            for (uint32 i = 0; i < kStepsGroup; ++i)
+                RunStepsCommand(stretch, base, *group, i, 0);
+        } else {
+            RunStepsGroupAny(stretch, base, *group, kStepsGroup, current.longOnes);
+        }
+        std::swap(group, aheadGroup);
+    }
+}
+
+// Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
+// of the stream at a time.
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_STEPS_TARGET void RunStepsLoop(const uint8*& inRef, const uint8* inFastEnd,
+                                                        uint8* outStart, size_t& posRef, size_t posLimit) {
+    const uint8* stretch = inRef;
+    size_t pos = posRef;
+    alignas(32) uint8 steps[kStepsStretch + kStepsTail];
+    alignas(32) uint8 pairs[kStepsStretch];
+    // Every command takes a byte at least; the walk writes one past the stretch's, and each group
+    // reads kStepsGroup entries.
+    uint16 starts[kStepsStretch + 1 + kStepsGroup];
+    uint32 words[kStepsStretch + 1 + kStepsGroup];
+    while (stretch < inFastEnd && pos < posLimit) {
+        const uint32 length = uint32(std::min<size_t>(kStepsStretch, size_t(inFastEnd - stretch)));
+        // Mostly long literal runs, which groups do not speed up: one command at a time, as the
+        // shuffles road takes them, up to the first command past kSparseStretches stretches. (The
+        // first byte's step, which leaves out a 3-byte copy's literals, tells them well enough.)
+        uint32 sampled = 0;
+        for (uint32 i = 0; i < kGroup && sampled < length; ++i)
+            sampled += kFirstByteSteps[stretch[sampled]];
+        if (sampled > kGroup * kSparseStep) {
+            const uint8* const end =
+                stretch + std::min<size_t>(kSparseStretches * kStepsStretch, size_t(inFastEnd - stretch));
+            RunFastLoop<cShuffledCopy, kNearStart>(stretch, end, outStart, pos, posLimit);
+            if (stretch < end)
+                break;
+            continue;
+        }
+        for (uint32 block = 0; block < length + kStepsTail; block += kStepsBlock)
+            WriteStepsOf32(stretch + block, steps + block);
+        for (uint32 block = 0; block < length; block += kStepsBlock)
+            WritePairStepsOf32(steps + block, pairs + block);
+        uint32 next = 0;
+        const uint32 count = WalkStretch(stretch, length, steps, pairs, starts, words, next);
+        for (uint32 i = count; i < count + kStepsGroup; ++i) {
+            starts[i] = 0;
+            words[i] = 0;
+        }
+        const uint32 ran =
+            RunStretchSteps<kNearStart>(stretch, starts, words, count, outStart, pos, posLimit);
+        if (ran < count) {
+            stretch += starts[ran];
+            break;
+        }
+        stretch += next;
+    }
+    inRef = stretch;
+    posRef = pos;
+}
+
+struct cStepsLoops {
+    template <bool kNearStart>
+    [[gnu::always_inline]] static void Run(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                           size_t& pos, size_t posLimit) {
+        RunStepsLoop<kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+    }
+};
+
+JN_REF_STEPS_TARGET bool DecodeCommandsStepped(const uint8*& in, const uint8* inEnd, uint8* outStart,
+                                               size_t size, size_t& pos) {
+    return DecodeCommandsWith<kStepsInputSlack, cStepsLoops>(in, inEnd, outStart, size, pos);
+}
+
 bool ProcessorHasRoad(eJNRefDecodeRoad road) {
     __builtin_cpu_init();
     switch (road) {
@@ -1084,6 +1489,8 @@ bool ProcessorHasRoad(eJNRefDecodeRoad road) {
         return true;
     case eJNRefDecodeRoad::kShuffles:
         return __builtin_cpu_supports("ssse3");
+    case eJNRefDecodeRoad::kSteps:
+        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2");
     case eJNRefDecodeRoad::kPermutes:
         return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2") &&
                __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -1098,8 +1505,9 @@ bool ProcessorHasRoad(eJNRefDecodeRoad road) {
 #endif
 
 // Which roads the processor has, by eJNRefDecodeRoad.
-const std::array<bool, 3> kRefRoadsPresent = {ProcessorHasRoad(eJNRefDecodeRoad::kPlain),
+const std::array<bool, 4> kRefRoadsPresent = {ProcessorHasRoad(eJNRefDecodeRoad::kPlain),
                                               ProcessorHasRoad(eJNRefDecodeRoad::kShuffles),
+                                              ProcessorHasRoad(eJNRefDecodeRoad::kSteps),
                                               ProcessorHasRoad(eJNRefDecodeRoad::kPermutes)};
 std::atomic<eJNRefDecodeRoad> gRefRoadLimit{eJNRefDecodeRoad::kPermutes};
 
@@ -1141,6 +1549,9 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
 #if defined(__SSE2__)
     case eJNRefDecodeRoad::kPermutes:
         ended = DecodeCommandsPermuted(in, inEnd, outStart, size, written);
+        break;
+    case eJNRefDecodeRoad::kSteps:
+        ended = DecodeCommandsStepped(in, inEnd, outStart, size, written);
         break;
     case eJNRefDecodeRoad::kShuffles:
         ended = DecodeCommandsShuffled(in, inEnd, outStart, size, written);

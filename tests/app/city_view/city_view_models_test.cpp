@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,7 +21,9 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
+#include "gdriver/gl/mac_display.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/system/kw_canvas.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -116,6 +119,24 @@ protected:
         return MakeCity();
     }
 
+    // A light map darkening from noon to midnight on the view's lighting (this test's data folder
+    // has none).
+    static void InstallDarkeningLightMap() {
+        auto* manager = dynamic_cast<cVX9LightingManager*>(QP::spLightingManager);
+        ASSERT_NE(manager, nullptr);
+        auto ramp = std::make_unique<cVX9ColorMap>();
+        ramp->width = ramp->height = 64;
+        ramp->image.rowLength = 64;
+        ramp->image.pixels.resize(64 * 64 * 4);
+        for (uint32 y = 0; y < 64; ++y)
+            for (uint32 x = 0; x < 64; ++x) {
+                uint8* p = ramp->image.Pixel(x, y);
+                p[0] = p[1] = p[2] = uint8(x < 32 ? x * 8 : (64 - x) * 8 - 1);
+                p[3] = 255;
+            }
+        manager->SetColorMap(kVX9LightMapInstance, std::move(ramp));
+    }
+
     std::vector<cVX9PropOccupant*> props;
 };
 
@@ -134,7 +155,7 @@ TEST_F(CityViewModels, TheCityViewMakesTheModelMakerAndTheTickManagerBeforeTheCi
     EXPECT_NE(VX9GetModelClassTest(), nullptr);
     ASSERT_NE(maker->GetRenderServices()->GetCoordinator(), nullptr);
     EXPECT_GT(maker->GetRenderServices()->GetCoordinator()->GetGridSize(), 0);
-    // The tick manager is the framework's service, ticked once a drawn frame, and the maker is
+    // The tick manager is the framework's service, ticked once an idle pass, and the maker is
     // registered with it for its own tick.
     nJNSysServ::tAnimationTickManager ticks;
     ASSERT_NE(ticks.get(), nullptr);
@@ -163,21 +184,9 @@ TEST_F(CityViewModels, TheLightFollowsTheClocksVisualTime) {
     const auto visualTime = [clock] {
         return float(clock->GetVisualHour()) + float(clock->GetVisualMinute()) / 60.0f;
     };
-    // A light map darkening from noon to midnight (this test's data folder has none): the move to
-    // midnight changes the light, and the whole view is drawn again, the kept picture lit as at noon.
-    auto* manager = dynamic_cast<cVX9LightingManager*>(lighting);
-    ASSERT_NE(manager, nullptr);
-    auto ramp = std::make_unique<cVX9ColorMap>();
-    ramp->width = ramp->height = 64;
-    ramp->image.rowLength = 64;
-    ramp->image.pixels.resize(64 * 64 * 4);
-    for (uint32 y = 0; y < 64; ++y)
-        for (uint32 x = 0; x < 64; ++x) {
-            uint8* p = ramp->image.Pixel(x, y);
-            p[0] = p[1] = p[2] = uint8(x < 32 ? x * 8 : (64 - x) * 8 - 1);
-            p[3] = 255;
-        }
-    manager->SetColorMap(kVX9LightMapInstance, std::move(ramp));
+    // The move to midnight changes the light, and the whole view is drawn again, the kept picture lit
+    // as at noon.
+    InstallDarkeningLightMap();
     auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
     Run(3);
     ASSERT_FALSE(renderer->IsFullUpdatePending());
@@ -274,6 +283,10 @@ TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
     frames = renderer->FrameCount();
     Run(12);
     EXPECT_EQ(renderer->FrameCount(), frames) << "the graphic system drew no frame, nor did the city";
+    // A change made meanwhile is drawn once the graphic system draws again.
+    renderer->ForceFullRedraw();
+    Run(12);
+    EXPECT_EQ(renderer->FrameCount(), frames);
     QP::spGS->UnpauseDraw();
     Run(12);
     EXPECT_GT(renderer->FrameCount(), frames);
@@ -319,6 +332,71 @@ TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
     if (shot != nullptr)
         shot->Release();
     QP::spGS->UnpauseDraw();
+}
+
+// A city that nothing moves draws no frame: the view asks the graphic system for one only when the
+// renderer says the picture may have changed, and the graphic system presents nothing else unless a
+// window, the cursor or the window's return asks; each of those frames paints the city again.
+TEST_F(CityViewModels, AStillCityDrawsNoFrameUntilSomethingChanges) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(2);
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    ASSERT_NE(renderer, nullptr) << "the city view did not start";
+    cIVX924HourClock* hours = QP::sp24HourClock;
+    ASSERT_NE(hours, nullptr);
+    // The light held at noon: the clock runs on at its fastest, and the light does not move.
+    InstallDarkeningLightMap();
+    hours->SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+    auto settle = [&] {
+        for (int i = 0; i < 400 && renderer->IsFrameNeeded(); ++i) {
+            Run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the loader's worker
+        }
+        ASSERT_FALSE(renderer->IsFrameNeeded());
+        Run(2);
+    };
+    settle();
+    auto still = [&](const char* after) {
+        const uint32 frames = renderer->FrameCount(), swaps = MacDisplay::SwapCount();
+        Run(30);
+        EXPECT_EQ(renderer->FrameCount(), frames) << after;
+        EXPECT_EQ(MacDisplay::SwapCount(), swaps) << after << ": nothing is presented";
+    };
+    still("a settled city");
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    cKWCanvas* canvas = cKWCanvas::mspThis;
+    ASSERT_NE(canvas, nullptr);
+    const Change changes[] = {
+        {"a zoom", [&] { ASSERT_TRUE(renderer->SetZoom(renderer->GetZoom() == 4 ? 3 : 4)); }},
+        {"a turn", [&] { ASSERT_TRUE(renderer->RotateLeft()); }},
+        {"the light", [&] { hours->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight); }},
+        {"the window back in front", [&] { canvas->OnActivate(nullptr, 1, nullptr, 0); }},
+        {"the window exposed", [&] { canvas->OnPaint(nullptr, nullptr); }},
+        {"a window over the city", [&] { QP::spGS2->RequestFrame(); }},
+        // A snapshot paints the zoomed view for its copy without presenting it: the screen still
+        // gets the frame that shows the zoom.
+        {"a zoom a snapshot painted first", [&] {
+             ASSERT_TRUE(renderer->SetZoom(renderer->GetZoom() == 4 ? 3 : 4));
+             cIKWUnknown* shot = VX9TakeSnapshot(0, 0, 16, 16);
+             ASSERT_NE(shot, nullptr);
+             shot->Release();
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const uint32 frames = renderer->FrameCount(), swaps = MacDisplay::SwapCount();
+        change.make();
+        Run(8); // the view draws from the framework's idle services, which run every fourth pass here
+        EXPECT_GT(renderer->FrameCount(), frames) << "the city is painted in the frame";
+        EXPECT_GT(MacDisplay::SwapCount(), swaps);
+        settle();
+        still(change.what);
+    }
+    EXPECT_EQ(QP::spLightingManager->GetTimeOfDay(), 0.0f) << "the frames after the change are lit anew";
 }
 
 TEST_F(CityViewModels, PropsPlacedInTheViewGetStarterModelsInsertedIntoTheRenderer) {
@@ -487,12 +565,13 @@ protected:
     }
     const char* CommandLine() const override { return "-AllowMultipleInstances -StarterProps -CityZoom:2"; }
 
-    // Idle passes (bounded) until the view has drawn `frames` more frames.
-    void RunFrames(cVX93DRender* renderer, uint32 frames) {
-        const uint32 until = renderer->FrameCount() + frames;
-        for (int i = 0; i < 400 && renderer->FrameCount() < until; ++i)
+    // Idle passes (bounded) until the view is still: every change it was told of is drawn. The
+    // maker hears of occupants' changes by messages some passes later.
+    void RunUntilStill(cVX93DRender* renderer) {
+        Run(8);
+        for (int i = 0; i < 400 && renderer->IsFrameNeeded(); ++i)
             Run(1);
-        EXPECT_GE(renderer->FrameCount(), until);
+        EXPECT_FALSE(renderer->IsFrameNeeded());
     }
 
     // The colour buffer as the renderer left it (rows top first, 4 bytes a pixel).
@@ -545,7 +624,7 @@ TEST_F(StarterPropsDrawn, ThePropsModelsAreDrawnWhereThePropsStand) {
     }
     // Models that became static join the kept picture a few frames later (the dirty rectangles
     // wait to be merged).
-    RunFrames(renderer, 8);
+    RunUntilStill(renderer);
     ASSERT_TRUE(renderer->Draw());
     const std::vector<uint8> withProps = ReadFrame(width, height);
     // The same view with the props gone: their models leave the renderer.
@@ -558,7 +637,7 @@ TEST_F(StarterPropsDrawn, ThePropsModelsAreDrawnWhereThePropsStand) {
     ASSERT_GT(top, 0.0f);
     ASSERT_LT(right, float(width));
     ASSERT_LT(bottom, float(height));
-    RunFrames(renderer, 8);
+    RunUntilStill(renderer);
     ASSERT_TRUE(renderer->Draw());
     const std::vector<uint8> bare = ReadFrame(width, height);
 

@@ -314,6 +314,32 @@ TEST_F(ResourceManagerTest, NewResourcesTakeFreshIdsAndSecondStrategiesComeFirst
     onlyStrings->Release();
 }
 
+// The manager asks its own strategy without going through the strategy's lock: a strategy put in
+// front of it must still answer first, and once that one goes, the manager's own answers again.
+TEST_F(ResourceManagerTest, AStrategyInFrontAnswersBeforeTheManagersOwnForTheSameKey) {
+    const Key key{kNumberType, 0, 1};
+    cNumberResource* own = Number(key);
+    ASSERT_NE(own, nullptr);
+    cIKWPersistResource* other = nullptr;
+    ASSERT_TRUE(rm->GetPrivateResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&other), 0, nullptr));
+    auto* front = Hold(new cKWPersistCacheStrategyBasic);
+    ASSERT_TRUE(front->CacheResource(key, *other));
+    ASSERT_TRUE(rm->AddCacheStrategy(front));
+
+    cNumberResource* asked = Number(key);
+    EXPECT_EQ(asked, other) << "the strategy in front answers";
+    asked->Release();
+    EXPECT_TRUE(rm->RemoveCacheStrategy(front));
+    asked = Number(key);
+    EXPECT_EQ(asked, own) << "the manager's own strategy still holds its resource";
+    asked->Release();
+    EXPECT_EQ(numbers->serialReads, 2) << "one read for each strategy's resource, none since";
+
+    front->Release();
+    other->Release();
+    own->Release();
+}
+
 TEST_F(ResourceManagerTest, SavingRewritesOrCreatesAndLeavesTheSegmentWholeOnFailure) {
     cRamSegment out;
     out.AddRef();

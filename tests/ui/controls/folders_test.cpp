@@ -4,6 +4,8 @@
 // changing nothing), the edge width from the image, and a control without a font or too narrow.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/folders.h"
@@ -152,6 +154,37 @@ TEST_F(Folders, SelectionsByNameAndId) {
     EXPECT_TRUE(folders->NeedsRecalc());
     EXPECT_TRUE(folders->SetSelectedFolder(9u)) << "laid out again first";
     EXPECT_FALSE(folders->NeedsRecalc());
+}
+
+// A panel adds a folder, or changes the tabs' font, while one of its folders is chosen: the tabs are
+// laid out again and the chosen one stays chosen, on the bottom row, as the panel still shows it. A
+// chosen folder that is gone leaves none chosen.
+TEST_F(Folders, TheChosenFolderStaysChosenWhenTheTabsAreLaidOutAgain) {
+    ASSERT_TRUE(folders->SetSelectedFolder(101u));
+    cJNAutoRefCount<uitest::FixedFont> wider(new uitest::FixedFont(9, 16, 12));
+    const std::function<void()> changes[] = {
+        [&] { folders->AddFolder(cJNString("more"), 9); },
+        [&] { folders->SetFont(wider); },
+        [&] { folders->SetOutlineBmp(TabImage(96).get()); },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(&change - changes);
+        change();
+        manager->Plot(); // the tabs are laid out again before they are drawn
+        ASSERT_FALSE(folders->NeedsRecalc());
+        uint32 id = 0;
+        ASSERT_TRUE(folders->GetSelectedFolderID(id));
+        EXPECT_EQ(id, 101u);
+        cJNString name;
+        ASSERT_TRUE(folders->GetSelectedFolderName(name));
+        EXPECT_EQ(name.str(), "folder 1..");
+        EXPECT_EQ(CountEntries(journal, kFolderChosen), 0) << "nothing newly chosen to report";
+    }
+    folders->DeleteAllFolders();
+    folders->AddFolder(cJNString("other"), 5);
+    manager->Plot();
+    uint32 id = 0;
+    EXPECT_FALSE(folders->GetSelectedFolderID(id)) << "the chosen folder went";
 }
 
 TEST_F(Folders, EdgesFromTheImage) {

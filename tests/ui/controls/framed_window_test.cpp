@@ -527,4 +527,30 @@ TEST_F(FramedWindow, TypingIntoATextEditInsideAFramedWindow) {
     EXPECT_EQ(edit->GetInsertionIndex(), 0u) << "the edit took the click at its new place";
 }
 
+TEST_F(FramedWindow, DraggingTheLeftOrTopEdgeStopsAtTheMinimumWithoutMovingTheOtherEdges) {
+    // A 100 x 80 window at (100, 100) without a title bar: its minimum is 8 x 8 (two gutters).
+    struct Case {
+        int32 x, y;   // the press, in window coordinates
+        int32 tx, ty; // where the pointer goes, far past the opposite edges
+        cJNRect after;
+    };
+    const Case cases[] = {
+        {1, 40, 300, 140, cJNRect(192, 100, 200, 180)},  // left
+        {50, 1, 150, 300, cJNRect(100, 172, 200, 180)},  // top
+        {1, 1, 300, 300, cJNRect(192, 172, 200, 180)},   // top-left
+        {98, 1, 0, 300, cJNRect(100, 172, 108, 180)},    // top-right
+        {1, 78, 300, 0, cJNRect(192, 100, 200, 108)},    // bottom-left
+    };
+    for (const Case& c : cases) {
+        Gen* gen = Make(Gen::kWinGenFlagSizeable | Gen::kWinGenFlagNoTitleBar, Gen::kWinGenFlagMoveable,
+                        cJNRect(100, 100, 200, 180));
+        Route(Mouse(kMouseDownL, 100 + c.x, 100 + c.y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, c.tx, c.ty, kFlagLeftButton));
+        Route(Mouse(kMouseMove, c.tx + 40, c.ty + 40, kFlagLeftButton));
+        EXPECT_EQ(*gen->GetArea(), c.after) << c.x << "," << c.y;
+        Route(Mouse(kMouseUpL, c.tx + 40, c.ty + 40));
+        owner->ChildDelete(gen);
+    }
+}
+
 } // namespace

@@ -27,21 +27,32 @@ protected:
         journal.clear();
     }
     uint32 Pixel(int32 x, int32 y) { return screen.pixels->GetPixel(x, y) | 0xff000000u; }
+    // Eight frames of 4 x 4, frame i filled with grey level 16 i.
+    static cJNAutoRefCount<cKWBuffer> GreyStrip() {
+        cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
+        strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
+        for (int32 x = 0; x < 32; ++x)
+            for (int32 y = 0; y < 4; ++y)
+                strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+        return strip;
+    }
+    // A knob of the grey strip's eight frames at (10, 10), 4 x 4, in the parent.
+    cKWWinKnob* EightFrameKnob(cKWBuffer* strip) {
+        auto* knob = new cKWWinKnob;
+        knob->SetArea(cJNRect(10, 10, 14, 14));
+        if (!parent->ChildAdd(knob))
+            return nullptr;
+        knob->SetKnobImage(strip);
+        knob->SetFrameCount(8);
+        return knob;
+    }
     ProbeWin* parent = nullptr;
 };
 
 TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
-    // Eight frames of 4 x 4, frame i filled with grey level 16 i.
-    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
-    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    for (int32 x = 0; x < 32; ++x)
-        for (int32 y = 0; y < 4; ++y)
-            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
-    auto* knob = new cKWWinKnob;
-    knob->SetArea(cJNRect(10, 10, 14, 14));
-    ASSERT_TRUE(parent->ChildAdd(knob));
-    knob->SetKnobImage(strip);
-    knob->SetFrameCount(8);
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
+    cKWWinKnob* knob = EightFrameKnob(strip);
+    ASSERT_NE(knob, nullptr);
     struct Case {
         float value;
         uint32 frame;
@@ -79,11 +90,7 @@ TEST_F(KnobAndOutline, TheKnobsFrameFollowsItsValue) {
 // A layout may give the frame count and the value before the image: the image, when it comes,
 // shows the frame of the value at once, and again when it is taken away and given back.
 TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
-    cJNAutoRefCount<cKWBuffer> strip(new cKWBuffer);
-    strip->Init(32, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888));
-    for (int32 x = 0; x < 32; ++x)
-        for (int32 y = 0; y < 4; ++y)
-            strip->SetPixel(x, y, 0xff000000u | 0x101010u * uint32(x / 4));
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
     auto* knob = new cKWWinKnob;
     knob->SetArea(cJNRect(10, 10, 14, 14));
     ASSERT_TRUE(parent->ChildAdd(knob));
@@ -98,6 +105,23 @@ TEST_F(KnobAndOutline, TheImageSetLastShowsTheFrameOfTheValue) {
     EXPECT_EQ(knob->CurrentFrame(), 0u);
     knob->SetKnobImage(strip);
     EXPECT_EQ(knob->CurrentFrame(), 4u) << "and again after the image was taken away";
+}
+
+// A panel disables its knob, the game moves the value meanwhile, and the panel enables it again:
+// the knob shows the frame of the value it was given, not the disabled picture.
+TEST_F(KnobAndOutline, AKnobEnabledAgainShowsTheFrameOfTheValueItWasGivenWhileDisabled) {
+    cJNAutoRefCount<cKWBuffer> strip = GreyStrip();
+    cKWWinKnob* knob = EightFrameKnob(strip);
+    ASSERT_NE(knob, nullptr);
+    knob->SetValue(0.2f);
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    knob->SetValue(0.5f);
+    manager->Plot();
+    EXPECT_EQ(Pixel(11, 11), 0xff000000u) << "disabled: frame 0";
+    knob->SetFlag(cIKWWin::kWinFlagEnabled, true);
+    EXPECT_EQ(knob->CurrentFrame(), 4u);
+    manager->Plot();
+    EXPECT_NEAR(double(Pixel(11, 11) & 0xff), 0x40, 1.0) << "frame 4 drawn";
 }
 
 TEST_F(KnobAndOutline, AKnobOverTheWholeFloatRangeShowsItsFrames) {

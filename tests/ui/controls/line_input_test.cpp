@@ -71,6 +71,11 @@ TEST_F(LineInput, KeysAndCharacters) {
         {"abcd", kNone, 2, 2, true, 0x25, 0, true, "abcd", 1, 2, 1, 0, 0}, // Shift+Left extends
         {"abcd", kNone, 2, 2, true, 0x27, 0, true, "abcd", 3, 2, 3, 0, 0},
         {"a\xc3\xa9z", kNone, 1, 1, true, 0x27, 0, false, "a\xc3\xa9z", 3, 3, 3, 0, 0}, // over é
+        // Follow bytes no character leads (a text that is not UTF-8) are one byte each, and the
+        // character before them stays.
+        {"hello\x80", kNone, 6, 6, true, 0x08, 0, false, "hello", 5, 5, 5, 1, 0},
+        {"ab\x80\x80", kNone, 4, 4, true, 0x25, 0, false, "ab\x80\x80", 3, 3, 3, 0, 0},
+        {"ab\x80", kNone, 3, 3, true, 0x25, 0, true, "ab\x80", 2, 3, 2, 0, 0},
         {"abcd", kNone, 1, 3, true, 0x24, 0, true, "abcd", 0, 0, 0, 0, 0},              // Home ignores Shift
         {"abcd", kNone, 1, 3, true, 0x23, 0, true, "abcd", 4, 4, 4, 0, 0},              // End too
         {"abcd", kNone, 2, 2, true, 0x26, 0, false, "abcd", 2, 2, 2, 0, 0},             // Up does nothing

@@ -127,6 +127,31 @@ TEST_F(MessageBox, TheLayout) {
     });
 }
 
+// The message is fitted to the box's width and then shown 8 pixels narrower inside its margins: a
+// text that just fills its lines at the first width wraps once more at the second, and that line
+// must still be inside the message, with the buttons below it.
+TEST_F(MessageBox, AMessageThatWrapsOnceMoreInsideTheMarginsIsShownWhole) {
+    // Second words of every length around the 25 characters of 8 pixels that 200 pixels hold: one
+    // of them fills the first width, and wraps inside the margins.
+    for (int n = 6; n <= 16; ++n) {
+        const std::string text = "aaaaaaaaaaaa " + std::string(size_t(n), 'b');
+        for (const char* caption : {"", "Title"}) {
+            Run(text.c_str(), caption, 0, [&](cKWWinMsgBox* box) {
+                cIKWWin* message = box->GetMessageText()->AsIKWWin();
+                const cJNRect shown = AreaOf(message);
+                box->GetMessageText()->FitWindowToText(false, false); // the height its width needs
+                EXPECT_EQ(message->GetH(), shown.Height()) << "every line of the message inside it: " << text;
+                const cJNRect ok = AreaOf(box->GetDefaultButton()->AsIKWWin());
+                // 16 below the message, or 8 below it under a caption bar.
+                EXPECT_EQ(ok.top, shown.bottom + (*caption != 0 ? 8 : 16)) << "the buttons below the message";
+                EXPECT_EQ(box->GetH(), ok.bottom + 8);
+                EXPECT_EQ(shown.Width(), box->GetW() - 16);
+                Press(13);
+            });
+        }
+    }
+}
+
 TEST_F(MessageBox, DraggingMovesTheBoxWithItsButtons) {
     Run("Drag me", "", 0, [&](cKWWinMsgBox* box) {
         const cJNRect before = *box->GetAreaAbsolute();

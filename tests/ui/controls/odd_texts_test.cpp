@@ -11,6 +11,7 @@
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
@@ -152,6 +153,20 @@ protected:
         tips->Release();
     }
     bool Visible() { return tip != nullptr && tip->GetFlag(cIKWWin::kWinFlagVisible); }
+    // Starts a tip of `text` at once at (100, 100), black on white in a red outline.
+    void StartTip(const char* text) {
+        cJNString caption(text);
+        tKWTipInfo info;
+        info.flags = nKWToolTips::kShowAtOnce;
+        info.text = &caption;
+        info.left = info.right = 100;
+        info.top = info.bottom = 100;
+        info.textColor = 0x000000;
+        info.backgroundColor = 0xffffff;
+        info.outlineColor = 0xff0000;
+        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
+        manager->ProcessPostedMessages();
+    }
     cKWWinToolTipMgr* tips = nullptr;
     cKWWinToolTip* tip = nullptr;
 };
@@ -160,19 +175,82 @@ TEST_F(OddTips, TipsCutWithTheEllipsis) {
     ASSERT_NE(tip, nullptr);
     for (const std::string& text : Samples()) {
         SCOPED_TRACE(testing::PrintToString(text));
-        cJNString caption(text.c_str());
-        tKWTipInfo info;
-        info.flags = nKWToolTips::kShowAtOnce;
-        info.text = &caption;
-        info.left = info.right = 100;
-        info.top = info.bottom = 100;
-        messages->MessageSend(cKWMessage{nKWToolTips::kStartTip, Word(&info), 0, 0});
-        manager->ProcessPostedMessages();
+        StartTip(text.c_str());
         manager->Plot();
         cJNRect a;
         tip->GetArea(a);
         EXPECT_LE(a.Width(), 256);
         EXPECT_LE(a.Height(), 64);
+    }
+}
+
+// A tip of paragraphs: every line of it shows, an empty line between them too (three lines of this
+// font are what the tip's 64 pixels hold). A tip that was measured with everything after its first
+// empty line as one line drew that line and lost the rest.
+TEST_F(OddTips, EveryLineOfATipShowsAnEmptyOneToo) {
+    ASSERT_NE(tip, nullptr);
+    struct Drawn {
+        int32 height;
+        int ink; // pixels of the text inside the outline
+    };
+    auto show = [&](const char* text) {
+        StartTip(text);
+        const cJNRect r = tip->TextRect();
+        cKWBuffer* buffer = tip->Buffer();
+        const uint32 paper = buffer->ConvertRGBValueToNative(255, 255, 255);
+        Drawn d{r.Height(), 0};
+        for (int32 y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int32 x = r.left + 1; x < r.right - 1; ++x)
+                d.ink += buffer->GetPixel(x, y) != paper ? 1 : 0;
+        return d;
+    };
+    const Drawn ab = show("ab"), cd = show("cd"), two = show("ab\ncd");
+    ASSERT_GT(ab.ink, 0);
+    const int32 line = two.height - ab.height;
+    ASSERT_GT(line, 0);
+    struct Case {
+        const char* text;
+        int lines;
+        int ink;
+    };
+    for (const Case& c : {Case{"ab\n\ncd", 3, ab.ink + cd.ink}, Case{"\nab", 2, ab.ink},
+                          Case{"\n\nab", 3, ab.ink}, Case{"ab\n", 2, ab.ink}}) {
+        const Drawn d = show(c.text);
+        EXPECT_EQ(d.height, ab.height + (c.lines - 1) * line) << testing::PrintToString(c.text);
+        EXPECT_EQ(d.ink, c.ink) << testing::PrintToString(c.text) << ": every line drawn";
+    }
+}
+
+// The tip is as wide as its widest line, and each line is cut to the tip's width on its own: lines
+// that fit one by one are shown whole, however long they are together, and a line too long loses
+// its end, not the lines after it.
+TEST_F(OddTips, EachLineOfATipIsCutOnItsOwn) {
+    ASSERT_NE(tip, nullptr);
+    const std::string wide(60, 'w'); // far wider than the 256 pixels of a tip
+    struct Case {
+        std::string text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a tip line of some length\nand a second line as long", true},
+        {"first\nsecond\nthird one", true},
+        {"short\n" + wide + "\nend", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        StartTip(c.text.c_str());
+        const std::string shown = tip->GetCaption()->Data();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        const size_t first = shown.find('\n'), last = shown.rfind('\n');
+        ASSERT_NE(first, last) << shown;
+        EXPECT_EQ(shown.substr(0, first), "short");
+        EXPECT_EQ(shown.substr(last + 1), "end");
+        const std::string middle = shown.substr(first + 1, last - first - 1);
+        EXPECT_EQ(middle.substr(middle.size() - 3), "...") << middle;
+        EXPECT_LE(font->GetStringWidth(middle.data(), uint32(middle.size())), 256) << middle;
     }
 }
 

@@ -4,6 +4,7 @@
 // scrolling and the scroll bars. A fixed-advance font (8 pixels a character, 16 a line) makes
 // every position plain arithmetic.
 #include <SDL.h>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "controls_world.h"
@@ -166,6 +167,40 @@ TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges
     // Cut with an empty selection deletes the character after the caret.
     Press(0x58, kFlagControl);
     EXPECT_EQ(Text(), "");
+}
+
+// A text the game sets from a player's file or an old save may hold bytes that are not UTF-8: a
+// follow byte with no character to lead it is a character of one byte for the caret and the erasing
+// keys, and a character before such bytes stays where it is.
+TEST_F(TextEdit, StrayFollowBytesAreSteppedOverAndErasedOneAtATime) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> afterEachBackspace;
+    };
+    const Case cases[] = {
+        {"hello\x80", {"hello", "hell"}},
+        {"a\x80\x80", {"a\x80", "a", ""}},
+        {"\xc3\xa9\x80", {"\xc3\xa9", ""}},
+        {"x\xe2\x82\xac\x82\xac", {"x\xe2\x82\xac\x82", "x\xe2\x82\xac", "x"}},
+        {"h\xc3\xa9", {"h", ""}}, // whole characters as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        edit->SetText(cJNString(c.text), false);
+        const uint32 length = uint32(std::strlen(c.text));
+        // Left from the end stands on every character's first byte in turn, as Backspace erases.
+        edit->SetInsertionIndex(length);
+        for (const std::string& after : c.afterEachBackspace) {
+            Press(kLeft);
+            EXPECT_EQ(Caret(), uint32(after.size()));
+        }
+        edit->SetInsertionIndex(length);
+        for (const std::string& after : c.afterEachBackspace) {
+            Press(kBackspace);
+            EXPECT_EQ(Text(), after);
+            EXPECT_EQ(Caret(), uint32(after.size()));
+        }
+    }
 }
 
 TEST_F(TextEdit, RemoveCharPastTheEndTakesTheLastWholeCharacter) {

@@ -101,7 +101,7 @@ TEST_F(ToolTips, LinesAreMeasuredAtTheLineFeeds) {
     Start("ab\ncd", kShowAtOnce);
     EXPECT_EQ(tip->TextRect(), cJNRect(0, 0, 16 + 6, 2 * 16 + 4));
     Start("ab\n\ncd", kShowAtOnce);
-    EXPECT_EQ(tip->TextRect().Height(), 2 * 16 + 4) << "after an empty line the rest is one line";
+    EXPECT_EQ(tip->TextRect().Height(), 3 * 16 + 4) << "an empty line is a line";
     Start("x\ny\nz\nw\nv", kShowAtOnce);
     EXPECT_EQ(tip->TextRect().Height(), 64) << "no taller than the buffer";
 }

@@ -58,8 +58,8 @@ Bytes Header(uint32 size) {
 // The decoder's roads that this processor has, the plain one first.
 std::vector<eJNRefDecodeRoad> ProcessorsRoads() {
     std::vector<eJNRefDecodeRoad> roads;
-    for (const eJNRefDecodeRoad road :
-         {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles, eJNRefDecodeRoad::kPermutes})
+    for (const eJNRefDecodeRoad road : {eJNRefDecodeRoad::kPlain, eJNRefDecodeRoad::kShuffles,
+                                        eJNRefDecodeRoad::kSteps, eJNRefDecodeRoad::kPermutes})
         if (JNRefDecoderHasRoad(road))
             roads.push_back(road);
     return roads;
@@ -877,6 +877,22 @@ TEST(RefCompression, EveryRoadStopsAtABadCommandWhereverItLiesAmongTheOnesAround
         ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300, declared));
     const Bytes whole = w.Stream(0);
     for (size_t cut = whole.size() - 1; cut > whole.size() - 200; --cut)
+        ExpectEveryRoadDecodesAsAPlainDecoder(Bytes(whole.begin(), whole.begin() + ptrdiff_t(cut)));
+}
+
+TEST(RefCompression, EveryRoadRefusesAStreamCutShortInALongLiteralRunAfterAShortCopy) {
+    // Short copies, each followed by a run of 112 literals, and the stream cut short at each of its
+    // last 600 bytes: wherever a copy and its run lie against where the fast loops stop, the cut
+    // stream must be refused as the plain decoder refuses it, with no byte read past its end.
+    CommandWriter w;
+    w.Run(32);
+    for (uint32 i = 0; i < 12; ++i) {
+        w.Copy(2, 0, 3, 1 + i % 8);
+        w.Run(112);
+    }
+    const Bytes whole = w.Stream(0);
+    ExpectEveryRoadDecodesAsAPlainDecoder(whole);
+    for (size_t cut = whole.size() - 1; cut > whole.size() - 600; --cut)
         ExpectEveryRoadDecodesAsAPlainDecoder(Bytes(whole.begin(), whole.begin() + ptrdiff_t(cut)));
 }
 

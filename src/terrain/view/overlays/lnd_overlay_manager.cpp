@@ -546,6 +546,11 @@ bool cLNDOverlayManager::Update(VX9DrawContext* context) {
     return true;
 }
 
+bool cLNDOverlayManager::GetPictureStamp(uint32& stamp) {
+    stamp = 0;
+    return !mInitialized || mOverlays.InUseCount() == 0;
+}
+
 uint32 cLNDOverlayManager::TextureOf(const cOverlay& o) const {
     if (o.texture != nullptr)
         return Factory() != nullptr ? Factory()->GetBindingSortValue(o.texture) : 0;

@@ -133,6 +133,8 @@ public:
 
     // ---- The view object and the message target ----
     bool Update(VX9DrawContext* context) override;
+    // Without overlays nothing is drawn, and the picture stays (stamp 0); with any, it cannot tell.
+    bool GetPictureStamp(uint32& stamp) override;
     bool DoMessage(cIKWMessage2* message) override;
     // Reads the shadow quality, the shadow debug mode and overlay culling from the render properties.
     void ReadRenderProperties();

@@ -30,6 +30,7 @@ public:
             mSlots.push_back(element);
         }
         mSlots[index].slot = kLNDSlotInUse;
+        ++mInUse;
         return index;
     }
 
@@ -38,6 +39,7 @@ public:
         if (!IsInUse(index))
             return;
         mSlots[index].slot = 0;
+        --mInUse;
         if (mHead != kLNDSlotInUse)
             mSlots[mTail].slot = index;
         else
@@ -49,10 +51,13 @@ public:
     T& operator[](uint32 index) { return mSlots[index]; }
     const T& operator[](uint32 index) const { return mSlots[index]; }
     uint32 Size() const { return static_cast<uint32>(mSlots.size()); }
+    // The slots in use.
+    uint32 InUseCount() const { return mInUse; }
     // Destroys every element and forgets the free list.
     void Clear() {
         mSlots.clear();
         mHead = mTail = kLNDSlotInUse;
+        mInUse = 0;
     }
     uint32 FreeHead() const { return mHead; }
     uint32 FreeTail() const { return mTail; }
@@ -61,4 +66,5 @@ private:
     std::vector<T> mSlots;
     uint32 mHead = kLNDSlotInUse;
     uint32 mTail = kLNDSlotInUse;
+    uint32 mInUse = 0;
 };

@@ -75,6 +75,11 @@ public:
     void AddTexturedSelection(int32 x, int32 z, const tTexturedSelectionInfo& mark);
 
     bool Update(VX9DrawContext* context) override;
+    // Without a selection nothing is drawn, and the picture stays (stamp 0); with one, it cannot tell.
+    bool GetPictureStamp(uint32& stamp) override {
+        stamp = 0;
+        return mTerrain == nullptr || (mTextured.empty() && mUntextured.empty());
+    }
 
     // ---- For tests ----
     const std::map<uint32, tUntexturedSelectionInfo>& Untextured() const { return mUntextured; }

@@ -231,6 +231,7 @@ void cLNDWaterRipple::Shutdown() {
     mTexture = nullptr;
     mTextureTried = false;
     mShores.clear();
+    ++mPictureChanges;
     mTerrain = nullptr;
 }
 
@@ -323,6 +324,8 @@ void cLNDWaterRipple::Tick(uint32 t) {
         for (tRipple& r : shore.ripples) {
             r.frameTime += t;
             if (r.frameTime >= r.frameDuration) {
+                if (frames > 1)
+                    ++mPictureChanges;
                 r.frame = r.frame + 1 >= frames ? 0 : r.frame + 1;
                 r.frameDuration = duration(mRandom);
                 r.frameTime = 0;
@@ -339,6 +342,7 @@ uint32 cLNDWaterRipple::FrameCount() const {
 }
 
 void cLNDWaterRipple::DetectShores() {
+    ++mPictureChanges;
     if (!mTuning.enabled || mTerrain == nullptr)
         return;
     mEditArea = 0;
@@ -359,6 +363,7 @@ void cLNDWaterRipple::DetectShores() {
 }
 
 void cLNDWaterRipple::CreateRipples() {
+    ++mPictureChanges;
     if (mReEval) {
         mReEval = false;
         mShores.clear();

@@ -82,6 +82,12 @@ public:
     void Shutdown() override;
 
     bool Update(VX9DrawContext* context) override;
+    // Moves on whenever a ripple shows its next frame or the ribbons are made again; the first
+    // frame, which finds the shores, cannot be told.
+    bool GetPictureStamp(uint32& stamp) override {
+        stamp = mPictureChanges;
+        return !mInitialized || mBuilt;
+    }
     bool DoMessage(cIKWMessage2* message) override;
 
     void Tick(uint32 t);
@@ -133,6 +139,7 @@ private:
     bool mTextureTried = false;
     bool mTicking = false, mSubscribed = false;
     std::mt19937 mRandom;
+    uint32 mPictureChanges = 0;
 };
 
 // The shore chains of the engine's terrain: each a list of vertex indices in shore order.

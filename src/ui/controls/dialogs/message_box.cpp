@@ -193,6 +193,20 @@ bool cKWWinMsgBox::Init() {
         message->SetW(GetW() - 16);
         message->KWWinMoveTo(8, 8);
     }
+    // Inside the margins the message is narrower than it was fitted at, and a text that filled its
+    // lines there wraps once more: it gets the height for its lines, and the buttons and the box go
+    // down by what it grew, so that no line is cut off.
+    const int32 fittedHeight = message->GetH();
+    mpMessage->FitWindowToText(false, false);
+    const int32 more = message->GetH() - fittedHeight;
+    if (more > 0) {
+        for (uint32 id : buttons)
+            if (cIKWWin* button = GetChildWindowFromID(id))
+                button->KWWinOffset(0, more);
+        SetH(GetH() + more);
+    } else {
+        message->SetH(fittedHeight);
+    }
     SetFlag(kWinFlagPBuff, true);
     cIKWWin* main = GetMainWindow();
     if (main == nullptr)

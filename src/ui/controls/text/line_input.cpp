@@ -43,6 +43,16 @@ uint32 CharacterStart(const char* text, uint32 length, uint32 index, int32 codeP
     }
 }
 
+// The bytes of the character that ends at `index`. Follow bytes that the byte before them does not
+// lead (a text set from a file that is not UTF-8) belong to no character: the last of them is one
+// byte on its own, and the character before them is not reached from here.
+uint32 PreviousCharLength(const char* text, uint32 length, uint32 index, int32 codePage) {
+    if (index == 0)
+        return 0;
+    const uint32 n = std::clamp<uint32>(GetPreviousCharLength(text + index, index, codePage), 1, index);
+    return GetCharLength(text + index - n, length - (index - n), codePage) == n ? n : 1;
+}
+
 } // namespace
 
 cKWWinLineInput::cKWWinLineInput(bool editable) : mEditable(editable) {
@@ -444,7 +454,7 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
         if (mSelStart != mSelEnd) {
             changed = remove_selection();
         } else if (mEditable && mCaret > 0) {
-            const uint32 n = std::max<uint32>(GetPreviousCharLength(text + mCaret, mCaret, mCodePage), 1);
+            const uint32 n = PreviousCharLength(text, length, mCaret, mCodePage);
             // The caret steps back before the owner hears of the change: an owner that writes the
             // text again as it hears leaves the caret where its new text put it.
             mCaret -= n;
@@ -488,14 +498,14 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
         break;
     case key::kLeft:
         if (mCaret > 0) {
-            const uint32 n = std::max<uint32>(GetPreviousCharLength(text + mCaret, mCaret, mCodePage), 1);
+            const uint32 n = PreviousCharLength(text, length, mCaret, mCodePage);
             if (shift) {
                 mCaret -= n;
                 // The selection end can stand apart from the caret (a drag leaves it where the
                 // button went up): it steps over its own character, never into the middle of one.
                 if (mSelEnd > 0) {
                     const uint32 end = std::min(uint32(mSelEnd), length);
-                    const uint32 m = std::max<uint32>(GetPreviousCharLength(text + end, end, mCodePage), 1);
+                    const uint32 m = std::max<uint32>(PreviousCharLength(text, length, end, mCodePage), 1);
                     mSelEnd = int32(end > m ? end - m : 0);
                 }
             } else {

@@ -57,11 +57,15 @@ uint32 cKWWinTextEdit::char_length(uint32 index) const {
     return std::max<uint32>(GetCharLength(mText.data() + index, uint32(mText.size()) - index, mCodePage), 1);
 }
 
+// The character that ends at `index`. Follow bytes that the byte before them does not lead (a text
+// set from a file that is not UTF-8) belong to no character: the last of them is one byte on its own,
+// and the character before them is not reached from here.
 uint32 cKWWinTextEdit::previous_char_length(uint32 index) const {
     if (index == 0)
         return 0;
     index = std::min<uint32>(index, uint32(mText.size()));
-    return std::clamp<uint32>(GetPreviousCharLength(mText.data() + index, index, mCodePage), 1, index);
+    const uint32 n = std::clamp<uint32>(GetPreviousCharLength(mText.data() + index, index, mCodePage), 1, index);
+    return char_length(index - n) == n ? n : 1;
 }
 
 uint32 cKWWinTextEdit::composed_length(uint32 index) const {
@@ -74,7 +78,10 @@ uint32 cKWWinTextEdit::previous_composed_length(uint32 index) const {
     if (index == 0)
         return 0;
     index = std::min<uint32>(index, uint32(mText.size()));
-    return std::clamp<uint32>(GetPreviousComposedCharLength(mText.data() + index, index, mCodePage), 1, index);
+    const uint32 n =
+        std::clamp<uint32>(GetPreviousComposedCharLength(mText.data() + index, index, mCodePage), 1, index);
+    // As for a plain character: what ends here must start where the step lands.
+    return composed_length(index - n) == n ? n : previous_char_length(index);
 }
 
 std::string cKWWinTextEdit::clean(const char* text, uint32 length) {

@@ -78,8 +78,21 @@ bool cKWWinToolTip::SetFont(cIKWFont* font, int8 gutterX, int8 gutterY) {
 bool cKWWinToolTip::CopyTipInfo(const tKWTipInfo& info) {
     cJNString caption("");
     if (info.text != nullptr) {
-        caption.FromChar(info.text->Data(), info.text->Strlen());
-        nKWToolTips::AddEllipsis(caption, uint32(nKWToolTips::kBufferWidth), mpFont);
+        // The tip is as wide as its widest line: each line is cut to the tip's width on its own.
+        // Cut as one text, lines that fit one by one lost what went past the width of them all.
+        const char* text = info.text->Data();
+        const char* const end = text + info.text->Strlen();
+        for (const char* line = text;;) {
+            const char* feed = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            cJNString piece;
+            piece.FromChar(line, uint32((feed != nullptr ? feed : end) - line));
+            nKWToolTips::AddEllipsis(piece, uint32(nKWToolTips::kBufferWidth), mpFont);
+            caption.Append(piece);
+            if (feed == nullptr)
+                break;
+            caption.Append("\n", 1);
+            line = feed + 1;
+        }
     }
     SetCaption(caption);
     mTool = cJNRect(info.left, info.top, info.right, info.bottom);
@@ -100,26 +113,22 @@ bool cKWWinToolTip::update_offscreen_buffer() {
     const cIKWString* caption = GetCaption();
     if (caption == nullptr || caption->Strlen() == 0 || mpBuffer == nullptr || mpFont == nullptr)
         return false;
-    // Line by line at the line feeds; an empty line (two line feeds in a row, or a leading one) ends
-    // the splitting, and what follows is measured as one line.
+    // Line by line at the line feeds, an empty line (two line feeds in a row, a leading one) taking
+    // the height of a line as the paragraph draws it: measured as one with the text after it, the
+    // lines below an empty one fell outside the tip and were never drawn.
     int32 width = 0, height = 0;
-    cJNString rest(caption->Data());
-    for (;;) {
-        const char* feed = std::strchr(rest.Data(), '\n');
-        cJNString line;
-        bool last = feed == nullptr || feed == rest.Data();
-        if (last) {
-            line = rest;
-        } else {
-            line.FromChar(rest.Data(), uint32(feed - rest.Data()));
-            rest = cJNString(feed + 1);
-        }
+    const char* text = caption->Data();
+    const char* const end = text + caption->Strlen();
+    for (const char* line = text;;) {
+        const char* feed = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        const char* stop = feed != nullptr ? feed : end;
         cJNRect area;
-        mpFont->TextArea(line.Data(), line.Strlen(), area);
+        mpFont->TextArea(line, uint32(stop - line), area);
         width = std::max(width, area.right);
         height += area.bottom - area.top;
-        if (last)
+        if (feed == nullptr)
             break;
+        line = feed + 1;
     }
     width = std::min(width + 2 * mGutterX, int32(mpBuffer->Width()));
     height = std::min(height + 2 * mGutterY, int32(mpBuffer->Height()));

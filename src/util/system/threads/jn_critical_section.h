@@ -18,6 +18,7 @@ public:
     // The lock count, read without the lock: only a hint.
     virtual uint32 IsLocked() = 0;
     virtual ~cIKWCriticalSection() = default;
+    // Stores the address of the platform lock at `out` (a pointer to a pointer); true.
     virtual bool GetCriticalSectionHandle(void* out) = 0;
 };
 

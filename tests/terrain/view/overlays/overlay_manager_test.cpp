@@ -34,6 +34,12 @@ TEST(SlotArray, FreedSlotsAreReusedOldestFirstAndFreeingTwiceChangesNothing) {
     EXPECT_FALSE(a.IsInUse(99));
     a.RemoveSlot(99); // past the end: ignored
     EXPECT_EQ(a.Size(), 5u);
+    EXPECT_EQ(a.InUseCount(), 5u) << "2 and 0 were freed and taken again";
+    a.RemoveSlot(4);
+    a.RemoveSlot(4);
+    EXPECT_EQ(a.InUseCount(), 4u);
+    a.Clear();
+    EXPECT_EQ(a.InUseCount(), 0u);
 }
 
 class Overlays : public OverlayWorld {};
@@ -124,6 +130,25 @@ TEST_F(Overlays, ADynamicManagerNeverAsksForARedisplay) {
     m.RemoveOverlay(r);
     m.RemoveOverlay(id);
     EXPECT_TRUE(terrain.redisplays.empty());
+}
+
+// Drawn every frame, a dynamic manager tells the renderer its picture stays only while it has nothing
+// to draw; with overlays it cannot tell, and every frame is drawn.
+TEST_F(Overlays, ADynamicManagerWithoutOverlaysSaysItsPictureStays) {
+    M& m = Manager(true);
+    uint32 stamp = 1;
+    ASSERT_TRUE(m.GetPictureStamp(stamp));
+    EXPECT_EQ(stamp, 0u);
+    const uint32 id = m.AddOverlay(100u, cJNRect(1, 2, 3, 4), cY3DMatrix4::Identity(), 0);
+    const uint32 d = m.AddDecal(100u, 100.0f, 100.0f, 32.0f, 0.0f);
+    const uint32 r = m.AddRingDecal(100u, 128.0f, 128.0f, 160.0f, 0.0f);
+    EXPECT_FALSE(m.GetPictureStamp(stamp));
+    m.RemoveOverlay(id);
+    m.RemoveOverlay(d);
+    EXPECT_FALSE(m.GetPictureStamp(stamp)) << "the ring is still drawn";
+    m.RemoveOverlay(r);
+    EXPECT_TRUE(m.GetPictureStamp(stamp));
+    EXPECT_EQ(stamp, 0u);
 }
 
 TEST_F(Overlays, StaticChangesRedisplayTheOldAndTheNewArea) {

@@ -237,6 +237,41 @@ TEST_F(Ripples, AMissingTextureDrawsNothingAndIsNamedOnTheConsoleOnce) {
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once, not for every ribbon: " << log;
 }
 
+// The renderer draws no frame whose picture cannot differ: the ripples' stamp moves on exactly when
+// a ribbon shows its next frame of the texture or the ribbons are laid again.
+TEST_F(Ripples, ThePictureStampMovesOnWithEachNewFrameOfARibbonAndEachRebuild) {
+    uint32 stamp = 0;
+    EXPECT_TRUE(ripple->GetPictureStamp(stamp)) << "not started: nothing is drawn";
+    chains = {{}};
+    for (int32 x = 1; x <= 20; ++x)
+        chains[0].push_back(x + 5 * 33);
+    ripple->SetSeed(3);
+    ASSERT_TRUE(ripple->Init(
+        &terrain, Tuning(), [this](std::vector<std::vector<int32>>& out) { out = chains; }, 0));
+    EXPECT_FALSE(ripple->GetPictureStamp(stamp)) << "before the first frame has found the shores";
+    ripple->Update(&dc);
+    ASSERT_EQ(ripple->Shores()[0].ripples.size(), 1u);
+    ASSERT_TRUE(ripple->GetPictureStamp(stamp));
+    auto frameOf = [this] { return ripple->Shores()[0].ripples[0].frame; };
+    // Ticks shorter than a frame's time (0.7 to 1.3 s of the tuning) change nothing.
+    const uint32 frame = frameOf();
+    ripple->Tick(100000);
+    uint32 now = 0;
+    ASSERT_TRUE(ripple->GetPictureStamp(now));
+    EXPECT_EQ(now, stamp);
+    EXPECT_EQ(frameOf(), frame);
+    // A tick past the frame's time shows the next frame.
+    ripple->Tick(2000000);
+    EXPECT_NE(frameOf(), frame);
+    ASSERT_TRUE(ripple->GetPictureStamp(now));
+    EXPECT_NE(now, stamp);
+    stamp = now;
+    terrain.sea = 5.0f;
+    ripple->SeaLevelChanged();
+    ASSERT_TRUE(ripple->GetPictureStamp(now));
+    EXPECT_NE(now, stamp);
+}
+
 TEST(RippleTuning, ListsAreConvertedAndAWidthOfNothingIsRefused) {
     cVXPropertyHolder holder;
     cVXPropertyHelp::SetPropertyValue(&holder, 0x491c9c02, std::vector<float>{32, 32, 16, 8, 4});

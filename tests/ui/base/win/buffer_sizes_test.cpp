@@ -6,6 +6,7 @@
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/draw/kw_draw_system.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {
@@ -66,6 +67,41 @@ TEST_F(BufferSizes, AHugeBufferedWindowPaintsAndIsHitWithoutHarm) {
     manager->Plot();
     EXPECT_TRUE(Said("picture paint"));
     EXPECT_NE(picture->GetPrivateBuffer(), nullptr);
+}
+
+// A script's windows each get a private buffer of their size: together the buffers hold no more
+// than the draw system's limit. A window past it draws into its parent's target, and the memory a
+// window gives back when it goes serves the next.
+TEST_F(BufferSizes, BufferedWindowsTogetherHoldNoMoreThanTheLimit) {
+    auto* drawSystem = dynamic_cast<cKWDrawSystem*>(draw);
+    ASSERT_NE(drawSystem, nullptr);
+    EXPECT_EQ(drawSystem->GetPrivateBufferLimit(), cKWDrawSystem::kDefaultPrivateBufferLimit);
+    const uint64 one = uint64(kScreenWidth) * kScreenHeight * 4;
+    drawSystem->SetPrivateBufferLimit(3 * one);
+    ProbeWin* windows[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        windows[i] = Add("w" + std::to_string(i), {0, 0, kScreenWidth, kScreenHeight});
+        windows[i]->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(windows[i]->GetPrivateBuffer() != nullptr, i < 3) << i;
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), 3 * one);
+    ClearJournal();
+    manager->Plot();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Said("w" + std::to_string(i) + " paint")) << i;
+
+    // A window past the limit at any size, even one no buffer could hold.
+    windows[4]->SetArea(0, 0, 40000, 40000);
+    EXPECT_EQ(windows[4]->GetPrivateBuffer(), nullptr);
+
+    Main()->ChildDelete(windows[0]);
+    manager->Plot();
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), 2 * one);
+    windows[4]->SetArea(0, 0, kScreenWidth, kScreenHeight);
+    EXPECT_NE(windows[4]->GetPrivateBuffer(), nullptr);
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), 3 * one);
+    EXPECT_EQ(windows[3]->GetPrivateBuffer(), nullptr);
 }
 
 } // namespace

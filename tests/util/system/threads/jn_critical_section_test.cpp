@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "util/system/threads/jn_critical_section.h"
 
@@ -50,4 +51,33 @@ TEST(CriticalSection, GuardGivesMutualExclusion) {
     EXPECT_FALSE(overlap);
     EXPECT_EQ(counter, 4000);
     EXPECT_EQ(cs.IsLocked(), 0u);
+}
+
+// Four threads that hold the lock across a yield, so that the others find it taken and sleep on it:
+// every sleeper is woken (a lost wake-up would hang the test) and no two hold it at once.
+TEST(CriticalSection, SleepersAreWokenAndExcludedUnderContention) {
+    cJNCriticalSection cs;
+    long counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                cJNLock lock(cs);
+                if (inside.fetch_add(1) != 0)
+                    overlap = true;
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+                ++counter;
+                inside.fetch_sub(1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlap);
+    EXPECT_EQ(counter, 20000);
+    EXPECT_EQ(cs.IsLocked(), 0u);
+    EXPECT_EQ(cs.TryLock(), 1u) << "free once every thread is done";
+    cs.Unlock();
 }
