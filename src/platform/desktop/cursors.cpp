@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/gl_window.h"
+
 namespace platform {
 
 namespace {
@@ -76,6 +78,11 @@ bool GetMousePosition(int32& x, int32& y) {
     SDL_GetMouseState(&mx, &my);
     x = mx;
     y = my;
+    // On the picture of the main window, as the mouse events place it.
+    int32 top = 0, width = 0, height = 0;
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (focus && GetMainWindowPicture(SDL_GetWindowID(focus), top, width, height))
+        y -= top;
     return true;
 }
 

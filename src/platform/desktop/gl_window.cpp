@@ -280,6 +280,18 @@ void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height) {
     SDL_SetWindowSize(gState.window, gState.width, gState.height);
 }
 
+bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height) {
+    if (!gState.window || gState.fullScreen || windowId == 0 || SDL_GetWindowID(gState.window) != windowId)
+        return false;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(gState.window, &w, &h);
+    top = h - gState.height;
+    width = gState.width;
+    height = gState.height;
+    return true;
+}
+
 bool GetMainWindowRect(DisplayBounds& rect) {
     if (!gState.window)
         return false;
@@ -302,6 +314,9 @@ bool IsMainWindowShown() {
 bool WarpMouseInMainWindow(int32 x, int32 y) {
     if (!gState.window)
         return false;
+    int32 top = 0, width = 0, height = 0;
+    if (GetMainWindowPicture(SDL_GetWindowID(gState.window), top, width, height))
+        y += top;
     SDL_WarpMouseInWindow(gState.window, x, y);
     return true;
 }

@@ -56,6 +56,12 @@ bool GetMainWindowSize(int32& width, int32& height);
 // again after that keeps it, so that the two do not ask each other without end. Full screen and
 // other windows are left alone.
 void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height);
+// The picture the game draws in window `windowId`: the picture has the game's own size and OpenGL
+// lays it at the window's bottom left, so a main window kept at a size given from outside shows the
+// picture's bottom rows (or the whole picture below a strip). `top` is the window row of the
+// picture's top row (negative when it is cut off); a point of the window lies `top` rows higher in
+// the picture. False, with nothing set, for any window but the main window in a window.
+bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height);
 // The window's position on the desktop and its client size.
 bool GetMainWindowRect(DisplayBounds& rect);
 void ShowMainWindow();
@@ -65,7 +71,7 @@ bool IsMainWindowShown();
 // does not exist, or when full screen cannot be taken there (the window is then on the new display,
 // in a window).
 bool MoveMainWindowToDisplay(int32 display);
-// Moves the mouse pointer to (x, y) of the main window's client area; false without a window.
+// Moves the mouse pointer to (x, y) of the picture in the main window; false without a window.
 bool WarpMouseInMainWindow(int32 x, int32 y);
 // The main window's title ("" without a window).
 std::string MainWindowTitle();

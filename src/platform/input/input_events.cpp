@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/desktop/gl_window.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
@@ -44,6 +45,16 @@ void AddWindowFacts(uint32 windowId, InputEvent& out) {
     int h = 0;
     SDL_GetWindowSize(window, &w, &h);
     out.inDisplay = out.x >= 0 && out.y >= 0 && out.x < w && out.y < h;
+}
+
+// A mouse point of the main window moved onto the picture drawn there (they differ while the window
+// is kept at a size it was given from outside): inside the display only where the picture shows.
+void PlaceOnPicture(uint32 windowId, InputEvent& out) {
+    int32 top = 0, width = 0, height = 0;
+    if (!GetMainWindowPicture(windowId, top, width, height))
+        return;
+    out.y -= top;
+    out.inDisplay = out.inDisplay && out.x < width && out.y >= 0 && out.y < height;
 }
 
 uint32 CurrentModifiers() {
@@ -141,6 +152,7 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         out.y = e.button.y;
         out.modifiers = CurrentModifiers();
         AddWindowFacts(e.button.windowID, out);
+        PlaceOnPicture(e.button.windowID, out);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID)
@@ -150,6 +162,7 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         out.y = e.motion.y;
         out.modifiers = CurrentModifiers();
         AddWindowFacts(e.motion.windowID, out);
+        PlaceOnPicture(e.motion.windowID, out);
         break;
     case SDL_MOUSEWHEEL:
         if (e.wheel.y == 0)
@@ -162,6 +175,7 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         out.y = e.wheel.mouseY;
         out.modifiers = CurrentModifiers();
         AddWindowFacts(e.wheel.windowID, out);
+        PlaceOnPicture(e.wheel.windowID, out);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

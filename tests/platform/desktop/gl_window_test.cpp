@@ -1,7 +1,8 @@
 // The main window and its OpenGL context on SDL's offscreen video driver (Mesa's EGL, no display
 // server): a depth buffer the driver refuses falls back to 24 bits, then 16; a new window replaces
 // the old one and its context; calls without a window or with sizes that make none fail; a size
-// the window is given from outside is undone, once.
+// the window is given from outside is undone, once, and in a window kept at such a size the mouse
+// is placed on the picture drawn at its bottom left.
 #include "platform/desktop/gl_window.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "platform/desktop/display.h"
+#include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {
@@ -55,6 +57,18 @@ void RunEventsWaiting() {
     for (int pass = 0; pass < 20; ++pass)
         if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
             break;
+}
+
+// A main window of 320 x 240, shown, with the events of its showing handed on; null when none.
+SDL_Window* ShownMainWindow() {
+    std::string error;
+    if (!platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    platform::ShowMainWindow();
+    RunEventsWaiting();
+    return MainSdlWindow();
 }
 
 std::pair<int32, int32> MainWindowSize() {
@@ -132,12 +146,8 @@ TEST_F(GLWindowTest, ANewMainWindowReplacesTheOldOneAndItsContext) {
 // one that insists on its size keeps it, without the two asking each other for ever. A size the
 // game gives itself stays.
 TEST_F(GLWindowTest, ASizeGivenFromOutsideIsAskedBackOnce) {
-    std::string error;
-    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
-    platform::ShowMainWindow();
-    SDL_Window* window = MainSdlWindow();
+    SDL_Window* window = ShownMainWindow();
     ASSERT_NE(window, nullptr);
-    RunEventsWaiting();
 
     SDL_SetWindowSize(window, 400, 300);
     RunEventsWaiting();
@@ -156,4 +166,59 @@ TEST_F(GLWindowTest, ASizeGivenFromOutsideIsAskedBackOnce) {
     platform::SetMainWindowSize(640, 480);
     RunEventsWaiting();
     EXPECT_EQ(MainWindowSize(), std::make_pair(640, 480)) << "the game's own size stays";
+}
+
+// A window kept at a size it was given shows the game's picture at its bottom left, as OpenGL lays
+// it: the mouse is placed on that picture, so that a click lands on what the player sees there, and
+// a point where no picture shows (the strip above it, the side past it) is outside the display.
+TEST_F(GLWindowTest, TheMouseInAWindowKeptAtAnOutsideSizeLandsOnThePicture) {
+    struct Case {
+        int32 windowWidth, windowHeight; // the size the window manager insists on
+        int32 x, y;                      // a click in the window
+        int32 pictureY;
+        bool inDisplay;
+    };
+    const Case cases[] = {
+        {400, 300, 10, 70, 10, true},   // 60 rows of strip above the 320 x 240 picture
+        {400, 300, 10, 30, -30, false}, // in the strip
+        {400, 300, 350, 100, 40, false}, // right of the picture
+        {200, 150, 10, 10, 100, true},  // the picture's top 90 rows are cut off
+        {200, 150, 199, 149, 239, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight) + " at " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        SDL_Window* window = ShownMainWindow();
+        ASSERT_NE(window, nullptr);
+        for (int time = 0; time < 3; ++time) { // asked back once, then kept
+            SDL_SetWindowSize(window, c.windowWidth, c.windowHeight);
+            RunEventsWaiting();
+        }
+        ASSERT_EQ(MainWindowSize(), std::make_pair(c.windowWidth, c.windowHeight));
+
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = c.x;
+        e.button.y = c.y;
+        platform::InputEvent in = platform::TranslateEvent(e);
+        EXPECT_EQ(in.x, c.x);
+        EXPECT_EQ(in.y, c.pictureY);
+        EXPECT_EQ(in.inDisplay, c.inDisplay);
+
+        e = SDL_Event{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window);
+        e.motion.x = c.x;
+        e.motion.y = c.y;
+        in = platform::TranslateEvent(e);
+        EXPECT_EQ(in.y, c.pictureY) << "a move";
+
+        // At its own size again the window's points are the picture's.
+        platform::SetMainWindowSize(320, 240);
+        RunEventsWaiting();
+        in = platform::TranslateEvent(e);
+        EXPECT_EQ(in.y, c.y) << "at the game's own size";
+    }
 }
