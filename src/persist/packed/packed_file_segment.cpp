@@ -1,6 +1,7 @@
 #include "persist/packed/packed_file_segment.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "persist/packed/dbpf_compression.h"
@@ -676,8 +677,15 @@ uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(cIKWPersistDBSegment* other,
                                                    bool keepSource) {
     if (!other)
         return 0;
+    // Two segments that copy to each other at once would each hold one lock and wait for the other:
+    // both locks are taken in one order, the segment at the lower address first.
+    cIKWPersistDBSegment* const self = this;
+    const bool otherFirst = std::less<const void*>()(other, self);
+    if (otherFirst)
+        other->Lock();
     cJNLock lock(CriticalSection());
-    other->Lock();
+    if (!otherFirst)
+        other->Lock();
     std::vector<cKWPersistResourceKey> keys;
     if (fromOther) {
         struct Collect final : cIKWPersistResourceKeyList {
