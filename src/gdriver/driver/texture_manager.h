@@ -95,9 +95,9 @@ public:
     void SetPriority(uint32 handle, float priority);
     bool SetTextureParam(uint32 handle, eGDTextureParamType type, eGDTextureParam value);
     bool GetTextureParams(uint32 handle, cTextureInfo* out) const;
-    // False unless the handle is valid and 1 <= width, height <= 4096, and, with a device, when the
-    // GL takes no texture of that size. A level count of 0 means 1, and one longer than the full
-    // mip chain is cut to it.
+    // False unless the handle is valid and 1 <= width, height <= 4096; false too for a side larger
+    // than the GL takes, once a GL has said how large. A level count of 0 means 1, and one longer
+    // than the full mip chain is cut to it.
     bool CreateTexture(uint32 handle, eGDTextureHintFlags hints, eGDInternalTextureFormat format, uint32 width,
                        uint32 height, uint32 levels);
     // Converts a rectangle of caller texels into the level. False for a texture without a surface, a

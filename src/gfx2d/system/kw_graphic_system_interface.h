@@ -187,11 +187,11 @@ public:
     virtual void SetScene(cIKWGraphicSystemScene* scene) = 0;
     virtual cIKWGraphicSystemScene* GetScene() = 0;
     // Paints the frame (the scene, the windows over it, no cursor) into the driver's colour buffer
-    // and presents nothing, asking for the next frame so that the screen shows what the painting took
-    // in, so that the picture on the screen can be copied: between two frames the
-    // colour buffer holds only the background the last frame left behind. True when the colour
-    // buffer holds the frame (within a frame: the frame under way, painted no further); false, with
-    // nothing painted, while drawing is paused or without a ready device.
+    // and presents nothing, so that the picture on the screen can be copied: between two frames the
+    // colour buffer holds only the background the last frame left behind. The next frame is asked
+    // for, so that the screen too shows what the painting took in. True when the colour buffer holds
+    // the frame (within a frame: the frame under way, painted no further); false, with nothing
+    // painted, while drawing is paused or without a ready device.
     virtual bool PaintFrameForCopy() = 0;
 
 protected:

@@ -69,7 +69,8 @@ public:
     int32 FindLocalMinimumOrWater(int32 vertex) const;
     // True when (x, z) lies inside the brush's shape (its falloff texel is not the empty value).
     bool InsideBrush(int32 x, int32 z, cLNDTerrain::tBrushContext& context) const;
-    // True when (x, z) lies within the square the brush's footprint covers around its cell.
+    // True when (x, z) lies within the square along the grid's axes that holds the brush's footprint,
+    // as it is turned, around its cell.
     static bool WithinBrushReach(int32 x, int32 z, const cLNDTerrain::tBrushContext& context);
     // With a brush, the walk stops at the first vertex that would hold water past the brush's reach
     // and answers false: that basin spreads past the brush. Without one it answers true.

@@ -78,9 +78,13 @@ bool cLNDSurfaceWater::GetBasinVertices(int32 v, float target, std::vector<int32
 }
 
 bool cLNDSurfaceWater::WithinBrushReach(int32 x, int32 z, const cLNDTerrain::tBrushContext& context) {
-    // Half the footprint's side in cells, at least one: the square the brush covers in any turn.
+    // Half the side, in cells, of the square along the grid's axes that holds the footprint as it
+    // is turned (half the footprint's own side unturned, up to half its diagonal), at least one.
     const float size = context.size > 0.0f ? std::min(context.size, 65536.0f) : 0.0f;
-    const float half = std::ceil(size / 32.0f);
+    // (A quarter turn's sine and cosine are a rounding away from 0 and 1: a hair over a whole cell
+    // is that cell.)
+    const float turned = std::fabs(std::cos(context.angle)) + std::fabs(std::sin(context.angle));
+    const float half = std::ceil(size / 32.0f * (std::isfinite(turned) ? turned : 1.41421356f) - 1e-3f);
     const int32 reach = std::max(1, static_cast<int32>(half));
     return std::abs(x - context.brushCellX) <= reach && std::abs(z - context.brushCellZ) <= reach;
 }

@@ -305,7 +305,6 @@ TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
     uint32 width = 0, height = 0;
     static_cast<cVX93DRender*>(QP::spRenderer)->GetViewportSize(width, height);
     ASSERT_GT(width * height, 0u);
-    const uint32 frames = static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount();
 
     cIKWUnknown* shot = VX9TakeSnapshot(0, 0, width, height);
     ASSERT_NE(shot, nullptr);
@@ -320,7 +319,9 @@ TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
         for (uint32 x = 0; x < width; x += 8)
             black += (buffer->GetPixel(int32(x), int32(y)) & 0xFFFFFFu) == 0 ? 1 : 0;
     EXPECT_EQ(black, 0u) << "of " << (width / 8) * (height / 8) << " pixels looked at";
-    // The snapshot presented nothing: the frames go on as they were.
+    // The snapshot presented nothing: the frames go on as they were. (Counted from after the
+    // snapshot, whose own painting of the view counts as one of the renderer's frames.)
+    const uint32 frames = static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount();
     Run(4);
     EXPECT_GT(static_cast<cVX93DRender*>(QP::spRenderer)->FrameCount(), frames);
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/read_whole_record.h"
@@ -404,6 +408,42 @@ TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
     EXPECT_EQ(ReadWholeRecord(target, {5, 1, 7}), ReadWholeRecord(back, {5, 1, 7}));
     EXPECT_EQ(kJNInvalidSize,
               back->CopyDatabaseRecords(cJNString((folder / "none/x.dat").c_str()), nullptr, true, true));
+}
+
+// Two segments copying to each other at once take their locks in one order, the lower address
+// first: a copy from the higher segment out of the lower waits for the lower one's lock without
+// holding its own, so that a copy the other way round can take both.
+TEST_F(PackedFileSegmentTest, ACopyBetweenTwoSegmentsWaitsForTheirLocksInOneOrder) {
+    cKWDBSegmentPackedFile* a = OpenNew("a.dat");
+    cKWDBSegmentPackedFile* b = OpenNew("b.dat");
+    cIKWPersistDBSegment* const faceA = a;
+    cIKWPersistDBSegment* const faceB = b;
+    const bool aLow = std::less<const void*>()(faceA, faceB);
+    cKWDBSegmentPackedFile* const low = aLow ? a : b;
+    cKWDBSegmentPackedFile* const high = aLow ? b : a;
+    ASSERT_TRUE(low->Lock());
+    std::atomic<bool> copied{false}, highTaken{false};
+    std::thread copier([&] {
+        high->CopyDatabaseRecords(low, nullptr, true, true);
+        copied = true;
+    });
+    // However far the copy has got (not started, or waiting for the lower segment), another thread
+    // takes the higher segment's lock at once; the copy that took it first held one half of a
+    // deadlock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread other([&] {
+        high->Lock();
+        highTaken = true;
+        high->Unlock();
+    });
+    for (int i = 0; i < 200 && !highTaken; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(highTaken) << "the copy holds the higher segment while it waits for the lower";
+    EXPECT_FALSE(copied);
+    low->Unlock();
+    copier.join();
+    other.join();
+    EXPECT_TRUE(copied);
 }
 
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {

@@ -24,6 +24,20 @@ protected:
         terrain->SetSeaLevel(20.0f);
         ASSERT_TRUE(water->Init());
     }
+    // A brush over vertex (4, 4) whose falloff is full over its whole square, `size` across and
+    // turned by `angle`; the fixture holds its component.
+    cLNDTerrain::tBrushContext FullBrush(float size, float angle = 0.0f) {
+        component.texture =
+            std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
+        component.referenceValue = 0;
+        cLNDTerrain::tBrushContext context;
+        context.component = &component;
+        context.size = size;
+        context.angle = angle;
+        context.brushCellX = context.brushCellZ = 4;
+        return context;
+    }
+    tLNDBrushComponent component;
 };
 
 } // namespace
@@ -75,14 +89,7 @@ TEST_F(SurfaceWater, RainRunsDownhillAndFillsTheBasinWithinTheBrush) {
         for (int32 x = 0; x <= 8; ++x)
             Alt(x, z) = 30.0f + 5.0f * float(std::max(std::abs(x - 4), std::abs(z - 4)));
     water->ResetWaterToSeaLevel(terrain->CityRect());
-    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
-    tLNDBrushComponent component;
-    component.texture = falloff;
-    component.referenceValue = 0;
-    cLNDTerrain::tBrushContext context;
-    context.component = &component;
-    context.size = 512.0f; // the whole city
-    context.brushCellX = context.brushCellZ = 4;
+    cLNDTerrain::tBrushContext context = FullBrush(512.0f); // the whole city
     LNDRect changed;
     water->Rain(terrain->GetVertIndex(6, 5), context, changed, 6.0f);
     EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(4, 4)), 36.0f) << "the hollow fills by 6";
@@ -111,14 +118,7 @@ TEST_F(SurfaceWater, RainRunsDownhillAndFillsTheBasinWithinTheBrush) {
 // what it holds, so the plain stays dry (its surface the sea level under ground, as before) and the
 // sea stays at the sea level.
 TEST_F(SurfaceWater, RainOnAPlainOrTheSeaFloodsNothingPastTheBrush) {
-    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
-    tLNDBrushComponent component;
-    component.texture = falloff;
-    component.referenceValue = 0;
-    cLNDTerrain::tBrushContext context;
-    context.component = &component;
-    context.size = 48.0f; // three cells across, around the middle
-    context.brushCellX = context.brushCellZ = 4;
+    cLNDTerrain::tBrushContext context = FullBrush(48.0f); // three cells across, around the middle
     for (const float ground : {50.0f, 5.0f}) {
         SCOPED_TRACE(ground);
         Flat(ground);
@@ -143,17 +143,29 @@ TEST_F(SurfaceWater, RainOnAPlainOrTheSeaFloodsNothingPastTheBrush) {
     EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(2, 2)), 0.0f) << "the plain around stays dry";
 }
 
+// A turned brush covers ground further along the grid's axes than half its side: a pit inside a
+// footprint turned by an eighth of a turn, reaching to its corners, fills as it does unturned.
+TEST_F(SurfaceWater, RainFillsAPitReachingTheCornersOfATurnedBrush) {
+    cLNDTerrain::tBrushContext context = FullBrush(96.0f, 0.78539816f); // six cells across
+    Flat(50.0f);
+    // A diamond four vertices from the middle along each axis: inside the turned square, and wider
+    // along the axes than the three cells of half its side.
+    for (int32 z = 0; z <= 8; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            if (std::abs(x - 4) + std::abs(z - 4) <= 4)
+                Alt(x, z) = 40.0f;
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    LNDRect changed;
+    water->Rain(terrain->GetVertIndex(4, 4), context, changed, 6.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(4, 4)), 46.0f);
+    EXPECT_FLOAT_EQ(terrain->GetWaterLevel(terrain->GetVertIndex(8, 4)), 46.0f) << "a corner of the turned brush";
+    EXPECT_LE(water->GetWaterDepthAtVertex(terrain->GetVertIndex(7, 7)), 0.0f) << "the plain around stays dry";
+}
+
 // Rain into a hollow in a corner of the city: the basin is bounded by the grid's edges, the corner
 // and its neighbours fill to the same level, and the changed rectangle stays on the grid.
 TEST_F(SurfaceWater, RainFillsAHollowInEachCornerOfTheCity) {
-    auto falloff = std::make_shared<tLNDFalloffTexture>(tLNDFalloffTexture{8, 8, std::vector<uint8>(64, 255)});
-    tLNDBrushComponent component;
-    component.texture = falloff;
-    component.referenceValue = 0;
-    cLNDTerrain::tBrushContext context;
-    context.component = &component;
-    context.size = 512.0f; // the whole city
-    context.brushCellX = context.brushCellZ = 4;
+    cLNDTerrain::tBrushContext context = FullBrush(512.0f); // the whole city
     for (auto [cx, cz] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{0, 8}, std::pair{8, 8}}) {
         // The ground falls towards the corner: 30 there, 35 on the ring around it, and so on.
         for (int32 z = 0; z <= 8; ++z)
