@@ -2,19 +2,15 @@
 // clock's hour, speed, bounds and pause, the scheduler's speed and pause, the statistics history,
 // and in the running game's view the ground grid; saved again at once, the file is the same.
 #include <filesystem>
-#include <map>
-#include <tuple>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/saved_city_records.h"
 #include "app/vx9_preferences.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "framework/core/qp_pointers.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
-#include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "persist/savegame/vx9_record_bytes.h"
-#include "persist/savegame/vx9_save_game.h"
 
 using namespace citylife;
 
@@ -68,22 +64,6 @@ Fields FieldsOf(cIVX9City* city, uint32 firstDay) {
     return f;
 }
 
-// Every record of a saved city, by type, group and instance.
-std::map<std::tuple<uint32, uint32, uint32>, std::vector<uint8>> SavedRecordsOf(const std::string& path) {
-    std::map<std::tuple<uint32, uint32, uint32>, std::vector<uint8>> records;
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), false, false);
-    if (segment == nullptr)
-        return records;
-    cKWPersistResourceKeyList list;
-    segment->GetResourceKeyList(&list, nullptr);
-    for (uint32 i = 0; i < list.Size(); ++i) {
-        const cKWPersistResourceKey key = list.GetKey(i);
-        EXPECT_TRUE(VX9ReadBinaryRecord(segment, key, records[{key.mType, key.mGroup, key.mInstance}], 100000000));
-    }
-    VX9CloseSaveGame(segment);
-    return records;
-}
-
 class CitySavedFields : public CityAppTest {};
 
 TEST_F(CitySavedFields, TheClockTheSchedulerAndTheHistoryComeBackAsSaved) {
@@ -125,14 +105,7 @@ TEST_F(CitySavedFields, TheClockTheSchedulerAndTheHistoryComeBackAsSaved) {
 
     // Saved again without playing, the file holds the same records byte for byte.
     ASSERT_TRUE(app->SaveCity(false));
-    const auto second = SavedRecordsOf(CityPath());
-    EXPECT_EQ(second.size(), first.size());
-    for (const auto& [key, bytes] : first) {
-        auto it = second.find(key);
-        ASSERT_NE(it, second.end()) << std::hex << std::get<0>(key) << "/" << std::get<1>(key) << "/" << std::get<2>(key);
-        EXPECT_EQ(it->second, bytes) << std::hex << std::get<0>(key) << "/" << std::get<1>(key) << "/"
-                                     << std::get<2>(key);
-    }
+    ExpectSameRecords(first, SavedRecordsOf(CityPath()));
 }
 
 } // namespace
@@ -184,15 +157,7 @@ TEST_F(CitySavedViewFields, TheGroundGridComesBackAsTheCityWasSavedWithIt) {
         // Saved again without playing: the same records, byte for byte.
         const auto first = SavedRecordsOf(CityPath());
         ASSERT_TRUE(app->SaveCity(false));
-        const auto second = SavedRecordsOf(CityPath());
-        EXPECT_EQ(second.size(), first.size());
-        for (const auto& [key, bytes] : first) {
-            auto it = second.find(key);
-            ASSERT_NE(it, second.end()) << std::hex << std::get<0>(key) << "/" << std::get<1>(key) << "/"
-                                        << std::get<2>(key);
-            EXPECT_EQ(it->second, bytes) << std::hex << std::get<0>(key) << "/" << std::get<1>(key) << "/"
-                                         << std::get<2>(key);
-        }
+        ExpectSameRecords(first, SavedRecordsOf(CityPath()));
         ASSERT_TRUE(app->CloseCity());
         std::filesystem::remove(CityPath());
     }
