@@ -1305,8 +1305,12 @@ bool cVX93DRender::Read(cIKWIStream& stream) {
         mViewportRect = rect;
         if (mCameraControl == nullptr)
             SetCameraControl(control);
-        else
+        else {
+            // The control the view already holds takes the saved view: zoom and turn, then the
+            // target the player had moved to (a turn may move the target, so it goes last).
             mCameraControl->SetZoomAndRotation(control->GetZoom(), control->GetRotation());
+            mCameraControl->SetViewTargetPosition(control->GetViewTargetPosition());
+        }
         mProjectionStamp = projection;
         mViewStamp = view;
         mCameraView = cameraView;

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/saved_city_records.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -27,26 +28,7 @@ using namespace citylife;
 
 namespace {
 
-using Key = std::tuple<uint32, uint32, uint32>;
-
 constexpr uint32 kTestProperty = 0x5E5E0001;
-
-// Every record of a saved city, by key.
-std::map<Key, std::vector<uint8>> RecordsOf(const std::string& path) {
-    std::map<Key, std::vector<uint8>> records;
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), false, false);
-    if (segment == nullptr)
-        return records;
-    cKWPersistResourceKeyList list;
-    segment->GetResourceKeyList(&list, nullptr);
-    for (uint32 i = 0; i < list.Size(); ++i) {
-        const cKWPersistResourceKey key = list.GetKey(i);
-        std::vector<uint8>& bytes = records[Key(key.mType, key.mGroup, key.mInstance)];
-        EXPECT_TRUE(VX9ReadBinaryRecord(segment, key, bytes, 100000000));
-    }
-    VX9CloseSaveGame(segment);
-    return records;
-}
 
 // The props filed in the city: their boxes, sorted.
 std::vector<std::vector<float>> PropBoxes() {
@@ -132,7 +114,7 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
 
     ASSERT_TRUE(app->SaveCity(false));
     const std::string path = CityPath();
-    const auto first = RecordsOf(path);
+    const auto first = SavedRecordsOf(path);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(StateOf(app->GetCity()), state) << "a save changes nothing in the city";
     EXPECT_EQ(PropBoxes(), props);
@@ -151,12 +133,12 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(saved);
     }
-    EXPECT_EQ(RecordsOf(path), first);
+    EXPECT_EQ(SavedRecordsOf(path), first);
     EXPECT_EQ(StateOf(app->GetCity()), state);
     EXPECT_EQ(PropBoxes(), props);
     EXPECT_EQ(Altitudes(), ground);
     ASSERT_TRUE(app->SaveCity(false));
-    EXPECT_EQ(RecordsOf(path), first);
+    EXPECT_EQ(SavedRecordsOf(path), first);
 
     // A load refused part way (the ground's altitudes damaged, read after the city's objects have
     // begun to load) leaves no city; the good file then loads as saved.
@@ -193,20 +175,7 @@ TEST_F(CityRoundTrip, APlayedCityLoadsAsSavedAndSavesAgainToTheSameRecords) {
         file << std::string(std::filesystem::file_size(path), '\0');
     }
     ASSERT_TRUE(app->SaveCity(false));
-    const auto second = RecordsOf(path);
-    std::vector<Key> keysFirst, keysSecond;
-    for (const auto& [key, bytes] : first)
-        keysFirst.push_back(key);
-    for (const auto& [key, bytes] : second)
-        keysSecond.push_back(key);
-    EXPECT_EQ(keysFirst, keysSecond);
-    for (const auto& [key, bytes] : first) {
-        auto it = second.find(key);
-        if (it == second.end())
-            continue;
-        EXPECT_EQ(it->second, bytes) << std::hex << "record " << std::get<0>(key) << "/" << std::get<1>(key) << "/"
-                                     << std::get<2>(key);
-    }
+    ExpectSameRecords(first, SavedRecordsOf(path));
 }
 
 } // namespace
@@ -262,12 +231,12 @@ TEST_F(CityRoundTrip, ACitySavedAsSoonAsFoundedSavesAgainToTheSameRecords) {
         const CityState state = StateOf(app->GetCity());
         ASSERT_TRUE(app->SaveCity(false));
         const std::string path = SavePathOfCity();
-        const auto first = RecordsOf(path);
+        const auto first = SavedRecordsOf(path);
         ASSERT_FALSE(first.empty());
         ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
         EXPECT_EQ(StateOf(app->GetCity()), state);
         ASSERT_TRUE(app->SaveCity(false));
-        EXPECT_EQ(RecordsOf(path), first);
+        EXPECT_EQ(SavedRecordsOf(path), first);
         ASSERT_TRUE(app->CloseCity());
     }
 }

@@ -635,6 +635,9 @@ TEST(Renderer, PickAsksTheFilterAboutEachModelsOccupant) {
 TEST(RendererRecord, SavedAndCheckedFieldByField) {
     RenderWorld world;
     world.control->SetZoomAndRotation(3, 2);
+    // The player's view moved off where a new view starts: the record takes the camera's target too.
+    const cY3DVector3 target(300.0f, 12.0f, 500.0f);
+    ASSERT_TRUE(world.control->SetViewTargetPosition(target));
     cJNMemOStream bytes;
     ASSERT_TRUE(world.renderer->Write(bytes));
     const std::vector<uint8> good(static_cast<const uint8*>(bytes.GetData()),
@@ -645,6 +648,7 @@ TEST(RendererRecord, SavedAndCheckedFieldByField) {
         ASSERT_TRUE(other.renderer->Read(in));
         EXPECT_EQ(other.control->GetZoom(), 3);
         EXPECT_EQ(other.control->GetRotation(), 2);
+        EXPECT_EQ(other.control->GetViewTargetPosition(), target);
         uint32 w = 0, h = 0;
         other.renderer->GetViewportSize(w, h);
         EXPECT_EQ(w, uint32(RenderWorld::kWidth));
