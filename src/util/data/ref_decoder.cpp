@@ -1121,11 +1121,12 @@ constexpr uint32 kStepsBlock = 32;
 // look only at steps written.
 constexpr uint32 kStepsTail = 2 * kStepsBlock;
 // The stream bytes this road reads past where a stretch ends: the blocks of the tail's steps (and
-// the byte after them), and the first four bytes of the command after the last one in the stretch,
-// which may start up to 129 bytes on (an end command's step counts nothing).
-constexpr uint32 kStepsInputSlack = 160;
+// the byte after them), and the first four bytes of the commands the walk's last round looks at: the
+// fourth of them starts up to 129 bytes on (an end command's step counts nothing) from the third,
+// which starts within 31 bytes of the round's first, the stretch's last byte at most.
+constexpr uint32 kStepsInputSlack = 168;
 static_assert(kStepsInputSlack >= kFastInputSlack && kStepsInputSlack > kStepsTail + kStepsBlock + 1 &&
-              kStepsInputSlack > 129 + 4 && kStepsStretch % kStepsBlock == 0);
+              kStepsInputSlack > 31 + 129 + 4 && kStepsStretch % kStepsBlock == 0);
 constexpr uint32 kStepsGroup = 8;
 // How many stretches a stretch of mostly long literal runs takes along.
 constexpr uint32 kSparseStretches = 8;
