@@ -1109,9 +1109,9 @@ JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8*
 // command of the stretch starts, mostly four a load (WalkStretch). Then the commands are read and
 // tested eight at a time in the lanes of a register (ReadStepsGroup), and last their bytes are
 // moved, one store a command (RunStepsCommand); while one group's bytes move, the next group is
-// read. A group tests and moves exactly the commands
-// RunCommand would take, in the same order; where one does not pass, the stretch stops short of
-// it, and the checked step takes it as on the other roads.
+// read. A group tests and moves exactly the commands RunCommand would take, in the same order;
+// where one does not pass, the stretch stops short of it, and the checked step takes it as on the
+// other roads.
 
 #define JN_REF_STEPS_TARGET __attribute__((target("avx2")))
 
