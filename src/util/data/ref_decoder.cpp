@@ -1105,13 +1105,12 @@ JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8*
 // instructions a command. The step from each byte of the stretch, as if a command started there,
 // and the step from each byte to the command after next, where that lies near, are worked out 32
 // bytes at a time with compares, masks and in-lane shuffles (WriteStepsOf32, WritePairStepsOf32).
-// The pair steps are paired the same way into quad steps, and a walk over them finds where each
-// command of the stretch starts, mostly four a load (WalkStretch). Then the commands are read and
-// tested eight at a time in the lanes of a register (ReadStepsGroup), and last their bytes are
-// moved, one store a command (RunStepsCommand); while one group's bytes move, the next group is
-// read. A group tests and moves exactly the commands RunCommand would take, in the same order;
-// where one does not pass, the stretch stops short of it, and the checked step takes it as on the
-// other roads.
+// A walk over them finds where each command of the stretch starts, mostly two a load
+// (WalkStretch). Then the commands are read and tested eight at a time in the lanes of a register
+// (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand); while
+// one group's bytes move, the next group is read. A group tests and moves exactly the commands
+// RunCommand would take, in the same order; where one does not pass, the stretch stops short of
+// it, and the checked step takes it as on the other roads.
 
 #define JN_REF_STEPS_TARGET __attribute__((target("avx2")))
 
@@ -1121,12 +1120,11 @@ constexpr uint32 kStepsBlock = 32;
 // look only at steps written.
 constexpr uint32 kStepsTail = 2 * kStepsBlock;
 // The stream bytes this road reads past where a stretch ends: the blocks of the tail's steps (and
-// the byte after them), and the first four bytes of the commands the walk's last round looks at: the
-// fourth of them starts up to 129 bytes on (an end command's step counts nothing) from the third,
-// which starts within 31 bytes of the round's first, the stretch's last byte at most.
-constexpr uint32 kStepsInputSlack = 168;
+// the byte after them), and the first four bytes of the command after the last one in the stretch,
+// which may start up to 129 bytes on (an end command's step counts nothing).
+constexpr uint32 kStepsInputSlack = 160;
 static_assert(kStepsInputSlack >= kFastInputSlack && kStepsInputSlack > kStepsTail + kStepsBlock + 1 &&
-              kStepsInputSlack > 31 + 129 + 4 && kStepsStretch % kStepsBlock == 0);
+              kStepsInputSlack > 129 + 4 && kStepsStretch % kStepsBlock == 0);
 constexpr uint32 kStepsGroup = 8;
 // How many stretches a stretch of mostly long literal runs takes along.
 constexpr uint32 kSparseStretches = 8;
@@ -1212,40 +1210,26 @@ JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pa
                        _mm256_add_epi8(near, _mm256_and_si256(picked, within)));
 }
 
-// Walks the commands of a stretch of `length` bytes from its first byte by the steps, pair steps
-// and quad steps, writing where each starts and its first four bytes as they lie. Returns how many
-// start in the stretch; `next` receives where the first past it starts. Each round waits on one
-// load, of the quad step, and finds up to four commands: the pair at `at` and, where the quad step
-// tells two pairs (it is longer than the pair step), the pair after it. Starts are written for
-// every slot of a round and the count moves past the ones that hold commands, so that the next
-// round writes over the others; the pair after reads steps only where the quad step tells it lies
-// within 32 bytes of `at`'s column, and so within the steps worked out.
+// Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
+// steps, writing where each starts and its first four bytes as they lie. Returns how many start in
+// the stretch; `next` receives where the first past it starts.
 JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
-                                              const uint8* pairs, const uint8* quads, uint16* starts,
-                                              uint32* words, uint32& next) {
+                                              const uint8* pairs, uint16* starts, uint32* words,
+                                              uint32& next) {
     uint32 at = 0;
     uint32 count = 0;
     do {
-        const uint32 step = steps[at];
-        const uint32 pair = pairs[at];
-        const uint32 quad = quads[at];
-        const bool twoPairs = quad != pair;
-        const uint32 third = twoPairs ? at + pair : at;
-        const uint32 fourth = third + steps[third];
+        const uint32 second = at + steps[at];
+        const uint32 after = at + pairs[at];
         starts[count] = uint16(at);
-        starts[count + 1] = uint16(at + step);
+        starts[count + 1] = uint16(second);
         std::memcpy(&words[count], stretch + at, 4);
-        std::memcpy(&words[count + 1], stretch + at + step, 4);
-        count += pair != step ? 2 : 1;
-        starts[count] = uint16(third);
-        starts[count + 1] = uint16(fourth);
-        std::memcpy(&words[count], stretch + third, 4);
-        std::memcpy(&words[count + 1], stretch + fourth, 4);
-        count += twoPairs ? (pairs[third] != steps[third] ? 2 : 1) : 0;
-        at += quad;
+        std::memcpy(&words[count + 1], stretch + second, 4);
+        count += after != second ? 2 : 1;
+        at = after;
     } while (at < length);
-    // The last round's commands may lie past the stretch; they rise.
-    while (starts[count - 1] >= length) {
+    // The second of the last pair may lie past the stretch.
+    if (starts[count - 1] >= length) {
         --count;
         at = starts[count];
     }
@@ -1442,13 +1426,11 @@ template <bool kNearStart>
     const uint8* stretch = inRef;
     size_t pos = posRef;
     alignas(32) uint8 steps[kStepsStretch + kStepsTail];
-    // The pair steps of the stretch's bytes and of the 32 after them, which quad steps read.
-    alignas(32) uint8 pairs[kStepsStretch + kStepsBlock];
-    alignas(32) uint8 quads[kStepsStretch];
-    // Every command takes a byte at least; the walk writes up to four slots past the last command
-    // in the stretch, and each group reads kStepsGroup entries.
-    uint16 starts[kStepsStretch + 4 + kStepsGroup];
-    uint32 words[kStepsStretch + 4 + kStepsGroup];
+    alignas(32) uint8 pairs[kStepsStretch];
+    // Every command takes a byte at least; the walk writes one past the stretch's, and each group
+    // reads kStepsGroup entries.
+    uint16 starts[kStepsStretch + 1 + kStepsGroup];
+    uint32 words[kStepsStretch + 1 + kStepsGroup];
     while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStepsStretch, size_t(inFastEnd - stretch)));
         // Mostly long literal runs, which groups do not speed up: one command at a time, as the
@@ -1467,12 +1449,10 @@ template <bool kNearStart>
         }
         for (uint32 block = 0; block < length + kStepsTail; block += kStepsBlock)
             WriteStepsOf32(stretch + block, steps + block);
-        for (uint32 block = 0; block < length + kStepsBlock; block += kStepsBlock)
-            WritePairStepsOf32(steps + block, pairs + block);
         for (uint32 block = 0; block < length; block += kStepsBlock)
-            WritePairStepsOf32(pairs + block, quads + block);
+            WritePairStepsOf32(steps + block, pairs + block);
         uint32 next = 0;
-        const uint32 count = WalkStretch(stretch, length, steps, pairs, quads, starts, words, next);
+        const uint32 count = WalkStretch(stretch, length, steps, pairs, starts, words, next);
         for (uint32 i = count; i < count + kStepsGroup; ++i) {
             starts[i] = 0;
             words[i] = 0;
