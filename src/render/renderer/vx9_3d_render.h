@@ -406,6 +406,9 @@ private:
                      const cY3DBoundingBox& box);
     bool BoolProperty(uint32 id, bool fallback) const;
     int32 IntProperty(uint32 id, int32 fallback) const;
+    // A shake offset moved by the view-offset render property `property`, held within the view's
+    // `extent` either way.
+    int32 WithViewOffset(int32 shake, uint32 property, int32 extent) const;
     // Turns the store on for this view at `zoom` when the store exists and the zoom is below its limit.
     void FollowBackingStoreZoomLimit(int32 zoom);
     void RefreshPartialCopyFlags();

@@ -165,12 +165,8 @@ bool cVX93DRender::Draw() {
     SetUICameraView();
     if (BoolProperty(kRPUseScreenShake, true)) {
         SetShakeOffsets();
-        // The offsets are render properties anyone can set: past the view's own size nothing of the
-        // picture is in view, and the sums stay there.
-        mShakeX = int32(std::clamp<int64>(int64(mShakeX) + IntProperty(kRPViewOffsetX, 0),
-                                          -int64(mViewportWidth), mViewportWidth));
-        mShakeY = int32(std::clamp<int64>(int64(mShakeY) + IntProperty(kRPViewOffsetY, 0),
-                                          -int64(mViewportHeight), mViewportHeight));
+        mShakeX = WithViewOffset(mShakeX, kRPViewOffsetX, mViewportWidth);
+        mShakeY = WithViewOffset(mShakeY, kRPViewOffsetY, mViewportHeight);
     } else {
         mShakeX = mShakeY = 0;
     }
@@ -180,6 +176,12 @@ bool cVX93DRender::Draw() {
     NoteFrameDrawn();
     mInDraw = false;
     return true;
+}
+
+int32 cVX93DRender::WithViewOffset(int32 shake, uint32 property, int32 extent) const {
+    // The offsets are render properties anyone can set: past the view's own size nothing of the
+    // picture is in view, and the sums stay there.
+    return int32(std::clamp<int64>(int64(shake) + IntProperty(property, 0), -int64(extent), extent));
 }
 
 // ---- Whether a frame can differ from the last ----
@@ -216,13 +218,9 @@ bool cVX93DRender::IsFrameNeeded() {
     // A shake moves the picture each frame; once over, the next frame puts it back in place.
     if (!mShakes.empty())
         return true;
-    int32 stillX = 0, stillY = 0;
-    if (BoolProperty(kRPUseScreenShake, true)) {
-        stillX =
-            int32(std::clamp<int64>(IntProperty(kRPViewOffsetX, 0), -int64(mViewportWidth), mViewportWidth));
-        stillY = int32(
-            std::clamp<int64>(IntProperty(kRPViewOffsetY, 0), -int64(mViewportHeight), mViewportHeight));
-    }
+    const bool offsets = BoolProperty(kRPUseScreenShake, true);
+    const int32 stillX = offsets ? WithViewOffset(0, kRPViewOffsetX, mViewportWidth) : 0;
+    const int32 stillY = offsets ? WithViewOffset(0, kRPViewOffsetY, mViewportHeight) : 0;
     if (mShakeX != stillX || mShakeY != stillY)
         return true;
     if (mDynamicModelsDrawn)
