@@ -318,39 +318,48 @@ void cKWLua5Thread::ReportError(int32 status, const char* message) {
 }
 
 int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunction, bool popError) {
-    lua_State* L = mpLua;
-    int status;
     const bool reporting = mpOwnState != nullptr ? mpOwnState->cKWLua5::GetErrorReporter() != nullptr
                                                  : mpState != nullptr && mpState->GetErrorReporter() != nullptr;
+    if (errorFunction != 0 || !reporting || nresults == LUA_MULTRET)
+        return CallProtectedOther(nargs, nresults, errorFunction, popError, reporting);
+    // The global "_TRACEBACK", through its proxy, becomes the error function, beneath the called
+    // one. Positions count from the top: the stack's size need not be asked.
+    lua_State* L = mpLua;
+    const int below = -(nargs + 2);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5TracebackProxyKey);
+    lua_insert(L, below);
+    int status;
+    {
+        cKWLua5Guard::cCall call(mpGuard, L);
+        status = lua_pcall(L, nargs, nresults, below);
+    }
+    // The handler lies beneath the results, or beneath the message. One value above it takes its
+    // place and none leaves it on top, without the shift of a remove.
+    if (status != 0 || nresults == 1)
+        lua_replace(L, -2);
+    else if (nresults == 0)
+        lua_settop(L, -2);
+    else
+        lua_remove(L, -(nresults + 1));
+    return status == 0 ? kLua5StatusOK : CallFailed(status, popError);
+}
+
+int32 cKWLua5Thread::CallProtectedOther(int32 nargs, int32 nresults, int32 errorFunction, bool popError,
+                                        bool reporting) {
+    lua_State* L = mpLua;
+    int status;
     if (errorFunction == 0 && reporting) {
-        // The global "_TRACEBACK", through its proxy, becomes the error function, beneath the
-        // called one. Positions count from the top: the stack's size need not be asked.
-        const int below = -(nargs + 2);
+        // All results: the handler's place is counted from the bottom, where they end.
         lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5TracebackProxyKey);
-        lua_insert(L, below);
-        if (nresults == LUA_MULTRET) {
-            const int base = lua_gettop(L) - nargs - 1;
-            {
-                cKWLua5Guard::cCall call(mpGuard, mpLua);
-                status = lua_pcall(L, nargs, nresults, base);
-            }
-            lua_remove(L, base);
-        } else {
-            {
-                cKWLua5Guard::cCall call(mpGuard, mpLua);
-                status = lua_pcall(L, nargs, nresults, below);
-            }
-            // The handler lies beneath the results, or beneath the message. One value above it
-            // takes its place and none leaves it on top, without the shift of a remove.
-            if (status != 0 || nresults == 1)
-                lua_replace(L, -2);
-            else if (nresults == 0)
-                lua_settop(L, -2);
-            else
-                lua_remove(L, -(nresults + 1));
+        lua_insert(L, -(nargs + 2));
+        const int base = lua_gettop(L) - nargs - 1;
+        {
+            cKWLua5Guard::cCall call(mpGuard, L);
+            status = lua_pcall(L, nargs, nresults, base);
         }
+        lua_remove(L, base);
     } else {
-        cKWLua5Guard::cCall call(mpGuard, mpLua);
+        cKWLua5Guard::cCall call(mpGuard, L);
         status = lua_pcall(L, nargs, nresults, errorFunction);
     }
     return status == 0 ? kLua5StatusOK : CallFailed(status, popError);

@@ -141,6 +141,10 @@ private:
     // The end of a protected call that failed with the interpreter's status: explained, reported,
     // the message popped when asked; the wrapper's status.
     [[gnu::cold, gnu::noinline]] int32 CallFailed(int status, bool popError);
+    // CallProtected with an error function of the caller's, with no reporter (the handler then is
+    // not needed), or for all results.
+    [[gnu::noinline]] int32 CallProtectedOther(int32 nargs, int32 nresults, int32 errorFunction, bool popError,
+                                               bool reporting);
     // GetGlobal of a name the state's cache does not hold yet (it is kept if it can be) or of one
     // it never holds.
     [[gnu::noinline]] void GetGlobalNotKept(const char* name);

@@ -24,6 +24,26 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits) {
 
 cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {}
 
+void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
+    if (IsBudgeted(mGuard->mCallThread) || !IsBudgeted(L))
+        return;
+    mOuter = tRun{mGuard->mLeft,       mGuard->mSpent,   mGuard->mPastTime,  mGuard->mSpentAllocating,
+                  mGuard->mCapReached, mGuard->mStarted, mGuard->mCallThread};
+    mRestores = true;
+    mGuard->Begin(L);
+}
+
+void cKWLua5Guard::cCall::RestoreOuter() {
+    mGuard->mLeft = mOuter.left;
+    mGuard->mSpent = mOuter.spent;
+    mGuard->mPastTime = mOuter.pastTime;
+    mGuard->mSpentAllocating = mOuter.spentAllocating;
+    // A cap reached inside still explains the outer call's failure for want of memory.
+    mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
+    mGuard->mStarted = mOuter.started;
+    mGuard->mCallThread = mOuter.callThread;
+}
+
 void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
     auto* guard = static_cast<cKWLua5Guard*>(context);
     if (newSize == 0) {

@@ -111,38 +111,31 @@ public:
         cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
             if (mGuard == nullptr)
                 return;
-            if (mGuard->mDepth++ == 0) {
+            if (mGuard->mDepth++ == 0)
                 mGuard->Begin(L);
-            } else if (!IsBudgeted(mGuard->mCallThread) && IsBudgeted(L)) {
-                mOuter =
-                    tRun{mGuard->mLeft,       mGuard->mSpent,   mGuard->mPastTime,  mGuard->mSpentAllocating,
-                         mGuard->mCapReached, mGuard->mStarted, mGuard->mCallThread};
-                mRestores = true;
-                mGuard->Begin(L);
-            }
+            else
+                EnterNested(L);
         }
         ~cCall() {
             if (mGuard == nullptr)
                 return;
-            if (mRestores) {
-                mGuard->mLeft = mOuter.left;
-                mGuard->mSpent = mOuter.spent;
-                mGuard->mPastTime = mOuter.pastTime;
-                mGuard->mSpentAllocating = mOuter.spentAllocating;
-                // A cap reached inside still explains the outer call's failure for want of memory.
-                mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
-                mGuard->mStarted = mOuter.started;
-                mGuard->mCallThread = mOuter.callThread;
-            }
+            if (mRestores)
+                RestoreOuter();
             --mGuard->mDepth;
         }
         cCall(const cCall&) = delete;
         cCall& operator=(const cCall&) = delete;
 
     private:
+        // A call inside another: kept out of line, so that the outermost call (nearly every one)
+        // only counts and starts the budget.
+        [[gnu::noinline]] void EnterNested(lua_State* L);
+        [[gnu::noinline]] void RestoreOuter();
+
         cKWLua5Guard* mGuard;
         bool mRestores = false;
-        tRun mOuter{};
+        // Written and read only when mRestores is set.
+        tRun mOuter;
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of

@@ -227,6 +227,57 @@ TEST_F(Lua5ConformanceTest, ProtectedCallsLeaveTheirResultsInTheFunctionsPlace) 
     main->SetTop(0);
 }
 
+// Game code called from a script calls a script function in its turn: the inner call has its own
+// handler and report, and the outer call goes on with its stack as it was.
+int CallInnerFromTheGame(lua_State* L) {
+    cIKWLua5Thread* thread = KWLua5ThreadOf(L);
+    const int top = thread->GetTop();
+    thread->GetGlobal("inner");
+    thread->PushValue(1);
+    const int32 status = thread->CallProtected(1, 1, 0, true);
+    if (status != kLua5StatusOK)
+        thread->PushString("inner failed");
+    if (thread->GetTop() != top + 1)
+        return luaL_error(L, "the inner call left %d values", thread->GetTop() - top);
+    return 1;
+}
+
+TEST_F(Lua5ConformanceTest, AProtectedCallInsideAProtectedCallHasItsOwnHandlerAndReport) {
+    main->Register(&CallInnerFromTheGame, "game");
+    ASSERT_EQ(Run("function inner(x) if x == 'fail' then error('inner ' .. x) end return 'inner ' .. x end\n"
+                  "function outer(x) local r = game(x) if x == 'both' then error('outer after ' .. r) end "
+                  "return r .. ' in outer' end"),
+              kLua5StatusOK);
+    const struct {
+        const char* argument;
+        int32 status;
+        const char* result;                // when the outer call succeeded
+        std::vector<std::string> reported; // in order
+    } cases[] = {
+        {"ok", kLua5StatusOK, "inner ok in outer", {}},
+        {"fail", kLua5StatusOK, "inner failed in outer", {"inner fail"}},
+        {"both", kLua5StatusRunTime, nullptr, {"outer after inner both"}},
+    };
+    for (const auto& c : cases) {
+        Reports().clear();
+        main->SetTop(0);
+        main->PushString("beneath");
+        main->GetGlobal("outer");
+        main->PushString(c.argument);
+        EXPECT_EQ(main->CallProtected(1, 1, 0, true), c.status) << c.argument;
+        ASSERT_EQ(main->GetTop(), c.result ? 2 : 1) << c.argument;
+        EXPECT_STREQ(main->ToString(1), "beneath") << c.argument;
+        if (c.result)
+            EXPECT_STREQ(main->ToString(2), c.result) << c.argument;
+        ASSERT_EQ(Reports().size(), c.reported.size()) << c.argument;
+        for (size_t i = 0; i < c.reported.size(); ++i) {
+            EXPECT_NE(Reports()[i].message.find(c.reported[i]), std::string::npos) << Reports()[i].message;
+            EXPECT_NE(Reports()[i].message.find("stack traceback"), std::string::npos) << Reports()[i].message;
+        }
+    }
+    main->SetTop(0);
+}
+
 TEST_F(Lua5ConformanceTest, ProtectedCallsThatCannotRunOrWhoseHandlerFailsLeaveTheStackAsBefore) {
     const struct {
         const char* setup;
