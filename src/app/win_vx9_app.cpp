@@ -165,7 +165,7 @@ bool cWinVX9App::Init() {
         QP::spCCM->RegisterCheatCode(kVX9CheatRealHour, cJNString("RealHour"));
     }
     if (QP::spPreferences != nullptr && QP::spPreferences->app.timeDisplayState != 0)
-        nVX9Screens::ShowTimeDisplayMiniWindow();
+        ShowTimeDisplay();
     return true;
 }
 
@@ -271,7 +271,7 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         return false;
     case kVX9CheatMessage:
         if (uint32(message.data1) == kVX9CheatRealHour) {
-            nVX9Screens::ShowTimeDisplayMiniWindow();
+            ShowTimeDisplay();
             return true;
         }
         break;
@@ -382,6 +382,14 @@ void cWinVX9App::ShowFrameRateLine(bool show) {
     mpFrameRateLine = line;
     ChildAdd(line);
     line->ShowWindow();
+}
+
+void cWinVX9App::ShowTimeDisplay() {
+    if (nVX9Screens::ShowTimeDisplayMiniWindow() || mToldNoTimeDisplay)
+        return;
+    mToldNoTimeDisplay = true;
+    MacDebug::MessageToConsole(
+        "The time display window is not part of this build yet; the real-time clock is not shown.");
 }
 
 bool cWinVX9App::InstallScreen(cIKWWin* screen) {

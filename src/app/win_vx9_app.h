@@ -98,6 +98,8 @@ private:
     // The intro, or the splash when the "intro" switch says off.
     void CreateFirstScreen();
     void ShowFrameRateLine(bool show);
+    // Opens the time display mini window; where this build has none, says so on the console once.
+    void ShowTimeDisplay();
 
     cVX9App* mpApp;
     cIKWWin* mpCurrentScreen = nullptr;
@@ -114,6 +116,7 @@ private:
     uint32 mFrameCount = 0;
     bool mSubscribed = false;
     bool mToldNoRegion = false;
+    bool mToldNoTimeDisplay = false;
     // Listening for the ends of modal runs on the legacy message server.
     bool mHearsModalEnds = false;
     // A screen came up while a modal dialog ran: it takes the keyboard once the last one ends.

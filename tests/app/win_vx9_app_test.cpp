@@ -1577,7 +1577,7 @@ public:
 
 // The clock cheat opens the time display; the cheat-entry command of message server 2 runs the entry
 // dialog modally and destroys it, and ProcessCommand answers false for it as for any other command.
-// Without a maker the command tells the console and nothing runs.
+// Without a maker the command and the clock cheat tell the console and nothing runs.
 TEST_F(GameWindow, CheatEntryRunsTheDialogModallyAndTheClockCheatOpensTheTimeDisplay) {
     Start("-AllowMultipleInstances -intro:off");
     CountingScreenMaker maker;
@@ -1606,6 +1606,18 @@ TEST_F(GameWindow, CheatEntryRunsTheDialogModallyAndTheClockCheatOpensTheTimeDis
     VX9SetScreenMaker(nullptr);
     EXPECT_FALSE(window->ProcessCommand(kVX9CheatEntryCommand));
     EXPECT_EQ(maker.timeDisplays, 1);
+
+    // Without a time display the clock cheat says so, once, instead of doing nothing without a word.
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    EXPECT_TRUE(window->DoMessage(clock));
+    EXPECT_TRUE(window->DoMessage(clock));
+    platform::SetConsoleLogFile("");
+    const std::string told = ReadFile(console);
+    const char* line = "The time display window is not part of this build yet";
+    const size_t first = told.find(line);
+    ASSERT_NE(first, std::string::npos) << told;
+    EXPECT_EQ(told.find(line, first + 1), std::string::npos) << "said once: " << told;
 }
 
 } // namespace
