@@ -557,6 +557,25 @@ TEST_F(TextEdit, ADragPastAnEdgeScrollsOnEachTickAndTheSelectionFollows) {
     EXPECT_EQ(edit->GetFirstVisibleLine(), 3u) << "no scrolling once the button is up";
 }
 
+// The owner makes the field read-only while the player drags a selection in it (a form locked as
+// the game starts its work): the release still lets go of the mouse, and the next press reaches the
+// window under it. Ignored because the edit was no longer editable, the release left the mouse held
+// by the edit for good.
+TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
+    edit->SetText(cJNString("one two three"), false);
+    Route(Mouse(kMouseMove, 12, 13));
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 60, 13, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(edit));
+    edit->ClearFlag(Edit::kEditable);
+    Route(Mouse(kMouseUpL, 60, 13));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    AddProbe("other", cJNRect(250, 200, 300, 230), parent);
+    journal.clear();
+    Click(260, 210);
+    EXPECT_EQ(CountEntries(journal, "other downL 10,10"), 1) << "the press reaches the window under it";
+}
+
 TEST_F(TextEdit, IndexOfALineAndColumn) {
     uint32 index = 7;
     EXPECT_FALSE(edit->GetIndexFromLineAndColumn(0, 0, index)) << "no text";
