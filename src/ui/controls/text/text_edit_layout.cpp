@@ -55,10 +55,20 @@ void cKWWinTextEdit::relayout_from(uint32 line, uint32 changeAt, int64 delta) {
         return;
     }
     const std::vector<uint32> old = std::move(mLineStarts);
-    if (line > 0)
-        --line;
     if (line >= old.size())
         line = 0;
+    // From the line before the first line of the word the change is in: a word longer than a line
+    // is broken between characters, and a change in its last line may let all of it fit after the
+    // line before its first (begun from the line before the change, that line kept its old end).
+    // The text before the change is the old text, so the old line starts still say where it breaks.
+    const auto midWord = [&](uint32 start) {
+        const char before = mText[start - 1];
+        return before != ' ' && before != '\t' && before != '\n';
+    };
+    while (line > 0 && old[line] > 0 && midWord(old[line]))
+        --line;
+    if (line > 0)
+        --line;
     mLineStarts.assign(old.begin(), old.begin() + line);
     uint32 start = line < old.size() ? old[line] : 0;
     const uint32 length = uint32(mText.size());
