@@ -239,7 +239,7 @@ TEST_F(TreeView, RemovingASelectedSubtreeReportsEachSelectedNodeOnAWholeTree) {
 
 // A branch of two hundred thousand leaves, every one selected by the program and then removed
 // with its branch: each is one step on the selection list (searched for each node, selecting them
-// and removing them took minutes).
+// and removing them took over a minute in the checking build).
 TEST_F(TreeView, ABranchOfManySelectedLeavesIsSelectedAndRemovedInOnePass) {
     constexpr int32 kLeaves = 200000;
     tree->SetTVFlag(Tree::kMultiSelect, true);
