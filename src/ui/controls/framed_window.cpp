@@ -476,46 +476,59 @@ bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
         }
         return false;
     }
-    const int32 dx = x - mMouseDownOffsetX;
-    const int32 dy = y - mMouseDownOffsetY;
     cJNRect a = *GetArea();
+    // In 64 bits: a window a script made as wide as the coordinate range, or placed at its end, is
+    // moved no further than the range goes (keeping its size) and sized no further than its end.
+    int64 dx = int64(x) - mMouseDownOffsetX;
+    int64 dy = int64(y) - mMouseDownOffsetY;
+    if (mDragMode == 1) {
+        dx = std::clamp<int64>(dx, int64(INT32_MIN) - std::min(a.left, a.right),
+                               int64(INT32_MAX) - std::max(a.left, a.right));
+        dy = std::clamp<int64>(dy, int64(INT32_MIN) - std::min(a.top, a.bottom),
+                               int64(INT32_MAX) - std::max(a.top, a.bottom));
+    }
+    auto moved = [](int32& edge, int64 by) { edge = JNSaturateToInt32(int64(edge) + by); };
+    auto follow = [](int32& offset, int64 by) { offset = JNSaturateToInt32(int64(offset) + by); };
     switch (mDragMode) {
     case 1:
-        a = cJNRect(a.left + dx, a.top + dy, a.right + dx, a.bottom + dy);
+        moved(a.left, dx);
+        moved(a.right, dx);
+        moved(a.top, dy);
+        moved(a.bottom, dy);
         break;
     case 2:
-        a.left += dx;
+        moved(a.left, dx);
         break;
     case 3:
-        a.right += dx;
-        mMouseDownOffsetX += dx;
+        moved(a.right, dx);
+        follow(mMouseDownOffsetX, dx);
         break;
     case 4:
-        a.top += dy;
+        moved(a.top, dy);
         break;
     case 5:
-        a.bottom += dy;
-        mMouseDownOffsetY += dy;
+        moved(a.bottom, dy);
+        follow(mMouseDownOffsetY, dy);
         break;
     case 6:
-        a.left += dx;
-        a.top += dy;
+        moved(a.left, dx);
+        moved(a.top, dy);
         break;
     case 7:
-        a.top += dy;
-        a.right += dx;
-        mMouseDownOffsetX += dx;
+        moved(a.top, dy);
+        moved(a.right, dx);
+        follow(mMouseDownOffsetX, dx);
         break;
     case 8:
-        a.left += dx;
-        a.bottom += dy;
-        mMouseDownOffsetY += dy;
+        moved(a.left, dx);
+        moved(a.bottom, dy);
+        follow(mMouseDownOffsetY, dy);
         break;
     case 9:
-        a.right += dx;
-        a.bottom += dy;
-        mMouseDownOffsetX += dx;
-        mMouseDownOffsetY += dy;
+        moved(a.right, dx);
+        moved(a.bottom, dy);
+        follow(mMouseDownOffsetX, dx);
+        follow(mMouseDownOffsetY, dy);
         break;
     default:
         break;
@@ -535,9 +548,9 @@ bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     // A resize that stopped at the minimum keeps the press point on the edge.
     if (mDragMode == 3 || mDragMode == 7 || mDragMode == 9)
-        mMouseDownOffsetX -= (a.right - a.left) - GetW();
+        follow(mMouseDownOffsetX, -((int64(a.right) - a.left) - GetW()));
     if (mDragMode == 5 || mDragMode == 8 || mDragMode == 9)
-        mMouseDownOffsetY -= (a.bottom - a.top) - GetH();
+        follow(mMouseDownOffsetY, -((int64(a.bottom) - a.top) - GetH()));
     if (mDragMode == 1)
         InvalidateAllParents();
     else if (before != *GetArea())

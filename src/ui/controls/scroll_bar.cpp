@@ -184,7 +184,10 @@ uint32 cKWWinScrollbar::LineStep() const {
 }
 
 uint32 cKWWinScrollbar::PageStep() const {
-    return mPageCount == 0 ? 0 : uint32(int64(mMaximum) - mMinimum + 1) / mPageCount;
+    // Divided before it is narrowed: the widest range plus one is 2^32, which 32 bits hold as 0.
+    if (mPageCount == 0)
+        return 0;
+    return uint32(std::clamp<int64>((int64(mMaximum) - mMinimum + 1) / int64(mPageCount), 0, UINT32_MAX));
 }
 
 void cKWWinScrollbar::move_by(int64 delta) {

@@ -62,6 +62,24 @@ TEST_F(FramedWindowDrag, DraggedByTheTitleBarPastEveryEdgeAndBackKeepsItsSize) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// A window a script made reaching to the end of the coordinate range, dragged by its title bar
+// toward that end: it goes as far as the range does and keeps its size. Its edges, moved in 32
+// bits, overflowed.
+TEST_F(FramedWindowDrag, AWindowAtTheEndOfTheCoordinateRangeStopsThere) {
+    Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(100, 80, INT32_MAX - 5, 180));
+    const int32 w = gen->GetW();
+    ASSERT_EQ(gen->GetR(), INT32_MAX - 5);
+    Route(Mouse(kMouseMove, 120, 88));
+    Route(Mouse(kMouseDownL, 120, 88, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), gen);
+    Route(Mouse(kMouseMove, 170, 150, kFlagLeftButton));
+    EXPECT_EQ(*gen->GetArea(), cJNRect(105, 142, INT32_MAX, 142 + gen->GetH())) << "moved right by what is left";
+    EXPECT_EQ(gen->GetW(), w);
+    Route(Mouse(kMouseMove, 120, 88, kFlagLeftButton));
+    EXPECT_EQ(gen->GetL(), 100) << "the pointer's way back moves it back";
+    Route(Mouse(kMouseUpL, 120, 88));
+}
+
 TEST_F(FramedWindowDrag, SizedToNothingOrInsideOutItKeepsItsMinimum) {
     Gen* gen = Make(Gen::kWinGenFlagSizeable, cJNRect(10, 10, 200, 120));
     const cJNRect areas[] = {cJNRect(50, 50, 50, 50), cJNRect(50, 50, 10, 10), cJNRect(0, 0, -100000, -100000)};

@@ -3,6 +3,8 @@
 // clock), dragging the thumb, the size limits and the layout of skin images.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "gfx2d/buffer/kw_buffer.h"
 #include "controls_world.h"
 #include "ui/controls/scroll_bar.h"
@@ -104,6 +106,16 @@ TEST_F(ScrollBar, LinesOfTheWidestRangeStayInIt) {
     bar->SetValue(INT32_MAX);
     EXPECT_EQ(bar->GetCurrentLine(), 0xfffffffeu) << "the maximum is on the last line";
     EXPECT_EQ(bar->GetCurrentPage(), 0xfffffffeu);
+
+    // Pages of the widest range: the range plus one is 2^32, a page of it half or all of that.
+    for (const auto& [pages, step, reached] :
+         {std::tuple{2u, 0x80000000u, 0}, std::tuple{1u, 0xffffffffu, INT32_MAX}}) {
+        bar->SetLineAndPageCount(0, pages);
+        EXPECT_EQ(bar->PageStep(), step) << pages << " pages";
+        bar->SetValue(INT32_MIN);
+        bar->MovePageNext();
+        EXPECT_EQ(bar->GetValue(), reached) << pages << " pages";
+    }
 }
 
 TEST_F(ScrollBar, PartsUnderThePointer) {

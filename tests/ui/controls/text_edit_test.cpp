@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "control_pictures.h"
 #include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -557,6 +558,25 @@ TEST_F(TextEdit, ADragPastAnEdgeScrollsOnEachTickAndTheSelectionFollows) {
     EXPECT_EQ(edit->GetFirstVisibleLine(), 3u) << "no scrolling once the button is up";
 }
 
+// The owner makes the field read-only while the player drags a selection in it (a form locked as
+// the game starts its work): the release still lets go of the mouse, and the next press reaches the
+// window under it. Ignored because the edit was no longer editable, the release left the mouse held
+// by the edit for good.
+TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
+    edit->SetText(cJNString("one two three"), false);
+    Route(Mouse(kMouseMove, 12, 13));
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 60, 13, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(edit));
+    edit->ClearFlag(Edit::kEditable);
+    Route(Mouse(kMouseUpL, 60, 13));
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    AddProbe("other", cJNRect(250, 200, 300, 230), parent);
+    journal.clear();
+    Click(260, 210);
+    EXPECT_EQ(CountEntries(journal, "other downL 10,10"), 1) << "the press reaches the window under it";
+}
+
 TEST_F(TextEdit, IndexOfALineAndColumn) {
     uint32 index = 7;
     EXPECT_FALSE(edit->GetIndexFromLineAndColumn(0, 0, index)) << "no text";
@@ -585,6 +605,40 @@ TEST_F(TextEdit, AWrappedLineThatFillsTheWidthTakesItsNewline) {
     EXPECT_EQ(e->GetLineCount(), 3u);
     EXPECT_EQ(e->GetLineStart(1), 26u);
     EXPECT_EQ(e->GetLineStart(2), 26u + 25);
+}
+
+// A word longer than a line, after a blank that stands alone on the first line, is broken between
+// characters over the lines below. Deleting its last line (its end and what follows) leaves a word
+// that fits after the blank, and the edit lays its lines out as a layout from scratch does. Laid
+// out again only from the line before the change, the blank kept its line of its own. With the
+// game's kind of font, whose characters leave room at a line's end.
+TEST_F(TextEdit, AWordShortenedFromItsLastLineMovesUpBesideTheBlankBeforeIt) {
+    const cJNAutoRefCount<cIKWFont> sans = SansFont(12);
+    int found = 0;
+    for (int32 width = 150; width < 260; ++width) {
+        Edit* e = Make(Edit::kEditable | Edit::kWrapped, cJNRect(10, 10, 10 + width, 110));
+        e->SetFont(sans.get());
+        e->SetText(cJNString((" " + std::string(60, 'w') + "\n ").c_str()), false);
+        const auto starts = [&] {
+            std::vector<uint32> out;
+            for (uint32 line = 0; line < e->GetLineCount(); ++line)
+                out.push_back(e->GetLineStart(line));
+            return out;
+        };
+        const std::vector<uint32> before = starts();
+        ASSERT_GE(before.size(), 3u) << width;
+        ASSERT_EQ(before[1], 1u) << "the blank alone on the first line";
+        // From the word's second line to the end of the text: the word keeps what its first line held.
+        e->SetSelection(uint32(e->GetTextLength()), before[2]);
+        e->SetFocus();
+        Press(kBackspace);
+        const std::vector<uint32> edited = starts();
+        e->RecalculateAll();
+        EXPECT_EQ(edited, starts()) << width;
+        found += starts().size() == 1 ? 1 : 0;
+        parent->ChildDelete(e);
+    }
+    EXPECT_GT(found, 0) << "some widths leave the word room beside the blank";
 }
 
 TEST_F(TextEdit, AScrollBarSkinIsHandedToTheBarNowOrWhenItComes) {

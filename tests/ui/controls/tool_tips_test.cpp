@@ -1,10 +1,12 @@
 // Tool tips: the manager's ticks (shown at the first, hidden at the third, at once with its flag,
 // kept without a time-out), stopping only the current tip or any, the id written into the request;
-// the tip window's lines measured at the line feeds, texts cut to 256 pixels with the ellipsis, the
-// placement codes and the clamp 2 pixels inside the main window.
+// the tip window's lines measured at the line feeds, each cut with the ellipsis to the 256 pixels of
+// the tip less its gutters, the placement codes and the clamp 2 pixels inside the main window.
 #include <gtest/gtest.h>
 
+#include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
@@ -108,7 +110,8 @@ TEST_F(ToolTips, LinesAreMeasuredAtTheLineFeeds) {
 
 TEST_F(ToolTips, LongTextsAreCutWithTheEllipsis) {
     Start(std::string(40, 'w').c_str(), kShowAtOnce);
-    EXPECT_EQ(std::string(tip->GetCaption()->Data()), std::string(28, 'w') + "...");
+    // Cut to the 250 pixels inside the gutters: 31 characters fit, 28 before the ellipsis, less one.
+    EXPECT_EQ(std::string(tip->GetCaption()->Data()), std::string(27, 'w') + "...");
     EXPECT_LE(tip->GetW(), 256);
     struct Case {
         const char* text;
@@ -139,6 +142,39 @@ TEST_F(ToolTips, LongTextsAreCutWithTheEllipsis) {
     cJNString t("abcdef");
     EXPECT_TRUE(AddEllipsis(t, 40, font));
     EXPECT_STREQ(t.Data(), "abc~") << "four fit before the one-character ellipsis, less one";
+}
+
+// A line a few pixels narrower than the tip, drawn with the game's kind of font: it is cut to the
+// room inside the gutters, so the paragraph draws it on one line to its end. Cut to the whole 256
+// pixels, it stayed whole, the paragraph wrapped its last word into the line below the tip, and the
+// player read a tip that stopped short without an ellipsis.
+TEST_F(ToolTips, ALineAsWideAsTheTipIsDrawnToItsEnd) {
+    tips->Shutdown();
+    const cJNAutoRefCount<cIKWFont> sans = SansFont(12);
+    ASSERT_TRUE(tips->Init(sans.get(), 3, 1));
+    tip = dynamic_cast<cKWWinToolTip*>(Main()->GetChildWindowFromID(kTipWindowID));
+    ASSERT_NE(tip, nullptr);
+    const auto width = [&](const std::string& t) { return sans->GetStringWidth(t.data(), uint32(t.size())); };
+    std::string text = "Residential zones";
+    while (width(text + " a") <= 256)
+        text += " a";
+    while (width(text + "i") <= 256)
+        text += "i";
+    ASSERT_GT(width(text), 250) << "wider than the room inside the gutters";
+    Start(text.c_str(), kShowAtOnce);
+    const std::string shown = tip->GetCaption()->Data();
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const cJNRect r = tip->TextRect();
+    EXPECT_LE(width(shown), r.Width() - 2 * 3) << "the line fits inside the gutters";
+    // The ink reaches the end of the line as measured: its last characters were drawn.
+    cKWBuffer* buffer = tip->Buffer();
+    const uint32 paper = buffer->ConvertRGBValueToNative(255, 255, 224);
+    int32 rightmost = 0;
+    for (int32 y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int32 x = r.left + 1; x < r.right - 1; ++x)
+            if (buffer->GetPixel(x, y) != paper)
+                rightmost = std::max(rightmost, x);
+    EXPECT_GE(rightmost, r.left + 3 + width(shown) - 4) << shown;
 }
 
 TEST_F(ToolTips, PlacementAndTheClamp) {

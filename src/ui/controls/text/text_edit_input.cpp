@@ -405,7 +405,9 @@ bool cKWWinTextEdit::KWOnMouseMove(int32 x, int32 y, uint32) {
 }
 
 bool cKWWinTextEdit::KWOnMouseUpL(int32, int32, uint32) {
-    if ((mStyle & kEditable) != 0 && KWAmCapturing()) {
+    // Released whatever the edit is now: an owner that makes the field read-only while the player
+    // drags a selection in it would otherwise leave the mouse held by the edit for good.
+    if (KWAmCapturing()) {
         KWReleaseCapture();
         mScrollTimer.Stop();
     }

@@ -55,10 +55,23 @@ void cKWWinTextEdit::relayout_from(uint32 line, uint32 changeAt, int64 delta) {
         return;
     }
     const std::vector<uint32> old = std::move(mLineStarts);
-    if (line > 0)
-        --line;
     if (line >= old.size())
         line = 0;
+    // From the line before the change, or before that when the change's line goes on a word that
+    // began on the line above: a word longer than a line is broken between characters, and a change
+    // that leaves it short enough lets it move up after the line before its first. A word begun
+    // further up holds a whole line before the change, stays too long, and keeps its breaks. The
+    // text before the change is the old text, so the old line starts still say where it breaks.
+    const auto midWord = [&](uint32 at) {
+        if (at >= old.size() || old[at] == 0)
+            return false;
+        const char before = mText[old[at] - 1];
+        return before != ' ' && before != '\t' && before != '\n';
+    };
+    if (line >= 2 && midWord(line) && !midWord(line - 1))
+        line -= 2;
+    else if (line > 0)
+        --line;
     mLineStarts.assign(old.begin(), old.begin() + line);
     uint32 start = line < old.size() ? old[line] : 0;
     const uint32 length = uint32(mText.size());

@@ -80,13 +80,16 @@ bool cKWWinToolTip::CopyTipInfo(const tKWTipInfo& info) {
     if (info.text != nullptr) {
         // The tip is as wide as its widest line: each line is cut to the tip's width on its own.
         // Cut as one text, lines that fit one by one lost what went past the width of them all.
+        // The width is what the paragraph has inside the gutters: a line cut to the whole buffer
+        // was wrapped by the paragraph, and its last word (with the ellipsis) fell below the tip.
+        const int32 room = std::max<int32>(nKWToolTips::kBufferWidth - 2 * std::max<int32>(mGutterX, 0), 1);
         const char* text = info.text->Data();
         const char* const end = text + info.text->Strlen();
         for (const char* line = text;;) {
             const char* feed = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
             cJNString piece;
             piece.FromChar(line, uint32((feed != nullptr ? feed : end) - line));
-            nKWToolTips::AddEllipsis(piece, uint32(nKWToolTips::kBufferWidth), mpFont);
+            nKWToolTips::AddEllipsis(piece, uint32(room), mpFont);
             caption.Append(piece);
             if (feed == nullptr)
                 break;

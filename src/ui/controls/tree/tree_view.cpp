@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -370,18 +371,22 @@ bool cKWWinTreeView::RemoveNode(int32 handle) {
     } else {
         node->children.clear(); // the root stays, empty
     }
-    size_t deselected = 0;
+    // The selection list loses the subtree's entries in one pass: searched for node by node, a
+    // branch of many selected nodes took time in the square of their number.
+    const std::unordered_set<const Node*> going(subtree.begin(), subtree.end());
     bool stale = false; // entries a collapse unflagged, which the next paint would have dropped
+    std::erase_if(mSelection, [&](const Node* n) {
+        if (!going.contains(n))
+            return false;
+        stale = stale || !n->selected;
+        return true;
+    });
+    size_t deselected = 0;
     for (Node* n : subtree) {
-        auto it = std::find(mSelection.begin(), mSelection.end(), n);
         if (n->selected) {
             n->selected = false;
             ++deselected;
-        } else if (it != mSelection.end()) {
-            stale = true;
         }
-        if (it != mSelection.end())
-            mSelection.erase(it);
     }
     if (stale && deselected == 0)
         deselected = 1; // the message that paint would have sent
@@ -666,8 +671,11 @@ bool cKWWinTreeView::AddSelection(int32 handle, bool replace) {
         if (node == nullptr)
             return false;
         node->selected = true;
-        // A node a collapse unflagged may still wait in the list for the next paint.
-        std::erase(mSelection, node);
+        // A node a collapse unflagged may still wait in the list for the next paint; only then is
+        // the list searched (searched every time, selecting many nodes took time in the square of
+        // their number).
+        if (mSelectionNeedsUpdate)
+            std::erase(mSelection, node);
         mSelection.push_back(node);
         anything = true;
     }

@@ -237,6 +237,29 @@ TEST_F(TreeView, RemovingASelectedSubtreeReportsEachSelectedNodeOnAWholeTree) {
     EXPECT_EQ(owner->Count('a'), 2);
 }
 
+// A branch of two hundred thousand leaves, every one selected by the program and then removed
+// with its branch: each is one step on the selection list (searched for each node, selecting them
+// and removing them took over a minute in the checking build).
+TEST_F(TreeView, ABranchOfManySelectedLeavesIsSelectedAndRemovedInOnePass) {
+    constexpr int32 kLeaves = 200000;
+    tree->SetTVFlag(Tree::kMultiSelect, true);
+    const int32 branch = Insert(0, "branch"), kept = Insert(0, "kept");
+    tree->SetNodeExpanded(branch, true);
+    std::vector<int32> leaves;
+    for (int32 i = 0; i < kLeaves; ++i)
+        leaves.push_back(Insert(branch, "leaf"));
+    for (int32 h : leaves)
+        ASSERT_TRUE(tree->AddSelection(h, false));
+    tree->AddSelection(kept, false);
+    ASSERT_EQ(tree->GetSelectionSize(), uint32(kLeaves + 1));
+    owner->seen.clear();
+    EXPECT_TRUE(tree->RemoveNode(branch));
+    EXPECT_EQ(owner->Count('a'), kLeaves) << "one selection message per selected node that went";
+    EXPECT_EQ(tree->GetSelectionSize(), 1u);
+    EXPECT_EQ(tree->GetSelection(), kept);
+    EXPECT_EQ(RowTexts(), std::vector<std::string>({"kept"}));
+}
+
 // ---- Selection and state ----
 
 TEST_F(TreeView, SelectionRules) {
