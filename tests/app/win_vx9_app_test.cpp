@@ -881,8 +881,8 @@ double LetterContrast(const RGBAImage& image, const cJNRect& rows, int32 x, int3
                 letters = p;
         }
     char text[64];
-    std::snprintf(text, sizeof text, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1], letters[2],
-                  ground[0], ground[1], ground[2]);
+    std::snprintf(text, sizeof text, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1],
+                  letters[2], ground[0], ground[1], ground[2]);
     colours = text;
     const double lighter = std::max(luminance(ground), luminance(letters));
     const double darker = std::min(luminance(ground), luminance(letters));
@@ -919,8 +919,10 @@ TEST_F(GameWindow, TheDialogsSelectedTextsReadWhenItOpens) {
     ASSERT_GT(list->GetLineCount(), 1);
     const cJNRect chosen(gutterX, gutterY, area.Width() / 2, gutterY + h);
     const cJNRect next(gutterX, gutterY + h, area.Width() / 2, gutterY + 2 * h);
-    EXPECT_GE(LetterContrast(image, chosen, 2, gutterY + 1, colours), 3.0) << "the list's chosen size; " << colours;
-    EXPECT_GE(LetterContrast(image, next, 2, gutterY + h + 1, colours), 4.5) << "the list's other sizes; " << colours;
+    EXPECT_GE(LetterContrast(image, chosen, 2, gutterY + 1, colours), 3.0)
+        << "the list's chosen size; " << colours;
+    EXPECT_GE(LetterContrast(image, next, 2, gutterY + h + 1, colours), 4.5)
+        << "the list's other sizes; " << colours;
 
     JN::WM()->KWSetFocus(dialog); // as the modal loop gives it: on to the refresh rate
     uint32 start = 0, count = 0;

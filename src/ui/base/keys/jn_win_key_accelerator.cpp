@@ -135,9 +135,10 @@ bool cJNWinKeyAccelerator::ProcessAccelerator(const cKWMessage& keyMessage) {
     // The table's words are numbers (tables come from data files, plug-ins' among them): a kind
     // whose receivers read a word as a pointer is not sent, and the key goes on as unhandled.
     if (nKWPointerWordKinds::IsMarked(mapped.type)) {
-        MacDebug::MessageToConsole("A key accelerator maps a key to message kind 0x%08x, whose words are pointers; "
-                                   "it is not sent.",
-                                   unsigned(mapped.type));
+        MacDebug::MessageToConsole(
+            "A key accelerator maps a key to message kind 0x%08x, whose words are pointers; "
+            "it is not sent.",
+            unsigned(mapped.type));
         return false;
     }
     mpServer->MessageSend(mapped);
