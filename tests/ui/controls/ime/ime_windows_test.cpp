@@ -101,7 +101,8 @@ TEST_F(IMEWindows, AKeyAcceleratorTableCannotFeedTheComposition) {
     cKWIMECompositionStringData record{text, nullptr, 2, 0, 0}; // stands for the address a table would name
     cJNAutoRefCount<cJNWinKeyAccelerator> keys(new cJNWinKeyAccelerator);
     keys->Init();
-    keys->RegisterAccelerator('C', cKWMessage{nKWIMEMsg::kCompositionChanged, nKWWinMsg::Word(&record), 0, 0});
+    keys->RegisterAccelerator('C',
+                              cKWMessage{nKWIMEMsg::kCompositionChanged, nKWWinMsg::Word(&record), 0, 0});
     keys->RegisterAccelerator('R', cKWMessage{nKWIMEMsg::kCompositionCaret, nKWWinMsg::Word(&record), 0, 0});
     cKWWin* holder = Add(new cKWWin, cJNRect(0, 0, 20, 20));
     holder->SetKeyboardAccelerator(keys);
