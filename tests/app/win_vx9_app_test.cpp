@@ -764,9 +764,9 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
                             0xe8ecf4, panelColour, 8),
               "")
         << "the refresh rate's label";
-    // The list (off, as there is no custom resolution) shows its sizes in grey on white.
+    // The list (off, as there is no custom resolution) shows its sizes in the script's grey on white.
     const cJNRect entries = inPicture(list, cJNRect(2, 2, list->GetW() - 2, list->GetH() / 2));
-    EXPECT_EQ(PixelsBetween(image, entries, 0xa0a0a0, 0xffffff, 8), "") << "the list's entries";
+    EXPECT_EQ(PixelsBetween(image, entries, 0x606672, 0xffffff, 8), "") << "the list's entries";
     if (HasFailure()) {
         const char* scratch = std::getenv("VELDRANE_TEST_TMP");
         WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog.actual.png", image);
@@ -859,6 +859,91 @@ TEST_F(GameWindow, TheSelectedResolutionIsReadableOnItsBar) {
     std::snprintf(colours, sizeof colours, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1], letters[2],
                   bar[0], bar[1], bar[2]);
     EXPECT_GE(contrast, 4.5) << colours;
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+// The contrast of the letters within `rows` of `image` against the ground pixel at (x, y): the
+// letters' colour is that of the pixel farthest in luminance from the ground. `colours` names both.
+double LetterContrast(const RGBAImage& image, const cJNRect& rows, int32 x, int32 y, std::string& colours) {
+    const auto luminance = [](const uint8* p) {
+        const auto channel = [](uint8 v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+    };
+    const uint8* ground = image.At(uint32(x), uint32(y));
+    const uint8* letters = ground;
+    for (int32 row = rows.top; row < rows.bottom; ++row)
+        for (int32 column = rows.left; column < rows.right; ++column) {
+            const uint8* p = image.At(uint32(column), uint32(row));
+            if (std::abs(luminance(p) - luminance(ground)) > std::abs(luminance(letters) - luminance(ground)))
+                letters = p;
+        }
+    char text[64];
+    std::snprintf(text, sizeof text, "letters %02x%02x%02x on %02x%02x%02x", letters[0], letters[1],
+                  letters[2], ground[0], ground[1], ground[2]);
+    colours = text;
+    const double lighter = std::max(luminance(ground), luminance(letters));
+    const double darker = std::min(luminance(ground), luminance(letters));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// What the dialog shows when it opens reads on its ground: the sizes of the list while it is off
+// (until "Custom resolution" is ticked), grey on white and the chosen one on the selection's bar,
+// and the refresh rate, selected whole. They were light grey on white and on dark blue, and white on
+// light grey.
+TEST_F(GameWindow, TheDialogsSelectedTextsReadWhenItOpens) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", false);
+    MacPreferences::PutFloat("display.frequency", 60.0f);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    auto* rate = dynamic_cast<cKWWinLineInput*>(dialog->Control(kRefreshRate));
+    ASSERT_TRUE(list && rate);
+    ASSERT_FALSE(list->IsEnabled());
+    ASSERT_GT(list->GetLineCount(), 0);
+    list->SetSelection(0, false);
+    list->SetIndexOfTopLine(0);
+    ASSERT_NE(QP::spGS, nullptr);
+    std::string colours;
+
+    cJNRect area;
+    list->GetAreaAbsolute(area);
+    int32 gutterX = 0, gutterY = 0;
+    list->GetTextGutters(gutterX, gutterY);
+    RGBAImage image = NextFrameOver(area);
+    const int32 h = list->GetLineHeight();
+    ASSERT_GT(list->GetLineCount(), 1);
+    const cJNRect chosen(gutterX, gutterY, area.Width() / 2, gutterY + h);
+    const cJNRect next(gutterX, gutterY + h, area.Width() / 2, gutterY + 2 * h);
+    EXPECT_GE(LetterContrast(image, chosen, 2, gutterY + 1, colours), 3.0)
+        << "the list's chosen size; " << colours;
+    EXPECT_GE(LetterContrast(image, next, 2, gutterY + h + 1, colours), 4.5)
+        << "the list's other sizes; " << colours;
+
+    JN::WM()->KWSetFocus(dialog); // as the modal loop gives it: on to the refresh rate
+    uint32 start = 0, count = 0;
+    ASSERT_TRUE(rate->GetSelection(start, count));
+    ASSERT_GT(count, 0u) << "the rate is selected";
+    rate->GetAreaAbsolute(area);
+    int32 left = 0, top = 0, right = 0, bottom = 0;
+    rate->GetGutters(left, top, right, bottom);
+    image = NextFrameOver(area);
+    // The selection runs from the text's start to the first column of the field's own ground, below
+    // the frame's top line.
+    int32 end = left;
+    while (end < area.Width() - right) {
+        const uint8* p = image.At(uint32(end), uint32(top + 1));
+        if (p[0] == 0xff && p[1] == 0xff && p[2] == 0xff)
+            break;
+        ++end;
+    }
+    ASSERT_GT(end, left + 2) << "a selection is drawn";
+    const cJNRect text(left, top + 1, end, area.Height() - bottom - 1); // inside the field's frame
+    EXPECT_GE(LetterContrast(image, text, left, top + 1, colours), 4.5) << "the refresh rate; " << colours;
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 

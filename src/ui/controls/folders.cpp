@@ -148,6 +148,14 @@ bool cKWWinFolderRow::SelectTab(uint32 id) {
     return false;
 }
 
+bool cKWWinFolderRow::SelectTabAt(size_t index) {
+    if (index >= mTabs.size())
+        return false;
+    mSelected = int32(index);
+    InvalidateSelf();
+    return true;
+}
+
 bool cKWWinFolderRow::Init() {
     if (GetFlag(kWinFlagInit))
         return true;
@@ -288,6 +296,31 @@ bool cKWWinFolders::select(const std::string* name, uint32 id) {
     return true;
 }
 
+bool cKWWinFolders::chosen_folder(size_t& index) const {
+    if (mRows.empty() || mRows.front()->GetSelection() < 0)
+        return false;
+    const auto place = std::make_pair(mRows.front(), size_t(mRows.front()->GetSelection()));
+    const auto found = std::find(mPlaces.begin(), mPlaces.end(), place);
+    if (found == mPlaces.end())
+        return false;
+    index = size_t(found - mPlaces.begin());
+    return true;
+}
+
+void cKWWinFolders::select_folder(size_t index) {
+    if (index >= mPlaces.size())
+        return;
+    cKWWinFolderRow* row = mPlaces[index].first;
+    for (cKWWinFolderRow* other : mRows)
+        if (other != row)
+            other->ClearSelection();
+    row->SelectTabAt(mPlaces[index].second);
+    mRows.remove(row);
+    mRows.push_front(row);
+    place_rows();
+    InvalidateSelfAndParents();
+}
+
 bool cKWWinFolders::SetSelectedFolder(const cIKWString& name) {
     const std::string wanted = TextOf(name);
     return select(&wanted, 0);
@@ -336,15 +369,21 @@ void cKWWinFolders::remove_rows() {
         ChildDelete(row);
     }
     mRows.clear();
+    mPlaces.clear();
 }
 
 bool cKWWinFolders::RecalcTabs() {
     if (!GetFlag(kWinFlagInit))
         return false;
     // The rows are made anew; the folder chosen in them stays chosen when it is still there, since
-    // its owner goes on showing it.
+    // its owner goes on showing it. Folders may share a name (or an id): the one chosen is known by
+    // its place in the folder list, and only when that place now holds another folder is it looked
+    // for by its name and id, then by its name alone.
     cJNString chosenName;
-    const bool chosen = GetSelectedFolderName(chosenName);
+    uint32 chosenID = 0;
+    size_t chosenIndex = 0;
+    const bool chosen = GetSelectedFolderName(chosenName) && GetSelectedFolderID(chosenID);
+    const bool chosenPlace = chosen && chosen_folder(chosenIndex);
     remove_rows();
     // Without a font no tab can be measured, and no row would take one.
     if (mpFont == nullptr)
@@ -376,6 +415,7 @@ bool cKWWinFolders::RecalcTabs() {
             auto it = std::next(mRows.begin(), ptrdiff_t(index));
             for (; it != mRows.end(); ++it, ++index)
                 if ((*it)->AddTab(&name, f.id)) {
+                    mPlaces.emplace_back(*it, (*it)->Tabs().size() - 1);
                     cursor = index + 1;
                     taken = true;
                     break;
@@ -396,7 +436,13 @@ bool cKWWinFolders::RecalcTabs() {
     mNeedsRecalc = false;
     if (chosen) {
         const std::string name = TextOf(chosenName);
-        select(&name, 0);
+        const auto same = [&](const tFolderTab& f) { return f.name == name && f.id == chosenID; };
+        if (!chosenPlace || chosenIndex >= mFolders.size() || !same(mFolders[chosenIndex]))
+            chosenIndex = size_t(std::find_if(mFolders.begin(), mFolders.end(), same) - mFolders.begin());
+        if (chosenIndex < mFolders.size())
+            select_folder(chosenIndex);
+        else
+            select(&name, 0);
     }
     return true;
 }

@@ -50,6 +50,8 @@ public:
     bool GetSelectedTabID(uint32& out);
     bool SelectTab(const cIKWString& name);
     bool SelectTab(uint32 id);
+    // Selects the tab at `index` of the row's tabs; false past the last.
+    bool SelectTabAt(size_t index);
     // Whether a tab has the name or id, without selecting it.
     bool HasTab(const std::string* name, uint32 id) const;
     const std::vector<tFolderTab>& Tabs() const { return mTabs; }
@@ -135,10 +137,16 @@ private:
     cKWWinFolderRow* add_row();
     void remove_rows();
     bool select(const std::string* name, uint32 id);
+    // Chooses the tab that folder `index` of the last layout went to.
+    void select_folder(size_t index);
+    // The folder of the last layout whose tab is chosen; false when none is.
+    bool chosen_folder(size_t& index) const;
     void place_rows();
 
     std::vector<tFolderTab> mFolders;
     std::list<cKWWinFolderRow*> mRows; // children: the parent's references keep them
+    // Where each folder went in the last layout: its row and its index among the row's tabs.
+    std::vector<std::pair<cKWWinFolderRow*, size_t>> mPlaces;
     cIKWFont* mpFont = nullptr;
     cIKWBuffer* mpImage = nullptr;
     uint32 mHalfWidth = 0;

@@ -187,6 +187,33 @@ TEST_F(Folders, TheChosenFolderStaysChosenWhenTheTabsAreLaidOutAgain) {
     EXPECT_FALSE(folders->GetSelectedFolderID(id)) << "the chosen folder went";
 }
 
+// Two folders of one name (a panel's "Options" twice, with their own ids and pages): the one chosen,
+// not the first of its name, is still chosen after the tabs are laid out again.
+TEST_F(Folders, OfTwoFoldersOfOneNameTheChosenOneStaysChosen) {
+    folders->DeleteAllFolders();
+    for (uint32 id : {7u, 8u, 9u})
+        folders->AddFolder(cJNString(id == 9 ? "Other" : "Options"), id);
+    for (uint32 wanted : {8u, 7u}) {
+        SCOPED_TRACE(wanted);
+        ASSERT_TRUE(folders->SetSelectedFolder(wanted));
+        for (const uint32 width : {9u, 8u}) {
+            folders->SetFont(cJNAutoRefCount<uitest::FixedFont>(new uitest::FixedFont(width, 16, 12)));
+            manager->Plot();
+            ASSERT_FALSE(folders->NeedsRecalc());
+            uint32 id = 0;
+            ASSERT_TRUE(folders->GetSelectedFolderID(id));
+            EXPECT_EQ(id, wanted);
+        }
+    }
+    // The same after a folder is added at the end: the places of the others stay.
+    ASSERT_TRUE(folders->SetSelectedFolder(8u));
+    folders->AddFolder(cJNString("Options"), 10);
+    manager->Plot();
+    uint32 id = 0;
+    ASSERT_TRUE(folders->GetSelectedFolderID(id));
+    EXPECT_EQ(id, 8u);
+}
+
 TEST_F(Folders, EdgesFromTheImage) {
     for (auto [width, edge] :
          {std::pair{64u, 4}, std::pair{96u, 6}, std::pair{16u, 4}, std::pair{160u, 10}}) {

@@ -5,6 +5,7 @@
 // every position plain arithmetic.
 #include <SDL.h>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "control_pictures.h"
@@ -12,6 +13,7 @@
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/frame_loop.h"
+#include "platform/loop/main_thread_timers.h"
 #include "ui/controls/controls_host.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
@@ -575,6 +577,36 @@ TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
     journal.clear();
     Click(260, 210);
     EXPECT_EQ(CountEntries(journal, "other downL 10,10"), 1) << "the press reaches the window under it";
+}
+
+// The capture taken from a drag (the game's window losing the focus, a modal window coming up) ends
+// the drag: no drag-scroll tick is left running while the pointer is elsewhere and nothing moves.
+TEST_F(TextEdit, ADragWhoseCaptureIsTakenAwayLeavesNoScrollTimerRunning) {
+    edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+    uint64 due = 0;
+    ASSERT_FALSE(platform::NextMainThreadTimerDue(due)) << "no timer before the drag";
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 12, 116, kFlagLeftButton));
+    ASSERT_TRUE(platform::NextMainThreadTimerDue(due)) << "the drag past the edge ticks";
+    ProbeWin* other = AddProbe("other", cJNRect(0, 200, 40, 230));
+    struct Taker {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Taker takers[] = {
+        {"another window", [&] { manager->KWSetCapture(other); }},
+        {"nobody", [&] { manager->KWSetCapture(nullptr); }},
+    };
+    for (const Taker& t : takers) {
+        SCOPED_TRACE(t.what);
+        manager->KWSetCapture(nullptr);
+        Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+        Route(Mouse(kMouseMove, 12, 116, kFlagLeftButton));
+        ASSERT_TRUE(platform::NextMainThreadTimerDue(due));
+        t.take();
+        EXPECT_FALSE(platform::NextMainThreadTimerDue(due)) << "the tick outlived the drag";
+    }
+    manager->KWSetCapture(nullptr);
 }
 
 TEST_F(TextEdit, IndexOfALineAndColumn) {

@@ -7,6 +7,7 @@
 #include "control_pictures.h"
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
@@ -246,6 +247,35 @@ TEST_F(ToolTips, UpdatesAndColoursFollowTheShownTip) {
     Deliver();
     EXPECT_STREQ(tip->GetCaption()->Data(), "");
     EXPECT_FALSE(Visible());
+}
+
+// A key accelerator table (data a plug-in may supply) holds numbers only: one that maps a key to the
+// start or update of a tip, whose word the manager reads and writes as the tip's record, reaches
+// nothing, and the key is left unhandled. A tip started by its control still shows.
+TEST_F(ToolTips, AKeyAcceleratorTableCannotStartOrUpdateATip) {
+    cJNString text("Forged");
+    tKWTipInfo record; // stands for the address a table would name
+    record.flags = kShowAtOnce;
+    record.text = &text;
+    cJNAutoRefCount<cJNWinKeyAccelerator> keys(new cJNWinKeyAccelerator);
+    keys->Init();
+    keys->RegisterAccelerator('T', cKWMessage{kStartTip, nKWWinMsg::Word(&record), 0, 0});
+    keys->RegisterAccelerator('U', cKWMessage{kUpdateTip, nKWWinMsg::Word(&record), 0, 0});
+    auto* window = new cKWWin;
+    window->SetArea(cJNRect(0, 0, 50, 50));
+    ASSERT_TRUE(Main()->ChildAdd(window));
+    window->SetKeyboardAccelerator(keys);
+    for (uint32 key : {uint32('T'), uint32('U')}) {
+        cKWMessage press{nKWWinMsg::kKeyDown, key, 0, 1};
+        EXPECT_FALSE(window->DoMessage(press)) << char(key);
+        Deliver();
+        EXPECT_EQ(record.tipID, 0u) << "the record was written through";
+        EXPECT_FALSE(Visible());
+    }
+    Start("Railway", kShowAtOnce);
+    EXPECT_TRUE(Visible());
+    window->SetKeyboardAccelerator(nullptr);
+    Main()->ChildDelete(window);
 }
 
 } // namespace

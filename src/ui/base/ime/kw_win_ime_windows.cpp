@@ -5,6 +5,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/messages/pointer_word_kinds.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
@@ -190,6 +191,9 @@ bool cKWWinIMEComposition::Init() {
     nJNSysServ::tWinMgr manager;
     if (manager)
         manager->KWSetCapture(this);
+    // The composition's string and caret come as a record's address.
+    nKWPointerWordKinds::Mark(nKWIMEMsg::kCompositionChanged);
+    nKWPointerWordKinds::Mark(nKWIMEMsg::kCompositionCaret);
     IMERegisterFor(this, {nKWIMEMsg::kCompositionChanged, nKWIMEMsg::kCompositionCaret, nKWIMEMsg::kCompositionPlace},
                 true);
     return true;
@@ -575,6 +579,9 @@ bool cKWWinIMECandidateList::Init() {
         SetCandidateListFontColor(i, ConvertPackedRGBToNative(kDefaultColors[i]));
     gridWin->SetArea(6, 6, 6, 6);
     ChildAdd(gridWin);
+    // The candidates and their selection come as a record's address.
+    nKWPointerWordKinds::Mark(nKWIMEMsg::kCandidatesChanged);
+    nKWPointerWordKinds::Mark(nKWIMEMsg::kCandidateSelection);
     IMERegisterFor(this, {nKWIMEMsg::kCandidatesChanged, nKWIMEMsg::kCandidateSelection}, true);
     return true;
 }

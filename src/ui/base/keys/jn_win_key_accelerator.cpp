@@ -1,6 +1,8 @@
 #include "ui/base/keys/jn_win_key_accelerator.h"
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/messages/pointer_word_kinds.h"
+#include "platform/desktop/alerts.h"
 #include "ui/base/win/kw_win_interface.h"
 
 cJNWinKeyAccelerator::~cJNWinKeyAccelerator() {
@@ -130,6 +132,15 @@ bool cJNWinKeyAccelerator::ProcessAccelerator(const cKWMessage& keyMessage) {
     // Without a server the key is left to whoever handles it next instead of vanishing.
     if (mpServer == nullptr)
         return false;
+    // The table's words are numbers (tables come from data files, plug-ins' among them): a kind
+    // whose receivers read a word as a pointer is not sent, and the key goes on as unhandled.
+    if (nKWPointerWordKinds::IsMarked(mapped.type)) {
+        MacDebug::MessageToConsole(
+            "A key accelerator maps a key to message kind 0x%08x, whose words are pointers; "
+            "it is not sent.",
+            unsigned(mapped.type));
+        return false;
+    }
     mpServer->MessageSend(mapped);
     return true;
 }

@@ -312,6 +312,9 @@ public:
     bool KWOnMouseDownR(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
+    // A capture taken away mid-drag (a modal window, the game's window losing the focus) ends the
+    // drag: the scroll timer stops with it instead of ticking until the pointer comes back.
+    bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnMouseWheel(int32 x, int32 y, uint32 flags, int32 delta) override;
     bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;

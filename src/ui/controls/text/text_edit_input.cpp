@@ -414,6 +414,12 @@ bool cKWWinTextEdit::KWOnMouseUpL(int32, int32, uint32) {
     return true;
 }
 
+bool cKWWinTextEdit::KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) {
+    if (previous == this && next != this)
+        mScrollTimer.Stop();
+    return cKWWin::KWOnCaptureChanged(previous, next);
+}
+
 bool cKWWinTextEdit::KWOnMouseWheel(int32, int32, uint32, int32 delta) {
     if (KWAmCapturing())
         return true;

@@ -1,6 +1,7 @@
 #include "ui/controls/tips/tool_tip_manager.h"
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/messages/pointer_word_kinds.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip.h"
@@ -47,6 +48,9 @@ bool cKWWinToolTipMgr::Init(cIKWFont* font, int8 gutterX, int8 gutterY) {
     cIKWWin* main = wm != nullptr ? wm->GetMainWindow() : nullptr;
     if (main == nullptr)
         return true; // nothing to show tips in yet
+    // A tip to start or update comes as the address of its record.
+    nKWPointerWordKinds::Mark(nKWToolTips::kStartTip);
+    nKWPointerWordKinds::Mark(nKWToolTips::kUpdateTip);
     if (cIKWMessageServer* server = JN::MS())
         for (uint32 type : kTipManagerMessages)
             server->AddNotification(this, type);

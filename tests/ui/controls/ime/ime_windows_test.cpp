@@ -8,6 +8,7 @@
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/ime/kw_win_ime_windows.h"
+#include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
@@ -88,6 +89,30 @@ TEST_F(IMEWindows, CompositionTextAndCursorAreShownThenCleared) {
     server->OnComposition("", 0);
     EXPECT_EQ(proxy->GetCompositionWin(), nullptr);
     EXPECT_EQ(Main()->GetChildCount(), 0u) << "the window is destroyed at the end";
+}
+
+// A key accelerator table holds numbers only: one that maps a key to a composition change or caret,
+// whose word the window reads as the composition's record, does not reach the window.
+TEST_F(IMEWindows, AKeyAcceleratorTableCannotFeedTheComposition) {
+    server->OnComposition("ka", 1);
+    cKWWinIMEComposition* window = Composition();
+    ASSERT_NE(window, nullptr);
+    const char16_t text[] = u"zz";
+    cKWIMECompositionStringData record{text, nullptr, 2, 0, 0}; // stands for the address a table would name
+    cJNAutoRefCount<cJNWinKeyAccelerator> keys(new cJNWinKeyAccelerator);
+    keys->Init();
+    keys->RegisterAccelerator('C',
+                              cKWMessage{nKWIMEMsg::kCompositionChanged, nKWWinMsg::Word(&record), 0, 0});
+    keys->RegisterAccelerator('R', cKWMessage{nKWIMEMsg::kCompositionCaret, nKWWinMsg::Word(&record), 0, 0});
+    cKWWin* holder = Add(new cKWWin, cJNRect(0, 0, 20, 20));
+    holder->SetKeyboardAccelerator(keys);
+    for (uint32 key : {uint32('C'), uint32('R')}) {
+        cKWMessage press{nKWWinMsg::kKeyDown, key, 0, 1};
+        EXPECT_FALSE(holder->DoMessage(press)) << char(key);
+        EXPECT_STREQ(window->GetText(), "ka") << char(key);
+        EXPECT_EQ(window->GetCaretIndex(), 1u) << char(key);
+    }
+    holder->SetKeyboardAccelerator(nullptr);
 }
 
 TEST_F(IMEWindows, CharactersGoToTheFieldThatHadTheFocus) {
