@@ -55,6 +55,24 @@ uint32 cKGLDX7D3DX::ReinitDevice() {
     return mDevice->SetViewport(&viewport);
 }
 
+uint32 cKGLDX7D3DX::ResizeDevice(int32 width, int32 height) {
+    if (!mDeviceMade || !mDevice || !mBackBuffer || width <= 0 || height <= 0)
+        return kEFail;
+    // Every surface here came from the DirectDraw object of this platform. The back buffer, the one
+    // with memory of its own, goes first: when it cannot grow nothing has changed.
+    if (!static_cast<CDirectDrawSurface7*>(mBackBuffer)->ResizeFrame(uint32(width), uint32(height)))
+        return kEFail;
+    for (IDirectDrawSurface7* surface : {mPrimary, mZBuffer})
+        if (surface)
+            static_cast<CDirectDrawSurface7*>(surface)->ResizeFrame(uint32(width), uint32(height));
+    mWidth = width;
+    mHeight = height;
+    sD3DViewport7 viewport;
+    viewport.width = uint32(width);
+    viewport.height = uint32(height);
+    return mDevice->SetViewport(&viewport);
+}
+
 void cKGLDX7D3DX::ShutdownDevice() {
     MacOpenGL::ShutdownOpenGL(mDevice, mPrimary, mZBuffer, mBackBuffer);
     mDeviceMade = false;

@@ -31,10 +31,17 @@ public:
     // Makes the device (and its context) anew.
     uint32 ReinitDevice();
     void ShutdownDevice();
+    // The window's frame buffer changed size: the device keeps its context, textures and state, and
+    // its front, depth and back surfaces and its viewport take the new size, which a device made
+    // anew (after a lost display) is made at too. kEFail, with nothing changed, without a device
+    // or when the back buffer's memory cannot be had.
+    uint32 ResizeDevice(int32 width, int32 height);
     // Presents the back buffer.
     uint32 UpdateFrame(uint32 flags);
     uint32 RestoreSurfaces();
     bool DeviceMade() const { return mDeviceMade; }
+    int32 Width() const { return mWidth; }
+    int32 Height() const { return mHeight; }
 
 private:
     ~cKGLDX7D3DX() override;

@@ -452,6 +452,35 @@ void cVX93DRender::SetViewportSize(uint32 width, uint32 height) {
     }
 }
 
+void cVX93DRender::FollowViewportSize() {
+    if (sDriver == nullptr || !sDriver->IsDeviceReady())
+        return;
+    const sGDRect v = sDriver->GetViewport();
+    const int32 w = int32(v.right) - int32(v.left), h = int32(v.bottom) - int32(v.top);
+    if (w <= 0 || h <= 0 || (w == mViewportWidth && h == mViewportHeight))
+        return;
+    SetViewportSize(uint32(w), uint32(h));
+    // The zoom's scale stays: the view shows more or less of the city, whose scroll bounds follow,
+    // as after a change of zoom.
+    if (mCameraControl != nullptr) {
+        mCameraControl->SetViewportSize(w, h);
+        mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonZoomRotation);
+    }
+    // The mode's regions went with its old size; the first renderer to hear makes them anew at the
+    // new one, for all.
+    if (sBufferRegions != nullptr && !sBufferRegions->IsBufferRegion(sColorBackingStore)) {
+        ForgetBackingStore();
+        CreateBackingStore();
+    }
+    RefreshPartialCopyFlags();
+    if (mInitialized) {
+        FollowBackingStoreZoomLimit(mDrawContext->zoom);
+        mBackingStoreValid = false;
+        mFullUpdatePending = true;
+    }
+    mFrameWanted = true;
+}
+
 void cVX93DRender::SetCamera(cY3DCamera* camera) {
     if (camera == mCamera)
         return;
@@ -1223,6 +1252,8 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             // The kept picture's buffer regions went the same way, and their handles too.
             ForgetBackingStore();
             mBackingStoreEnabled = mBackingStoreValid = false;
+        } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventSized) {
+            FollowViewportSize();
         } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated) {
             if (mBackgroundBuffer != nullptr && mBackgroundTexture == 0) {
                 cJNAutoRefCount<cIKWBuffer> picture(mBackgroundBuffer);

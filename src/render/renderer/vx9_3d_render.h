@@ -153,6 +153,10 @@ public:
         height = uint32(mViewportHeight);
     }
     void SetViewportSize(uint32 width, uint32 height);
+    // The mode took another size in place (its window kept a size given from outside): the viewport
+    // and the camera control's take the driver's full-window viewport, the kept picture is made
+    // anew at that size and the whole view is drawn again.
+    void FollowViewportSize();
     void SetSubpixelImageBias(float x, float y) {
         mFrameWanted = mFrameWanted || x != mBiasX || y != mBiasY;
         mBiasX = x;
