@@ -23,20 +23,13 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/gl_window.h"
+#include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 
 namespace {
-
-SDL_Window* MainSdlWindow() {
-    for (uint32 id = 1; id < 256; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id);
-            window && platform::MainWindowTitle() == SDL_GetWindowTitle(window))
-            return window;
-    return nullptr;
-}
 
 std::pair<int32, int32> SizeOf(const cJNRect& r) {
     return {r.Width(), r.Height()};

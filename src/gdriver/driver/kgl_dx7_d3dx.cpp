@@ -49,6 +49,10 @@ uint32 cKGLDX7D3DX::ReinitDevice() {
         return result;
     mFlip = true;
     mDeviceMade = true;
+    return SetDeviceViewport();
+}
+
+uint32 cKGLDX7D3DX::SetDeviceViewport() {
     sD3DViewport7 viewport;
     viewport.width = uint32(mWidth);
     viewport.height = uint32(mHeight);
@@ -67,10 +71,7 @@ uint32 cKGLDX7D3DX::ResizeDevice(int32 width, int32 height) {
             static_cast<CDirectDrawSurface7*>(surface)->ResizeFrame(uint32(width), uint32(height));
     mWidth = width;
     mHeight = height;
-    sD3DViewport7 viewport;
-    viewport.width = uint32(width);
-    viewport.height = uint32(height);
-    return mDevice->SetViewport(&viewport);
+    return SetDeviceViewport();
 }
 
 void cKGLDX7D3DX::ShutdownDevice() {

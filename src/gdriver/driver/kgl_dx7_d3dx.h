@@ -40,11 +40,11 @@ public:
     uint32 UpdateFrame(uint32 flags);
     uint32 RestoreSurfaces();
     bool DeviceMade() const { return mDeviceMade; }
-    int32 Width() const { return mWidth; }
-    int32 Height() const { return mHeight; }
 
 private:
     ~cKGLDX7D3DX() override;
+    // The device's viewport: the whole mode, depth 0 to 1.
+    uint32 SetDeviceViewport();
 
     IDirectDraw7* mDirectDraw = nullptr;
     IDirect3D7* mDirect3D = nullptr;

@@ -133,6 +133,8 @@ cIKWGBufferRegionExtension* cVX93DRender::sBufferRegions = nullptr;
 cIKWGSnapshotExtension* cVX93DRender::sSnapshots = nullptr;
 uint32 cVX93DRender::sColorBackingStore = 0;
 uint32 cVX93DRender::sDepthBackingStore = 0;
+int32 cVX93DRender::sBackingStoreWidth = 0;
+int32 cVX93DRender::sBackingStoreHeight = 0;
 bool cVX93DRender::sStaticInitialized = false;
 
 cVX93DRender::cVX93DRender() : mCleanupTimer(cJNTimer::kMilliseconds), mShakeTimer(cJNTimer::kSeconds) {
@@ -468,17 +470,20 @@ void cVX93DRender::FollowViewportSize() {
     }
     // The mode's regions went with its old size; the first renderer to hear makes them anew at the
     // new one, for all.
-    if (sBufferRegions != nullptr && !sBufferRegions->IsBufferRegion(sColorBackingStore)) {
+    if (sBackingStoreWidth != w || sBackingStoreHeight != h)
         ForgetBackingStore();
-        CreateBackingStore();
-    }
+    TakeBackingStoreOfMode();
+    mFrameWanted = true;
+}
+
+void cVX93DRender::TakeBackingStoreOfMode() {
+    CreateBackingStore();
     RefreshPartialCopyFlags();
     if (mInitialized) {
         FollowBackingStoreZoomLimit(mDrawContext->zoom);
         mBackingStoreValid = false;
         mFullUpdatePending = true;
     }
-    mFrameWanted = true;
 }
 
 void cVX93DRender::SetCamera(cY3DCamera* camera) {
@@ -1263,13 +1268,7 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             }
             // Regions of the new mode (the first renderer to hear makes them for all), and a whole
             // frame drawn into them.
-            CreateBackingStore();
-            RefreshPartialCopyFlags();
-            if (mInitialized) {
-                FollowBackingStoreZoomLimit(mDrawContext->zoom);
-                mBackingStoreValid = false;
-                mFullUpdatePending = true;
-            }
+            TakeBackingStoreOfMode();
         }
         break;
     }

@@ -368,6 +368,9 @@ public:
     VX9QuadGrid* QuadGrid() { return mQuadGrid; }
 
 private:
+    // The kept picture's regions of the mode as it is now (made when there are none), and a whole
+    // frame drawn into them.
+    void TakeBackingStoreOfMode();
     struct ModelChangeQueueItem {
         cIY3DModelInstance* model = nullptr; // one reference
         int8 kind = 0;
@@ -437,6 +440,9 @@ private:
     static cIKWGSnapshotExtension* sSnapshots;
     static uint32 sColorBackingStore;
     static uint32 sDepthBackingStore;
+    // The viewport size the two regions were made at.
+    static int32 sBackingStoreWidth;
+    static int32 sBackingStoreHeight;
     static bool sStaticInitialized;
 
     uint32 mRefCount = 0;

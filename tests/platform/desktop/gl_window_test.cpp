@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop/display.h"
+#include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 
@@ -41,15 +42,6 @@ protected:
 private:
     std::string mVideoDriver;
 };
-
-// The main window as SDL knows it, for acting on it as a window manager would.
-SDL_Window* MainSdlWindow() {
-    for (uint32 id = 1; id < 256; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id);
-            window && platform::MainWindowTitle() == SDL_GetWindowTitle(window))
-            return window;
-    return nullptr;
-}
 
 // Hands the events waiting to the frame loop's handlers, as its passes do.
 void RunEventsWaiting() {

@@ -29,7 +29,6 @@ public:
     bool regionsWork = true;
     bool offerRegions = true;
     uint32 nextRegion = 1;
-    uint32 firstLiveRegion = 1; // regions below it are gone (a driver whose mode changed size drops them)
 
     bool QueryInterface(uint32 iid, void** out) override {
         if (iid == kIKWGBufferRegionExtensionIID && offerRegions) {
@@ -56,7 +55,7 @@ public:
         calls.push_back(Copy("DrawRegion", id, x, y, w, h, sx, sy));
         return regionsWork;
     }
-    bool IsBufferRegion(uint32 id) const override { return id >= firstLiveRegion && id < nextRegion; }
+    bool IsBufferRegion(uint32 id) const override { return id != 0 && id < nextRegion; }
     bool CanDoPartialRegionWrites() const override { return true; }
     bool CanDoOffsetReads() const override { return true; }
 

@@ -88,7 +88,6 @@ TEST(Renderer, AModeThatTookAnotherSizeIsFollowedAtTheSameScale) {
     const uint32 regionsBefore = world.driver->nextRegion;
 
     world.driver->viewport = sGDRect(0, 0, 400, 360);
-    world.driver->firstLiveRegion = world.driver->nextRegion; // the driver dropped the old size's regions
     world.driver->calls.clear();
     cJNAutoRefCount<cKWCanvasMessage> sized(new cKWCanvasMessage);
     sized->Initialize(cIKWCanvasMessage::kCanvasEventSized);
