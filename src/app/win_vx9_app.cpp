@@ -20,8 +20,11 @@
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_progress_preview.h"
+#include "gameui/vx9_screen_support.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
+#include "gfx2d/system/kw_canvas_messages.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
@@ -158,6 +161,7 @@ bool cWinVX9App::Init() {
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
         mSubscribed = true;
     }
     if (QP::spCCM != nullptr) {
@@ -183,6 +187,7 @@ bool cWinVX9App::Shutdown() {
     if (mSubscribed && QP::spMS2 != nullptr) {
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
     }
     mSubscribed = false;
     if (mHearsModalEnds) {
@@ -315,8 +320,35 @@ bool cWinVX9App::DoMessage(cIKWMessage2* message) {
     } else if (message->GetType() == kVX9QuitGameCommand && mpView3D == nullptr && QP::spVX9 != nullptr) {
         // Outside a city there is nothing to save: the game asks no question.
         QP::spVX9->RequestQuitFromRegion(false);
+    } else if (message->GetType() == kKWCanvasMessageType) {
+        cJNAutoRefCount<cIKWCanvasMessage> canvas;
+        if (message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas &&
+            canvas->EventType() == cIKWCanvasMessage::kCanvasEventSized)
+            FollowCanvasSize();
     }
     return true;
+}
+
+void cWinVX9App::FollowCanvasSize() {
+    if (QP::spGS == nullptr || !GetFlag(kWinFlagInit))
+        return;
+    // The canvas's own area: the window manager may size the main window after this hears of it.
+    const cJNRect canvas = QP::spGS->CanvasRect();
+    if (canvas.Width() <= 0 || canvas.Height() <= 0)
+        return;
+    cJNAutoRefCount<cIKWWin> self(this);
+    SetArea(0, 0, canvas.Width(), canvas.Height());
+    // The screen covers the window and lays itself out for it; the other windows (the frame-rate
+    // line, mini windows, dialogs here and beside this window) stay where they are, moved in where
+    // they would stick out.
+    if (mpCurrentScreen != nullptr)
+        mpCurrentScreen->SetArea(0, 0, canvas.Width(), canvas.Height());
+    nVX9GameUI::KeepChildrenInside(this, mpCurrentScreen);
+    if (cIKWWin* main = GetMainWindow(); main != nullptr && main != this) {
+        main->SetArea(0, 0, canvas.Width(), canvas.Height());
+        nVX9GameUI::KeepChildrenInside(main, this);
+    }
+    InvalidateSelf();
 }
 
 bool cWinVX9App::ProcessCommand(uint32 command) {

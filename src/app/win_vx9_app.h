@@ -1,5 +1,6 @@
 // cWinVX9App, the game window: the one window the application puts under the window manager's main
-// window. It covers the main window and holds exactly one child, the current screen, which it swaps
+// window. It covers the main window (again whenever the canvas takes another size, its screen and
+// windows laid out for it) and holds exactly one child, the current screen, which it swaps
 // as the game moves between the intro, the splash picture, the region view and the city view. It
 // also owns three duties of the whole game: the game's key accelerators (a key that nobody handled
 // climbs to this window and may run a command), the cheat-code entry dialog with the real-time clock
@@ -59,7 +60,8 @@ public:
     bool Init() override;
     bool Shutdown() override;
     bool DoMessage(cKWMessage& message) override;
-    // Message server 2: the cheat-entry command, and the quit command while there is no city view.
+    // Message server 2: the cheat-entry command, the quit command while there is no city view, and the
+    // canvas taking another size.
     bool DoMessage(cIKWMessage2* message) override;
     bool KWPaint() override;
     // The frame-rate line stays in front of whichever screen comes forward.
@@ -100,6 +102,9 @@ private:
     void ShowFrameRateLine(bool show);
     // Opens the time display mini window; where this build has none, says so on the console once.
     void ShowTimeDisplay();
+    // The canvas took another size (the window kept one given from outside): this window, the main
+    // window and the screen cover it again, and the other windows are kept inside it.
+    void FollowCanvasSize();
 
     cVX9App* mpApp;
     cIKWWin* mpCurrentScreen = nullptr;

@@ -45,6 +45,14 @@ void cVX9WinIntroVideoScreen::PostToSelf(uint32 message) {
         manager->PostMessageToTarget(this, message, 0, 0, 0);
 }
 
+bool cVX9WinIntroVideoScreen::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    const int32 width = GetW(), height = GetH();
+    const bool set = cKWWin::SetArea(left, top, right, bottom);
+    if (GetW() != width || GetH() != height)
+        nVX9GameUI::CentreChildren(this);
+    return set;
+}
+
 bool cVX9WinIntroVideoScreen::Init() {
     if (GetFlag(kWinFlagInit))
         return true;

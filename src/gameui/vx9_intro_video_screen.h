@@ -33,6 +33,9 @@ public:
 
     bool QueryInterface(uint32 iid, void** out) override;
     bool Init() override;
+    // Another size keeps the screen's windows centred in it.
+    using cKWWin::SetArea;
+    bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
     bool Shutdown() override;
     bool DoMessage(cKWMessage& message) override;
     bool KWPaint() override;

@@ -37,4 +37,46 @@ cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 wind
     return window;
 }
 
+namespace {
+
+struct Placing {
+    cIKWWin* except;
+    bool centre;
+};
+
+bool PlaceChild(cIKWWin* parent, uint32, void* child, void* data) {
+    const Placing& how = *static_cast<const Placing*>(data);
+    auto* window = static_cast<cIKWWin*>(child);
+    if (window == nullptr || window == how.except)
+        return true;
+    const int32 w = window->GetW(), h = window->GetH();
+    int32 x = window->GetL(), y = window->GetT();
+    if (how.centre) {
+        x = (parent->GetW() - w) / 2;
+        y = (parent->GetH() - h) / 2;
+    } else {
+        x = std::min(x, parent->GetW() - w);
+        y = std::min(y, parent->GetH() - h);
+    }
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x != window->GetL() || y != window->GetT())
+        window->KWWinMoveTo(x, y);
+    return true;
+}
+
+} // namespace
+
+void CentreChildren(cIKWWin* parent) {
+    Placing how{nullptr, true};
+    if (parent != nullptr)
+        parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
+}
+
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except) {
+    Placing how{except, false};
+    if (parent != nullptr)
+        parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
+}
+
 } // namespace nVX9GameUI

@@ -1,5 +1,6 @@
-// What the first screens share: clearing the whole frame to a colour through the 3D driver, and
-// making a window of a UI script centred in its parent.
+// What the first screens share: clearing the whole frame to a colour through the 3D driver, making a
+// window of a UI script centred in its parent, and keeping windows centred or inside a parent that
+// changed size.
 #pragma once
 
 #include "util/base/types.h"
@@ -14,5 +15,11 @@ void ClearScreen(float red, float green, float blue);
 // left of its corner) and brought to the front; one reference for the caller, null when the script
 // is missing or fails.
 cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 windowId);
+// Moves every child of `parent` to its centre (never above or left of its corner): the first
+// screens' windows are centred, and stay so when the screen takes another size.
+void CentreChildren(cIKWWin* parent);
+// Moves every child of `parent` but `except` in where it sticks out past the right or bottom edge,
+// as far as it fits (never above or left of the corner); the others stay where they are.
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except);
 
 } // namespace nVX9GameUI

@@ -27,6 +27,14 @@ bool cVX9WinSplashScreen::QueryInterface(uint32 iid, void** out) {
     return true;
 }
 
+bool cVX9WinSplashScreen::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    const int32 width = GetW(), height = GetH();
+    const bool set = cKWWin::SetArea(left, top, right, bottom);
+    if (GetW() != width || GetH() != height)
+        nVX9GameUI::CentreChildren(this);
+    return set;
+}
+
 bool cVX9WinSplashScreen::Init() {
     if (GetFlag(kWinFlagInit))
         return true;

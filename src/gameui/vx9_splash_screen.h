@@ -26,6 +26,9 @@ public:
     uint32 Release() override { return cKWWin::Release(); }
 
     bool Init() override;
+    // Another size keeps the screen's windows centred in it.
+    using cKWWin::SetArea;
+    bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
     bool Shutdown() override;
     bool KWPaint() override;
     bool KWOnMouseDownL(int32 x, int32 y, uint32 modifiers) override;

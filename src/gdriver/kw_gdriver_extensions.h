@@ -1,7 +1,8 @@
 // The driver's extension interfaces, each asked from a cIKWGDriver with QueryInterface (each answer
 // adds a reference): buffer regions (saved parts of the colour or depth buffer, for the city view's
 // backing store), the snapshot (a rectangle of the colour buffer copied into a 2D buffer), lighting
-// and material, and the driver's dynamic vertex buffer for callers that write vertices in place.
+// and material, the driver's dynamic vertex buffer for callers that write vertices in place, and the
+// window mode's size following the window.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
@@ -14,6 +15,24 @@ inline constexpr uint32 kIKWGDriverLightingExtensionIID = 0x87e2b87d;
 inline constexpr uint32 kIKWGSnapshotExtensionIID = 0xe69bfe2a;
 inline constexpr uint32 kIKWGBufferRegionExtensionIID = 0x669565fe;
 inline constexpr uint32 kIKWGDriverVertexBufferExtensionIID = 0x09cd86f9;
+inline constexpr uint32 kIKWGWindowModeSizeExtensionIID = 0x4a7c21d3;
+
+// The mode in use, in a window, takes the size its window was given from outside, in place: the
+// device keeps its context, textures and state; its viewport, its full-window viewport and pixel
+// projection, its frame buffers' read-backs (snapshots, saved regions) and the mode list follow the
+// new size. A mode that did not exist at that size is added to the list. Saved buffer regions were
+// the old size and are deleted, as at any mode change. A size below the smallest the game's screens
+// are laid out for is raised to it (the window then shows the picture's bottom rows).
+class cIKWGWindowModeSizeExtension : public cIKWUnknown {
+public:
+    // True when the mode has the size now (also when it had it already); false, with the mode as
+    // it was, without a mode in a window, while the device is lost, or when the device cannot take
+    // the size.
+    virtual bool ResizeWindowMode(uint32 width, uint32 height) = 0;
+
+protected:
+    ~cIKWGWindowModeSizeExtension() = default;
+};
 
 class cIKWGBufferRegionExtension : public cIKWUnknown {
 public:

@@ -26,6 +26,9 @@ public:
     // state 1 active, 0 inactive.
     virtual void OnActivate(void* window, uint32 state, void* other, uint32 flags) = 0;
     virtual void OnPaint(void* window, void* region) = 0;
+    // The window keeps a size it was given from outside, `width` x `height`: the game's picture is
+    // laid out for it.
+    virtual void OnSize(void* /*window*/, int32 /*width*/, int32 /*height*/) {}
     // The canvas's last cursor position, written before each mouse call.
     virtual void SetLastCursorPosition(int32 x, int32 y) = 0;
     // True while the game's cursor is shown by the platform's cursor, false while the game draws it

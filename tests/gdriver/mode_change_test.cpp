@@ -1,7 +1,10 @@
 // A mode changed while the game runs, and the desktop mode with no device at all: what callers still
 // hold from the old device (a vertex lock, buffer regions, textures, a vertex array) is refused or
-// forgotten without reaching freed memory, and the new mode draws.
+// forgotten without reaching freed memory, and the new mode draws; a mode in a window that takes
+// another size in place.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "gdriver/driver_fixture.h"
 #include "gdriver/kw_gdriver_extensions.h"
@@ -84,6 +87,55 @@ TEST_F(ModeChange, WhatCallersHoldFromTheOldModeIsRefusedAndTheNewModeDraws) {
     snapshot->Release();
     regions->Release();
     vb->Release();
+}
+
+// The mode in a window takes the size its window was given from outside, in place: the device and
+// its textures stay; the viewport, the mode list and the picture the platform places the mouse on
+// take the size; regions of the old size go. A size below the smallest mode keeps the smallest, a
+// size listed already takes its entry, and full screen is left alone.
+TEST_F(ModeChange, AModeInAWindowTakesAnotherSizeInPlace) {
+    cIKWGWindowModeSizeExtension* sizer = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, reinterpret_cast<void**>(&sizer)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 8, 8, 1, kGDTextureHintNone);
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_NE(region, 0u);
+    const uint32 modes = driver->CountVideoModes();
+    const auto modeSize = [this] {
+        sGDMode mode;
+        driver->GetVideoModeInfo(mode);
+        return std::make_pair(mode.width, mode.height);
+    };
+
+    ASSERT_TRUE(sizer->ResizeWindowMode(900, 700));
+    EXPECT_EQ(modeSize(), std::make_pair(900u, 700u));
+    const sGDRect viewport = driver->GetViewport();
+    EXPECT_EQ(std::make_pair(viewport.Width(), viewport.Height()), std::make_pair(900, 700));
+    EXPECT_EQ(driver->CountVideoModes(), modes + 1) << "the size joins the list";
+    sGDMode mode;
+    driver->GetVideoModeInfo(mode);
+    EXPECT_EQ(mode.index, FindMode(*driver, 900, 700, false));
+    EXPECT_TRUE(driver->IsTexture(texture)) << "the device and its textures stay";
+    EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 4, 4, 0, 0)) << "a region of the old size";
+    EXPECT_EQ(std::make_pair(screen.pictureWidth, screen.pictureHeight), std::make_pair(900, 700));
+    const uint32 fresh = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    EXPECT_TRUE(regions->ReadBufferRegion(fresh, 0, 0, 900, 700, 0, 0)) << "a region of the new size";
+
+    ASSERT_TRUE(sizer->ResizeWindowMode(640, 480));
+    EXPECT_EQ(modeSize(), std::make_pair(800u, 600u)) << "no smaller than the smallest mode";
+    driver->GetVideoModeInfo(mode);
+    EXPECT_EQ(mode.index, FindMode(*driver, 800, 600, false));
+    EXPECT_EQ(driver->CountVideoModes(), modes + 1) << "800 x 600 was listed";
+    EXPECT_TRUE(sizer->ResizeWindowMode(700, 500)) << "the size it has";
+
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, true), nullptr, false, true));
+    EXPECT_FALSE(sizer->ResizeWindowMode(900, 700));
+    EXPECT_EQ(modeSize(), std::make_pair(1024u, 768u));
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    EXPECT_FALSE(sizer->ResizeWindowMode(900, 700)) << "no mode";
+    regions->Release();
+    sizer->Release();
 }
 
 // Extensions a caller still holds when the driver is shut down and let go: each stays safe to call

@@ -79,6 +79,10 @@ public:
     void SwapGLBuffers() override { ++swaps; }
     void* GLProcAddress(const char* name) override { return context ? RecordingGLLookup(name) : nullptr; }
     bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& version) override;
+    void SetMainWindowPictureSize(int32 w, int32 h) override {
+        pictureWidth = w;
+        pictureHeight = h;
+    }
 
     std::vector<platform::DisplayMode> modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
     std::vector<Display> moreDisplays; // displays 1, 2 ...
@@ -93,4 +97,6 @@ public:
     int32 height = 0;
     std::string title;
     int32 swaps = 0;
+    int32 pictureWidth = 0; // the picture size the platform was last told of (0: none)
+    int32 pictureHeight = 0;
 };

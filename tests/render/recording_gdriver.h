@@ -19,6 +19,7 @@ class RecordingGDriver : public cIKWGDriver, public cJNRefCount {
 public:
     std::vector<std::string> calls;
     uint32 stages = 2;
+    sGDRect viewport; // the full-window viewport GetViewport answers (none by default)
     // The last matrix given to LoadMatrix and TexStageMatrix.
     float lastMatrix[16] = {};
     float lastTexMatrix[16] = {};
@@ -194,7 +195,7 @@ public:
     }
     void SetViewport() override { Rec("SetViewport"); }
     void SetViewport(uint32 x, uint32 y, uint32 w, uint32 h) override { Rec("SetViewport", x, y, w, h); }
-    sGDRect GetViewport() override { return {}; }
+    sGDRect GetViewport() override { return viewport; }
     const char* GetDriverInfo() override { return "recording"; }
     uint32 GetKWCLSID() override { return 0; }
     bool Init() override { return true; }

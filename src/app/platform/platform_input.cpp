@@ -239,6 +239,10 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
             return false;
         canvas->OnPaint(nullptr, nullptr);
         return true;
+    case InputKind::kResized:
+        // Under any lock too: the window has the size already, and the picture must fit it.
+        canvas->OnSize(nullptr, e.x, e.y);
+        return true;
     default:
         return false;
     }

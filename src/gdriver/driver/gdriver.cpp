@@ -122,6 +122,7 @@ bool cGDriver::QueryInterface(uint32 iid, void** out) {
     case kIKWGDriverLightingExtensionIID: *out = static_cast<cIKWGDriverLightingExtension*>(this); break;
     case kIKWGSnapshotExtensionIID: *out = static_cast<cIKWGSnapshotExtension*>(this); break;
     case kIKWGBufferRegionExtensionIID: *out = static_cast<cIKWGBufferRegionExtension*>(this); break;
+    case kIKWGWindowModeSizeExtensionIID: *out = static_cast<cIKWGWindowModeSizeExtension*>(this); break;
     case kIKWGDriverVertexBufferExtensionIID: return mPrimitives->QueryInterface(iid, out);
     default: return false;
     }

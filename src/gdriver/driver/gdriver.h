@@ -50,6 +50,7 @@ uint32 PackColor(float red, float green, float blue, float alpha);
 
 class cGDriver final : public cIKWGBufferRegionExtension,
                        public cIKWGSnapshotExtension,
+                       public cIKWGWindowModeSizeExtension,
                        public cIKWGDriverLightingExtension,
                        public cIKWGDriver,
                        public cJNRefCount {
@@ -178,6 +179,9 @@ public:
     // ---- cIKWGSnapshotExtension ----
     cIKWBuffer* CopyColorBuffer(int32 x, int32 y, int32 w, int32 h, cIKWBuffer* buffer) override;
 
+    // ---- cIKWGWindowModeSizeExtension (gdriver_setup.cpp) ----
+    bool ResizeWindowMode(uint32 width, uint32 height) override;
+
     // Applies every dirty texture stage without flushing (the primitive manager's draws call it).
     void ApplyTextureState();
     // Where the lost-device messages go (tests); by default message server 2.
@@ -211,6 +215,8 @@ private:
     bool SetupViewport();
     void DestroyViewport();
     bool Initialize3DEnvironment();
+    // The device viewport read back, the viewport rectangle and the pixel-space projection set.
+    void TakeDeviceViewport();
     uint32 SetupD3DX();
     bool GetDeviceProperties(std::vector<cDXTextureFormatInfo>& formats);
     void Cleanup3DEnvironment();

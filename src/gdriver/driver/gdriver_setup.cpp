@@ -283,9 +283,15 @@ bool cGDriver::Initialize3DEnvironment() {
     JNHoldInSlot(mDevice, mContext->GetD3DDevice());
     JNHoldInSlot(mPrimary, mContext->GetPrimary());
     JNHoldInSlot(mZBuffer, mContext->GetZBuffer());
-    mDevice->GetViewport(&mDeviceViewport);
     JNReleaseSlot(mRenderTarget);
     mDevice->GetRenderTarget(&mRenderTarget);
+    TakeDeviceViewport();
+    Clear(kGDClearColor | kGDClearDepth | kGDClearStencil);
+    return true;
+}
+
+void cGDriver::TakeDeviceViewport() {
+    mDevice->GetViewport(&mDeviceViewport);
     mViewportRect = {int32(mDeviceViewport.x), int32(mDeviceViewport.y),
                      int32(mDeviceViewport.x + mDeviceViewport.width),
                      int32(mDeviceViewport.y + mDeviceViewport.height)};
@@ -302,7 +308,50 @@ bool cGDriver::Initialize3DEnvironment() {
     MatrixMode(kGDMatrixProjection);
     LoadMatrix(projection);
     MatrixMode(kGDMatrixModelView);
-    Clear(kGDClearColor | kGDClearDepth | kGDClearStencil);
+}
+
+bool cGDriver::ResizeWindowMode(uint32 width, uint32 height) {
+    if (!mDeviceReady || mDeviceLost || !mHasWindow || !mWindowed || mCurrentMode.mode.index < 0 || !mContext ||
+        !mDevice || width == 0 || height == 0)
+        return false;
+    // The game's screens are laid out for the smallest mode at least; a smaller window shows the
+    // bottom rows of that picture.
+    width = std::max(width, uint32(MacDisplay::kSmallestModeWidth));
+    height = std::max(height, uint32(MacDisplay::kSmallestModeHeight));
+    sGDMode& current = mCurrentMode.mode;
+    if (current.width == width && current.height == height)
+        return true;
+    // What is queued was meant for the old size.
+    RecordResult(FlushPrimitives());
+    EndScene();
+    if (D3DFailed(mContext->ResizeDevice(int32(width), int32(height)))) {
+        BeginScene();
+        return false;
+    }
+    // Regions are the size of the viewport they were made for.
+    DeleteAllBufferRegions();
+    TakeDeviceViewport();
+    // The size joins the mode list, where the modes of the display were taken and where a later
+    // listing keeps the mode in use.
+    CountVideoModes();
+    current.width = width;
+    current.height = height;
+    auto same = std::find_if(mModes.begin(), mModes.end(), [&current](const sGDModeD3D& m) {
+        return m.mode.width == current.width && m.mode.height == current.height &&
+               m.mode.bitsPerPixel == current.bitsPerPixel && m.mode.fullScreen == current.fullScreen;
+    });
+    current.index = same != mModes.end() ? same->mode.index : int32(mModes.size());
+    if (same == mModes.end())
+        mModes.push_back(mCurrentMode);
+    else
+        *same = mCurrentMode;
+    mModeCount = uint32(mModes.size());
+    MacDisplay::FollowWindowSize(int32(width), int32(height));
+    int32 left = 0, top = 0, right = 0, bottom = 0;
+    if (MacDisplay::GetWindowRect(left, top, right, bottom))
+        mWindowRect = {left, top, right, bottom};
+    BeginScene();
+    SetViewport();
     return true;
 }
 

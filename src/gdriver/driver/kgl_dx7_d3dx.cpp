@@ -49,10 +49,29 @@ uint32 cKGLDX7D3DX::ReinitDevice() {
         return result;
     mFlip = true;
     mDeviceMade = true;
+    return SetDeviceViewport();
+}
+
+uint32 cKGLDX7D3DX::SetDeviceViewport() {
     sD3DViewport7 viewport;
     viewport.width = uint32(mWidth);
     viewport.height = uint32(mHeight);
     return mDevice->SetViewport(&viewport);
+}
+
+uint32 cKGLDX7D3DX::ResizeDevice(int32 width, int32 height) {
+    if (!mDeviceMade || !mDevice || !mBackBuffer || width <= 0 || height <= 0)
+        return kEFail;
+    // Every surface here came from the DirectDraw object of this platform. The back buffer, the one
+    // with memory of its own, goes first: when it cannot grow nothing has changed.
+    if (!static_cast<CDirectDrawSurface7*>(mBackBuffer)->ResizeFrame(uint32(width), uint32(height)))
+        return kEFail;
+    for (IDirectDrawSurface7* surface : {mPrimary, mZBuffer})
+        if (surface)
+            static_cast<CDirectDrawSurface7*>(surface)->ResizeFrame(uint32(width), uint32(height));
+    mWidth = width;
+    mHeight = height;
+    return SetDeviceViewport();
 }
 
 void cKGLDX7D3DX::ShutdownDevice() {

@@ -31,6 +31,11 @@ public:
     // Makes the device (and its context) anew.
     uint32 ReinitDevice();
     void ShutdownDevice();
+    // The window's frame buffer changed size: the device keeps its context, textures and state, and
+    // its front, depth and back surfaces and its viewport take the new size, which a device made
+    // anew (after a lost display) is made at too. kEFail, with nothing changed, without a device
+    // or when the back buffer's memory cannot be had.
+    uint32 ResizeDevice(int32 width, int32 height);
     // Presents the back buffer.
     uint32 UpdateFrame(uint32 flags);
     uint32 RestoreSurfaces();
@@ -38,6 +43,8 @@ public:
 
 private:
     ~cKGLDX7D3DX() override;
+    // The device's viewport: the whole mode, depth 0 to 1.
+    uint32 SetDeviceViewport();
 
     IDirectDraw7* mDirectDraw = nullptr;
     IDirect3D7* mDirect3D = nullptr;

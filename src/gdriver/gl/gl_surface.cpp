@@ -249,6 +249,27 @@ CDirectDrawSurface7::CDirectDrawSurface7(const sDDSurfaceDesc& desc) : mDesc(des
     AddRef();
 }
 
+bool CDirectDrawSurface7::ResizeFrame(uint32 width, uint32 height) {
+    if ((mKind != eSurfaceKind::kFront && mKind != eSurfaceKind::kDepth && mKind != eSurfaceKind::kBack) ||
+        width == 0 || height == 0)
+        return false;
+    sDDSurfaceDesc resized = mDesc;
+    resized.width = width;
+    resized.height = height;
+    if (resized.flags & kDDSDPitch)
+        resized.pitch = uint32(uint64(width) * GetPixelSizeInBits(resized.pixelFormat) / 8);
+    if (mKind == eSurfaceKind::kBack) {
+        const uint64 size = uint64(GetLevelSizeInBytes(width, height, resized.pixelFormat));
+        Block image;
+        if (size > kMaxImageBytes || !Allocate(image, uint32(size)))
+            return false;
+        Free(mImage);
+        mImage = image;
+    }
+    mDesc = resized;
+    return true;
+}
+
 CDirectDrawSurface7::~CDirectDrawSurface7() {
     if (mDesc.caps & kDDSCapsTexture) {
         OpenGLTextureState state;

@@ -50,6 +50,11 @@ public:
     uint32 FreePrivateData() override;
 
     eSurfaceKind Kind() const { return mKind; }
+    // A buffer of the context (front, depth or back) takes the size of a frame buffer that changed
+    // size with its window: the description and, for the back buffer, the memory its locks read
+    // into. False, with the surface as it was, for other kinds, an empty size or memory that cannot
+    // be had.
+    bool ResizeFrame(uint32 width, uint32 height);
     // Bytes of all levels.
     uint32 GetImageSizeInBytes() const;
     // The levels the memory holds: the mip-map count when the description gives one, else 1, and

@@ -307,6 +307,14 @@ void SetMode(int32 width, int32 height, int32 depth) {
     screen.ShowMainWindow();
 }
 
+bool FollowWindowSize(int32 width, int32 height) {
+    cIScreenBackend& screen = ScreenBackend();
+    if (!gState.inWindowMode || !screen.HasMainWindow() || width <= 0 || height <= 0)
+        return false;
+    screen.SetMainWindowPictureSize(width, height);
+    return true;
+}
+
 void SetRequestedWindowSize(int32 width, int32 height) {
     gState.requestedWindow = {width, height, 0};
     if (gState.initialized)

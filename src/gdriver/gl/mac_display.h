@@ -81,6 +81,10 @@ const std::string& LastError();
 void GetCurrentMode(int32& width, int32& height, int32& depth);
 // Sizes the main window for the mode and shows it.
 void SetMode(int32 width, int32 height, int32 depth);
+// The main window in a window keeps a size it was given from outside, and the mode in use now draws
+// a picture of `width` x `height` in it; the window itself is not resized. False without a window
+// or in full screen.
+bool FollowWindowSize(int32 width, int32 height);
 // The size the game asks for its window (or for the window a full-screen game falls back to). A
 // window can have any size that fits on the display, so the modes list it beside the display's own
 // sizes and the standard window sizes (at the display's depth) when it is at least 800 x 600 and

@@ -25,6 +25,9 @@ public:
     void ShowMainWindow() override { platform::ShowMainWindow(); }
     bool IsMainWindowShown() override { return platform::IsMainWindowShown(); }
     bool MoveMainWindowToDisplay(int32 display) override { return platform::MoveMainWindowToDisplay(display); }
+    void SetMainWindowPictureSize(int32 width, int32 height) override {
+        platform::SetMainWindowPictureSize(width, height);
+    }
     bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) override {
         return platform::CreateGLContext(depthBits, info, error);
     }

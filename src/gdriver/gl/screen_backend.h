@@ -30,6 +30,8 @@ public:
     // Moves the main window to another display, centred there (full screen on it when it is full
     // screen). False without a window, for an unknown display, or when the platform cannot.
     virtual bool MoveMainWindowToDisplay(int32 /*display*/) { return false; }
+    // The main window keeps the size it has, and the picture drawn in it is now `width` x `height`.
+    virtual void SetMainWindowPictureSize(int32 /*width*/, int32 /*height*/) {}
 
     virtual bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) = 0;
     virtual void DestroyGLContext() = 0;

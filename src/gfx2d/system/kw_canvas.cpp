@@ -453,6 +453,17 @@ void cKWCanvas::OnPaint(void*, void*) {
     SendCanvasEvent(cIKWCanvasMessage::kCanvasEventPaint);
 }
 
+void cKWCanvas::OnSize(void*, int32 width, int32 height) {
+    if (!mInitialised || mpGraphicSystem == nullptr)
+        return;
+    cJNAutoRefCount<cIKWGraphicSystem2> gs2;
+    if (!mpGraphicSystem->QueryInterface(kIKWGraphicSystem2IID, gs2.AsPPVoidParam()) || !gs2 ||
+        !gs2->FollowWindowSize(width, height))
+        return;
+    mArea = mpGraphicSystem->CanvasRect();
+    SendCanvasEvent(cIKWCanvasMessage::kCanvasEventSized);
+}
+
 void cKWCanvas::SetLastCursorPosition(int32 x, int32 y) {
     mLastX = x;
     mLastY = y;

@@ -96,6 +96,9 @@ public:
     void OnUnicodeChar(void* window, uint32 character, uint32 repeat, uint32 modifiers) override;
     void OnActivate(void* window, uint32 state, void* other, uint32 minimized) override;
     void OnPaint(void* window, void* context) override;
+    // The graphic system takes the size for its mode; when the area changes with it the canvas
+    // sends kCanvasEventSized, on which the windows lay themselves out for the new area.
+    void OnSize(void* window, int32 width, int32 height) override;
     void SetLastCursorPosition(int32 x, int32 y) override;
     bool IsHardwareCursorSet() const override;
 

@@ -34,7 +34,7 @@ public:
         kCanvasEventActivate = 2,
         kCanvasEventDeactivate = 3,
         kCanvasEventPaint = 4,
-        kCanvasEventUnused5 = 5,
+        kCanvasEventSized = 5, // the window changed size in its mode: the area is the new size
         kCanvasEventUninitialize = 6,
         kCanvasEventRestore = 7,
         kCanvasEventWindowCreated = 8,

@@ -10,6 +10,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/kw_gdriver.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/color/color_spaces.h"
@@ -524,6 +525,35 @@ bool cKWGraphicSystem::SwitchToMode(uint32 driverIndex, uint32 modeIndex) {
     driver->Release();
     mRepaint = true;
     return mpCanvas != nullptr && mpCanvas->IsInitialized();
+}
+
+bool cKWGraphicSystem::FollowWindowSize(int32 width, int32 height) {
+    if (mFullScreen || mpDriver == nullptr || !mpDriver->IsDeviceReady() || width <= 0 || height <= 0)
+        return false;
+    cJNAutoRefCount<cIKWGWindowModeSizeExtension> sizer;
+    if (!mpDriver->QueryInterface(kIKWGWindowModeSizeExtensionIID, sizer.AsPPVoidParam()) || !sizer)
+        return false;
+    std::lock_guard<std::recursive_mutex> hold(mModeLock);
+    if (!sizer->ResizeWindowMode(uint32(width), uint32(height)))
+        return false;
+    // The mode may be larger than the window (it has a smallest size).
+    sGDMode mode;
+    if (!mpDriver->GetVideoModeInfo(mode) || mode.width == 0 || mode.height == 0)
+        return false;
+    const cJNRect area(0, 0, int32(std::min<uint32>(mode.width, INT32_MAX)),
+                       int32(std::min<uint32>(mode.height, INT32_MAX)));
+    if (area == mCanvasRect)
+        return false;
+    mCanvasRect = area;
+    if (mpScreenBuffer && mpScreenBuffer->IsInitialized())
+        mpScreenBuffer->ModifyAppWindow(area);
+    // The pixel matrix is the new size's, and the whole picture is drawn again for it, twice: a GL
+    // may take the drawable's new size only as it presents a frame, the first of which it then
+    // shows at the old size.
+    mOrthoMade = false;
+    mRepaint = true;
+    mFramesAfterResize = 2;
+    return true;
 }
 
 // ---- Display settings ----
@@ -1052,6 +1082,8 @@ bool cKWGraphicSystem::Draw() {
     mLazyFlush = false;
     mRepaint = false;
     mCursorChanged = false;
+    if (mFramesAfterResize > 0 && --mFramesAfterResize > 0)
+        mFrameRequested = true;
     return true;
 }
 

@@ -157,6 +157,7 @@ public:
     void SetScene(cIKWGraphicSystemScene* scene) override { mpScene = scene; }
     cIKWGraphicSystemScene* GetScene() override { return mpScene; }
     bool PaintFrameForCopy() override;
+    bool FollowWindowSize(int32 width, int32 height) override;
 
     // cIKWGraphicSystemModeSwitch
     uint32 GetDriverCount() override { return uint32(mDrivers.size()); }
@@ -234,6 +235,7 @@ private:
     bool mRepaint = true; // the window must be drawn again (opened, exposed, activated)
     bool mInDraw = false;
     bool mFrameRequested = false; // the windows changed since the last frame
+    int32 mFramesAfterResize = 0; // frames still to draw in full after the mode took another size
     cIKWGraphicSystemScene* mpScene = nullptr; // no reference held
     int32 mCursorHideCount = 0;
     cIKWBuffer* mpCursorBuffer = nullptr; // no reference held

@@ -193,6 +193,12 @@ public:
     // the frame (within a frame: the frame under way, painted no further); false, with nothing
     // painted, while drawing is paused or without a ready device.
     virtual bool PaintFrameForCopy() = 0;
+    // The game's window, in a window, keeps a size it was given from outside (`width` x `height`):
+    // the mode in use takes that size in place (the driver's viewport and read-backs, the mode list)
+    // and the canvas area, the screen buffer and the next frame follow it; the canvas tells the
+    // windows. True when the canvas area changed; false, with everything as it was, in full screen,
+    // without a driver that can resize its mode, or when the mode already had the size.
+    virtual bool FollowWindowSize(int32 width, int32 height) = 0;
 
 protected:
     ~cIKWGraphicSystem2() = default;

@@ -30,6 +30,10 @@ struct WindowState {
     // The last size given from outside that the game asked back; the same one given again stays.
     int32 undoneWidth = 0;
     int32 undoneHeight = 0;
+    // A size given again after it was asked back, kept, for the game to lay its picture out for.
+    int32 followWidth = 0;
+    int32 followHeight = 0;
+    bool followPending = false;
 };
 
 WindowState gState;
@@ -215,6 +219,7 @@ bool CreateMainWindow(const std::string& title, int32 display, int32 width, int3
     gState.refreshRate = refreshRate;
     gState.shown = false;
     gState.undoneWidth = gState.undoneHeight = 0;
+    gState.followPending = false;
     return MakeWindow(24, error);
 }
 
@@ -238,6 +243,7 @@ void SetMainWindowSize(int32 width, int32 height) {
     gState.width = width;
     gState.height = height;
     gState.undoneWidth = gState.undoneHeight = 0;
+    gState.followPending = false;
     SDL_SetWindowSize(gState.window, width, height);
     const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
     SDL_SetWindowPosition(gState.window, position, position);
@@ -270,14 +276,39 @@ bool GetMainWindowSize(int32& width, int32& height) {
 }
 
 void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height) {
-    if (!gState.window || gState.fullScreen || SDL_GetWindowID(gState.window) != windowId)
+    if (!gState.window || gState.fullScreen || SDL_GetWindowID(gState.window) != windowId || width <= 0 ||
+        height <= 0)
         return;
-    if ((width == gState.width && height == gState.height) ||
-        (width == gState.undoneWidth && height == gState.undoneHeight))
+    if (width == gState.width && height == gState.height)
         return;
+    if (width == gState.undoneWidth && height == gState.undoneHeight) {
+        // Insisted on: the window keeps it, and the game may lay its picture out for it.
+        gState.followWidth = width;
+        gState.followHeight = height;
+        gState.followPending = true;
+        return;
+    }
     gState.undoneWidth = width;
     gState.undoneHeight = height;
     SDL_SetWindowSize(gState.window, gState.width, gState.height);
+}
+
+bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height) {
+    if (!gState.followPending || !gState.window || windowId == 0 || SDL_GetWindowID(gState.window) != windowId)
+        return false;
+    gState.followPending = false;
+    width = gState.followWidth;
+    height = gState.followHeight;
+    return true;
+}
+
+void SetMainWindowPictureSize(int32 width, int32 height) {
+    if (!gState.window || width <= 0 || height <= 0)
+        return;
+    // The window keeps the size it has; what it was given from outside and asked back stays known,
+    // so that the same size given again is not asked back once more.
+    gState.width = width;
+    gState.height = height;
 }
 
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height) {

@@ -53,9 +53,17 @@ bool GetMainWindowSize(int32& width, int32& height);
 // size in a window, which the picture is drawn for and the mouse is placed by: a size given from
 // outside (a window manager that does not keep to a fixed size, a program that resizes other
 // windows) is asked back to the game's own. A window manager that gives the same outside size
-// again after that keeps it, so that the two do not ask each other without end. Full screen and
-// other windows are left alone.
+// again after that keeps it, so that the two do not ask each other without end; that size is then
+// the game's to follow (TakeMainWindowSizeToFollow). Full screen and other windows are left alone.
 void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height);
+// The size the main window `windowId` kept from outside since the last call, once: the input
+// events hand it to the game as a resize, for it to lay its picture out for that size
+// (SetMainWindowPictureSize). False when there is none.
+bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height);
+// The game now draws its picture `width` x `height` in the main window as the window stands (the
+// window keeps its size): the picture is the game's own size from now on, which a size given from
+// outside is asked back to, and the mouse is placed on it (GetMainWindowPicture).
+void SetMainWindowPictureSize(int32 width, int32 height);
 // The picture the game draws in window `windowId`: the picture has the game's own size and OpenGL
 // lays it at the window's bottom left, so a main window kept at a size given from outside shows the
 // picture's bottom rows (or the whole picture below a strip). `top` is the window row of the

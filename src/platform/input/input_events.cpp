@@ -204,6 +204,10 @@ InputEvent TranslateEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
             out.kind = InputKind::kExposed;
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (TakeMainWindowSizeToFollow(e.window.windowID, out.x, out.y))
+                out.kind = InputKind::kResized;
+            break;
         default:
             break;
         }

@@ -33,6 +33,7 @@ enum class InputKind {
     kActivated,      // the program's window gained the input focus
     kDeactivated,    // it lost it
     kExposed,        // part of the window must be painted again
+    kResized,        // the window keeps a size given from outside, x by y pixels, for the game to follow
     kQuit,           // the player closed the program (window close, SIGINT, SIGTERM)
     kWindowsMessage, // a message posted with MacTools::PostWindowsEvent
 };

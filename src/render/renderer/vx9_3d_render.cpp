@@ -133,6 +133,8 @@ cIKWGBufferRegionExtension* cVX93DRender::sBufferRegions = nullptr;
 cIKWGSnapshotExtension* cVX93DRender::sSnapshots = nullptr;
 uint32 cVX93DRender::sColorBackingStore = 0;
 uint32 cVX93DRender::sDepthBackingStore = 0;
+int32 cVX93DRender::sBackingStoreWidth = 0;
+int32 cVX93DRender::sBackingStoreHeight = 0;
 bool cVX93DRender::sStaticInitialized = false;
 
 cVX93DRender::cVX93DRender() : mCleanupTimer(cJNTimer::kMilliseconds), mShakeTimer(cJNTimer::kSeconds) {
@@ -449,6 +451,38 @@ void cVX93DRender::SetViewportSize(uint32 width, uint32 height) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 mUIProjection[c * 4 + r] = projection.m[r][c];
+    }
+}
+
+void cVX93DRender::FollowViewportSize() {
+    if (sDriver == nullptr || !sDriver->IsDeviceReady())
+        return;
+    const sGDRect v = sDriver->GetViewport();
+    const int32 w = int32(v.right) - int32(v.left), h = int32(v.bottom) - int32(v.top);
+    if (w <= 0 || h <= 0 || (w == mViewportWidth && h == mViewportHeight))
+        return;
+    SetViewportSize(uint32(w), uint32(h));
+    // The zoom's scale stays: the view shows more or less of the city, whose scroll bounds follow,
+    // as after a change of zoom.
+    if (mCameraControl != nullptr) {
+        mCameraControl->SetViewportSize(w, h);
+        mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonZoomRotation);
+    }
+    // The mode's regions went with its old size; the first renderer to hear makes them anew at the
+    // new one, for all.
+    if (sBackingStoreWidth != w || sBackingStoreHeight != h)
+        ForgetBackingStore();
+    TakeBackingStoreOfMode();
+    mFrameWanted = true;
+}
+
+void cVX93DRender::TakeBackingStoreOfMode() {
+    CreateBackingStore();
+    RefreshPartialCopyFlags();
+    if (mInitialized) {
+        FollowBackingStoreZoomLimit(mDrawContext->zoom);
+        mBackingStoreValid = false;
+        mFullUpdatePending = true;
     }
 }
 
@@ -1223,6 +1257,8 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             // The kept picture's buffer regions went the same way, and their handles too.
             ForgetBackingStore();
             mBackingStoreEnabled = mBackingStoreValid = false;
+        } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventSized) {
+            FollowViewportSize();
         } else if (canvas->EventType() == cIKWCanvasMessage::kCanvasEventWindowCreated) {
             if (mBackgroundBuffer != nullptr && mBackgroundTexture == 0) {
                 cJNAutoRefCount<cIKWBuffer> picture(mBackgroundBuffer);
@@ -1232,13 +1268,7 @@ bool cVX93DRender::DoMessage(cIKWMessage2* message) {
             }
             // Regions of the new mode (the first renderer to hear makes them for all), and a whole
             // frame drawn into them.
-            CreateBackingStore();
-            RefreshPartialCopyFlags();
-            if (mInitialized) {
-                FollowBackingStoreZoomLimit(mDrawContext->zoom);
-                mBackingStoreValid = false;
-                mFullUpdatePending = true;
-            }
+            TakeBackingStoreOfMode();
         }
         break;
     }

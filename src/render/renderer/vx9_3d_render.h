@@ -153,6 +153,10 @@ public:
         height = uint32(mViewportHeight);
     }
     void SetViewportSize(uint32 width, uint32 height);
+    // The mode took another size in place (its window kept a size given from outside): the viewport
+    // and the camera control's take the driver's full-window viewport, the kept picture is made
+    // anew at that size and the whole view is drawn again.
+    void FollowViewportSize();
     void SetSubpixelImageBias(float x, float y) {
         mFrameWanted = mFrameWanted || x != mBiasX || y != mBiasY;
         mBiasX = x;
@@ -364,6 +368,9 @@ public:
     VX9QuadGrid* QuadGrid() { return mQuadGrid; }
 
 private:
+    // The kept picture's regions of the mode as it is now (made when there are none), and a whole
+    // frame drawn into them.
+    void TakeBackingStoreOfMode();
     struct ModelChangeQueueItem {
         cIY3DModelInstance* model = nullptr; // one reference
         int8 kind = 0;
@@ -433,6 +440,9 @@ private:
     static cIKWGSnapshotExtension* sSnapshots;
     static uint32 sColorBackingStore;
     static uint32 sDepthBackingStore;
+    // The viewport size the two regions were made at.
+    static int32 sBackingStoreWidth;
+    static int32 sBackingStoreHeight;
     static bool sStaticInitialized;
 
     uint32 mRefCount = 0;

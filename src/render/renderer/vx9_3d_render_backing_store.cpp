@@ -41,6 +41,9 @@ bool cVX93DRender::CreateBackingStore() {
             sBufferRegions->DeleteBufferRegion(sColorBackingStore);
             sBufferRegions->DeleteBufferRegion(sDepthBackingStore);
             sColorBackingStore = sDepthBackingStore = 0;
+        } else {
+            sBackingStoreWidth = w;
+            sBackingStoreHeight = h;
         }
     }
     return sColorBackingStore != 0;
@@ -54,11 +57,13 @@ bool cVX93DRender::DestroyBackingStore() {
     if (sDepthBackingStore != 0)
         sBufferRegions->DeleteBufferRegion(sDepthBackingStore);
     sColorBackingStore = sDepthBackingStore = 0;
+    sBackingStoreWidth = sBackingStoreHeight = 0;
     return true;
 }
 
 void cVX93DRender::ForgetBackingStore() {
     sColorBackingStore = sDepthBackingStore = 0;
+    sBackingStoreWidth = sBackingStoreHeight = 0;
 }
 
 void cVX93DRender::SetBackingStoreEnabled(bool enabled) {

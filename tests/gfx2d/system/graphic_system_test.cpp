@@ -411,6 +411,66 @@ TEST_F(GraphicSystem, UIRenderingModeSetsTheStatesInOrderWithAPixelMatrix) {
     EXPECT_TRUE(d.calls.empty()) << "nothing while the device is lost";
 }
 
+// Counts the canvas's size events, as the window manager and the game window hear them.
+class SizeEvents : public cIKWMessageTarget2, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWMessage2* m) override {
+        cJNAutoRefCount<cIKWCanvasMessage> canvasMessage;
+        if (m->QueryInterface(kIKWCanvasMessageIID, canvasMessage.AsPPVoidParam()) &&
+            canvasMessage->EventType() == cIKWCanvasMessage::kCanvasEventSized)
+            ++sized;
+        return true;
+    }
+    int sized = 0;
+};
+
+// The window kept at a size from outside: the mode takes it, and the canvas area, the screen
+// buffer, the pixel matrix and two whole frames follow; the windows hear of it once. Full screen, a
+// driver that cannot resize its mode and the size the mode has already change nothing.
+TEST_F(GraphicSystem, AWindowKeptAtAnotherSizeIsFollowedByTheModeTheCanvasAndTheFrames) {
+    cJNAutoRefCount<SizeEvents> events(new SizeEvents);
+    ms2->AddNotification(events, kKWCanvasMessageType);
+    ASSERT_TRUE(Start(1024, 768));
+    RecordingDriver& d = driver();
+    gs->Draw();
+    d.Forget();
+    const int flushes = d.flushes;
+
+    canvas->OnSize(nullptr, 900, 700);
+    EXPECT_EQ(events->sized, 1);
+    EXPECT_EQ(canvas->GetArea(), cJNRect(0, 0, 900, 700));
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 900, 700));
+    ASSERT_NE(gs->ScreenBuffer(), nullptr);
+    EXPECT_EQ(gs->ScreenBuffer()->GetBufferWidthInPixels(), 900u);
+    EXPECT_EQ(gs->ScreenBuffer()->GetBufferHeightInPixels(), 700u);
+    for (int i = 0; i < 5; ++i)
+        gs->Draw();
+    EXPECT_EQ(d.flushes, flushes + 2) << "the frame at the new size, and one more for a GL that took it late";
+    gs->SetUIRenderingMode();
+    ASSERT_EQ(d.matrix.size(), 16u);
+    EXPECT_EQ(d.matrix[0], 2.0f / 900);
+    EXPECT_EQ(d.matrix[5], -2.0f / 700);
+
+    canvas->OnSize(nullptr, 900, 700);
+    d.resizable = false;
+    canvas->OnSize(nullptr, 1000, 700);
+    EXPECT_EQ(events->sized, 1) << "the same size again, and a driver without the resize";
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 900, 700));
+
+    ms2->RemoveNotification(events, kKWCanvasMessageType);
+}
+
+TEST_F(GraphicSystem, AFullScreenModeDoesNotFollowAWindowSize) {
+    ASSERT_TRUE(Start(1024, 768, false));
+    ASSERT_TRUE(gs->IsFullScreenMode());
+    canvas->OnSize(nullptr, 800, 600);
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 1024, 768));
+    EXPECT_TRUE(driver().Calls("ResizeWindowMode").empty());
+}
+
 TEST_F(GraphicSystem, CursorCountsAndTheSoftwareCursorIsDrawnWhereThePointerIs) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(gs->ShowCursor(false), 1);

@@ -11,10 +11,11 @@
 
 #include "framework/object/kw_unknown.h"
 #include "gdriver/kw_gdriver.h"
+#include "gdriver/kw_gdriver_extensions.h"
 
 namespace gfx2dtest {
 
-class RecordingDriver : public cIKWGDriver, public cJNRefCount {
+class RecordingDriver : public cIKWGDriver, public cIKWGWindowModeSizeExtension, public cJNRefCount {
 public:
     RecordingDriver() {
         for (const auto& [w, h] : {std::pair<uint32, uint32>{1024, 768}, {800, 600}})
@@ -30,10 +31,25 @@ public:
     }
 
     bool QueryInterface(uint32 iid, void** out) override {
+        if (out != nullptr && iid == kIKWGWindowModeSizeExtensionIID && resizable) {
+            *out = static_cast<cIKWGWindowModeSizeExtension*>(this);
+            AddRef();
+            return true;
+        }
         if (out == nullptr || (iid != kIKWGDriverIID && iid != kIKWUnknownIID))
             return false;
         *out = static_cast<cIKWGDriver*>(this);
         AddRef();
+        return true;
+    }
+    // The mode in use in a window takes the size (the real driver's smallest size is not kept).
+    bool ResizeWindowMode(uint32 width, uint32 height) override {
+        Note("ResizeWindowMode " + std::to_string(width) + " " + std::to_string(height));
+        if (current < 0 || modes[size_t(current)].fullScreen != 0)
+            return false;
+        modes[size_t(current)].width = width;
+        modes[size_t(current)].height = height;
+        viewport = sGDRect(0, 0, int32(width), int32(height));
         return true;
     }
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
@@ -327,6 +343,7 @@ public:
     bool initialised = false;
     bool failInit = false;
     bool failModes = false;
+    bool resizable = true; // answers the window-mode size extension
     const uint8* arrays = nullptr;
     int32 arrayStride = 24;
 

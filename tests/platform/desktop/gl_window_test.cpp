@@ -2,7 +2,7 @@
 // server): a depth buffer the driver refuses falls back to 24 bits, then 16; a new window replaces
 // the old one and its context; calls without a window or with sizes that make none fail; a size
 // the window is given from outside is undone, once, and in a window kept at such a size the mouse
-// is placed on the picture drawn at its bottom left.
+// is placed on the picture drawn at its bottom left, until the game follows the size.
 #include "platform/desktop/gl_window.h"
 
 #include <SDL.h>
@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/desktop/display.h"
+#include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 
@@ -40,15 +42,6 @@ protected:
 private:
     std::string mVideoDriver;
 };
-
-// The main window as SDL knows it, for acting on it as a window manager would.
-SDL_Window* MainSdlWindow() {
-    for (uint32 id = 1; id < 256; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id);
-            window && platform::MainWindowTitle() == SDL_GetWindowTitle(window))
-            return window;
-    return nullptr;
-}
 
 // Hands the events waiting to the frame loop's handlers, as its passes do.
 void RunEventsWaiting() {
@@ -221,4 +214,41 @@ TEST_F(GLWindowTest, TheMouseInAWindowKeptAtAnOutsideSizeLandsOnThePicture) {
         in = platform::TranslateEvent(e);
         EXPECT_EQ(in.y, c.y) << "at the game's own size";
     }
+}
+
+// The size insisted on is handed to the game once, as a resize event; once the game draws its
+// picture at that size the mouse is placed on the window as it is, and a size given from outside
+// after that is asked back to the new one.
+TEST_F(GLWindowTest, ASizeInsistedOnIsHandedToTheGameOnceAndThePictureFollowsIt) {
+    std::string error;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+    platform::ShowMainWindow();
+    SDL_Window* window = MainSdlWindow();
+    ASSERT_NE(window, nullptr);
+    RunEventsWaiting();
+    std::vector<std::pair<int32, int32>> resizes;
+    platform::SetInputEventHandler([&resizes](const platform::InputEvent& e) {
+        if (e.kind == platform::InputKind::kResized)
+            resizes.emplace_back(e.x, e.y);
+    });
+    for (int time = 0; time < 3; ++time) {
+        SDL_SetWindowSize(window, 400, 300);
+        RunEventsWaiting();
+    }
+    EXPECT_EQ(resizes, (std::vector<std::pair<int32, int32>>{{400, 300}})) << "asked back first, then handed on";
+
+    platform::SetMainWindowPictureSize(400, 300);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = 10;
+    e.motion.y = 290;
+    platform::InputEvent in = platform::TranslateEvent(e);
+    EXPECT_EQ(std::make_pair(in.y, in.inDisplay), std::make_pair(290, true)) << "the window is the picture";
+
+    SDL_SetWindowSize(window, 500, 360);
+    RunEventsWaiting();
+    EXPECT_EQ(MainWindowSize(), std::make_pair(400, 300)) << "asked back to the size followed";
+    EXPECT_EQ(resizes.size(), 1u);
+    platform::SetInputEventHandler(nullptr);
 }

@@ -75,6 +75,40 @@ public:
 
 } // namespace
 
+// The mode took another size in place: the view takes the driver's viewport at the zoom's own
+// scale (more of the city shows, nothing grows), its kept picture is made anew at that size, and
+// the whole view is drawn again.
+TEST(Renderer, AModeThatTookAnotherSizeIsFollowedAtTheSameScale) {
+    RenderWorld world;
+    float left = 0, right = 0, bottom = 0, top = 0, nearZ = 0, farZ = 0;
+    world.camera->GetViewVolume(left, right, bottom, top, nearZ, farZ);
+    const float unitsPerPixel = (right - left) / float(RenderWorld::kWidth);
+    ASSERT_GT(unitsPerPixel, 0.0f);
+    world.renderer->Draw();
+    const uint32 regionsBefore = world.driver->nextRegion;
+
+    world.driver->viewport = sGDRect(0, 0, 400, 360);
+    world.driver->calls.clear();
+    cJNAutoRefCount<cKWCanvasMessage> sized(new cKWCanvasMessage);
+    sized->Initialize(cIKWCanvasMessage::kCanvasEventSized);
+    world.server->MessageSend(sized.get());
+
+    uint32 w = 0, h = 0;
+    world.renderer->GetViewportSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(400u, 360u));
+    EXPECT_EQ(world.camera->GetViewportWidth(), 400.0f);
+    world.camera->GetViewVolume(left, right, bottom, top, nearZ, farZ);
+    EXPECT_FLOAT_EQ((right - left) / 400.0f, unitsPerPixel) << "the zoom keeps its scale";
+    EXPECT_FLOAT_EQ((top - bottom) / 360.0f, unitsPerPixel);
+    EXPECT_EQ(world.driver->nextRegion, regionsBefore + 2) << "a colour and a depth region of the new size";
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+
+    // The same size again changes nothing.
+    world.driver->calls.clear();
+    world.server->MessageSend(sized.get());
+    EXPECT_EQ(world.driver->nextRegion, regionsBefore + 2);
+}
+
 TEST(Renderer, StaticModelsAreDrawnOnceIntoTheBackingStore) {
     RenderWorld world;
     auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);

@@ -1,0 +1,15 @@
+// The game's main window as SDL knows it, for tests that act on it as a window manager would.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/desktop/gl_window.h"
+#include "util/base/types.h"
+
+inline SDL_Window* MainSdlWindow() {
+    for (uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id);
+            window && platform::MainWindowTitle() == SDL_GetWindowTitle(window))
+            return window;
+    return nullptr;
+}
