@@ -55,8 +55,9 @@ void cLNDTerrain::ReadTextureInfos() {
             // Every vertex that takes the texture visits the square of its spread, and every edit
             // re-decides the ground that far around it, so the work grows with the square of the
             // radius for each vertex: a curve reaching across the city (a texture info of a
-            // plug-in) held city creation and every brush stroke for minutes. The game's own
-            // textures spread 3 vertices at most; a spread is kept to kLNDMaxSurfaceTextureSpread.
+            // plug-in) held a new city of the standard size, and every brush stroke on it, for tens
+            // of seconds, a larger city for far longer. The game's own textures spread 3 vertices at
+            // most; a spread is kept to kLNDMaxSurfaceTextureSpread.
             const float radius = std::ceil(last * 0.0625f);
             widest = std::max(widest, radius);
             info.spreadRadius[zoom] =
