@@ -127,8 +127,8 @@ TEST_F(ResourceManagerTest, ARecordItsFactoryCannotReadIsNamedOnceOnTheConsole) 
     ASSERT_NE(good, nullptr) << "a good record still reads";
     good->Release();
     const std::string text = ReadFile(console);
-    const std::string line = "The resource 0x00001234 0x00000012 0x00000034 of \"an unnamed segment\" is "
-                             "damaged and cannot be read";
+    const std::string line =
+        "The resource 0x00001234 0x00000012 0x00000034 of \"an unnamed segment\" cannot be read";
     const size_t first = text.find(line);
     EXPECT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "named once\n" << text;
