@@ -230,7 +230,8 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
     using namespace nKWWinMsg;
     switch (message.type) {
     case kVX9ConfigureMessage: {
-        const bool confirmed = VX9DoConfiguration();
+        bool shown = false;
+        const bool confirmed = VX9DoConfiguration(&shown);
         // The dialog's panel takes the keyboard as its script builds it, before the dialog's loop
         // notes where the keyboard was, so nothing gives it back when the dialog goes: the game
         // window takes it again, as at its start, and a key reaches the accelerators before a
@@ -240,8 +241,9 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         if (confirmed) {
             StartPlaying();
         } else {
-            // Quit: the game ends as when the player closes the window.
-            MacDebug::MessageToConsole("The configuration dialog was quit; the game ends.");
+            // Quit, or no dialog to ask with: the game ends as when the player closes the window.
+            MacDebug::MessageToConsole(shown ? "The configuration dialog was quit; the game ends."
+                                             : "The configuration dialog cannot be shown; the game ends.");
             if (cIKWFrameWork* fw = JNGetFramework())
                 fw->Quit(0);
         }

@@ -232,7 +232,9 @@ bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
     return cKWWin::DoMessage(message);
 }
 
-bool VX9DoConfiguration() {
+bool VX9DoConfiguration(bool* shown) {
+    if (shown != nullptr)
+        *shown = false;
     cIKWWinMgr* manager = JN::WM();
     cIKWWin* main = manager != nullptr ? manager->GetMainWindow() : nullptr;
     if (main == nullptr)
@@ -241,6 +243,8 @@ bool VX9DoConfiguration() {
     dialog->AddRef();
     bool confirmed = false;
     if (dialog->Build(main)) {
+        if (shown != nullptr)
+            *shown = true;
         confirmed = manager->DoModalWin(dialog) == kVX9ConfigOK;
         // The choices are in the preferences for this run even when the file cannot be written;
         // start-up goes on with them. A file written whose rename the disk did not confirm is

@@ -67,5 +67,5 @@ private:
 
 // Shows the dialog modally over the main window: true when the player confirmed (the preferences are
 // written; a preferences file that cannot be saved keeps them for this run), false when the player
-// quit or the dialog could not be made.
-bool VX9DoConfiguration();
+// quit or the dialog could not be made. `shown`, when given, tells which: false when it could not.
+bool VX9DoConfiguration(bool* shown = nullptr);

@@ -7,6 +7,7 @@
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "platform/desktop/alerts.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"
 
@@ -28,8 +29,14 @@ cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 wind
         return nullptr;
     cIKWWin* window =
         scripts->CreateWindowFromScript(cKWPersistResourceKey(0, kScriptGroup, scriptId), parent, windowId);
-    if (window == nullptr)
+    if (window == nullptr) {
+        // The screens' scripts come from the data folder and may be replaced by a plug-in's: one that
+        // is missing, damaged or makes other windows leaves its screen blank, which says nothing of why.
+        MacDebug::MessageToConsole("The UI script 0x%08X of group 0x%08X is missing, cannot be read or makes no "
+                                   "window 0x%08X; nothing of it is shown.",
+                                   scriptId, kScriptGroup, windowId);
         return nullptr;
+    }
     const int32 x = std::max(0, (parent->GetW() - window->GetW()) / 2);
     const int32 y = std::max(0, (parent->GetH() - window->GetH()) / 2);
     window->KWWinMoveTo(x, y);

@@ -28,6 +28,9 @@ inline constexpr uint32 kLNDMaxBaseTextureId = 0x1000;
 inline constexpr uint16 kLNDTextureShallowSeaBed = 20;
 inline constexpr uint16 kLNDTextureDeepSeaBed = 19;
 inline constexpr uint16 kLNDTextureVolcanicAsh = 224;
+// The farthest a ground texture spreads from the vertex that chose it, in vertices, whatever its
+// falloff curve reaches.
+inline constexpr uint32 kLNDMaxSurfaceTextureSpread = 16;
 
 // A piecewise-linear curve of (input, output) points in ascending input order, as tuning properties
 // give them: the first output below the first input, the last output at or beyond the last input,

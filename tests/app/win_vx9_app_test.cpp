@@ -1020,6 +1020,31 @@ TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
     platform::SetPreferencesFilePath("");
 }
 
+// A player's plug-in that replaces the screens' UI scripts with damaged ones leaves the splash blank
+// and the configuration dialog unmade; the console names each script, and the dialog's caller
+// learns that there was no dialog to quit.
+TEST_F(GameWindow, ScreensWhoseScriptsAPlugInDamagedAreNamedOnTheConsole) {
+    WritePacked(folder.UserDirectory() + "Plugins/damaged.dat",
+                std::map<cKWPersistResourceKey, std::string>{
+                    {cKWPersistResourceKey(0, nVX9GameUI::kScriptGroup, nVX9GameUI::kSplashScript), "\x01 not a script"},
+                    {cKWPersistResourceKey(0, nVX9GameUI::kScriptGroup, nVX9GameUI::kConfigDialogScript),
+                     "\x01 not a script"}});
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    Start("-AllowMultipleInstances -intro:off");
+    ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
+    EXPECT_EQ(static_cast<cVX9WinSplashScreen*>(window->CurrentScreen())->ScriptWindow(), nullptr);
+    bool shown = true;
+    EXPECT_FALSE(VX9DoConfiguration(&shown));
+    EXPECT_FALSE(shown) << "no dialog was made, so none was quit";
+    platform::SetConsoleLogFile("");
+    const std::string text = ReadFile(console);
+    for (const char* script : {"0x8AA9AA14", "0x4A7D20B1"})
+        EXPECT_NE(text.find(std::string("The UI script ") + script + " of group 0x96A006B0 is missing, cannot be read"),
+                  std::string::npos)
+            << script << "\n" << text;
+}
+
 // Ends the configuration dialog's modal loop with OK when it begins, and leaves every other loop.
 class ConfirmTheConfigurationDialog : public ConfirmEveryModal {
 public:

@@ -6,12 +6,15 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/resources/kw_persist_cache_strategy_basic.h"
+#include "persist/packed/multi_packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "platform/desktop/alerts.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -255,9 +258,32 @@ bool cKWPersistResourceManager::ReadRecord(const cKWPersistResourceKey& key, cIK
     } else {
         // The factory could not make or read the resource: nothing is handed out or cached.
         segment->AbortRecord(record);
+        ReportUnreadable(key, *segment);
     }
     record->Release();
     return ok;
+}
+
+void cKWPersistResourceManager::ReportUnreadable(const cKWPersistResourceKey& key, cIKWPersistDBSegment& segment) {
+    // A damaged record (a plug-in's, say) is not cached, so every fetch reads it again: it is
+    // named once, or a picture asked for at each paint would fill the console.
+    {
+        cJNLock lock(mReportLock);
+        if (!mReportedUnreadable.insert(key).second)
+            return;
+    }
+    // A folder's segment names the file that holds the record.
+    cJNString path;
+    cJNAutoRefCount<cIKWDBSegmentMultiPackedFiles> folder;
+    cJNAutoRefCount<cIKWPersistDBSegment> file;
+    if (segment.QueryInterface(kIKWDBSegmentMultiPackedFilesIID, folder.AsPPVoidParam()) && folder &&
+        folder->FindDBSegment(key, file.AsPPTypeParam()) && file)
+        file->GetPath(path);
+    if (path.empty() && (!segment.GetPath(path) || path.empty()))
+        path = "an unnamed segment";
+    MacDebug::MessageToConsole("The resource 0x%08X 0x%08X 0x%08X of \"%s\" cannot be read (it is damaged or of "
+                               "a kind or size the game refuses); it is left out.",
+                               key.mType, key.mGroup, key.mInstance, path.ToChar());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
@@ -135,6 +136,8 @@ private:
     // its strategies are kept until the walk ends.
     void RetireStrategies(const std::shared_ptr<const tStrategyList>& old);
     bool RegisterDBSegmentAt(cIKWPersistDBSegment& segment, bool front);
+    // Names on the console, once for each key, a record that its factory could not read.
+    void ReportUnreadable(const cKWPersistResourceKey& key, cIKWPersistDBSegment& segment);
 
     cJNCriticalSection mFactoryLock;
     std::multimap<uint32, cIKWPersistResourceFactory*> mFactories; // class id -> factory (one reference)
@@ -149,6 +152,8 @@ private:
     cKWPersistCacheStrategyBasic* mOwnStrategy = nullptr;
     uint32 mStrategyWalks = 0; // walks of mStrategies in place, under the cache lock
     std::vector<std::shared_ptr<const tStrategyList>> mRetiredStrategies;
+    cJNCriticalSection mReportLock;
+    std::set<cKWPersistResourceKey> mReportedUnreadable;
     cJNCriticalSection mIdLock;
     uint32 mNextInstanceID = kFirstInstanceID;
     uint32 mDefaultGroupID = kDefaultGroupID;

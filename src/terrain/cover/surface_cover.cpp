@@ -39,6 +39,7 @@ void cLNDTerrain::ReadTextureInfos() {
         float scale = 0.0f;
         if (cVXPropertyHelp::GetPropertyValue(&h, kTextureScaleProperty, scale) && std::isfinite(scale))
             info.scale = scale;
+        float widest = 0.0f;
         for (uint32 zoom = 0; zoom < kLNDZoomCount; ++zoom) {
             std::vector<float> pairs;
             if (!cVXPropertyHelp::GetPropertyValue(&h, kTextureCurveProperty + zoom, pairs) || pairs.size() < 2)
@@ -51,10 +52,21 @@ void cLNDTerrain::ReadTextureInfos() {
             info.curves[zoom].Set(pairs);
             const float last = info.curves[zoom].points.back().first;
             info.maxDistance[zoom] = last;
-            // A spread beyond a whole city side reaches nothing more.
-            info.spreadRadius[zoom] = static_cast<uint32>(std::clamp(std::ceil(last * 0.0625f), 0.0f, 4096.0f));
+            // Every vertex that takes the texture visits the square of its spread, and every edit
+            // re-decides the ground that far around it, so the work grows with the square of the
+            // radius for each vertex: a curve reaching across the city (a texture info of a
+            // plug-in) held a new city of the standard size, and every brush stroke on it, for tens
+            // of seconds, a larger city for far longer. The game's own textures spread 3 vertices at
+            // most; a spread is kept to kLNDMaxSurfaceTextureSpread.
+            const float radius = std::ceil(last * 0.0625f);
+            widest = std::max(widest, radius);
+            info.spreadRadius[zoom] =
+                static_cast<uint32>(std::clamp(radius, 0.0f, float(kLNDMaxSurfaceTextureSpread)));
             t.maxSurfaceTextureSpread[zoom] = std::max(t.maxSurfaceTextureSpread[zoom], info.spreadRadius[zoom]);
         }
+        if (widest > float(kLNDMaxSurfaceTextureSpread))
+            MacDebug::MessageToConsole("cLNDTerrain: texture info 0x%08X spreads %.0f vertices; kept to %u",
+                                       key.mInstance, double(widest), kLNDMaxSurfaceTextureSpread);
     });
     t.maxTextureId += 1;
 }

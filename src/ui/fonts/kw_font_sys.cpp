@@ -6,6 +6,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "platform/desktop/alerts.h"
 #include "ui/fonts/freetype_glue.h"
 #include "ui/fonts/kw_font.h"
 #include "util/io/jn_directory.h"
@@ -156,9 +157,16 @@ uint32 cKWFontSys::AddAllFontsFromDirectory(const cIKWString& directory) {
         std::list<cJNString> names;
         lister.ReadDirectoryFileEntriesIntoStringList(names);
         cJNDirectory::AlphabetizeEntryList(names);
-        for (const cJNString& name : names)
-            if (AddFont(folder + name))
+        for (const cJNString& name : names) {
+            const cJNString path = folder + name;
+            if (mFontTable.count(path) || !IsRegularFile(path))
+                continue;
+            if (AddFont(path))
                 ++added;
+            else // a damaged or cut-short font file (a plug-in's download, say) is named, not passed over
+                MacDebug::MessageToConsole("The font file \"%s\" cannot be read as a font; it is left out.",
+                                           path.ToChar());
+        }
     }
     return added;
 }

@@ -13,6 +13,8 @@
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/resource_manager_support.h"
+#include "platform/desktop/alerts.h"
+#include "platform/test_env.h"
 
 using namespace rmtest;
 
@@ -108,6 +110,29 @@ TEST_F(ResourceManagerTest, ServesTypedResourcesByKeyInSegmentPriorityOrder) {
     EXPECT_FALSE(rm->GetResource({0x999, 0, 1}, kIKWPersistResourceIID, &out, 0, nullptr));
     EXPECT_EQ(a->tests + b->tests + c->tests, asked);
     EXPECT_EQ(out, nullptr);
+}
+
+// A record its factory cannot read (a damaged plug-in's) is left out and named on the console, once:
+// nothing is cached for it, so every fetch reads it again.
+TEST_F(ResourceManagerTest, ARecordItsFactoryCannotReadIsNamedOnceOnTheConsole) {
+    const Key damaged{kNumberType, 0x12, 0x34};
+    a->mRecords[damaged] = {1, 2}; // too short for the number the factory reads
+    TempFolder folder;
+    const std::string console = folder / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Number(damaged), nullptr);
+    cNumberResource* good = Number({kNumberType, 0, 3});
+    platform::SetConsoleLogFile("");
+    ASSERT_NE(good, nullptr) << "a good record still reads";
+    good->Release();
+    const std::string text = ReadFile(console);
+    const std::string line =
+        "The resource 0x00001234 0x00000012 0x00000034 of \"an unnamed segment\" cannot be read";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "named once\n" << text;
+    EXPECT_EQ(text.find("0x00000003 of"), std::string::npos) << "good records are not named";
 }
 
 TEST_F(ResourceManagerTest, ReRegisteringMovesTheSegmentAndKeepsOneReference) {

@@ -2,6 +2,7 @@
 // textures, the spread of a texture, variants, and cliffs found from steep triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <set>
@@ -17,11 +18,12 @@ namespace {
 
 class SurfaceCover : public TerrainWorld {
 protected:
-    // Texture infos: `id` spreads one vertex with weight 1 at its own vertex.
-    void TextureInfo(uint32 id) {
+    // Texture infos: `id` spreads one vertex with weight 1 at its own vertex, or as far as `reach`
+    // (world units) with its weight falling from 1 to 0.
+    void TextureInfo(uint32 id, const char* reach = "16") {
         std::string props = "0x09C2AEF0:{\"Scale\"}=Float32:0:{1}\n";
         for (uint32 z = 0; z < 5; ++z)
-            props += "0x" + Hex(0x09C2AEF3 + z) + ":{\"Curve\"}=Float32:4:{0,1,16,0}\n";
+            props += "0x" + Hex(0x09C2AEF3 + z) + ":{\"Curve\"}=Float32:4:{0,1," + reach + ",0}\n";
         StoreExemplar({0x6534284A, 0x89C2A517, id}, props, 6);
     }
     const tLNDLandType* Slots(int32 x, int32 z) { return terrain->Vertex(terrain->GetVertIndex(x, z)).landTypes; }
@@ -87,6 +89,34 @@ TEST_F(SurfaceCover, BeachSeaBedAndClimateAreChosenByDepthAndHeight) {
     all = terrain->CityRect();
     terrain->AssignSurfaceTexturesAndColors(all);
     EXPECT_EQ(Slots(16, 8)[0].id, 5);
+}
+
+// A texture whose curve reaches across the city (a plug-in's texture info) spreads as far as the
+// cover's own bound and no farther: every vertex that takes it visits the square of its spread, so a
+// spread of the whole map cost the square of the map's vertices, for minutes at a city's creation.
+TEST_F(SurfaceCover, ASpreadStopsAtItsBoundHoweverFarTheCurveReaches) {
+    TextureInfo(5);
+    TextureInfo(6, "100000");
+    Ini("[TropicalTextureMapTable]\n31=5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,\n0=6,6,6,6,6,6,6,6,6,6,6,6,6,6,6,6,\n");
+    Start(40, 4);
+    LNDTuning().temperatureRangeFactor = 1.0f;
+    terrain->SetSeaLevel(20.0f);
+    Flat(20.0f);
+    for (int32 z = 0; z <= 4; ++z)
+        Alt(0, z) = 200.0f;
+    EXPECT_EQ(LNDTuning().maxSurfaceTextureSpread[terrain->ZoomIndex()], kLNDMaxSurfaceTextureSpread);
+    LNDRect all = terrain->CityRect();
+    terrain->AssignSurfaceTexturesAndColors(all);
+    auto has6 = [&](int32 x) {
+        const std::vector<std::pair<uint16, uint16>> slots = SlotList(x, 2);
+        return std::any_of(slots.begin(), slots.end(), [](const auto& s) { return s.first == 6; });
+    };
+    ASSERT_EQ(Slots(0, 2)[0].id, 6) << "the high ground takes texture 6";
+    EXPECT_EQ(Slots(40, 2)[0].id, 5) << "the low ground texture 5";
+    const int32 bound = static_cast<int32>(kLNDMaxSurfaceTextureSpread);
+    EXPECT_TRUE(has6(bound)) << "texture 6 spreads to its bound";
+    for (int32 x = bound + 1; x <= 40; ++x)
+        EXPECT_FALSE(has6(x)) << "and not past it, at " << x;
 }
 
 TEST_F(SurfaceCover, VariantsComeFromTheGridOnlyWhereTheViewHasThem) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
 #include "ui/fonts/kw_font_sys.h"
@@ -72,6 +75,23 @@ TEST_F(FontSys, AFolderIsReadWithOrWithoutItsTrailingSlash) {
     cJNAutoRefCount<cKWFontSys> again(new cKWFontSys);
     EXPECT_EQ(again->AddAllFontsFromDirectory(cJNString((folder.string() + "/").c_str())), 3u);
     EXPECT_EQ(again->AddAllFontsFromDirectory(cJNString("")), 0u);
+}
+
+// A font file of the folder that does not read as a font (a plug-in's, cut short by its download) is
+// left out and named on the console; the good ones are read.
+TEST_F(FontSys, AFolderNamesTheFontFilesThatDoNotRead) {
+    Add("DejaVuSans.ttf", "a.ttf");
+    std::ofstream(folder / "broken.ttf", std::ios::binary) << "not a font";
+    const fs::path console = folder / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console.string()));
+    EXPECT_EQ(system->AddAllFontsFromDirectory(cJNString(folder.c_str())), 1u);
+    platform::SetConsoleLogFile("");
+    std::ifstream in(console);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("The font file \"" + (folder / "broken.ttf").string() + "\" cannot be read as a font"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("a.ttf"), std::string::npos) << text;
 }
 
 TEST_F(FontSys, FacesAreScoredByNameThenStyle) {
