@@ -735,6 +735,41 @@ TEST_F(ControlScripts, FramedWindowBarsOfOneRunShareTheWindowAllowance) {
     EXPECT_NE(alone->GetChildWindowFromID(8), nullptr);
 }
 
+TEST_F(ControlScripts, AFramedWindowWrittenBackKeepsItsBarsAndDividers) {
+    // The bars are child windows the script asked for, not windows of their own tags: the writer
+    // writes them back as the keys that made them, in script order. A second bar of one id made
+    // nothing, and a bar the owner has taken away is not brought back.
+    cIKWWin* first = Run("<LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no divider=(7,5) "
+                         "bluebar=(8,1,-2,3,4) bluebar=(7,9,9,9,9) divider=(4294967295,60) bluebar=(9,0,0,5,5)>");
+    ASSERT_NE(first, nullptr);
+    auto* gen = dynamic_cast<cKWWinGen*>(first);
+    ASSERT_NE(gen, nullptr);
+    ASSERT_TRUE(gen->RemoveColorBar(9));
+    const std::string written = Write(first);
+    const size_t divider = written.find("divider=(7,5) ");
+    const size_t bar = written.find("bluebar=(8,1,-2,3,4) ");
+    EXPECT_NE(divider, std::string::npos) << written;
+    EXPECT_NE(bar, std::string::npos) << written;
+    EXPECT_LT(divider, bar) << written;
+    EXPECT_NE(written.find("divider=(4294967295,60) "), std::string::npos) << written;
+    EXPECT_EQ(written.find("(7,9,9,9,9)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("bluebar=(9,"), std::string::npos) << written;
+    cIKWWin* second = Run(written);
+    ASSERT_NE(second, nullptr) << written;
+    for (uint32 id : {7u, 8u, 4294967295u}) {
+        cIKWWin* was = first->GetChildWindowFromID(id);
+        cIKWWin* is = second->GetChildWindowFromID(id);
+        ASSERT_NE(was, nullptr) << id;
+        ASSERT_NE(is, nullptr) << id;
+        cJNRect a, b;
+        was->GetArea(a);
+        is->GetArea(b);
+        EXPECT_EQ(a, b) << id;
+    }
+    EXPECT_EQ(second->GetChildWindowFromID(9), nullptr);
+    EXPECT_EQ(Write(second), written);
+}
+
 TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {
     // Each node goes in among its siblings, which are searched and moved one by one: a script of
     // some hundred thousand nodes under one parent kept the game busy for minutes. The nodes past
