@@ -614,6 +614,30 @@ TEST_F(ControlScripts, AWrittenTreeReadsBackWithEveryNodeInItsPlace) {
     EXPECT_EQ(Write(second), written);
 }
 
+TEST_F(ControlScripts, ATreeNodeItsOwnerRemovedIsNotWrittenBack) {
+    // The script's nodes stay recorded for the writer; one the owner took away since (with its
+    // subtree) does not come back at the root when the tree is written and read again.
+    auto* first = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView roottext=\"Top\" node=\"a:A:Root:last:\" node=\"b:B:a:last:\" "
+        "node=\"c:C:b:last:\" node=\"d:D:Root:last:\">");
+    ASSERT_NE(first, nullptr);
+    std::vector<int32> top(first->GetNodeChildrenCount(0));
+    ASSERT_EQ(top.size(), 2u);
+    ASSERT_TRUE(first->GetNodeChildren(0, top.data()));
+    std::vector<int32> under(first->GetNodeChildrenCount(top[0]));
+    ASSERT_EQ(under.size(), 1u);
+    ASSERT_TRUE(first->GetNodeChildren(top[0], under.data()));
+    ASSERT_TRUE(first->RemoveNode(under[0])); // B and C
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("node=\"a:A:Root:"), std::string::npos) << written;
+    EXPECT_NE(written.find("node=\"d:D:Root:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("node=\"b:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("node=\"c:"), std::string::npos) << written;
+    auto* second = Build<cKWWinTreeView>(written);
+    ASSERT_NE(second, nullptr) << written;
+    EXPECT_EQ(second->GetNodeChildrenCount(0), 2u);
+}
+
 // A group's caption takes the colour of the label font the script names, whether or not the script
 // also says "maincaption=yes" (as every written group does): the caption is made with that font, not
 // with the control manager's, whose colour would stay behind as a colour of its own.
