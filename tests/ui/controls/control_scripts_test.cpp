@@ -16,6 +16,7 @@
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/folders.h"
+#include "ui/controls/grid/grid.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
@@ -636,6 +637,32 @@ TEST_F(ControlScripts, ATreeNodeItsOwnerRemovedIsNotWrittenBack) {
     auto* second = Build<cKWWinTreeView>(written);
     ASSERT_NE(second, nullptr) << written;
     EXPECT_EQ(second->GetNodeChildrenCount(0), 2u);
+}
+
+TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
+    // The cells are recorded as the script gave them; a text cell is written with the text it
+    // shows when it is written, and one its owner cleared is left out. An empty text cell and one
+    // with a format stay as they were.
+    auto* first = Build<cKWWinGrid>(
+        "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00040000,Hello\" wingridcell=\"1,0,00040000,Gone\" "
+        "wingridcell=\"2,0,00040000,\" wingridcell=\"3,0,00041000,Kept,NONAME,1,2,3,4,5\">");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->SetCellTextValue(0, 0, "Bye", 3, 0, false));
+    ASSERT_TRUE(first->ClearCell(1, 0));
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("wingridcell=\"0,0,00040000,Bye\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("Hello"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Gone"), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"1,0,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"2,0,00040000,\" "), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"3,0,00041000,Kept,"), std::string::npos) << written;
+    auto* second = Build<cKWWinGrid>(written);
+    ASSERT_NE(second, nullptr) << written;
+    cJNString text;
+    ASSERT_TRUE(second->GetCellTextValue(0, 0, text));
+    EXPECT_EQ(text.str(), "Bye");
+    EXPECT_FALSE(second->GetCellTextValue(1, 0, text));
+    EXPECT_EQ(Write(second), written);
 }
 
 // A group's caption takes the colour of the label font the script names, whether or not the script

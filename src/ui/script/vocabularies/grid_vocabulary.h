@@ -226,9 +226,13 @@ template <class tFace> bool UnscriptKWWinGrid(cIKWWin* window, cJNString& text) 
                 std::snprintf(head, sizeof head, "%d,%d,%08x,", column, row, cell.flags);
                 std::string value = head;
                 if ((cell.flags & 0x40000) != 0) {
-                    // A text cell is one field: a comma would cut it.
-                    ok = ok && cell.text.str().find(',') == std::string::npos;
-                    value += cell.text.str();
+                    // A text cell holds the text it shows now; one its owner cleared is left out. A
+                    // text cell is one field: a comma would cut it.
+                    cJNString shown;
+                    if (!face->GetCellTextValue(column, row, shown))
+                        continue;
+                    ok = ok && shown.str().find(',') == std::string::npos;
+                    value += shown.str();
                 } else {
                     char key[24];
                     std::snprintf(key, sizeof key, "%08x,%08x", cell.group, cell.instance);
