@@ -641,11 +641,12 @@ TEST_F(ControlScripts, ATreeNodeItsOwnerRemovedIsNotWrittenBack) {
 
 TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
     // The cells are recorded as the script gave them; a text cell is written with the text it
-    // shows when it is written, and one its owner cleared is left out. An empty text cell and one
-    // with a format stay as they were.
+    // shows when it is written, and one its owner cleared is left out. An empty text cell, one
+    // with a format and one appended (at row 0x7fffffff, which lands in row 1) stay as they were.
     auto* first = Build<cKWWinGrid>(
         "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00040000,Hello\" wingridcell=\"1,0,00040000,Gone\" "
-        "wingridcell=\"2,0,00040000,\" wingridcell=\"3,0,00041000,Kept,NONAME,1,2,3,4,5\">");
+        "wingridcell=\"2,0,00040000,\" wingridcell=\"3,0,00041000,Kept,NONAME,1,2,3,4,5\" "
+        "wingridcell=\"0,2147483647,000c0000,More\">");
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->SetCellTextValue(0, 0, "Bye", 3, 0, false));
     ASSERT_TRUE(first->ClearCell(1, 0));
@@ -656,12 +657,17 @@ TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
     EXPECT_EQ(written.find("wingridcell=\"1,0,"), std::string::npos) << written;
     EXPECT_NE(written.find("wingridcell=\"2,0,00040000,\" "), std::string::npos) << written;
     EXPECT_NE(written.find("wingridcell=\"3,0,00041000,Kept,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"0,2147483647,000c0000,More\" "), std::string::npos) << written;
     auto* second = Build<cKWWinGrid>(written);
     ASSERT_NE(second, nullptr) << written;
     cJNString text;
     ASSERT_TRUE(second->GetCellTextValue(0, 0, text));
     EXPECT_EQ(text.str(), "Bye");
     EXPECT_FALSE(second->GetCellTextValue(1, 0, text));
+    ASSERT_TRUE(first->GetCellTextValue(0, 1, text));
+    EXPECT_EQ(text.str(), "More");
+    ASSERT_TRUE(second->GetCellTextValue(0, 1, text));
+    EXPECT_EQ(text.str(), "More");
     EXPECT_EQ(Write(second), written);
 }
 

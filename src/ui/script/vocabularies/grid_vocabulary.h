@@ -227,9 +227,12 @@ template <class tFace> bool UnscriptKWWinGrid(cIKWWin* window, cJNString& text) 
                 std::string value = head;
                 if ((cell.flags & 0x40000) != 0) {
                     // A text cell holds the text it shows now; one its owner cleared is left out. A
-                    // text cell is one field: a comma would cut it.
-                    cJNString shown;
-                    if (!face->GetCellTextValue(column, row, shown))
+                    // cell given at the append place (column or row 0x7fffffff) went to the place the
+                    // grid chose, so it is written as the script gave it. A text cell is one field:
+                    // a comma would cut it.
+                    cJNString shown = cell.text;
+                    const bool appended = column == INT32_MAX || row == INT32_MAX;
+                    if (!appended && !face->GetCellTextValue(column, row, shown))
                         continue;
                     ok = ok && shown.str().find(',') == std::string::npos;
                     value += shown.str();
