@@ -646,7 +646,7 @@ TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
     auto* first = Build<cKWWinGrid>(
         "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00040000,Hello\" wingridcell=\"1,0,00040000,Gone\" "
         "wingridcell=\"2,0,00040000,\" wingridcell=\"3,0,00041000,Kept,NONAME,1,2,3,4,5\" "
-        "wingridcell=\"0,2147483647,000c0000,More\">");
+        "wingridcell=\"0,2147483647,000c0000,More\" wingridcell=\"0,3,00010000,nokey\">");
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->SetCellTextValue(0, 0, "Bye", 3, 0, false));
     ASSERT_TRUE(first->ClearCell(1, 0));
@@ -658,6 +658,9 @@ TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
     EXPECT_NE(written.find("wingridcell=\"2,0,00040000,\" "), std::string::npos) << written;
     EXPECT_NE(written.find("wingridcell=\"3,0,00041000,Kept,"), std::string::npos) << written;
     EXPECT_NE(written.find("wingridcell=\"0,2147483647,000c0000,More\" "), std::string::npos) << written;
+    // A text-resource cell whose value named no key names none when written back either.
+    EXPECT_NE(written.find("wingridcell=\"0,3,00010000,,\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("00000000,00000000"), std::string::npos) << written;
     auto* second = Build<cKWWinGrid>(written);
     ASSERT_NE(second, nullptr) << written;
     cJNString text;

@@ -236,6 +236,10 @@ template <class tFace> bool UnscriptKWWinGrid(cIKWWin* window, cJNString& text) 
                         continue;
                     ok = ok && shown.str().find(',') == std::string::npos;
                     value += shown.str();
+                } else if (cell.group == 0 && cell.instance == 0) {
+                    // No key (the value did not read as one): two empty fields, which read as none
+                    // again. Written as {0,0}, the cell would load that resource when read back.
+                    value += ",";
                 } else {
                     char key[24];
                     std::snprintf(key, sizeof key, "%08x,%08x", cell.group, cell.instance);
