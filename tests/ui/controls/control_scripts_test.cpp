@@ -674,6 +674,27 @@ TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
     EXPECT_EQ(Write(second), written);
 }
 
+TEST_F(ControlScripts, AFileBrowserFieldColourNeverGivenStaysUnsetWhenWrittenBack) {
+    // A field colour the script did not give leaves the field in the browser's own look; written as
+    // (0,0,0) it came back black (the drive names of the "Look in" field on a black ground).
+    auto* first = Build<cKWWinFileBrowser>(
+        "<LEGACY clsid=KWWinFileBrowser area=(0,0,200,150) drivenameforegroundcolor=(1,2,3)>");
+    ASSERT_NE(first, nullptr);
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("drivenameforegroundcolor=(1,2,3) "), std::string::npos) << written;
+    for (const char* key : {"drivenamebackgroundcolor=", "filenameforegroundcolor=", "filenamebackgroundcolor=",
+                            "fileextensionbackgroundcolordisabled="})
+        EXPECT_EQ(written.find(key), std::string::npos) << key << " in " << written;
+    auto* second = Build<cKWWinFileBrowser>(written);
+    ASSERT_NE(second, nullptr) << written;
+    for (uint32 i = 0; i < 6; ++i) {
+        EXPECT_EQ(second->GetDriveFieldColors(i), first->GetDriveFieldColors(i)) << i;
+        EXPECT_EQ(second->GetNameFieldColors(i), first->GetNameFieldColors(i)) << i;
+        EXPECT_EQ(second->GetTypeFieldColors(i), first->GetTypeFieldColors(i)) << i;
+    }
+    EXPECT_EQ(Write(second), written);
+}
+
 // A group's caption takes the colour of the label font the script names, whether or not the script
 // also says "maincaption=yes" (as every written group does): the caption is made with that font, not
 // with the control manager's, whose colour would stay behind as a colour of its own.
