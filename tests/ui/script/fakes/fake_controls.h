@@ -664,6 +664,7 @@ public:
         Note("SetIndexOfTopLine", i);
         return true;
     }
+    int32 GetIndexOfTopLine() { return 0; }
     bool ResizeWindowForExactLineHeights() {
         Note("ResizeWindowForExactLineHeights");
         return true;
