@@ -90,4 +90,30 @@ TEST_F(ChangedControlsScript, APickedLineAndTypedTextReadBackAsTheyWereLeft) {
     EXPECT_STREQ(editBack->GetText(), "typed\nby the player") << written;
 }
 
+TEST_F(ChangedControlsScript, AScrolledListReadsBackScrolledToTheSameLine) {
+    // A box of lines of 16 pixels that shows three: scrolled down to line 4 (the selection at 1 is
+    // out of view); and a box that shows no line, left at its start, which the selection read back
+    // would otherwise scroll to put line 1 in view.
+    std::string script = "<LEGACY clsid=KWWinListBox area=(0,0,120,48)";
+    for (int i = 0; i < 10; ++i)
+        script += " listelement=\"L" + std::to_string(i) + "\"";
+    auto* list = Build<cKWWinListBox>(script + " initselection=1>");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->SetIndexOfTopLine(4));
+    ASSERT_EQ(list->GetIndexOfTopLine(), 4);
+    std::string written;
+    auto* back = dynamic_cast<cKWWinListBox*>(RoundTrip(list, written));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetIndexOfTopLine(), 4) << written;
+    EXPECT_EQ(back->GetSelection(), 1) << written;
+    auto* start = Build<cKWWinListBox>("<LEGACY clsid=KWWinListBox area=(0,0,0,0) listelement=\"a\" "
+                                       "listelement=\"b\" listelement=\"c\" initselection=1 setlineontop=0>");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->GetIndexOfTopLine(), 0);
+    auto* startBack = dynamic_cast<cKWWinListBox*>(RoundTrip(start, written));
+    ASSERT_NE(startBack, nullptr);
+    EXPECT_EQ(startBack->GetIndexOfTopLine(), 0) << written;
+    EXPECT_EQ(startBack->GetSelection(), 1) << written;
+}
+
 } // namespace

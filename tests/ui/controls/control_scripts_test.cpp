@@ -16,6 +16,7 @@
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/folders.h"
+#include "ui/controls/grid/grid.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
@@ -614,6 +615,86 @@ TEST_F(ControlScripts, AWrittenTreeReadsBackWithEveryNodeInItsPlace) {
     EXPECT_EQ(Write(second), written);
 }
 
+TEST_F(ControlScripts, ATreeNodeItsOwnerRemovedIsNotWrittenBack) {
+    // The script's nodes stay recorded for the writer; one the owner took away since (with its
+    // subtree) does not come back at the root when the tree is written and read again.
+    auto* first = Build<cKWWinTreeView>(
+        "<LEGACY clsid=KWWinTreeView roottext=\"Top\" node=\"a:A:Root:last:\" node=\"b:B:a:last:\" "
+        "node=\"c:C:b:last:\" node=\"d:D:Root:last:\">");
+    ASSERT_NE(first, nullptr);
+    std::vector<int32> top(first->GetNodeChildrenCount(0));
+    ASSERT_EQ(top.size(), 2u);
+    ASSERT_TRUE(first->GetNodeChildren(0, top.data()));
+    std::vector<int32> under(first->GetNodeChildrenCount(top[0]));
+    ASSERT_EQ(under.size(), 1u);
+    ASSERT_TRUE(first->GetNodeChildren(top[0], under.data()));
+    ASSERT_TRUE(first->RemoveNode(under[0])); // B and C
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("node=\"a:A:Root:"), std::string::npos) << written;
+    EXPECT_NE(written.find("node=\"d:D:Root:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("node=\"b:"), std::string::npos) << written;
+    EXPECT_EQ(written.find("node=\"c:"), std::string::npos) << written;
+    auto* second = Build<cKWWinTreeView>(written);
+    ASSERT_NE(second, nullptr) << written;
+    EXPECT_EQ(second->GetNodeChildrenCount(0), 2u);
+}
+
+TEST_F(ControlScripts, AGridWrittenBackHoldsTheTextsItsCellsShowNow) {
+    // The cells are recorded as the script gave them; a text cell is written with the text it
+    // shows when it is written, and one its owner cleared is left out. An empty text cell, one
+    // with a format and one appended (at row 0x7fffffff, which lands in row 1) stay as they were.
+    auto* first = Build<cKWWinGrid>(
+        "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00040000,Hello\" wingridcell=\"1,0,00040000,Gone\" "
+        "wingridcell=\"2,0,00040000,\" wingridcell=\"3,0,00041000,Kept,NONAME,1,2,3,4,5\" "
+        "wingridcell=\"0,2147483647,000c0000,More\" wingridcell=\"0,3,00010000,nokey\">");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->SetCellTextValue(0, 0, "Bye", 3, 0, false));
+    ASSERT_TRUE(first->ClearCell(1, 0));
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("wingridcell=\"0,0,00040000,Bye\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("Hello"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Gone"), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"1,0,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"2,0,00040000,\" "), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"3,0,00041000,Kept,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"0,2147483647,000c0000,More\" "), std::string::npos) << written;
+    // A text-resource cell whose value named no key names none when written back either.
+    EXPECT_NE(written.find("wingridcell=\"0,3,00010000,,\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("00000000,00000000"), std::string::npos) << written;
+    auto* second = Build<cKWWinGrid>(written);
+    ASSERT_NE(second, nullptr) << written;
+    cJNString text;
+    ASSERT_TRUE(second->GetCellTextValue(0, 0, text));
+    EXPECT_EQ(text.str(), "Bye");
+    EXPECT_FALSE(second->GetCellTextValue(1, 0, text));
+    ASSERT_TRUE(first->GetCellTextValue(0, 1, text));
+    EXPECT_EQ(text.str(), "More");
+    ASSERT_TRUE(second->GetCellTextValue(0, 1, text));
+    EXPECT_EQ(text.str(), "More");
+    EXPECT_EQ(Write(second), written);
+}
+
+TEST_F(ControlScripts, AFileBrowserFieldColourNeverGivenStaysUnsetWhenWrittenBack) {
+    // A field colour the script did not give leaves the field in the browser's own look; written as
+    // (0,0,0) it came back black (the drive names of the "Look in" field on a black ground).
+    auto* first = Build<cKWWinFileBrowser>(
+        "<LEGACY clsid=KWWinFileBrowser area=(0,0,200,150) drivenameforegroundcolor=(1,2,3)>");
+    ASSERT_NE(first, nullptr);
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("drivenameforegroundcolor=(1,2,3) "), std::string::npos) << written;
+    for (const char* key : {"drivenamebackgroundcolor=", "filenameforegroundcolor=", "filenamebackgroundcolor=",
+                            "fileextensionbackgroundcolordisabled="})
+        EXPECT_EQ(written.find(key), std::string::npos) << key << " in " << written;
+    auto* second = Build<cKWWinFileBrowser>(written);
+    ASSERT_NE(second, nullptr) << written;
+    for (uint32 i = 0; i < 6; ++i) {
+        EXPECT_EQ(second->GetDriveFieldColors(i), first->GetDriveFieldColors(i)) << i;
+        EXPECT_EQ(second->GetNameFieldColors(i), first->GetNameFieldColors(i)) << i;
+        EXPECT_EQ(second->GetTypeFieldColors(i), first->GetTypeFieldColors(i)) << i;
+    }
+    EXPECT_EQ(Write(second), written);
+}
+
 // A group's caption takes the colour of the label font the script names, whether or not the script
 // also says "maincaption=yes" (as every written group does): the caption is made with that font, not
 // with the control manager's, whose colour would stay behind as a colour of its own.
@@ -733,6 +814,41 @@ TEST_F(ControlScripts, FramedWindowBarsOfOneRunShareTheWindowAllowance) {
     ASSERT_NE(alone, nullptr);
     EXPECT_NE(alone->GetChildWindowFromID(7), nullptr);
     EXPECT_NE(alone->GetChildWindowFromID(8), nullptr);
+}
+
+TEST_F(ControlScripts, AFramedWindowWrittenBackKeepsItsBarsAndDividers) {
+    // The bars are child windows the script asked for, not windows of their own tags: the writer
+    // writes them back as the keys that made them, in script order. A second bar of one id made
+    // nothing, and a bar the owner has taken away is not brought back.
+    cIKWWin* first = Run("<LEGACY clsid=PQ3WinGen area=(0,0,100,100) titlebar=no divider=(7,5) "
+                         "bluebar=(8,1,-2,3,4) bluebar=(7,9,9,9,9) divider=(4294967295,60) bluebar=(9,0,0,5,5)>");
+    ASSERT_NE(first, nullptr);
+    auto* gen = dynamic_cast<cKWWinGen*>(first);
+    ASSERT_NE(gen, nullptr);
+    ASSERT_TRUE(gen->RemoveColorBar(9));
+    const std::string written = Write(first);
+    const size_t divider = written.find("divider=(7,5) ");
+    const size_t bar = written.find("bluebar=(8,1,-2,3,4) ");
+    EXPECT_NE(divider, std::string::npos) << written;
+    EXPECT_NE(bar, std::string::npos) << written;
+    EXPECT_LT(divider, bar) << written;
+    EXPECT_NE(written.find("divider=(4294967295,60) "), std::string::npos) << written;
+    EXPECT_EQ(written.find("(7,9,9,9,9)"), std::string::npos) << written;
+    EXPECT_EQ(written.find("bluebar=(9,"), std::string::npos) << written;
+    cIKWWin* second = Run(written);
+    ASSERT_NE(second, nullptr) << written;
+    for (uint32 id : {7u, 8u, 4294967295u}) {
+        cIKWWin* was = first->GetChildWindowFromID(id);
+        cIKWWin* is = second->GetChildWindowFromID(id);
+        ASSERT_NE(was, nullptr) << id;
+        ASSERT_NE(is, nullptr) << id;
+        cJNRect a, b;
+        was->GetArea(a);
+        is->GetArea(b);
+        EXPECT_EQ(a, b) << id;
+    }
+    EXPECT_EQ(second->GetChildWindowFromID(9), nullptr);
+    EXPECT_EQ(Write(second), written);
 }
 
 TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {

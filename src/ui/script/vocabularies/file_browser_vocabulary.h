@@ -24,6 +24,9 @@ inline constexpr uint32 kColumnGridColor = 0x133a, kHighlightForeground = 0x133b
                         kHighlightBackground = 0x133c;
 inline constexpr uint32 kBackDirText = 0x133d, kDriveListSize = 0x133e, kBackgroundColor = 0x133f;
 inline constexpr uint32 kBackgroundImage = 0x1340, kBackgroundTransparent = 0x1341, kFilter = 0x1342;
+// What a field colour no one gave holds: the field then draws in the browser's own look. No colour
+// made from red, green and blue has this value.
+inline constexpr uint32 kUnsetFieldColor = 0x40000000;
 } // namespace nKWFileBrowserWords
 
 // A field's alignment word as its number (unused 0, default 1, left 2, center 3, right 4); -1 when
@@ -213,7 +216,9 @@ template <class tFace> bool UnscriptKWWinFileBrowser(cIKWWin* window, cJNString&
             const uint32 color = field == 0   ? face->GetNameFieldColors(i)
                                  : field == 1 ? face->GetTypeFieldColors(i)
                                               : face->GetDriveFieldColors(i);
-            TagNativeColor(text, (prefix + kColorKeys[i]).c_str(), color);
+            // Written as a colour, an unset one would read back as black.
+            if (color != nKWFileBrowserWords::kUnsetFieldColor)
+                TagNativeColor(text, (prefix + kColorKeys[i]).c_str(), color);
         }
         const uint32 align = field == 0   ? face->GetNameFieldAlignment()
                              : field == 1 ? face->GetTypeFieldAlignment()

@@ -226,9 +226,20 @@ template <class tFace> bool UnscriptKWWinGrid(cIKWWin* window, cJNString& text) 
                 std::snprintf(head, sizeof head, "%d,%d,%08x,", column, row, cell.flags);
                 std::string value = head;
                 if ((cell.flags & 0x40000) != 0) {
-                    // A text cell is one field: a comma would cut it.
-                    ok = ok && cell.text.str().find(',') == std::string::npos;
-                    value += cell.text.str();
+                    // A text cell holds the text it shows now; one its owner cleared is left out. A
+                    // cell given at the append place (column or row 0x7fffffff) went to the place the
+                    // grid chose, so it is written as the script gave it. A text cell is one field:
+                    // a comma would cut it.
+                    cJNString shown = cell.text;
+                    const bool appended = column == INT32_MAX || row == INT32_MAX;
+                    if (!appended && !face->GetCellTextValue(column, row, shown))
+                        continue;
+                    ok = ok && shown.str().find(',') == std::string::npos;
+                    value += shown.str();
+                } else if (cell.group == 0 && cell.instance == 0) {
+                    // No key (the value did not read as one): two empty fields, which read as none
+                    // again. Written as {0,0}, the cell would load that resource when read back.
+                    value += ",";
                 } else {
                     char key[24];
                     std::snprintf(key, sizeof key, "%08x,%08x", cell.group, cell.instance);

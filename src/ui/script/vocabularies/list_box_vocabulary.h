@@ -116,6 +116,9 @@ template <class tFace> bool UnscriptKWWinListBox(cIKWWin* window, cJNString& tex
     TagBinary(text, "sort", face->GetShouldSort());
     TagBinary(text, "drop", face->GetDrop());
     TagInt(text, "initselection", face->GetSelection());
+    // The line the box is scrolled to, read after the selection has been brought into view (which
+    // may scroll the box): written also when it is the first line.
+    TagInt(text, "setlineontop", face->GetIndexOfTopLine());
     cJNString line;
     for (int32 i = 0, n = int32(face->GetLineCount()); i < n; ++i)
         if (face->GetStringFromIndex(i, line) && !TagQuoted(text, "listelement", line.str()))

@@ -251,11 +251,13 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
     TagBinary(text, "rootselected", face->IsNodeSelected(0));
     // The nodes in the order they were attached (their ids rise with it): read back breadth first,
     // each parent's children are inserted in the same order, so siblings placed first or last stand
-    // as they stood; and every node is written, also one whose name an earlier node has.
+    // as they stood; and every node is written, also one whose name an earlier node has. A node the
+    // owner has removed since (with its subtree) is left out.
     if (nodeNames != nullptr)
         for (const auto& [id, name] : nodeNames->byNumber) {
+            if (!face->GetNodeText(int32(id), value))
+                continue;
             std::string node = field(name) + ":";
-            face->GetNodeText(int32(id), value);
             node += field(value.str()) + ":";
             const int32 parent = face->GetNodeParent(int32(id));
             std::string parentName = "Root";

@@ -664,6 +664,7 @@ public:
         Note("SetIndexOfTopLine", i);
         return true;
     }
+    int32 GetIndexOfTopLine() { return 0; }
     bool ResizeWindowForExactLineHeights() {
         Note("ResizeWindowForExactLineHeights");
         return true;
@@ -1507,8 +1508,14 @@ public:
     }
     bool SetCellTextValue(int32 c, int32 r, const char* t, uint32 n, int32 one, bool flag) {
         Note("SetCellTextValue", c, r, cJNString(t, n), one, flag);
+        texts[{c, r}].assign(t, n);
         return true;
     }
+    bool GetCellTextValue(int32 c, int32 r, cIKWString& out) {
+        auto it = texts.find({c, r});
+        return it != texts.end() && out.FromChar(it->second.data(), uint32(it->second.size()));
+    }
+    std::map<std::pair<int32, int32>, std::string> texts;
     bool SetCellBitmap(int32 c, int32 r, cIKWBuffer* b, int32 one) {
         Note("SetCellBitmap", c, r, b, one);
         return true;
