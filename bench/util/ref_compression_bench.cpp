@@ -220,11 +220,11 @@ void BM_Inflate(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
-// The AVX2 road against zlib's inflate in the same run: batches of one decode each, taken one after
-// the other (which goes first alternating), so that both see the machine as it is at that moment.
-// Counters: "x_inflate", the median of inflate's time over the road's; "road_GiBps", the road's
-// speed at the median of its batches (input bytes). The ratio holds up on a loaded machine, where runs
-// of either alone can differ by a quarter from one minute to the next.
+// The AVX2 road against zlib's inflate in the same run: batches of one decode each, taken one
+// after the other (which goes first alternating), so that both see the machine as it is at that
+// moment. Counters: "x_inflate", the median of inflate's time over the road's; "road_GiBps", the
+// road's speed at the median of its batches (input bytes). The ratio holds up on a loaded machine,
+// where runs of either alone can differ by a quarter from one minute to the next.
 void BM_RefDecodeStepsOverInflate(benchmark::State& state) {
     if (!JNRefDecoderHasRoad(eJNRefDecodeRoad::kSteps)) {
         state.SkipWithError("the processor lacks the road");
@@ -246,8 +246,9 @@ void BM_RefDecodeStepsOverInflate(benchmark::State& state) {
     };
     auto viaInflate = [&] {
         uLongf got = uLongf(out.size());
-        failed |= uncompress(reinterpret_cast<Bytef*>(out.data()), &got, packed.data(), packedLength) != Z_OK ||
-                  got != in.size();
+        failed |=
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &got, packed.data(), packedLength) != Z_OK ||
+            got != in.size();
         benchmark::DoNotOptimize(out.data());
     };
     JNRefDecoderLimitRoad(eJNRefDecodeRoad::kSteps);
