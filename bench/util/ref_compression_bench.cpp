@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "paired_timing.h"
 #include "util/data/ref_compression.h"
 
 namespace {
@@ -219,6 +220,62 @@ void BM_Inflate(benchmark::State& state) {
     SetResult(state, in.size(), size_t(n));
 }
 
+// The AVX2 road against zlib's inflate in the same run: batches of one decode each, taken one
+// after the other (which goes first alternating), so that both see the machine as it is at that
+// moment. Counters: "x_inflate", the median of inflate's time over the road's; "road_GiBps", the
+// road's speed at the median of its batches (input bytes). The ratio holds up on a loaded machine,
+// where runs of either alone can differ by a quarter from one minute to the next.
+void BM_RefDecodeStepsOverInflate(benchmark::State& state) {
+    if (!JNRefDecoderHasRoad(eJNRefDecodeRoad::kSteps)) {
+        state.SkipWithError("the processor lacks the road");
+        return;
+    }
+    const Bytes& in = Corpus(int(state.range(0)));
+    std::vector<char> stream(in.size() * 15 / 10 + 1024);
+    const int quick = 0;
+    const int32 n =
+        encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), stream.data(), &quick);
+    std::vector<Bytef> packed(compressBound(uLong(in.size())));
+    uLongf packedLength = uLongf(packed.size());
+    compress2(packed.data(), &packedLength, in.data(), uLong(in.size()), 6);
+    std::vector<char> out(in.size());
+    bool failed = false;
+    auto viaRoad = [&] {
+        failed |= decoderef(stream.data(), uint32(n), nullptr, out.data(), uint32(out.size())) != in.size();
+        benchmark::DoNotOptimize(out.data());
+    };
+    auto viaInflate = [&] {
+        uLongf got = uLongf(out.size());
+        failed |=
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &got, packed.data(), packedLength) != Z_OK ||
+            got != in.size();
+        benchmark::DoNotOptimize(out.data());
+    };
+    JNRefDecoderLimitRoad(eJNRefDecodeRoad::kSteps);
+    std::vector<double> ratios;
+    std::vector<double> roads;
+    bool roadFirst = true;
+    for (auto _ : state) {
+        double road = 0;
+        double inflate = 0;
+        if (roadFirst)
+            road = benchtiming::Seconds(viaRoad);
+        inflate = benchtiming::Seconds(viaInflate);
+        if (!roadFirst)
+            road = benchtiming::Seconds(viaRoad);
+        roadFirst = !roadFirst;
+        ratios.push_back(inflate / road);
+        roads.push_back(road);
+        state.SetIterationTime(road);
+    }
+    JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes);
+    if (failed)
+        state.SkipWithError("decode failed");
+    state.counters["x_inflate"] = benchtiming::Median(ratios);
+    state.counters["road_GiBps"] = double(in.size()) / benchtiming::Median(roads) / double(1u << 30);
+    state.SetLabel(kShapeNames[state.range(0)]);
+}
+
 } // namespace
 
 BENCHMARK(BM_RefEncode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
@@ -235,3 +292,8 @@ BENCHMARK(BM_RefDecodeStepsRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark
 BENCHMARK(BM_RefDecodeShuffleRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodePlainRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefDecodeStepsOverInflate)
+    ->DenseRange(0, kShapeCount - 1)
+    ->Iterations(301)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

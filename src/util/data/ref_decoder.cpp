@@ -1193,9 +1193,10 @@ JN_REF_STEPS_TARGET inline void WriteStepsOf32(const uint8* block, uint8* steps)
 
 // Writes, for each of the kStepsBlock bytes at `steps`, the step to the command after next where
 // the next one starts within the 32 steps from the 16-byte column of the byte, else its own step
-// (so that a pair step longer than the step tells two commands: no step is 0). Reads 16 steps
-// past the block's.
-JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pairs) {
+// (so that a pair step longer than the step tells two commands: no step is 0), and how many
+// commands the pair step tells, 1 or 2, so that the walk adds them without a compare. Reads 16
+// steps past the block's.
+JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pairs, uint8* counts) {
     const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps));
     const __m256i far = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16));
     const __m256i next =
@@ -1208,14 +1209,16 @@ JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pa
         _mm256_cmpeq_epi8(_mm256_and_si256(next, _mm256_set1_epi8(char(0xE0))), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(pairs),
                        _mm256_add_epi8(near, _mm256_and_si256(picked, within)));
+    // (within is -1 where it tells two.)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), _mm256_sub_epi8(_mm256_set1_epi8(1), within));
 }
 
 // Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
 // steps, writing where each starts and its first four bytes as they lie. Returns how many start in
 // the stretch; `next` receives where the first past it starts.
 JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
-                                              const uint8* pairs, uint16* starts, uint32* words,
-                                              uint32& next) {
+                                              const uint8* pairs, const uint8* counts, uint16* starts,
+                                              uint32* words, uint32& next) {
     uint32 at = 0;
     uint32 count = 0;
     do {
@@ -1225,7 +1228,7 @@ JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 lengt
         starts[count + 1] = uint16(second);
         std::memcpy(&words[count], stretch + at, 4);
         std::memcpy(&words[count + 1], stretch + second, 4);
-        count += after != second ? 2 : 1;
+        count += counts[at];
         at = after;
     } while (at < length);
     // The second of the last pair may lie past the stretch.
@@ -1427,6 +1430,7 @@ template <bool kNearStart>
     size_t pos = posRef;
     alignas(32) uint8 steps[kStepsStretch + kStepsTail];
     alignas(32) uint8 pairs[kStepsStretch];
+    alignas(32) uint8 counts[kStepsStretch];
     // Every command takes a byte at least; the walk writes one past the stretch's, and each group
     // reads kStepsGroup entries.
     uint16 starts[kStepsStretch + 1 + kStepsGroup];
@@ -1450,9 +1454,9 @@ template <bool kNearStart>
         for (uint32 block = 0; block < length + kStepsTail; block += kStepsBlock)
             WriteStepsOf32(stretch + block, steps + block);
         for (uint32 block = 0; block < length; block += kStepsBlock)
-            WritePairStepsOf32(steps + block, pairs + block);
+            WritePairStepsOf32(steps + block, pairs + block, counts + block);
         uint32 next = 0;
-        const uint32 count = WalkStretch(stretch, length, steps, pairs, starts, words, next);
+        const uint32 count = WalkStretch(stretch, length, steps, pairs, counts, starts, words, next);
         for (uint32 i = count; i < count + kStepsGroup; ++i) {
             starts[i] = 0;
             words[i] = 0;
