@@ -347,9 +347,10 @@ bool cWinVX9App::KWPaint() {
     uint64 elapsed = 0;
     mFrameTimer.GetElapsedTime(elapsed);
     // The game paints only when the picture changed. When a whole frame of the loop went by since
-    // the last paint, the frames between painted nothing because nothing asked them to, and that
-    // wait is no frame time: the paint is measured from the start of the frame before this one, as
-    // though that frame had painted. A frame that itself ran long (a load, a busy script, a stroke
+    // the last paint, the frames between painted nothing by the game's choice (nothing asked for a
+    // frame, drawing was paused, the game was in the background), and that wait is no frame time:
+    // the paint is measured from the start of the frame before this one, as though that frame had
+    // painted. A frame that itself ran long (a load, a busy script, a stroke
     // that stalled) is still measured whole, and so is a loop that ran no frames at all meanwhile.
     const platform::FrameStarts frames = platform::GetFrameStarts();
     if (frames.count - mFramesAtPaint >= 2 && frames.previousStart != 0) {
