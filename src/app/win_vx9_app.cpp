@@ -1,5 +1,6 @@
 #include "app/win_vx9_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/platform/platform_preference_keys.h"
@@ -28,7 +29,10 @@
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_loop.h"
 #include "platform/system/preferences_store.h"
+#include "ui/base/host/win_graphics.h"
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
@@ -134,6 +138,7 @@ bool cWinVX9App::Init() {
 
     ShowFrameRateLine(MacPreferences::GetBoolean(kShowFps, false));
     mFrameTimer.Start();
+    mFramesAtPaint = platform::GetFrameStarts().count;
 
     // The keyboard starts here, so that a key reaches the accelerators while no screen is up to
     // take it (the configuration dialog and a new city come before any screen); each screen takes
@@ -375,6 +380,19 @@ bool cWinVX9App::KWPaint() {
     // alone with its drawing paused), and the long gap read as a short one.
     uint64 elapsed = 0;
     mFrameTimer.GetElapsedTime(elapsed);
+    // The game paints only when the picture changed. When a whole frame of the loop went by since
+    // the last paint, the frames between painted nothing by the game's choice (nothing asked for a
+    // frame, drawing was paused, the game was in the background), and that wait is no frame time:
+    // the paint is measured from the start of the frame before this one, as though that frame had
+    // painted. A frame that itself ran long (a load, a busy script, a stroke
+    // that stalled) is still measured whole, and so is a loop that ran no frames at all meanwhile.
+    const platform::FrameStarts frames = platform::GetFrameStarts();
+    if (frames.count - mFramesAtPaint >= 2 && frames.previousStart != 0) {
+        const uint64 now = platform::MonotonicNanoseconds();
+        if (now >= frames.previousStart)
+            elapsed = std::min(elapsed, (now - frames.previousStart) / 1000);
+    }
+    mFramesAtPaint = frames.count;
     // Two paints within the timer's resolution measure nothing; the rate stays as it was.
     if (elapsed != 0)
         mFrameRate = 1000000.0f / float(elapsed);
@@ -382,6 +400,10 @@ bool cWinVX9App::KWPaint() {
     if (MacPreferences::GetBoolean(kShowFps, false)) {
         if (mFrameRate < 1.0f) {
             mFrameRateText = "We'll be right back...";
+            // The words say the game is behind, and a game that paints only on a change may paint
+            // nothing for a long while after this frame: the frame after it shows the number again.
+            if (mpFrameRateLine != nullptr)
+                nKWWinHost::Graphics().RequestFrame();
         } else {
             char text[32];
             std::snprintf(text, sizeof text, "FPS: %4.1f", double(mFrameRate));

@@ -119,6 +119,8 @@ private:
     float mFrameRate = 1.0f;
     cJNString mFrameRateText;
     uint32 mFrameCount = 0;
+    // The frame loop's frame count at the last paint (at Init before any).
+    uint64 mFramesAtPaint = 0;
     bool mSubscribed = false;
     bool mToldNoRegion = false;
     bool mToldNoTimeDisplay = false;

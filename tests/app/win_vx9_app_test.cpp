@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/packed/packed_file_segment.h"
 #include "platform/desktop/alerts.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_loop.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
@@ -427,6 +430,90 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
     window->KWPaint();
     EXPECT_LT(window->GetFrameRate(), 1.0f);
     EXPECT_EQ(window->GetFrameRateText().str(), "We'll be right back...");
+}
+
+// The game paints only when its picture changed (a still city draws nothing), so the frames between
+// two paints may be ones it chose to pass: that wait is no stall, and the paint after it is measured
+// as the frame it is. A frame that itself ran for over a second still shows the stall's words,
+// painted or not; and those words, which a still game would leave up, give way at the next frame.
+TEST_F(GameWindow, TheFrameRateMeasuresFramesNotTheStillnessBetweenThem) {
+    MacPreferences::PutBoolean(kShowFps, true);
+    Start("-AllowMultipleInstances -intro:off");
+    auto* gs = dynamic_cast<cKWGraphicSystem*>(QP::spGS);
+    ASSERT_NE(gs, nullptr);
+    auto* line = static_cast<cVX9TextLineWin*>(window->GetChildWindowFromID(0x6104489b));
+    ASSERT_NE(line, nullptr);
+    // True once the graphic system draws no frame, nothing asking for one.
+    const auto settled = [&] {
+        for (int i = 0; i < 20; ++i) {
+            const uint32 before = window->GetFrameCount();
+            gs->Draw();
+            if (window->GetFrameCount() == before)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(settled());
+    // The loop's clock, moved by the frames: each lasts a frame of the loop's 30 a second (34 ms
+    // here), or as long as its work when that is longer.
+    static std::atomic<uint64> now{0};
+    now = platform::MonotonicNanoseconds();
+    platform::SetMonotonicClock([] { return now.load(); });
+    constexpr uint64 kMs = 1000000, kFrameMs = 34;
+    struct Frame {
+        uint64 workMs; // before its paint
+        bool paints;
+    };
+    const auto run = [&](const std::vector<Frame>& frames) {
+        size_t next = 0;
+        const auto frame = [&] {
+            if (next >= frames.size())
+                return;
+            const uint64 start = now;
+            now += frames[next].workMs * kMs;
+            if (frames[next].paints)
+                window->KWPaint();
+            now = std::max(now.load(), start + kFrameMs * kMs);
+            ++next;
+        };
+        platform::RunFrameLoop([&] { return next >= frames.size(); }, frame, frame);
+    };
+    const Frame painted{5, true}, still{5, false};
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames; // after a painted frame
+        const char* text;
+    };
+    std::vector<Frame> stillness(150, still); // five seconds of a still city
+    stillness.push_back(painted);
+    const Case cases[] = {
+        {"a paint every frame", {painted, painted}, "FPS: 29.4"},
+        // From the start of the frame before: 34 ms and 5 of its own.
+        {"a paint after five still seconds", stillness, "FPS: 25.6"},
+        {"a painted frame that ran 1.5 s", {{1500, true}}, "We'll be right back..."},
+        {"a still frame that ran 1.5 s", {{1500, false}, painted}, "We'll be right back..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Frame> frames{painted};
+        frames.insert(frames.end(), c.frames.begin(), c.frames.end());
+        const uint32 paints = window->GetFrameCount();
+        run(frames);
+        ASSERT_EQ(window->GetFrameCount(), paints + uint32(std::count_if(frames.begin(), frames.end(),
+                                                                         [](const Frame& f) { return f.paints; })));
+        EXPECT_EQ(window->GetFrameRateText().str(), c.text);
+        EXPECT_EQ(KWGetCommandSetServices().app->GetFrameRate(), window->GetFrameRate());
+    }
+    // The stall's words stand on the line until the graphic system's next frame, which they ask
+    // for: here a frame's length after that paint.
+    now += 5 * kMs;
+    const uint32 before = window->GetFrameCount();
+    ASSERT_TRUE(gs->Draw());
+    EXPECT_EQ(window->GetFrameCount(), before + 1) << "the frame the words asked for";
+    EXPECT_EQ(line->GetText().str(), "FPS: 29.4");
+    EXPECT_TRUE(settled()) << "a number asks for no frame";
+    platform::SetMonotonicClock(nullptr);
+    MacPreferences::PutBoolean(kShowFps, false);
 }
 
 // The intro's splash picture fades in over two seconds after the last movie, as it was asked to.

@@ -72,12 +72,19 @@ void RunLockedFrame() {
         (*gLockedFrame)();
 }
 
+// The frames started so far and when the last two started (see GetFrameStarts).
+FrameStarts gFrameStarts;
+uint64 gFrameStart = 0;
+
 // True when a frame is due now (at frame rate 0, always); the next one is then due a frame later.
 bool StartFrameIfDue(uint32 rate) {
     const uint64 now = MonotonicNanoseconds();
     if (rate != 0 && now < gNextFrame)
         return false;
     gNextFrame = now + (rate == 0 ? 0 : kFrameNsPerSecond / rate);
+    ++gFrameStarts.count;
+    gFrameStarts.previousStart = gFrameStart;
+    gFrameStart = now;
     return true;
 }
 
@@ -384,6 +391,10 @@ void SetFrameRate(uint32 framesPerSecond) {
 
 uint32 GetFrameRate() {
     return gFrameRate.load();
+}
+
+FrameStarts GetFrameStarts() {
+    return gFrameStarts;
 }
 
 void WakeFrameLoop() {

@@ -30,6 +30,16 @@ inline constexpr uint32 kDefaultFrameRate = 30;
 void SetFrameRate(uint32 framesPerSecond);
 uint32 GetFrameRate();
 
+// The frames the schedule has started: those of RunFrameLoop and of the paced nested loops, a frame
+// handed to the locked-frame call included; and when the frame before the current one started, on
+// MonotonicNanoseconds (0 until two have started). Whoever draws only when something changed tells
+// from it a frame the program passed without drawing from one it spent working. Main thread.
+struct FrameStarts {
+    uint64 count = 0;
+    uint64 previousStart = 0;
+};
+FrameStarts GetFrameStarts();
+
 // Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
 // work handed to the main thread from elsewhere). Any thread; nothing when the loop is not waiting.
 void WakeFrameLoop();
