@@ -180,10 +180,15 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
         // multiplier), leaves the component out.
         if (!(context.size > 0.0f) || !std::isfinite(context.size) || !std::isfinite(context.strength))
             continue;
+        // Smoothing and levelling have no direction of their own: a strength below zero (the sign
+        // that turns raising into lowering) works by its size, or smoothing would roughen the
+        // ground and levelling drive it away from its target until the height limits.
         if (c.functionType == kBrushFnFlora)
             InitFloraBrushInfo();
         else if (c.functionType == kBrushFnSmoothen)
-            context.strength = std::min(context.strength, 1.0f);
+            context.strength = std::min(std::fabs(context.strength), 1.0f);
+        else if (c.functionType == kBrushFnLevel)
+            context.strength = std::fabs(context.strength);
 
         LNDRect rect{bx, bz, bx, bz};
         tBrushFn fn = nullptr;

@@ -201,6 +201,38 @@ TEST_F(Brushes, LevelAndSmoothen) {
     EXPECT_EQ(p.changed, (LNDRect{7, 7, 9, 9})) << "the one vertex that moved, padded by one";
 }
 
+// The sign that makes the raise brush lower makes no difference to levelling and smoothing: a
+// negative strength works as its size does, rather than carving a moat round a hill or driving the
+// ground away from the level it is brought to.
+TEST_F(Brushes, LevelAndSmoothenWorkTheSameWayWithANegativeStrength) {
+    Brush(kLevel, 5);
+    Brush(kSmooth, 2);
+    textures.Flat(0x77, 4, 4, 128);
+    Start(16, 16);
+    for (uint32 brush : {kLevel, kSmooth}) {
+        std::vector<float> result[2];
+        for (int sign = 0; sign < 2; ++sign) {
+            Flat(50.0f);
+            Alt(8, 8) = 90.0f;
+            Alt(9, 9) = 80.0f;
+            for (int i = 0; i < 20; ++i) {
+                tLNDBrushParameters p = At(128, 128);
+                p.strength = sign == 0 ? 1.0f : -1.0f;
+                terrain->ApplyBrush(brush, p);
+            }
+            for (const tLNDVertexInfo& v : terrain->Vertices())
+                result[sign].push_back(v.altitude);
+        }
+        EXPECT_EQ(result[1], result[0]) << std::hex << brush;
+    }
+    // And what they do is what the brushes are for: the hill comes down towards the level and
+    // towards its neighbours, and no vertex drops below the ground it stood on.
+    EXPECT_LT(Alt(8, 8), 90.0f);
+    EXPECT_GT(Alt(7, 8), 50.0f);
+    for (const tLNDVertexInfo& v : terrain->Vertices())
+        EXPECT_GE(v.altitude, 50.0f);
+}
+
 TEST_F(Brushes, AFootprintTooLargeForAnyNumberAppliesNothing) {
     // The exemplar's size is a float that fits; the tool's size multiplier takes it past every number.
     Brush(kRaise, 0, "", 0, 0.0f, 0, "5:{3e38,3e38,3e38,3e38,3e38}");
