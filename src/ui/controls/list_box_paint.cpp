@@ -194,8 +194,35 @@ bool cKWWinListBox::KWOnKeyUp(uint32 key, uint32 flags) {
 }
 
 bool cKWWinListBox::KWCharacter(uint32 c) {
-    if (!KWAmCapturing())
-        ScrollToFirstLetter(char(c));
+    const uint8 byte = uint8(c);
+    if (KWAmCapturing()) {
+        mTypedLength = mTypedWanted = 0;
+        return false;
+    }
+    if (byte >= 0x80 && byte < 0xc0) {
+        // A continuation byte belongs to the sequence under way; alone it is no character.
+        if (mTypedLength == 0 || mTypedLength >= mTypedWanted)
+            return false;
+        mTyped[mTypedLength++] = char(byte);
+        if (mTypedLength == mTypedWanted) {
+            select_first_beginning_with(mTyped, mTypedLength);
+            mTypedLength = mTypedWanted = 0;
+        }
+        return false;
+    }
+    mTypedLength = mTypedWanted = 0;
+    if (byte >= 0xc0) {
+        // A lead byte: the entry is sought once the rest of its character has come. Its first
+        // byte alone would select the first entry of a whole block of letters.
+        const uint8 wanted = byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : byte < 0xf8 ? 4 : 0;
+        if (wanted != 0) {
+            mTyped[0] = char(byte);
+            mTypedLength = 1;
+            mTypedWanted = wanted;
+        }
+        return false;
+    }
+    ScrollToFirstLetter(char(byte));
     return false;
 }
 
