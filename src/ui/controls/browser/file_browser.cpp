@@ -668,11 +668,17 @@ bool cKWWinFileBrowser::HandleFileListDoubleClick(int32 row) {
     if (row < 0 || size_t(row) >= mEntries.size())
         return false;
     const FileListEntry e = mEntries[size_t(row)];
-    if (e.tag == kTagDirectory)
-        return ChangeDirectory(cJNString(mCurrent.str() + e.name.str() + "/"));
-    if (e.tag == kTagParent)
-        return GoToParentDirectory();
-    return true;
+    if (e.tag != kTagDirectory && e.tag != kTagParent)
+        return true;
+    const bool entered = e.tag == kTagDirectory ? ChangeDirectory(cJNString(mCurrent.str() + e.name.str() + "/"))
+                                                : GoToParentDirectory();
+    // A folder that went from the disk since the listing (or now leads outside the roots) cannot
+    // be entered: the listing of the folder shown is read again, so that its row goes rather than
+    // staying there and doing nothing. A folder shown that went itself stays as it is, with its
+    // way up.
+    if (!entered && !resolve_inside(mCurrent.str(), true).empty())
+        UpdatePath();
+    return entered;
 }
 
 bool cKWWinFileBrowser::GetSelectionInternal(Selection& out) {

@@ -267,6 +267,22 @@ TEST_F(FileBrowser, EnteringAFolderAndGoingUpWithTheButton) {
     EXPECT_FALSE(browser->HandleSelectionChange(-1));
 }
 
+// A folder removed from the disk after the listing was made: opening its row enters nothing and
+// reads the listing again, so the row goes and the folder shown stays.
+TEST_F(FileBrowser, OpeningAFolderThatWentFromTheDiskReadsTheListingAgain) {
+    Open();
+    const int32 beta = RowOf("beta");
+    ASSERT_GE(beta, 0);
+    fs::remove(scratch / "beta");
+    owner->seen.clear();
+    EXPECT_FALSE(browser->HandleFileListDoubleClick(beta));
+    EXPECT_EQ(Current(), root);
+    EXPECT_EQ(RowOf("beta"), -1);
+    EXPECT_EQ(RowOf("Alpha"), 0) << "the rows still there";
+    ASSERT_FALSE(owner->seen.empty());
+    EXPECT_EQ(owner->seen.front(), "dir " + root);
+}
+
 TEST_F(FileBrowser, NoPathOutsideTheRootIsFollowed) {
     Open();
     struct Case {
