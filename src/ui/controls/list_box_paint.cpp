@@ -3,6 +3,7 @@
 // mode (selection, double clicks timed on the toolkit clock) and in drop mode (the box holds the
 // capture, forwards what concerns its scroll bar and ends its modal run).
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
@@ -205,8 +206,12 @@ bool cKWWinListBox::KWCharacter(uint32 c) {
             return false;
         mTyped[mTypedLength++] = char(byte);
         if (mTypedLength == mTypedWanted) {
-            select_first_beginning_with(mTyped, mTypedLength);
-            mTypedLength = mTypedWanted = 0;
+            // Taken out first: the target told of the selection may close the box.
+            char typed[4];
+            std::copy(mTyped, mTyped + mTypedLength, typed);
+            const uint32 length = std::exchange(mTypedLength, 0);
+            mTypedWanted = 0;
+            select_first_beginning_with(typed, length);
         }
         return false;
     }
