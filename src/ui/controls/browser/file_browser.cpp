@@ -645,6 +645,8 @@ bool cKWWinFileBrowser::HandleSelectionChange(int32 row) {
             mUpdatingName = true;
             edit->SetText(mSelection.name.Data(), mSelection.name.Strlen(), false);
             mUpdatingName = false;
+            edit->GetText(mNameShown);
+            mNameShownFor = mSelection.name;
             edit->Release();
         }
     }
@@ -700,6 +702,8 @@ bool cKWWinFileBrowser::GetSelection(Selection& out) {
     cJNString typed;
     edit->GetText(typed);
     edit->Release();
+    if (mNameShownFor.Strlen() != 0 && typed.str() == mNameShown.str())
+        typed = mNameShownFor; // untouched since the browser put the name there
     // A typed name names a file in the folder shown: never a path of its own.
     const bool plain = typed.str().find('/') == std::string::npos && typed.str() != "." && typed.str() != "..";
     if (mSelection.type == kSelectFile) {
@@ -836,8 +840,10 @@ bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
         if (field != nullptr && field->QueryInterface(nKWControlIDs::kITextEdit, &face)) {
             const bool ours = m.data1 == uintptr_t(face);
             static_cast<cIKWWinTextEditControl*>(face)->Release();
-            if (ours)
+            if (ours) {
+                mNameShownFor = cJNString(); // the player's text now, whatever it reads
                 send_selection(kSelectionChanged);
+            }
         }
     } else if (m.type == nKWWinMsg::kCommand && m.data1 == cKWWinBtn::kActivated) {
         switch (uint32(m.data2)) {

@@ -311,6 +311,40 @@ TEST_F(FileBrowser, NoPathOutsideTheRootIsFollowed) {
     EXPECT_EQ(Current(), root + "beta/") << "a path that stays inside is taken, resolved";
 }
 
+// Names as the disk has them, whatever their bytes: a quote, a line break, a byte that is not
+// UTF-8, a tab. The selection of such a file names that file, the name field showing it or not.
+TEST_F(FileBrowser, FilesOfOddNamesAreSelectedByTheirOwnNames) {
+    const std::vector<std::string> names = {"say \"hi\".png", "two\nlines.png", "caf\xe9.png", "tab\there.png",
+                                            " lead.png"};
+    for (const std::string& name : names)
+        scratch.WriteFile(name, "x");
+    Open();
+    for (const std::string& name : names) {
+        const int32 row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_TRUE(browser->HandleSelectionChange(row));
+        cIKWWinFileBrowser::Selection s;
+        browser->GetSelection(s);
+        EXPECT_EQ(s.type, 2u) << name;
+        EXPECT_EQ(std::string(s.path->ToChar()), root + name) << name;
+        EXPECT_EQ(std::string(s.name->ToChar()), name) << name;
+    }
+    // Typed by the player, the field's text is the name, even when it is the text a name with a
+    // line break showed.
+    ASSERT_TRUE(browser->HandleSelectionChange(RowOf("two\nlines.png")));
+    void* face = nullptr;
+    ASSERT_TRUE(browser->GetChildControl(FB::kFileNameID)->QueryInterface(nKWControlIDs::kITextEdit, &face));
+    auto* edit = static_cast<cIKWWinTextEditControl*>(face);
+    cJNString shown;
+    edit->GetText(shown);
+    edit->SetText("x", 1, true);
+    edit->SetText(shown.Data(), shown.Strlen(), true);
+    edit->Release();
+    cIKWWinFileBrowser::Selection s;
+    browser->GetSelection(s);
+    EXPECT_EQ(std::string(s.name->ToChar()), shown.str());
+}
+
 TEST_F(FileBrowser, DefaultAndTypedSelections) {
     browser->SetDefaultSelection(2, cJNString("MAP"), cJNString(".bmp"));
     Open();
