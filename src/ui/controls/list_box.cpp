@@ -253,9 +253,13 @@ bool cKWWinListBox::MoveLineDown() {
 }
 
 bool cKWWinListBox::ScrollToFirstLetter(char c) {
+    return select_first_beginning_with(&c, 1);
+}
+
+bool cKWWinListBox::select_first_beginning_with(const char* bytes, uint32 length) {
     for (size_t i = 0; i < mIndex.size(); ++i) {
         const cJNString& text = mIndex[i]->text;
-        if (text.Strlen() > 0 && text[0] == c) {
+        if (text.Strlen() >= length && std::equal(bytes, bytes + length, text.Data())) {
             SetSelection(int32(i), true);
             return true;
         }
@@ -306,9 +310,15 @@ bool cKWWinListBox::ScrollToEnd() {
     return true;
 }
 
+// A box that shows one line or none pages a line at a time: the page less the line kept in view
+// would be no line, or a line the wrong way.
 bool cKWWinListBox::ScrollPageUp() {
     if (GetLineCount() == 0)
         return true;
+    if (mVisibleLines <= 1) {
+        SetSelection(std::max(mSelection - 1, 0), false);
+        return true;
+    }
     const int32 t = std::max(mTopLine - (mVisibleLines - 1), 0);
     SetIndexOfTopLine(t);
     SetSelection(t, false);
@@ -317,6 +327,10 @@ bool cKWWinListBox::ScrollPageUp() {
 
 bool cKWWinListBox::ScrollPageDown() {
     const int32 count = GetLineCount();
+    if (count > 0 && mVisibleLines <= 1) {
+        SetSelection(std::min(mSelection + 1, count - 1), false);
+        return true;
+    }
     if (count > 0 && mTopLine < count - mVisibleLines) {
         const int32 t = mTopLine + mVisibleLines - 1;
         SetIndexOfTopLine(t);
@@ -358,10 +372,10 @@ bool cKWWinListBox::Sort() {
     cIKWLanguageUtility* language = nullptr;
     if (cIKWLanguageManager* lm = JN::LM())
         language = lm->GetLanguageUtility(0);
-    cJNString selected;
+    // The selected entry itself is followed, not its text: among entries of equal texts the first
+    // is not always the one that was selected.
     const bool hadSelection = mSelection >= 0 && mSelection < GetLineCount();
-    if (hadSelection)
-        selected = mIndex[size_t(mSelection)]->text;
+    const tEntries::iterator selected = hadSelection ? mIndex[size_t(mSelection)] : mEntries.end();
     std::stable_sort(mIndex.begin(), mIndex.end(), [language](tEntries::iterator a, tEntries::iterator b) {
         if (language != nullptr)
             return language->CompareStrings(a->text, b->text, true) < 0;
@@ -373,9 +387,8 @@ bool cKWWinListBox::Sort() {
         sorted.splice(sorted.end(), mEntries, it);
     mEntries.swap(sorted);
     if (hadSelection) {
-        int32 index = -1;
-        if (GetIndexFromString(index, selected))
-            SetSelection(index, true);
+        const auto at = std::find(mIndex.begin(), mIndex.end(), selected);
+        SetSelection(int32(at - mIndex.begin()), true);
     }
     InvalidateSelfAndParents();
     return true;

@@ -184,7 +184,9 @@ public:
     }
     bool GetUsePostMsg() override { return mUsePostMsg; }
 
-    // Type-ahead: selects the first entry beginning with the character; always false.
+    // Type-ahead: selects the first entry beginning with the character; always false. Characters
+    // come one byte a message: the bytes of one UTF-8 sequence are gathered and the entry sought
+    // once the sequence is whole.
     bool KWCharacter(uint32 c);
     // The stored text of an entry (no copy); false outside 0..count-1.
     bool GetStringAddressFromIndex(int32 index, cJNString*& text);
@@ -221,6 +223,7 @@ private:
     bool forward_to_bar(uint32 kind, int32 x, int32 y, uint32 flags);
     void double_click_check(int32 index);
     void draw_entries(const cJNRect& area);
+    bool select_first_beginning_with(const char* bytes, uint32 length);
 
     tEntries mEntries;
     std::vector<tEntries::iterator> mIndex; // entry i is *mIndex[i]
@@ -258,4 +261,7 @@ private:
     uint32 mLastPress = 0; // the toolkit clock at the last press
     bool mUsePostMsg = false;
     bool mBarHoldsCapture = false;
+    char mTyped[4] = {};     // the bytes of a UTF-8 sequence typed so far
+    uint8 mTypedLength = 0;  // how many of them
+    uint8 mTypedWanted = 0;  // how many the sequence's lead byte announced
 };

@@ -3,6 +3,7 @@
 // mode (selection, double clicks timed on the toolkit clock) and in drop mode (the box holds the
 // capture, forwards what concerns its scroll bar and ends its modal run).
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
@@ -194,8 +195,39 @@ bool cKWWinListBox::KWOnKeyUp(uint32 key, uint32 flags) {
 }
 
 bool cKWWinListBox::KWCharacter(uint32 c) {
-    if (!KWAmCapturing())
-        ScrollToFirstLetter(char(c));
+    const uint8 byte = uint8(c);
+    if (KWAmCapturing()) {
+        mTypedLength = mTypedWanted = 0;
+        return false;
+    }
+    if (byte >= 0x80 && byte < 0xc0) {
+        // A continuation byte belongs to the sequence under way; alone it is no character.
+        if (mTypedLength == 0 || mTypedLength >= mTypedWanted)
+            return false;
+        mTyped[mTypedLength++] = char(byte);
+        if (mTypedLength == mTypedWanted) {
+            // Taken out first: the target told of the selection may close the box.
+            char typed[4];
+            std::copy(mTyped, mTyped + mTypedLength, typed);
+            const uint32 length = std::exchange(mTypedLength, 0);
+            mTypedWanted = 0;
+            select_first_beginning_with(typed, length);
+        }
+        return false;
+    }
+    mTypedLength = mTypedWanted = 0;
+    if (byte >= 0xc0) {
+        // A lead byte: the entry is sought once the rest of its character has come. Its first
+        // byte alone would select the first entry of a whole block of letters.
+        const uint8 wanted = byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : byte < 0xf8 ? 4 : 0;
+        if (wanted != 0) {
+            mTyped[0] = char(byte);
+            mTypedLength = 1;
+            mTypedWanted = wanted;
+        }
+        return false;
+    }
+    ScrollToFirstLetter(char(byte));
     return false;
 }
 

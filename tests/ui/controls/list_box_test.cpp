@@ -258,6 +258,71 @@ TEST_F(ListBox, SortingIsByteOrderAndKeepsTheSelectedEntry) {
     EXPECT_EQ(text.str(), "A") << "the flag does not sort later insertions";
 }
 
+// Equal texts: the entry selected before the sort is the one selected after it, id and all.
+TEST_F(ListBox, SortingKeepsTheSelectedEntryAmongEqualTexts) {
+    box->InsertString(cJNString("x"), -2, 1);
+    box->InsertString(cJNString("a"), -2, 2);
+    box->InsertString(cJNString("x"), -2, 3);
+    box->SetSelection(2, false);
+    journal.clear();
+    box->Sort();
+    EXPECT_EQ(box->GetSelection(), 2);
+    EXPECT_EQ(box->GetSelectionID(), 3u);
+    EXPECT_EQ(Selections(), 1);
+}
+
+// Characters arrive a byte a message. A typed letter outside ASCII selects the first entry that
+// begins with that letter, not the first that shares its lead byte; a stray continuation byte or
+// an unfinished sequence selects nothing.
+TEST_F(ListBox, TypeAheadTakesWholeUTF8Characters) {
+    box->InsertString(cJNString("\xc3\x80rbre"), -2, 1); // À
+    box->InsertString(cJNString("\xc3\xa9t\xc3\xa9"), -2, 2); // é
+    box->InsertString(cJNString("\xe2\x82\xacuro"), -2, 3); // €
+    box->InsertString(cJNString("zone"), -2, 4);
+    auto type = [&](const std::string& bytes) {
+        for (unsigned char c : bytes) {
+            cKWMessage m = Key(kCharacter, c);
+            box->DoMessage(m);
+        }
+    };
+    const struct {
+        const char* typed;
+        uint32 id; // 0: the selection stays as it was
+    } cases[] = {
+        {"\xc3\xa9", 2}, {"z", 4}, {"\xe2\x82\xac", 3}, {"\xc3\x80", 1}, {"\xa9", 0}, {"\xc3", 0}, {"\xe2\x82z", 4},
+    };
+    for (const auto& c : cases) {
+        box->SetSelection(-1, false);
+        type(c.typed);
+        EXPECT_EQ(box->GetSelectionID(), c.id) << c.typed;
+    }
+}
+
+// Page keys on a box that shows one line or none move the selection a line at a time, each in its
+// own direction, and never clear it.
+TEST_F(ListBox, PageKeysOnABoxOfOneLineOrNone) {
+    Fill(6);
+    for (const int32 bottom : {20, 29}) {
+        box->SetArea(10, 10, 130, bottom);
+        SCOPED_TRACE(box->GetVisibleLines());
+        ASSERT_LE(box->GetVisibleLines(), 1);
+        box->SetSelection(2, false);
+        box->SetIndexOfTopLine(2);
+        box->ScrollPageDown();
+        EXPECT_EQ(box->GetSelection(), 3);
+        box->ScrollPageDown();
+        EXPECT_EQ(box->GetSelection(), 4);
+        box->ScrollPageUp();
+        EXPECT_EQ(box->GetSelection(), 3);
+        box->SetSelection(5, false);
+        box->ScrollPageDown();
+        EXPECT_EQ(box->GetSelection(), 5) << "the last entry";
+        box->SetSelection(-1, false);
+        box->ScrollPageUp();
+        EXPECT_EQ(box->GetSelection(), 0) << "from none";
+    }
+}
+
 TEST_F(ListBox, ColoursAndTheirLimits) {
     EXPECT_FALSE(box->SetFontColor(3, 0xff00ff00u));
     EXPECT_TRUE(box->SetFontColor(0, 0xff123456u));

@@ -645,6 +645,8 @@ bool cKWWinFileBrowser::HandleSelectionChange(int32 row) {
             mUpdatingName = true;
             edit->SetText(mSelection.name.Data(), mSelection.name.Strlen(), false);
             mUpdatingName = false;
+            edit->GetText(mNameShown);
+            mNameShownFor = mSelection.name;
             edit->Release();
         }
     }
@@ -668,11 +670,17 @@ bool cKWWinFileBrowser::HandleFileListDoubleClick(int32 row) {
     if (row < 0 || size_t(row) >= mEntries.size())
         return false;
     const FileListEntry e = mEntries[size_t(row)];
-    if (e.tag == kTagDirectory)
-        return ChangeDirectory(cJNString(mCurrent.str() + e.name.str() + "/"));
-    if (e.tag == kTagParent)
-        return GoToParentDirectory();
-    return true;
+    if (e.tag != kTagDirectory && e.tag != kTagParent)
+        return true;
+    const bool entered = e.tag == kTagDirectory ? ChangeDirectory(cJNString(mCurrent.str() + e.name.str() + "/"))
+                                                : GoToParentDirectory();
+    // A folder that went from the disk since the listing (or now leads outside the roots) cannot
+    // be entered: the listing of the folder shown is read again, so that its row goes rather than
+    // staying there and doing nothing. A folder shown that went itself stays as it is, with its
+    // way up.
+    if (!entered && !resolve_inside(mCurrent.str(), true).empty())
+        UpdatePath();
+    return entered;
 }
 
 bool cKWWinFileBrowser::GetSelectionInternal(Selection& out) {
@@ -694,6 +702,8 @@ bool cKWWinFileBrowser::GetSelection(Selection& out) {
     cJNString typed;
     edit->GetText(typed);
     edit->Release();
+    if (mNameShownFor.Strlen() != 0 && typed.str() == mNameShown.str())
+        typed = mNameShownFor; // untouched since the browser put the name there
     // A typed name names a file in the folder shown: never a path of its own.
     const bool plain = typed.str().find('/') == std::string::npos && typed.str() != "." && typed.str() != "..";
     if (mSelection.type == kSelectFile) {
@@ -830,8 +840,10 @@ bool cKWWinFileBrowser::DoMessage(cKWMessage& m) {
         if (field != nullptr && field->QueryInterface(nKWControlIDs::kITextEdit, &face)) {
             const bool ours = m.data1 == uintptr_t(face);
             static_cast<cIKWWinTextEditControl*>(face)->Release();
-            if (ours)
+            if (ours) {
+                mNameShownFor = cJNString(); // the player's text now, whatever it reads
                 send_selection(kSelectionChanged);
+            }
         }
     } else if (m.type == nKWWinMsg::kCommand && m.data1 == cKWWinBtn::kActivated) {
         switch (uint32(m.data2)) {

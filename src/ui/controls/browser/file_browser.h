@@ -398,6 +398,11 @@ private:
     bool mLayoutDirty = false;
     bool mShutDown = false;
     bool mUpdatingName = false;
+    // The name field's text as it reads back after the browser put a file's name there, and that
+    // name: a single-line field shows some names otherwise (a line break in them), and the file
+    // chosen is still that file until the player changes the text.
+    cJNString mNameShown;
+    cJNString mNameShownFor;
 
     // Children and look.
     bool mEnabled[kChildCount] = {true, true, true, true, true, true, true, true, true, true, true, true, true};

@@ -267,6 +267,22 @@ TEST_F(FileBrowser, EnteringAFolderAndGoingUpWithTheButton) {
     EXPECT_FALSE(browser->HandleSelectionChange(-1));
 }
 
+// A folder removed from the disk after the listing was made: opening its row enters nothing and
+// reads the listing again, so the row goes and the folder shown stays.
+TEST_F(FileBrowser, OpeningAFolderThatWentFromTheDiskReadsTheListingAgain) {
+    Open();
+    const int32 beta = RowOf("beta");
+    ASSERT_GE(beta, 0);
+    fs::remove(scratch / "beta");
+    owner->seen.clear();
+    EXPECT_FALSE(browser->HandleFileListDoubleClick(beta));
+    EXPECT_EQ(Current(), root);
+    EXPECT_EQ(RowOf("beta"), -1);
+    EXPECT_EQ(RowOf("Alpha"), 0) << "the rows still there";
+    ASSERT_FALSE(owner->seen.empty());
+    EXPECT_EQ(owner->seen.front(), "dir " + root);
+}
+
 TEST_F(FileBrowser, NoPathOutsideTheRootIsFollowed) {
     Open();
     struct Case {
@@ -293,6 +309,40 @@ TEST_F(FileBrowser, NoPathOutsideTheRootIsFollowed) {
     EXPECT_EQ(RowOf("secret-link.txt"), -1);
     ASSERT_TRUE(browser->ChangeDirectory(cJNString(root + "Alpha/../beta/")));
     EXPECT_EQ(Current(), root + "beta/") << "a path that stays inside is taken, resolved";
+}
+
+// Names as the disk has them, whatever their bytes: a quote, a line break, a byte that is not
+// UTF-8, a tab. The selection of such a file names that file, the name field showing it or not.
+TEST_F(FileBrowser, FilesOfOddNamesAreSelectedByTheirOwnNames) {
+    const std::vector<std::string> names = {"say \"hi\".png", "two\nlines.png", "caf\xe9.png", "tab\there.png",
+                                            " lead.png"};
+    for (const std::string& name : names)
+        scratch.WriteFile(name, "x");
+    Open();
+    for (const std::string& name : names) {
+        const int32 row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_TRUE(browser->HandleSelectionChange(row));
+        cIKWWinFileBrowser::Selection s;
+        browser->GetSelection(s);
+        EXPECT_EQ(s.type, 2u) << name;
+        EXPECT_EQ(std::string(s.path->ToChar()), root + name) << name;
+        EXPECT_EQ(std::string(s.name->ToChar()), name) << name;
+    }
+    // Typed by the player, the field's text is the name, even when it is the text a name with a
+    // line break showed.
+    ASSERT_TRUE(browser->HandleSelectionChange(RowOf("two\nlines.png")));
+    void* face = nullptr;
+    ASSERT_TRUE(browser->GetChildControl(FB::kFileNameID)->QueryInterface(nKWControlIDs::kITextEdit, &face));
+    auto* edit = static_cast<cIKWWinTextEditControl*>(face);
+    cJNString shown;
+    edit->GetText(shown);
+    edit->SetText("x", 1, true);
+    edit->SetText(shown.Data(), shown.Strlen(), true);
+    edit->Release();
+    cIKWWinFileBrowser::Selection s;
+    browser->GetSelection(s);
+    EXPECT_EQ(std::string(s.name->ToChar()), shown.str());
 }
 
 TEST_F(FileBrowser, DefaultAndTypedSelections) {
