@@ -72,6 +72,14 @@ cVX9ConfigDialog::cVX9ConfigDialog() {
     SetID(nVX9GameUI::kConfigDialogWindowID + 0x100);
 }
 
+bool cVX9ConfigDialog::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    const int32 width = GetW(), height = GetH();
+    const bool set = cKWWin::SetArea(left, top, right, bottom);
+    if (GetW() != width || GetH() != height)
+        nVX9GameUI::CentreChildren(this);
+    return set;
+}
+
 cIKWWin* cVX9ConfigDialog::Control(uint32 id) {
     return GetChildWindowFromIDRecursive(id);
 }

@@ -42,6 +42,7 @@ namespace {
 struct Placing {
     cIKWWin* except;
     bool centre;
+    int32 oldWidth = -1, oldHeight = -1; // the parent's size before, for the children that covered it
 };
 
 bool PlaceChild(cIKWWin* parent, uint32, void* child, void* data) {
@@ -50,6 +51,10 @@ bool PlaceChild(cIKWWin* parent, uint32, void* child, void* data) {
     if (window == nullptr || window == how.except)
         return true;
     const int32 w = window->GetW(), h = window->GetH();
+    if (!how.centre && window->GetL() == 0 && window->GetT() == 0 && w == how.oldWidth && h == how.oldHeight) {
+        window->SetArea(0, 0, parent->GetW(), parent->GetH());
+        return true;
+    }
     int32 x = window->GetL(), y = window->GetT();
     if (how.centre) {
         x = (parent->GetW() - w) / 2;
@@ -73,8 +78,8 @@ void CentreChildren(cIKWWin* parent) {
         parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
 }
 
-void KeepChildrenInside(cIKWWin* parent, cIKWWin* except) {
-    Placing how{except, false};
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except, int32 oldWidth, int32 oldHeight) {
+    Placing how{except, false, oldWidth, oldHeight};
     if (parent != nullptr)
         parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
 }

@@ -19,7 +19,9 @@ cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 wind
 // screens' windows are centred, and stay so when the screen takes another size.
 void CentreChildren(cIKWWin* parent);
 // Moves every child of `parent` but `except` in where it sticks out past the right or bottom edge,
-// as far as it fits (never above or left of the corner); the others stay where they are.
-void KeepChildrenInside(cIKWWin* parent, cIKWWin* except);
+// as far as it fits (never above or left of the corner); the others stay where they are. A child
+// that covered the whole parent at its old size, `oldWidth` x `oldHeight` (a dialog over a backdrop
+// of its own), covers it at the new one.
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except, int32 oldWidth, int32 oldHeight);
 
 } // namespace nVX9GameUI
