@@ -73,11 +73,7 @@ cVX9ConfigDialog::cVX9ConfigDialog() {
 }
 
 bool cVX9ConfigDialog::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const int32 width = GetW(), height = GetH();
-    const bool set = cKWWin::SetArea(left, top, right, bottom);
-    if (GetW() != width || GetH() != height)
-        nVX9GameUI::CentreChildren(this);
-    return set;
+    return nVX9GameUI::SetAreaKeepingChildrenCentred(*this, left, top, right, bottom);
 }
 
 cIKWWin* cVX9ConfigDialog::Control(uint32 id) {

@@ -7,6 +7,7 @@
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
+#include "ui/base/win/kw_win.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"
 
@@ -76,6 +77,14 @@ void CentreChildren(cIKWWin* parent) {
     Placing how{nullptr, true};
     if (parent != nullptr)
         parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
+}
+
+bool SetAreaKeepingChildrenCentred(cKWWin& window, int32 left, int32 top, int32 right, int32 bottom) {
+    const int32 width = window.GetW(), height = window.GetH();
+    const bool set = window.cKWWin::SetArea(left, top, right, bottom);
+    if (window.GetW() != width || window.GetH() != height)
+        CentreChildren(&window);
+    return set;
 }
 
 void KeepChildrenInside(cIKWWin* parent, cIKWWin* except, int32 oldWidth, int32 oldHeight) {
