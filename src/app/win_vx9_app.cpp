@@ -344,16 +344,20 @@ void cWinVX9App::FollowCanvasSize() {
     if (canvas.Width() <= 0 || canvas.Height() <= 0)
         return;
     cJNAutoRefCount<cIKWWin> self(this);
+    // The size before, of this window and of the main window it covered (the window manager may
+    // have sized that one already).
+    const int32 oldWidth = GetW(), oldHeight = GetH();
     SetArea(0, 0, canvas.Width(), canvas.Height());
     // The screen covers the window and lays itself out for it; the other windows (the frame-rate
     // line, mini windows, dialogs here and beside this window) stay where they are, moved in where
-    // they would stick out.
+    // they would stick out; one that covered the whole window (the set-up dialog's backdrop) covers
+    // it again.
     if (mpCurrentScreen != nullptr)
         mpCurrentScreen->SetArea(0, 0, canvas.Width(), canvas.Height());
-    nVX9GameUI::KeepChildrenInside(this, mpCurrentScreen);
+    nVX9GameUI::KeepChildrenInside(this, mpCurrentScreen, oldWidth, oldHeight);
     if (cIKWWin* main = GetMainWindow(); main != nullptr && main != this) {
         main->SetArea(0, 0, canvas.Width(), canvas.Height());
-        nVX9GameUI::KeepChildrenInside(main, this);
+        nVX9GameUI::KeepChildrenInside(main, this, oldWidth, oldHeight);
     }
     InvalidateSelf();
 }

@@ -72,6 +72,10 @@ cVX9ConfigDialog::cVX9ConfigDialog() {
     SetID(nVX9GameUI::kConfigDialogWindowID + 0x100);
 }
 
+bool cVX9ConfigDialog::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
+    return nVX9GameUI::SetAreaKeepingChildrenCentred(*this, left, top, right, bottom);
+}
+
 cIKWWin* cVX9ConfigDialog::Control(uint32 id) {
     return GetChildWindowFromIDRecursive(id);
 }

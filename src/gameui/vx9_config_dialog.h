@@ -49,6 +49,9 @@ public:
     // Builds the dialog under `parent` (centred), fills it from the preferences; false when its
     // script cannot be run.
     bool Build(cIKWWin* parent);
+    // Another size (the window kept one given from outside) keeps the panel centred in it.
+    using cKWWin::SetArea;
+    bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
     // Writes the controls back into the preferences and synchronises them; says how the write of
     // the preferences file ended.
     platform::PreferencesSave WritePreferences();

@@ -46,11 +46,7 @@ void cVX9WinIntroVideoScreen::PostToSelf(uint32 message) {
 }
 
 bool cVX9WinIntroVideoScreen::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const int32 width = GetW(), height = GetH();
-    const bool set = cKWWin::SetArea(left, top, right, bottom);
-    if (GetW() != width || GetH() != height)
-        nVX9GameUI::CentreChildren(this);
-    return set;
+    return nVX9GameUI::SetAreaKeepingChildrenCentred(*this, left, top, right, bottom);
 }
 
 bool cVX9WinIntroVideoScreen::Init() {

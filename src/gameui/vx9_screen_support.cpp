@@ -8,6 +8,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "platform/desktop/alerts.h"
+#include "ui/base/win/kw_win.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"
 
@@ -49,6 +50,7 @@ namespace {
 struct Placing {
     cIKWWin* except;
     bool centre;
+    int32 oldWidth = -1, oldHeight = -1; // the parent's size before, for the children that covered it
 };
 
 bool PlaceChild(cIKWWin* parent, uint32, void* child, void* data) {
@@ -57,6 +59,10 @@ bool PlaceChild(cIKWWin* parent, uint32, void* child, void* data) {
     if (window == nullptr || window == how.except)
         return true;
     const int32 w = window->GetW(), h = window->GetH();
+    if (!how.centre && window->GetL() == 0 && window->GetT() == 0 && w == how.oldWidth && h == how.oldHeight) {
+        window->SetArea(0, 0, parent->GetW(), parent->GetH());
+        return true;
+    }
     int32 x = window->GetL(), y = window->GetT();
     if (how.centre) {
         x = (parent->GetW() - w) / 2;
@@ -80,8 +86,16 @@ void CentreChildren(cIKWWin* parent) {
         parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
 }
 
-void KeepChildrenInside(cIKWWin* parent, cIKWWin* except) {
-    Placing how{except, false};
+bool SetAreaKeepingChildrenCentred(cKWWin& window, int32 left, int32 top, int32 right, int32 bottom) {
+    const int32 width = window.GetW(), height = window.GetH();
+    const bool set = window.cKWWin::SetArea(left, top, right, bottom);
+    if (window.GetW() != width || window.GetH() != height)
+        CentreChildren(&window);
+    return set;
+}
+
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except, int32 oldWidth, int32 oldHeight) {
+    Placing how{except, false, oldWidth, oldHeight};
     if (parent != nullptr)
         parent->EnumChildren(kIKWWinIID, &PlaceChild, &how);
 }

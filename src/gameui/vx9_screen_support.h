@@ -6,6 +6,7 @@
 #include "util/base/types.h"
 
 class cIKWWin;
+class cKWWin;
 
 namespace nVX9GameUI {
 
@@ -18,8 +19,13 @@ cIKWWin* CreateCentredScriptWindow(cIKWWin* parent, uint32 scriptId, uint32 wind
 // Moves every child of `parent` to its centre (never above or left of its corner): the first
 // screens' windows are centred, and stay so when the screen takes another size.
 void CentreChildren(cIKWWin* parent);
+// The base window's SetArea of `window`, its children centred again when its size changed: a first
+// screen or the set-up dialog taking another size. What the base's SetArea answered.
+bool SetAreaKeepingChildrenCentred(cKWWin& window, int32 left, int32 top, int32 right, int32 bottom);
 // Moves every child of `parent` but `except` in where it sticks out past the right or bottom edge,
-// as far as it fits (never above or left of the corner); the others stay where they are.
-void KeepChildrenInside(cIKWWin* parent, cIKWWin* except);
+// as far as it fits (never above or left of the corner); the others stay where they are. A child
+// that covered the whole parent at its old size, `oldWidth` x `oldHeight` (a dialog over a backdrop
+// of its own), covers it at the new one.
+void KeepChildrenInside(cIKWWin* parent, cIKWWin* except, int32 oldWidth, int32 oldHeight);
 
 } // namespace nVX9GameUI

@@ -28,11 +28,7 @@ bool cVX9WinSplashScreen::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cVX9WinSplashScreen::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
-    const int32 width = GetW(), height = GetH();
-    const bool set = cKWWin::SetArea(left, top, right, bottom);
-    if (GetW() != width || GetH() != height)
-        nVX9GameUI::CentreChildren(this);
-    return set;
+    return nVX9GameUI::SetAreaKeepingChildrenCentred(*this, left, top, right, bottom);
 }
 
 bool cVX9WinSplashScreen::Init() {

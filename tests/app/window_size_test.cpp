@@ -17,6 +17,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
+#include "gameui/vx9_config_dialog.h"
 #include "gdriver/kw_gdriver.h"
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -157,6 +158,28 @@ TEST_F(WindowSize, EachSizeInsistedOnIsFollowed) {
     InsistOnSize(640, 480);
     EXPECT_EQ(SizeOf(QP::spGS->CanvasRect()), std::make_pair(800, 600));
     EXPECT_EQ(std::make_pair(window->GetW(), window->GetH()), std::make_pair(800, 600));
+}
+
+// The set-up dialog covers the main window with its own backdrop and centres its panel in it: at
+// each size insisted on it covers the window again and its panel stays centred, whole inside the
+// window. Left at the size it was built for, the backdrop went past a smaller window and the
+// panel, centred in it, stood with its OK button outside the window, where no click could reach.
+TEST_F(WindowSize, TheSetUpDialogStaysOverTheWholeWindowWithItsPanelCentred) {
+    InsistOnSize(1200, 900);
+    cIKWWin* main = JN::WM()->GetMainWindow();
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(main));
+    cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
+    ASSERT_NE(panel, nullptr);
+    const int32 pw = panel->GetW(), ph = panel->GetH();
+    ASSERT_GT(pw, 0);
+    for (const auto& [w, h] : {std::pair{800, 600}, {1100, 850}}) {
+        InsistOnSize(w, h);
+        EXPECT_EQ(*dialog->GetArea(), cJNRect(0, 0, w, h)) << w << " x " << h;
+        EXPECT_EQ(*panel->GetArea(), cJNRect((w - pw) / 2, (h - ph) / 2, (w - pw) / 2 + pw, (h - ph) / 2 + ph))
+            << w << " x " << h;
+    }
+    main->ChildDelete(dialog.get());
 }
 
 } // namespace

@@ -473,6 +473,7 @@ void cVX93DRender::FollowViewportSize() {
     if (sBackingStoreWidth != w || sBackingStoreHeight != h)
         ForgetBackingStore();
     TakeBackingStoreOfMode();
+    mRetakeKeptPicture = true;
     mFrameWanted = true;
 }
 

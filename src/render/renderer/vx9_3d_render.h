@@ -155,7 +155,7 @@ public:
     void SetViewportSize(uint32 width, uint32 height);
     // The mode took another size in place (its window kept a size given from outside): the viewport
     // and the camera control's take the driver's full-window viewport, the kept picture is made
-    // anew at that size and the whole view is drawn again.
+    // anew at that size and the whole view is drawn again, in the next two frames.
     void FollowViewportSize();
     void SetSubpixelImageBias(float x, float y) {
         mFrameWanted = mFrameWanted || x != mBiasX || y != mBiasY;
@@ -503,6 +503,10 @@ private:
     int32 mDrawnWidth = -1, mDrawnHeight = -1;
     bool mFullUpdatePending = false;
     bool mBackingStoreValid = false;
+    // The kept picture saved in the first frame after the mode took another size is taken again in
+    // the next: a GL may give its drawable the new size only as it presents that first frame, which
+    // is then drawn, and read back, at the old size.
+    bool mRetakeKeptPicture = false;
     // Whether this view uses the shared store: while there is one and the view is below its zoom
     // limit, decided as the view starts, at each zoom change and when it is given a driver. Each
     // view decides for itself, so a view that turned it off leaves the next one its store.

@@ -142,6 +142,11 @@ bool cVX93DRender::Draw() {
         mBackingStoreValid = SaveBackingStore();
         // The whole static picture was just drawn: what the queue would correct is in it already.
         mDirtyQueue.Clear();
+        // The first frame at a new size may have been read back at the old one: once more.
+        if (mRetakeKeptPicture) {
+            mRetakeKeptPicture = false;
+            mBackingStoreValid = false;
+        }
     }
     if (staticDone) {
         if (mCleanupPending && BoolProperty(kRPUseViewCleanup, true))

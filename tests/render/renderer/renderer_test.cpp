@@ -109,6 +109,32 @@ TEST(Renderer, AModeThatTookAnotherSizeIsFollowedAtTheSameScale) {
     EXPECT_EQ(world.driver->nextRegion, regionsBefore + 2);
 }
 
+// The first frame after the mode took another size may be drawn, and read back, at the old size (a
+// GL gives its drawable the new size as it presents that frame): the kept picture saved then is
+// drawn and saved once more in the next frame, and only after that restored. Restored from the first
+// frame's copy, the city showed only the old size's part of it, black beside it, until the view moved.
+TEST(Renderer, TheKeptPictureIsTakenAgainInTheFrameAfterTheFirstAtANewSize) {
+    RenderWorld world;
+    auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
+    ASSERT_TRUE(world.renderer->InsertModel(building.get()));
+    ASSERT_TRUE(world.renderer->Draw());
+    ASSERT_EQ(building->draws, 1);
+
+    world.driver->viewport = sGDRect(0, 0, 400, 360);
+    cJNAutoRefCount<cKWCanvasMessage> sized(new cKWCanvasMessage);
+    sized->Initialize(cIKWCanvasMessage::kCanvasEventSized);
+    world.server->MessageSend(sized.get());
+    world.driver->Forget();
+    const int32 drawsPerFrame[] = {1, 1, 0, 0}; // the static building's draws in each frame from here
+    for (size_t frame = 0; frame < std::size(drawsPerFrame); ++frame) {
+        EXPECT_EQ(world.renderer->IsFrameNeeded(), frame < 2) << "frame " << frame;
+        const int before = building->draws;
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_EQ(building->draws - before, drawsPerFrame[frame]) << "frame " << frame;
+    }
+    EXPECT_EQ(world.driver->Count("ReadRegion"), 4u) << "colour and depth saved in each of the first two";
+}
+
 TEST(Renderer, StaticModelsAreDrawnOnceIntoTheBackingStore) {
     RenderWorld world;
     auto building = world.Box(2048, 2048, 32, 40, kStaticBuilding);
