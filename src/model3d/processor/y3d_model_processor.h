@@ -35,7 +35,7 @@ public:
     // Lights the copies through the manager with the instance's rotation (negated when flipped).
     void LightModel(cIVX9LightingManager* manager, bool flip);
     // The mesh order from the largest centre · direction to the smallest; equal keys put the later
-    // mesh first.
+    // mesh first, and a key that is not a number comes last.
     void SortMeshes(const cY3DVector3& direction);
     // Area-weighted means of the unit normals of the triangles around each vertex.
     void CreateVertexNormals();
