@@ -42,14 +42,20 @@ cY3DModelProcessor::~cY3DModelProcessor() {
 
 void cY3DModelProcessor::RestoreModel() {
     if (mMeshes) {
+        // Only where the mesh still holds its working copy: a list filled again since holds the
+        // blocks of its new model, which the old ones would not match.
         for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i)
-            mMeshes->Mesh(i).SetVertexArray(mSaved[i]);
+            if (mMeshes->Mesh(i).GetVertexArray() == mCopies[i])
+                mMeshes->Mesh(i).SetVertexArray(mSaved[i]);
         mMeshes->Release();
         mMeshes = nullptr;
     }
     for (cY3DVertexArray* v : mSaved)
         v->Release();
     mSaved.clear();
+    for (cY3DVertexArray* v : mCopies)
+        v->Release();
+    mCopies.clear();
     mNormals.clear();
     mOrder.clear();
 }
@@ -110,6 +116,8 @@ bool cY3DModelProcessor::SetModel(cIY3DModelInstance* instance) {
         source->AddRef();
         mSaved.push_back(source);
         mesh.SetVertexArray(copy);
+        copy->AddRef();
+        mCopies.push_back(copy);
     }
     return true;
 }

@@ -284,6 +284,27 @@ TEST(Y3DModelProcessor, MeshesAreOrderedAlongTheDirection) {
 // A mesh with a vertex out at infinity (a damaged model) has a box centre without bounds on that
 // axis. An axis the direction does not follow adds nothing to its key, and a key that is not a
 // number at all sorts after every other: either way the other meshes keep their order.
+// An instance that filled its lists again (a zoom or frame change hands it the blocks of another
+// model) keeps what it holds now: only a mesh that still holds its working copy gets the model's
+// own block back, which would not match that mesh's indices.
+TEST(Y3DModelProcessor, OnlyMeshesStillHoldingTheirCopiesGetTheirOwnBlocksBack) {
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released first" : "held");
+        auto instance = Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(kSquare, kSquareIndices)});
+        cJNAutoRefCount<cY3DVertexArray> firstOwn(instance->Mesh(0).GetVertexArray());
+        cY3DMesh other = PlainMesh({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, {0, 1, 2});
+        {
+            cY3DModelProcessor processor;
+            ASSERT_TRUE(processor.SetModel(instance.get()));
+            instance->Mesh(1) = other; // the list filled again for mesh 1
+            if (released)
+                processor.ReleaseModel();
+        }
+        EXPECT_EQ(instance->Mesh(0).GetVertexArray(), firstOwn.get()) << "still held its copy";
+        EXPECT_EQ(instance->Mesh(1).GetVertexArray(), other.GetVertexArray()) << "filled again since";
+    }
+}
+
 TEST(Y3DModelProcessor, AMeshOutAtInfinityLeavesTheOthersInOrder) {
     const float inf = std::numeric_limits<float>::infinity();
     auto at = [](float x, float z, float farX) {
