@@ -209,7 +209,9 @@ bool cY3DCamera::Project(const cY3DVector3& world, cY3DVector3& out) {
     cY3DVector4 p;
     p = v;
     const cY3DVector4 c = ProjectionMatrix() * p;
-    if (std::fabs(c.w) < kMinimumW)
+    // A point on or behind the eye plane (a perspective w at or below zero) has no place: divided
+    // by a negative w it would land mirrored through the middle, as if it were in front.
+    if (c.w < kMinimumW)
         return false;
     const float k = 1.0f / c.w;
     const cY3DVector3 placed(mSubviewX + mSubviewWidth * (1.0f + c.x * k) * 0.5f,

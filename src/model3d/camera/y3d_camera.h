@@ -81,8 +81,8 @@ public:
     const cY3DMatrix4& InverseProjectionMatrix();
 
     // World point to viewport (x right, y down, z the projected depth); false, `out` untouched,
-    // when the point has no place (|w| below kMinimumW) or the camera has no picture (an empty
-    // viewport, subview or view volume).
+    // when the point has no place (w below kMinimumW: on or behind the eye plane) or the camera
+    // has no picture (an empty viewport, subview or view volume).
     bool Project(const cY3DVector3& world, cY3DVector3& out);
     // Viewport point with depth to world; false, `out` untouched, when it cannot be brought back
     // (a camera without a picture included).

@@ -77,7 +77,8 @@ namespace nY3D {
 // The box that encloses `box` carried through `t`, in place: for each output axis i, starting from
 // the translation, add the smaller and the larger of M(i, j)·s·min j and M(i, j)·s·max j over the
 // input axes j. Every part is applied whatever the flags say. An empty box stays empty (there is
-// nothing to enclose).
+// nothing to enclose). An input axis that output axis i takes nothing from (a weight M(i, j)·s of
+// 0) adds nothing, also where the box has no bounds (0 times infinity would make the axis NaN).
 inline void TransformBoundingBox(const cY3DTransform& t, cY3DBoundingBox& box) {
     if (box.IsEmpty())
         return;
@@ -88,8 +89,11 @@ inline void TransformBoundingBox(const cY3DTransform& t, cY3DBoundingBox& box) {
         float lo = t.GetTranslation()[i];
         float hi = lo;
         for (int j = 0; j < 3; ++j) {
-            const float a = m[i][j] * s * in.min[j];
-            const float b = m[i][j] * s * in.max[j];
+            const float weight = m[i][j] * s;
+            if (weight == 0.0f)
+                continue;
+            const float a = weight * in.min[j];
+            const float b = weight * in.max[j];
             lo += a < b ? a : b;
             hi += a < b ? b : a;
         }

@@ -1,5 +1,6 @@
 #include "model3d/processor/y3d_model_processor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,14 +42,20 @@ cY3DModelProcessor::~cY3DModelProcessor() {
 
 void cY3DModelProcessor::RestoreModel() {
     if (mMeshes) {
+        // Only where the mesh still holds its working copy: a list filled again since holds the
+        // blocks of its new model, which the old ones would not match.
         for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i)
-            mMeshes->Mesh(i).SetVertexArray(mSaved[i]);
+            if (mMeshes->Mesh(i).GetVertexArray() == mCopies[i])
+                mMeshes->Mesh(i).SetVertexArray(mSaved[i]);
         mMeshes->Release();
         mMeshes = nullptr;
     }
     for (cY3DVertexArray* v : mSaved)
         v->Release();
     mSaved.clear();
+    for (cY3DVertexArray* v : mCopies)
+        v->Release();
+    mCopies.clear();
     mNormals.clear();
     mOrder.clear();
 }
@@ -109,6 +116,8 @@ bool cY3DModelProcessor::SetModel(cIY3DModelInstance* instance) {
         source->AddRef();
         mSaved.push_back(source);
         mesh.SetVertexArray(copy);
+        copy->AddRef();
+        mCopies.push_back(copy);
     }
     return true;
 }
@@ -190,19 +199,29 @@ void cY3DModelProcessor::SortMeshes(const cY3DVector3& direction) {
     mOrder.clear();
     if (!mMeshes)
         return;
-    std::vector<float> keys;
-    for (uint32 i = 0; i < mMeshes->MeshCount(); ++i) {
+    const uint32 count = mMeshes->MeshCount();
+    std::vector<float> keys(count, 0.0f);
+    for (uint32 i = 0; i < count; ++i) {
         const cY3DVertexArray* v = mMeshes->Mesh(i).GetVertexArray();
         cY3DVector3 centre(0, 0, 0);
         if (v)
             centre = (v->GetBounds().min + v->GetBounds().max) * 0.5f;
-        const float key = centre.x * direction.x + centre.y * direction.y + centre.z * direction.z;
-        size_t at = 0;
-        while (at < mOrder.size() && keys[at] > key)
-            ++at;
-        mOrder.insert(mOrder.begin() + static_cast<std::ptrdiff_t>(at), i);
-        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
+        // An axis the direction does not follow adds nothing, also where a damaged mesh's box has
+        // no bounds (0 times infinity would make the whole key NaN).
+        for (int axis = 0; axis < 3; ++axis)
+            if (direction[axis] != 0.0f)
+                keys[i] += centre[axis] * direction[axis];
     }
+    // Largest key first; among equal keys the later mesh first, which the stable sort keeps from
+    // the order it starts in. A key that is still not a number sorts after every other.
+    mOrder.resize(count);
+    for (uint32 i = 0; i < count; ++i)
+        mOrder[i] = count - 1 - i;
+    std::stable_sort(mOrder.begin(), mOrder.end(), [&keys](uint32 a, uint32 b) {
+        if (std::isnan(keys[b]))
+            return !std::isnan(keys[a]);
+        return keys[a] > keys[b];
+    });
 }
 
 void cY3DModelProcessor::ReleaseModel() {

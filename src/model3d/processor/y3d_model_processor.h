@@ -6,7 +6,7 @@
 //
 // ReleaseModel leaves the lit copies in the model; the processor keeps its hold on the mesh list
 // until the next SetModel or its destruction hands the model's own blocks back, so the list cannot
-// go away under it.
+// go away under it. A block goes back only into a mesh that still holds the copy made for it.
 #pragma once
 
 #include <vector>
@@ -35,7 +35,7 @@ public:
     // Lights the copies through the manager with the instance's rotation (negated when flipped).
     void LightModel(cIVX9LightingManager* manager, bool flip);
     // The mesh order from the largest centre · direction to the smallest; equal keys put the later
-    // mesh first.
+    // mesh first, and a key that is not a number comes last.
     void SortMeshes(const cY3DVector3& direction);
     // Area-weighted means of the unit normals of the triangles around each vertex.
     void CreateVertexNormals();
@@ -51,7 +51,8 @@ private:
     cIY3DModelInstance* mInstance = nullptr; // one reference while set
     cIY3DMeshAndMaterial* mMeshes = nullptr; // one reference
     eGDVertexFormat mDestFormat = kGDVertexFormatV3F_C4UB_T2F;
-    std::vector<cY3DVertexArray*> mSaved; // the model's own blocks, one reference each
+    std::vector<cY3DVertexArray*> mSaved;  // the model's own blocks, one reference each
+    std::vector<cY3DVertexArray*> mCopies; // the working copies made for them, one reference each
     std::vector<std::vector<cY3DVector3>> mNormals;
     std::vector<uint32> mOrder;
 };

@@ -173,11 +173,18 @@ TEST_F(CameraTest, UnProjectUndoesProjectForPlacedCameras) {
         EXPECT_NEAR(middle.y, 240, 1e-2f);
     }
 
-    // A point on the eye plane of a perspective camera has no place on the viewport.
+    // A point on the eye plane of a perspective camera has no place on the viewport, nor has one
+    // behind the eye: its division by a negative w would put it on the viewport mirrored through
+    // the middle, as if it were in front.
     camera->SetFrustum(-1, 1, -1, 1, 1, 10);
-    cY3DVector3 untouched(7, 7, 7);
-    EXPECT_FALSE(camera->Project({3, 0, 0}, untouched));
-    EXPECT_EQ(untouched, cY3DVector3(7, 7, 7));
+    for (const cY3DVector3 p : {cY3DVector3(3, 0, 0), cY3DVector3(0.5f, 0.5f, 5), cY3DVector3(0, 0, 0.5f)}) {
+        cY3DVector3 untouched(7, 7, 7);
+        EXPECT_FALSE(camera->Project(p, untouched)) << p.x << " " << p.y << " " << p.z;
+        EXPECT_EQ(untouched, cY3DVector3(7, 7, 7));
+    }
+    cY3DVector3 ahead;
+    ASSERT_TRUE(camera->Project({0.5f, 0.5f, -5}, ahead)) << "the same point in front of the eye";
+    EXPECT_GT(ahead.x, 50.0f);
 }
 
 TEST_F(CameraTest, EyeRaysOfTheCityViewRunParallelFromTheCameraPlane) {

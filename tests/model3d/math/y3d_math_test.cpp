@@ -242,6 +242,30 @@ TEST(Y3DBoundingBox, EmptinessGrowthAndTransformedBoxes) {
     EXPECT_EQ(rect.Width(), cY3DVector2(-1, -1)) << "first minus second";
 }
 
+// A box without bounds on some axis (a model vertex far out at infinity) carried through a turn
+// that keeps the axes apart: a zero entry of the rotation takes nothing from the unbounded axis, so
+// the other axes keep their extents and the unbounded one stays unbounded.
+TEST(Y3DBoundingBox, AnUnboundedAxisStaysItsOwnThroughAxisTurns) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        cY3DTransform placement;
+        cY3DBoundingBox box;
+        cY3DBoundingBox want;
+    } cases[] = {
+        {"the identity", cY3DTransform(), {0, -inf, 0, 1, inf, 2}, {0, -inf, 0, 1, inf, 2}},
+        {"moved and scaled", Placed(cY3DMatrix3(nY3D::kIdentity), {10, 20, 30}, 2.0f), {0, 0, 0, inf, 1, 1},
+         {10, 20, 30, inf, 22, 32}},
+        {"a quarter turn about Z", Placed({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {}, 1.0f), {0, 0, -inf, 1, 2, 3},
+         {-2, 0, -inf, 0, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        cY3DBoundingBox box = c.box;
+        nY3D::TransformBoundingBox(c.placement, box);
+        EXPECT_EQ(box, c.want) << c.what;
+    }
+}
+
 cY3DQuaternion AxisAngle(cY3DVector3 axis, float angle) {
     axis.Normalize();
     const float s = std::sin(angle / 2);

@@ -281,6 +281,58 @@ TEST(Y3DModelProcessor, MeshesAreOrderedAlongTheDirection) {
     EXPECT_EQ(processor.MeshOrder(), (std::vector<uint32>{1, 3, 2, 0}));
 }
 
+// A mesh with a vertex out at infinity (a damaged model) has a box centre without bounds on that
+// axis. An axis the direction does not follow adds nothing to its key, and a key that is not a
+// number at all sorts after every other: either way the other meshes keep their order.
+// An instance that filled its lists again (a zoom or frame change hands it the blocks of another
+// model) keeps what it holds now: only a mesh that still holds its working copy gets the model's
+// own block back, which would not match that mesh's indices.
+TEST(Y3DModelProcessor, OnlyMeshesStillHoldingTheirCopiesGetTheirOwnBlocksBack) {
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released first" : "held");
+        auto instance = Instance({PlainMesh(kSquare, kSquareIndices), PlainMesh(kSquare, kSquareIndices)});
+        cJNAutoRefCount<cY3DVertexArray> firstOwn(instance->Mesh(0).GetVertexArray());
+        cY3DMesh other = PlainMesh({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, {0, 1, 2});
+        {
+            cY3DModelProcessor processor;
+            ASSERT_TRUE(processor.SetModel(instance.get()));
+            instance->Mesh(1) = other; // the list filled again for mesh 1
+            if (released)
+                processor.ReleaseModel();
+        }
+        EXPECT_EQ(instance->Mesh(0).GetVertexArray(), firstOwn.get()) << "still held its copy";
+        EXPECT_EQ(instance->Mesh(1).GetVertexArray(), other.GetVertexArray()) << "filled again since";
+    }
+}
+
+TEST(Y3DModelProcessor, AMeshOutAtInfinityLeavesTheOthersInOrder) {
+    const float inf = std::numeric_limits<float>::infinity();
+    auto at = [](float x, float z, float farX) {
+        std::vector<QuadVertex> v = kSquare;
+        for (QuadVertex& q : v)
+            q.x += x, q.z = z;
+        v[2].x = farX;
+        return PlainMesh(v, kSquareIndices);
+    };
+    const struct {
+        const char* what;
+        cY3DVector3 direction;
+        std::vector<cY3DMesh> meshes;
+        std::vector<uint32> want;
+    } cases[] = {
+        {"unbounded across the direction", {0, 0, -1}, {at(0, -1, 1), at(0, 3, inf), at(0, 0, 1)}, {0, 2, 1}},
+        {"unbounded both ways along it", {1, 0, 0}, {at(2, 0, 3), at(-inf, 0, inf), at(5, 0, 6), at(1, 0, 2)},
+         {2, 0, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        auto instance = Instance(c.meshes);
+        cY3DModelProcessor processor;
+        ASSERT_TRUE(processor.SetModel(instance.get())) << c.what;
+        processor.SortMeshes(c.direction);
+        EXPECT_EQ(processor.MeshOrder(), c.want) << c.what;
+    }
+}
+
 TEST(Y3DModelProcessor, AReleasedModelGetsItsBlocksBackAtTheNextModel) {
     auto first = Instance({PlainMesh(kSquare, kSquareIndices)});
     auto second = Instance({PlainMesh(kSquare, kSquareIndices)});
