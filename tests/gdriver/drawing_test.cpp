@@ -863,3 +863,83 @@ TEST_F(OffscreenDriver, OddSizedMipChainsReachTheGLWholeAtEveryLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// A mode in a window that took a smaller size in place (its window keeps the larger drawable): the
+// pixel projection, the snapshot and the buffer regions all read the picture where the new size puts
+// it, its bottom rows on the drawable's bottom, up to its new right and bottom edges.
+TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
+    ASSERT_TRUE(StartOffscreenDrawing("gdriver_resize.conf"));
+    cIKWGDriver* driver = nullptr;
+    const ::testing::AssertionResult opened = OpenWindowedDriver(1024, 768, driver);
+    if (!opened) {
+        StopOffscreenDrawing(driver);
+        FAIL() << opened.message();
+    }
+    cIKWGWindowModeSizeExtension* sizer = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, reinterpret_cast<void**>(&sizer)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(sizer->ResizeWindowMode(900, 700));
+
+    // The driver's own pixel space after the resize: a red square in the picture's bottom right
+    // corner, green in its top left.
+    driver->ClearColor(0, 0, 0, 1);
+    driver->Clear(kGDClearColor | kGDClearDepth);
+    driver->Disable(kGDStateDepthTest);
+    const auto square = [driver](float x0, float y0, float x1, float y1, uint32 color) {
+        const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
+        driver->DrawArrays(kGDPrimQuads, 0, 4);
+        driver->ColorMask(true);
+    };
+    square(890, 690, 900, 700, RGBA(255, 0, 0));
+    square(0, 0, 10, 10, RGBA(0, 255, 0));
+    const RGBAImage corner = ReadDrawnPixels(888, 0, 12, 12);
+    EXPECT_EQ(RGBA(corner.At(2, 2)[0], corner.At(2, 2)[1], corner.At(2, 2)[2]), RGBA(255, 0, 0));
+    EXPECT_EQ(RGBA(corner.At(11, 11)[0], corner.At(11, 11)[1], corner.At(11, 11)[2]), RGBA(255, 0, 0));
+    EXPECT_EQ(RGBA(corner.At(1, 1)[0], corner.At(1, 1)[1], corner.At(1, 1)[2]), RGBA(0, 0, 0));
+    const RGBAImage top = ReadDrawnPixels(0, 690, 10, 10);
+    EXPECT_EQ(RGBA(top.At(5, 5)[0], top.At(5, 5)[1], top.At(5, 5)[2]), RGBA(0, 255, 0));
+
+    // Snapshots at the new edges: across the right and bottom edge only the picture's pixels land.
+    cIKWBuffer* edge = snapshot->CopyColorBuffer(895, 695, 10, 10, nullptr);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_TRUE(edge->IsReady());
+    for (int32 y = 0; y < 10; ++y)
+        for (int32 x = 0; x < 10; ++x)
+            ASSERT_EQ(edge->GetPixel(x, y), x < 5 && y < 5 ? 0xffff0000u : 0xff000000u) << x << "," << y;
+    edge->Release();
+    cIKWBuffer* whole = snapshot->CopyColorBuffer(0, 0, 900, 700, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->GetPixel(5, 5), 0xff00ff00u);
+    EXPECT_EQ(whole->GetPixel(899, 699), 0xffff0000u);
+    whole->Release();
+
+    // A region of the new size saves the corner and puts it back, at either copy method.
+    for (const uint32 method : {MacOpenGL::kCopyThroughMemory, MacOpenGL::kCopyThroughFramebuffers}) {
+        SCOPED_TRACE(method);
+        MacOpenGL::SetFrameBufferBltTransferMethod(method);
+        const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+        ASSERT_NE(region, 0u);
+        EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 901, 700, 0, 0)) << "past the new size";
+        ASSERT_TRUE(regions->ReadBufferRegion(region, 890, 690, 10, 10, 890, 690));
+        driver->Clear(kGDClearColor);
+        ASSERT_TRUE(regions->DrawBufferRegion(region, 890, 690, 10, 10, 890, 690));
+        const RGBAImage back = ReadDrawnPixels(890, 0, 10, 10);
+        EXPECT_EQ(RGBA(back.At(0, 0)[0], back.At(0, 0)[1], back.At(0, 0)[2]), RGBA(255, 0, 0));
+        EXPECT_EQ(RGBA(back.At(9, 9)[0], back.At(9, 9)[1], back.At(9, 9)[2]), RGBA(255, 0, 0));
+        EXPECT_TRUE(regions->DeleteBufferRegion(region));
+        square(890, 690, 900, 700, RGBA(255, 0, 0));
+    }
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughMemory);
+    regions->Release();
+    snapshot->Release();
+    sizer->Release();
+    StopOffscreenDrawing(driver);
+}
+
+} // namespace

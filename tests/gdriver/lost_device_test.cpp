@@ -1,9 +1,12 @@
 // The protocol for a display that goes away and comes back, with a display that says it is lost.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "gdriver/driver_fixture.h"
+#include "gdriver/kw_gdriver_extensions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 
 namespace {
 
@@ -90,6 +93,50 @@ TEST_F(LostDevice, TexturesTouchedWhileLostAreSafeAndUsableAfterTheReturn) {
     driver->DrawArrays(kGDPrimTriangleList, 0, 3);
     driver->Flush();
     EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A mode in a window that took another size from its window, then lost and got back: the device is
+// made again at the size the mode has, with its viewport, snapshots and regions of that size.
+TEST_F(LostDevice, AModeResizedInPlaceComesBackAtItsNewSize) {
+    uint32 level = kD3DOk;
+    CDirectDraw7::SetCooperativeLevelProbe([&level] { return level; });
+    cIKWGWindowModeSizeExtension* sizer = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, reinterpret_cast<void**>(&sizer)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    screen.width = 900; // the window manager's size
+    screen.height = 700;
+    ASSERT_TRUE(sizer->ResizeWindowMode(900, 700));
+    driver->Flush();
+    level = kDDErrSurfaceLost;
+    driver->Flush();
+    level = kD3DOk;
+    driver->Flush();
+    ASSERT_TRUE(driver->IsDeviceReady());
+
+    sGDMode mode;
+    driver->GetVideoModeInfo(mode);
+    EXPECT_EQ(std::make_pair(mode.width, mode.height), std::make_pair(900u, 700u));
+    EXPECT_EQ(std::make_pair(screen.width, screen.height), std::make_pair(900, 700)) << "the window kept";
+    const sGDRect viewport = driver->GetViewport();
+    EXPECT_EQ(std::make_pair(viewport.Width(), viewport.Height()), std::make_pair(900, 700));
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    EXPECT_TRUE(regions->ReadBufferRegion(region, 0, 0, 900, 700, 0, 0));
+    EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 901, 700, 0, 0));
+    cIKWBuffer* copy = snapshot->CopyColorBuffer(0, 0, 900, 700, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::make_pair(copy->Width(), copy->Height()), std::make_pair(900u, 700u));
+    copy->Release();
+
+    snapshot->Release();
+    regions->Release();
+    sizer->Release();
 }
 
 } // namespace
