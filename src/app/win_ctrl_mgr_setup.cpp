@@ -21,6 +21,7 @@
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "platform/desktop/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/strings/vx9_load_string.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -91,8 +92,12 @@ void SetFontAlias(const cJNString& key, const cJNString& value, void*) {
 void SetFontStyle(const cJNString& key, const cJNString& value, void*) {
     uint32 id = 0;
     cIKWFont* font = CreateFontStyleFromSpecification(value, id);
-    if (font == nullptr)
+    if (font == nullptr) {
+        // Controls and scripts that name the style get no font and draw no text: say which line.
+        MacDebug::MessageToConsole("The font style \"%s\" (\"%s\") makes no font; it is left out.",
+                                   key.ToChar(), value.ToChar());
         return;
+    }
     if (cIKWWinCtrlMgr* wcm = JN::WCM()) {
         wcm->SetSystemFont(id, font);
         // The manager keeps a reference to the name: it must live on the heap.

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -219,8 +221,8 @@ protected:
     cWinVX9App* window = nullptr;
 };
 
-// A font style line that makes no font (an unknown face, no size, nothing at all) adds nothing and
-// does not stop the lines after it; each line that makes one names its style id.
+// A font style line that makes no font (no size, nothing at all) adds nothing, is named on the
+// console and does not stop the lines after it; each line that makes one names its style id.
 TEST_F(GameWindow, FontStyleLinesThatMakeNoFontLeaveTheOthersStanding) {
     Start("-AllowMultipleInstances -intro:off");
     const std::string ini = folder.root / "styles.ini";
@@ -231,7 +233,16 @@ TEST_F(GameWindow, FontStyleLinesThatMakeNoFontLeaveTheOthersStanding) {
                             "Empty=\n"
                             "Garbage=\"\"\",,,|||\n"
                             "Last=DejaVu Sans, 14, bold, 0x7e570004\n");
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
     EXPECT_TRUE(nVX9WinCtrlSetup::ReadFontStyleIni(cJNString(ini.c_str())));
+    platform::SetConsoleLogFile("");
+    // The lines left out are named, so that the author of a style sheet learns why a text is missing.
+    std::ifstream in(console);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("The font style \"NoSize\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("\"First\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("\"Last\""), std::string::npos) << said;
     cIKWWinCtrlMgr* wcm = JN::WCM();
     ASSERT_NE(wcm, nullptr);
     const cIKWString* first = wcm->GetFontMapping(0x7e570001);

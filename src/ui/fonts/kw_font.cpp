@@ -112,10 +112,15 @@ bool cKWFont::GetName(cIKWString& name) const {
 
 bool cKWFont::SetStyle(int32 bits, bool on) {
     const int32 object = bits & kStyleObjectBits;
+    const int32 lined = mStyle & (kStyleUnderline | kStyleStrikeout);
     if (on)
         mStyle |= object;
     else
         mStyle &= ~object;
+    // Underline and strike-out are part of the cached glyph images: glyphs cached before the change
+    // would keep (or lack) their lines beside new ones that follow it.
+    if ((mStyle & (kStyleUnderline | kStyleStrikeout)) != lined)
+        ClearCaches();
     return true;
 }
 

@@ -271,6 +271,43 @@ TEST_F(GraphLimits, TickLengthsAtTheirLimitsInTheLargestWindows) {
         }
 }
 
+// A buffer that counts the lines drawn on it.
+class CountingBuffer : public cKWBuffer {
+public:
+    bool DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour, uint32 width) override {
+        ++lines;
+        return cKWBuffer::DrawLine(x1, y1, x2, y2, colour, width);
+    }
+    uint64 lines = 0;
+};
+
+// Minor ticks far closer than a pixel under each of many major ones: every pixel row of the range
+// still gets its grid line, drawn once, not once per tick value (four hundred thousand lines a paint).
+TEST_F(GraphLimits, MinorTicksBelowAPixelDrawEachPixelOnce) {
+    auto* line = Chart<cKWLineGraph>();
+    line->SetSeriesCount(1);
+    line->SetData({500, 500}, 0); // above the range: the line runs along the top edge
+    line->SetBackgroundFill(true);
+    line->SetBackgroundFillColor(0xffffffffu);
+    line->SetTickColor(0xff0000ffu);
+    line->SetAxisMinValue(Y, 0);
+    line->SetAxisMaxValue(Y, 100);
+    line->SetMajorTickUsage(Y, 1);
+    line->SetMajorTickSpacing(Y, 1.0f);
+    line->SetMinorTickUsage(Y, 1);
+    line->SetMinorTickSpacing(Y, 1.0f / 4096);
+    line->SetMinorTickGridUsage(Y, 1);
+    cJNAutoRefCount<CountingBuffer> target(new CountingBuffer);
+    ASSERT_TRUE(target->Init(400, 300, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    ASSERT_TRUE(line->CompleteRedraw(target));
+    cJNRect area;
+    line->GetGraphArea(area);
+    ASSERT_GT(area.Height(), 100);
+    EXPECT_LE(target->lines, uint64(4 * area.Height() + 4 * 101)) << "lines drawn";
+    for (int32 y = area.top + 1; y < area.bottom; ++y)
+        ASSERT_EQ(target->GetPixel(area.right - 1, y), 0xff0000ffu) << "row " << y;
+}
+
 // Windows and graph areas from nothing to the whole pixel range: the layout, the positions and a
 // redraw stay defined.
 TEST_F(GraphLimits, AreasFromNothingToThePixelRange) {

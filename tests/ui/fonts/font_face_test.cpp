@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -252,6 +254,35 @@ TEST(FontFace, UnderlinedGlyphsCoverTheirAdvanceAndBearingWithTheLineBelowTheBas
     EXPECT_EQ(cKWFont::GetUnderlineThickness(36), 4u);
     EXPECT_EQ(cKWFont::GetStrikeoutThickness(23), 1u);
     EXPECT_EQ(cKWFont::GetStrikeoutThickness(71), 3u);
+}
+
+TEST(FontFace, TurningTheLinesOnOrOffAfterDrawingRedrawsEveryGlyphWithThem) {
+    // The lines are part of the cached images: a glyph cached before the change kept its old form,
+    // so a word measured before underlining was drawn half underlined.
+    auto plain = MakeFont(Sans(), 20, 1);
+    const cKWFont::CachedBitmapDataDetail bare = *plain->GetCharData('i');
+    auto lined = MakeFont(Sans(), 20, 1, cIKWFont::kStyleUnderline);
+    const cKWFont::CachedBitmapDataDetail underlined = *lined->GetCharData('i');
+    ASSERT_NE(bare.cell.Width(), underlined.cell.Width());
+
+    auto font = MakeFont(Sans(), 20, 1);
+    const std::string text = "ii";
+    auto buffer = MakeBuffer(9, 60, 40);
+    ASSERT_TRUE(font->DrawTextLine(buffer, 0, 0, text.data(), 2, 0xFFFFFFFF, 0, nullptr, nullptr));
+    EXPECT_EQ(font->GetCharData('i')->cell.Width(), bare.cell.Width());
+    ASSERT_TRUE(font->SetStyle(cIKWFont::kStyleUnderline, true));
+    EXPECT_EQ(font->GetCharData('i')->cell.Width(), underlined.cell.Width());
+    EXPECT_EQ(font->GetCharData('i')->cell.Height(), underlined.cell.Height());
+    ASSERT_TRUE(font->SetStyle(cIKWFont::kStyleUnderline, false));
+    EXPECT_EQ(font->GetCharData('i')->cell.Width(), bare.cell.Width());
+    EXPECT_EQ(font->GetCharData('i')->xOffset, bare.xOffset);
+    // Strike-out alone is a change of the images too; shadow is not.
+    font->GetCharData('i');
+    ASSERT_TRUE(font->SetStyle(cIKWFont::kStyleStrikeout, true));
+    EXPECT_EQ(font->GetCharData('i')->cell.Width(), underlined.cell.Width());
+    const uint32 held = uint32(font->GetAppropriateCachedBitmapData()->glyphs.size());
+    ASSERT_TRUE(font->SetStyle(cIKWFont::kStyleShadow, true));
+    EXPECT_EQ(font->GetAppropriateCachedBitmapData()->glyphs.size(), held);
 }
 
 TEST(FontFace, CodePagesAndEncodingsAreAnsweredFromTheFace) {

@@ -701,25 +701,28 @@ void cKWGraph::DrawTicks(cIKWBuffer* target, uint32 mask) {
         if ((mask & (a == kAxisX ? kMaskX : kMaskY)) == 0 || !mMajorTicks[a])
             continue;
         const float major = mMajorSpacing[a], minor = mMinorSpacing[a];
+        std::vector<int32> minors;
         for (float v : nKWGraphTicks::TickValues(mMin[a], mMax[a], major, major / 100.0f)) {
-            std::vector<float> minors;
+            // Minor ticks closer than a pixel land on the pixel of the one before: each pixel is
+            // drawn once, so a spacing far below a pixel costs a line per pixel, not one per value
+            // (thousands of minor ticks under each of thousands of major ones took seconds a paint).
+            minors.clear();
             if (mMinorTicks[a])
                 for (float m : nKWGraphTicks::TickValues(v + minor, v + major, minor, 0.0f))
-                    if (m < v + major)
-                        minors.push_back(m);
+                    if (m < v + major) {
+                        const int32 q = ValueToPixel(a, m, false);
+                        if (minors.empty() || minors.back() != q)
+                            minors.push_back(q);
+                    }
             const int32 p = ValueToPixel(a, v, false);
             if (a == kAxisX) {
                 DrawLine(target, p, mMajorGrid[0] ? g.top : g.bottom, p, g.bottom + mMajorLength[0], colour, 1);
-                for (float m : minors) {
-                    const int32 q = ValueToPixel(a, m, false);
+                for (int32 q : minors)
                     DrawLine(target, q, mMinorGrid[0] ? g.top : g.bottom, q, g.bottom + mMinorLength[0], colour, 1);
-                }
             } else {
                 DrawLine(target, g.left - mMajorLength[1], p, mMajorGrid[1] ? g.right : g.left, p, colour, 1);
-                for (float m : minors) {
-                    const int32 q = ValueToPixel(a, m, false);
+                for (int32 q : minors)
                     DrawLine(target, g.left - mMinorLength[1], q, mMinorGrid[1] ? g.right : g.left, q, colour, 1);
-                }
             }
         }
     }
