@@ -90,6 +90,14 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
     std::unordered_set<uint64> selected;
     for (const CellCoordinates& e : mSelection)
         selected.insert(key(e.column, e.row));
+    // By row, every row of the block is counted once its first column is walked, and by column
+    // every column once its first row is: the other columns (rows) add nothing, and are not
+    // walked. A row heading pressed on a grid whose cells lie two billion columns apart would
+    // otherwise hold the game for a minute to select one row.
+    if (mSelectionRule == 1)
+        right = std::min(right, left);
+    else if (mSelectionRule == 0)
+        bottom = std::min(bottom, top);
     for (int64 c = left; c <= right; ++c)
         for (int64 r = top; r <= bottom; ++r) {
             if (int64(mSelection.size()) >= mMaxSelectionCount) {

@@ -313,6 +313,41 @@ TEST_F(GridInput, HeadingPressesOnAGridOfManyRows) {
     EXPECT_EQ(Selection(g), (Cells{{0, 0}, {1, 1}, {0, 1}}));
 }
 
+// A heading press on a sparse grid whose cells lie two billion columns (or rows) apart selects its
+// one line at once: by row, a row heading stands for one entry however wide the used range is, and
+// by column a column heading does (the walk over every column of the range took a minute a press).
+TEST_F(GridInput, HeadingPressesOnAGridWhoseCellsLieFarApart) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    g->SetCellTextValue(0, 0, "x", 0, 0, false);
+    g->SetCellTextValue(0x7ffffffe, 1, "x", 0, 0, false);
+    g->SetCellTextValue(1, 0x7ffffffe, "x", 0, 0, false);
+    g->Refresh();
+    struct Case {
+        int32 rule, x, y;
+        Cells selected;
+    };
+    const Case cases[] = {
+        {1, 30, 30, {{0, 0}}},  // row heading of row 0, by row
+        {1, 30, 50, {{0, 1}}},  // row 1
+        {0, 110, 5, {{0, 0}}},  // column heading of column 0, by column
+        {0, 210, 5, {{1, 0}}},  // column 1
+    };
+    for (int round = 0; round < 8; ++round)
+        for (const Case& c : cases) {
+            g->SetSelectionRules(c.rule, 0x7fffffff);
+            g->KWOnMouseDownL(c.x, c.y, 0);
+            ASSERT_EQ(Selection(g), c.selected) << "rule " << c.rule << " at " << c.x << "," << c.y;
+        }
+    // Shift adds the block's lines that are not selected yet, the first only once.
+    g->SetSelectionRules(1, 0x7fffffff);
+    g->KWOnMouseDownL(110, 30, 0);   // cell (0, 0)
+    g->KWOnMouseDownL(210, 50, 0x1); // Shift: the block to (1, 1)
+    EXPECT_EQ(Selection(g), (Cells{{0, 0}, {0, 1}}));
+}
+
 // Clearing a block takes its cells out of the selection by the rule, empty cells too, whatever
 // the size of the selection.
 TEST_F(GridInput, ClearingABlockDeselectsItsCells) {
