@@ -110,6 +110,10 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
     Invalidate();
 }
 
+bool cKWWinGrid::HasRoomInSelection() const {
+    return int64(mSelection.size()) < mMaxSelectionCount;
+}
+
 bool cKWWinGrid::SetSelection(int32 column, int32 row) {
     if (mMaxSelectionCount < 1 || (GetCellIsSelected(column, row) && mSelection.size() == 1))
         return false;
@@ -354,7 +358,10 @@ bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
     }
     if (!moved)
         return true;
-    if ((flags & kShift) == 0)
+    // Shift adds the new cell while the list has room for it; a full list (the one entry of a
+    // single-choice list) moves as without Shift, or the owner would be told of a cell the grid
+    // never selects, and the next move would start from the old one again.
+    if ((flags & kShift) == 0 || !HasRoomInSelection())
         mSelection.clear();
     Notify(kMsgCellChosen, reinterpret_cast<uintptr_t>(&cell));
     AddCellToSelection(cell.column, cell.row, true);
@@ -449,7 +456,13 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     DoCursorHitTest(x, y, kind, cell);
     cJNRect used;
     GetCellUsedRange(used);
-    const uint32 modifiers = flags & (kShift | kControl | kAlt);
+    uint32 modifiers = flags & (kShift | kControl | kAlt);
+    // Shift or Control that would add the cell to a full list presses as a plain press: the owner
+    // is told the cell was chosen, so it is the one selected (a single-choice list), and a list
+    // that takes no entry at all keeps none.
+    if (kind == kCursorOnCell && !HasRoomInSelection() &&
+        (modifiers == kShift || (modifiers == kControl && !GetCellIsSelected(cell.column, cell.row))))
+        modifiers = 0;
     if (kind == kCursorOnRowHeading) {
         mSelection.clear();
         select_block(used.left, used.right, cell.row, cell.row);

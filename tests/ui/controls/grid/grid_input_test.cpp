@@ -256,6 +256,45 @@ TEST_F(GridInput, ClicksAndDoubleClicks) {
     EXPECT_EQ(g->GetSelectionCount(), 4) << "Shift with Alt changes nothing";
 }
 
+// In a list of one choice (a file list, a pop-up menu) Shift and Control cannot add a row: the
+// arrow or press moves the choice as without them, so that the row the owner is told of is the one
+// selected, and the next arrow goes on from it. A list that takes no entry keeps none.
+TEST_F(GridInput, ShiftAndControlOnAFullSelectionMoveIt) {
+    cKWWinGrid* g = Grid5();
+    g->SetSelectionRules(1, 1);
+    g->SetSelection(0, 2);
+    owner->notes.clear();
+    g->KWOnKeyDown(0x28, 0x1); // Shift+Down
+    EXPECT_EQ(Selection(g), (Cells{{0, 3}}));
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"chosen 0,3", "key 40"}));
+    g->KWOnKeyDown(0x28, 0x1);
+    EXPECT_EQ(Selection(g), (Cells{{0, 4}})) << "on from the row chosen";
+    g->KWOnKeyDown(0x26, 0x2); // Control+Up: arrows keep Control out of it
+    EXPECT_EQ(Selection(g), (Cells{{0, 3}}));
+
+    struct Case {
+        int32 most, x, y;
+        uint32 flags;
+        Cells selected;
+    };
+    const Case cases[] = {
+        {1, 10, 30, 0x1, {{0, 1}}}, // Shift-press on row 1
+        {1, 10, 70, 0x2, {{0, 3}}}, // Control-press on row 3
+        {1, 10, 70, 0x2, {}},       // Control on the row selected still deselects it
+        {1, 10, 50, 0x1, {{0, 2}}}, // Shift on an empty list adds the row
+        {0, 10, 50, 0x1, {}},       // a list that takes no entry
+        {0, 10, 30, 0x2, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.most != 1)
+            g->SetSelectionRules(1, c.most);
+        owner->notes.clear();
+        clock.Advance(600); // no double click
+        g->KWOnMouseDownL(c.x, c.y, c.flags);
+        EXPECT_EQ(Selection(g), c.selected) << c.x << "," << c.y << " flags " << c.flags << " most " << c.most;
+    }
+}
+
 TEST_F(GridInput, HeadingPressesSelectWholeLinesAndHoverIsReported) {
     auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
     g->SetGutters(0, 0, 0, 0);
