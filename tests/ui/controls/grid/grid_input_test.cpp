@@ -653,4 +653,21 @@ TEST_F(GridInput, CellWindowsFollowTheirCells) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "b dies"), journal.end()) << "cleared with its cell";
 }
 
+// Columns are fitted to their windows over a run up to the last column at once: the columns
+// without cells are passed over, not walked one by one down every row.
+TEST_F(GridInput, ColumnsFitTheirWindowsOverARunToTheLastColumn) {
+    cKWWinGrid* g = Grid5();
+    for (int32 r = 5; r < 2000; ++r)
+        g->SetCellTextValue(0, r, "x", 0, 0, false);
+    auto* w = new ctltest::ProbeWin(journal, "w");
+    w->SetArea(cJNRect(0, 0, 90, 10));
+    g->SetCellWindow(7, 3, w, false, false, 0);
+    w->SetW(90);
+    g->ResizeColumnToFitCellWindows(0, -1);
+    EXPECT_EQ(g->GetColumnWidth(7, 1), 40) << "a run of no columns changes none";
+    g->ResizeColumnToFitCellWindows(0, 0x7fffffff);
+    EXPECT_EQ(g->GetColumnWidth(7, 1), 90);
+    EXPECT_EQ(g->GetColumnWidth(0, 7), 7 * 40) << "the columns without a window keep their widths";
+}
+
 } // namespace
