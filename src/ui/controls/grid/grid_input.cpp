@@ -110,8 +110,8 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
     Invalidate();
 }
 
-bool cKWWinGrid::HasRoomInSelection() const {
-    return int64(mSelection.size()) < mMaxSelectionCount;
+bool cKWWinGrid::SingleChoiceTaken() const {
+    return mMaxSelectionCount <= 1 && int64(mSelection.size()) >= mMaxSelectionCount;
 }
 
 bool cKWWinGrid::SetSelection(int32 column, int32 row) {
@@ -358,10 +358,10 @@ bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
     }
     if (!moved)
         return true;
-    // Shift adds the new cell while the list has room for it; a full list (the one entry of a
-    // single-choice list) moves as without Shift, or the owner would be told of a cell the grid
-    // never selects, and the next move would start from the old one again.
-    if ((flags & kShift) == 0 || !HasRoomInSelection())
+    // Shift adds the new cell; in a list of one choice, whose choice is taken, it moves as without
+    // Shift, or the owner would be told of a cell the grid never selects, and the next move would
+    // start from the old one again.
+    if ((flags & kShift) == 0 || SingleChoiceTaken())
         mSelection.clear();
     Notify(kMsgCellChosen, reinterpret_cast<uintptr_t>(&cell));
     AddCellToSelection(cell.column, cell.row, true);
@@ -457,10 +457,10 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     cJNRect used;
     GetCellUsedRange(used);
     uint32 modifiers = flags & (kShift | kControl | kAlt);
-    // Shift or Control that would add the cell to a full list presses as a plain press: the owner
-    // is told the cell was chosen, so it is the one selected (a single-choice list), and a list
-    // that takes no entry at all keeps none.
-    if (kind == kCursorOnCell && !HasRoomInSelection() &&
+    // In a list of one choice, whose choice is taken, Shift or Control that would add the cell
+    // presses as a plain press: the owner is told the cell was chosen, so it is the one selected;
+    // a list that takes no entry at all keeps none.
+    if (kind == kCursorOnCell && SingleChoiceTaken() &&
         (modifiers == kShift || (modifiers == kControl && !GetCellIsSelected(cell.column, cell.row))))
         modifiers = 0;
     if (kind == kCursorOnRowHeading) {
