@@ -219,6 +219,8 @@ public:
     bool RecalculateAll();
     void Invalidate();
     void select_block(int64 left, int64 right, int64 top, int64 bottom);
+    // Whether the selection holds at most one entry and has it (or may hold none).
+    bool SingleChoiceTaken() const;
     bool drop_cell(int32 column, int32 row);
     bool RecalcNeeded() const { return mRecalcNeeded; }
     bool MakeRoom(int32 column, int32 row, int32 count, int32 shiftMode);

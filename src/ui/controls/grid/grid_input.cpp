@@ -90,6 +90,14 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
     std::unordered_set<uint64> selected;
     for (const CellCoordinates& e : mSelection)
         selected.insert(key(e.column, e.row));
+    // By row, every row of the block is counted once its first column is walked, and by column
+    // every column once its first row is: the other columns (rows) add nothing, and are not
+    // walked. A row heading pressed on a grid whose cells lie two billion columns apart would
+    // otherwise hold the game for a minute to select one row.
+    if (mSelectionRule == 1)
+        right = std::min(right, left);
+    else if (mSelectionRule == 0)
+        bottom = std::min(bottom, top);
     for (int64 c = left; c <= right; ++c)
         for (int64 r = top; r <= bottom; ++r) {
             if (int64(mSelection.size()) >= mMaxSelectionCount) {
@@ -100,6 +108,10 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
                 mSelection.push_back({int32(c), int32(r)});
         }
     Invalidate();
+}
+
+bool cKWWinGrid::SingleChoiceTaken() const {
+    return mMaxSelectionCount <= 1 && int64(mSelection.size()) >= mMaxSelectionCount;
 }
 
 bool cKWWinGrid::SetSelection(int32 column, int32 row) {
@@ -346,7 +358,10 @@ bool cKWWinGrid::DoArrowKey(uint32 key, uint32 flags) {
     }
     if (!moved)
         return true;
-    if ((flags & kShift) == 0)
+    // Shift adds the new cell; in a list of one choice, whose choice is taken, it moves as without
+    // Shift, or the owner would be told of a cell the grid never selects, and the next move would
+    // start from the old one again.
+    if ((flags & kShift) == 0 || SingleChoiceTaken())
         mSelection.clear();
     Notify(kMsgCellChosen, reinterpret_cast<uintptr_t>(&cell));
     AddCellToSelection(cell.column, cell.row, true);
@@ -441,7 +456,13 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     DoCursorHitTest(x, y, kind, cell);
     cJNRect used;
     GetCellUsedRange(used);
-    const uint32 modifiers = flags & (kShift | kControl | kAlt);
+    uint32 modifiers = flags & (kShift | kControl | kAlt);
+    // In a list of one choice, whose choice is taken, Shift or Control that would add the cell
+    // presses as a plain press: the owner is told the cell was chosen, so it is the one selected;
+    // a list that takes no entry at all keeps none.
+    if (kind == kCursorOnCell && SingleChoiceTaken() &&
+        (modifiers == kShift || (modifiers == kControl && !GetCellIsSelected(cell.column, cell.row))))
+        modifiers = 0;
     if (kind == kCursorOnRowHeading) {
         mSelection.clear();
         select_block(used.left, used.right, cell.row, cell.row);

@@ -3,6 +3,7 @@
 // cell's inner rectangle while the cell is in view and hides it otherwise, widens columns to fit
 // such windows, and gives the window up when its cell is cleared, overwritten or deleted.
 #include <algorithm>
+#include <vector>
 
 #include "ui/controls/grid/grid.h"
 #include "util/base/int32_range.h"
@@ -153,17 +154,24 @@ void cKWWinGrid::PlaceAllCellWindows() {
 
 void cKWWinGrid::ResizeColumnToFitCellWindows(int32 firstColumn, int32 count) {
     bool changed = false;
-    for (int64 c = firstColumn; c < int64(firstColumn) + std::max(count, 0); ++c) {
+    // Only the columns that hold cells can hold a window: those of the run are walked, not every
+    // index of it (a run asked for up to the last column would walk two billion).
+    std::vector<int32> used;
+    const int64 end = int64(firstColumn) + std::max(count, 0);
+    const auto& columns = mCells.ColumnCounts();
+    for (auto it = columns.lower_bound(firstColumn); it != columns.end() && it->first < end; ++it)
+        used.push_back(it->first);
+    for (const int32 c : used) {
         int32 widest = -1;
         for (const auto& [row, cells] : mCells.Rows())
-            if (auto it = cells.cells.find(int32(c)); it != cells.cells.end()) {
+            if (auto it = cells.cells.find(c); it != cells.cells.end()) {
                 const CellData* record = it->second.value;
                 if (record != nullptr && record->type == kCellTypeWindow && record->data != nullptr)
                     widest = std::max(widest, static_cast<cIKWWin*>(record->data)->GetW());
             }
         if (widest < 0)
             continue;
-        CellFormatExtra* f = FindColumnFormat(int32(c), true);
+        CellFormatExtra* f = FindColumnFormat(c, true);
         if (f != nullptr && (f->sizeCachedActual == -1 || f->sizeCachedActual < widest)) {
             f->sizeCachedActual = int16(std::min(widest, int32(INT16_MAX)));
             changed = true;

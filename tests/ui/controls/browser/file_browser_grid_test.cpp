@@ -163,6 +163,33 @@ TEST_F(FileBrowserGrid, RowsShowInTheGridAndAClickSelectsOne) {
     EXPECT_EQ(Current(), root) << "a single click enters nothing";
 }
 
+// The file list takes one choice: a Shift or Control press, or Shift with an arrow, moves it, and
+// the row the list shows chosen is the one whose name the browser takes.
+TEST_F(FileBrowserGrid, ShiftAndControlMoveTheOneChoice) {
+    cIKWWinGrid* list = Grid(FB::kFileListID);
+    ClickCell(FB::kFileListID, 2, RowOf("a.cty"));
+    struct Case {
+        const char* name;
+        uint32 flags;
+        bool key;
+    };
+    for (const Case& c : {Case{"b.cty", nKWWinMsg::kFlagShift, false}, Case{"c.map", nKWWinMsg::kFlagShift, true},
+                          Case{"a.cty", nKWWinMsg::kFlagControl, false}}) {
+        if (c.key) {
+            Press(0x28, c.flags); // Down
+            manager->ProcessPostedMessages();
+        } else {
+            const cJNPoint p = CellPoint(FB::kFileListID, 2, RowOf(c.name));
+            clock.Advance(1000);
+            Click(p.x, p.y, c.flags);
+            manager->ProcessPostedMessages();
+        }
+        EXPECT_EQ(browser->SelectedRow(), RowOf(c.name)) << c.name;
+        EXPECT_TRUE(list->GetCellIsSelected(0, RowOf(c.name))) << c.name << " shown chosen";
+        EXPECT_EQ(list->GetSelectionCount(), 1) << c.name;
+    }
+}
+
 TEST_F(FileBrowserGrid, ADoubleClickEntersAFolderAndTheParentRowLeadsBack) {
     DoubleClickCell(FB::kFileListID, 2, RowOf("North"));
     EXPECT_EQ(Current(), root + "North/");

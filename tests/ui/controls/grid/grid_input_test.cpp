@@ -256,6 +256,45 @@ TEST_F(GridInput, ClicksAndDoubleClicks) {
     EXPECT_EQ(g->GetSelectionCount(), 4) << "Shift with Alt changes nothing";
 }
 
+// In a list of one choice (a file list, a pop-up menu) Shift and Control cannot add a row: the
+// arrow or press moves the choice as without them, so that the row the owner is told of is the one
+// selected, and the next arrow goes on from it. A list that takes no entry keeps none.
+TEST_F(GridInput, ShiftAndControlOnAFullSelectionMoveIt) {
+    cKWWinGrid* g = Grid5();
+    g->SetSelectionRules(1, 1);
+    g->SetSelection(0, 2);
+    owner->notes.clear();
+    g->KWOnKeyDown(0x28, 0x1); // Shift+Down
+    EXPECT_EQ(Selection(g), (Cells{{0, 3}}));
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"chosen 0,3", "key 40"}));
+    g->KWOnKeyDown(0x28, 0x1);
+    EXPECT_EQ(Selection(g), (Cells{{0, 4}})) << "on from the row chosen";
+    g->KWOnKeyDown(0x26, 0x2); // Control+Up: arrows keep Control out of it
+    EXPECT_EQ(Selection(g), (Cells{{0, 3}}));
+
+    struct Case {
+        int32 most, x, y;
+        uint32 flags;
+        Cells selected;
+    };
+    const Case cases[] = {
+        {1, 10, 30, 0x1, {{0, 1}}}, // Shift-press on row 1
+        {1, 10, 70, 0x2, {{0, 3}}}, // Control-press on row 3
+        {1, 10, 70, 0x2, {}},       // Control on the row selected still deselects it
+        {1, 10, 50, 0x1, {{0, 2}}}, // Shift on an empty list adds the row
+        {0, 10, 50, 0x1, {}},       // a list that takes no entry
+        {0, 10, 30, 0x2, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.most != 1)
+            g->SetSelectionRules(1, c.most);
+        owner->notes.clear();
+        clock.Advance(600); // no double click
+        g->KWOnMouseDownL(c.x, c.y, c.flags);
+        EXPECT_EQ(Selection(g), c.selected) << c.x << "," << c.y << " flags " << c.flags << " most " << c.most;
+    }
+}
+
 TEST_F(GridInput, HeadingPressesSelectWholeLinesAndHoverIsReported) {
     auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
     g->SetGutters(0, 0, 0, 0);
@@ -311,6 +350,41 @@ TEST_F(GridInput, HeadingPressesOnAGridOfManyRows) {
     g->KWOnMouseDownL(190, 50, 0x2);       // Control: cell (1, 1) too
     g->KWOnMouseDownL(110, 50, 0x1);       // Shift: the block from (1, 1) to (0, 1)
     EXPECT_EQ(Selection(g), (Cells{{0, 0}, {1, 1}, {0, 1}}));
+}
+
+// A heading press on a sparse grid whose cells lie two billion columns (or rows) apart selects its
+// one line at once: by row, a row heading stands for one entry however wide the used range is, and
+// by column a column heading does (the walk over every column of the range took a minute a press).
+TEST_F(GridInput, HeadingPressesOnAGridWhoseCellsLieFarApart) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    g->SetCellTextValue(0, 0, "x", 0, 0, false);
+    g->SetCellTextValue(0x7ffffffe, 1, "x", 0, 0, false);
+    g->SetCellTextValue(1, 0x7ffffffe, "x", 0, 0, false);
+    g->Refresh();
+    struct Case {
+        int32 rule, x, y;
+        Cells selected;
+    };
+    const Case cases[] = {
+        {1, 30, 30, {{0, 0}}},  // row heading of row 0, by row
+        {1, 30, 50, {{0, 1}}},  // row 1
+        {0, 110, 5, {{0, 0}}},  // column heading of column 0, by column
+        {0, 210, 5, {{1, 0}}},  // column 1
+    };
+    for (int round = 0; round < 8; ++round)
+        for (const Case& c : cases) {
+            g->SetSelectionRules(c.rule, 0x7fffffff);
+            g->KWOnMouseDownL(c.x, c.y, 0);
+            ASSERT_EQ(Selection(g), c.selected) << "rule " << c.rule << " at " << c.x << "," << c.y;
+        }
+    // Shift adds the block's lines that are not selected yet, the first only once.
+    g->SetSelectionRules(1, 0x7fffffff);
+    g->KWOnMouseDownL(110, 30, 0);   // cell (0, 0)
+    g->KWOnMouseDownL(210, 50, 0x1); // Shift: the block to (1, 1)
+    EXPECT_EQ(Selection(g), (Cells{{0, 0}, {0, 1}}));
 }
 
 // Clearing a block takes its cells out of the selection by the rule, empty cells too, whatever
@@ -577,6 +651,23 @@ TEST_F(GridInput, CellWindowsFollowTheirCells) {
     EXPECT_EQ(h->GetColumnWidth(2, 1), 120);
     h->SetCellWindow(2, 1, nullptr, false, false, 0);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "b dies"), journal.end()) << "cleared with its cell";
+}
+
+// Columns are fitted to their windows over a run up to the last column at once: the columns
+// without cells are passed over, not walked one by one down every row.
+TEST_F(GridInput, ColumnsFitTheirWindowsOverARunToTheLastColumn) {
+    cKWWinGrid* g = Grid5();
+    for (int32 r = 5; r < 2000; ++r)
+        g->SetCellTextValue(0, r, "x", 0, 0, false);
+    auto* w = new ctltest::ProbeWin(journal, "w");
+    w->SetArea(cJNRect(0, 0, 90, 10));
+    g->SetCellWindow(7, 3, w, false, false, 0);
+    w->SetW(90);
+    g->ResizeColumnToFitCellWindows(0, -1);
+    EXPECT_EQ(g->GetColumnWidth(7, 1), 40) << "a run of no columns changes none";
+    g->ResizeColumnToFitCellWindows(0, 0x7fffffff);
+    EXPECT_EQ(g->GetColumnWidth(7, 1), 90);
+    EXPECT_EQ(g->GetColumnWidth(0, 7), 7 * 40) << "the columns without a window keep their widths";
 }
 
 } // namespace
