@@ -288,6 +288,17 @@ void cVX9CameraControl::SetViewportSize(int32 width, int32 height) {
         mCamera->SetViewport(static_cast<float>(mViewportWidth), static_cast<float>(mViewportHeight));
 }
 
+bool cVX9CameraControl::FollowNewViewportSize() {
+    // The notices carry the last change's pairs otherwise: every listener would make that change
+    // again.
+    mPrevious[0] = mNew[0] = mZoom;
+    mPrevious[1] = mNew[1] = mRotation;
+    const bool updated = UpdateCameraPosition(kReasonZoomRotation);
+    // The view shows more or less of the city where it stands: those who load or animate by the
+    // visible ground hear it as of a view moved in place.
+    return UpdateCameraPosition(kReasonTarget) && updated;
+}
+
 void cVX9CameraControl::SetCameraPositionTweakAdd(float x, float y) {
     if (x == mPositionTweak.x && y == mPositionTweak.y)
         return;

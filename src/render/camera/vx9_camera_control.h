@@ -115,6 +115,11 @@ public:
     }
     // Sizes below 1 count as 1. The view volume follows at the next update.
     void SetViewportSize(int32 width, int32 height);
+    // A viewport that took a new size (SetViewportSize first): the view volume, the scroll bounds and
+    // the target follow as after a change of zoom, whose notices say that zoom and rotation stayed
+    // as they are; then the view is announced as moved in place, so that what is loaded and
+    // animated by the visible ground follows the new size.
+    bool FollowNewViewportSize();
     void GetDistancesToClipPlanes(float& nearDistance, float& farDistance) const {
         nearDistance = mNear;
         farDistance = mFar;

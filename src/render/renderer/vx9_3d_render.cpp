@@ -466,7 +466,7 @@ void cVX93DRender::FollowViewportSize() {
     // as after a change of zoom.
     if (mCameraControl != nullptr) {
         mCameraControl->SetViewportSize(w, h);
-        mCameraControl->UpdateCameraPosition(cVX9CameraControl::kReasonZoomRotation);
+        mCameraControl->FollowNewViewportSize();
     }
     // The mode's regions went with its old size; the first renderer to hear makes them anew at the
     // new one, for all.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -107,6 +108,70 @@ TEST(Renderer, AModeThatTookAnotherSizeIsFollowedAtTheSameScale) {
     world.driver->calls.clear();
     world.server->MessageSend(sized.get());
     EXPECT_EQ(world.driver->nextRegion, regionsBefore + 2);
+}
+
+namespace {
+
+// The zoom and rotation pairs of the view-change notices it hears: before and after.
+class ZoomRotationLog final : public cIKWMessageTarget2, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWMessage2* message) override {
+        if (message->GetType() == kVX9MsgViewTargetMoved) {
+            ++moved;
+            return true;
+        }
+        auto* standard = static_cast<cIKWMessage2Standard*>(message);
+        const auto* before = static_cast<const int32*>(standard->GetVoid1());
+        const auto* after = static_cast<const int32*>(standard->GetVoid2());
+        if (before != nullptr && after != nullptr)
+            pairs.push_back({before[0], before[1], after[0], after[1]});
+        return true;
+    }
+    std::vector<std::array<int32, 4>> pairs;
+    int moved = 0; // notices of the view moved
+};
+
+} // namespace
+
+// A new size of the view is no change of zoom or rotation: the notices that let the view's scroll
+// bounds and target follow the size say the zoom and rotation stay as they are. They carried the
+// pairs of the last real change (0 to 3 below), and everyone who reacts to a zoom change did it again
+// (the renderer rebuilt its grid, the model maker dropped its dynamic textures and reloaded the city).
+TEST(Renderer, ANewViewSizeAnnouncesNoChangeOfZoomOrRotation) {
+    RenderWorld world;
+    ASSERT_TRUE(world.control->SetZoomAndRotation(3, 2));
+    world.renderer->Draw();
+    cJNAutoRefCount<ZoomRotationLog> log(new ZoomRotationLog);
+    for (uint32 type : {kVX9MsgViewZoomRotationChanged, kVX9MsgViewZoomRotationChanged2})
+        world.server->AddNotification(log.get(), type);
+    world.server->AddNotification(log.get(), kVX9MsgViewTargetMoved);
+    for (const auto& [w, h] : {std::pair{400, 360}, std::pair{200, 150}}) {
+        const int movedBefore = log->moved;
+        world.driver->viewport = sGDRect(0, 0, w, h);
+        cJNAutoRefCount<cKWCanvasMessage> sized(new cKWCanvasMessage);
+        sized->Initialize(cIKWCanvasMessage::kCanvasEventSized);
+        world.server->MessageSend(sized.get());
+        // Those who load models and animations by the visible ground (they compare the pairs and
+        // see no change) hear of the view's new extent as of a view moved in place.
+        EXPECT_GT(log->moved, movedBefore) << w << "x" << h;
+        int32 dx = 1, dy = 1;
+        world.renderer->GetPendingTranslation(dx, dy);
+        EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(0, 0)) << "the picture did not move";
+    }
+    world.server->RemoveNotification(log.get(), kVX9MsgViewTargetMoved);
+    ASSERT_FALSE(log->pairs.empty()) << "the view follows the size as after a change of zoom";
+    for (const auto& p : log->pairs)
+        EXPECT_EQ(p, (std::array<int32, 4>{3, 2, 3, 2}));
+    // A real change afterwards still says where it came from.
+    log->pairs.clear();
+    ASSERT_TRUE(world.control->SetZoomAndRotation(1, 2));
+    ASSERT_FALSE(log->pairs.empty());
+    EXPECT_EQ(log->pairs.front(), (std::array<int32, 4>{3, 2, 1, 2}));
+    for (uint32 type : {kVX9MsgViewZoomRotationChanged, kVX9MsgViewZoomRotationChanged2})
+        world.server->RemoveNotification(log.get(), type);
 }
 
 // The first frame after the mode took another size may be drawn, and read back, at the old size (a
