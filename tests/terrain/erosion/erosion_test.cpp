@@ -71,6 +71,27 @@ TEST_F(Erosion, WindErosionMovesNothingWithoutAFactorAndSlidesSteepGroundWithOne
     EXPECT_NEAR(total, expected, 0.01f) << "earth moves, none is made or lost";
 }
 
+// Smoothing moves earth from the higher of two vertices to the lower, never past the point where
+// they meet: whatever the file's factor, it makes no new peak or pit. A negative factor (which would
+// pile the earth up the slope) is refused; one past a half, where the move overshoots, is held there.
+TEST_F(Erosion, WindErosionNeverRaisesAPeakOrDigsAPitWhateverTheFactor) {
+    for (const char* factor : {"-0.25", "3", "0.75"}) {
+        LNDResetTuning();
+        Ini(std::string("[WindErosion]\nErosionFactor=") + factor + "\n");
+        Start(8, 8);
+        Alt(4, 4) = 150.0f;
+        Alt(2, 6) = 5.0f;
+        terrain->DoWindErosion(5);
+        for (float a : Altitudes())
+            ASSERT_TRUE(a >= 5.0f && a <= 150.0f) << "factor " << factor << ": " << a;
+        if (factor[0] == '-')
+            EXPECT_EQ(Alt(4, 4), 150.0f) << "refused: the default moves nothing";
+        else
+            EXPECT_LT(Alt(4, 4), 150.0f) << "factor " << factor << " still smooths";
+    }
+    EXPECT_EQ(LNDTuning().windErosionFactor, 0.5f);
+}
+
 TEST_F(Erosion, WaterErosionCarriesEarthDownhillAndNeverMovesALockedVertex) {
     Start(16, 16);
     terrain->SetSeaLevel(10.0f);
