@@ -7,6 +7,7 @@
 // table, an erosion factor that would pile earth up the slopes is refused or held, and a file larger
 // than 1 MiB is not read at all.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -36,8 +37,9 @@ bool IniFloat(cJNIniFile& ini, const char* section, const char* key, float& out)
     cJNString value;
     if (!ini.ReadEntry(cJNString(section), cJNString(key), value))
         return false;
+    // A number a double holds but a float does not (1e39) is as much no value as one past both.
     const double v = JNAtofEnglishA(value.ToChar());
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
         return false;
     out = static_cast<float>(v);
     return true;

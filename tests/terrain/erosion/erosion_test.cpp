@@ -223,6 +223,27 @@ TEST_F(Erosion, ProximityAroundAnEditIsTheWholeMapsAnswer) {
     EXPECT_EQ(localCount, terrain->NumberOfWaterVertices());
 }
 
+// A number a double holds but a float does not is no value: the default stays, and the rain still
+// carries earth down a slope as it does without the file.
+TEST_F(Erosion, ANumberPastWhatAFloatHoldsKeepsTheDefault) {
+    for (const char* line : {"RainFallFactor=1e39", "MaxSedimentPerUnitWater=1e39", "MinErosionRate=-1e39"}) {
+        LNDResetTuning();
+        Ini(std::string("[Hydrology]\n") + line + "\n");
+        EXPECT_EQ(LNDTuning().rainFallFactor, 0.01f) << line;
+        EXPECT_EQ(LNDTuning().maxSedimentPerUnitWater, 5.0f) << line;
+        EXPECT_EQ(LNDTuning().minHydrErosionRate, 0.02f) << line;
+        Start(8, 8);
+        terrain->SetSeaLevel(10.0f);
+        for (int32 z = 0; z <= 8; ++z)
+            for (int32 x = 0; x <= 8; ++x)
+                Alt(x, z) = 20.0f + 12.0f * float(x);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        const std::vector<float> before = Altitudes();
+        terrain->DoWaterErosion(terrain->CityRect(), 10);
+        EXPECT_NE(Altitudes(), before) << line;
+    }
+}
+
 // Numbers in the ini file beyond what a float holds, one tunable at a time: each either is refused
 // or leaves erosion with altitudes that are numbers, wind erosion included.
 TEST_F(Erosion, TunablesPastTheFloatsNeverLeaveAnAltitudeThatIsNotANumber) {
