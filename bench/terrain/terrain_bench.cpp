@@ -201,4 +201,19 @@ void BM_ReconciliationArea257(benchmark::State& state) {
 }
 BENCHMARK(BM_ReconciliationArea257)->Arg(12)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
+// Flat building areas made on the hills of a new 256-cell city: every vertex in the altitude band
+// grows an area from itself unless an earlier area took it. The least area worth levelling is the
+// default's 401 vertices, or 20,000 (a plug-in's tuning).
+void BM_CreateFlatAreas257(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Land land(256);
+        LNDTuning().minCellsInUsefulFlatArea = uint32(state.range(0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(land.terrain->CreateFlatAreas(false));
+    }
+    LNDTuning().minCellsInUsefulFlatArea = 401;
+}
+BENCHMARK(BM_CreateFlatAreas257)->Arg(401)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
