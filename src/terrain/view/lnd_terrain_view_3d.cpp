@@ -430,6 +430,11 @@ void cLNDTerrainView3D::ObtainHeightFieldInfo(const LNDRect& in) {
                 UpdateBorderHeight(3, z, h, sea);
         }
     }
+    // The cliff layers are shaded by their heights. The terrain asks for the light when it edits, but
+    // the heights come with its message: a frame drawn in between shaded the layers for the old ones
+    // and left them so, darker or lighter than any redrawn part of the edge.
+    if (r.x0 == 0 || r.z0 == 0 || r.x1 == mCellsX || r.z1 == mCellsZ)
+        LightBorderCliffs();
     // Levelled cells keep their own height but follow the ground's other values.
     for (int32 z = std::max(r.z0 - 1, 0); z <= std::min(r.z1, mCellsZ - 1); ++z)
         if (!mLevelCellQuads[size_t(z)].empty())

@@ -424,6 +424,33 @@ TEST_F(StructuresTest, WaterItemsStandAtTheWaterOrAtTheSeaLevel) {
     EXPECT_LT(terrain->GetSeaLevel(), 50.0f);
 }
 
+// The cliff layers along the edges are shaded by their heights. A frame may light the view between
+// an edit (which asks for the light at once) and the message that hands the view the new heights:
+// the layers are then shaded again for the heights they take, not left with the old ones' shade.
+TEST_F(StructuresTest, EdgeCliffsAreShadedForTheHeightsTheViewTakes) {
+    StartView(8, 8, 50.0f);
+    view->SetLightingUpdateRect(LNDRect(0, 0, 8, 8));
+    view->DoLighting();
+    Flat(160.0f);
+    view->SetLightingUpdateRect(LNDRect(0, 0, 8, 8));
+    view->DoLighting(); // a frame drawn before the heights' message came
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    if (!view->IsLightingValid())
+        view->DoLighting();
+    std::vector<uint8> shown;
+    for (int32 s = 0; s < kLNDSideCount; ++s)
+        for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
+            for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
+                shown.push_back(view->BorderPoints(s, l)[i].r);
+    view->LightBorderCliffs();
+    std::vector<uint8> fresh;
+    for (int32 s = 0; s < kLNDSideCount; ++s)
+        for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
+            for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
+                fresh.push_back(view->BorderPoints(s, l)[i].r);
+    EXPECT_EQ(shown, fresh);
+}
+
 // The tiling a view reads from a tuning exemplar of the given property lines (one exemplar per test:
 // the resource manager keeps what it loaded).
 class TilingTest : public ViewWorld {
