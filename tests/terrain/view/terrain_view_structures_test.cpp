@@ -451,6 +451,26 @@ TEST_F(StructuresTest, EdgeCliffsAreShadedForTheHeightsTheViewTakes) {
     EXPECT_EQ(shown, fresh);
 }
 
+// The water box is the cut face of the water along the city's edges: from the water's surface down
+// to the ground under it. A lake standing above the sea at an edge ends at its bed, not at the sea's
+// level far below, where the box would be drawn over the earth of the edge's wall.
+TEST_F(StructuresTest, TheWaterBoxReachesDownToTheGroundUnderTheWater) {
+    StartView(8, 8, 50.0f);
+    terrain->SetSeaLevel(20.0f);
+    Alt(3, 8) = 60.0f; // a lake at the high-z edge (side 0), 5 deep
+    DepthAt(3, 8) = 5.0f;
+    Alt(5, 8) = 12.0f; // the sea, 8 deep
+    DepthAt(5, 8) = 8.0f;
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    view->ObtainWaterSurfaceInfo(LNDRect(0, 0, 8, 8));
+    const tLNDColorPoint* box = view->Frame().waterBoxPoints[0];
+    const int32 count = view->Frame().sideCount[0];
+    ASSERT_EQ(count, 9);
+    EXPECT_EQ(box[count + 3].y, 60.0f) << "the lake's bed";
+    EXPECT_EQ(box[count + 5].y, 12.0f) << "the sea's bed";
+    EXPECT_LE(view->WaterPoints()[size_t(1 + 8 * 9)].y, box[count + 1].y) << "dry ground shows no water";
+}
+
 // The tiling a view reads from a tuning exemplar of the given property lines (one exemplar per test:
 // the resource manager keeps what it loaded).
 class TilingTest : public ViewWorld {
