@@ -30,7 +30,7 @@ protected:
 
     // Runs the command with the unsigned parameters first, then the float ones.
     Result Run(uint32 id, std::vector<float> floats, std::vector<uint32> unsigneds = {}) {
-        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet), out(new cKWCommandParameterSet);
+        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
         uint32 i = 0;
         for (uint32 u : unsigneds) {
             cJNVariant v;
@@ -42,31 +42,24 @@ protected:
             v.SetValFloat32(f);
             in->SetParameter(i++, v);
         }
-        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-        message->SetType(id);
-        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
-        message->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
-        terrain->DoMessage(message);
-        Result r;
-        int32 status = 0;
-        if (cIKWVariant* s = out->GetParameter(kKWCommandStatusParameterID); s && s->GetValSint32(status))
-            r.status = status;
-        float value = 0;
-        if (cIKWVariant* v = out->GetParameter(0); v && v->GetValFloat32(value))
-            r.value = value;
-        return r;
+        return RunWith(id, in);
     }
     // Runs the command as a script calls it: every parameter a Lua number (a double).
     Result RunScript(uint32 id, std::vector<double> numbers) {
-        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet), out(new cKWCommandParameterSet);
+        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
         for (uint32 i = 0; i < numbers.size(); ++i) {
             cJNVariant v;
             v.SetValFloat64(numbers[i]);
             in->SetParameter(i, v);
         }
+        return RunWith(id, in);
+    }
+    // Delivers the command with its parameters; its status and first result.
+    Result RunWith(uint32 id, cKWCommandParameterSet* in) {
+        cJNAutoRefCount<cKWCommandParameterSet> out(new cKWCommandParameterSet);
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
         message->SetType(id);
-        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in));
         message->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
         terrain->DoMessage(message);
         Result r;

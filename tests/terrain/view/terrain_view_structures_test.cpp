@@ -437,18 +437,17 @@ TEST_F(StructuresTest, EdgeCliffsAreShadedForTheHeightsTheViewTakes) {
     view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
     if (!view->IsLightingValid())
         view->DoLighting();
-    std::vector<uint8> shown;
-    for (int32 s = 0; s < kLNDSideCount; ++s)
-        for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
-            for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
-                shown.push_back(view->BorderPoints(s, l)[i].r);
+    const auto greys = [this] {
+        std::vector<uint8> out;
+        for (int32 s = 0; s < kLNDSideCount; ++s)
+            for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
+                for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
+                    out.push_back(view->BorderPoints(s, l)[i].r);
+        return out;
+    };
+    const std::vector<uint8> shown = greys();
     view->LightBorderCliffs();
-    std::vector<uint8> fresh;
-    for (int32 s = 0; s < kLNDSideCount; ++s)
-        for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
-            for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
-                fresh.push_back(view->BorderPoints(s, l)[i].r);
-    EXPECT_EQ(shown, fresh);
+    EXPECT_EQ(shown, greys()) << "the shade these heights are given afresh";
 }
 
 // The water box is the cut face of the water along the city's edges: from the water's surface down
