@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/qp_pointers.h"
 #include "terrain/city_terrain.h"
@@ -176,5 +178,42 @@ void BM_LocalEdit(benchmark::State& state) {
     state.counters["vertices"] = double((side + 1) * (side + 1));
 }
 BENCHMARK(BM_LocalEdit)->ArgsProduct({{4, 16, 64}, {64, 128, 256}})->Unit(benchmark::kMicrosecond);
+
+// The area a border reconciliation smooths when every border vertex of a 256-cell city is off by
+// 50: each vertex's smoothing radius (the tuning's curve of radius against height difference) makes
+// a square of vertices and cells around it. Radii of 12 (the game's curve) and 64 and 256 (a
+// plug-in's wide smoothing).
+void BM_ReconciliationArea257(benchmark::State& state) {
+    Land land(256);
+    const float radius = float(state.range(0));
+    LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0.0f, radius, 100.0f, radius});
+    std::map<int32, float> map;
+    for (int32 i = 0; i <= 256; ++i)
+        for (const auto& [x, z] : {std::pair{i, 0}, {i, 256}, {0, i}, {256, i}})
+            map[land.terrain->GetVertIndex(x, z)] = land.terrain->GetAltitudeAtVertex(x, z) + 50.0f;
+    std::vector<int32> cells, verts;
+    for (auto _ : state) {
+        land.terrain->ComputeCellsAndVertsAffectedByReconcilliation(map, cells, verts);
+        benchmark::DoNotOptimize(verts.data());
+    }
+    state.counters["vertices"] = double(verts.size());
+    LNDResetTuning();
+}
+BENCHMARK(BM_ReconciliationArea257)->Arg(12)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// Flat building areas made on the hills of a new 256-cell city: every vertex in the altitude band
+// grows an area from itself unless an earlier area took it. The least area worth levelling is the
+// default's 401 vertices, or 20,000 (a plug-in's tuning).
+void BM_CreateFlatAreas257(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Land land(256);
+        LNDTuning().minCellsInUsefulFlatArea = uint32(state.range(0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(land.terrain->CreateFlatAreas(false));
+    }
+    LNDTuning().minCellsInUsefulFlatArea = 401;
+}
+BENCHMARK(BM_CreateFlatAreas257)->Arg(401)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

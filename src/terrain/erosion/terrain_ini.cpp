@@ -4,7 +4,10 @@
 //
 // The file may come from a plug-in: a texture-table row outside 0..31 and a texture id beyond the
 // 12 bits of a base texture id are refused (with the row named) instead of being written past the
-// table, and a file larger than 1 MiB is not read at all.
+// table, an erosion factor that would pile earth up the slopes is refused or held, and a file larger
+// than 1 MiB is not read at all.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,13 +31,15 @@ namespace {
 const cKWPersistResourceKey kTerrainIniKey(0, 0x8A5971C5, 0xAA597172);
 constexpr uint32 kMaxIniBytes = 1u << 20;
 constexpr uint32 kFixedTextures[] = {19, 20, 224, 17, 16, 21};
+constexpr float kMaxWindErosionFactor = 0.5f;
 
 bool IniFloat(cJNIniFile& ini, const char* section, const char* key, float& out) {
     cJNString value;
     if (!ini.ReadEntry(cJNString(section), cJNString(key), value))
         return false;
+    // A number a double holds but a float does not (1e39) is as much no value as one past both.
     const double v = JNAtofEnglishA(value.ToChar());
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
         return false;
     out = static_cast<float>(v);
     return true;
@@ -103,7 +108,20 @@ void ReadIni(cJNIniFile& ini) {
     IniUint(ini, "WindErosion", "NumIterationsPerSimMonth", t.numWindErosionIterationsPerSimMonth);
     if (IniUint(ini, "WindErosion", "TalusAngle", u))
         t.talusAngle = static_cast<float>(std::min<uint32>(u, 89)) * 0.017453292f;
-    IniFloat(ini, "WindErosion", "ErosionFactor", t.windErosionFactor);
+    // The share of a slope's excess that one step of smoothing moves downhill. Half of it brings the
+    // two vertices to the talus slope; more overshoots (past one the slope grows every step), and
+    // below zero earth is piled up the slope, which drives the ground to the height limits.
+    float factor = 0.0f;
+    if (IniFloat(ini, "WindErosion", "ErosionFactor", factor)) {
+        if (factor < 0.0f)
+            MacDebug::MessageToConsole("cLNDTerrain: terrain ini ErosionFactor %g is below 0; refused",
+                                       double(factor));
+        else
+            t.windErosionFactor = std::min(factor, kMaxWindErosionFactor);
+        if (factor > kMaxWindErosionFactor)
+            MacDebug::MessageToConsole("cLNDTerrain: terrain ini ErosionFactor %g is held to %g",
+                                       double(factor), double(kMaxWindErosionFactor));
+    }
     IniUint(ini, "Hydrology", "NumWaterErosionIterationsPerPlayerClick", t.numWaterErosionIterationsPerPlayerClick);
     IniUint(ini, "Hydrology", "NumFlowStepsForGlobalWaterErosion", t.numFlowStepsForGlobalWaterErosion);
     IniFloat(ini, "Hydrology", "SurfaceWaterThreshold", t.surfaceWaterThreshold);

@@ -1,7 +1,8 @@
 // The terrain's seven script commands. Parameters come from scripts, the console and the text-command
 // port, so every one is checked before it is used: a missing parameter, a position outside the
-// terrain or an altitude that is not a finite number fails the command (status 2) and changes
-// nothing; a brush's strength and size multipliers are held to what a brush stroke can mean.
+// terrain (a vertex coordinate that is not an unsigned number among them) or an altitude that is not
+// a finite number fails the command (status 2) and changes nothing; a brush's strength and size
+// multipliers are held to what a brush stroke can mean.
 #include <cmath>
 
 #include "framework/commands/kw_command_server.h"
@@ -30,9 +31,15 @@ bool Float(cIKWCommandParameterSet* in, uint32 i, float& out) {
     return value && value->GetValFloat32(out) && std::isfinite(out);
 }
 
+// A script's numbers are doubles, and the variant turns one into an unsigned by truncating its
+// integer part to 32 bits: not a number and minus infinity would read as 0, and a number a whole
+// turn of the 32 bits past a vertex as that vertex. Only a number that is an unsigned is taken.
 bool Unsigned(cIKWCommandParameterSet* in, uint32 i, uint32& out) {
     cIKWVariant* value = in ? in->GetParameter(i) : nullptr;
-    return value && value->GetValUint32(out);
+    double number = 0.0;
+    if (!value || !value->GetValFloat64(number) || !(number >= 0.0 && number < 4294967296.0))
+        return false;
+    return value->GetValUint32(out);
 }
 
 void Answer(cIKWCommandParameterSet* out, float value) {

@@ -8,6 +8,7 @@
 // value per vertex of the neighbour's edge, and every position read from it and every vertex written
 // is checked against the two grids. The region comes through its seam (no region, no neighbours,
 // until the regions subsystem installs one); the dialogs through the terrain's dialogs seam.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -165,7 +166,11 @@ void cLNDTerrain::ComputeEdgeVerticesToReconcile(std::map<int32, float>& map, bo
 void cLNDTerrain::ComputeCellsAndVertsAffectedByReconcilliation(const std::map<int32, float>& map,
                                                                 std::vector<int32>& cells,
                                                                 std::vector<int32>& verts) const {
-    std::set<int32> cellSet, vertSet;
+    // Marks by index, collected in index order at the end: the squares of neighbouring border
+    // vertices overlap almost wholly, and a tree of indices paid for every overlapping vertex again
+    // (seconds for the wide smoothing radius of a plug-in's curve on the largest city).
+    std::vector<uint8> cellMarks(static_cast<size_t>(mCellCountX) * static_cast<size_t>(mCellCountZ), 0);
+    std::vector<uint8> vertMarks(static_cast<size_t>(mVertexTotal), 0);
     const tLNDCurve& curve = LNDTuning().edgeSmoothingRadiusVsHeightDiff;
     for (const auto& [index, target] : map) {
         const float d = std::fabs(target - mVertices[index].altitude);
@@ -175,14 +180,20 @@ void cLNDTerrain::ComputeCellsAndVertsAffectedByReconcilliation(const std::map<i
         GetVertex(index, x, z);
         const LNDRect around = CreateVertRectAroundVertex(x, z, r);
         for (int32 vz = around.z0; vz <= around.z1; ++vz)
-            for (int32 vx = around.x0; vx <= around.x1; ++vx)
-                vertSet.insert(GetVertIndex(vx, vz));
+            std::fill_n(vertMarks.begin() + GetVertIndex(around.x0, vz), around.x1 - around.x0 + 1, uint8(1));
+        const int32 cx0 = std::max(around.x0 - 1, 0), cx1 = std::min(around.x1, mCellCountX - 1);
         for (int32 cz = std::max(around.z0 - 1, 0); cz <= std::min(around.z1, mCellCountZ - 1); ++cz)
-            for (int32 cx = std::max(around.x0 - 1, 0); cx <= std::min(around.x1, mCellCountX - 1); ++cx)
-                cellSet.insert(cx + cz * mCellCountX);
+            if (cx0 <= cx1)
+                std::fill_n(cellMarks.begin() + (cx0 + cz * mCellCountX), cx1 - cx0 + 1, uint8(1));
     }
-    cells.assign(cellSet.begin(), cellSet.end());
-    verts.assign(vertSet.begin(), vertSet.end());
+    cells.clear();
+    verts.clear();
+    for (size_t i = 0; i < cellMarks.size(); ++i)
+        if (cellMarks[i])
+            cells.push_back(static_cast<int32>(i));
+    for (size_t i = 0; i < vertMarks.size(); ++i)
+        if (vertMarks[i])
+            verts.push_back(static_cast<int32>(i));
 }
 
 void cLNDTerrain::LockEdgeVerticesAndSmoothen(const std::map<int32, float>& map, const std::vector<int32>& verts) {

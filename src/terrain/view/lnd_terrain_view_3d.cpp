@@ -415,21 +415,26 @@ void cLNDTerrainView3D::ObtainHeightFieldInfo(const LNDRect& in) {
     LNDRect r(std::max(in.x0, 0), std::max(in.z0, 0), std::min(in.x1, mCellsX), std::min(in.z1, mCellsZ));
     if (r.IsEmpty())
         return;
-    const float sea = mTerrain->GetSeaLevel();
     for (int32 z = r.z0; z <= r.z1; ++z) {
         for (int32 x = r.x0; x <= r.x1; ++x) {
             const float h = mTerrain->GetAltitudeAtVertex(x, z);
             mPoints[size_t(x + z * mVertsX)].y = h;
+            const float water = mWaterPoints.empty() ? h : mWaterPoints[size_t(x + z * mVertsX)].y;
             if (z == mCellsZ)
-                UpdateBorderHeight(0, x, h, sea);
+                UpdateBorderHeight(0, x, h, water);
             if (x == mCellsX)
-                UpdateBorderHeight(1, mCellsZ - z, h, sea);
+                UpdateBorderHeight(1, mCellsZ - z, h, water);
             if (z == 0)
-                UpdateBorderHeight(2, mCellsX - x, h, sea);
+                UpdateBorderHeight(2, mCellsX - x, h, water);
             if (x == 0)
-                UpdateBorderHeight(3, z, h, sea);
+                UpdateBorderHeight(3, z, h, water);
         }
     }
+    // The cliff layers are shaded by their heights. The terrain asks for the light when it edits, but
+    // the heights come with its message: a frame drawn in between shaded the layers for the old ones
+    // and left them so, darker or lighter than any redrawn part of the edge.
+    if (r.x0 == 0 || r.z0 == 0 || r.x1 == mCellsX || r.z1 == mCellsZ)
+        LightBorderCliffs();
     // Levelled cells keep their own height but follow the ground's other values.
     for (int32 z = std::max(r.z0 - 1, 0); z <= std::min(r.z1, mCellsZ - 1); ++z)
         if (!mLevelCellQuads[size_t(z)].empty())

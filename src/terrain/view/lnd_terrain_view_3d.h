@@ -233,7 +233,7 @@ public:
     void AssignTerrainAndWaterTextureCoordinates(int32 zoom, int32 rotation);
     void DoLighting();
     void LightBorderCliffs();
-    void UpdateBorderHeight(int32 side, int32 index, float altitude, float seaLevel);
+    void UpdateBorderHeight(int32 side, int32 index, float altitude, float waterLevel);
     void DrawTerrainSurface(VX9DrawContext* context, cLNDVertBufExtn* extension);
     void DrawTextureLessTerrainSurface(VX9DrawContext* context, cLNDVertBufExtn* extension);
     void DrawTexturedTerrainSurface(VX9DrawContext* context, cLNDVertBufExtn* extension);

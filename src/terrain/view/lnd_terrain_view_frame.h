@@ -124,6 +124,13 @@ struct tLNDViewFrame {
     const tLNDCullingRecord* viewRecord = nullptr; // the whole screen
 };
 
+// The ground end of the water box at an edge vertex: the ground under water that stands there (the
+// sea's floor, or the bed of a lake above the sea), else the water's level, where the box has no
+// height. The sea's level in place of a lake's would draw the box down over the earth of the edge.
+inline float LNDWaterBoxGround(float altitude, float waterLevel) {
+    return altitude < waterLevel ? altitude : waterLevel;
+}
+
 // The parts of the land's drawing the view starts beside itself, with the renderer stage and
 // priority the view registers each with (the water is drawn by the view itself, in its own passes).
 enum eLNDTerrainViewPart : int32 {

@@ -71,6 +71,27 @@ TEST_F(Erosion, WindErosionMovesNothingWithoutAFactorAndSlidesSteepGroundWithOne
     EXPECT_NEAR(total, expected, 0.01f) << "earth moves, none is made or lost";
 }
 
+// Smoothing moves earth from the higher of two vertices to the lower, never past the point where
+// they meet: whatever the file's factor, it makes no new peak or pit. A negative factor (which would
+// pile the earth up the slope) is refused; one past a half, where the move overshoots, is held there.
+TEST_F(Erosion, WindErosionNeverRaisesAPeakOrDigsAPitWhateverTheFactor) {
+    for (const char* factor : {"-0.25", "3", "0.75"}) {
+        LNDResetTuning();
+        Ini(std::string("[WindErosion]\nErosionFactor=") + factor + "\n");
+        Start(8, 8);
+        Alt(4, 4) = 150.0f;
+        Alt(2, 6) = 5.0f;
+        terrain->DoWindErosion(5);
+        for (float a : Altitudes())
+            ASSERT_TRUE(a >= 5.0f && a <= 150.0f) << "factor " << factor << ": " << a;
+        if (factor[0] == '-')
+            EXPECT_EQ(Alt(4, 4), 150.0f) << "refused: the default moves nothing";
+        else
+            EXPECT_LT(Alt(4, 4), 150.0f) << "factor " << factor << " still smooths";
+    }
+    EXPECT_EQ(LNDTuning().windErosionFactor, 0.5f);
+}
+
 TEST_F(Erosion, WaterErosionCarriesEarthDownhillAndNeverMovesALockedVertex) {
     Start(16, 16);
     terrain->SetSeaLevel(10.0f);
@@ -200,6 +221,27 @@ TEST_F(Erosion, ProximityAroundAnEditIsTheWholeMapsAnswer) {
             differ += local[size_t(z * 65 + x)] != terrain->WaterProximity(x, z);
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(localCount, terrain->NumberOfWaterVertices());
+}
+
+// A number a double holds but a float does not is no value: the default stays, and the rain still
+// carries earth down a slope as it does without the file.
+TEST_F(Erosion, ANumberPastWhatAFloatHoldsKeepsTheDefault) {
+    for (const char* line : {"RainFallFactor=1e39", "MaxSedimentPerUnitWater=1e39", "MinErosionRate=-1e39"}) {
+        LNDResetTuning();
+        Ini(std::string("[Hydrology]\n") + line + "\n");
+        EXPECT_EQ(LNDTuning().rainFallFactor, 0.01f) << line;
+        EXPECT_EQ(LNDTuning().maxSedimentPerUnitWater, 5.0f) << line;
+        EXPECT_EQ(LNDTuning().minHydrErosionRate, 0.02f) << line;
+        Start(8, 8);
+        terrain->SetSeaLevel(10.0f);
+        for (int32 z = 0; z <= 8; ++z)
+            for (int32 x = 0; x <= 8; ++x)
+                Alt(x, z) = 20.0f + 12.0f * float(x);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        const std::vector<float> before = Altitudes();
+        terrain->DoWaterErosion(terrain->CityRect(), 10);
+        EXPECT_NE(Altitudes(), before) << line;
+    }
 }
 
 // Numbers in the ini file beyond what a float holds, one tunable at a time: each either is refused

@@ -30,7 +30,7 @@ protected:
 
     // Runs the command with the unsigned parameters first, then the float ones.
     Result Run(uint32 id, std::vector<float> floats, std::vector<uint32> unsigneds = {}) {
-        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet), out(new cKWCommandParameterSet);
+        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
         uint32 i = 0;
         for (uint32 u : unsigneds) {
             cJNVariant v;
@@ -42,9 +42,24 @@ protected:
             v.SetValFloat32(f);
             in->SetParameter(i++, v);
         }
+        return RunWith(id, in);
+    }
+    // Runs the command as a script calls it: every parameter a Lua number (a double).
+    Result RunScript(uint32 id, std::vector<double> numbers) {
+        cJNAutoRefCount<cKWCommandParameterSet> in(new cKWCommandParameterSet);
+        for (uint32 i = 0; i < numbers.size(); ++i) {
+            cJNVariant v;
+            v.SetValFloat64(numbers[i]);
+            in->SetParameter(i, v);
+        }
+        return RunWith(id, in);
+    }
+    // Delivers the command with its parameters; its status and first result.
+    Result RunWith(uint32 id, cKWCommandParameterSet* in) {
+        cJNAutoRefCount<cKWCommandParameterSet> out(new cKWCommandParameterSet);
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
         message->SetType(id);
-        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+        message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in));
         message->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
         terrain->DoMessage(message);
         Result r;
@@ -116,6 +131,26 @@ TEST_F(TerrainCommands, SetCellAltitudeTakesAVertexOrARectangle) {
     EXPECT_EQ(Run(kSetCellAltitude, {40}, {1, 1, 17, 2}).status, kKWCommandStatusFailed);
     EXPECT_EQ(Run(kSetCellAltitude, {INFINITY}, {1, 1}).status, kKWCommandStatusFailed);
     EXPECT_EQ(Run(kSetCellAltitude, {}, {1, 1}).status, kKWCommandStatusFailed);
+}
+
+// A script's numbers for vertex coordinates that are no vertex of the grid (not a number, an
+// infinity, a whole turn of the 32 bits past a real vertex) fail the command; they are never taken as
+// the vertex they would wrap to.
+TEST_F(TerrainCommands, VertexCoordinatesFromAScriptThatAreNoVertexFail) {
+    const double turn = 4294967296.0;
+    EXPECT_EQ(RunScript(kGetCellAltitude, {3, 4}).value, 50.0f) << "a real vertex";
+    EXPECT_FALSE(RunScript(kSetCellAltitude, {3.0, 4.0, 60}).status);
+    EXPECT_EQ(Alt(3, 4), 60.0f);
+    for (const double bad : {double(NAN), -double(INFINITY), double(INFINITY), -turn, turn + 3, -turn + 3, -1.0, 1e300}) {
+        EXPECT_EQ(RunScript(kGetCellAltitude, {bad, 4}).status, kKWCommandStatusFailed) << bad;
+        EXPECT_EQ(RunScript(kGetCellAltitude, {3, bad}).status, kKWCommandStatusFailed) << bad;
+        EXPECT_EQ(RunScript(kSetCellAltitude, {bad, 4, 90}).status, kKWCommandStatusFailed) << bad;
+        EXPECT_EQ(RunScript(kSetCellAltitude, {3, 4, bad, 4, 90}).status, kKWCommandStatusFailed) << bad;
+        EXPECT_EQ(RunScript(kSetCellAltitude, {0, 0, 3, bad, 90}).status, kKWCommandStatusFailed) << bad;
+    }
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            ASSERT_EQ(Alt(x, z), x == 3 && z == 4 ? 60.0f : 50.0f) << x << "," << z;
 }
 
 TEST_F(TerrainCommands, SeaLevel) {

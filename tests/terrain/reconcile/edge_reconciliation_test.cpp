@@ -189,6 +189,29 @@ TEST_F(EdgeReconciliation, EmptyTilesTakeTheRegionsBaseHeightWhenAskedFor) {
     EXPECT_EQ(Alt(0, 20), 60.0f) << "every edge faces an empty tile";
 }
 
+// The area a reconciliation smooths: the square of the curve's radius around each border vertex
+// that changes (held to the grid), and the cells from one before that square to its far corner.
+TEST_F(EdgeReconciliation, TheAffectedAreaIsTheSquareAroundEachChangedVertex) {
+    OpenCity();
+    LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0, 2, 100, 2});
+    const std::map<int32, float> map = {{terrain->GetVertIndex(0, 10), 90.0f},
+                                        {terrain->GetVertIndex(0, 11), 90.0f},
+                                        {terrain->GetVertIndex(64, 64), 90.0f}};
+    std::vector<int32> cells, verts;
+    terrain->ComputeCellsAndVertsAffectedByReconcilliation(map, cells, verts);
+    std::vector<int32> wantVerts, wantCells;
+    for (int32 z = 0; z <= 64; ++z)
+        for (int32 x = 0; x <= 64; ++x)
+            if ((x <= 2 && z >= 8 && z <= 13) || (x >= 62 && z >= 62))
+                wantVerts.push_back(terrain->GetVertIndex(x, z));
+    for (int32 z = 0; z < 64; ++z)
+        for (int32 x = 0; x < 64; ++x)
+            if ((x <= 2 && z >= 7 && z <= 13) || (x >= 61 && z >= 61))
+                wantCells.push_back(x + 64 * z);
+    EXPECT_EQ(verts, wantVerts);
+    EXPECT_EQ(cells, wantCells);
+}
+
 TEST_F(EdgeReconciliation, ANeighbourAlongTwoTilesIsReadOnce) {
     OpenCity(2);
     std::vector<float> values(129, 55.0f);

@@ -424,6 +424,52 @@ TEST_F(StructuresTest, WaterItemsStandAtTheWaterOrAtTheSeaLevel) {
     EXPECT_LT(terrain->GetSeaLevel(), 50.0f);
 }
 
+// The cliff layers along the edges are shaded by their heights. A frame may light the view between
+// an edit (which asks for the light at once) and the message that hands the view the new heights:
+// the layers are then shaded again for the heights they take, not left with the old ones' shade.
+TEST_F(StructuresTest, EdgeCliffsAreShadedForTheHeightsTheViewTakes) {
+    StartView(8, 8, 50.0f);
+    view->SetLightingUpdateRect(LNDRect(0, 0, 8, 8));
+    view->DoLighting();
+    Flat(160.0f);
+    view->SetLightingUpdateRect(LNDRect(0, 0, 8, 8));
+    view->DoLighting(); // a frame drawn before the heights' message came
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    if (!view->IsLightingValid())
+        view->DoLighting();
+    const auto greys = [this] {
+        std::vector<uint8> out;
+        for (int32 s = 0; s < kLNDSideCount; ++s)
+            for (int32 l = 0; l < kLNDEdgeLayerCount; ++l)
+                for (int32 i = 0; i < 2 * view->Frame().sideCount[s]; ++i)
+                    out.push_back(view->BorderPoints(s, l)[i].r);
+        return out;
+    };
+    const std::vector<uint8> shown = greys();
+    view->LightBorderCliffs();
+    EXPECT_EQ(shown, greys()) << "the shade these heights are given afresh";
+}
+
+// The water box is the cut face of the water along the city's edges: from the water's surface down
+// to the ground under it. A lake standing above the sea at an edge ends at its bed, not at the sea's
+// level far below, where the box would be drawn over the earth of the edge's wall.
+TEST_F(StructuresTest, TheWaterBoxReachesDownToTheGroundUnderTheWater) {
+    StartView(8, 8, 50.0f);
+    terrain->SetSeaLevel(20.0f);
+    Alt(3, 8) = 60.0f; // a lake at the high-z edge (side 0), 5 deep
+    DepthAt(3, 8) = 5.0f;
+    Alt(5, 8) = 12.0f; // the sea, 8 deep
+    DepthAt(5, 8) = 8.0f;
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    view->ObtainWaterSurfaceInfo(LNDRect(0, 0, 8, 8));
+    const tLNDColorPoint* box = view->Frame().waterBoxPoints[0];
+    const int32 count = view->Frame().sideCount[0];
+    ASSERT_EQ(count, 9);
+    EXPECT_EQ(box[count + 3].y, 60.0f) << "the lake's bed";
+    EXPECT_EQ(box[count + 5].y, 12.0f) << "the sea's bed";
+    EXPECT_LE(view->WaterPoints()[size_t(1 + 8 * 9)].y, box[count + 1].y) << "dry ground shows no water";
+}
+
 // The tiling a view reads from a tuning exemplar of the given property lines (one exemplar per test:
 // the resource manager keeps what it loaded).
 class TilingTest : public ViewWorld {

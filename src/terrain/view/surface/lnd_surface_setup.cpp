@@ -179,13 +179,13 @@ void cLNDTerrainView3D::LightBorderCliffs() {
     }
 }
 
-void cLNDTerrainView3D::UpdateBorderHeight(int32 side, int32 i, float altitude, float seaLevel) {
+void cLNDTerrainView3D::UpdateBorderHeight(int32 side, int32 i, float altitude, float waterLevel) {
     if (side < 0 || side >= kLNDSideCount || i < 0 || i >= mSideCount[side])
         return;
     const int32 count = mSideCount[side];
     const size_t top = size_t(i), bottom = size_t(count + i);
     const size_t edge = size_t(std::min(i, 256));
-    mWaterBoxPoints[side][bottom].y = std::min(altitude, seaLevel);
+    mWaterBoxPoints[side][bottom].y = LNDWaterBoxGround(altitude, waterLevel);
     mBorderPoints[side][0][top].y = altitude;
     const float y0 = std::max(altitude - mEdgeLayerHeights[0][edge], 0.0f);
     mBorderPoints[side][0][bottom].y = y0;

@@ -168,6 +168,7 @@ void cLNDWaterPart::UpdateWaterBox(const tLNDViewFrame& frame) {
             tLNDColorPoint& top = box[i];
             tLNDColorPoint& ground = box[count + i];
             top.y = frame.waterPoints[vertex].y;
+            ground.y = LNDWaterBoxGround(frame.points[vertex].y, top.y);
             top.r = uint8(surfaceColour >> 16), top.g = uint8(surfaceColour >> 8),
             top.b = uint8(surfaceColour);
             const float d = top.y - ground.y;
