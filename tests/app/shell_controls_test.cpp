@@ -12,6 +12,8 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"
+#include "platform/loop/fake_clock.h"
+#include "platform/loop/main_thread_timers.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -94,13 +96,19 @@ TEST(ShellControls, TheToolTipManagerRunsWithTheToolTipFontAndShowsATipAfterATic
     info.bottom = 120;
     info.backgroundColor = 0xffffe0;
     cIKWMessageServer* messages = JN::MS();
+    auto* server = dynamic_cast<cKWMessageServer*>(messages);
+    ASSERT_NE(server, nullptr);
+    FakeMonotonicClock clock; // the tip's timer runs on it, from the start of the tip
     messages->MessageSend(cKWMessage{kStartTip, nKWWinMsg::Word(&info), 0, 0});
     JN::WM()->ProcessPostedMessages();
     EXPECT_EQ(info.tipID, 1u);
     EXPECT_TRUE(tips->TimerRunning());
     EXPECT_FALSE(tip->GetFlag(cIKWWin::kWinFlagVisible)) << "not before the delay";
+    // One period of the timer: its tick is posted, delivered, and the tip window told.
     const auto tick = [&] {
-        messages->MessageSend(cKWMessage{kTick, 0, 0, 0});
+        clock.AdvanceMs(kTickPeriod);
+        platform::FireDueMainThreadTimers();
+        server->OnTick(0);
         JN::WM()->ProcessPostedMessages();
     };
     tick();

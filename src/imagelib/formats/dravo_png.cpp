@@ -338,7 +338,9 @@ bool EncodeFrom(GSTREAM stream, png_structp png, png_infop pngInfo, const GINFO*
         depth = DepthForStoredBits(info->storedBits);
         greyFrame = count == 0 || DravoPaletteIsGrey(*info, count);
         if (greyFrame) {
-            colourType = info->alphaBits != 0 ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+            // Alpha comes from the palette's entries: a frame without a palette has none to write
+            // (its indexes are the grey levels), and is written opaque rather than all transparent.
+            colourType = info->alphaBits != 0 && count > 0 ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
             // A grey that the depth cannot hold exactly is written with 8-bit samples.
             if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || (count > 0 && !GreysFit(*info, count, depth)))
                 depth = 8;

@@ -1,5 +1,6 @@
 #include "model3d/instance/y3d_model_instance_animated.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
@@ -80,7 +81,13 @@ int32 cY3DModelInstanceAnimated::SetZoomAndRotation(int32 zoom, int32 rotation) 
         mZoomKey.mInstance = id;
     cJNAutoRefCount<cIY3DResModel> model;
     if (QP::spRM && QP::spRM->GetResource(mZoomKey, kIY3DResModelIID, model.AsPPVoidParam(), 0, nullptr) && model) {
-        model->GetModelFrame(mCurrentFrame, &mData);
+        // The model of the new zoom may have fewer frames than the frame the instance is on: it
+        // shows its last one rather than keep the meshes of the model it replaces.
+        uint32 frame = mCurrentFrame;
+        if (const cY3DAnimInfo* info = model->GetAnimInfo(); info != nullptr && info->frameCount > 0)
+            frame = std::min<uint32>(frame, info->frameCount - 1u);
+        if (model->GetModelFrame(frame, &mData))
+            mCurrentFrame = static_cast<uint16>(frame);
         SetModelResource(model.get());
         mBoundsDirty = true;
     }

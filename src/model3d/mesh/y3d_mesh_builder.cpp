@@ -41,6 +41,8 @@ void cY3DMeshBuilder::P(const cY3DVector3& p) {
     ColorToColorARGB8({mColor.x * shade, mColor.y * shade, mColor.z * shade, mColor.w}, c);
     const uint16 index = v->GetCount();
     v->SetCount(static_cast<uint16>(index + 1));
+    // A point added after Mesh() without a new Begin widens the box the next Mesh() answers too.
+    mBoundsPending = true;
     uint8* out = v->GetVertices() + size_t(index) * v->GetStride();
     const float position[3] = {p.x, p.y, p.z};
     std::memcpy(out, position, sizeof(position));

@@ -7,7 +7,6 @@
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "model3d/math/y3d_color.h"
-#include "model3d/math/y3d_directions.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
 #include "render/vx9_lighting_manager_interface.h"
@@ -17,6 +16,25 @@ namespace {
 constexpr uint32 kSourceStride = 20; // position, texture pair
 constexpr uint32 kCopyStride = 24;   // position, colour, texture pair
 constexpr uint32 kColorOffset = 12;
+
+struct tVector64 {
+    double x = 0, y = 0, z = 0;
+};
+
+// Twice the triangle's area along its normal (Newell's sums), in double precision: in float the
+// products of a triangle with finite corners past about 1e19 overflow, and its face would be lost.
+tVector64 DoubleAreaNormal(const cY3DVector3& a, const cY3DVector3& b, const cY3DVector3& c) {
+    const cY3DVector3* v[3] = {&a, &b, &c};
+    tVector64 n;
+    for (int k = 0; k < 3; ++k) {
+        const cY3DVector3& i = *v[k];
+        const cY3DVector3& j = *v[(k + 1) % 3];
+        n.x += (double(i.y) - j.y) * (double(i.z) + j.z);
+        n.y += (double(i.z) - j.z) * (double(i.x) + j.x);
+        n.z += (double(i.x) - j.x) * (double(i.y) + j.y);
+    }
+    return n;
+}
 
 bool IsSourceLayout(const cY3DVertexArray* v) {
     return v &&
@@ -130,9 +148,8 @@ void cY3DModelProcessor::CreateVertexNormals() {
     for (uint32 i = 0; i < mSaved.size() && i < mMeshes->MeshCount(); ++i) {
         const cY3DVertexArray* source = mSaved[i];
         const uint32 count = source->GetCount();
-        std::vector<cY3DVector3>& normals = mNormals[i];
-        normals.assign(count, cY3DVector3(0, 0, 0));
-        std::vector<float> weights(count, 0.0f);
+        std::vector<tVector64> sums(count);
+        std::vector<double> weights(count, 0.0);
         const cY3DMesh& mesh = mMeshes->Mesh(i);
         for (uint32 p = 0; p < mesh.GetPrimitiveCount(); ++p) {
             cY3DTriangleIterator it;
@@ -141,23 +158,28 @@ void cY3DModelProcessor::CreateVertexNormals() {
             while (it.GetNextTriangleIndices(t)) {
                 if (t[0] >= count || t[1] >= count || t[2] >= count)
                     continue;
-                cY3DVector3 n;
-                nY3D::TriangleDoubleAreaNormal(source->GetPosition(t[0]), source->GetPosition(t[1]),
-                                               source->GetPosition(t[2]), n);
-                const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                const tVector64 n = DoubleAreaNormal(source->GetPosition(t[0]), source->GetPosition(t[1]),
+                                                     source->GetPosition(t[2]));
+                const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
                 // A triangle with a corner that is not a number (a damaged model) has no face to
                 // share: it would make the normals of its good corners NaN too, and light them black.
                 if (!std::isfinite(length))
                     continue;
                 for (uint32 v : t) {
-                    normals[v] = normals[v] + n;
+                    sums[v].x += n.x;
+                    sums[v].y += n.y;
+                    sums[v].z += n.z;
                     weights[v] += length;
                 }
             }
         }
+        std::vector<cY3DVector3>& normals = mNormals[i];
+        normals.assign(count, cY3DVector3(0, 0, 0));
         for (uint32 k = 0; k < count; ++k) {
-            if (weights[k] > 0.0f)
-                normals[k] = normals[k] * (1.0f / weights[k]);
+            // Finite once the weight is: each sum is at most its weight in length.
+            if (weights[k] > 0.0 && std::isfinite(weights[k]))
+                normals[k] = cY3DVector3(float(sums[k].x / weights[k]), float(sums[k].y / weights[k]),
+                                         float(sums[k].z / weights[k]));
         }
     }
 }

@@ -357,9 +357,10 @@ bool cKWWinCombo::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     // A script may give any corners: the sizes and the far corner stay in the int32 range.
     const int32 w = std::max(JNSaturateToInt32(int64(right) - left), limits.left);
     const int32 h = std::max(JNSaturateToInt32(int64(bottom) - top), limits.top);
-    if (w == GetW() && h == GetH())
-        return cKWWin::SetArea(left, top, right, bottom);
-    layout(w, h);
+    // A move keeps the layout; a rectangle below the minimum is raised to it either way (handed on
+    // as given, it would shrink a box of the minimum's size below it).
+    if (w != GetW() || h != GetH())
+        layout(w, h);
     return cKWWin::SetArea(left, top, JNSaturateToInt32(int64(left) + w), JNSaturateToInt32(int64(top) + h));
 }
 
@@ -407,6 +408,9 @@ bool cKWWinCombo::Init() {
     SetFlag(kWinFlagEnabled, GetFlag(kWinFlagEnabled));
     SetSelection(mSelection, false);
     layout(GetW(), GetH());
+    // The minimum counts the text edit once it exists: a box sized before it is brought up to it,
+    // as a box sized after it is.
+    SetSize(GetW(), GetH());
     return cKWWin::Init();
 }
 

@@ -85,6 +85,8 @@ bool cKWWinGenTitleBar::SetTitleFont(cIKWFont* font) {
     if (font == mpFont)
         return true;
     nKWControls::ExchangeRef(mpFont, font);
+    // What fits beside the buttons is measured in the font: the caption is cut again in the new one.
+    calc_display_caption();
     InvalidateSelfAndParents();
     return true;
 }

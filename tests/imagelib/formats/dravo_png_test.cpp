@@ -135,6 +135,26 @@ TEST(DravoPNGTest, A4BitGreyRampIsWrittenWithTheIndexesAsSamples) {
         EXPECT_EQ(back.Index(x, 0), ramp.pixels[size_t(x)]);
 }
 
+// An 8-bit frame without a palette is grey levels; alpha bits with no palette entries to hold the
+// alpha leave it opaque, never wholly transparent.
+TEST(DravoPNGTest, AGreyFrameWithoutAPaletteIsWrittenOpaqueWhateverItsAlphaBits) {
+    Frame levels = dravotest::Pattern8(4, 1, 1);
+    levels.info.paletteCount = 0;
+    levels.info.palette[0] = ARGB{};
+    levels.info.alphaBits = 8;
+    levels.pixels = {0, 7, 128, 255};
+    const std::vector<uint8> bytes = dravotest::Encode(kDravoFormatPNG, levels);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_GRAY);
+    Frame back;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatPNG, bytes, back));
+    for (int32 x = 0; x < 4; ++x) {
+        const uint8 index = back.Index(x, 0);
+        EXPECT_EQ(back.info.palette[index].g, levels.pixels[size_t(x)]) << x;
+        EXPECT_EQ(back.info.palette[index].a, 255) << x;
+    }
+}
+
 TEST(DravoPNGTest, OtherColourTypesAndDepthsDecode) {
     Frame f;
     std::string why;

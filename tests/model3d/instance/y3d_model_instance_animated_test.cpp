@@ -264,6 +264,24 @@ TEST(Y3DModelInstanceAnimated, InstancesFromResourceKeysAndPerZoomModels) {
     a->GetBounds(box);
     EXPECT_EQ(box, far->bounds) << "the bounds follow the model";
     EXPECT_EQ(a->SetZoomAndRotation(7, 1), 0) << "no such zoom";
+
+    // A zoom whose model has fewer frames than the frame the instance is on shows that model's
+    // last frame, and the animation goes on inside the new model's frames.
+    cJNAutoRefCount<FakeResModel> sparse(new FakeResModel(2));
+    const cKWPersistResourceKey sparseKey(kY3DResModelType, 0x77, 0x300);
+    resources.Add(sparseKey, sparse.get());
+    const uint32 mixed[5] = {0x300, 0x100, 0x100, 0x100, 0x100};
+    a->SetZoomModelTable(mixed, nearKey);
+    a->SetZoomAndRotation(4, 0);
+    a->SetFrame(3);
+    ASSERT_EQ(FakeResModel::FrameShown(*a), 3.0f);
+    EXPECT_EQ(a->SetZoomAndRotation(0, 0), 2);
+    EXPECT_EQ(a->GetResModel(), sparse.get());
+    EXPECT_EQ(a->GetCurrentFrame(), 1u);
+    EXPECT_EQ(FakeResModel::FrameShown(*a), 1.0f) << "the new model's own last frame";
+    a->SetPlayMode(3);
+    a->IncrementFrame();
+    EXPECT_EQ(FakeResModel::FrameShown(*a), 0.0f) << "looping within two frames";
 }
 
 } // namespace

@@ -227,6 +227,13 @@ TEST(Y3DMeshBuilder, BoxesOfShadedQuads) {
     EXPECT_EQ(prims[0], (cY3DPrimitiveData{kGDPrimTriangleList, 0, 3}));
     EXPECT_EQ(prims[1], (cY3DPrimitiveData{kGDPrimLines, 3, 2}));
     EXPECT_EQ(two.Mesh().GetVertexArray()->GetBounds(), cY3DBoundingBox(0, 0, 0, 2, 2, 0));
+    // Points added to the open primitive after the mesh was taken, with no new Begin, are in the
+    // box of the mesh taken next (a box left short would cull them from the view).
+    two.P({-4, 0, 0});
+    two.P({0, 0, 7});
+    two.End();
+    EXPECT_EQ(two.Mesh().GetVertexArray()->GetBounds(), cY3DBoundingBox(-4, 0, 0, 2, 2, 7));
+    EXPECT_EQ(two.Mesh().GetPrimitiveArray()->Primitives()[1], (cY3DPrimitiveData{kGDPrimLines, 3, 4}));
 }
 
 } // namespace

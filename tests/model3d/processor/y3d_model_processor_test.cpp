@@ -189,6 +189,19 @@ TEST(Y3DModelProcessor, NormalsAreAreaWeightedMeansOfTheFaceNormals) {
     for (uint32 k : {0u, 1u, 2u})
         EXPECT_EQ(m[0][k], cY3DVector3(0, 0, 1)) << "corner " << k;
     EXPECT_EQ(m[0][3], cY3DVector3(0, 0, 0));
+
+    // Triangles of finite corners at every scale keep their faces: the products of corners past
+    // about 1e19 overflow in single precision, and those of 1e-20 vanish in it.
+    for (float scale : {1e-20f, 1e20f, 3e38f}) {
+        SCOPED_TRACE(scale);
+        const std::vector<QuadVertex> huge = {{0, 0, 0, 0, 0}, {scale, 0, 0, 0, 0}, {0, scale, 0, 0, 0}};
+        auto far = Instance({PlainMesh(huge, {0, 1, 2})});
+        ASSERT_TRUE(processor.SetModel(far.get()));
+        processor.CreateVertexNormals();
+        ASSERT_EQ(processor.Normals().size(), 1u);
+        for (uint32 k : {0u, 1u, 2u})
+            EXPECT_EQ(processor.Normals()[0][k], cY3DVector3(0, 0, 1)) << "corner " << k;
+    }
 }
 
 // Colours each vertex by its turned normal: red, green and blue = 128 + 127 × x, y, z.

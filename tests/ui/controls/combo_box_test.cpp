@@ -144,6 +144,23 @@ TEST_F(Combo, TheArrowStripAndTheLayout) {
     EXPECT_EQ(combo->GetH(), 10);
 }
 
+// The narrowest box is its button, the gutter and a text edit of one pixel, whether it was sized
+// before it made its text edit or after.
+TEST_F(Combo, TheNarrowestBoxIsTheSameSizedBeforeOrAfterItsStart) {
+    auto* before = Add(new cKWWinCombo, cJNRect(10, 100, 26, 108), parent);
+    auto* after = new cKWWinCombo;
+    ASSERT_TRUE(parent->ChildAdd(after));
+    after->SetArea(cJNRect(10, 120, 26, 128));
+    after->SetArea(cJNRect(10, 120, 26, 128)); // again, at the size it already has
+    for (cKWWinCombo* c : {before, after}) {
+        SCOPED_TRACE(c == before ? "sized before" : "sized after");
+        EXPECT_EQ(c->GetW(), 16 + 1 + 1);
+        ASSERT_NE(c->GetTextEdit(), nullptr);
+        EXPECT_EQ(c->GetTextEdit()->GetW(), 1);
+        EXPECT_EQ(c->ButtonRect().left, 2);
+    }
+}
+
 TEST_F(Combo, TheDroppedListIsChosenFromOrDismissed) {
     Fill({"one", "two", "three"});
     combo->SetSelection(0, false);

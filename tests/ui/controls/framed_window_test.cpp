@@ -373,6 +373,14 @@ TEST_F(FramedWindow, TheTitleBarShortensItsCaptionAndItsCloseButtonCloses) {
         gen->SetCaption(cJNString(c.caption));
         EXPECT_EQ(bar->DisplayCaption().str(), c.shown) << c.caption;
     }
+    // A new font cuts the caption again in its own widths: 16 a letter leave room for 108 / 16 = 6,
+    // or for 3 beside the 48 pixels of "...".
+    gen->SetCaption(cJNString("Thirteen char"));
+    cJNAutoRefCount<uitest::FixedFont> wide(new uitest::FixedFont(16, 16, 12));
+    bar->SetTitleFont(wide);
+    EXPECT_EQ(bar->DisplayCaption().str(), "Thi...");
+    bar->SetTitleFont(font);
+    EXPECT_EQ(bar->DisplayCaption().str(), "Thirteen char");
     gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, false);
     EXPECT_EQ(bar->CaptionRight(), 124) << "with no button the caption runs to 4 pixels from the end";
     gen->SetWinGenFlag(Gen::kWinGenFlagCloseVisible, true);

@@ -253,6 +253,37 @@ TEST_F(TextEdit, UndoAndRedoSequences) {
     EXPECT_EQ(edit->RedoCount(), 0u) << "a new step empties the redo list";
 }
 
+// "allowundo" turned off and on again: the steps of before survive when nothing was typed in
+// between; a change made while it was off goes unrecorded, and the steps before it go with it
+// (undoing them would make a text the field never held).
+TEST_F(TextEdit, StepsBeforeAnUnrecordedChangeAreNotUndone) {
+    Type("ab");
+    edit->ClearFlag(Edit::kAllowUndo);
+    edit->SetFlag(Edit::kAllowUndo);
+    EXPECT_TRUE(edit->Undo());
+    EXPECT_EQ(Text(), "a");
+    EXPECT_TRUE(edit->Redo());
+    EXPECT_EQ(Text(), "ab");
+
+    edit->Undo(); // one step on the redo list too
+    for (const char* change : {"type", "backspace"}) {
+        SCOPED_TRACE(change);
+        edit->SetText(cJNString(""), false);
+        Type("ab");
+        edit->Undo();
+        edit->ClearFlag(Edit::kAllowUndo);
+        if (std::string(change) == "type")
+            Type("c");
+        else
+            Press(kBackspace);
+        const std::string now = Text();
+        edit->SetFlag(Edit::kAllowUndo);
+        EXPECT_FALSE(edit->Undo());
+        EXPECT_FALSE(edit->Redo());
+        EXPECT_EQ(Text(), now);
+    }
+}
+
 // An owner that keeps the field's value (a name, a number it checks) learns it from the change
 // notices: an undo or a redo that changes the text sends one as typing does, and one that changes
 // nothing (a character typed over itself, nothing left to undo) sends none.
@@ -726,6 +757,44 @@ TEST_F(TextEdit, TypingALineWiderThanTheEditAddsTheHorizontalBarAndDeletingRemov
     plain->SetText(cJNString(std::string(30, 'w').c_str()), false);
     plain->SetFlag(Edit::kHScrollBar);
     EXPECT_NE(plain->HorizontalBar(), nullptr);
+}
+
+// The bars decided after every change of flags or text, each with the room the other leaves: six
+// lines fit the 96-pixel edit until a horizontal bar takes 16 of them, and a bar made needless by the
+// other's going is removed. The same flags give the same bars however the edit came by them.
+TEST_F(TextEdit, EachScrollBarIsDecidedWithTheRoomTheOtherLeaves) {
+    const std::string six = std::string(30, 'w') + "\nb\nc\nd\ne\nf";
+    const std::string five = std::string(30, 'w') + "\nb\nc\nd\ne"; // six lines once wrapped
+    const uint32 hbar = Edit::kEditable | Edit::kHScrollBar;
+    const uint32 both = hbar | Edit::kVScrollBar;
+    const uint32 vbar = Edit::kEditable | Edit::kVScrollBar;
+    struct Case {
+        const char* name;
+        const std::string& text;
+        uint32 from, to;
+        bool vertical, horizontal;
+    };
+    const Case cases[] = {
+        {"both flags on the wide text", six, both, both, true, true},
+        {"the vertical flag added beside the horizontal bar", six, hbar, both, true, true},
+        {"the horizontal bar given up for the vertical one", six, hbar, vbar, false, false},
+        {"both given up for the vertical one", six, both, vbar, false, false},
+        {"the horizontal bar given up for wrapping", five, hbar, vbar | Edit::kWrapped, false, false},
+    };
+    int32 top = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit* e = Make(c.from, cJNRect(10, top, 210, top + 96));
+        e->SetText(cJNString(c.text.c_str()), false);
+        e->SetFlags(c.to);
+        EXPECT_EQ(e->VerticalBar() != nullptr, c.vertical);
+        EXPECT_EQ(e->HorizontalBar() != nullptr, c.horizontal);
+        EXPECT_EQ(e->GetLineCount(), 6u);
+        EXPECT_EQ(e->GetLinesPerPage(), c.horizontal ? 5u : 6u);
+        if (e->HorizontalBar() != nullptr)
+            EXPECT_EQ(e->HorizontalBar()->AsIKWWin()->GetW(), 200 - (e->VerticalBar() != nullptr ? 16 : 0));
+        parent->ChildDelete(e);
+    }
 }
 
 TEST_F(TextEdit, HorizontalScrollingStopsAtTheStart) {

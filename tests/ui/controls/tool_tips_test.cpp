@@ -7,6 +7,8 @@
 #include "control_pictures.h"
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "platform/loop/fake_clock.h"
+#include "platform/loop/main_thread_timers.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/tips/tool_tip.h"
@@ -46,9 +48,15 @@ protected:
         Deliver();
         return info;
     }
+    // One period of the manager's timer: its tick is posted, then delivered.
     void Tick() {
-        messages->MessageSend(cKWMessage{kTick, 0, 0, 0});
+        PostTick();
+        messages->OnTick(0);
         Deliver();
+    }
+    void PostTick() {
+        timers.AdvanceMs(kTickPeriod);
+        platform::FireDueMainThreadTimers();
     }
     void Deliver() { manager->ProcessPostedMessages(); }
     bool Visible() { return tip != nullptr && tip->GetFlag(cIKWWin::kWinFlagVisible); }
@@ -58,6 +66,7 @@ protected:
         return a;
     }
 
+    FakeMonotonicClock timers; // before the manager, whose timer reads it
     cJNAutoRefCount<uitest::FixedFont> font;
     cKWWinToolTipMgr* tips = nullptr;
     cKWWinToolTip* tip = nullptr;
@@ -84,6 +93,32 @@ TEST_F(ToolTips, ShownAtTheFirstTickHiddenAtTheThird) {
     Start("Stays", kNoTimeout);
     EXPECT_TRUE(Visible());
     EXPECT_FALSE(tips->TimerRunning()) << "no time-out";
+}
+
+// The pointer moves on to another tool while a tick of the first tip's timer waits in the queue:
+// the second tip waits its own delay, and only the ticks of its own run count.
+TEST_F(ToolTips, ATickQueuedBeforeATipStartsDoesNotCountForIt) {
+    Start("Bulldoze", 0);
+    PostTick(); // in the queue, not yet delivered
+    const tKWTipInfo second = Start("Zone", 0, cJNRect(200, 100, 240, 120));
+    messages->OnTick(0);
+    Deliver();
+    EXPECT_FALSE(Visible()) << "the earlier run's tick is not the second tip's delay";
+    EXPECT_EQ(tips->CurrentTip(), second.tipID);
+    Tick();
+    EXPECT_TRUE(Visible()) << "shown at its own first tick";
+    Tick();
+    Tick();
+    EXPECT_FALSE(Visible()) << "and hidden at its third";
+
+    // A tick left over from a tip that was stopped starts nothing either.
+    const tKWTipInfo third = Start("Query", 0);
+    PostTick();
+    messages->MessageSend(cKWMessage{kStopTip, third.tipID, 0, 0});
+    Start("Roads", 0);
+    messages->OnTick(0);
+    Deliver();
+    EXPECT_FALSE(Visible());
 }
 
 TEST_F(ToolTips, StoppingOnlyTheCurrentTipOrAny) {

@@ -352,8 +352,13 @@ void cKWWinTextEdit::collapse_selection() {
 // ---- Undo ----
 
 void cKWWinTextEdit::add_undo(tUndoRecord record) {
-    if ((mStyle & kAllowUndo) == 0)
+    if ((mStyle & kAllowUndo) == 0) {
+        // A change made while undo is off is not recorded, so the steps before it would take the
+        // text back to one that no longer leads to the present: they go with it.
+        mUndo.clear();
+        mRedo.clear();
         return;
+    }
     if (mMaxUndoLevels > 0 && mUndo.size() >= mMaxUndoLevels) {
         const size_t drop = std::max<size_t>(mUndo.size() / 4, 1);
         mUndo.erase(mUndo.begin(), mUndo.begin() + std::ptrdiff_t(drop));

@@ -452,24 +452,33 @@ void cKWWinTextEdit::test_scroll_bars() {
     if (gScrollBarNesting > 0 || !GetFlag(kWinFlagInit))
         return;
     ++gScrollBarNesting;
-    const bool sized = mVisibleWidth > 0 && mVisibleHeight > 0;
-    if ((mStyle & kVScrollBar) != 0) {
-        const bool needed = sized && GetLineCount() > mLinesPerPage;
-        if (needed && mpVBar == nullptr)
-            add_scroll_bar(true);
-        else if (!needed && mpVBar != nullptr)
+    // Each bar takes room from the other's direction: a horizontal bar added after the vertical one
+    // was found unneeded can leave more lines than fit, and one removed can leave a vertical bar
+    // with nothing to scroll. The two are decided again until neither changes; each bar's need
+    // only grows with the other's presence, so two passes settle it and the third finds nothing.
+    for (int pass = 0; pass < 3; ++pass) {
+        const cIKWWinScrollbarControl* vertical = mpVBar;
+        const cIKWWinScrollbarControl* horizontal = mpHBar;
+        if ((mStyle & kVScrollBar) != 0) {
+            const bool needed = mVisibleWidth > 0 && mVisibleHeight > 0 && GetLineCount() > mLinesPerPage;
+            if (needed && mpVBar == nullptr)
+                add_scroll_bar(true);
+            else if (!needed && mpVBar != nullptr)
+                remove_scroll_bar(true);
+        } else if (mpVBar != nullptr) {
             remove_scroll_bar(true);
-    } else if (mpVBar != nullptr) {
-        remove_scroll_bar(true);
-    }
-    if ((mStyle & kHScrollBar) != 0 && (mStyle & kWrapped) == 0) {
-        const bool needed = sized && mLongestLine > mVisibleWidth;
-        if (needed && mpHBar == nullptr)
-            add_scroll_bar(false);
-        else if (!needed && mpHBar != nullptr)
+        }
+        if ((mStyle & kHScrollBar) != 0 && (mStyle & kWrapped) == 0) {
+            const bool needed = mVisibleWidth > 0 && mVisibleHeight > 0 && mLongestLine > mVisibleWidth;
+            if (needed && mpHBar == nullptr)
+                add_scroll_bar(false);
+            else if (!needed && mpHBar != nullptr)
+                remove_scroll_bar(false);
+        } else if (mpHBar != nullptr) {
             remove_scroll_bar(false);
-    } else if (mpHBar != nullptr) {
-        remove_scroll_bar(false);
+        }
+        if (mpVBar == vertical && mpHBar == horizontal)
+            break;
     }
     --gScrollBarNesting;
 }

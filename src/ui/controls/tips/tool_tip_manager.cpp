@@ -19,6 +19,11 @@ constexpr uint32 kTipManagerMessages[] = {
     nKWToolTips::kTick,
 };
 
+// Each run of a manager's timer has a number of its own, carried by the ticks it posts, so that a
+// tick of an earlier run still in the queue when a tip starts does not count for that tip. One
+// counter for every manager: the ticks of two managers reach both.
+uint32 gLastTimerRun = 0;
+
 } // namespace
 
 cKWWinToolTipMgr::~cKWWinToolTipMgr() {
@@ -132,7 +137,8 @@ bool cKWWinToolTipMgr::hide_tip(uint32 id) {
 }
 
 void cKWWinToolTipMgr::tick(void* manager) {
-    static_cast<cKWWinToolTipMgr*>(manager)->post(nKWToolTips::kTick, 0);
+    auto* self = static_cast<cKWWinToolTipMgr*>(manager);
+    self->post(nKWToolTips::kTick, self->mTimerRun);
 }
 
 bool cKWWinToolTipMgr::DoMessage(cKWMessage& message) {
@@ -158,6 +164,7 @@ bool cKWWinToolTipMgr::DoMessage(cKWMessage& message) {
             mDelayTicks = 1;
             mTimeoutTicks = 3;
             mTimer.Stop();
+            mTimerRun = ++gLastTimerRun;
             mTimer.StartPeriodic(0, nullptr);
         }
         return true;
@@ -181,6 +188,8 @@ bool cKWWinToolTipMgr::DoMessage(cKWMessage& message) {
             post_to_tip(message.type == kTextColourOfTip ? kTextColour : kBackgroundColour, message.data2);
         return true;
     case kTick: {
+        if (uint32(message.data1) != mTimerRun || !mTimer.IsRunning())
+            return true; // posted by a run that has ended since
         ++mTicks;
         const uint32 id = mCurrent;
         if (mShown && mTicks >= mTimeoutTicks) {

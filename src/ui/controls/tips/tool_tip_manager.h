@@ -66,6 +66,7 @@ private:
     uint32 mDelayTicks = 1;
     uint32 mTimeoutTicks = 3;
     uint32 mTicks = 0;
+    uint32 mTimerRun = 0; // the number of the timer's run its ticks carry
     bool mShown = false;
     uint32 mLastId = 0;
     uint32 mCurrent = nKWToolTips::kNoTip;
