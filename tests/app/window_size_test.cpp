@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/game_folder.h"
@@ -158,6 +159,16 @@ TEST_F(WindowSize, EachSizeInsistedOnIsFollowed) {
     InsistOnSize(640, 480);
     EXPECT_EQ(SizeOf(QP::spGS->CanvasRect()), std::make_pair(800, 600));
     EXPECT_EQ(std::make_pair(window->GetW(), window->GetH()), std::make_pair(800, 600));
+    // The smaller window shows the picture's top left, titles and all: a click near its top lands
+    // near the picture's top (it landed 120 rows lower, on the bottom rows GL showed).
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(sdlWindow);
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 10;
+    click.button.y = 20;
+    const platform::InputEvent in = platform::TranslateEvent(click);
+    EXPECT_EQ(std::make_tuple(in.x, in.y, in.inDisplay), std::make_tuple(10, 20, true));
 }
 
 // The set-up dialog covers the main window with its own backdrop and centres its panel in it: at
