@@ -305,6 +305,10 @@ bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height) {
     return true;
 }
 
+uint32 MainWindowEventId() {
+    return gState.window ? SDL_GetWindowID(gState.window) : 0;
+}
+
 void SetMainWindowPictureSize(int32 width, int32 height) {
     if (!gState.window || width <= 0 || height <= 0)
         return;

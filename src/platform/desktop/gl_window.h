@@ -60,6 +60,8 @@ void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height);
 // events hand it to the game as a resize, for it to lay its picture out for that size
 // (SetMainWindowPictureSize). False when there is none.
 bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height);
+// The id SDL's events carry for the main window; 0 without one.
+uint32 MainWindowEventId();
 // The game now draws its picture `width` x `height` in the main window as the window stands (the
 // window keeps its size): the picture is the game's own size from now on, which a size given from
 // outside is asked back to, and the mouse is placed on it (GetMainWindowPicture).

@@ -258,3 +258,37 @@ TEST_F(GLWindowTest, ASizeInsistedOnIsHandedToTheGameOnceAndThePictureFollowsIt)
     EXPECT_EQ(resizes.size(), 1u);
     platform::SetInputEventHandler(nullptr);
 }
+
+namespace {
+
+// A size insisted on while no handler takes the events (the window manager sizes the window as it
+// appears, during the start-up's own waits, before the game's loop takes input) reaches the handler
+// once it is installed; it was never handed on, and the picture kept the game's size until the next
+// resize. A size the window no longer has is not handed on.
+TEST_F(GLWindowTest, ASizeInsistedOnBeforeAnyHandlerReachesTheHandlerInstalledLater) {
+    for (const bool stillThere : {true, false}) {
+        SCOPED_TRACE(stillThere ? "kept" : "gone since");
+        SDL_Window* window = ShownMainWindow();
+        ASSERT_NE(window, nullptr);
+        for (int time = 0; time < 3; ++time) {
+            SDL_SetWindowSize(window, 400, 300);
+            RunEventsWaiting();
+        }
+        ASSERT_EQ(MainWindowSize(), std::make_pair(400, 300));
+        if (!stillThere)
+            SDL_SetWindowSize(window, 320, 240); // not yet seen by the loop
+        std::vector<std::pair<int32, int32>> resizes;
+        platform::SetInputEventHandler([&resizes](const platform::InputEvent& e) {
+            if (e.kind == platform::InputKind::kResized)
+                resizes.emplace_back(e.x, e.y);
+        });
+        using Sizes = std::vector<std::pair<int32, int32>>;
+        const Sizes expected = stillThere ? Sizes{{400, 300}} : Sizes{};
+        EXPECT_EQ(resizes, expected);
+        RunEventsWaiting();
+        EXPECT_EQ(resizes.size(), stillThere ? 1u : 0u) << "handed on once";
+        platform::SetInputEventHandler(nullptr);
+    }
+}
+
+} // namespace
