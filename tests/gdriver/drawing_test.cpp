@@ -872,6 +872,14 @@ TEST_F(OffscreenDriver, OddSizedMipChainsReachTheGLWholeAtEveryLevel) {
 
 namespace {
 
+// A square of one colour in the driver's pixel space, drawn at once rather than left queued.
+void DrawSquare(cIKWGDriver* driver, float x0, float y0, float x1, float y1, uint32 color) {
+    const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
+    driver->DrawArrays(kGDPrimQuads, 0, 4);
+    driver->ColorMask(true);
+}
+
 // A mode in a window that took a smaller size in place (its window keeps the larger drawable): the
 // pixel projection, the snapshot and the buffer regions all read the picture where the new size puts
 // it, its bottom rows on the drawable's bottom, up to its new right and bottom edges.
@@ -897,10 +905,7 @@ TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
     driver->Clear(kGDClearColor | kGDClearDepth);
     driver->Disable(kGDStateDepthTest);
     const auto square = [driver](float x0, float y0, float x1, float y1, uint32 color) {
-        const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
-        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
-        driver->DrawArrays(kGDPrimQuads, 0, 4);
-        driver->ColorMask(true);
+        DrawSquare(driver, x0, y0, x1, y1, color);
     };
     square(890, 690, 900, 700, RGBA(255, 0, 0));
     square(0, 0, 10, 10, RGBA(0, 255, 0));
@@ -948,10 +953,6 @@ TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
     StopOffscreenDrawing(driver);
 }
 
-} // namespace
-
-namespace {
-
 // A window the window manager keeps below the smallest mode: the mode keeps its picture, which is
 // drawn whole aside, read back whole (rows and columns past the window too) and presented with its
 // top left on the window's top left, where drawn into the window GL showed its bottom rows and the
@@ -984,10 +985,7 @@ TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeeps
     driver->Clear(kGDClearColor | kGDClearDepth);
     driver->Disable(kGDStateDepthTest);
     const auto square = [driver](float x0, float y0, float x1, float y1, uint32 color) {
-        const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
-        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
-        driver->DrawArrays(kGDPrimQuads, 0, 4);
-        driver->ColorMask(true); // drawn now, not queued
+        DrawSquare(driver, x0, y0, x1, y1, color);
     };
     square(0, 0, 10, 10, RGBA(0, 255, 0));          // the picture's top left
     square(630, 470, 640, 480, RGBA(0, 0, 255));    // what the window's bottom right shows
