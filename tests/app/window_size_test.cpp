@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/game_folder.h"
@@ -71,6 +72,16 @@ protected:
         ASSERT_EQ(std::make_pair(w, h), std::make_pair(width, height)) << "the window keeps the size insisted on";
     }
     static sGDRect Viewport() { return QP::spGS2->GetGDriver()->GetViewport(); }
+    // A left click at a point of the window, as the game's input takes it.
+    platform::InputEvent ClickAt(int32 x, int32 y) const {
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.windowID = SDL_GetWindowID(sdlWindow);
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.x = x;
+        click.button.y = y;
+        return platform::TranslateEvent(click);
+    }
 
     GameFolder folder;
     std::optional<StartedApp> started;
@@ -108,13 +119,7 @@ TEST_F(WindowSize, AWindowKeptSmallerThanAskedShowsTheWholePictureLaidOutForIt) 
         << "the splash stays centred";
 
     // A click in the window is a click at that point of the picture.
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.windowID = SDL_GetWindowID(sdlWindow);
-    click.button.button = SDL_BUTTON_LEFT;
-    click.button.x = 10;
-    click.button.y = 20;
-    const platform::InputEvent in = platform::TranslateEvent(click);
+    const platform::InputEvent in = ClickAt(10, 20);
     EXPECT_EQ(std::make_pair(in.x, in.y), std::make_pair(10, 20));
     EXPECT_TRUE(in.inDisplay);
 
@@ -158,6 +163,10 @@ TEST_F(WindowSize, EachSizeInsistedOnIsFollowed) {
     InsistOnSize(640, 480);
     EXPECT_EQ(SizeOf(QP::spGS->CanvasRect()), std::make_pair(800, 600));
     EXPECT_EQ(std::make_pair(window->GetW(), window->GetH()), std::make_pair(800, 600));
+    // The smaller window shows the picture's top left, titles and all: a click near its top lands
+    // near the picture's top (it landed 120 rows lower, on the bottom rows GL showed).
+    const platform::InputEvent in = ClickAt(10, 20);
+    EXPECT_EQ(std::make_tuple(in.x, in.y, in.inDisplay), std::make_tuple(10, 20, true));
 }
 
 // The set-up dialog covers the main window with its own backdrop and centres its panel in it: at

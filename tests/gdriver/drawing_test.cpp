@@ -1,6 +1,7 @@
 // The driver drawing for real: Mesa's OpenGL through SDL's offscreen video driver (EGL, no display),
 // a scene of lit, coloured, textured and depth-tested primitives read back with glReadPixels and
 // compared with its expected picture, and colour and depth copies of the frame buffer.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/kw_framework.h"
+#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
@@ -22,6 +25,7 @@
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_functions.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/gl/gl_surface.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
@@ -31,6 +35,8 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/gl_window.h"
+#include "platform/desktop/main_sdl_window.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
 
@@ -866,6 +872,14 @@ TEST_F(OffscreenDriver, OddSizedMipChainsReachTheGLWholeAtEveryLevel) {
 
 namespace {
 
+// A square of one colour in the driver's pixel space, drawn at once rather than left queued.
+void DrawSquare(cIKWGDriver* driver, float x0, float y0, float x1, float y1, uint32 color) {
+    const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
+    driver->DrawArrays(kGDPrimQuads, 0, 4);
+    driver->ColorMask(true);
+}
+
 // A mode in a window that took a smaller size in place (its window keeps the larger drawable): the
 // pixel projection, the snapshot and the buffer regions all read the picture where the new size puts
 // it, its bottom rows on the drawable's bottom, up to its new right and bottom edges.
@@ -891,10 +905,7 @@ TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
     driver->Clear(kGDClearColor | kGDClearDepth);
     driver->Disable(kGDStateDepthTest);
     const auto square = [driver](float x0, float y0, float x1, float y1, uint32 color) {
-        const sVF_V3F_C4UB v[4] = {{x0, y0, 0, color}, {x1, y0, 0, color}, {x1, y1, 0, color}, {x0, y1, 0, color}};
-        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v);
-        driver->DrawArrays(kGDPrimQuads, 0, 4);
-        driver->ColorMask(true);
+        DrawSquare(driver, x0, y0, x1, y1, color);
     };
     square(890, 690, 900, 700, RGBA(255, 0, 0));
     square(0, 0, 10, 10, RGBA(0, 255, 0));
@@ -939,6 +950,74 @@ TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
     regions->Release();
     snapshot->Release();
     sizer->Release();
+    StopOffscreenDrawing(driver);
+}
+
+// A window the window manager keeps below the smallest mode: the mode keeps its picture, which is
+// drawn whole aside, read back whole (rows and columns past the window too) and presented with its
+// top left on the window's top left, where drawn into the window GL showed its bottom rows and the
+// frame-rate line and every title were cut off; the mouse is placed on it so. Back at the picture's
+// size the window's own frame buffer is drawn into again.
+TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeepsItAll) {
+    ASSERT_TRUE(StartOffscreenDrawing("gdriver_small_window.conf"));
+    cIKWGDriver* driver = nullptr;
+    const ::testing::AssertionResult opened = OpenWindowedDriver(800, 600, driver);
+    if (!opened) {
+        StopOffscreenDrawing(driver);
+        FAIL() << opened.message();
+    }
+    SDL_Window* window = MainSdlWindow();
+    ASSERT_NE(window, nullptr);
+    cJNAutoRefCount<cIKWGWindowModeSizeExtension> sizer;
+    cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, sizer.AsPPVoidParam()));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()));
+    const sGLFunctions& gl = GL();
+
+    SDL_SetWindowSize(window, 640, 480);
+    ASSERT_TRUE(sizer->ResizeWindowMode(640, 480));
+    sGDMode mode;
+    ASSERT_TRUE(driver->GetVideoModeInfo(mode));
+    EXPECT_EQ(std::make_pair(mode.width, mode.height), std::make_pair(800u, 600u));
+    ASSERT_NE(MacOpenGL::FrameBufferName(), 0u) << "drawn aside";
+
+    driver->ClearColor(0, 0, 0, 1);
+    driver->Clear(kGDClearColor | kGDClearDepth);
+    driver->Disable(kGDStateDepthTest);
+    const auto square = [driver](float x0, float y0, float x1, float y1, uint32 color) {
+        DrawSquare(driver, x0, y0, x1, y1, color);
+    };
+    square(0, 0, 10, 10, RGBA(0, 255, 0));          // the picture's top left
+    square(630, 470, 640, 480, RGBA(0, 0, 255));    // what the window's bottom right shows
+    square(790, 590, 800, 600, RGBA(255, 0, 0));    // the picture's bottom right, past the window
+    cJNAutoRefCount<cIKWBuffer> corner;
+    *corner.AsPPTypeParam() = snapshot->CopyColorBuffer(790, 590, 10, 10, nullptr);
+    ASSERT_NE(corner.get(), nullptr);
+    ASSERT_TRUE(corner->IsReady());
+    EXPECT_EQ(corner->GetPixel(0, 0), 0xffff0000u) << "rows past the window read back as drawn";
+    EXPECT_EQ(corner->GetPixel(9, 9), 0xffff0000u);
+
+    driver->Flush(); // presents the frame
+    const auto windowPixel = [&gl](int32 x, int32 glRow) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        const RGBAImage seen = ReadDrawnPixels(x, glRow, 1, 1);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, MacOpenGL::FrameBufferName());
+        return RGBA(seen.At(0, 0)[0], seen.At(0, 0)[1], seen.At(0, 0)[2]);
+    };
+    // GL counts the window's rows from its bottom: its top row is row 479.
+    EXPECT_EQ(windowPixel(5, 475), RGBA(0, 255, 0)) << "the window's top left shows the picture's";
+    EXPECT_EQ(windowPixel(635, 5), RGBA(0, 0, 255)) << "its bottom right shows the picture's point 635, 475";
+    EXPECT_EQ(windowPixel(300, 240), RGBA(0, 0, 0));
+    int32 top = -1, width = 0, height = 0;
+    ASSERT_TRUE(platform::GetMainWindowPicture(SDL_GetWindowID(window), top, width, height));
+    EXPECT_EQ(std::make_tuple(top, width, height), std::make_tuple(0, 800, 600)) << "the mouse lands on it";
+
+    SDL_SetWindowSize(window, 800, 600);
+    ASSERT_TRUE(sizer->ResizeWindowMode(800, 600));
+    EXPECT_EQ(MacOpenGL::FrameBufferName(), 0u) << "the window holds the whole picture again";
+    square(0, 0, 10, 10, RGBA(255, 255, 0));
+    const RGBAImage drawn = ReadDrawnPixels(0, 590, 10, 10);
+    EXPECT_EQ(RGBA(drawn.At(5, 5)[0], drawn.At(5, 5)[1], drawn.At(5, 5)[2]), RGBA(255, 255, 0));
     StopOffscreenDrawing(driver);
 }
 

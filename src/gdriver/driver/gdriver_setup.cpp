@@ -8,6 +8,7 @@
 #include "gdriver/driver/primitive_manager.h"
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/mac_display.h"
+#include "gdriver/gl/mac_opengl.h"
 
 namespace nKGLDX7 {
 namespace {
@@ -315,12 +316,17 @@ bool cGDriver::ResizeWindowMode(uint32 width, uint32 height) {
         !mDevice || width == 0 || height == 0)
         return false;
     // The game's screens are laid out for the smallest mode at least; a smaller window shows the
-    // bottom rows of that picture.
+    // top left part of that picture, drawn aside (MacOpenGL::FrameBufferName).
     width = std::max(width, uint32(MacDisplay::kSmallestModeWidth));
     height = std::max(height, uint32(MacDisplay::kSmallestModeHeight));
     sGDMode& current = mCurrentMode.mode;
-    if (current.width == width && current.height == height)
+    if (current.width == width && current.height == height) {
+        // The window may have gone below the picture or come back to it: what is queued is drawn
+        // into the frame it was meant for before the frame changes.
+        RecordResult(FlushPrimitives());
+        MacOpenGL::FitFrameToWindow(width, height);
         return true;
+    }
     // What is queued was meant for the old size.
     RecordResult(FlushPrimitives());
     EndScene();
@@ -328,6 +334,7 @@ bool cGDriver::ResizeWindowMode(uint32 width, uint32 height) {
         BeginScene();
         return false;
     }
+    MacOpenGL::FitFrameToWindow(width, height);
     // Regions are the size of the viewport they were made for.
     DeleteAllBufferRegions();
     TakeDeviceViewport();

@@ -657,7 +657,7 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
         gl.BindFramebuffer(GL_FRAMEBUFFER, copy->mFramebuffer);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, copy->mRenderbuffer);
         const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, MacOpenGL::FrameBufferName());
         if (!complete)
             return false;
     }
@@ -670,11 +670,13 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
     const GLint sy = height - sourceRect.top - h;
     const GLint dx = destRect.left;
     const GLint dy = height - destRect.top - h;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, intoFrame ? copy->mFramebuffer : 0);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFrame ? 0 : copy->mFramebuffer);
+    // The frame is the window's frame buffer or the picture drawn aside (MacOpenGL::FrameBufferName).
+    const GLuint frame = MacOpenGL::FrameBufferName();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, intoFrame ? copy->mFramebuffer : frame);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFrame ? frame : copy->mFramebuffer);
     gl.BlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h,
                        depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frame);
     return true;
 }
 

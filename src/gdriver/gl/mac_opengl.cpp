@@ -1,5 +1,6 @@
 #include "gdriver/gl/mac_opengl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,105 @@ struct State {
 State gState;
 // Never reset, so that a count once used never comes back.
 uint32 gContextGeneration = 0;
+
+// The picture drawn aside while the window is smaller than it (FrameBufferName).
+struct AsideFrame {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    uint32 width = 0;
+    uint32 height = 0;
+    uint32 context = 0; // the context generation the names belong to
+};
+AsideFrame gAside;
+
+// Drops the picture drawn aside; the window's own frame buffer is bound again. Names of a context
+// that is gone are forgotten, not deleted: in today's context they may be another object's.
+void DropAsideFrame() {
+    const sGLFunctions& gl = GL();
+    if (gAside.framebuffer != 0 && gAside.context == gContextGeneration && gState.primaryContext &&
+        gl.HasFramebufferObjects()) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.DeleteFramebuffers(1, &gAside.framebuffer);
+        if (gAside.color != 0)
+            gl.DeleteRenderbuffers(1, &gAside.color);
+        if (gAside.depth != 0)
+            gl.DeleteRenderbuffers(1, &gAside.depth);
+    }
+    gAside = AsideFrame{};
+}
+
+// A frame-buffer object of `width` x `height` with a colour buffer and a depth buffer of the
+// window's own depth format (so that the buffer regions' depth copies fit it), cleared and bound;
+// false, with the window's frame buffer bound, when the GL cannot make it.
+bool MakeAsideFrame(uint32 width, uint32 height) {
+    const sGLFunctions& gl = GL();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;
+    GLint stencilBits = 0;
+    gl.GetIntegerv(GL_DEPTH_BITS, &depthBits);
+    gl.GetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    const GLenum depthStorage = stencilBits > 0   ? GL_DEPTH24_STENCIL8
+                                : depthBits >= 32 ? GL_DEPTH_COMPONENT32
+                                : depthBits >= 24 ? GL_DEPTH_COMPONENT24
+                                                  : GL_DEPTH_COMPONENT16;
+    gAside.context = gContextGeneration;
+    gAside.width = width;
+    gAside.height = height;
+    gl.GenRenderbuffers(1, &gAside.color);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, gAside.color);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
+    gl.GenRenderbuffers(1, &gAside.depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, gAside.depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, depthStorage, GLsizei(width), GLsizei(height));
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.GenFramebuffers(1, &gAside.framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, gAside.framebuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gAside.color);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_RENDERBUFFER, gAside.depth);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DropAsideFrame();
+        return false;
+    }
+    gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(1, 1, 1, 1);
+    gl.DepthMask(1);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.ClearDepth(1.0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.PopAttrib();
+    return true;
+}
+
+// Shows the picture drawn aside in the window: its top rows on the window's top rows, its left
+// columns on the window's left; a window taller than the picture shows all of it at its bottom, as
+// GL lays a picture drawn into the window, and a window wider shows black beside it.
+void PresentAsideFrame() {
+    const sGLFunctions& gl = GL();
+    int32 windowWidth = 0;
+    int32 windowHeight = 0;
+    if (gAside.framebuffer == 0 || gAside.context != gContextGeneration || !gl.HasFramebufferObjects() ||
+        !MacDisplay::GetClientRect(windowWidth, windowHeight) || windowWidth <= 0 || windowHeight <= 0)
+        return;
+    const GLint w = GLint(std::min<uint32>(uint32(windowWidth), gAside.width));
+    const GLint h = GLint(std::min<uint32>(uint32(windowHeight), gAside.height));
+    gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, gAside.framebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (windowWidth > w || windowHeight > h) {
+        gl.ColorMask(1, 1, 1, 1);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts rows from the bottom: the picture's top h rows are its rows height - h up.
+    const GLint from = GLint(gAside.height) - h;
+    gl.BlitFramebuffer(0, from, w, from + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, gAside.framebuffer);
+    gl.PopAttrib();
+}
 
 // Elapsed microseconds of `work`, bracketed by glFinish so the whole transfer is seen; the best of
 // `runs`.
@@ -202,6 +302,9 @@ uint32 InitializeOpenGL(bool, uint32 width, uint32 height, uint32 bitsPerPixel, 
     gState.maxTextureSize = largest > 0 ? uint32(largest) : 0;
     const bool compression = IsExtensionSupported(extensions, "GL_ARB_texture_compression") &&
                              IsExtensionSupported(extensions, "GL_EXT_texture_compression_s3tc");
+    // The window may have a size the window manager keeps below the picture's.
+    gAside = AsideFrame{};
+    FitFrameToWindow(width, height);
 
     // Copies through an auxiliary buffer need one; without it the memory copy, or the GPU copy when
     // that is faster.
@@ -243,14 +346,41 @@ void ShutdownOpenGL(IDirect3DDevice7*& device, IDirectDrawSurface7*& primary, ID
     release(primary);
     release(depthSurface);
     if (gState.primaryContext) {
+        DropAsideFrame();
         if (GL().Finish)
             GL().Finish();
         MacDisplay::ReleaseContext(gState.primaryContext);
     }
+    gAside = AsideFrame{};
 }
 
 void Flip() {
+    PresentAsideFrame();
     MacDisplay::SwapContext(gState.primaryContext);
+}
+
+GLuint FrameBufferName() {
+    return gAside.context == gContextGeneration ? gAside.framebuffer : 0;
+}
+
+bool FitFrameToWindow(uint32 width, uint32 height) {
+    int32 windowWidth = 0;
+    int32 windowHeight = 0;
+    const bool smaller = MacDisplay::IsWindowMode() && MacDisplay::GetClientRect(windowWidth, windowHeight) &&
+                         windowWidth > 0 && windowHeight > 0 &&
+                         (uint32(windowWidth) < width || uint32(windowHeight) < height);
+    const bool hadAside = FrameBufferName() != 0;
+    if (!smaller || !gState.primaryContext || !GL().HasFramebufferObjects() || width == 0 || height == 0) {
+        DropAsideFrame();
+        ScreenBackend().SetMainWindowPictureTopShown(false);
+        return hadAside;
+    }
+    if (hadAside && gAside.width == width && gAside.height == height)
+        return false;
+    DropAsideFrame();
+    const bool made = MakeAsideFrame(width, height);
+    ScreenBackend().SetMainWindowPictureTopShown(made);
+    return made || hadAside;
 }
 
 void SetDeviceID(uint32 vendorId, uint32 deviceId, bool fastCard) {

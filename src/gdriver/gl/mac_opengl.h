@@ -43,6 +43,17 @@ void ShutdownOpenGL(IDirect3DDevice7*& device, IDirectDrawSurface7*& primary, ID
                     IDirectDrawSurface7*& backSurface);
 // Presents the frame.
 void Flip();
+// The frame buffer the device draws into and copies to and from: the main window's own (0), or,
+// while the window in a window is smaller than the picture (a window manager keeps it below the
+// smallest mode), a frame-buffer object of the picture's size. Drawn into the window, such a
+// picture would show its bottom rows (GL lays it at the window's bottom left) and the rows and
+// columns outside the window would read back undefined; drawn aside, every pixel of it is kept,
+// and Flip shows its top left part, as a smaller screen shows a window larger than itself.
+GLuint FrameBufferName();
+// Makes the frame fit a picture of `width` x `height` in the main window at its present size (the
+// frame buffer of FrameBufferName is bound). True when the frame changed, so that its picture must
+// be drawn again; false when it stays as it was.
+bool FitFrameToWindow(uint32 width, uint32 height);
 // Counts the contexts InitializeOpenGL has made: GL object names are only good in the context of the
 // count they were made under.
 uint32 ContextGeneration();

@@ -28,6 +28,7 @@ public:
     void SetMainWindowPictureSize(int32 width, int32 height) override {
         platform::SetMainWindowPictureSize(width, height);
     }
+    void SetMainWindowPictureTopShown(bool shown) override { platform::SetMainWindowPictureTopShown(shown); }
     bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) override {
         return platform::CreateGLContext(depthBits, info, error);
     }

@@ -32,6 +32,8 @@ public:
     virtual bool MoveMainWindowToDisplay(int32 /*display*/) { return false; }
     // The main window keeps the size it has, and the picture drawn in it is now `width` x `height`.
     virtual void SetMainWindowPictureSize(int32 /*width*/, int32 /*height*/) {}
+    // A picture taller than the main window is shown from its top row down (or, false, GL's way).
+    virtual void SetMainWindowPictureTopShown(bool /*shown*/) {}
 
     virtual bool CreateGLContext(int32 depthBits, platform::GLContextInfo& info, std::string& error) = 0;
     virtual void DestroyGLContext() = 0;

@@ -542,8 +542,14 @@ bool cKWGraphicSystem::FollowWindowSize(int32 width, int32 height) {
         return false;
     const cJNRect area(0, 0, int32(std::min<uint32>(mode.width, INT32_MAX)),
                        int32(std::min<uint32>(mode.height, INT32_MAX)));
-    if (area == mCanvasRect)
+    if (area == mCanvasRect) {
+        // The picture keeps its size, but the window it is shown in has another: the driver may
+        // now draw it into another frame (aside, for a window below the smallest mode, or the
+        // window's own again), which holds nothing yet.
+        mRepaint = true;
+        mFramesAfterResize = 2;
         return false;
+    }
     mCanvasRect = area;
     if (mpScreenBuffer && mpScreenBuffer->IsInitialized())
         mpScreenBuffer->ModifyAppWindow(area);

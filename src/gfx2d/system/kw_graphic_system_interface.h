@@ -196,8 +196,10 @@ public:
     // The game's window, in a window, keeps a size it was given from outside (`width` x `height`):
     // the mode in use takes that size in place (the driver's viewport and read-backs, the mode list)
     // and the canvas area, the screen buffer and the next frame follow it; the canvas tells the
-    // windows. True when the canvas area changed; false, with everything as it was, in full screen,
-    // without a driver that can resize its mode, or when the mode already had the size.
+    // windows. True when the canvas area changed; false, with everything as it was, in full screen
+    // or without a driver that can resize its mode, and false when the mode already had the size
+    // (a window below the smallest mode keeps that mode), the whole picture then drawn again for
+    // the window as it now stands.
     virtual bool FollowWindowSize(int32 width, int32 height) = 0;
 
 protected:

@@ -34,6 +34,8 @@ struct WindowState {
     int32 followWidth = 0;
     int32 followHeight = 0;
     bool followPending = false;
+    // A picture taller than the window is shown from its top row down.
+    bool pictureTopShown = false;
 };
 
 WindowState gState;
@@ -220,6 +222,7 @@ bool CreateMainWindow(const std::string& title, int32 display, int32 width, int3
     gState.shown = false;
     gState.undoneWidth = gState.undoneHeight = 0;
     gState.followPending = false;
+    gState.pictureTopShown = false;
     return MakeWindow(24, error);
 }
 
@@ -302,6 +305,10 @@ bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height) {
     return true;
 }
 
+uint32 MainWindowEventId() {
+    return gState.window ? SDL_GetWindowID(gState.window) : 0;
+}
+
 void SetMainWindowPictureSize(int32 width, int32 height) {
     if (!gState.window || width <= 0 || height <= 0)
         return;
@@ -311,13 +318,17 @@ void SetMainWindowPictureSize(int32 width, int32 height) {
     gState.height = height;
 }
 
+void SetMainWindowPictureTopShown(bool shown) {
+    gState.pictureTopShown = shown;
+}
+
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height) {
     if (!gState.window || gState.fullScreen || windowId == 0 || SDL_GetWindowID(gState.window) != windowId)
         return false;
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(gState.window, &w, &h);
-    top = h - gState.height;
+    top = gState.pictureTopShown && h < gState.height ? 0 : h - gState.height;
     width = gState.width;
     height = gState.height;
     return true;

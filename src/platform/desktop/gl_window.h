@@ -60,13 +60,20 @@ void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height);
 // events hand it to the game as a resize, for it to lay its picture out for that size
 // (SetMainWindowPictureSize). False when there is none.
 bool TakeMainWindowSizeToFollow(uint32 windowId, int32& width, int32& height);
+// The id SDL's events carry for the main window; 0 without one.
+uint32 MainWindowEventId();
 // The game now draws its picture `width` x `height` in the main window as the window stands (the
 // window keeps its size): the picture is the game's own size from now on, which a size given from
 // outside is asked back to, and the mouse is placed on it (GetMainWindowPicture).
 void SetMainWindowPictureSize(int32 width, int32 height);
+// Whether the game shows a picture taller than the main window from its top row down (it draws the
+// picture aside and presents its top left part); else OpenGL lays the picture at the window's bottom
+// left, and a window shorter than the picture shows its bottom rows. Off for a new window.
+void SetMainWindowPictureTopShown(bool shown);
 // The picture the game draws in window `windowId`: the picture has the game's own size and OpenGL
 // lays it at the window's bottom left, so a main window kept at a size given from outside shows the
-// picture's bottom rows (or the whole picture below a strip). `top` is the window row of the
+// whole picture below a strip, or, when the window is shorter, the picture's bottom rows (its top
+// rows where the game shows them, SetMainWindowPictureTopShown). `top` is the window row of the
 // picture's top row (negative when it is cut off); a point of the window lies `top` rows higher in
 // the picture. False, with nothing set, for any window but the main window in a window.
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height);

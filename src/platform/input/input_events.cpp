@@ -237,6 +237,20 @@ void SetInputEventHandler(std::function<void(const InputEvent&)> handler) {
         if (handler)
             handler(in);
     });
+    // A size the main window kept from outside while no handler took the events (a window manager
+    // that sizes the window as it appears, during the start-up's own waits) is handed on now: the
+    // window manager does not give it again, and the picture would keep the game's size until the
+    // next resize. Only while the window still has it.
+    int32 width = 0, height = 0, nowWidth = 0, nowHeight = 0;
+    if (TakeMainWindowSizeToFollow(MainWindowEventId(), width, height) && GetMainWindowSize(nowWidth, nowHeight) &&
+        nowWidth == width && nowHeight == height) {
+        InputEvent resized;
+        resized.kind = InputKind::kResized;
+        resized.x = width;
+        resized.y = height;
+        const auto handler = gInputHandler;
+        handler(resized);
+    }
 }
 
 } // namespace platform

@@ -260,7 +260,11 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
 }
 
 int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, const char* arguments) {
-    return StartScript(text, name, arguments, false);
+    return StartScript(text, text ? std::strlen(text) : 0, name, arguments, false);
+}
+
+int32 cKWLuaScriptServer::RunScriptText(const char* text, size_t length, const char* name, const char* arguments) {
+    return StartScript(text, length, name, arguments, false);
 }
 
 // What the protected part of a start is handed and hands back. It holds no object of its own: an
@@ -307,12 +311,14 @@ int cKWLuaScriptServer::StartProtected(lua_State* L) {
     return 0;
 }
 
-int32 cKWLuaScriptServer::StartScript(const char* text, const char* name, const char* arguments, bool player) {
-    if (!mLua || text == nullptr)
+int32 cKWLuaScriptServer::StartScript(const char* text, size_t length, const char* name, const char* arguments,
+                                      bool player) {
+    if (!mLua || text == nullptr || length > 0xFFFFFFFFu)
         return -1;
     auto record = std::make_unique<LuaThreadData>();
     ++mScriptCounter;
-    record->text = text;
+    // The whole text: cut at a NUL byte, a script ran its first part only and counted as started.
+    record->text = cJNString(text, uint32(length));
     record->name = name ? name : "";
     record->arguments = arguments ? arguments : "";
     if (cJNFile::FileExists(record->name)) {
@@ -362,7 +368,7 @@ int32 cKWLuaScriptServer::RunScriptFile(const char* path, const char* arguments)
             state->ReportError(kLua5StatusFile, error.ToChar());
         return -1;
     }
-    return RunScriptString(text.ToChar(), path, arguments);
+    return RunScriptText(text.Data(), text.Strlen(), path, arguments);
 }
 
 int32 cKWLuaScriptServer::RunPlayerScriptFile(const char* path, const char* arguments) {
@@ -373,7 +379,7 @@ int32 cKWLuaScriptServer::RunPlayerScriptFile(const char* path, const char* argu
             state->ReportError(kLua5StatusFile, error.ToChar());
         return -1;
     }
-    return StartScript(text.ToChar(), path, arguments, true);
+    return StartScript(text.Data(), text.Strlen(), path, arguments, true);
 }
 
 void cKWLuaScriptServer::FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record) {

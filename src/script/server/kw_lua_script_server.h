@@ -124,6 +124,9 @@ public:
 
     cIKWLua5* GetLua() override { return mLua.get(); }
     int32 RunScriptString(const char* text, const char* name, const char* arguments) override;
+    // RunScriptString of a text of `length` bytes, NUL bytes and all (a NUL may stand in a string
+    // literal; anywhere else the script fails to load, with its error).
+    int32 RunScriptText(const char* text, size_t length, const char* name, const char* arguments);
     int32 RunScriptFile(const char* path, const char* arguments) override;
     bool KillScript(int32 id) override;
     int32 PauseScript(int32 id) override;
@@ -163,7 +166,7 @@ private:
     public:
         explicit cCommandSide(cKWLuaScriptServer& server) : mServer(server) {}
         int32 RunScriptString(const cJNString& script, const cJNString& name, const cJNString& arguments) override {
-            return mServer.RunScriptString(script.ToChar(), name.ToChar(), arguments.ToChar());
+            return mServer.RunScriptText(script.Data(), script.Strlen(), name.ToChar(), arguments.ToChar());
         }
         int32 RunScriptFile(const cJNString& path, const cJNString& arguments) override {
             return mServer.RunScriptFile(path.ToChar(), arguments.ToChar());
@@ -188,7 +191,7 @@ private:
     void SetUpThreadArguments(LuaThreadData& record, const cJNCmdLine& words);
     void SetUpArgGlobal();
     // RunScriptString and RunPlayerScriptFile: a player's script gets the player's environment.
-    int32 StartScript(const char* text, const char* name, const char* arguments, bool player);
+    int32 StartScript(const char* text, size_t length, const char* name, const char* arguments, bool player);
     // The part of a start that works on the state, run as a protected call (its light userdata a
     // tStart).
     struct tStart;

@@ -454,7 +454,13 @@ TEST_F(GraphicSystem, AWindowKeptAtAnotherSizeIsFollowedByTheModeTheCanvasAndThe
     EXPECT_EQ(d.matrix[0], 2.0f / 900);
     EXPECT_EQ(d.matrix[5], -2.0f / 700);
 
+    // The size the mode has already (a window below the smallest mode keeps that mode): no size
+    // event, but the whole picture is drawn again, the driver perhaps drawing it into another frame.
+    const int before = d.flushes;
     canvas->OnSize(nullptr, 900, 700);
+    for (int i = 0; i < 5; ++i)
+        gs->Draw();
+    EXPECT_EQ(d.flushes, before + 2);
     d.resizable = false;
     canvas->OnSize(nullptr, 1000, 700);
     EXPECT_EQ(events->sized, 1) << "the same size again, and a driver without the resize";

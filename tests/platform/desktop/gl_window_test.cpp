@@ -162,27 +162,33 @@ TEST_F(GLWindowTest, ASizeGivenFromOutsideIsAskedBackOnce) {
 }
 
 // A window kept at a size it was given shows the game's picture at its bottom left, as OpenGL lays
-// it: the mouse is placed on that picture, so that a click lands on what the player sees there, and
-// a point where no picture shows (the strip above it, the side past it) is outside the display.
+// it, or, shorter than the picture, from its top row down where the game shows it so: the mouse is
+// placed on that picture, so that a click lands on what the player sees there, and a point where no
+// picture shows (the strip above it, the side past it) is outside the display.
 TEST_F(GLWindowTest, TheMouseInAWindowKeptAtAnOutsideSizeLandsOnThePicture) {
     struct Case {
         int32 windowWidth, windowHeight; // the size the window manager insists on
+        bool topShown;                   // the game shows a taller picture from its top down
         int32 x, y;                      // a click in the window
         int32 pictureY;
         bool inDisplay;
     };
     const Case cases[] = {
-        {400, 300, 10, 70, 10, true},   // 60 rows of strip above the 320 x 240 picture
-        {400, 300, 10, 30, -30, false}, // in the strip
-        {400, 300, 350, 100, 40, false}, // right of the picture
-        {200, 150, 10, 10, 100, true},  // the picture's top 90 rows are cut off
-        {200, 150, 199, 149, 239, true},
+        {400, 300, false, 10, 70, 10, true},   // 60 rows of strip above the 320 x 240 picture
+        {400, 300, false, 10, 30, -30, false}, // in the strip
+        {400, 300, false, 350, 100, 40, false}, // right of the picture
+        {200, 150, false, 10, 10, 100, true},  // the picture's top 90 rows are cut off
+        {200, 150, false, 199, 149, 239, true},
+        {200, 150, true, 10, 10, 10, true},    // its bottom 90 rows are cut off
+        {200, 150, true, 199, 149, 149, true},
+        {400, 300, true, 10, 70, 10, true},    // a taller window shows it as GL lays it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight) + " at " +
-                     std::to_string(c.x) + "," + std::to_string(c.y));
+                     std::to_string(c.x) + "," + std::to_string(c.y) + (c.topShown ? ", top shown" : ""));
         SDL_Window* window = ShownMainWindow();
         ASSERT_NE(window, nullptr);
+        platform::SetMainWindowPictureTopShown(c.topShown);
         for (int time = 0; time < 3; ++time) { // asked back once, then kept
             SDL_SetWindowSize(window, c.windowWidth, c.windowHeight);
             RunEventsWaiting();
@@ -252,3 +258,37 @@ TEST_F(GLWindowTest, ASizeInsistedOnIsHandedToTheGameOnceAndThePictureFollowsIt)
     EXPECT_EQ(resizes.size(), 1u);
     platform::SetInputEventHandler(nullptr);
 }
+
+namespace {
+
+// A size insisted on while no handler takes the events (the window manager sizes the window as it
+// appears, during the start-up's own waits, before the game's loop takes input) reaches the handler
+// once it is installed; it was never handed on, and the picture kept the game's size until the next
+// resize. A size the window no longer has is not handed on.
+TEST_F(GLWindowTest, ASizeInsistedOnBeforeAnyHandlerReachesTheHandlerInstalledLater) {
+    for (const bool stillThere : {true, false}) {
+        SCOPED_TRACE(stillThere ? "kept" : "gone since");
+        SDL_Window* window = ShownMainWindow();
+        ASSERT_NE(window, nullptr);
+        for (int time = 0; time < 3; ++time) {
+            SDL_SetWindowSize(window, 400, 300);
+            RunEventsWaiting();
+        }
+        ASSERT_EQ(MainWindowSize(), std::make_pair(400, 300));
+        if (!stillThere)
+            SDL_SetWindowSize(window, 320, 240); // not yet seen by the loop
+        std::vector<std::pair<int32, int32>> resizes;
+        platform::SetInputEventHandler([&resizes](const platform::InputEvent& e) {
+            if (e.kind == platform::InputKind::kResized)
+                resizes.emplace_back(e.x, e.y);
+        });
+        using Sizes = std::vector<std::pair<int32, int32>>;
+        const Sizes expected = stillThere ? Sizes{{400, 300}} : Sizes{};
+        EXPECT_EQ(resizes, expected);
+        RunEventsWaiting();
+        EXPECT_EQ(resizes.size(), stillThere ? 1u : 0u) << "handed on once";
+        platform::SetInputEventHandler(nullptr);
+    }
+}
+
+} // namespace

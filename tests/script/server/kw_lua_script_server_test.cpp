@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "framework/commands/command_set_services.h"
 #include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
@@ -100,6 +105,41 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
     EXPECT_EQ(scripts->RunScriptFile(big.c_str(), ""), -1) << "refused, never run cut short";
     Tick();
     EXPECT_EQ(Global("too_big"), "nil");
+}
+
+// A script holding a NUL byte is taken whole, from a file, a text of known length or a command's
+// text (a resource run by "ExecuteScript"): in a string literal the NUL is part of the string, and
+// elsewhere the script does not load and is not started. Cut at the NUL, its first part ran and the
+// script counted as started.
+TEST_F(LuaScriptServerTest, AScriptWithANulByteIsTakenWhole) {
+    static constexpr char kInString[] = "nul_length = string.len('a\0b')";
+    static constexpr char kBetween[] = "nul_first = 'ran'\0nul_second = 'ran'";
+    const std::string inString(kInString, sizeof kInString - 1);
+    const std::string between(kBetween, sizeof kBetween - 1);
+    const std::string file = luatest::TempFolder() + "/veldrane_nul_script.lua";
+    cIKWCommandScriptServer* commands = KWGetCommandSetServices().scriptServer;
+    ASSERT_NE(commands, nullptr);
+    const std::vector<std::pair<const char*, std::function<int32(const std::string&)>>> ways = {
+        {"file",
+         [&](const std::string& text) {
+             std::ofstream(file, std::ios::binary) << text;
+             return scripts->RunScriptFile(file.c_str(), "");
+         }},
+        {"text", [&](const std::string& text) { return scripts->RunScriptText(text.data(), text.size(), "nul", ""); }},
+        {"command",
+         [&](const std::string& text) { return commands->RunScriptString(cJNString(text), "nul", ""); }},
+    };
+    for (const auto& [way, run] : ways) {
+        SCOPED_TRACE(way);
+        EXPECT_GT(run(inString), 0);
+        Tick();
+        EXPECT_EQ(Global("nul_length"), "3");
+        EXPECT_EQ(run(between), -1) << "a NUL outside a string is no Lua";
+        Tick();
+        EXPECT_EQ(Global("nul_first"), "nil") << "no part of it ran";
+        ASSERT_GT(Start("nul_length = nil"), 0);
+        Tick();
+    }
 }
 
 // The names of the chunk titles in the shared globals and in the player's environment.
