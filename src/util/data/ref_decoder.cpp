@@ -1219,11 +1219,11 @@ JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pa
 JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
                                               const uint8* pairs, const uint8* counts, uint16* starts,
                                               uint32* words, uint32& next) {
-    uint32 at = 0;
-    uint32 count = 0;
+    size_t at = 0;
+    size_t count = 0;
     do {
-        const uint32 second = at + steps[at];
-        const uint32 after = at + pairs[at];
+        const size_t second = at + steps[at];
+        const size_t after = at + pairs[at];
         starts[count] = uint16(at);
         starts[count + 1] = uint16(second);
         std::memcpy(&words[count], stretch + at, 4);
@@ -1236,8 +1236,8 @@ JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 lengt
         --count;
         at = starts[count];
     }
-    next = at;
-    return count;
+    next = uint32(at);
+    return uint32(count);
 }
 
 // How ReadStepsGroup takes the fields of sixteen commands at once, in the 16-bit lanes of a
