@@ -51,7 +51,7 @@ bool IsRefSignature(uint16 signature) {
 // bytes across 64 (AVX-512 VBMI), the steps from every byte of a stretch of the stream are worked
 // out first, and finding the next command waits only on one load of them (see "steps worked out
 // ahead" below); where it has AVX2 without those permutes, the steps are worked out with byte
-// arithmetic, commands found mostly two a load and read eight at a time (see "steps worked out
+// arithmetic, commands found mostly two a load and read sixteen at a time (see "steps worked out
 // ahead with byte arithmetic"). Every road takes and refuses the same commands and writes the same
 // bytes.
 
@@ -1106,9 +1106,9 @@ JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8*
 // and the step from each byte to the command after next, where that lies near, are worked out 32
 // bytes at a time with compares, masks and in-lane shuffles (WriteStepsOf32, WritePairStepsOf32).
 // A walk over them finds where each command of the stretch starts, mostly two a load
-// (WalkStretch). Then the commands are read and tested eight at a time in the lanes of a register
-// (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand); while
-// one group's bytes move, the next group is read. A group tests and moves exactly the commands
+// (WalkStretch). Then the commands are read and tested sixteen at a time in the 16-bit lanes of a
+// register (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand);
+// while one group's bytes move, the next group is read. A group tests and moves exactly the commands
 // RunCommand would take, in the same order; where one does not pass, the stretch stops short of
 // it, and the checked step takes it as on the other roads.
 
@@ -1139,36 +1139,15 @@ JN_REF_STEPS_TARGET inline __m256i ByteTable(const uint8 (&table)[16]) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// What a command's first byte says of it by its top four bits (2-byte copies 0-7, 3-byte 8-B,
-// 4-byte C-D, literal runs and the end command E-F), in tables of 16 bytes that a shuffle picks
-// from. For the steps: the command's size, and which bits give its literal count (its first
-// byte's low two; a literal run's low five, four each, plus one; a 3-byte copy's in its second
-// byte's top two). For the fields of its first four bytes as one big-endian word w: a field is
-// ((w >> shift) & mask) + base; the length adds the high bits of a 4-byte copy's (w bits 26-27)
-// and the distance those of a 2-byte copy's (w bits 29-30) and a 4-byte copy's (w bit 28), each
-// masked and shifted down. A shift of 32 or more gives 0.
+// What a command's first byte says of its step by its top four bits (2-byte copies 0-7, 3-byte
+// 8-B, 4-byte C-D, literal runs and the end command E-F), in tables of 16 bytes that a shuffle picks
+// from: the command's size, and which bits give its literal count (its first byte's low two; a
+// literal run's low five, four each, plus one; a 3-byte copy's in its second byte's top two).
 struct cStepsTables {
-    alignas(16) uint8 sizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 1, 1};
     alignas(16) uint8 stepSizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5};
     alignas(16) uint8 lowLiterals[16] = {3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3, 3, 0, 0};
     alignas(16) uint8 runLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x1F};
     alignas(16) uint8 secondLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 0, 0, 0, 0};
-    alignas(16) uint8 literalShifts[16] = {24, 24, 24, 24, 24, 24, 24, 24, 22, 22, 22, 22, 24, 24, 22, 22};
-    alignas(16) uint8 literalMasks[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0x7C, 0x7C};
-    alignas(16) uint8 literalBases[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4};
-    alignas(16) uint8 lengthShifts[16] = {26, 26, 26, 26, 26, 26, 26, 26, 24, 24, 24, 24, 0, 0, 0, 0};
-    alignas(16) uint8 lengthMasks[16] = {7, 7, 7, 7, 7, 7, 7, 7, 0x3F, 0x3F, 0x3F, 0x3F, 0xFF, 0xFF, 0, 0};
-    alignas(16) uint8 lengthHighShifts[16] = {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 18, 18, 32, 32};
-    alignas(16) uint8 lengthBases[16] = {3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 0, 0};
-    alignas(16) uint8 distanceShifts[16] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 8, 8, 8, 8, 0, 0};
-    // The distance's mask is 0xFFFF shifted down this far.
-    alignas(16) uint8 distanceMaskShifts[16] = {8, 8, 8, 8, 8, 8, 8, 8, 2, 2, 2, 2, 0, 0, 16, 16};
-    // The high bits' mask, in w's top byte.
-    alignas(16) uint8 distanceHighMasks[16] = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
-                                               0,    0,    0,    0,    0x10, 0x10, 0,    0};
-    alignas(16) uint8 distanceHighShifts[16] = {21, 21, 21, 21, 21, 21, 21, 21, 0, 0, 0, 0, 12, 12, 0, 0};
-    // A literal run copies nothing from kWideCopy back, as in kCommandForms.
-    alignas(16) uint8 distanceBases[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, kWideCopy, kWideCopy};
 };
 inline constexpr cStepsTables kStepsTables;
 
@@ -1271,9 +1250,21 @@ struct cStepsFields {
 };
 inline constexpr cStepsFields kStepsFields;
 enum eStepsField : uint32 {
-    kLiteralMul, kLiteralMask, kLiteralBase, kLengthMul, kLengthMask, kLengthLowMask, kLengthBase,
-    kDistanceAMul, kDistanceAMask, kDistanceBMul, kDistanceBMask, kDistanceCMask, kDistanceBase,
-    kDistanceHighMask, kSize
+    kLiteralMul,
+    kLiteralMask,
+    kLiteralBase,
+    kLengthMul,
+    kLengthMask,
+    kLengthLowMask,
+    kLengthBase,
+    kDistanceAMul,
+    kDistanceAMask,
+    kDistanceBMul,
+    kDistanceBMask,
+    kDistanceCMask,
+    kDistanceBase,
+    kDistanceHighMask,
+    kSize
 };
 
 // A group of commands read and tested side by side: where their bytes come from (literals from the
@@ -1303,6 +1294,7 @@ struct cStepsRead {
     uint32 longOnes; // the passed commands that move more than a chunk, two bits each
 };
 
+// v in every 16-bit lane.
 JN_REF_STEPS_TARGET inline __m256i Lanes16(uint16 v) {
     return _mm256_set1_epi16(int16(v));
 }
@@ -1317,13 +1309,14 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     static_assert(kStepsGroup == 16 && 16 * (kJNRefMaxCopyLength + kMaxCopyLiterals) < 0x8000);
     cStepsRead read;
     read.count = std::min(kStepsGroup, count - first);
-    const __m256i valid = _mm256_cmpgt_epi16(Lanes16(uint16(read.count)),
-                                             _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m256i valid = _mm256_cmpgt_epi16(
+        Lanes16(uint16(read.count)), _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts + first));
     // The words as they lie (b0 b1 b2 b3): h of four commands, then l of them, in each 128-bit half.
-    const __m256i split = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 3, 2, 7, 6, 11, 10, 15, 14, 1, 0, 5, 4, 9, 8,
-                                           13, 12, 3, 2, 7, 6, 11, 10, 15, 14);
-    const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)), split);
+    const __m256i split = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 3, 2, 7, 6, 11, 10, 15, 14, 1, 0, 5, 4,
+                                           9, 8, 13, 12, 3, 2, 7, 6, 11, 10, 15, 14);
+    const __m256i a =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)), split);
     const __m256i b =
         _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first + 8)), split);
     const __m256i h = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
@@ -1331,35 +1324,38 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     const __m256i form = _mm256_srli_epi16(h, 13);
     const __m256i pick = _mm256_add_epi16(_mm256_mullo_epi16(form, Lanes16(0x0202)), Lanes16(0x0100));
     auto byForm = [pick](eStepsField field) JN_REF_STEPS_TARGET {
-        return _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(kStepsFields.entries[field]))),
-            pick);
+        return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_load_si128(
+                                       reinterpret_cast<const __m128i*>(kStepsFields.entries[field]))),
+                                   pick);
     };
-    const __m256i literals = _mm256_add_epi16(
-        _mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kLiteralMul)), byForm(kLiteralMask)), byForm(kLiteralBase));
+    const __m256i literals =
+        _mm256_add_epi16(_mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kLiteralMul)), byForm(kLiteralMask)),
+                         byForm(kLiteralBase));
     const __m256i length = _mm256_add_epi16(
         _mm256_add_epi16(_mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kLengthMul)), byForm(kLengthMask)),
                          _mm256_and_si256(l, byForm(kLengthLowMask))),
         byForm(kLengthBase));
     const __m256i distanceLow = _mm256_add_epi16(
         _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_mullo_epi16(h, byForm(kDistanceAMul)), byForm(kDistanceAMask)),
-                            _mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kDistanceBMul)), byForm(kDistanceBMask))),
+            _mm256_or_si256(
+                _mm256_and_si256(_mm256_mullo_epi16(h, byForm(kDistanceAMul)), byForm(kDistanceAMask)),
+                _mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kDistanceBMul)), byForm(kDistanceBMask))),
             _mm256_and_si256(_mm256_srli_epi16(l, 8), byForm(kDistanceCMask))),
         byForm(kDistanceBase));
     const __m256i high = _mm256_and_si256(h, byForm(kDistanceHighMask));
     const __m256i size = byForm(kSize);
     const __m256i end = _mm256_and_si256(valid, _mm256_cmpeq_epi16(_mm256_srli_epi16(h, 10), Lanes16(0x3F)));
     const __m256i run = _mm256_andnot_si256(end, _mm256_cmpeq_epi16(form, Lanes16(7)));
-    const __m256i bytes = _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi16(literals, length)));
+    const __m256i bytes =
+        _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi16(literals, length)));
 
     // Output offsets: the sums of the bytes of the commands up to each.
     __m256i ends = _mm256_add_epi16(bytes, _mm256_slli_si256(bytes, 2));
     ends = _mm256_add_epi16(ends, _mm256_slli_si256(ends, 4));
     ends = _mm256_add_epi16(ends, _mm256_slli_si256(ends, 8));
     const __m256i lowSum = _mm256_shufflehi_epi16(ends, 0xFF);
-    ends = _mm256_add_epi16(ends, _mm256_permute2x128_si256(_mm256_unpackhi_epi64(lowSum, lowSum), lowSum, 0x08));
+    ends = _mm256_add_epi16(ends,
+                            _mm256_permute2x128_si256(_mm256_unpackhi_epi64(lowSum, lowSum), lowSum, 0x08));
     const __m256i outAt = _mm256_sub_epi16(ends, bytes);
     const __m256i copyAt = _mm256_add_epi16(outAt, literals);
     const __m256i room = Lanes16(uint16(std::min<size_t>(posLimit - pos, 0x7FFF)));
@@ -1387,11 +1383,12 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
         // A copy starts within what is written; a literal run, which copies nothing from kWideCopy
         // back, ends past the first kWideCopy bytes, as RunCommand tests it.
         const __m256i before = Lanes8(uint32(-int32(pos)));
-        const __m256i nearCopies = _mm256_packs_epi32(_mm256_cmpgt_epi32(before, copyLow),
-                                                      _mm256_cmpgt_epi32(before, copyHigh));
+        const __m256i nearCopies =
+            _mm256_packs_epi32(_mm256_cmpgt_epi32(before, copyLow), _mm256_cmpgt_epi32(before, copyHigh));
         const __m256i nearRuns = _mm256_cmpgt_epi16(
             Lanes16(uint16(int32(kWideCopy) - int32(std::min<size_t>(pos, 0x7FFF)))), copyAt);
-        fails = _mm256_or_si256(fails, _mm256_and_si256(valid, _mm256_blendv_epi8(nearCopies, nearRuns, run)));
+        fails =
+            _mm256_or_si256(fails, _mm256_and_si256(valid, _mm256_blendv_epi8(nearCopies, nearRuns, run)));
     }
     const uint32 failed = uint32(_mm256_movemask_epi8(fails));
     read.passed = failed != 0 ? uint32(std::countr_zero(failed)) / 2 : read.count;
@@ -1405,8 +1402,10 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals; a
     // distance of kWideCopy or more takes entry 0.
     static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16 &&
-                  offsetof(cRefDecodeTables, commandPatterns) + sizeof(cRefDecodeTables::commandPatterns) <= 0x10000);
-    const __m256i patternBlock = _mm256_slli_epi16(_mm256_min_epu16(literals, Lanes16(kMaxCopyLiterals + 1)), 8);
+                  offsetof(cRefDecodeTables, commandPatterns) + sizeof(cRefDecodeTables::commandPatterns) <=
+                      0x10000);
+    const __m256i patternBlock =
+        _mm256_slli_epi16(_mm256_min_epu16(literals, Lanes16(kMaxCopyLiterals + 1)), 8);
     const __m256i patternRow = _mm256_and_si256(
         _mm256_slli_epi16(
             _mm256_add_epi16(_mm256_min_epu16(_mm256_or_si256(distanceLow, high), Lanes16(kWideCopy - 1)),
@@ -1446,7 +1445,8 @@ RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uin
         return;
     }
     const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
-    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[CopySlot(i)]));
+    const __m128i copied =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[CopySlot(i)]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_blendv_epi8(_mm_shuffle_epi8(literals, pattern), _mm_shuffle_epi8(copied, pattern),
                                      _mm_slli_epi16(pattern, 3)));
@@ -1480,7 +1480,8 @@ JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const ui
             return first + current.passed;
         }
         pos += current.bytes;
-        read = ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos, posLimit, *aheadGroup);
+        read =
+            ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos, posLimit, *aheadGroup);
         // Most groups of some streams hold a command longer than a chunk: both forms unrolled.
         if (current.longOnes == 0) {
 #pragma clang loop unroll(full)
