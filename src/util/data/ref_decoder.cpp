@@ -1269,7 +1269,7 @@ enum eStepsField : uint32 {
 
 // A group of commands read and tested side by side: where their bytes come from (literals from the
 // stretch, copies from the group's first output byte) and go (from the group's first output byte).
-// Copy sources are 32-bit and lie in the order the 16-bit lanes widen in (kCopySlot).
+// Copy sources are 32-bit and lie in the order the 16-bit lanes widen in (CopySlot).
 struct alignas(32) cStepsGroup {
     uint16 literalsFrom[kStepsGroup];
     uint16 outAt[kStepsGroup];
