@@ -55,7 +55,7 @@ uint32 decoderef(const char* stream, uint32 streamLength, int32* consumed, char*
 // The decoder's roads, which give the same bytes and refuse the same streams (tests and the fuzz
 // target hold every road to the plain one): the plain road any processor takes; one that moves
 // near copies with byte shuffles (SSSE3); one that works out where commands start for whole
-// stretches of the stream at once with byte arithmetic and reads them eight at a time (AVX2); one
+// stretches of the stream at once with byte arithmetic and reads them sixteen at a time (AVX2); one
 // that does so with byte permutes, sixteen at a time (AVX-512 F, BW, VL and VBMI, with AVX2).
 // Decoding takes the fastest road the processor has, up to the one JNRefDecoderLimitRoad allows.
 enum class eJNRefDecodeRoad : uint8 { kPlain, kShuffles, kSteps, kPermutes };

@@ -51,7 +51,7 @@ bool IsRefSignature(uint16 signature) {
 // bytes across 64 (AVX-512 VBMI), the steps from every byte of a stretch of the stream are worked
 // out first, and finding the next command waits only on one load of them (see "steps worked out
 // ahead" below); where it has AVX2 without those permutes, the steps are worked out with byte
-// arithmetic, commands found mostly two a load and read eight at a time (see "steps worked out
+// arithmetic, commands found mostly two a load and read sixteen at a time (see "steps worked out
 // ahead with byte arithmetic"). Every road takes and refuses the same commands and writes the same
 // bytes.
 
@@ -1106,9 +1106,9 @@ JN_REF_PERMUTE_TARGET bool DecodeCommandsPermuted(const uint8*& in, const uint8*
 // and the step from each byte to the command after next, where that lies near, are worked out 32
 // bytes at a time with compares, masks and in-lane shuffles (WriteStepsOf32, WritePairStepsOf32).
 // A walk over them finds where each command of the stretch starts, mostly two a load
-// (WalkStretch). Then the commands are read and tested eight at a time in the lanes of a register
-// (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand); while
-// one group's bytes move, the next group is read. A group tests and moves exactly the commands
+// (WalkStretch). Then the commands are read and tested sixteen at a time in the 16-bit lanes of a
+// register (ReadStepsGroup), and last their bytes are moved, one store a command (RunStepsCommand);
+// while one group's bytes move, the next group is read. A group tests and moves exactly the commands
 // RunCommand would take, in the same order; where one does not pass, the stretch stops short of
 // it, and the checked step takes it as on the other roads.
 
@@ -1125,7 +1125,7 @@ constexpr uint32 kStepsTail = 2 * kStepsBlock;
 constexpr uint32 kStepsInputSlack = 160;
 static_assert(kStepsInputSlack >= kFastInputSlack && kStepsInputSlack > kStepsTail + kStepsBlock + 1 &&
               kStepsInputSlack > 129 + 4 && kStepsStretch % kStepsBlock == 0);
-constexpr uint32 kStepsGroup = 8;
+constexpr uint32 kStepsGroup = 16;
 // How many stretches a stretch of mostly long literal runs takes along.
 constexpr uint32 kSparseStretches = 8;
 
@@ -1139,36 +1139,15 @@ JN_REF_STEPS_TARGET inline __m256i ByteTable(const uint8 (&table)[16]) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// What a command's first byte says of it by its top four bits (2-byte copies 0-7, 3-byte 8-B,
-// 4-byte C-D, literal runs and the end command E-F), in tables of 16 bytes that a shuffle picks
-// from. For the steps: the command's size, and which bits give its literal count (its first
-// byte's low two; a literal run's low five, four each, plus one; a 3-byte copy's in its second
-// byte's top two). For the fields of its first four bytes as one big-endian word w: a field is
-// ((w >> shift) & mask) + base; the length adds the high bits of a 4-byte copy's (w bits 26-27)
-// and the distance those of a 2-byte copy's (w bits 29-30) and a 4-byte copy's (w bit 28), each
-// masked and shifted down. A shift of 32 or more gives 0.
+// What a command's first byte says of its step by its top four bits (2-byte copies 0-7, 3-byte
+// 8-B, 4-byte C-D, literal runs and the end command E-F), in tables of 16 bytes that a shuffle picks
+// from: the command's size, and which bits give its literal count (its first byte's low two; a
+// literal run's low five, four each, plus one; a 3-byte copy's in its second byte's top two).
 struct cStepsTables {
-    alignas(16) uint8 sizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 1, 1};
     alignas(16) uint8 stepSizes[16] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5};
     alignas(16) uint8 lowLiterals[16] = {3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3, 3, 0, 0};
     alignas(16) uint8 runLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x1F};
     alignas(16) uint8 secondLiterals[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 0, 0, 0, 0};
-    alignas(16) uint8 literalShifts[16] = {24, 24, 24, 24, 24, 24, 24, 24, 22, 22, 22, 22, 24, 24, 22, 22};
-    alignas(16) uint8 literalMasks[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0x7C, 0x7C};
-    alignas(16) uint8 literalBases[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4};
-    alignas(16) uint8 lengthShifts[16] = {26, 26, 26, 26, 26, 26, 26, 26, 24, 24, 24, 24, 0, 0, 0, 0};
-    alignas(16) uint8 lengthMasks[16] = {7, 7, 7, 7, 7, 7, 7, 7, 0x3F, 0x3F, 0x3F, 0x3F, 0xFF, 0xFF, 0, 0};
-    alignas(16) uint8 lengthHighShifts[16] = {32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 18, 18, 32, 32};
-    alignas(16) uint8 lengthBases[16] = {3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 0, 0};
-    alignas(16) uint8 distanceShifts[16] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 8, 8, 8, 8, 0, 0};
-    // The distance's mask is 0xFFFF shifted down this far.
-    alignas(16) uint8 distanceMaskShifts[16] = {8, 8, 8, 8, 8, 8, 8, 8, 2, 2, 2, 2, 0, 0, 16, 16};
-    // The high bits' mask, in w's top byte.
-    alignas(16) uint8 distanceHighMasks[16] = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
-                                               0,    0,    0,    0,    0x10, 0x10, 0,    0};
-    alignas(16) uint8 distanceHighShifts[16] = {21, 21, 21, 21, 21, 21, 21, 21, 0, 0, 0, 0, 12, 12, 0, 0};
-    // A literal run copies nothing from kWideCopy back, as in kCommandForms.
-    alignas(16) uint8 distanceBases[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, kWideCopy, kWideCopy};
 };
 inline constexpr cStepsTables kStepsTables;
 
@@ -1219,11 +1198,11 @@ JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pa
 JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
                                               const uint8* pairs, const uint8* counts, uint16* starts,
                                               uint32* words, uint32& next) {
-    uint32 at = 0;
-    uint32 count = 0;
+    size_t at = 0;
+    size_t count = 0;
     do {
-        const uint32 second = at + steps[at];
-        const uint32 after = at + pairs[at];
+        const size_t second = at + steps[at];
+        const size_t after = at + pairs[at];
         starts[count] = uint16(at);
         starts[count + 1] = uint16(second);
         std::memcpy(&words[count], stretch + at, 4);
@@ -1236,138 +1215,238 @@ JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 lengt
         --count;
         at = starts[count];
     }
-    next = at;
-    return count;
+    next = uint32(at);
+    return uint32(count);
 }
 
-// A group of commands read and tested side by side: where their bytes come from and go, from the
-// stretch and from the output position of the stretch's first command.
+// How ReadStepsGroup takes the fields of sixteen commands at once, in the 16-bit lanes of a
+// register, from each command's first two bytes h = b0 << 8 | b1 and next two l = b2 << 8 | b3, by
+// its form f = h >> 13 (0-3: 2-byte copies, 4-5: 3-byte, 6: 4-byte, 7: literal runs and the end
+// command, whose fields do not count). A table holds one 16-bit entry for each form, and one shuffle
+// picks it for every lane. Shifts by a lane's own count are multiplies: the high half of h * 2^(16-s)
+// is h >> s, the low half of h * 2^s is h << s.
+//   literals     = ((h >> s) & mask) + base
+//   length       = ((h >> s) & mask) + (l & lowMask) + base
+//   distance - 1 = ((h << a) & aMask) | ((h >> b) & bMask) | ((l >> 8) & cMask), plus 0x10000 for a
+//                  4-byte copy whose first byte has bit 4 (h & highMask); a literal run's is 15, as
+//                  it copies nothing from kWideCopy back (kCommandForms).
+struct cStepsFields {
+    static constexpr uint16 kByKind[4][15] = {
+        // literal mul, mask, base; length mul, mask, low mask, base; distance a mul, a mask, b mul,
+        // b mask, c mask, base, high mask; size
+        {256, 3, 0, 64, 7, 0, 3, 1, 0xFF, 2048, 0x300, 0, 0, 0, 2},
+        {1024, 3, 0, 256, 0x3F, 0, 4, 256, 0x3F00, 1, 0, 0xFF, 0, 0, 3},
+        {256, 3, 0, 16384, 0x300, 0xFF, 5, 256, 0xFF00, 1, 0, 0xFF, 0, 0x1000, 4},
+        {1024, 0x7C, 4, 1, 0, 0, 0, 1, 0, 1, 0, 0, 15, 0, 1},
+    };
+    constexpr cStepsFields() {
+        for (uint32 f = 0; f < 8; ++f) {
+            const uint32 kind = f < 4 ? 0 : f < 6 ? 1 : f - 4;
+            for (uint32 field = 0; field < 15; ++field)
+                entries[field][f] = kByKind[kind][field];
+        }
+    }
+    alignas(16) uint16 entries[15][8] = {};
+};
+inline constexpr cStepsFields kStepsFields;
+enum eStepsField : uint32 {
+    kLiteralMul,
+    kLiteralMask,
+    kLiteralBase,
+    kLengthMul,
+    kLengthMask,
+    kLengthLowMask,
+    kLengthBase,
+    kDistanceAMul,
+    kDistanceAMask,
+    kDistanceBMul,
+    kDistanceBMask,
+    kDistanceCMask,
+    kDistanceBase,
+    kDistanceHighMask,
+    kSize
+};
+
+// A group of commands read and tested side by side: where their bytes come from (literals from the
+// stretch, copies from the group's first output byte) and go (from the group's first output byte).
+// Copy sources are 32-bit and lie in the order the 16-bit lanes widen in (CopySlot).
 struct alignas(32) cStepsGroup {
-    uint32 literalsFrom[kStepsGroup];
-    uint32 outAt[kStepsGroup];
+    uint16 literalsFrom[kStepsGroup];
+    uint16 outAt[kStepsGroup];
+    uint16 pattern[kStepsGroup]; // the command pattern's offset in the tables
+    uint16 ends[kStepsGroup];
     int32 copyFrom[kStepsGroup];
-    uint32 pattern[kStepsGroup]; // the command pattern's offset in the tables
-    uint32 literals[kStepsGroup];
-    uint32 lengths[kStepsGroup];
+    uint16 literals[kStepsGroup];
+    uint16 lengths[kStepsGroup];
     uint32 distances[kStepsGroup];
 };
+// Where command i's copy source lies: a register's 16-bit lanes widen, low and high, as lanes 0-3
+// with 8-11 and 4-7 with 12-15.
+constexpr uint32 CopySlot(uint32 i) {
+    return (i & 3) | ((i & 4) << 1) | ((i & 8) >> 1);
+}
 
 // What ReadStepsGroup tells of a group.
 struct cStepsRead {
     uint32 count;    // the group's commands
     uint32 passed;   // of those, how many pass RunCommand's test before the first that does not
-    uint32 longOnes; // the passed commands that move more than a chunk
-    __m256i ends;    // where each command's bytes end, from the stretch's first output byte
+    uint32 bytes;    // the bytes of the group when all of it passes
+    uint32 longOnes; // the passed commands that move more than a chunk, two bits each
 };
 
+// v in every 16-bit lane.
+JN_REF_STEPS_TARGET inline __m256i Lanes16(uint16 v) {
+    return _mm256_set1_epi16(int16(v));
+}
+
 // Reads and tests commands `first` to `first + kStepsGroup` of the `count` of a stretch as
-// RunCommand does, with the stretch's first command at output position `pos`, `carry` the bytes of
-// the commands before them in every lane and `room` posLimit - pos (at most 2^31 - 1) in every
-// lane. No stretch writes 2^31 bytes (a command writes at most 1031), so signed compares serve.
+// RunCommand does, with the group's first command at output position `pos` and posLimit >= pos. A
+// group writes at most 16 * 1031 bytes, so its output offsets fit signed 16-bit lanes.
 template <bool kNearStart>
 [[gnu::always_inline]] JN_REF_STEPS_TARGET inline cStepsRead
 ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 count, size_t pos,
-               __m256i carry, __m256i room, cStepsGroup& group) {
-    const cStepsTables& t = kStepsTables;
+               size_t posLimit, cStepsGroup& group) {
+    static_assert(kStepsGroup == 16 && 16 * (kJNRefMaxCopyLength + kMaxCopyLiterals) < 0x8000);
     cStepsRead read;
     read.count = std::min(kStepsGroup, count - first);
-    const __m256i valid = _mm256_cmpgt_epi32(Lanes8(read.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i at =
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + first)));
-    const __m256i w =
-        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)),
-                            _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0,
-                                             7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-    // The entry of a table for each lane's command, by its first byte's top four bits.
-    const __m256i top = _mm256_or_si256(_mm256_srli_epi32(w, 28), Lanes8(0x80808000));
-    auto byForm = [top](const uint8(&table)[16])
-                      JN_REF_STEPS_TARGET { return _mm256_shuffle_epi8(ByteTable(table), top); };
-    auto field = [w, byForm](const uint8(&shifts)[16], __m256i mask) JN_REF_STEPS_TARGET {
-        return _mm256_and_si256(_mm256_srlv_epi32(w, byForm(shifts)), mask);
+    const __m256i valid = _mm256_cmpgt_epi16(
+        Lanes16(uint16(read.count)), _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts + first));
+    // The words as they lie (b0 b1 b2 b3): h of four commands, then l of them, in each 128-bit half.
+    const __m256i split = _mm256_setr_epi8(1, 0, 5, 4, 9, 8, 13, 12, 3, 2, 7, 6, 11, 10, 15, 14, 1, 0, 5, 4,
+                                           9, 8, 13, 12, 3, 2, 7, 6, 11, 10, 15, 14);
+    const __m256i a =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first)), split);
+    const __m256i b =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first + 8)), split);
+    const __m256i h = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8);
+    const __m256i l = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8);
+    const __m256i form = _mm256_srli_epi16(h, 13);
+    const __m256i pick = _mm256_add_epi16(_mm256_mullo_epi16(form, Lanes16(0x0202)), Lanes16(0x0100));
+    auto byForm = [pick](eStepsField field) JN_REF_STEPS_TARGET {
+        return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_load_si128(
+                                       reinterpret_cast<const __m128i*>(kStepsFields.entries[field]))),
+                                   pick);
     };
     const __m256i literals =
-        _mm256_add_epi32(field(t.literalShifts, byForm(t.literalMasks)), byForm(t.literalBases));
-    const __m256i length =
-        _mm256_add_epi32(_mm256_add_epi32(field(t.lengthShifts, byForm(t.lengthMasks)),
-                                          _mm256_srlv_epi32(_mm256_and_si256(w, Lanes8(0x0C000000)),
-                                                            byForm(t.lengthHighShifts))),
-                         byForm(t.lengthBases));
-    const __m256i distance = _mm256_add_epi32(
+        _mm256_add_epi16(_mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kLiteralMul)), byForm(kLiteralMask)),
+                         byForm(kLiteralBase));
+    const __m256i length = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kLengthMul)), byForm(kLengthMask)),
+                         _mm256_and_si256(l, byForm(kLengthLowMask))),
+        byForm(kLengthBase));
+    const __m256i distanceLow = _mm256_add_epi16(
         _mm256_or_si256(
-            field(t.distanceShifts, _mm256_srlv_epi32(Lanes8(0xFFFF), byForm(t.distanceMaskShifts))),
-            _mm256_srlv_epi32(_mm256_and_si256(w, _mm256_slli_epi32(byForm(t.distanceHighMasks), 24)),
-                              byForm(t.distanceHighShifts))),
-        byForm(t.distanceBases));
-    const __m256i size = byForm(t.sizes);
-    const __m256i end = _mm256_and_si256(valid, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 26), Lanes8(0x3F)));
-    const __m256i run = _mm256_andnot_si256(end, _mm256_cmpeq_epi32(_mm256_srli_epi32(w, 29), Lanes8(7)));
+            _mm256_or_si256(
+                _mm256_and_si256(_mm256_mullo_epi16(h, byForm(kDistanceAMul)), byForm(kDistanceAMask)),
+                _mm256_and_si256(_mm256_mulhi_epu16(h, byForm(kDistanceBMul)), byForm(kDistanceBMask))),
+            _mm256_and_si256(_mm256_srli_epi16(l, 8), byForm(kDistanceCMask))),
+        byForm(kDistanceBase));
+    const __m256i high = _mm256_and_si256(h, byForm(kDistanceHighMask));
+    const __m256i size = byForm(kSize);
+    const __m256i end = _mm256_and_si256(valid, _mm256_cmpeq_epi16(_mm256_srli_epi16(h, 10), Lanes16(0x3F)));
+    const __m256i run = _mm256_andnot_si256(end, _mm256_cmpeq_epi16(form, Lanes16(7)));
     const __m256i bytes =
-        _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi32(literals, length)));
+        _mm256_andnot_si256(end, _mm256_and_si256(valid, _mm256_add_epi16(literals, length)));
 
     // Output offsets: the sums of the bytes of the commands up to each.
-    __m256i ends = _mm256_add_epi32(bytes, _mm256_slli_si256(bytes, 4));
-    ends = _mm256_add_epi32(ends, _mm256_slli_si256(ends, 8));
-    ends = _mm256_add_epi32(ends, _mm256_permute2x128_si256(_mm256_shuffle_epi32(ends, 0xFF), ends, 0x08));
-    ends = _mm256_add_epi32(ends, carry);
-    read.ends = ends;
-    const __m256i outAt = _mm256_sub_epi32(ends, bytes);
-    const __m256i copyAt = _mm256_add_epi32(outAt, literals);
-    __m256i fails = _mm256_or_si256(end, _mm256_and_si256(valid, _mm256_cmpgt_epi32(ends, room)));
-    if constexpr (kNearStart)
-        fails = _mm256_or_si256(
-            fails, _mm256_and_si256(
-                       valid, _mm256_cmpgt_epi32(distance, _mm256_add_epi32(copyAt, Lanes8(uint32(pos))))));
-    const uint32 failed = uint32(_mm256_movemask_ps(_mm256_castsi256_ps(fails)));
-    read.passed = failed != 0 ? uint32(std::countr_zero(failed)) : read.count;
+    __m256i ends = _mm256_add_epi16(bytes, _mm256_slli_si256(bytes, 2));
+    ends = _mm256_add_epi16(ends, _mm256_slli_si256(ends, 4));
+    ends = _mm256_add_epi16(ends, _mm256_slli_si256(ends, 8));
+    const __m256i lowSum = _mm256_shufflehi_epi16(ends, 0xFF);
+    ends = _mm256_add_epi16(ends,
+                            _mm256_permute2x128_si256(_mm256_unpackhi_epi64(lowSum, lowSum), lowSum, 0x08));
+    const __m256i outAt = _mm256_sub_epi16(ends, bytes);
+    const __m256i copyAt = _mm256_add_epi16(outAt, literals);
+    const __m256i room = Lanes16(uint16(std::min<size_t>(posLimit - pos, 0x7FFF)));
+    __m256i fails = _mm256_or_si256(end, _mm256_and_si256(valid, _mm256_cmpgt_epi16(ends, room)));
 
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.literalsFrom), _mm256_add_epi32(at, size));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.outAt), outAt);
-    // A literal run reads a chunk of the output too, whose bytes it does not pick: from well before
-    // what the last commands wrote, so that the load waits for no store.
-    __m256i runFrom = _mm256_sub_epi32(outAt, Lanes8(kRunChunkBack));
+    // Where copies start, 32 bits wide (distance less 1 and its bit 16 side by side), from the
+    // group's first output byte. A literal run reads a chunk of the output too, whose bytes it
+    // does not pick: from well before what the last commands wrote, so that the load waits for no
+    // store.
+    const __m256i highBit = _mm256_srli_epi16(high, 12);
+    __m256i runBack = Lanes16(kRunChunkBack - 1);
     if constexpr (kNearStart)
-        runFrom = _mm256_blendv_epi8(
-            runFrom, outAt,
-            _mm256_cmpgt_epi32(Lanes8(kRunChunkBack), _mm256_add_epi32(outAt, Lanes8(uint32(pos)))));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom),
-                       _mm256_blendv_epi8(_mm256_sub_epi32(copyAt, distance), runFrom, run));
+        // (Near the start, the chunk at its own bytes: back by its literals less 1.)
+        runBack = _mm256_or_si256(
+            _mm256_cmpgt_epi16(Lanes16(uint16(kRunChunkBack - std::min<size_t>(pos, kRunChunkBack))), outAt),
+            runBack);
+    const __m256i back = _mm256_blendv_epi8(distanceLow, _mm256_add_epi16(literals, runBack), run);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(1);
+    const __m256i copyLow = _mm256_sub_epi32(
+        _mm256_sub_epi32(_mm256_unpacklo_epi16(copyAt, zero), _mm256_unpacklo_epi16(back, highBit)), ones);
+    const __m256i copyHigh = _mm256_sub_epi32(
+        _mm256_sub_epi32(_mm256_unpackhi_epi16(copyAt, zero), _mm256_unpackhi_epi16(back, highBit)), ones);
+    if constexpr (kNearStart) {
+        // A copy starts within what is written; a literal run, which copies nothing from kWideCopy
+        // back, ends past the first kWideCopy bytes, as RunCommand tests it.
+        const __m256i before = Lanes8(uint32(-int32(pos)));
+        const __m256i nearCopies =
+            _mm256_packs_epi32(_mm256_cmpgt_epi32(before, copyLow), _mm256_cmpgt_epi32(before, copyHigh));
+        const __m256i nearRuns = _mm256_cmpgt_epi16(
+            Lanes16(uint16(int32(kWideCopy) - int32(std::min<size_t>(pos, 0x7FFF)))), copyAt);
+        fails =
+            _mm256_or_si256(fails, _mm256_and_si256(valid, _mm256_blendv_epi8(nearCopies, nearRuns, run)));
+    }
+    const uint32 failed = uint32(_mm256_movemask_epi8(fails));
+    read.passed = failed != 0 ? uint32(std::countr_zero(failed)) / 2 : read.count;
+    read.bytes = uint32(_mm256_extract_epi16(ends, 15));
+
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.literalsFrom), _mm256_add_epi16(at, size));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.outAt), outAt);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.ends), ends);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom), copyLow);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom + 8), copyHigh);
     // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals; a
     // distance of kWideCopy or more takes entry 0.
-    static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16);
+    static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16 &&
+                  offsetof(cRefDecodeTables, commandPatterns) + sizeof(cRefDecodeTables::commandPatterns) <=
+                      0x10000);
     const __m256i patternBlock =
-        _mm256_slli_epi32(_mm256_min_epu32(literals, Lanes8(kMaxCopyLiterals + 1)), 8);
-    const __m256i patternRow =
-        _mm256_and_si256(_mm256_slli_epi32(_mm256_min_epu32(distance, Lanes8(kWideCopy)), 4), Lanes8(0xF0));
+        _mm256_slli_epi16(_mm256_min_epu16(literals, Lanes16(kMaxCopyLiterals + 1)), 8);
+    const __m256i patternRow = _mm256_and_si256(
+        _mm256_slli_epi16(
+            _mm256_add_epi16(_mm256_min_epu16(_mm256_or_si256(distanceLow, high), Lanes16(kWideCopy - 1)),
+                             Lanes16(1)),
+            4),
+        Lanes16(0xF0));
     _mm256_store_si256(reinterpret_cast<__m256i*>(group.pattern),
-                       _mm256_add_epi32(_mm256_or_si256(patternBlock, patternRow),
-                                        Lanes8(uint32(offsetof(cRefDecodeTables, commandPatterns)))));
+                       _mm256_add_epi16(_mm256_or_si256(patternBlock, patternRow),
+                                        Lanes16(uint16(offsetof(cRefDecodeTables, commandPatterns)))));
+    const uint64 passedBits = (uint64(1) << (2 * read.passed)) - 1;
     read.longOnes =
-        uint32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(bytes, Lanes8(kWideCopy))))) &
-        ((1u << read.passed) - 1);
+        uint32(uint32(_mm256_movemask_epi8(_mm256_cmpgt_epi16(bytes, Lanes16(kWideCopy)))) & passedBits);
     if (read.longOnes != 0) [[unlikely]] {
         _mm256_store_si256(reinterpret_cast<__m256i*>(group.literals), literals);
         _mm256_store_si256(reinterpret_cast<__m256i*>(group.lengths), length);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(group.distances), distance);
+        const __m256i distanceBits = _mm256_add_epi32(_mm256_unpacklo_epi16(distanceLow, highBit), ones);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group.distances), distanceBits);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group.distances + 8),
+                           _mm256_add_epi32(_mm256_unpackhi_epi16(distanceLow, highBit), ones));
     }
     return read;
 }
 
-// Runs command i of a group, read by ReadStepsGroup: its literals and the start of its copy are
-// picked, in one chunk, from the chunk of literals and the chunk its copy starts from (by the
-// pattern's bit 4). A command that moves more than a chunk takes RunLongCommand for the rest.
+// Runs command i of a group, read by ReadStepsGroup, whose first output byte is at `base`: its
+// literals and the start of its copy are picked, in one chunk, from the chunk of literals and the
+// chunk its copy starts from (by the pattern's bit 4). A command that moves more than a chunk takes
+// RunLongCommand for the rest.
 [[gnu::always_inline]] JN_REF_STEPS_TARGET inline void
 RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uint32 i, uint32 longOnes) {
     const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
     uint8* const out = base + group.outAt[i];
     const uint8* const from = stretch + group.literalsFrom[i];
     const __m128i literals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    if ((longOnes >> i) & 1) [[unlikely]] {
+    if ((longOnes >> (2 * i)) & 1) [[unlikely]] {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals);
-        RunLongCommand(out, from, group.literals[i], group.distances[i], group.lengths[i]);
+        RunLongCommand(out, from, group.literals[i], group.distances[CopySlot(i)], group.lengths[i]);
         return;
     }
     const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
-    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[i]));
+    const __m128i copied =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[CopySlot(i)]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_blendv_epi8(_mm_shuffle_epi8(literals, pattern), _mm_shuffle_epi8(copied, pattern),
                                      _mm_slli_epi16(pattern, 3)));
@@ -1387,35 +1466,31 @@ template <bool kNearStart>
 JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const uint16* starts,
                                                   const uint32* words, uint32 count, uint8* outStart,
                                                   size_t& posRef, size_t posLimit) {
-    const size_t pos = posRef;
-    uint8* const base = outStart + pos;
-    const __m256i room = Lanes8(uint32(std::min<size_t>(posLimit - pos, 0x7FFFFFFF)));
+    size_t pos = posRef;
     cStepsGroup groups[2];
     cStepsGroup* group = &groups[0];
     cStepsGroup* aheadGroup = &groups[1];
-    cStepsRead read =
-        ReadStepsGroup<kNearStart>(starts, words, 0, count, pos, _mm256_setzero_si256(), room, *group);
+    cStepsRead read = ReadStepsGroup<kNearStart>(starts, words, 0, count, pos, posLimit, *group);
     for (uint32 first = 0;; first += kStepsGroup) {
         const cStepsRead current = read;
+        uint8* const base = outStart + pos;
         if (current.passed < current.count || first + kStepsGroup >= count) [[unlikely]] {
             RunStepsGroupAny(stretch, base, *group, current.passed, current.longOnes);
-            // The bytes of the commands that ran: up to the end of the last of them, or the start
-            // of the group's first.
-            const uint32 done = current.passed > 0 ? uint32(_mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(
-                                                         current.ends, Lanes8(current.passed - 1))))
-                                                   : group->outAt[0];
-            posRef = pos + done;
+            posRef = pos + (current.passed > 0 ? group->ends[current.passed - 1] : 0);
             return first + current.passed;
         }
-        read = ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos,
-                                          _mm256_permutevar8x32_epi32(current.ends, Lanes8(kStepsGroup - 1)),
-                                          room, *aheadGroup);
-        if (current.longOnes == 0) [[likely]] {
+        pos += current.bytes;
+        read =
+            ReadStepsGroup<kNearStart>(starts, words, first + kStepsGroup, count, pos, posLimit, *aheadGroup);
+        // Most groups of some streams hold a command longer than a chunk: both forms unrolled.
+        if (current.longOnes == 0) {
 #pragma clang loop unroll(full)
             for (uint32 i = 0; i < kStepsGroup; ++i)
                 RunStepsCommand(stretch, base, *group, i, 0);
         } else {
-            RunStepsGroupAny(stretch, base, *group, kStepsGroup, current.longOnes);
+#pragma clang loop unroll(full)
+            for (uint32 i = 0; i < kStepsGroup; ++i)
+                RunStepsCommand(stretch, base, *group, i, current.longOnes);
         }
         std::swap(group, aheadGroup);
     }

@@ -813,6 +813,44 @@ TEST(RefCompression, EveryRoadMovesCopiesThatJustDoOrDoNotRepeatTheirOwnBytes) {
     });
 }
 
+TEST(RefCompression, EveryRoadMovesCopiesFromTheFarthestDistancesOfEachForm) {
+    // Each form's farthest distance, and a 4-byte copy's around 64 KiB, where its distance takes
+    // its top bit: copies shorter and longer than a chunk after 0 to 3 literals, past the window,
+    // which holds bytes at random (so that a copy from elsewhere gives other bytes).
+    const std::pair<uint32, uint32> farthest[] = {{2, 1024},  {3, 16384},  {4, 65535}, {4, 65536},
+                                                  {4, 65537}, {4, 131071}, {4, 131072}};
+    CommandWriter w;
+    while (w.produced <= uint32(kJNRefWindow))
+        w.Run(kJNRefMaxLiteralRun);
+    for (const auto& [form, distance] : farthest)
+        for (uint32 lits = 0; lits < 4; ++lits)
+            for (const uint32 length : {form + 1, 16 - lits, 17u, form == 2 ? 10u : 40u})
+                w.Copy(form, lits, length, distance);
+    ExpectEveryRoadDecodesAsAPlainDecoder(w.Stream(300));
+
+    // A copy that reaches back exactly to the output's first byte is taken, one that reaches a
+    // byte before it refused, from distances with and without the top bit, while copies are tested
+    // for how far back they reach (and well before the output's end, which the checked step takes).
+    for (const uint32 distance : {65536u, 65537u, 0x18001u})
+        for (const uint32 before : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << distance << " back, " << before << " before the start");
+            CommandWriter n;
+            n.Run(32);
+            const uint32 upTo = distance - 1 - before; // then one literal
+            while (upTo - n.produced > 2000)
+                n.Copy(4, 0, kJNRefMaxCopyLength, 1);
+            const uint32 rest = upTo - uint32(n.produced);
+            n.Copy(4, 0, rest / 2, 1);
+            n.Copy(4, 0, rest - rest / 2, 1);
+            n.Copy(4, 1, 8, distance);
+            n.Run(64);
+            const Bytes stream = n.Stream(300);
+            int32 consumed = 0;
+            ASSERT_EQ(PlainDecode(stream, consumed).has_value(), before == 0);
+            ExpectEveryRoadDecodesAsAPlainDecoder(stream);
+        }
+}
+
 TEST(RefCompression, EveryRoadMovesShortCopiesFromEveryNearDistanceAfterEveryLiteralCount) {
     // Copies from 1 to 18 bytes back after 0 to 3 literals, of lengths from the shortest to past one
     // chunk with the literals: a copy from no farther back than its literals repeats them, one
