@@ -13,6 +13,7 @@
 #include "app/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/gl/mac_display.h"

@@ -11,5 +11,7 @@ struct cProcessMemInfo {
     uint32 peakSwapUse = 0;
 };
 
-// This platform supplies no figures: every field is set to 0. False for a null record.
+// The figures the kernel keeps of this process (/proc/self): memory in kibibytes (resident, its
+// peak, swap; the peak swap use is the use now, of which the kernel keeps no peak) and the page
+// faults so far. False for a null record, and with every field 0 when the figures cannot be read.
 bool GetProcessMemInfo(cProcessMemInfo* info);
