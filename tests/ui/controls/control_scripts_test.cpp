@@ -882,3 +882,91 @@ TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlScripts, ATreeImageItsOwnerClearedAwayIsNotWrittenBack) {
+    // The image names stay recorded for the writer; an image the owner cleared from the tree (or
+    // replaced by one of its own under the same number) is not written, nor named as an icon, so
+    // that it does not come back with the script's picture.
+    const std::string script = "<LEGACY clsid=KWWinTreeView image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "
+                               "rooticon=leaf node=\"a:A:Root:last:leaf:leaf:leaf:leaf\">";
+    auto* kept = Build<cKWWinTreeView>(script);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(Write(kept).find("image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "), std::string::npos);
+
+    cJNAutoRefCount<cKWBuffer> own = new cKWBuffer;
+    ASSERT_TRUE(own->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "cleared");
+        auto* first = Build<cKWWinTreeView>(script);
+        ASSERT_NE(first, nullptr);
+        int32 node = 0;
+        ASSERT_TRUE(first->GetNodeChildren(0, &node));
+        const int32 leaf = first->GetNodeIcon(node, 0);
+        ASSERT_TRUE(first->ClearImageList());
+        if (replaced)
+            ASSERT_EQ(first->AddImage(own.get(), cJNRect(0, 0, 4, 4)), leaf);
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("image="), std::string::npos) << written;
+        EXPECT_EQ(written.find("rooticon="), std::string::npos) << written;
+        EXPECT_NE(written.find("node=\"a:A:Root:last:Default:Default:Default:Default:"), std::string::npos)
+            << written;
+        auto* second = Build<cKWWinTreeView>(written);
+        ASSERT_NE(second, nullptr) << written;
+        cJNRect rect;
+        EXPECT_FALSE(second->GetImage(leaf, rect)) << "no image of the script's comes back";
+        EXPECT_EQ(Write(second), written);
+    }
+}
+
+TEST_F(ControlScripts, ATextEditsUnsetBackgroundsStayUnsetWhenWrittenBack) {
+    // A text edit draws its text on no background until it is given one; written as black, the
+    // backgrounds came back black behind every letter.
+    auto* first = Build<cKWWinTextEdit>(
+        "<LEGACY clsid=KWWinTextEdit area=(0,0,100,40) initvalue=\"abc\" colorfonthilitedbkg=(1,2,3)>");
+    ASSERT_NE(first, nullptr);
+    const std::string written = Write(first);
+    EXPECT_EQ(written.find("colorfontnormalbkg="), std::string::npos) << written;
+    EXPECT_EQ(written.find("colorfontdisabledbkg="), std::string::npos) << written;
+    EXPECT_NE(written.find("colorfonthilitedbkg=(1,2,3) "), std::string::npos) << written;
+    auto* second = Build<cKWWinTextEdit>(written);
+    ASSERT_NE(second, nullptr) << written;
+    uint32 colour = 0;
+    EXPECT_FALSE(second->GetFontColor(1, colour));
+    EXPECT_FALSE(second->GetFontColor(3, colour));
+    ASSERT_TRUE(second->GetFontColor(5, colour));
+    first->SetFlag(cIKWWin::kWinFlagVisible, false);
+    font->drawn.clear();
+    second->ShowWindow();
+    manager->Plot();
+    ASSERT_FALSE(font->drawn.empty());
+    for (const auto& drawn : font->drawn)
+        EXPECT_EQ(drawn.background, cIKWFont::kNoBackground) << drawn.text;
+    EXPECT_EQ(Write(second), written);
+}
+
+TEST_F(ControlScripts, AButtonImageItDoesNotShowIsNotWrittenBack) {
+    // A button takes a script's image only with a style whose strip it cuts; written beside the
+    // style the button answers, the image's key read back as a button showing it.
+    for (const char* style : {"", " style=radio", " style=noimage"}) {
+        SCOPED_TRACE(style);
+        auto* first = Build<cKWWinBtn>(std::string("<LEGACY clsid=KWWinBtn caption=\"Go\" "
+                                                   "image={00000001,00000002}") +
+                                       style + ">");
+        ASSERT_NE(first, nullptr);
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("image="), std::string::npos) << written;
+        auto* second = Build<cKWWinBtn>(written);
+        ASSERT_NE(second, nullptr) << written;
+        cIKWBuffer* image = nullptr;
+        ASSERT_TRUE(second->GetBuffer(image));
+        EXPECT_EQ(image, nullptr) << written;
+        EXPECT_EQ(Write(second), written);
+    }
+    auto* shown = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn style=standard image={00000001,00000002}>");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(Write(shown).find("image={00000001,00000002} "), std::string::npos);
+}
+
+} // namespace

@@ -135,7 +135,12 @@ template <class tFace> bool UnscriptKWWinBtn(cIKWWin* window, cJNString& text) {
     tScriptFace<tFace> face(window, nKWScriptClasses::kIButton);
     if (!face)
         return true;
-    WriteImageParam(text, "image", window, kImageParam);
+    // The key a script named is written only while the button holds an image: a button whose
+    // script named an image without a style that takes one (or whose image did not load, or that
+    // its owner took away) shows none, and its key written beside the style would show it.
+    cIKWBuffer* held = nullptr;
+    if (face->GetBuffer(held) && held != nullptr)
+        WriteImageParam(text, "image", window, kImageParam);
     WriteFontStyle(text, "font", face->GetFontStyle());
     static constexpr struct {
         const char* key;
