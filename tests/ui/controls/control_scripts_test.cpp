@@ -34,7 +34,7 @@ namespace {
 
 using namespace ctltest;
 
-// Serves the one image the scripts below name, {00000001,00000002}.
+// Serves the one image the scripts below name, {00000001,00000002}, and one text, {00000003,00000004}.
 class ImageFactory : public cIKWUIScriptServiceResourceFactory {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
@@ -47,7 +47,9 @@ public:
         return image.get();
     }
     cIKWString* KWUIScriptLoadString(const cKWPersistResourceKey&) override { return nullptr; }
-    bool KWUIScriptLoadString(const cKWPersistResourceKey&, cIKWString&) override { return false; }
+    bool KWUIScriptLoadString(const cKWPersistResourceKey& key, cIKWString& text) override {
+        return key.mGroup == 3 && key.mInstance == 4 && text.FromChar("From the resource");
+    }
     cJNAutoRefCount<cKWBuffer> image;
 };
 
@@ -967,6 +969,36 @@ TEST_F(ControlScripts, AButtonImageItDoesNotShowIsNotWrittenBack) {
     auto* shown = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn style=standard image={00000001,00000002}>");
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(Write(shown).find("image={00000001,00000002} "), std::string::npos);
+}
+
+TEST_F(ControlScripts, ACaptionItsOwnerChangedIsWrittenWithoutTheTextResourceItReplaced) {
+    // The caption's text resource is read after the caption: written beside a caption the owner set
+    // since, the key brought the resource's text back in place of it.
+    for (const char* script : {"<LEGACY clsid=KWWinText captionres={00000003,00000004}>",
+                               "<LEGACY clsid=KWWinBtn autosize=no caption=\"Given\" captionres={00000003,00000004}>"}) {
+        SCOPED_TRACE(script);
+        cIKWWin* kept = Run(script);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_STREQ(kept->GetCaption()->Data(), "From the resource");
+        const std::string unchanged = Write(kept);
+        EXPECT_NE(unchanged.find("caption=\"From the resource\" captionres={00000003,00000004} "),
+                  std::string::npos)
+            << unchanged;
+
+        cIKWWin* first = Run(script);
+        ASSERT_NE(first, nullptr);
+        first->SetCaption(cJNString("Set by the owner"));
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("captionres="), std::string::npos) << written;
+        cIKWWin* second = Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_STREQ(second->GetCaption()->Data(), "Set by the owner");
+        EXPECT_EQ(Write(second), written);
+    }
+    // A key whose text is missing stays with the caption the script gave.
+    cIKWWin* missing = Run("<LEGACY clsid=KWWinText caption=\"Own\" captionres={00000005,00000006}>");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_NE(Write(missing).find("caption=\"Own\" captionres={00000005,00000006} "), std::string::npos);
 }
 
 } // namespace
