@@ -1001,4 +1001,40 @@ TEST_F(ControlScripts, ACaptionItsOwnerChangedIsWrittenWithoutTheTextResourceItR
     EXPECT_NE(Write(missing).find("caption=\"Own\" captionres={00000005,00000006} "), std::string::npos);
 }
 
+TEST_F(ControlScripts, AGridsKeyedCellsAreWrittenAsTheyStand) {
+    // A cell the script gave by its resource key is written with the key only while it shows what
+    // the key gives: one its owner cleared is left out, and a text the owner gave it is written as
+    // a text cell, where the key brought back the resource's text or picture.
+    auto* first = Build<cKWWinGrid>(
+        "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00010000,00000003,00000004\" "
+        "wingridcell=\"1,0,00010000,00000003,00000004\" wingridcell=\"2,0,00010000,00000003,00000004\" "
+        "wingridcell=\"3,0,00002000,00000001,00000002\" wingridcell=\"4,0,00002000,00000001,00000002\" "
+        "wingridcell=\"5,0,00010000,00000005,00000006\">");
+    ASSERT_NE(first, nullptr);
+    cJNString text;
+    ASSERT_TRUE(first->GetCellTextValue(1, 0, text));
+    EXPECT_EQ(text.str(), "From the resource");
+    ASSERT_TRUE(first->SetCellTextValue(1, 0, "Mine", 4, 0, false));
+    ASSERT_TRUE(first->ClearCell(2, 0));
+    ASSERT_TRUE(first->ClearCell(3, 0));
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("wingridcell=\"0,0,00010000,00000003,00000004\" "), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"1,0,00040000,Mine\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"2,0,"), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"3,0,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"4,0,00002000,00000001,00000002\" "), std::string::npos) << written;
+    // A key that gives no text made no cell, and is kept as the script gave it.
+    EXPECT_NE(written.find("wingridcell=\"5,0,00010000,00000005,00000006\" "), std::string::npos) << written;
+    auto* second = Build<cKWWinGrid>(written);
+    ASSERT_NE(second, nullptr) << written;
+    ASSERT_TRUE(second->GetCellTextValue(1, 0, text));
+    EXPECT_EQ(text.str(), "Mine");
+    EXPECT_FALSE(second->GetCellTextValue(2, 0, text));
+    cIKWBuffer* picture = nullptr;
+    EXPECT_FALSE(second->GetCellBitmap(3, 0, picture) && picture != nullptr);
+    ASSERT_TRUE(second->GetCellBitmap(4, 0, picture));
+    EXPECT_NE(picture, nullptr);
+    EXPECT_EQ(Write(second), written);
+}
+
 } // namespace

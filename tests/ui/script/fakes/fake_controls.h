@@ -1531,8 +1531,15 @@ public:
     std::map<std::pair<int32, int32>, std::string> texts;
     bool SetCellBitmap(int32 c, int32 r, cIKWBuffer* b, int32 one) {
         Note("SetCellBitmap", c, r, b, one);
+        bitmaps[{c, r}] = b;
         return true;
     }
+    bool GetCellBitmap(int32 c, int32 r, cIKWBuffer*& out) {
+        auto it = bitmaps.find({c, r});
+        out = it != bitmaps.end() ? it->second : nullptr;
+        return it != bitmaps.end();
+    }
+    std::map<std::pair<int32, int32>, cIKWBuffer*> bitmaps; // not references: compared only
     bool SetCellFormat(int32 c, int32 r, const CellFormat& f) {
         Note("SetCellFormat", c, r, f.font, f.colors[0], f.wrapping, f.hAlign, f.vAlign, f.borderStyle,
              f.borderColor);
