@@ -971,9 +971,9 @@ TEST_F(ControlScripts, AButtonImageItDoesNotShowIsNotWrittenBack) {
     EXPECT_NE(Write(shown).find("image={00000001,00000002} "), std::string::npos);
 }
 
-TEST_F(ControlScripts, ACaptionItsOwnerChangedIsWrittenWithoutTheTextResourceItReplaced) {
-    // The caption's text resource is read after the caption: written beside a caption the owner set
-    // since, the key brought the resource's text back in place of it.
+TEST_F(ControlScripts, ACaptionOrTipItsOwnerChangedIsWrittenWithoutTheTextResourceItReplaced) {
+    // The caption's text resource is read after the caption (a button's tip resource after its tip
+    // text): written beside a text the owner set since, the key brought the resource's text back.
     for (const char* script : {"<LEGACY clsid=KWWinText captionres={00000003,00000004}>",
                                "<LEGACY clsid=KWWinBtn autosize=no caption=\"Given\" captionres={00000003,00000004}>"}) {
         SCOPED_TRACE(script);
@@ -995,6 +995,19 @@ TEST_F(ControlScripts, ACaptionItsOwnerChangedIsWrittenWithoutTheTextResourceItR
         EXPECT_STREQ(second->GetCaption()->Data(), "Set by the owner");
         EXPECT_EQ(Write(second), written);
     }
+    // So does a button's tip and the tip's text resource.
+    auto* tipped = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn tiptext=\"Own tip\" tipres={00000003,00000004}>");
+    ASSERT_NE(tipped, nullptr);
+    EXPECT_NE(Write(tipped).find("tiptext=\"From the resource\" "), std::string::npos);
+    EXPECT_NE(Write(tipped).find("tipres={00000003,00000004} "), std::string::npos);
+    ASSERT_TRUE(tipped->SetTipText(cJNString("Set by the owner")));
+    const std::string written = Write(tipped);
+    EXPECT_EQ(written.find("tipres="), std::string::npos) << written;
+    auto* again = Build<cKWWinBtn>(written);
+    ASSERT_NE(again, nullptr) << written;
+    cJNString tip;
+    ASSERT_TRUE(again->GetTipText(tip));
+    EXPECT_EQ(tip.str(), "Set by the owner");
     // A key whose text is missing stays with the caption the script gave.
     cIKWWin* missing = Run("<LEGACY clsid=KWWinText caption=\"Own\" captionres={00000005,00000006}>");
     ASSERT_NE(missing, nullptr);
