@@ -974,8 +974,9 @@ TEST_F(ControlScripts, AButtonImageItDoesNotShowIsNotWrittenBack) {
 TEST_F(ControlScripts, ACaptionOrTipItsOwnerChangedIsWrittenWithoutTheTextResourceItReplaced) {
     // The caption's text resource is read after the caption (a button's tip resource after its tip
     // text): written beside a text the owner set since, the key brought the resource's text back.
-    for (const char* script : {"<LEGACY clsid=KWWinText captionres={00000003,00000004}>",
-                               "<LEGACY clsid=KWWinBtn autosize=no caption=\"Given\" captionres={00000003,00000004}>"}) {
+    for (const char* script :
+         {"<LEGACY clsid=KWWinText captionres={00000003,00000004}>",
+          "<LEGACY clsid=KWWinBtn autosize=no caption=\"Given\" captionres={00000003,00000004}>"}) {
         SCOPED_TRACE(script);
         cIKWWin* kept = Run(script);
         ASSERT_NE(kept, nullptr);
