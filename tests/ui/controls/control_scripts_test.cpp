@@ -890,12 +890,23 @@ namespace {
 TEST_F(ControlScripts, ATreeImageItsOwnerClearedAwayIsNotWrittenBack) {
     // The image names stay recorded for the writer; an image the owner cleared from the tree (or
     // replaced by one of its own under the same number) is not written, nor named as an icon, so
-    // that it does not come back with the script's picture.
+    // that it does not come back with the script's picture. A name keeps the key of its image.
     const std::string script = "<LEGACY clsid=KWWinTreeView image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "
                                "rooticon=leaf node=\"a:A:Root:last:leaf:leaf:leaf:leaf\">";
     auto* kept = Build<cKWWinTreeView>(script);
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(Write(kept).find("image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "), std::string::npos);
+
+    // A second entry of the name naming an image that is missing leaves the name with its image.
+    auto* twice =
+        Build<cKWWinTreeView>("<LEGACY clsid=KWWinTreeView image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "
+                              "image=\"leaf:{00000009,00000009}:(0,0,4,4)\" rooticon=leaf>");
+    ASSERT_NE(twice, nullptr);
+    const std::string once = Write(twice);
+    EXPECT_NE(once.find("image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "), std::string::npos) << once;
+    auto* again = Build<cKWWinTreeView>(once);
+    ASSERT_NE(again, nullptr) << once;
+    EXPECT_EQ(again->GetNodeIcon(0, 0), twice->GetNodeIcon(0, 0)) << once;
 
     cJNAutoRefCount<cKWBuffer> own = new cKWBuffer;
     ASSERT_TRUE(own->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));

@@ -79,9 +79,13 @@ bool InterpretPropertiesKWWinTreeView(cIKWWin* window, const tKWScriptParams& pa
             image.emplace(k[0], k[1]);
         else
             k[0] = k[1] = 0;
-        keys->keys[name] = {k[0], k[1]};
+        // A second entry of a name whose image did not load leaves the name with the image it has
+        // (and that image's key, which the writer writes beside it).
+        const bool loaded = image && *image;
+        if (loaded || indexes->byName.count(name) == 0)
+            keys->keys[name] = {k[0], k[1]};
         ScriptScan(text.str(), "(%d,%d,%d,%d)", r, 4);
-        if (image && *image) {
+        if (loaded) {
             const cJNRect rect{int32(r[0]), int32(r[1]), int32(r[2]), int32(r[3])};
             const int32 index =
                 face->AddImage(image->get(), (r[0] | r[1] | r[2] | r[3]) == 0 ? image->Area() : rect);
