@@ -48,6 +48,38 @@ protected:
             controls->SetSystemFont(id, font);
     }
 
+    // What a script's first window draws, alone on the screen, and the text written of it; the
+    // run's windows go once it is drawn.
+    struct Look {
+        std::string written;
+        std::vector<uint32> pixels;
+        std::vector<std::string> texts; // each text the font drew, with its place and colours
+    };
+    Look LookOf(const std::string& script) {
+        Look look;
+        cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(script.c_str()));
+        if (set == nullptr)
+            return look;
+        if (cIKWWin* window = set->GetByIndexAsIKWWin(0)) {
+            cJNString text;
+            if (nKWScriptWriter::UnscriptIKWWin(window, text))
+                look.written = text.str();
+            font->drawn.clear();
+            screen.Clear(0xff000000u);
+            window->ShowWindow();
+            manager->Plot();
+            for (int32 y = 0; y < 160; ++y)
+                for (int32 x = 0; x < 220; ++x)
+                    look.pixels.push_back(screen.Pixel(x, y));
+            for (const auto& d : font->drawn)
+                look.texts.push_back(d.text + " at " + std::to_string(d.x) + "," + std::to_string(d.y) +
+                                     " in " + std::to_string(d.colour) + " on " +
+                                     std::to_string(d.background));
+        }
+        set->Release();
+        return look;
+    }
+
     AnyImageFactory factory;
     cJNAutoRefCount<uitest::FixedFont> font;
     ScriptedWindows scripts{fw};
@@ -172,6 +204,102 @@ TEST_F(ControlScriptSettings, FullySetControlsWriteWhatTheyWereGivenAndReadBackT
         cIKWWin* second = scripts.Run(written);
         ASSERT_NE(second, nullptr) << written;
         EXPECT_EQ(scripts.Write(second), written);
+    }
+}
+
+// Every standard control with its look set away from the defaults: the text written of it reads back
+// into a control that draws the same picture with the same texts in the same places and colours, and
+// writes the same text again.
+TEST_F(ControlScriptSettings, FullySetControlsReadBackDrawTheSame) {
+    screen.keepsPicture = false;
+    const char* cases[] = {
+        "clsid=KWWinFlatRect fillcolor=(255,0,128) colorleft=(1,1,1) colortop=(9,9,9) colorright=(2,2,2) "
+        "colorbottom=(3,3,3) style=left style=bottom style=sunken",
+        "clsid=KWWinText caption=\"Two\nlines\" font=3 align=rightbottom wrapped=yes opaque=yes "
+        "forecolor=(1,2,3) "
+        "bkgcolor=(4,5,6) gutters=(-3,20) textoffsets=(7,-8) fillcolor=(9,9,9)",
+        "clsid=KWWinText caption=\"T\" align=centertop opaque=no",
+        "clsid=KWWinTextEdit font=3 initvalue=\"a\tb\nsecond line\" colorfontnormal=(1,2,3) "
+        "colorfontnormalbkg=(4,4,4) "
+        "colorfonthilitedbkg=(6,6,6) caretcolor=(7,7,7) highlightcolor=(8,8,8) gutters=(3,4) outline=yes "
+        "outlinecolor=(9,8,7) vscrollbar=yes",
+        "clsid=KWWinTextEdit initvalue=\"plain\" passwordmode=yes",
+        "clsid=KWWinListBox vscrollbar=yes hscrollbar=yes font=3 colorfontnormal=(1,2,3) "
+        "colorfonthilited=(3,3,3) "
+        "highlightcolor=(4,4,4) sunken=yes scrollbargutters=(2,3) gutters=(4,5) listelement=\"a\" "
+        "listelement=\"b\" listelement=\"c\" listelement=\"d\" listelement=\"e\" listelement=\"f\" "
+        "listelement=\"g\" listelement=\"h\" listelement=\"i\" listelement=\"j\" listelement=\"k\" "
+        "listelement=\"l\" initselection=9 setlineontop=3",
+        "clsid=KWWinListBox outline=yes outlinecolor=(1,2,3)(4,5,6) listelement=\"z\" listelement=\"a\" "
+        "sort=yes",
+        "clsid=KWWinLineInput font=3 colorfontnormal=(1,2,3) colorLT=(4,4,4) colorRB=(5,5,5) "
+        "colorLTinside=(6,6,6) "
+        "colorRBinside=(7,7,7) fillcolorhighlite=(6,6,6) gutters=(1,2,3,4) filled=yes style=outline3dEx "
+        "fillalphahilite=200 charlimit=12 initvalue=\"hello\" selection=(1,3)",
+        "clsid=KWWinCombo font=3 colorfontnormal=(1,2,3) highlightcolor=(2,2,2) editable=no "
+        "outlinecolor=(3,3,3) "
+        "combodownarrowimage={00000001,00000002} combodownarrowrect=(0,0,8,8) combodowncolor=(4,4,4) "
+        "buttongutter=2 gutters=(1,1) listelement=\"a\" listelement=\"b\" initselection=1",
+        "clsid=KWWinBtn caption=\"Go\" image={00000001,00000002} font=3 colorfontnormal=(1,2,3) toggle=on "
+        "showcaption=yes wrapcaption=yes shiftcaption=yes style=toggle gutters=(1,2,3,4) align=right",
+        "clsid=KWWinBtn caption=\"Check\" style=checkbox image={00000001,00000002} fill=no align=left",
+        "clsid=KWWinBtn caption=\"Plain\" image={00000001,00000002}",
+        "clsid=KWWinBMP image={00000001,00000002} imagerect=(2,1,16,8) transparentbkg=yes alpha=128",
+        "clsid=KWWinBMP image={00000001,00000002} edgeimage=yes",
+        "clsid=KWWinScrollbar minmaxvalue=(-20,70) direction=horizontal pagesize=9 linesize=3 initvalue=30",
+        "clsid=KWWinScrollbar minmaxvalue=(0,10) image={00000001,00000002} initvalue=10",
+        "clsid=KWWinSlider minmaxvalue=(5,50) direction=vertical image={00000001,00000002} initvalue=20",
+        "clsid=KWWinOptGrp caption=\"Pick\" maincaption=yes itemcaption=no drawfill=yes outline=yes "
+        "gutters=(3,4) "
+        "labelfont=3 buttonfont=9 backimage={00000001,00000002} labelfontcolornormal=(1,2,3) "
+        "buttonfontcolornormal=(4,5,6) outlinecolor=(1,1,1)(2,2,2)(3,3,3)(4,4,4) autofilltype=manual "
+        "option=\"7:Seven:0:{00000001,00000002}:(0,0,8,8)\" option=\"8:Eight:0::\" "
+        "optionmoveto=\"8:(60,30)\" "
+        "optionsetsize=\"8:(50,12)\" initselection=8",
+        "clsid=KWWinSpinner image={00000001,00000002} font=3 outline=yes fill=yes autonumber=yes "
+        "autonumbercomma=yes "
+        "initvalue=-4000 minmax=(-50000,50000) stepsize=5 coloroutlinel=(1,1,1) coloroutlinet=(2,2,2) "
+        "coloroutliner=(3,3,3) coloroutlineb=(4,4,4) digits=right align=center colorfontnormal=(5,5,5) "
+        "gutters=(2,2)",
+        "clsid=KWWinOutline colordark=(9,9,9) colorlight=(8,8,8) style=sunken style=fill node=(0,0) "
+        "node=(90,10) "
+        "node=(40,80) fillcolor=(1,2,3)",
+        "clsid=KWWinTextTicker font=3 speed=4 frequency=1 fillcolor=(7,7,7)",
+        "clsid=KWWinGen caption=\"Frame\" image={00000001,00000002} blttype=edge closevisible=yes "
+        "minmaxvisible=yes "
+        "sidebar=yes gutters=(4,30) divider=(5,40) bluebar=(6,10,50,90,60)",
+        "clsid=KWWinGen titlebar=no fill=no outline=no",
+        "clsid=KWWinFileBrowser filesortprimary=bynamedescending filenamefont=3 "
+        "filenameforegroundcolor=(1,2,3) "
+        "filenamealignment=center drivenamefont=9 drivenameforegroundcolor=(4,5,6) rowheight=14 "
+        "highlightcolorbackground=(8,8,8) backdirtext=\"Up\" backgroundcolor=(9,9,9) outline=no",
+        "clsid=KWWinTreeView displayroot=yes displaynodeicons=yes displaytreelines=yes multiselect=yes "
+        "icongutter=2 "
+        "rowheight=18 minmaxboxsize=9 backgroundcolor=(1,1,1) highlightcolor=(2,2,2) "
+        "image=\"leaf:{00000001,00000002}:(0,0,8,8)\" roottext=\"R\" rooticon=leaf "
+        "rootcolorforeground=(3,3,3) "
+        "rootfont=3 rootexpanded=yes "
+        "node=\"n1:One:Root:last:leaf:leaf:Default:Default:(1,2,3):(4,5,6):(7,8,9):(1,1,1):main9:yes:yes\" "
+        "node=\"n2:Two:n1:first:\" node=\"n3:Three:Root:first:\"",
+        "clsid=KWWinFolders font=3 image={00000001,00000002} listelement=\"One\" listelement=\"Two\"",
+        "clsid=KWWinGrid font=3 fontcolor=(1,2,3) gutters=(1,2,3,4) olinecolor=(4,5,6) dcolwidth=30 "
+        "drowheight=12 "
+        "colhdrsz=10 rowhdrsz=20 fcolheading=yes frowheading=yes fcolgrid=yes frowgrid=yes "
+        "wingridcell=\"0,0,00040000,A\" wingridcell=\"1,1,00040000,B\" wingridcol=\"1,40,0\"",
+    };
+    for (const char* words : cases) {
+        const std::string script = std::string("<LEGACY ") + words + " area=(4,4,200,150)>";
+        SCOPED_TRACE(script);
+        const Look first = LookOf(script);
+        ASSERT_FALSE(first.written.empty());
+        const Look second = LookOf(first.written);
+        EXPECT_EQ(second.written, first.written);
+        EXPECT_EQ(second.texts, first.texts);
+        size_t differ = 0;
+        while (differ < first.pixels.size() && first.pixels[differ] == second.pixels[differ])
+            ++differ;
+        EXPECT_EQ(differ, first.pixels.size())
+            << "first pixel that differs at " << differ % 220 << "," << differ / 220;
     }
 }
 

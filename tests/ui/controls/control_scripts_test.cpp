@@ -34,7 +34,7 @@ namespace {
 
 using namespace ctltest;
 
-// Serves the one image the scripts below name, {00000001,00000002}.
+// Serves the one image the scripts below name, {00000001,00000002}, and one text, {00000003,00000004}.
 class ImageFactory : public cIKWUIScriptServiceResourceFactory {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
@@ -47,7 +47,9 @@ public:
         return image.get();
     }
     cIKWString* KWUIScriptLoadString(const cKWPersistResourceKey&) override { return nullptr; }
-    bool KWUIScriptLoadString(const cKWPersistResourceKey&, cIKWString&) override { return false; }
+    bool KWUIScriptLoadString(const cKWPersistResourceKey& key, cIKWString& text) override {
+        return key.mGroup == 3 && key.mInstance == 4 && text.FromChar("From the resource");
+    }
     cJNAutoRefCount<cKWBuffer> image;
 };
 
@@ -879,6 +881,185 @@ TEST_F(ControlScripts, TreeNodesOfOneRunShareABoundedAllowance) {
         Run("<LEGACY clsid=KWWinTreeView node=\"a:Alpha:Root:first:\" node=\"b:Beta:a:sorted:\">"));
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->GetNodeChildrenCount(0), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlScripts, ATreeImageItsOwnerClearedAwayIsNotWrittenBack) {
+    // The image names stay recorded for the writer; an image the owner cleared from the tree (or
+    // replaced by one of its own under the same number) is not written, nor named as an icon, so
+    // that it does not come back with the script's picture. A name keeps the key of its image.
+    const std::string script = "<LEGACY clsid=KWWinTreeView image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "
+                               "rooticon=leaf node=\"a:A:Root:last:leaf:leaf:leaf:leaf\">";
+    auto* kept = Build<cKWWinTreeView>(script);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(Write(kept).find("image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "), std::string::npos);
+
+    // A second entry of the name naming an image that is missing leaves the name with its image.
+    auto* twice =
+        Build<cKWWinTreeView>("<LEGACY clsid=KWWinTreeView image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "
+                              "image=\"leaf:{00000009,00000009}:(0,0,4,4)\" rooticon=leaf>");
+    ASSERT_NE(twice, nullptr);
+    const std::string once = Write(twice);
+    EXPECT_NE(once.find("image=\"leaf:{00000001,00000002}:(0,0,8,8)\" "), std::string::npos) << once;
+    auto* again = Build<cKWWinTreeView>(once);
+    ASSERT_NE(again, nullptr) << once;
+    EXPECT_EQ(again->GetNodeIcon(0, 0), twice->GetNodeIcon(0, 0)) << once;
+
+    cJNAutoRefCount<cKWBuffer> own = new cKWBuffer;
+    ASSERT_TRUE(own->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "cleared");
+        auto* first = Build<cKWWinTreeView>(script);
+        ASSERT_NE(first, nullptr);
+        int32 node = 0;
+        ASSERT_TRUE(first->GetNodeChildren(0, &node));
+        const int32 leaf = first->GetNodeIcon(node, 0);
+        ASSERT_TRUE(first->ClearImageList());
+        if (replaced)
+            ASSERT_EQ(first->AddImage(own.get(), cJNRect(0, 0, 4, 4)), leaf);
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("image="), std::string::npos) << written;
+        EXPECT_EQ(written.find("rooticon="), std::string::npos) << written;
+        EXPECT_NE(written.find("node=\"a:A:Root:last:Default:Default:Default:Default:"), std::string::npos)
+            << written;
+        auto* second = Build<cKWWinTreeView>(written);
+        ASSERT_NE(second, nullptr) << written;
+        cJNRect rect;
+        EXPECT_FALSE(second->GetImage(leaf, rect)) << "no image of the script's comes back";
+        EXPECT_EQ(Write(second), written);
+    }
+}
+
+TEST_F(ControlScripts, ATextEditsUnsetBackgroundsStayUnsetWhenWrittenBack) {
+    // A text edit draws its text on no background until it is given one; written as black, the
+    // backgrounds came back black behind every letter.
+    auto* first = Build<cKWWinTextEdit>(
+        "<LEGACY clsid=KWWinTextEdit area=(0,0,100,40) initvalue=\"abc\" colorfonthilitedbkg=(1,2,3)>");
+    ASSERT_NE(first, nullptr);
+    const std::string written = Write(first);
+    EXPECT_EQ(written.find("colorfontnormalbkg="), std::string::npos) << written;
+    EXPECT_EQ(written.find("colorfontdisabledbkg="), std::string::npos) << written;
+    EXPECT_NE(written.find("colorfonthilitedbkg=(1,2,3) "), std::string::npos) << written;
+    auto* second = Build<cKWWinTextEdit>(written);
+    ASSERT_NE(second, nullptr) << written;
+    uint32 colour = 0;
+    EXPECT_FALSE(second->GetFontColor(1, colour));
+    EXPECT_FALSE(second->GetFontColor(3, colour));
+    ASSERT_TRUE(second->GetFontColor(5, colour));
+    first->SetFlag(cIKWWin::kWinFlagVisible, false);
+    font->drawn.clear();
+    second->ShowWindow();
+    manager->Plot();
+    ASSERT_FALSE(font->drawn.empty());
+    for (const auto& drawn : font->drawn)
+        EXPECT_EQ(drawn.background, cIKWFont::kNoBackground) << drawn.text;
+    EXPECT_EQ(Write(second), written);
+}
+
+TEST_F(ControlScripts, AButtonImageItDoesNotShowIsNotWrittenBack) {
+    // A button takes a script's image only with a style whose strip it cuts; written beside the
+    // style the button answers, the image's key read back as a button showing it.
+    for (const char* style : {"", " style=radio", " style=noimage"}) {
+        SCOPED_TRACE(style);
+        auto* first = Build<cKWWinBtn>(std::string("<LEGACY clsid=KWWinBtn caption=\"Go\" "
+                                                   "image={00000001,00000002}") +
+                                       style + ">");
+        ASSERT_NE(first, nullptr);
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("image="), std::string::npos) << written;
+        auto* second = Build<cKWWinBtn>(written);
+        ASSERT_NE(second, nullptr) << written;
+        cIKWBuffer* image = nullptr;
+        ASSERT_TRUE(second->GetBuffer(image));
+        EXPECT_EQ(image, nullptr) << written;
+        EXPECT_EQ(Write(second), written);
+    }
+    auto* shown = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn style=standard image={00000001,00000002}>");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(Write(shown).find("image={00000001,00000002} "), std::string::npos);
+}
+
+TEST_F(ControlScripts, ACaptionOrTipItsOwnerChangedIsWrittenWithoutTheTextResourceItReplaced) {
+    // The caption's text resource is read after the caption (a button's tip resource after its tip
+    // text): written beside a text the owner set since, the key brought the resource's text back.
+    for (const char* script :
+         {"<LEGACY clsid=KWWinText captionres={00000003,00000004}>",
+          "<LEGACY clsid=KWWinBtn autosize=no caption=\"Given\" captionres={00000003,00000004}>"}) {
+        SCOPED_TRACE(script);
+        cIKWWin* kept = Run(script);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_STREQ(kept->GetCaption()->Data(), "From the resource");
+        const std::string unchanged = Write(kept);
+        EXPECT_NE(unchanged.find("caption=\"From the resource\" captionres={00000003,00000004} "),
+                  std::string::npos)
+            << unchanged;
+
+        cIKWWin* first = Run(script);
+        ASSERT_NE(first, nullptr);
+        first->SetCaption(cJNString("Set by the owner"));
+        const std::string written = Write(first);
+        EXPECT_EQ(written.find("captionres="), std::string::npos) << written;
+        cIKWWin* second = Run(written);
+        ASSERT_NE(second, nullptr) << written;
+        EXPECT_STREQ(second->GetCaption()->Data(), "Set by the owner");
+        EXPECT_EQ(Write(second), written);
+    }
+    // So does a button's tip and the tip's text resource.
+    auto* tipped = Build<cKWWinBtn>("<LEGACY clsid=KWWinBtn tiptext=\"Own tip\" tipres={00000003,00000004}>");
+    ASSERT_NE(tipped, nullptr);
+    EXPECT_NE(Write(tipped).find("tiptext=\"From the resource\" "), std::string::npos);
+    EXPECT_NE(Write(tipped).find("tipres={00000003,00000004} "), std::string::npos);
+    ASSERT_TRUE(tipped->SetTipText(cJNString("Set by the owner")));
+    const std::string written = Write(tipped);
+    EXPECT_EQ(written.find("tipres="), std::string::npos) << written;
+    auto* again = Build<cKWWinBtn>(written);
+    ASSERT_NE(again, nullptr) << written;
+    cJNString tip;
+    ASSERT_TRUE(again->GetTipText(tip));
+    EXPECT_EQ(tip.str(), "Set by the owner");
+    // A key whose text is missing stays with the caption the script gave.
+    cIKWWin* missing = Run("<LEGACY clsid=KWWinText caption=\"Own\" captionres={00000005,00000006}>");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_NE(Write(missing).find("caption=\"Own\" captionres={00000005,00000006} "), std::string::npos);
+}
+
+TEST_F(ControlScripts, AGridsKeyedCellsAreWrittenAsTheyStand) {
+    // A cell the script gave by its resource key is written with the key only while it shows what
+    // the key gives: one its owner cleared is left out, and a text the owner gave it is written as
+    // a text cell, where the key brought back the resource's text or picture.
+    auto* first = Build<cKWWinGrid>(
+        "<LEGACY clsid=KWWinGrid wingridcell=\"0,0,00010000,00000003,00000004\" "
+        "wingridcell=\"1,0,00010000,00000003,00000004\" wingridcell=\"2,0,00010000,00000003,00000004\" "
+        "wingridcell=\"3,0,00002000,00000001,00000002\" wingridcell=\"4,0,00002000,00000001,00000002\" "
+        "wingridcell=\"5,0,00010000,00000005,00000006\">");
+    ASSERT_NE(first, nullptr);
+    cJNString text;
+    ASSERT_TRUE(first->GetCellTextValue(1, 0, text));
+    EXPECT_EQ(text.str(), "From the resource");
+    ASSERT_TRUE(first->SetCellTextValue(1, 0, "Mine", 4, 0, false));
+    ASSERT_TRUE(first->ClearCell(2, 0));
+    ASSERT_TRUE(first->ClearCell(3, 0));
+    const std::string written = Write(first);
+    EXPECT_NE(written.find("wingridcell=\"0,0,00010000,00000003,00000004\" "), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"1,0,00040000,Mine\" "), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"2,0,"), std::string::npos) << written;
+    EXPECT_EQ(written.find("wingridcell=\"3,0,"), std::string::npos) << written;
+    EXPECT_NE(written.find("wingridcell=\"4,0,00002000,00000001,00000002\" "), std::string::npos) << written;
+    // A key that gives no text made no cell, and is kept as the script gave it.
+    EXPECT_NE(written.find("wingridcell=\"5,0,00010000,00000005,00000006\" "), std::string::npos) << written;
+    auto* second = Build<cKWWinGrid>(written);
+    ASSERT_NE(second, nullptr) << written;
+    ASSERT_TRUE(second->GetCellTextValue(1, 0, text));
+    EXPECT_EQ(text.str(), "Mine");
+    EXPECT_FALSE(second->GetCellTextValue(2, 0, text));
+    cIKWBuffer* picture = nullptr;
+    EXPECT_FALSE(second->GetCellBitmap(3, 0, picture) && picture != nullptr);
+    ASSERT_TRUE(second->GetCellBitmap(4, 0, picture));
+    EXPECT_NE(picture, nullptr);
+    EXPECT_EQ(Write(second), written);
 }
 
 } // namespace

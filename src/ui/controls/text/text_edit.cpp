@@ -646,7 +646,9 @@ bool cKWWinTextEdit::SetFontColor(uint32 index, uint32 color) {
 }
 
 bool cKWWinTextEdit::GetFontColor(uint32 index, uint32& color) {
-    if (index > 5)
+    // A background never given (or cleared) draws none: it has no colour to answer, and answering
+    // its black would have a copy of this edit (a written UI script) draw its text on black.
+    if (index > 5 || IsUnsetColor(mColors[index]))
         return false;
     color = ConvertPackedRGBToNative(mColors[index]);
     return true;
@@ -670,7 +672,7 @@ bool cKWWinTextEdit::GetColor(ColorIndex index, uint32& packed) {
 bool cKWWinTextEdit::ClearFontColor(uint32 index) {
     if (index > 5)
         return false;
-    mColors[index] = index == 0 || index == 2 ? 0xff000000u : index == 4 ? 0xffffffffu : 0x40000000u;
+    mColors[index] = index == 0 || index == 2 ? 0xff000000u : index == 4 ? 0xffffffffu : kUnsetColor;
     return true;
 }
 

@@ -322,6 +322,10 @@ public:
     bool CaretShown() const { return mCaretShown; }
 
 private:
+    // The packed colour of a background slot never given: no background is drawn behind the text.
+    static constexpr uint32 kUnsetColor = 0x40000000u;
+    static bool IsUnsetColor(uint32 packed) { return (packed & 0xff000000u) == kUnsetColor; }
+
     // text_edit.cpp
     uint32 char_length(uint32 index) const;
     uint32 previous_char_length(uint32 index) const;

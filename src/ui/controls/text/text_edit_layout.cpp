@@ -570,8 +570,8 @@ void cKWWinTextEdit::draw_run(const char* text, uint32 length, int32 x, int32 y,
         return;
     // Packed colours to the surface's native values; "unset" backgrounds draw none.
     const uint32 native = ConvertPackedRGBToNative(colour);
-    const uint32 back = (background & 0xff000000u) == 0x40000000u ? cIKWFont::kNoBackground
-                                                                  : ConvertPackedRGBToNative(background);
+    const uint32 back =
+        IsUnsetColor(background) ? cIKWFont::kNoBackground : ConvertPackedRGBToNative(background);
     mpFont->DrawTextLine(GetBufferToDrawTo(), x, y, text, length, native, back, &clip, nullptr);
 }
 

@@ -135,7 +135,12 @@ template <class tFace> bool UnscriptKWWinBtn(cIKWWin* window, cJNString& text) {
     tScriptFace<tFace> face(window, nKWScriptClasses::kIButton);
     if (!face)
         return true;
-    WriteImageParam(text, "image", window, kImageParam);
+    // The key a script named is written only while the button holds an image: a button whose
+    // script named an image without a style that takes one (or whose image did not load, or that
+    // its owner took away) shows none, and its key written beside the style would show it.
+    cIKWBuffer* held = nullptr;
+    if (face->GetBuffer(held) && held != nullptr)
+        WriteImageParam(text, "image", window, kImageParam);
     WriteFontStyle(text, "font", face->GetFontStyle());
     static constexpr struct {
         const char* key;
@@ -164,11 +169,17 @@ template <class tFace> bool UnscriptKWWinBtn(cIKWWin* window, cJNString& text) {
     face->GetGutters(g[0], g[1], g[2], g[3]);
     TagQuad(text, "gutters", g[0], g[1], g[2], g[3]);
     cJNString tip;
-    if (face->GetTipText(tip) && !TagQuoted(text, "tiptext", tip.str()))
+    const bool tipped = face->GetTipText(tip);
+    if (tipped && !TagQuoted(text, "tiptext", tip.str()))
         return false;
+    // The tip's text resource is read after "tiptext": it is written only while the tip is the
+    // text it gives (or it gives none), so that a tip the owner set since stays.
     cKWPersistResourceKey key;
-    if (GetResourceKeyParam(window, kTipParam, key) && (key.mGroup != 0 || key.mInstance != 0))
-        TagTextKey(text, "tipres", key.mGroup, key.mInstance);
+    if (GetResourceKeyParam(window, kTipParam, key) && (key.mGroup != 0 || key.mInstance != 0)) {
+        cJNString resource;
+        if (!LoadStringA(key.mGroup, key.mInstance, resource) || (tipped && resource.str() == tip.str()))
+            TagTextKey(text, "tipres", key.mGroup, key.mInstance);
+    }
     int32 x = 0, y = 0;
     if (face->GetTipPlacementOffsets(x, y))
         TagPair(text, "tipoffsets", x, y);

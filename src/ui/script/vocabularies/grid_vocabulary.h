@@ -222,17 +222,41 @@ template <class tFace> bool UnscriptKWWinGrid(cIKWWin* window, cJNString& text) 
     if (cKWScriptGridTable* cells = nKWScriptTables::GetGridTable(window, kCellTable)) {
         for (const auto& [row, columns] : cells->cells)
             for (const auto& [column, cell] : columns) {
+                uint32 flags = cell.flags;
+                const bool appended = column == INT32_MAX || row == INT32_MAX;
+                cJNString shown = cell.text;
+                const bool keyed = (flags & 0x40000) == 0 && (cell.group != 0 || cell.instance != 0);
+                bool converted = false;
+                if (keyed && !appended && (flags & 0x2000) != 0) {
+                    // A picture cell its owner cleared is left out while the key still gives the
+                    // picture, which would come back.
+                    cIKWBuffer* held = nullptr;
+                    if (!(face->GetCellBitmap(column, row, held) && held != nullptr) &&
+                        tScriptImage(cell.group, cell.instance))
+                        continue;
+                } else if (keyed && !appended && (flags & 0x10000) != 0) {
+                    // A text-resource cell as it stands: left out once its owner cleared it, and
+                    // written as a text cell once the owner gave it a text of its own, since the key
+                    // would bring the resource's text back. A key that gives no text stays.
+                    cJNString resource;
+                    if (LoadStringA(cell.group, cell.instance, resource)) {
+                        if (!face->GetCellTextValue(column, row, shown))
+                            continue;
+                        if (shown.str() != resource.str()) {
+                            flags = (flags & ~uint32(0x10000)) | 0x40000;
+                            converted = true;
+                        }
+                    }
+                }
                 char head[64];
-                std::snprintf(head, sizeof head, "%d,%d,%08x,", column, row, cell.flags);
+                std::snprintf(head, sizeof head, "%d,%d,%08x,", column, row, flags);
                 std::string value = head;
-                if ((cell.flags & 0x40000) != 0) {
+                if ((flags & 0x40000) != 0) {
                     // A text cell holds the text it shows now; one its owner cleared is left out. A
                     // cell given at the append place (column or row 0x7fffffff) went to the place the
                     // grid chose, so it is written as the script gave it. A text cell is one field:
                     // a comma would cut it.
-                    cJNString shown = cell.text;
-                    const bool appended = column == INT32_MAX || row == INT32_MAX;
-                    if (!appended && !face->GetCellTextValue(column, row, shown))
+                    if (!converted && !appended && !face->GetCellTextValue(column, row, shown))
                         continue;
                     ok = ok && shown.str().find(',') == std::string::npos;
                     value += shown.str();

@@ -79,14 +79,19 @@ bool InterpretPropertiesKWWinTreeView(cIKWWin* window, const tKWScriptParams& pa
             image.emplace(k[0], k[1]);
         else
             k[0] = k[1] = 0;
-        keys->keys[name] = {k[0], k[1]};
+        // A second entry of a name whose image did not load leaves the name with the image it has
+        // (and that image's key, which the writer writes beside it).
+        const bool loaded = image && *image;
+        if (loaded || indexes->byName.count(name) == 0)
+            keys->keys[name] = {k[0], k[1]};
         ScriptScan(text.str(), "(%d,%d,%d,%d)", r, 4);
-        if (image && *image) {
+        if (loaded) {
             const cJNRect rect{int32(r[0]), int32(r[1]), int32(r[2]), int32(r[3])};
             const int32 index =
                 face->AddImage(image->get(), (r[0] | r[1] | r[2] | r[3]) == 0 ? image->Area() : rect);
             indexes->byName[name] = uint32(index);
             names->byNumber[index] = name;
+            names->images[index] = image->get();
         }
     }
     nKWScriptTables::Store(window, kImageIndexes, indexes);
@@ -215,13 +220,24 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
         ok = ok && value.find(':') == std::string::npos;
         return value;
     };
+    // The images the script named that the tree still holds under their numbers: one its owner has
+    // cleared away since (or replaced by an image of its own) is neither written nor named as an icon,
+    // where it would come back with the script's picture.
+    auto held = [&](int32 index, cJNRect& rect) {
+        cIKWBuffer* buffer = nullptr;
+        if (names == nullptr || !face->GetImage(index, &buffer, rect))
+            return false;
+        auto it = names->images.find(index);
+        return it != names->images.end() && it->second == buffer;
+    };
     if (indexes != nullptr)
         for (const auto& [name, index] : indexes->byName) {
             std::pair<uint32, uint32> key{0, 0};
             if (keys != nullptr && keys->keys.count(name) != 0)
                 key = keys->keys[name];
             cJNRect rect;
-            face->GetImage(int32(index), rect);
+            if (!held(int32(index), rect))
+                continue;
             char tail[96];
             std::snprintf(tail, sizeof tail, ":{%08x,%08x}:(%d,%d,%d,%d)", key.first, key.second, rect.left,
                           rect.top, rect.right, rect.bottom);
@@ -235,7 +251,8 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
         if (!iconRecords)
             return nullptr;
         auto it = names->byNumber.find(index);
-        return it != names->byNumber.end() ? &it->second : nullptr;
+        cJNRect rect;
+        return it != names->byNumber.end() && held(index, rect) ? &it->second : nullptr;
     };
     static const char* const kRootIcons[4] = {"rooticon", "rooticonselected", "rooticonexpanded",
                                               "rooticonexpandedselected"};

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/common_vocabulary.h"
@@ -237,13 +238,23 @@ bool UnscriptCommon(cIKWWin* window, cJNString& text) {
     uint8 r = 0, g = 0, b = 0;
     window->GetFillColor(r, g, b);
     TagColor(text, "fillcolor", r, g, b);
-    if (cIKWString* caption = window->GetCaption(); caption != nullptr && caption->Strlen() > 0)
-        if (!TagQuoted(text, "caption", {caption->Data(), caption->Strlen()}))
+    std::string_view shown;
+    if (cIKWString* caption = window->GetCaption(); caption != nullptr && caption->Strlen() > 0) {
+        shown = {caption->Data(), caption->Strlen()};
+        if (!TagQuoted(text, "caption", shown))
             return false;
+    }
+    // The caption's text resource is read after the caption: once the owner has given the window a
+    // caption of its own, the key would bring the resource's text back, so it is written only while
+    // the caption is that text (or the resource gives none).
     cKWPersistResourceKey key;
     if (nKWScriptProps::GetResourceKeyParam(window, nKWScriptParam::kCaptionRes, key) &&
-        (key.mGroup != 0 || key.mInstance != 0))
-        TagTextKey(text, "captionres", key.mGroup, key.mInstance);
+        (key.mGroup != 0 || key.mInstance != 0)) {
+        cJNString resource;
+        if (!nKWScriptProps::LoadStringA(key.mGroup, key.mInstance, resource) ||
+            std::string_view(resource.Data(), resource.Strlen()) == shown)
+            TagTextKey(text, "captionres", key.mGroup, key.mInstance);
+    }
     cIKWVariant* value = nullptr;
     if (window->GetParam(nKWScriptParam::kComments, &value) && value != nullptr) {
         void* out = nullptr;

@@ -257,8 +257,16 @@ public:
         const int64 frames = s == 4 ? 8 : s == 2 || s == 3 ? 4 : 1;
         imageArea = rect != nullptr ? *rect : cJNRect();
         imageArea.right = int32(imageArea.left + (int64(imageArea.right) - imageArea.left) / frames);
+        // Only the styles with an image strip hold one; style 0 changes nothing.
+        if (s != 0)
+            held = s >= 2 && s <= 4 ? image : nullptr;
         return true;
     }
+    bool GetBuffer(cIKWBuffer*& image) {
+        image = held;
+        return true;
+    }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool GetImageArea(cJNRect& r) {
         r = imageArea;
         return true;
@@ -1333,14 +1341,19 @@ public:
     int32 AddImage(cIKWBuffer* b, const cJNRect& r) {
         Note("AddImage", b, r);
         images.push_back(r);
+        buffers.push_back(b);
         return int32(images.size() - 1);
     }
-    bool GetImage(int32 i, cJNRect& r) {
+    bool GetImage(int32 i, cIKWBuffer** b, cJNRect& r) {
         if (i < 0 || size_t(i) >= images.size())
             return false;
+        if (b != nullptr)
+            *b = buffers[size_t(i)];
         r = images[size_t(i)];
         return true;
     }
+    bool GetImage(int32 i, cJNRect& r) { return GetImage(i, nullptr, r); }
+    std::vector<cIKWBuffer*> buffers; // not references: compared only
     bool SetNodeText(int32 id, const cIKWString& t) {
         Note("SetNodeText", id, t);
         nodes[id].text.assign(t.Data(), t.Strlen());
@@ -1518,8 +1531,15 @@ public:
     std::map<std::pair<int32, int32>, std::string> texts;
     bool SetCellBitmap(int32 c, int32 r, cIKWBuffer* b, int32 one) {
         Note("SetCellBitmap", c, r, b, one);
+        bitmaps[{c, r}] = b;
         return true;
     }
+    bool GetCellBitmap(int32 c, int32 r, cIKWBuffer*& out) {
+        auto it = bitmaps.find({c, r});
+        out = it != bitmaps.end() ? it->second : nullptr;
+        return it != bitmaps.end();
+    }
+    std::map<std::pair<int32, int32>, cIKWBuffer*> bitmaps; // not references: compared only
     bool SetCellFormat(int32 c, int32 r, const CellFormat& f) {
         Note("SetCellFormat", c, r, f.font, f.colors[0], f.wrapping, f.hAlign, f.vAlign, f.borderStyle,
              f.borderColor);
