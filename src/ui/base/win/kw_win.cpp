@@ -540,18 +540,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         if (!on) {
             // A hidden window is given no keys and no mouse input, nor are the windows inside it
             // (a field of a panel hidden under it): the focus and the capture leave them.
+            give_up_input_inside();
             const auto inside = [this](cIKWWin* held) {
                 return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
             };
-            if (inside(GetFocus())) {
-                SetFocusTo(mpNotificationTarget);
-                // The target may not take the focus (a dialog made to refuse it) or lie inside this
-                // window: the main window takes it then.
-                if (mpWinMgr != nullptr && inside(GetFocus()))
-                    SetFocusTo(mpWinMgr->GetMainWindow());
-            }
-            if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
-                mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
             // The window under the pointer (this one, or one inside it) hears now that the pointer
             // left it, as it would at the next move: what it shows while hovered (a tip kept until
             // stopped) would stay up over a panel that is gone from the screen. Windows being shut
@@ -566,12 +558,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         mFlags &= ~uint32(kWinFlagPBuffPainted);
         break;
     case kWinFlagEnabled:
-        if (!on) {
-            if (KWAmCapturing())
-                KWReleaseCapture();
-            if (GetFocus() == this)
-                SetFocusTo(mpNotificationTarget);
-        }
+        // A disabled panel's windows take no more input than the panel: a field inside it that
+        // kept the focus took every key, a slider that kept the capture every press.
+        if (!on)
+            give_up_input_inside();
         break;
     case kWinFlagFade:
         if (on) {
@@ -601,6 +591,21 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         break;
     }
     return mFlags;
+}
+
+void cKWWin::give_up_input_inside() {
+    const auto inside = [this](cIKWWin* held) {
+        return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
+    };
+    if (inside(GetFocus())) {
+        SetFocusTo(mpNotificationTarget);
+        // The target may not take the focus (a dialog made to refuse it) or lie inside this
+        // window: the main window takes it then.
+        if (mpWinMgr != nullptr && inside(GetFocus()))
+            SetFocusTo(mpWinMgr->GetMainWindow());
+    }
+    if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
+        mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
 }
 
 void cKWWin::ShowWindow() {
