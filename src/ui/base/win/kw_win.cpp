@@ -324,11 +324,25 @@ bool cKWWin::IsBusyBranch(cIKWWin* window) {
     mFilterPassRunning = true;
     bool consumed = false;
     // By index: a filter may add filters (appended, and offered the message too); removals during
-    // the pass wait, so every entry stays where it is.
-    for (size_t i = 0; i < mFilters.size() && !consumed; ++i)
+    // the pass wait, so every entry stays where it is. An entry whose removal waits is offered
+    // nothing more, in this pass or a later one: its removal was answered as done, and a window
+    // that is not plotted (hidden) would otherwise keep handing it every message.
+    for (size_t i = 0; i < mFilters.size() && !consumed; ++i) {
+        if (!mPendingFilterRemovals.empty() && removal_waits(i))
+            continue;
         consumed = mFilters[i]->DoMessage(this, message);
+    }
     mFilterPassRunning = wasRunning;
     return consumed;
+}
+
+bool cKWWin::removal_waits(size_t index) const {
+    // The removals take a filter's entries from the front, so of a filter added n times and
+    // removed k times meanwhile, the first k entries are the ones that go.
+    cIKWWinMessageFilter* filter = mFilters[index];
+    const auto removed = std::count(mPendingFilterRemovals.begin(), mPendingFilterRemovals.end(), filter);
+    const auto before = std::count(mFilters.begin(), mFilters.begin() + ptrdiff_t(index) + 1, filter);
+    return before <= removed;
 }
 
 void cKWWin::apply_pending_filter_removals() {
@@ -729,6 +743,10 @@ bool cKWWin::RemoveMessageFilter(cIKWWinMessageFilter* filter) {
     if (it == mFilters.end())
         return false;
     if (mFilterPassRunning) {
+        // Removed already, as often as it was added: there is nothing left to remove.
+        if (std::count(mFilters.begin(), mFilters.end(), filter) <=
+            std::count(mPendingFilterRemovals.begin(), mPendingFilterRemovals.end(), filter))
+            return false;
         mPendingFilterRemovals.push_back(filter);
         return true;
     }
