@@ -324,11 +324,25 @@ bool cKWWin::IsBusyBranch(cIKWWin* window) {
     mFilterPassRunning = true;
     bool consumed = false;
     // By index: a filter may add filters (appended, and offered the message too); removals during
-    // the pass wait, so every entry stays where it is.
-    for (size_t i = 0; i < mFilters.size() && !consumed; ++i)
+    // the pass wait, so every entry stays where it is. An entry whose removal waits is offered
+    // nothing more, in this pass or a later one: its removal was answered as done, and a window
+    // that is not plotted (hidden) would otherwise keep handing it every message.
+    for (size_t i = 0; i < mFilters.size() && !consumed; ++i) {
+        if (!mPendingFilterRemovals.empty() && removal_waits(i))
+            continue;
         consumed = mFilters[i]->DoMessage(this, message);
+    }
     mFilterPassRunning = wasRunning;
     return consumed;
+}
+
+bool cKWWin::removal_waits(size_t index) const {
+    // The removals take a filter's entries from the front, so of a filter added n times and
+    // removed k times meanwhile, the first k entries are the ones that go.
+    cIKWWinMessageFilter* filter = mFilters[index];
+    const auto removed = std::count(mPendingFilterRemovals.begin(), mPendingFilterRemovals.end(), filter);
+    const auto before = std::count(mFilters.begin(), mFilters.begin() + ptrdiff_t(index) + 1, filter);
+    return before <= removed;
 }
 
 void cKWWin::apply_pending_filter_removals() {
@@ -540,18 +554,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         if (!on) {
             // A hidden window is given no keys and no mouse input, nor are the windows inside it
             // (a field of a panel hidden under it): the focus and the capture leave them.
+            give_up_input_inside();
             const auto inside = [this](cIKWWin* held) {
                 return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
             };
-            if (inside(GetFocus())) {
-                SetFocusTo(mpNotificationTarget);
-                // The target may not take the focus (a dialog made to refuse it) or lie inside this
-                // window: the main window takes it then.
-                if (mpWinMgr != nullptr && inside(GetFocus()))
-                    SetFocusTo(mpWinMgr->GetMainWindow());
-            }
-            if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
-                mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
             // The window under the pointer (this one, or one inside it) hears now that the pointer
             // left it, as it would at the next move: what it shows while hovered (a tip kept until
             // stopped) would stay up over a panel that is gone from the screen. Windows being shut
@@ -566,12 +572,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         mFlags &= ~uint32(kWinFlagPBuffPainted);
         break;
     case kWinFlagEnabled:
-        if (!on) {
-            if (KWAmCapturing())
-                KWReleaseCapture();
-            if (GetFocus() == this)
-                SetFocusTo(mpNotificationTarget);
-        }
+        // A disabled panel's windows take no more input than the panel: a field inside it that
+        // kept the focus took every key, a slider that kept the capture every press.
+        if (!on)
+            give_up_input_inside();
         break;
     case kWinFlagFade:
         if (on) {
@@ -601,6 +605,21 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         break;
     }
     return mFlags;
+}
+
+void cKWWin::give_up_input_inside() {
+    const auto inside = [this](cIKWWin* held) {
+        return held == this || (IsWindowValid(held) && held->IsWinInParentChain(this));
+    };
+    if (inside(GetFocus())) {
+        SetFocusTo(mpNotificationTarget);
+        // The target may not take the focus (a dialog made to refuse it) or lie inside this
+        // window: the main window takes it then.
+        if (mpWinMgr != nullptr && inside(GetFocus()))
+            SetFocusTo(mpWinMgr->GetMainWindow());
+    }
+    if (mpWinMgr != nullptr && inside(mpWinMgr->KWGetCapture()))
+        mpWinMgr->KWReleaseCapture(mpWinMgr->KWGetCapture());
 }
 
 void cKWWin::ShowWindow() {
@@ -724,6 +743,10 @@ bool cKWWin::RemoveMessageFilter(cIKWWinMessageFilter* filter) {
     if (it == mFilters.end())
         return false;
     if (mFilterPassRunning) {
+        // Removed already, as often as it was added: there is nothing left to remove.
+        if (std::count(mFilters.begin(), mFilters.end(), filter) <=
+            std::count(mPendingFilterRemovals.begin(), mPendingFilterRemovals.end(), filter))
+            return false;
         mPendingFilterRemovals.push_back(filter);
         return true;
     }

@@ -434,7 +434,11 @@ protected:
     // The dispatch of the kinds other than commands and mouse moves.
     bool dispatch_other(cKWMessage& message);
     void apply_pending_filter_removals();
+    // Whether the filter entry at `index` waits to be removed.
+    bool removal_waits(size_t index) const;
     bool dispatch_message(cKWMessage& message);
+    // Hidden or disabled: the focus and the capture leave this window and the windows inside it.
+    void give_up_input_inside();
 
     // Painting (kw_win_paint.cpp).
     virtual bool is_point_transparent(int32 x, int32 y);
