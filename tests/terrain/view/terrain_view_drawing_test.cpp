@@ -171,6 +171,26 @@ protected:
             }
     }
 
+    // The ground of MakeGround in a view the terrain tells of its edits, drawn by the world's renderer
+    // at noon under a sky colour. The ground keeps the land types MakeGround laid: the cover the
+    // terrain would choose waits, as it does through a long operation (this world has no climate
+    // table to choose it from).
+    void ShowGroundForEdits(rendertest::RenderWorld& world, cJNAutoRefCount<cLNDTerrainView3D>& view) {
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
+        world.renderer->SetViewportClearColor(sky);
+        view = new cLNDTerrainView3D;
+        ASSERT_TRUE(view->Init(terrain));
+        terrain->SetView(view);
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        terrain->StartAccumulatingTextureUpdates();
+    }
+
     cIKWGDriver* driver = nullptr;
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment, exemplars;
     cJNAutoRefCount<cY3DTextureBindingFactory> factory;
@@ -262,22 +282,10 @@ TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRo
     LNDTuning().maxTerrainHeight = 400.0f; // the hills reach 280
     {
         rendertest::RenderWorld world(driver, 800, 600);
-        QP::spLightingManager = world.renderer->GetLightingManager();
-        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
-        world.renderer->SetViewportClearColor(sky);
-        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
-        ASSERT_TRUE(view->Init(terrain));
-        terrain->SetView(view);
-        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
-        terrain->SetWaterSurfaceDisplayState(true);
-        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
-        up->SetType(0x26D31EC1);
-        world.server->MessageSend(up);
-        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        cJNAutoRefCount<cLNDTerrainView3D> view;
+        ShowGroundForEdits(world, view);
+        ASSERT_FALSE(HasFatalFailure());
         const std::string scratch = std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp";
-        // The ground keeps the land types laid above: the cover the terrain would choose waits, as it
-        // does through a long operation (this world has no climate table to choose it from).
-        terrain->StartAccumulatingTextureUpdates();
         int32 step = 0, shotsChanged = 0;
         for (int32 zoom = 0; zoom < 5; ++zoom)
             for (int32 rotation = 0; rotation < 4; ++rotation) {
@@ -351,18 +359,9 @@ TEST_F(TerrainDrawing, GroundLoweredFarBelowWhatWasDrawnLeavesNothingOfItOnScree
     MakeGround();
     LNDTuning().maxTerrainHeight = 400.0f;
     rendertest::RenderWorld world(driver, 800, 600);
-    QP::spLightingManager = world.renderer->GetLightingManager();
-    const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
-    world.renderer->SetViewportClearColor(sky);
-    cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
-    ASSERT_TRUE(view->Init(terrain));
-    terrain->SetView(view);
-    view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
-    cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
-    up->SetType(0x26D31EC1);
-    world.server->MessageSend(up);
-    world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
-    terrain->StartAccumulatingTextureUpdates();
+    cJNAutoRefCount<cLNDTerrainView3D> view;
+    ShowGroundForEdits(world, view);
+    ASSERT_FALSE(HasFatalFailure());
     world.control->SetZoomAndRotation(2, 0);
     world.control->SetViewTargetPosition(cY3DVector3(16.0f * 6, 100.0f, 16.0f * 5));
     // Frames as the game draws them after an edit: the renderer holds the change back a few frames,
