@@ -77,6 +77,10 @@ public:
     // The highest and lowest altitudes the view draws (its edge walls included).
     virtual float GetHighestDrawnAltitude() const { return -3.4028235e38f; }
     virtual float GetLowestDrawnAltitude() const { return 3.4028235e38f; }
+    // The highest altitude the view draws over the vertices of the rectangle (its ground and its
+    // water), as it last heard of them: what the picture shows there before an edit is told. Minus
+    // the largest float where it draws nothing.
+    virtual float GetHighestDrawnAltitudeIn(const LNDRect& rect) const { return -3.4028235e38f; }
     // The texture spans of the cell rows firstRow..lastRow are out of date.
     virtual void InvalidateTextureSpans(int32 firstRow, int32 lastRow) {}
     // The terrain type the surface is drawn with, and the textures of that type at the current zoom.

@@ -362,6 +362,12 @@ void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rec
     } else {
         FindMinAndMaxHeights(rect, lo, hi);
     }
+    const cILNDTerrainView* view = GetView();
+    // The picture shows the ground as the view last heard of it, which is still the ground before
+    // this edit: lowered ground (or drained water) stands in it above the new heights, and the
+    // redraw must reach that high or the old ground stays on screen.
+    if (view)
+        hi = std::max(hi, view->GetHighestDrawnAltitudeIn(rect));
     bool loFinal = false, hiFinal = false;
     // A city edge the camera looks at shows its wall down to the ground's foot: an edit touching
     // it is redrawn from 0. The edges are numbered as the view utilities number them (0 low z,
@@ -376,7 +382,6 @@ void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rec
             loFinal = true;
         }
     }
-    const cILNDTerrainView* view = GetView();
     const float viewHigh = view ? view->GetHighestDrawnAltitude() : FLT_MAX;
     const float viewLow = view ? view->GetLowestDrawnAltitude() : -FLT_MAX;
     if (viewHigh > mMaxHeight) {

@@ -477,6 +477,22 @@ float cLNDTerrainView3D::GetHighestDrawnAltitude() const {
     return h;
 }
 
+float cLNDTerrainView3D::GetHighestDrawnAltitudeIn(const LNDRect& rect) const {
+    float h = -3.4028235e38f;
+    if (mPoints.empty())
+        return h;
+    const int32 x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, mCellsX);
+    const int32 z0 = std::max(rect.z0, 0), z1 = std::min(rect.z1, mCellsZ);
+    for (int32 z = z0; z <= z1; ++z)
+        for (int32 x = x0; x <= x1; ++x) {
+            const size_t i = size_t(x + z * mVertsX);
+            h = std::max(h, mPoints[i].y);
+            if (i < mWaterPoints.size())
+                h = std::max(h, mWaterPoints[i].y);
+        }
+    return h;
+}
+
 float cLNDTerrainView3D::GetLowestDrawnAltitude() const {
     // The cliff layers reach down to 0 along the edges.
     return mPoints.empty() ? 3.4028235e38f : 0.0f;

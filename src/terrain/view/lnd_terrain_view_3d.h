@@ -156,6 +156,7 @@ public:
     void SetLightingUpdateRectForCity();
     float GetHighestDrawnAltitude() const override;
     float GetLowestDrawnAltitude() const override;
+    float GetHighestDrawnAltitudeIn(const LNDRect& rect) const override;
     void InvalidateTextureSpans(int32 firstRow, int32 lastRow) override { MarkTextureSpanInfoDirty(firstRow, lastRow); }
     void SetTerrainType(int32 type) override { ChangeTerrainType(type); }
     void SetUpTexturesForCurrentTerrainTypeAndZoom() override { SetUpTexturesForZoom(mCurZoom); }

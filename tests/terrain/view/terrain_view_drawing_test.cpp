@@ -171,6 +171,26 @@ protected:
             }
     }
 
+    // The ground of MakeGround in a view the terrain tells of its edits, drawn by the world's renderer
+    // at noon under a sky colour. The ground keeps the land types MakeGround laid: the cover the
+    // terrain would choose waits, as it does through a long operation (this world has no climate
+    // table to choose it from).
+    void ShowGroundForEdits(rendertest::RenderWorld& world, cJNAutoRefCount<cLNDTerrainView3D>& view) {
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
+        world.renderer->SetViewportClearColor(sky);
+        view = new cLNDTerrainView3D;
+        ASSERT_TRUE(view->Init(terrain));
+        terrain->SetView(view);
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        terrain->SetWaterSurfaceDisplayState(true);
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        terrain->StartAccumulatingTextureUpdates();
+    }
+
     cIKWGDriver* driver = nullptr;
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment, exemplars;
     cJNAutoRefCount<cY3DTextureBindingFactory> factory;
@@ -262,22 +282,10 @@ TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRo
     LNDTuning().maxTerrainHeight = 400.0f; // the hills reach 280
     {
         rendertest::RenderWorld world(driver, 800, 600);
-        QP::spLightingManager = world.renderer->GetLightingManager();
-        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
-        world.renderer->SetViewportClearColor(sky);
-        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
-        ASSERT_TRUE(view->Init(terrain));
-        terrain->SetView(view);
-        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
-        terrain->SetWaterSurfaceDisplayState(true);
-        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
-        up->SetType(0x26D31EC1);
-        world.server->MessageSend(up);
-        world.renderer->GetLightingManager()->SetTimeOfDay(12.0f);
+        cJNAutoRefCount<cLNDTerrainView3D> view;
+        ShowGroundForEdits(world, view);
+        ASSERT_FALSE(HasFatalFailure());
         const std::string scratch = std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp";
-        // The ground keeps the land types laid above: the cover the terrain would choose waits, as it
-        // does through a long operation (this world has no climate table to choose it from).
-        terrain->StartAccumulatingTextureUpdates();
         int32 step = 0, shotsChanged = 0;
         for (int32 zoom = 0; zoom < 5; ++zoom)
             for (int32 rotation = 0; rotation < 4; ++rotation) {
@@ -338,6 +346,59 @@ TEST_F(TerrainDrawing, EditsRedrawnAFrameAtATimeMatchAFullRedrawAtEveryZoomAndRo
         view->Shutdown();
         QP::spLightingManager = nullptr;
     }
+}
+
+// A tower of ground raised and then lowered again, in a city whose highest hill stands elsewhere:
+// redrawn through the dirty rectangles, the picture loses the tower as a full redraw does. The
+// redrawn part reached only a little above the lowered ground, and the tower's top stayed on screen.
+TEST_F(TerrainDrawing, GroundLoweredFarBelowWhatWasDrawnLeavesNothingOfItOnScreen) {
+    UseStarterTextures();
+    ASSERT_TRUE(segment);
+    for (uint32 id : {4u, 5u, 9u, 11u, 19u, 20u})
+        LNDTuning().texturesUsed.insert(id);
+    MakeGround();
+    LNDTuning().maxTerrainHeight = 400.0f;
+    rendertest::RenderWorld world(driver, 800, 600);
+    cJNAutoRefCount<cLNDTerrainView3D> view;
+    ShowGroundForEdits(world, view);
+    ASSERT_FALSE(HasFatalFailure());
+    world.control->SetZoomAndRotation(2, 0);
+    world.control->SetViewTargetPosition(cY3DVector3(16.0f * 6, 100.0f, 16.0f * 5));
+    // Frames as the game draws them after an edit: the renderer holds the change back a few frames,
+    // then redraws its part of the picture.
+    const auto frames = [&] {
+        world.server->OnTick(0);
+        for (int32 frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(world.renderer->Draw());
+        driver->ColorMask(true);
+    };
+    // On the slope above the bay, far below the hills' tops.
+    const LNDRect tower{4, 3, 7, 6};
+    float below = 0.0f, highest = 0.0f;
+    terrain->FindMinAndMaxHeights(tower, below, highest);
+    ASSERT_GT(below, terrain->GetSeaLevel()) << "dry ground";
+    ASSERT_LT(highest + 150.0f, terrain->MaxHeight());
+    terrain->SetAltitude(tower, terrain->MaxHeight() - 10.0f, true, 1);
+    frames();
+    const RGBAImage raised = ReadBackReduced();
+    terrain->SetAltitude(tower, below, true, 1);
+    frames();
+    const RGBAImage lowered = ReadBackReduced();
+    world.renderer->ForceFullRedraw();
+    ASSERT_TRUE(world.renderer->Draw());
+    driver->ColorMask(true);
+    const RGBAImage whole = ReadBackReduced();
+    const ImageDifference stale = CompareImages(lowered, whole, 4);
+    EXPECT_LE(stale.pixelsOver, 3u) << "largest difference " << stale.largest;
+    EXPECT_GT(CompareImages(raised, whole, 4).pixelsOver, 100u) << "the tower was in the picture";
+    if (stale.pixelsOver > 3) {
+        const std::string scratch = std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : "/tmp";
+        WritePNG(scratch + "/lowered_tower_redrawn.png", lowered);
+        WritePNG(scratch + "/lowered_tower_whole.png", whole);
+    }
+    terrain->SetView(nullptr);
+    view->Shutdown();
+    QP::spLightingManager = nullptr;
 }
 
 // A pit dug below the sea fills with water, and the view draws it: the water's gradients, glare
