@@ -106,6 +106,26 @@ TEST_F(StarterModels, ReadBackWithTheirShapesAndColours) {
     }
 }
 
+// A model whose texture is found nowhere binds the fallback texture of the shared texture group;
+// the data folder has it, so such a model still draws textured.
+TEST_F(StarterModels, TheFallbackTextureIsInTheSharedTextureGroup) {
+    cJNAutoRefCount<cIY3DResTexture> texture;
+    ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, kY3DDefaultTextureGroup,
+                                                      kY3DFallbackTextureID),
+                                kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr));
+    const cY3DTextureBufferInfo* info = texture->GetBufInfo();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->width, kVXStarterTextureSide);
+    ASSERT_EQ(info->height, kVXStarterTextureSide);
+    const uint8* pixels = info->pixels[0];
+    auto grey = [](uint8 g) { return 0xFF000000u | uint32(g) << 16 | uint32(g) << 8 | g; };
+    EXPECT_EQ(load_le32(pixels), grey(kVXFallbackTextureLight));
+    EXPECT_EQ(load_le32(pixels + 4 * 4), grey(kVXFallbackTextureDark)) << "the next square along a row";
+    EXPECT_EQ(load_le32(pixels + 4 * kVXStarterTextureSide * 4), grey(kVXFallbackTextureDark))
+        << "the next square down";
+    EXPECT_EQ(load_le32(pixels + (5 * kVXStarterTextureSide + 5) * 4), grey(kVXFallbackTextureLight));
+}
+
 TEST(StarterModelSources, BrokenDescriptionsAreReportedByFileAndLine) {
     const std::string head = "model=7\ntexture=8\ncolour red=0xFF0000\n";
     const struct {

@@ -17,6 +17,7 @@
 #include "model3d/material/y3d_res_material.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "platform/desktop/alerts.h"
 
 namespace {
 
@@ -460,7 +461,14 @@ void cY3DResModel::BindStages(cY3DMaterial& material) const {
         cY3DTextureBinding* binding = nullptr;
         if (!GetTextureBinding(kY3DDefaultTextureGroup, stage.textureId, &binding) &&
             !GetTextureBinding(GetGroup(), stage.textureId, &binding)) {
-            GetTextureBinding(kY3DDefaultTextureGroup, kY3DFallbackTextureID, &binding);
+            const bool fallback = GetTextureBinding(kY3DDefaultTextureGroup, kY3DFallbackTextureID, &binding);
+            // Said once: the id is forgotten, so the stage is not looked up again.
+            MacDebug::MessageToConsole("Model 0x%08X-0x%08X-0x%08X: texture 0x%08X is in neither group 0x%08X nor "
+                                       "0x%08X; %s",
+                                       GetType(), GetGroup(), GetInstance(), stage.textureId,
+                                       kY3DDefaultTextureGroup, GetGroup(),
+                                       fallback ? "drawn with the fallback texture"
+                                                : "the fallback texture is missing too, drawn untextured");
             stage.textureId = 0;
         }
         if (binding) {

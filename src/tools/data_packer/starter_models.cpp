@@ -16,6 +16,7 @@
 #include "imagelib/shapes/shape_writer.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_model_record_writer.h"
+#include "model3d/resources/y3d_res_model.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "tools/data_packer/source_text.h"
 
@@ -208,18 +209,9 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
     return true;
 }
 
-// The 16 x 16 colour table: one row a colour, one column a brightness; unused rows black.
-bool MakeTexture(const tDescription& d, const std::string& name, std::vector<uint8>& bytes) {
+// A 16 x 16 shape-file texture of 32-bit texels, rows from the top.
+bool WriteTexture(const std::vector<ARGB>& pixels, const std::string& name, std::vector<uint8>& bytes) {
     constexpr uint32 side = kVXStarterTextureSide;
-    std::vector<ARGB> pixels(side * side, ARGB{0xFF, 0, 0, 0});
-    for (uint32 row = 0; row < d.colours.size(); ++row)
-        for (uint32 column = 0; column < side; ++column) {
-            const float k = kDarkest + (1.0f - kDarkest) * float(column) / float(side - 1);
-            auto channel = [&](uint32 shift) {
-                return uint8(std::lround(float((d.colours[row] >> shift) & 0xFF) * k));
-            };
-            pixels[row * side + column] = ARGB{0xFF, channel(16), channel(8), channel(0)};
-        }
     FSHINFO frame{};
     GINFO& info = frame.base;
     std::memcpy(info.code, kShapeMagic, 4);
@@ -236,6 +228,34 @@ bool MakeTexture(const tDescription& d, const std::string& name, std::vector<uin
     ShapeList list(1);
     std::lock_guard<std::recursive_mutex> lock(DravoModuleLock());
     return SHPWSetFrame(list, &info, pixels.data(), int32(side * 4), 0) && SHPWWriteBytes(list, bytes);
+}
+
+// The 16 x 16 colour table: one row a colour, one column a brightness; unused rows black.
+bool MakeTexture(const tDescription& d, const std::string& name, std::vector<uint8>& bytes) {
+    constexpr uint32 side = kVXStarterTextureSide;
+    std::vector<ARGB> pixels(side * side, ARGB{0xFF, 0, 0, 0});
+    for (uint32 row = 0; row < d.colours.size(); ++row)
+        for (uint32 column = 0; column < side; ++column) {
+            const float k = kDarkest + (1.0f - kDarkest) * float(column) / float(side - 1);
+            auto channel = [&](uint32 shift) {
+                return uint8(std::lround(float((d.colours[row] >> shift) & 0xFF) * k));
+            };
+            pixels[row * side + column] = ARGB{0xFF, channel(16), channel(8), channel(0)};
+        }
+    return WriteTexture(pixels, name, bytes);
+}
+
+// What a model whose texture is found nowhere draws with: a checker of two greys in squares of
+// four texels, plain enough not to pass for a picture of its own.
+bool MakeFallbackTexture(std::vector<uint8>& bytes) {
+    constexpr uint32 side = kVXStarterTextureSide;
+    std::vector<ARGB> pixels(side * side);
+    for (uint32 y = 0; y < side; ++y)
+        for (uint32 x = 0; x < side; ++x) {
+            const uint8 grey = ((x / 4 + y / 4) % 2) != 0 ? kVXFallbackTextureDark : kVXFallbackTextureLight;
+            pixels[y * side + x] = ARGB{0xFF, grey, grey, grey};
+        }
+    return WriteTexture(pixels, "miss", bytes);
 }
 
 std::vector<uint8> MakeModel(const tDescription& d, const std::string& name) {
@@ -300,4 +320,10 @@ void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& 
         records.push_back({kY3DResModelType, kVXStarterModelGroup, d.model, MakeModel(d, name)});
         records.push_back({kY3DFSHTextureType, kVXStarterModelGroup, d.texture, std::move(texture)});
     }
+    std::vector<uint8> fallback;
+    if (!MakeFallbackTexture(fallback)) {
+        errors.push_back({"models", 0, std::string("the fallback texture cannot be packed: ") + DRAVO_lasterror()});
+        return;
+    }
+    records.push_back({kY3DFSHTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID, std::move(fallback)});
 }

@@ -1,6 +1,8 @@
 // The starter models of the data folder, made from small text descriptions: every file
 // "models/<name>.model" of the sources becomes one model record and one shape-file texture in
-// "<data folder>/Models.dat", both in the group kVXStarterModelGroup.
+// "<data folder>/Models.dat", both in the group kVXStarterModelGroup. Beside them goes the texture
+// every model falls back to when its own is found nowhere (kY3DFallbackTextureID in the shared
+// texture group), a checker of the two greys below.
 //
 // A description names its record instances, its colours and its solids, one a line:
 //   model=<instance>                      the model record's instance
@@ -30,6 +32,9 @@ inline constexpr uint32 kVXStarterModelGroup = 0x6B0D4A00;
 inline constexpr const char* kVXStarterModelFile = "Models.dat";
 // The side of a starter model's texture, in texels: the most colours and brightness steps.
 inline constexpr uint32 kVXStarterTextureSide = 16;
+// The greys of the fallback texture's checker.
+inline constexpr uint8 kVXFallbackTextureLight = 0xA0;
+inline constexpr uint8 kVXFallbackTextureDark = 0x70;
 
 struct tVXPackedRecord {
     uint32 type = 0;

@@ -11,6 +11,8 @@
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/resources/model_fixtures.h"
 #include "model3d/y3d_texture_binding.h"
+#include "platform/desktop/alerts.h"
+#include "platform/test_env.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {
@@ -450,6 +452,9 @@ TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallbac
     w.AddMesh("missing", {{0, 0, 0, 2}});
     auto model = ReadModel(w.Bytes(), kModelGroup);
     ASSERT_TRUE(model);
+    TempFolder folder;
+    const std::string console = folder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
     {
         cY3DModelData data;
         ASSERT_TRUE(model->GetModelFrame(0, &data));
@@ -474,7 +479,11 @@ TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallbac
         {kY3DTextureType, kY3DDefaultTextureGroup, kY3DFallbackTextureID},
     };
     EXPECT_EQ(factory.asked, expected);
-    // Bound once: a second frame asks for nothing more.
+    // Each texture found nowhere is reported once, naming the model and the groups looked in; the
+    // textures that were found are not.
+    const std::string missing = "texture 0x00000030 is in neither group 0x1ABE787D nor 0x5500AA00; drawn "
+                                "with the fallback texture";
+    // Bound once: a second frame asks for nothing more, and says nothing more.
     {
         cY3DModelData again;
         ASSERT_TRUE(model->GetModelFrame(0, &again));
@@ -484,6 +493,25 @@ TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallbac
     EXPECT_EQ(shared.refs, 0u);
     EXPECT_EQ(own.refs, 0u);
     EXPECT_EQ(fallback.refs, 0u);
+    factory.known.erase({kY3DDefaultTextureGroup, kY3DFallbackTextureID});
+    auto second = ReadModel(w.Bytes(), kModelGroup);
+    ASSERT_TRUE(second);
+    cY3DModelData untextured;
+    ASSERT_TRUE(second->GetModelFrame(0, &untextured));
+    EXPECT_EQ(untextured.materials[2].stages[0].GetBinding(), nullptr);
+    second = nullptr;
+    platform::SetConsoleLogFile("");
+    const std::string log = ReadFile(console);
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
+    EXPECT_NE(log.find("texture 0x00000030 is in neither group 0x1ABE787D nor 0x5500AA00; the fallback "
+                       "texture is missing too, drawn untextured"),
+              std::string::npos)
+        << log;
+    size_t lines = 0;
+    for (size_t at = log.find(missing); at != std::string::npos; at = log.find(missing, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_EQ(log.find("texture 0x00000010"), std::string::npos) << log;
 }
 
 TEST(Y3DResModel, TheFactoryMakesOnlyModelsAndWritesNothing) {
