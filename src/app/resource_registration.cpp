@@ -225,7 +225,12 @@ bool cVX9App::SetupResources() {
         std::list<cJNString> files;
         cJNDirectory directory(folder);
         directory.SetNewDirectoryEntryFilter(cJNString("*"), false);
-        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true);
+        std::list<cJNString> outside;
+        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true, &outside);
+        for (const cJNString& link : outside)
+            MacDebug::MessageToConsole("The plug-in folder \"%s\" links outside the plug-in folder and is not "
+                                       "searched.",
+                                       link.ToChar());
         // Only packed database files become segments; one that does not open (cut short by a broken
         // download, say) is named on the console, while the folder's other files pass without a word.
         for (const cJNString& path : files) {

@@ -86,6 +86,15 @@ void CollectFiles(const cJNString& folder, const cJNString& filter, std::vector<
         return;
     if (std::find(visited.begin(), visited.end(), resolved.string()) != visited.end())
         return;
+    // The first folder is the tree's own; a link inside it to a folder outside it (to "/", say,
+    // which would open every packed file of the disk) is not followed.
+    if (!visited.empty()) {
+        std::string root = visited.front();
+        if (root.back() != '/')
+            root += '/';
+        if (resolved.string().compare(0, root.size(), root) != 0)
+            return;
+    }
     visited.push_back(resolved.string());
 
     cJNDirectory directory(folder);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -240,16 +241,43 @@ struct cJNDirectory::FolderId {
     bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
 };
 
+struct cJNDirectory::TreeWalk {
+    std::vector<FolderId> visited;
+    std::string root;                        // the tree's own folder, resolved, ending in '/'
+    std::list<cJNString>* outside = nullptr; // links left out for leading outside the tree
+};
+
+namespace {
+
+// The folder with every link and ".." resolved, ending in '/'; empty when it cannot be resolved.
+std::string ResolvedFolder(const std::string& systemPath) {
+    char* resolved = ::realpath(systemPath.empty() ? "/" : systemPath.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string text(resolved);
+    std::free(resolved);
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+} // namespace
+
 bool cJNDirectory::ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path,
                                                                    std::list<cJNString>& out,
-                                                                   bool includeTopLevel) {
-    std::vector<FolderId> visited;
-    CollectRecursive(path, out, includeTopLevel, visited);
+                                                                   bool includeTopLevel,
+                                                                   std::list<cJNString>* outside) {
+    TreeWalk walk;
+    std::string systemPath;
+    if (JNPathToSystem(path, systemPath))
+        walk.root = ResolvedFolder(systemPath);
+    walk.outside = outside;
+    CollectRecursive(path, out, includeTopLevel, walk);
     return true;
 }
 
 bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>& out, bool includeFiles,
-                                    std::vector<FolderId>& visited) {
+                                    TreeWalk& walk) {
     // Each folder is entered once: a link back to an ancestor (or any folder reached twice) would
     // otherwise recurse without end.
     std::string systemPath;
@@ -258,9 +286,19 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
         stat(systemPath.empty() ? "/" : systemPath.c_str(), &status) != 0)
         return false;
     const FolderId id{status.st_dev, status.st_ino};
-    if (std::find(visited.begin(), visited.end(), id) != visited.end())
+    if (std::find(walk.visited.begin(), walk.visited.end(), id) != walk.visited.end())
         return false;
-    visited.push_back(id);
+    // A link inside the tree to a folder outside it would take the walk anywhere (a link to "/" lists
+    // the whole disk): such a folder is not entered.
+    if (!walk.visited.empty()) {
+        const std::string resolved = ResolvedFolder(systemPath);
+        if (walk.root.empty() || resolved.compare(0, walk.root.size(), walk.root) != 0) {
+            if (walk.outside)
+                walk.outside->push_back(path);
+            return false;
+        }
+    }
+    walk.visited.push_back(id);
 
     // Names in byte order, files and folders alike: a folder's listing order is the file system's
     // (a hash on most), and a caller that lets a later file win must get the same files in the same
@@ -293,7 +331,7 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
             next += "/";
         next += folder;
         next += "/";
-        CollectRecursive(next, out, true, visited);
+        CollectRecursive(next, out, true, walk);
     }
     return true;
 }

@@ -180,6 +180,39 @@ TEST_F(MultiPackedFileSegmentTest, ATreeIsServedAsOneSegmentWithTheLastFileWinni
     EXPECT_FALSE(segment->TestForRecord(kK1));
 }
 
+// A link inside the tree to a folder outside it is not followed: a plug-in folder's link to "/"
+// would otherwise open every packed file of the disk. A tree that is itself reached through a link
+// is listed whole.
+TEST_F(MultiPackedFileSegmentTest, ALinkOutOfTheTreeIsNotFollowed) {
+    WriteTree();
+    WritePacked(folder / "elsewhere/far.dat", {{kK5, "far"}});
+    WritePacked(folder / "tree-and-more/near.dat", {{kK5, "near"}});
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "tree/sub/away");
+    // Shares the tree's name as a prefix, and is still outside it.
+    std::filesystem::create_directory_symlink(folder / "tree-and-more", folder / "tree/more");
+    std::filesystem::create_directory_symlink(folder / "tree", folder / "linked");
+
+    const auto list = [](const std::string& top) {
+        std::vector<cJNString> listed;
+        cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString(top.c_str()), cJNString("*.dat"), listed);
+        std::vector<std::string> names;
+        for (const cJNString& path : listed)
+            names.push_back(path.str());
+        return names;
+    };
+    EXPECT_EQ((std::vector<std::string>{folder / "tree/a.dat", folder / "tree/b.dat", folder / "tree/z.dat",
+                                        folder / "tree/sub/c.dat"}),
+              list(folder / "tree"));
+    EXPECT_EQ((std::vector<std::string>{folder / "linked/a.dat", folder / "linked/b.dat",
+                                        folder / "linked/z.dat", folder / "linked/sub/c.dat"}),
+              list(folder / "linked"));
+
+    cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ(4u, segment->GetSegmentCount());
+    EXPECT_EQ("<missing>", ReadText(segment, kK5));
+}
+
 TEST_F(MultiPackedFileSegmentTest, OpenIsRefusedWithoutAReadOnlyRequestOrFiles) {
     WritePacked(folder / "tree/a.dat", {{kK1, "a1"}});
     std::filesystem::create_directories(folder / "empty/sub");
