@@ -261,6 +261,14 @@ std::string ResolvedFolder(const std::string& systemPath) {
     return text;
 }
 
+// Whether the entry itself (not what it leads to) is a symbolic link; a trailing '/' is ignored.
+bool IsLink(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 } // namespace
 
 bool cJNDirectory::ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path,
@@ -289,8 +297,9 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
     if (std::find(walk.visited.begin(), walk.visited.end(), id) != walk.visited.end())
         return false;
     // A link inside the tree to a folder outside it would take the walk anywhere (a link to "/" lists
-    // the whole disk): such a folder is not entered.
-    if (!walk.visited.empty()) {
+    // the whole disk): such a folder is not entered. Only a link can lead out, as every folder the
+    // walk entered lies inside the tree.
+    if (!walk.visited.empty() && IsLink(systemPath)) {
         const std::string resolved = ResolvedFolder(systemPath);
         if (walk.root.empty() || resolved.compare(0, walk.root.size(), walk.root) != 0) {
             if (walk.outside)
