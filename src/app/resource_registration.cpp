@@ -226,11 +226,16 @@ bool cVX9App::SetupResources() {
         cJNDirectory directory(folder);
         directory.SetNewDirectoryEntryFilter(cJNString("*"), false);
         std::list<cJNString> outside;
-        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true, &outside);
+        std::list<cJNString> tooDeep;
+        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true, &outside, &tooDeep);
         for (const cJNString& link : outside)
             MacDebug::MessageToConsole("The plug-in folder \"%s\" links outside the plug-in folder and is not "
                                        "searched.",
                                        link.ToChar());
+        for (const cJNString& deep : tooDeep)
+            MacDebug::MessageToConsole("The plug-in folder \"%s\" lies more than %u folders deep and is not "
+                                       "searched.",
+                                       deep.ToChar(), unsigned(cJNDirectory::kMaxTreeDepth));
         // Only packed database files become segments; one that does not open (cut short by a broken
         // download, say) is named on the console, while the folder's other files pass without a word.
         for (const cJNString& path : files) {

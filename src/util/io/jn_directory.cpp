@@ -245,6 +245,8 @@ struct cJNDirectory::TreeWalk {
     std::vector<FolderId> visited;
     std::string root;                        // the tree's own folder, resolved, ending in '/'
     std::list<cJNString>* outside = nullptr; // links left out for leading outside the tree
+    std::list<cJNString>* tooDeep = nullptr; // folders left out below kMaxTreeDepth
+    uint32 depth = 0;                        // of the folder being listed, below the tree's own
 };
 
 namespace {
@@ -274,12 +276,14 @@ bool IsLink(std::string path) {
 bool cJNDirectory::ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path,
                                                                    std::list<cJNString>& out,
                                                                    bool includeTopLevel,
-                                                                   std::list<cJNString>* outside) {
+                                                                   std::list<cJNString>* outside,
+                                                                   std::list<cJNString>* tooDeep) {
     TreeWalk walk;
     std::string systemPath;
     if (JNPathToSystem(path, systemPath))
         walk.root = ResolvedFolder(systemPath);
     walk.outside = outside;
+    walk.tooDeep = tooDeep;
     CollectRecursive(path, out, includeTopLevel, walk);
     return true;
 }
@@ -340,7 +344,14 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
             next += "/";
         next += folder;
         next += "/";
+        if (walk.depth == kMaxTreeDepth) {
+            if (walk.tooDeep)
+                walk.tooDeep->push_back(next);
+            continue;
+        }
+        ++walk.depth;
         CollectRecursive(next, out, true, walk);
+        --walk.depth;
     }
     return true;
 }

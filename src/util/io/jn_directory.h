@@ -94,10 +94,15 @@ public:
     // order), then each of its subfolders by name in turn. Each folder is visited once, so linked
     // folders that lead back up do not loop. A subfolder that is a link to a folder outside `path`
     // is not entered (the listing stays within the tree it was asked for); its path goes to
-    // `outside` when that is given. The lister is left on the last folder visited.
+    // `outside` when that is given. Nor is a folder more than kMaxTreeDepth folders below `path`,
+    // whose path goes to `tooDeep`. The lister is left on the last folder visited.
     bool ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path, std::list<cJNString>& out,
                                                          bool includeTopLevel,
-                                                         std::list<cJNString>* outside = nullptr);
+                                                         std::list<cJNString>* outside = nullptr,
+                                                         std::list<cJNString>* tooDeep = nullptr);
+    // How deep a tree walk goes below its folder. Every step down costs a step more for each path
+    // the system resolves below it; no folder tree anybody lays out by hand comes near this.
+    static constexpr uint32 kMaxTreeDepth = 64;
 
     // Whether an entry of exactly that name (case counts) is in the list.
     bool DoesDirectoryListContainEntry(const cJNString& name) const;

@@ -21,6 +21,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "platform/desktop/alerts.h"
+#include "util/io/jn_directory.h"
 #include "persist/write_packed.h"
 
 namespace {
@@ -211,6 +212,27 @@ TEST_F(MultiPackedFileSegmentTest, ALinkOutOfTheTreeIsNotFollowed) {
     ASSERT_TRUE(segment->Open(true, false));
     EXPECT_EQ(4u, segment->GetSegmentCount());
     EXPECT_EQ("<missing>", ReadText(segment, kK5));
+}
+
+// The tree is searched as deep as the folder lister goes and no further: every folder resolved on
+// the way costs a step for each folder above it, and a tree thousands of folders deep held start-up
+// for minutes.
+TEST_F(MultiPackedFileSegmentTest, ATreeIsSearchedAsDeepAsTheListerGoes) {
+    std::string relative = "tree";
+    std::vector<std::string> expected;
+    for (uint32 depth = 0; depth <= cJNDirectory::kMaxTreeDepth + 1; ++depth) {
+        WritePacked(folder / (relative + "/f.dat"), {{cKWPersistResourceKey(1, 1, depth), "x"}});
+        if (depth <= cJNDirectory::kMaxTreeDepth)
+            expected.push_back(folder / (relative + "/f.dat"));
+        relative += "/d";
+    }
+    std::vector<cJNString> listed;
+    cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString((folder / "tree").c_str()),
+                                                         cJNString("*.dat"), listed);
+    std::vector<std::string> names;
+    for (const cJNString& path : listed)
+        names.push_back(path.str());
+    EXPECT_EQ(expected, names);
 }
 
 TEST_F(MultiPackedFileSegmentTest, OpenIsRefusedWithoutAReadOnlyRequestOrFiles) {

@@ -213,6 +213,31 @@ TEST(Directory, RecursiveListingStaysInsideTheTree) {
     EXPECT_EQ(Names(outside), (std::set<std::string>{linked + "/alias/out/", linked + "/next/"}));
 }
 
+// The walk goes kMaxTreeDepth folders down and no further, and names the first folder it leaves out.
+TEST(Directory, RecursiveListingStopsAtItsDepth) {
+    TestFolder folder;
+    std::string relative = "top";
+    std::string lastListed;
+    std::string firstLeftOut;
+    for (uint32 depth = 0; depth <= cJNDirectory::kMaxTreeDepth + 1; ++depth) {
+        folder.WriteFile(relative + "/f.txt", "");
+        if (depth == cJNDirectory::kMaxTreeDepth)
+            lastListed = folder / (relative + "/f.txt");
+        if (depth == cJNDirectory::kMaxTreeDepth + 1)
+            firstLeftOut = folder / (relative + "/");
+        relative += "/d";
+    }
+    const std::string top = folder / "top";
+    cJNDirectory dir{cJNString(top)};
+    std::list<cJNString> found;
+    std::list<cJNString> tooDeep;
+    dir.ReadDirectoryFileEntriesIntoStringListRecursive(cJNString(top), found, true, nullptr, &tooDeep);
+    EXPECT_EQ(found.size(), cJNDirectory::kMaxTreeDepth + 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().str(), lastListed);
+    EXPECT_EQ(Names(tooDeep), std::set<std::string>{firstLeftOut});
+}
+
 TEST(Directory, ExistenceCreationAndRemoval) {
     TestFolder folder;
     folder.WriteFile("plain", "x");
