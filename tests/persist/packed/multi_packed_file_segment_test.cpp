@@ -46,6 +46,16 @@ std::string ReadText(cIKWPersistDBSegment* segment, const cKWPersistResourceKey&
     return text;
 }
 
+// The paths of the packed files the tree below `top` is served from, in order.
+std::vector<std::string> ListedPaths(const std::string& top) {
+    std::vector<cJNString> listed;
+    cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString(top.c_str()), cJNString("*.dat"), listed);
+    std::vector<std::string> paths;
+    for (const cJNString& path : listed)
+        paths.push_back(path.str());
+    return paths;
+}
+
 std::string PathOf(cIKWPersistDBSegment* segment) {
     cJNString path;
     segment->GetPath(path);
@@ -193,20 +203,12 @@ TEST_F(MultiPackedFileSegmentTest, ALinkOutOfTheTreeIsNotFollowed) {
     std::filesystem::create_directory_symlink(folder / "tree-and-more", folder / "tree/more");
     std::filesystem::create_directory_symlink(folder / "tree", folder / "linked");
 
-    const auto list = [](const std::string& top) {
-        std::vector<cJNString> listed;
-        cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString(top.c_str()), cJNString("*.dat"), listed);
-        std::vector<std::string> names;
-        for (const cJNString& path : listed)
-            names.push_back(path.str());
-        return names;
-    };
     EXPECT_EQ((std::vector<std::string>{folder / "tree/a.dat", folder / "tree/b.dat", folder / "tree/z.dat",
                                         folder / "tree/sub/c.dat"}),
-              list(folder / "tree"));
+              ListedPaths(folder / "tree"));
     EXPECT_EQ((std::vector<std::string>{folder / "linked/a.dat", folder / "linked/b.dat",
                                         folder / "linked/z.dat", folder / "linked/sub/c.dat"}),
-              list(folder / "linked"));
+              ListedPaths(folder / "linked"));
 
     cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
     ASSERT_TRUE(segment->Open(true, false));
@@ -226,13 +228,7 @@ TEST_F(MultiPackedFileSegmentTest, ATreeIsSearchedAsDeepAsTheListerGoes) {
             expected.push_back(folder / (relative + "/f.dat"));
         relative += "/d";
     }
-    std::vector<cJNString> listed;
-    cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString((folder / "tree").c_str()),
-                                                         cJNString("*.dat"), listed);
-    std::vector<std::string> names;
-    for (const cJNString& path : listed)
-        names.push_back(path.str());
-    EXPECT_EQ(expected, names);
+    EXPECT_EQ(expected, ListedPaths(folder / "tree"));
 }
 
 TEST_F(MultiPackedFileSegmentTest, OpenIsRefusedWithoutAReadOnlyRequestOrFiles) {
