@@ -225,7 +225,17 @@ bool cVX9App::SetupResources() {
         std::list<cJNString> files;
         cJNDirectory directory(folder);
         directory.SetNewDirectoryEntryFilter(cJNString("*"), false);
-        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true);
+        std::list<cJNString> outside;
+        std::list<cJNString> tooDeep;
+        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true, &outside, &tooDeep);
+        for (const cJNString& link : outside)
+            MacDebug::MessageToConsole("The plug-in folder \"%s\" links outside the plug-in folder and is not "
+                                       "searched.",
+                                       link.ToChar());
+        for (const cJNString& deep : tooDeep)
+            MacDebug::MessageToConsole("The plug-in folder \"%s\" lies more than %u folders deep and is not "
+                                       "searched.",
+                                       deep.ToChar(), unsigned(cJNDirectory::kMaxTreeDepth));
         // Only packed database files become segments; one that does not open (cut short by a broken
         // download, say) is named on the console, while the folder's other files pass without a word.
         for (const cJNString& path : files) {

@@ -351,6 +351,33 @@ TEST_F(AppIntegrationTest, APlugInTreeThatLinksBackIntoItselfIsListedOnce) {
     EXPECT_EQ(hooks.segments.size(), 6u) << testing::PrintToString(hooks.segments);
 }
 
+// A plug-in folder's link to a folder outside it (unpacked from a downloaded archive: a link to "/"
+// or to the player's home) is not searched, and the console names it; the packed files beside it
+// are registered as usual.
+TEST_F(AppIntegrationTest, APlugInLinkOutOfThePlugInFolderIsNotSearched) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    folder.AddPackedFile("../Elsewhere/Far.pkg", cKWPersistResourceKey(3, 3, 2), "far");
+    folder.AddPackedFile("../Elsewhere/Far.dat", cKWPersistResourceKey(3, 3, 3), "far tree");
+    const std::string data = folder.DataDirectory();
+    std::filesystem::create_directory_symlink(folder.root / "Elsewhere", data + "Plugins/Houses/Away");
+
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+    ASSERT_EQ(RunGame(&hooks), 0);
+    platform::SetConsoleLogFile("");
+
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/Extra.pkg"), 1);
+    EXPECT_EQ(std::count_if(hooks.segments.begin(), hooks.segments.end(),
+                            [](const std::string& path) { return path.find("Far.") != std::string::npos; }),
+              0)
+        << testing::PrintToString(hooks.segments);
+    const std::string text = ReadFile(console);
+    EXPECT_NE(text.find("\"" + data + "Plugins/Houses/Away/\" links outside the plug-in folder"), std::string::npos)
+        << text;
+}
+
 // Entries of a plug-in folder that are no plain files (a named pipe, a socket) are not opened: the
 // start-up neither waits on them nor takes them for packed files.
 TEST_F(AppIntegrationTest, APipeOrSocketInAPlugInFolderIsPassedOver) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "framework/object/game_class_ids.h"
@@ -73,10 +74,19 @@ std::vector<std::string> SortedNames(std::list<cJNString>& names) {
     return sorted;
 }
 
-void CollectFiles(const cJNString& folder, const cJNString& filter, std::vector<std::string>& visited,
+// The folders a tree walk has entered, by resolved path; the first is the tree's own.
+struct tTreeWalk {
+    std::string root; // resolved, ending in '/'
+    std::set<std::string> visited;
+};
+
+void CollectFiles(const cJNString& folder, const cJNString& filter, uint32 depth, tTreeWalk& walk,
                   std::vector<cJNString>& out) {
     // Each folder once, by its resolved path: a link back to an ancestor (or a second way to the same
-    // folder) is not followed again.
+    // folder) is not followed again. Resolving costs a step for every folder of the path, so the
+    // walk also ends at the depth the folder lister stops at.
+    if (depth > cJNDirectory::kMaxTreeDepth)
+        return;
     std::string systemPath;
     if (!JNPathToSystem(folder, systemPath))
         return;
@@ -84,9 +94,18 @@ void CollectFiles(const cJNString& folder, const cJNString& filter, std::vector<
     const std::filesystem::path resolved = std::filesystem::canonical(systemPath, error);
     if (error)
         return;
-    if (std::find(visited.begin(), visited.end(), resolved.string()) != visited.end())
+    std::string key = resolved.string();
+    if (key.empty() || key.back() != '/')
+        key += '/';
+    if (walk.root.empty()) {
+        walk.root = key;
+    } else if (key.compare(0, walk.root.size(), walk.root) != 0) {
+        // A link inside the tree to a folder outside it (to "/", say, which would open every packed
+        // file of the disk) is not followed.
         return;
-    visited.push_back(resolved.string());
+    }
+    if (!walk.visited.insert(key).second)
+        return;
 
     cJNDirectory directory(folder);
     directory.SetNewDirectoryEntryFilter(filter, false);
@@ -105,7 +124,7 @@ void CollectFiles(const cJNString& folder, const cJNString& filter, std::vector<
         cJNString next(folder);
         next += name.c_str();
         next += "/";
-        CollectFiles(next, filter, visited, out);
+        CollectFiles(next, filter, depth + 1, walk, out);
     }
 }
 
@@ -177,8 +196,8 @@ void cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(const cJNString& folde
     cJNString start(folder);
     if (start.empty() || start.str().back() != '/')
         start += "/";
-    std::vector<std::string> visited;
-    CollectFiles(start, filter, visited, out);
+    tTreeWalk walk;
+    CollectFiles(start, filter, 0, walk, out);
 }
 
 bool cKWPersistDBSegmentMultiPackedFiles::Open(bool read, bool write) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -240,16 +241,55 @@ struct cJNDirectory::FolderId {
     bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
 };
 
+struct cJNDirectory::TreeWalk {
+    std::vector<FolderId> visited;
+    std::string root;                        // the tree's own folder, resolved, ending in '/'
+    std::list<cJNString>* outside = nullptr; // links left out for leading outside the tree
+    std::list<cJNString>* tooDeep = nullptr; // folders left out below kMaxTreeDepth
+    uint32 depth = 0;                        // of the folder being listed, below the tree's own
+};
+
+namespace {
+
+// The folder with every link and ".." resolved, ending in '/'; empty when it cannot be resolved.
+std::string ResolvedFolder(const std::string& systemPath) {
+    char* resolved = ::realpath(systemPath.empty() ? "/" : systemPath.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string text(resolved);
+    std::free(resolved);
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text;
+}
+
+// Whether the entry itself (not what it leads to) is a symbolic link; a trailing '/' is ignored.
+bool IsLink(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+} // namespace
+
 bool cJNDirectory::ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path,
                                                                    std::list<cJNString>& out,
-                                                                   bool includeTopLevel) {
-    std::vector<FolderId> visited;
-    CollectRecursive(path, out, includeTopLevel, visited);
+                                                                   bool includeTopLevel,
+                                                                   std::list<cJNString>* outside,
+                                                                   std::list<cJNString>* tooDeep) {
+    TreeWalk walk;
+    std::string systemPath;
+    if (JNPathToSystem(path, systemPath))
+        walk.root = ResolvedFolder(systemPath);
+    walk.outside = outside;
+    walk.tooDeep = tooDeep;
+    CollectRecursive(path, out, includeTopLevel, walk);
     return true;
 }
 
 bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>& out, bool includeFiles,
-                                    std::vector<FolderId>& visited) {
+                                    TreeWalk& walk) {
     // Each folder is entered once: a link back to an ancestor (or any folder reached twice) would
     // otherwise recurse without end.
     std::string systemPath;
@@ -258,9 +298,20 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
         stat(systemPath.empty() ? "/" : systemPath.c_str(), &status) != 0)
         return false;
     const FolderId id{status.st_dev, status.st_ino};
-    if (std::find(visited.begin(), visited.end(), id) != visited.end())
+    if (std::find(walk.visited.begin(), walk.visited.end(), id) != walk.visited.end())
         return false;
-    visited.push_back(id);
+    // A link inside the tree to a folder outside it would take the walk anywhere (a link to "/" lists
+    // the whole disk): such a folder is not entered. Only a link can lead out, as every folder the
+    // walk entered lies inside the tree.
+    if (!walk.visited.empty() && IsLink(systemPath)) {
+        const std::string resolved = ResolvedFolder(systemPath);
+        if (walk.root.empty() || resolved.compare(0, walk.root.size(), walk.root) != 0) {
+            if (walk.outside)
+                walk.outside->push_back(path);
+            return false;
+        }
+    }
+    walk.visited.push_back(id);
 
     // Names in byte order, files and folders alike: a folder's listing order is the file system's
     // (a hash on most), and a caller that lets a later file win must get the same files in the same
@@ -293,7 +344,14 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
             next += "/";
         next += folder;
         next += "/";
-        CollectRecursive(next, out, true, visited);
+        if (walk.depth == kMaxTreeDepth) {
+            if (walk.tooDeep)
+                walk.tooDeep->push_back(next);
+            continue;
+        }
+        ++walk.depth;
+        CollectRecursive(next, out, true, walk);
+        --walk.depth;
     }
     return true;
 }

@@ -92,9 +92,17 @@ public:
     // Appends path + name of every file matching the filter below `path`, at any depth, and of the
     // files in `path` itself when includeTopLevel is set: the files of a folder by name (byte
     // order), then each of its subfolders by name in turn. Each folder is visited once, so linked
-    // folders that lead back up do not loop. The lister is left on the last folder visited.
+    // folders that lead back up do not loop. A subfolder that is a link to a folder outside `path`
+    // is not entered (the listing stays within the tree it was asked for); its path goes to
+    // `outside` when that is given. Nor is a folder more than kMaxTreeDepth folders below `path`,
+    // whose path goes to `tooDeep`. The lister is left on the last folder visited.
     bool ReadDirectoryFileEntriesIntoStringListRecursive(const cJNString& path, std::list<cJNString>& out,
-                                                         bool includeTopLevel);
+                                                         bool includeTopLevel,
+                                                         std::list<cJNString>* outside = nullptr,
+                                                         std::list<cJNString>* tooDeep = nullptr);
+    // How deep a tree walk goes below its folder. Every step down costs a step more for each path
+    // the system resolves below it; no folder tree anybody lays out by hand comes near this.
+    static constexpr uint32 kMaxTreeDepth = 64;
 
     // Whether an entry of exactly that name (case counts) is in the list.
     bool DoesDirectoryListContainEntry(const cJNString& name) const;
@@ -113,8 +121,8 @@ public:
 
 private:
     struct FolderId;
-    bool CollectRecursive(const cJNString& path, std::list<cJNString>& out, bool includeFiles,
-                          std::vector<FolderId>& visited);
+    struct TreeWalk;
+    bool CollectRecursive(const cJNString& path, std::list<cJNString>& out, bool includeFiles, TreeWalk& walk);
 
     std::vector<cJNDirectoryEntry> mEntries;
     uint32 mEntryCount = 0;

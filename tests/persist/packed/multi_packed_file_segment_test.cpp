@@ -21,6 +21,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "platform/desktop/alerts.h"
+#include "util/io/jn_directory.h"
 #include "persist/write_packed.h"
 
 namespace {
@@ -43,6 +44,16 @@ std::string ReadText(cIKWPersistDBSegment* segment, const cKWPersistResourceKey&
     if (segment->ReadRecord(key, text.data(), size) != total)
         return "<short>";
     return text;
+}
+
+// The paths of the packed files the tree below `top` is served from, in order.
+std::vector<std::string> ListedPaths(const std::string& top) {
+    std::vector<cJNString> listed;
+    cKWPersistDBSegmentMultiPackedFiles::ListPackedFiles(cJNString(top.c_str()), cJNString("*.dat"), listed);
+    std::vector<std::string> paths;
+    for (const cJNString& path : listed)
+        paths.push_back(path.str());
+    return paths;
 }
 
 std::string PathOf(cIKWPersistDBSegment* segment) {
@@ -178,6 +189,46 @@ TEST_F(MultiPackedFileSegmentTest, ATreeIsServedAsOneSegmentWithTheLastFileWinni
     EXPECT_EQ(1u, segment->GetSegmentCount());
     EXPECT_EQ("p5", ReadText(segment, kK5));
     EXPECT_FALSE(segment->TestForRecord(kK1));
+}
+
+// A link inside the tree to a folder outside it is not followed: a plug-in folder's link to "/"
+// would otherwise open every packed file of the disk. A tree that is itself reached through a link
+// is listed whole.
+TEST_F(MultiPackedFileSegmentTest, ALinkOutOfTheTreeIsNotFollowed) {
+    WriteTree();
+    WritePacked(folder / "elsewhere/far.dat", {{kK5, "far"}});
+    WritePacked(folder / "tree-and-more/near.dat", {{kK5, "near"}});
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "tree/sub/away");
+    // Shares the tree's name as a prefix, and is still outside it.
+    std::filesystem::create_directory_symlink(folder / "tree-and-more", folder / "tree/more");
+    std::filesystem::create_directory_symlink(folder / "tree", folder / "linked");
+
+    EXPECT_EQ((std::vector<std::string>{folder / "tree/a.dat", folder / "tree/b.dat", folder / "tree/z.dat",
+                                        folder / "tree/sub/c.dat"}),
+              ListedPaths(folder / "tree"));
+    EXPECT_EQ((std::vector<std::string>{folder / "linked/a.dat", folder / "linked/b.dat",
+                                        folder / "linked/z.dat", folder / "linked/sub/c.dat"}),
+              ListedPaths(folder / "linked"));
+
+    cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ(4u, segment->GetSegmentCount());
+    EXPECT_EQ("<missing>", ReadText(segment, kK5));
+}
+
+// The tree is searched as deep as the folder lister goes and no further: every folder resolved on
+// the way costs a step for each folder above it, and a tree thousands of folders deep held start-up
+// for minutes.
+TEST_F(MultiPackedFileSegmentTest, ATreeIsSearchedAsDeepAsTheListerGoes) {
+    std::string relative = "tree";
+    std::vector<std::string> expected;
+    for (uint32 depth = 0; depth <= cJNDirectory::kMaxTreeDepth + 1; ++depth) {
+        WritePacked(folder / (relative + "/f.dat"), {{cKWPersistResourceKey(1, 1, depth), "x"}});
+        if (depth <= cJNDirectory::kMaxTreeDepth)
+            expected.push_back(folder / (relative + "/f.dat"));
+        relative += "/d";
+    }
+    EXPECT_EQ(expected, ListedPaths(folder / "tree"));
 }
 
 TEST_F(MultiPackedFileSegmentTest, OpenIsRefusedWithoutAReadOnlyRequestOrFiles) {

@@ -184,6 +184,60 @@ TEST(Directory, RecursiveListingVisitsEachFolderOnce) {
               (std::set<std::string>{top + "/f1.txt", top + "/sub/f2.txt", top + "/sub/deeper/f3.txt"}));
 }
 
+// A link inside the tree to a folder outside it is not entered, and is named to the caller; a tree
+// that is itself reached through a link is listed whole.
+TEST(Directory, RecursiveListingStaysInsideTheTree) {
+    TestFolder folder;
+    folder.WriteFile("top/f1.txt", "");
+    folder.WriteFile("top/sub/f2.txt", "");
+    folder.WriteFile("away/far.txt", "");
+    folder.WriteFile("top-too/near.txt", ""); // its name starts as the tree's does
+    ASSERT_EQ(symlink((folder / "away").c_str(), (folder / "top/sub/out").c_str()), 0);
+    ASSERT_EQ(symlink("../top-too", (folder / "top/next").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (folder / "top/alias").c_str()), 0); // inside: listed once, as before
+    ASSERT_EQ(symlink((folder / "top").c_str(), (folder / "linked").c_str()), 0);
+    const std::string top = folder / "top";
+
+    cJNDirectory dir{cJNString(top)};
+    std::list<cJNString> found;
+    std::list<cJNString> outside;
+    dir.ReadDirectoryFileEntriesIntoStringListRecursive(cJNString(top), found, true, &outside);
+    EXPECT_EQ(Names(found), (std::set<std::string>{top + "/f1.txt", top + "/alias/f2.txt"}));
+    EXPECT_EQ(Names(outside), (std::set<std::string>{top + "/alias/out/", top + "/next/"}));
+
+    found.clear();
+    outside.clear();
+    const std::string linked = folder / "linked";
+    dir.ReadDirectoryFileEntriesIntoStringListRecursive(cJNString(linked), found, true, &outside);
+    EXPECT_EQ(Names(found), (std::set<std::string>{linked + "/f1.txt", linked + "/alias/f2.txt"}));
+    EXPECT_EQ(Names(outside), (std::set<std::string>{linked + "/alias/out/", linked + "/next/"}));
+}
+
+// The walk goes kMaxTreeDepth folders down and no further, and names the first folder it leaves out.
+TEST(Directory, RecursiveListingStopsAtItsDepth) {
+    TestFolder folder;
+    std::string relative = "top";
+    std::string lastListed;
+    std::string firstLeftOut;
+    for (uint32 depth = 0; depth <= cJNDirectory::kMaxTreeDepth + 1; ++depth) {
+        folder.WriteFile(relative + "/f.txt", "");
+        if (depth == cJNDirectory::kMaxTreeDepth)
+            lastListed = folder / (relative + "/f.txt");
+        if (depth == cJNDirectory::kMaxTreeDepth + 1)
+            firstLeftOut = folder / (relative + "/");
+        relative += "/d";
+    }
+    const std::string top = folder / "top";
+    cJNDirectory dir{cJNString(top)};
+    std::list<cJNString> found;
+    std::list<cJNString> tooDeep;
+    dir.ReadDirectoryFileEntriesIntoStringListRecursive(cJNString(top), found, true, nullptr, &tooDeep);
+    EXPECT_EQ(found.size(), cJNDirectory::kMaxTreeDepth + 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().str(), lastListed);
+    EXPECT_EQ(Names(tooDeep), std::set<std::string>{firstLeftOut});
+}
+
 TEST(Directory, ExistenceCreationAndRemoval) {
     TestFolder folder;
     folder.WriteFile("plain", "x");
