@@ -1021,4 +1021,43 @@ TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeeps
     StopOffscreenDrawing(driver);
 }
 
+// The picture drawn aside reads back as the window's own frame does: a window without an alpha
+// channel gives opaque pixels whatever alpha was drawn or cleared to, aside too (a snapshot saved
+// while the window was below the smallest mode came out transparent where the screen was cleared,
+// and see-through where a picture was drawn with its alpha).
+TEST(OffscreenResize, ThePictureDrawnAsideReadsBackAsTheWindowsFrame) {
+    ASSERT_TRUE(StartOffscreenDrawing("gdriver_aside_alpha.conf"));
+    cIKWGDriver* driver = nullptr;
+    const ::testing::AssertionResult opened = OpenWindowedDriver(800, 600, driver);
+    if (!opened) {
+        StopOffscreenDrawing(driver);
+        FAIL() << opened.message();
+    }
+    SDL_Window* window = MainSdlWindow();
+    ASSERT_NE(window, nullptr);
+    cJNAutoRefCount<cIKWGWindowModeSizeExtension> sizer;
+    cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, sizer.AsPPVoidParam()));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()));
+    // A square of a quarter alpha on a background cleared to alpha 0: the pixels of both read back.
+    const auto shot = [&]() -> std::pair<uint32, uint32> {
+        driver->ClearColor(0, 0, 0, 0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->Disable(kGDStateDepthTest);
+        DrawSquare(driver, 0, 0, 10, 10, RGBA(255, 0, 0, 0x40));
+        cJNAutoRefCount<cIKWBuffer> corner;
+        *corner.AsPPTypeParam() = snapshot->CopyColorBuffer(0, 0, 20, 20, nullptr);
+        if (corner.get() == nullptr || !corner->IsReady())
+            return {0, 0};
+        return {corner->GetPixel(5, 5), corner->GetPixel(15, 15)};
+    };
+    const std::pair<uint32, uint32> inWindow = shot();
+    ASSERT_NE(inWindow, std::make_pair(0u, 0u)) << "a snapshot";
+    SDL_SetWindowSize(window, 640, 480);
+    ASSERT_TRUE(sizer->ResizeWindowMode(640, 480));
+    ASSERT_NE(MacOpenGL::FrameBufferName(), 0u) << "drawn aside";
+    EXPECT_EQ(shot(), inWindow);
+    StopOffscreenDrawing(driver);
+}
+
 } // namespace
