@@ -954,10 +954,11 @@ TEST(OffscreenResize, ThePictureOfTheNewSizeIsDrawnCopiedAndSavedAtItsEdges) {
 }
 
 // A window the window manager keeps below the smallest mode: the mode keeps its picture, which is
-// drawn whole aside, read back whole (rows and columns past the window too) and presented with its
-// top left on the window's top left, where drawn into the window GL showed its bottom rows and the
-// frame-rate line and every title were cut off; the mouse is placed on it so. Back at the picture's
-// size the window's own frame buffer is drawn into again.
+// drawn whole aside, read back whole (rows and columns past the window too, and with the window's
+// own alpha channel or none) and presented with its top left on the window's top left, where drawn
+// into the window GL showed its bottom rows and the frame-rate line and every title were cut off;
+// the mouse is placed on it so. Back at the picture's size the window's own frame buffer is drawn
+// into again.
 TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeepsItAll) {
     ASSERT_TRUE(StartOffscreenDrawing("gdriver_small_window.conf"));
     cIKWGDriver* driver = nullptr;
@@ -973,6 +974,22 @@ TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeeps
     ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, sizer.AsPPVoidParam()));
     ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, snapshot.AsPPVoidParam()));
     const sGLFunctions& gl = GL();
+    // A square of a quarter alpha on a background cleared to alpha 0, read back: aside, as in the
+    // window's own frame (a window without an alpha channel reads back opaque; drawn aside with one,
+    // a snapshot came out transparent where the screen was cleared).
+    const auto alphaShot = [&]() -> std::pair<uint32, uint32> {
+        driver->ClearColor(0, 0, 0, 0);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->Disable(kGDStateDepthTest);
+        DrawSquare(driver, 0, 0, 10, 10, RGBA(255, 0, 0, 0x40));
+        cJNAutoRefCount<cIKWBuffer> corner;
+        *corner.AsPPTypeParam() = snapshot->CopyColorBuffer(0, 0, 20, 20, nullptr);
+        if (corner.get() == nullptr || !corner->IsReady())
+            return {0, 0};
+        return {corner->GetPixel(5, 5), corner->GetPixel(15, 15)};
+    };
+    const std::pair<uint32, uint32> inWindow = alphaShot();
+    ASSERT_NE(inWindow, std::make_pair(0u, 0u)) << "a snapshot";
 
     SDL_SetWindowSize(window, 640, 480);
     ASSERT_TRUE(sizer->ResizeWindowMode(640, 480));
@@ -980,6 +997,7 @@ TEST(OffscreenResize, AWindowBelowTheSmallestModeShowsThePicturesTopLeftAndKeeps
     ASSERT_TRUE(driver->GetVideoModeInfo(mode));
     EXPECT_EQ(std::make_pair(mode.width, mode.height), std::make_pair(800u, 600u));
     ASSERT_NE(MacOpenGL::FrameBufferName(), 0u) << "drawn aside";
+    EXPECT_EQ(alphaShot(), inWindow) << "read back as the window's frame";
 
     driver->ClearColor(0, 0, 0, 1);
     driver->Clear(kGDClearColor | kGDClearDepth);

@@ -56,26 +56,31 @@ void DropAsideFrame() {
     gAside = AsideFrame{};
 }
 
-// A frame-buffer object of `width` x `height` with a colour buffer and a depth buffer of the
-// window's own depth format (so that the buffer regions' depth copies fit it), cleared and bound;
-// false, with the window's frame buffer bound, when the GL cannot make it.
+// A frame-buffer object of `width` x `height` with a colour buffer that has an alpha channel only
+// where the window's has one (a frame without reads back opaque and blends with a destination alpha
+// of one, aside too), and a depth buffer of the window's own depth format (so that the buffer
+// regions' depth copies fit it), cleared and bound; false, with the window's frame buffer bound,
+// when the GL cannot make it.
 bool MakeAsideFrame(uint32 width, uint32 height) {
     const sGLFunctions& gl = GL();
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 0;
     GLint depthBits = 0;
     GLint stencilBits = 0;
+    gl.GetIntegerv(GL_ALPHA_BITS, &alphaBits);
     gl.GetIntegerv(GL_DEPTH_BITS, &depthBits);
     gl.GetIntegerv(GL_STENCIL_BITS, &stencilBits);
     const GLenum depthStorage = stencilBits > 0   ? GL_DEPTH24_STENCIL8
                                 : depthBits >= 32 ? GL_DEPTH_COMPONENT32
                                 : depthBits >= 24 ? GL_DEPTH_COMPONENT24
                                                   : GL_DEPTH_COMPONENT16;
+    const GLenum colorStorage = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
     gAside.context = gContextGeneration;
     gAside.width = width;
     gAside.height = height;
     gl.GenRenderbuffers(1, &gAside.color);
     gl.BindRenderbuffer(GL_RENDERBUFFER, gAside.color);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
+    gl.RenderbufferStorage(GL_RENDERBUFFER, colorStorage, GLsizei(width), GLsizei(height));
     gl.GenRenderbuffers(1, &gAside.depth);
     gl.BindRenderbuffer(GL_RENDERBUFFER, gAside.depth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, depthStorage, GLsizei(width), GLsizei(height));
