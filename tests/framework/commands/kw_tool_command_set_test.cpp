@@ -329,6 +329,7 @@ TEST_F(ToolCommandSetTest, AScriptNumberNoInt32HoldsIsNoCellCoordinateOrLot) {
         SCOPED_TRACE(n);
         EXPECT_EQ(ExecScript(*set, kKWToolCommandDemolish, {0, 0, n, 1}).status, 2);
         EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceZone, {1, n, 0, 1, 1}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWToolCommandDemolish, {0, 0, 1, 1, 5, 5, n, 6}).status, 2);
     }
     for (const double n : NumbersNoInt32Holds())
         EXPECT_EQ(ExecScript(*set, kKWToolCommandSetViewTarget, {"cell", n, 4}).status, 2) << n;
