@@ -189,46 +189,34 @@ bool cKWCommandArguments::ReadBits32(uint32 i, uint32& out) const {
     return true;
 }
 
-bool cKWCommandArguments::CheckedSint32(uint32 i, int32& out) const {
+bool cKWCommandArguments::Checked(uint32 i, double low, double high, bool isSigned, uint32& bits) const {
     int64 value = 0;
-    switch (Number(i, kSint32Low, kSint32High, value)) {
+    switch (Number(i, low, high, value)) {
     case eNumber::kFits:
-        out = static_cast<int32>(static_cast<uint32>(value));
+        bits = static_cast<uint32>(value);
         return true;
     case eNumber::kNotANumber:
-        out = Sint32(i);
+        bits = isSigned ? static_cast<uint32>(Sint32(i)) : Uint32(i);
         return true;
     default:
         return false;
     }
+}
+
+bool cKWCommandArguments::CheckedSint32(uint32 i, int32& out) const {
+    uint32 bits = 0;
+    if (!Checked(i, kSint32Low, kSint32High, true, bits))
+        return false;
+    out = static_cast<int32>(bits);
+    return true;
 }
 
 bool cKWCommandArguments::CheckedUint32(uint32 i, uint32& out) const {
-    int64 value = 0;
-    switch (Number(i, 0.0, kUint32High, value)) {
-    case eNumber::kFits:
-        out = static_cast<uint32>(value);
-        return true;
-    case eNumber::kNotANumber:
-        out = Uint32(i);
-        return true;
-    default:
-        return false;
-    }
+    return Checked(i, 0.0, kUint32High, false, out);
 }
 
 bool cKWCommandArguments::CheckedBits32(uint32 i, uint32& out) const {
-    int64 value = 0;
-    switch (Number(i, kSint32Low, kUint32High, value)) {
-    case eNumber::kFits:
-        out = static_cast<uint32>(value);
-        return true;
-    case eNumber::kNotANumber:
-        out = Uint32(i);
-        return true;
-    default:
-        return false;
-    }
+    return Checked(i, kSint32Low, kUint32High, false, out);
 }
 
 bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {

@@ -70,6 +70,9 @@ private:
     // Argument i judged as a number within [low, high] (whole bounds); a hexadecimal text fits when
     // it has at most 32 bits. A missing argument or a word is kNotANumber.
     eNumber Number(uint32 i, double low, double high, int64& value) const;
+    // The checked readers' common part: the number's 32 bits, or those of the variant's signed or
+    // unsigned reading of a missing argument or a word; false for a number outside [low, high].
+    bool Checked(uint32 i, double low, double high, bool isSigned, uint32& bits) const;
     bool IsNumber(uint32 i) const;
     // True when argument i (a number, as IsNumber found) is a hexadecimal text; its value is then
     // stored in value.

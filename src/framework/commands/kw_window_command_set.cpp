@@ -323,9 +323,15 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         cIKWCommandWindow* window = FindWindowForCommand(*this, args);
         if (!window)
             break;
+        // A list box takes the item alone; a grid the item and the column after it.
         int32 item = 0, column = 0;
-        if (!ReadPair(args, 2, item, column))
+        if (!window->IsListBox() && window->IsGrid()) {
+            if (!ReadPair(args, 2, item, column))
+                break;
+        } else if (!args.CheckedSint32(2, item)) {
+            args.Fail("argument 2 must be a signed 32-bit item number");
             break;
+        }
         if (window->IsListBox()) {
             window->SetListBoxSelection(item, true);
         } else if (window->IsGrid()) {

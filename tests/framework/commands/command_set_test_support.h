@@ -132,19 +132,24 @@ struct Result {
     cJNAutoRefCount<ParameterSet> out;
 };
 
-// Executes command `id` on the set with text arguments, as the dispatcher would.
-inline Result Exec(cKWCommandSystemSupport& set, uint32 id, const std::vector<const char*>& texts) {
-    cJNAutoRefCount<ParameterSet> in(new ParameterSet);
-    FillTexts(*in, texts);
+// Executes command `id` on the set with the input set, as the dispatcher would.
+inline Result Run(cKWCommandSystemSupport& set, uint32 id, ParameterSet* in) {
     Result r;
     r.out = cJNAutoRefCount<ParameterSet>(new ParameterSet);
     cJNAutoRefCount<CommandMessage> message(new CommandMessage);
     message->SetType(id);
-    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in));
     message->SetVoid2(static_cast<cIKWCommandParameterSet*>(r.out.get()));
     EXPECT_TRUE(set.DoMessage(message.get()));
     r.status = r.out->Status();
     return r;
+}
+
+// Executes command `id` on the set with text arguments.
+inline Result Exec(cKWCommandSystemSupport& set, uint32 id, const std::vector<const char*>& texts) {
+    cJNAutoRefCount<ParameterSet> in(new ParameterSet);
+    FillTexts(*in, texts);
+    return Run(set, id, in.get());
 }
 
 // Executes command `id` with arguments as a script gives them: numbers are doubles, words are texts.
@@ -159,15 +164,7 @@ inline Result ExecScript(cKWCommandSystemSupport& set, uint32 id, const std::vec
     uint32 position = 0;
     for (const Argument& a : arguments)
         in->values[position++] = a.value;
-    Result r;
-    r.out = cJNAutoRefCount<ParameterSet>(new ParameterSet);
-    cJNAutoRefCount<CommandMessage> message(new CommandMessage);
-    message->SetType(id);
-    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
-    message->SetVoid2(static_cast<cIKWCommandParameterSet*>(r.out.get()));
-    EXPECT_TRUE(set.DoMessage(message.get()));
-    r.status = r.out->Status();
-    return r;
+    return Run(set, id, in.get());
 }
 
 // Numbers a script may give where a 32-bit integer is wanted, none of which names one: not a

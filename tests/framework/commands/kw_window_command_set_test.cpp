@@ -579,7 +579,8 @@ TEST_F(WindowCommandSetTest, AScriptNumberNoInt32HoldsFailsTheCommandAndDoesNoth
     EXPECT_TRUE(input.events.empty());
     // Numbers that fit are taken as before, fractions cut toward zero; a key given as a word still
     // reads as its key.
-    EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {5, 0, -1}).status, 0);
+    // A list box reads no column.
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {5, 0, -1, std::nan("")}).status, 0);
     EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {6, 0, 2147483647.0, 7.9}).status, 0);
     EXPECT_EQ(ExecScript(*set, kKWWinCommandMoveWindow, {5, 0, -2147483648.0, -0.5}).status, 0);
     EXPECT_EQ(list->journal, (std::vector<std::string>{"list -1", "move -2147483648,0"}));
