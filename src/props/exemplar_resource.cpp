@@ -40,9 +40,8 @@ namespace {
     if (!property)
         return false;
     if (plain) {
-        // A plain property is its own value, read by cJNVariant's functions: the same answer as
-        // the virtual calls below, without them.
-        // A float that no uint32 holds is refused, as everywhere (JNGetCheckedUint32).
+        // A plain property is its own value. Either way a float that no uint32 holds is refused,
+        // as by every typed read of a property.
         const cJNVariant& own = *static_cast<const cVXProperty*>(property);
         return JNGetCheckedUint32(own, value);
     }
