@@ -7,6 +7,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/commands/kw_command_set_log.h"
 #include "util/data/jn_variant.h"
+#include "util/data/jn_variant_checked.h"
 #include "util/text/jn_integer_text.h"
 
 cKWCommandArguments::cKWCommandArguments(cIKWCommandParameterSet& input, cIKWCommandParameterSet& output,
@@ -119,28 +120,103 @@ bool cKWCommandArguments::HexText(uint32 i, uint64& value) const {
     return true;
 }
 
-bool cKWCommandArguments::FitsIn32Bits(uint32 i) const {
-    // Signed or unsigned: "-1" and "0xFFFFFFFF" both give the 32 bits a script means by them, but a
-    // number past both ranges would keep only its low bits and name something else altogether.
+cKWCommandArguments::eNumber cKWCommandArguments::Number(uint32 i, double low, double high, int64& value) const {
+    if (!IsNumber(i))
+        return eNumber::kNotANumber;
     uint64 hex = 0;
-    const double value = HexText(i, hex) ? double(hex) : mInput[i].GetValFloat64();
-    return value > -2147483649.0 && value < 4294967296.0;
+    if (HexText(i, hex)) {
+        if (hex > 0xFFFFFFFFu)
+            return eNumber::kOutOfRange;
+        value = static_cast<int64>(hex);
+        return eNumber::kFits;
+    }
+    // Whole numbers are compared as they are; a float (a script's number, a text with a point or an
+    // exponent) is cut toward zero first. Not-a-number and the infinities fit nothing.
+    const cIKWVariant& v = mInput[i];
+    const uint16 type = v.GetType();
+    if (type == tagJNVariant::Uint64) {
+        const uint64 u = v.GetValUint64();
+        if (u > static_cast<uint64>(high))
+            return eNumber::kOutOfRange;
+        value = static_cast<int64>(u);
+        return eNumber::kFits;
+    }
+    if (type >= tagJNVariant::Bool && type <= tagJNVariant::Sint64) {
+        const int64 s = v.GetValSint64();
+        if (static_cast<double>(s) < low || static_cast<double>(s) > high)
+            return eNumber::kOutOfRange;
+        value = s;
+        return eNumber::kFits;
+    }
+    const double d = v.GetValFloat64();
+    if (!JNTruncatedFits(d, low, high))
+        return eNumber::kOutOfRange;
+    value = static_cast<int64>(d);
+    return eNumber::kFits;
 }
 
+namespace {
+
+constexpr double kSint32Low = -2147483648.0;
+constexpr double kSint32High = 2147483647.0;
+constexpr double kUint32High = 4294967295.0;
+
+} // namespace
+
 bool cKWCommandArguments::ReadSint32(uint32 i, int32& out) const {
-    if (!IsNumber(i) || !FitsIn32Bits(i))
+    int64 value = 0;
+    if (Number(i, kSint32Low, kSint32High, value) != eNumber::kFits)
         return false;
-    uint64 hex = 0;
-    out = HexText(i, hex) ? static_cast<int32>(static_cast<uint32>(hex)) : Sint32(i);
+    out = static_cast<int32>(static_cast<uint32>(value));
     return true;
 }
 
 bool cKWCommandArguments::ReadUint32(uint32 i, uint32& out) const {
-    if (!IsNumber(i) || !FitsIn32Bits(i))
+    int64 value = 0;
+    if (Number(i, 0.0, kUint32High, value) != eNumber::kFits)
         return false;
-    uint64 hex = 0;
-    out = HexText(i, hex) ? static_cast<uint32>(hex) : Uint32(i);
+    out = static_cast<uint32>(value);
     return true;
+}
+
+bool cKWCommandArguments::ReadBits32(uint32 i, uint32& out) const {
+    // Signed or unsigned: "-1" and "0xFFFFFFFF" both give the 32 bits a script means by them, but a
+    // number past both ranges would keep only its low bits and name something else altogether.
+    int64 value = 0;
+    if (Number(i, kSint32Low, kUint32High, value) != eNumber::kFits)
+        return false;
+    out = static_cast<uint32>(value);
+    return true;
+}
+
+bool cKWCommandArguments::Checked(uint32 i, double low, double high, bool isSigned, uint32& bits) const {
+    int64 value = 0;
+    switch (Number(i, low, high, value)) {
+    case eNumber::kFits:
+        bits = static_cast<uint32>(value);
+        return true;
+    case eNumber::kNotANumber:
+        bits = isSigned ? static_cast<uint32>(Sint32(i)) : Uint32(i);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool cKWCommandArguments::CheckedSint32(uint32 i, int32& out) const {
+    uint32 bits = 0;
+    if (!Checked(i, kSint32Low, kSint32High, true, bits))
+        return false;
+    out = static_cast<int32>(bits);
+    return true;
+}
+
+bool cKWCommandArguments::CheckedUint32(uint32 i, uint32& out) const {
+    return Checked(i, 0.0, kUint32High, false, out);
+}
+
+bool cKWCommandArguments::CheckedBits32(uint32 i, uint32& out) const {
+    return Checked(i, kSint32Low, kUint32High, false, out);
 }
 
 bool cKWCommandArguments::ReadFloat32(uint32 i, float& out) const {

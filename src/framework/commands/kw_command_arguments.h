@@ -34,12 +34,22 @@ public:
     bool Any(const char* word) const;
 
     // True when argument i is present and is a number (a numeric value, or a text holding a decimal
-    // or 0x-hexadecimal number) that its type can hold; the value is then stored in out. The integer
-    // readers take anything from -2^31 to 2^32 - 1 as its 32 bits; the float reader refuses what
-    // would come out infinite.
+    // or 0x-hexadecimal number) that its type can hold; the value is then stored in out. Fractions
+    // are cut toward zero; not-a-number, the infinities and numbers past the type's range are
+    // refused. A hexadecimal text is the 32 bits it spells, for either type. Ids, message types and
+    // data words (ReadBits32) are bit patterns: anything from -2^31 to 2^32 - 1 gives its 32 bits.
+    // The float reader refuses what would come out infinite.
     bool ReadSint32(uint32 i, int32& out) const;
     bool ReadUint32(uint32 i, uint32& out) const;
+    bool ReadBits32(uint32 i, uint32& out) const;
     bool ReadFloat32(uint32 i, float& out) const;
+
+    // For arguments that may be left out or given as a word: false only when argument i is a number
+    // that the type cannot hold (as the strict readers judge it). Otherwise true, with out set to
+    // the number, or to what Sint32, Uint32 give for a missing argument or a word (0 mostly).
+    bool CheckedSint32(uint32 i, int32& out) const;
+    bool CheckedUint32(uint32 i, uint32& out) const;
+    bool CheckedBits32(uint32 i, uint32& out) const;
 
     void SetStatus(int32 status) const;
     // Sets status 2 and writes "<command>: <message>" to the log.
@@ -56,8 +66,14 @@ public:
     void SetOutputString(uint32 i, const cJNString& value) const;
 
 private:
+    enum class eNumber { kNotANumber, kFits, kOutOfRange };
+    // Argument i judged as a number within [low, high] (whole bounds); a hexadecimal text fits when
+    // it has at most 32 bits. A missing argument or a word is kNotANumber.
+    eNumber Number(uint32 i, double low, double high, int64& value) const;
+    // The checked readers' common part: the number's 32 bits, or those of the variant's signed or
+    // unsigned reading of a missing argument or a word; false for a number outside [low, high].
+    bool Checked(uint32 i, double low, double high, bool isSigned, uint32& bits) const;
     bool IsNumber(uint32 i) const;
-    bool FitsIn32Bits(uint32 i) const;
     // True when argument i (a number, as IsNumber found) is a hexadecimal text; its value is then
     // stored in value.
     bool HexText(uint32 i, uint64& value) const;

@@ -57,8 +57,18 @@ bool KWBuildCommandCellRegion(const cKWCommandArguments& args, uint32 first, int
     for (uint32 n = 0; n < kKWMaxFurtherRegionRectangles; ++n) {
         const uint32 at = first + 4 + 4 * n;
         VX9Rect<int32> more;
-        if (!ReadRectangle(args, at, more))
+        if (!ReadRectangle(args, at, more)) {
+            // The list ends at the first argument that is no coordinate; but a number past the
+            // 32-bit range is a coordinate gone wrong, not the end of the list.
+            for (uint32 k = 0; k < 4; ++k) {
+                int32 ignored = 0;
+                if (!args.CheckedSint32(at + k, ignored)) {
+                    error.Sprintf("argument %u is past the range of a cell coordinate", at + k);
+                    return false;
+                }
+            }
             break;
+        }
         if (!Clip(more, cellsX, cellsZ)) {
             error.Sprintf("the rectangle at argument %u lies outside the city (%d x %d cells)", at, cellsX,
                           cellsZ);

@@ -267,14 +267,18 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
     case kKWMiscCommandTakeSnapshot:
         TakeSnapshot(args);
         break;
-    case kKWMiscCommandGameDelay:
-        if (args.Is(0, "frames"))
-            VX9GameDelay(args.Uint32(1), false);
-        else if (args.Is(0, "time"))
-            VX9GameDelay(args.Uint32(1), true);
-        else
-            VX9GameDelay(args.Uint32(0), true);
+    case kKWMiscCommandGameDelay: {
+        // A count past 32 bits, or below 0, would wrap to another delay (-1 to 49 days).
+        const bool frames = args.Is(0, "frames");
+        const uint32 at = frames || args.Is(0, "time") ? 1 : 0;
+        uint32 count = 0;
+        if (!args.CheckedUint32(at, count)) {
+            args.Fail("argument %u must be a count from 0 to 4294967295", at);
+            break;
+        }
+        VX9GameDelay(count, !frames);
         break;
+    }
     case kKWMiscCommandGamePause: {
         const bool all = args.Any("All");
         VX9GamePause(args.Bool(0), all || args.Any("Draw"), all || args.Any("Animation"),
@@ -303,7 +307,11 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
             args.Fail("no script server");
             break;
         }
-        int32 scriptId = args.Sint32(0);
+        int32 scriptId = 0;
+        if (!args.CheckedSint32(0, scriptId)) {
+            args.Fail("argument 0 must be a script id");
+            break;
+        }
         if (scriptId == -1)
             scriptId = scripts->GetCurrentRunningScriptID();
         if (scriptId == -1) {
@@ -378,7 +386,7 @@ void cKWMiscCommandSystemSupport::ExecuteScript(cKWCommandArguments& args) {
         started = scripts->RunScriptFile(path, arguments);
     } else {
         uint32 type = 0, group = 0, instance = 0;
-        if (!args.ReadUint32(0, type) || !args.ReadUint32(1, group) || !args.ReadUint32(2, instance)) {
+        if (!args.ReadBits32(0, type) || !args.ReadBits32(1, group) || !args.ReadBits32(2, instance)) {
             args.Fail("arguments 0 to 2 must be the type, group and instance of a script resource");
             return;
         }
@@ -466,7 +474,11 @@ void cKWMiscCommandSystemSupport::ExecuteCheat(cKWCommandArguments& args) {
 }
 
 void cKWMiscCommandSystemSupport::WaitForMessage2(bool cancel, cKWCommandArguments& args) {
-    const uint32 type = args.Uint32(0);
+    uint32 type = 0;
+    if (!args.CheckedBits32(0, type)) {
+        args.Fail("argument 0 must be a message type");
+        return;
+    }
     const cJNString name = args.String(1);
     if (type == 0 || name.empty())
         return;
@@ -564,8 +576,12 @@ void cKWMiscCommandSystemSupport::GetDirectory(cKWCommandArguments& args) {
 }
 
 void cKWMiscCommandSystemSupport::GetRandomInteger(cKWCommandArguments& args) {
-    const int32 low = args.Sint32(0);
-    const int64 high = int64(args.Sint32(1)) + 1;
+    int32 low = 0, top = 0;
+    if (!args.CheckedSint32(0, low) || !args.CheckedSint32(1, top)) {
+        args.Fail("the bounds must be signed 32-bit numbers");
+        return;
+    }
+    const int64 high = int64(top) + 1;
     int32 value = low;
     if (high > low) {
         const uint64 span = static_cast<uint64>(high - low);
@@ -580,8 +596,12 @@ void cKWMiscCommandSystemSupport::GetRandomInteger(cKWCommandArguments& args) {
 void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
     const cJNString path = args.String(0);
-    const uint32 width = args.Uint32(3);
-    const uint32 height = args.Uint32(4);
+    uint32 a = 0, b = 0, width = 0, height = 0;
+    if (!args.CheckedBits32(1, a) || !args.CheckedBits32(2, b) || !args.CheckedUint32(3, width) ||
+        !args.CheckedUint32(4, height)) {
+        args.Fail("arguments 1 to 4 must be 32-bit numbers");
+        return;
+    }
     if (path.empty() || width == 0 || height == 0) {
         args.Fail("a file path, a width and a height are needed");
         return;
@@ -601,8 +621,7 @@ void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
                   path.ToChar());
         return;
     }
-    if (VX9TakeSnapshot(confined, static_cast<int32>(args.Uint32(1)), static_cast<int32>(args.Uint32(2)),
-                        width, height))
+    if (VX9TakeSnapshot(confined, static_cast<int32>(a), static_cast<int32>(b), width, height))
         args.SetStatus(kKWCommandStatusDone);
     else
         args.Fail("the snapshot could not be taken");
@@ -610,7 +629,7 @@ void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
 
 void cKWMiscCommandSystemSupport::SendMessage(cKWCommandArguments& args) {
     uint32 type = 0;
-    if (!args.ReadUint32(0, type) || type == 0) {
+    if (!args.ReadBits32(0, type) || type == 0) {
         args.Fail("argument 0 must be a message type other than 0");
         return;
     }
@@ -622,7 +641,16 @@ void cKWMiscCommandSystemSupport::SendMessage(cKWCommandArguments& args) {
                   commandName.ToChar());
         return;
     }
-    const uint32 d1 = args.Uint32(2), d2 = args.Uint32(3), d3 = args.Uint32(4), d4 = args.Uint32(5);
+    // The data words are the 32 bits a script gives, signed or unsigned; a number past both ranges
+    // would arrive as another word.
+    uint32 d[4] = {};
+    for (uint32 k = 0; k < 4; ++k) {
+        if (!args.CheckedBits32(2 + k, d[k])) {
+            args.Fail("argument %u must be a 32-bit data word", 2 + k);
+            return;
+        }
+    }
+    const uint32 d1 = d[0], d2 = d[1], d3 = d[2], d4 = d[3];
     const bool done = args.Is(1, "post") ? VX9PostMessage2(type, d1, d2, d3, d4, nullptr)
                                          : VX9SendMessage2(type, d1, d2, d3, d4, nullptr);
     if (!done)

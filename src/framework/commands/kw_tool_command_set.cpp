@@ -154,8 +154,8 @@ void cKWToolCommandSystemSupport::PlaceLot(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
     if (!NeedCity(args))
         return;
-    const uint32 id = args.Uint32(0);
-    if (id == 0 || !KWGetCommandSetServices().city->HasLotConfiguration(id)) {
+    uint32 id = 0;
+    if (!args.CheckedBits32(0, id) || id == 0 || !KWGetCommandSetServices().city->HasLotConfiguration(id)) {
         args.Fail("unknown lot configuration 0x%08x", id);
         return;
     }
@@ -165,7 +165,11 @@ void cKWToolCommandSystemSupport::PlaceLot(cKWCommandArguments& args) {
         args.Fail("arguments 1 and 2 must be the cell coordinates x z");
         return;
     }
-    const int32 orientation = args.Is(3, "West") ? 0 : args.Sint32(3);
+    int32 orientation = 0;
+    if (!args.Is(3, "West") && !args.CheckedSint32(3, orientation)) {
+        args.Fail("argument 3 must be the orientation");
+        return;
+    }
     args.Bool(5); // read and not used
     VX9Rect<int32> cells;
     if (KWGetCommandSetServices().city->PlaceLot(id, static_cast<float>(x) * kCellSize, 0.0f,

@@ -152,7 +152,10 @@ bool cKWWinCommandSystemSupport::DoMessage(cIKWMessage2* message) {
 
 cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(cIKWCommandParameterSet& arguments) {
     cKWCommandArguments args(arguments, arguments, "");
-    return GetWindow(args.Uint32(0), args.Uint32(1));
+    uint32 id = 0, parentId = 0;
+    if (!args.CheckedBits32(0, id) || !args.CheckedBits32(1, parentId))
+        return nullptr; // a number past 32 bits names no window
+    return GetWindow(id, parentId);
 }
 
 cIKWCommandWindow* cKWWinCommandSystemSupport::GetWindow(uint32 id, uint32 parentId) {
@@ -172,11 +175,11 @@ namespace {
 // one of them: it names no window, and the command fails with status 2.
 bool ReadWindowIds(cKWCommandArguments& args, uint32& id, uint32& parentId) {
     parentId = 0;
-    if (!args.ReadUint32(0, id)) {
+    if (!args.ReadBits32(0, id)) {
         args.Fail("argument 0 must be the window id");
         return false;
     }
-    if (args.Has(1) && !args.ReadUint32(1, parentId)) {
+    if (args.Has(1) && !args.ReadBits32(1, parentId)) {
         args.Fail("argument 1 must be the parent window id");
         return false;
     }
@@ -204,13 +207,27 @@ cIKWCommandWindow* FindWindowForCommand(cKWWinCommandSystemSupport& set, cKWComm
     return window;
 }
 
+// Arguments `first` and `first` + 1 as a signed pair (coordinates, an item and a grid column); a
+// missing one reads as 0. A number that no int32 holds fails the command: cut to its low 32 bits
+// it would name another point or item.
+bool ReadPair(cKWCommandArguments& args, uint32 first, int32& a, int32& b) {
+    if (!args.CheckedSint32(first, a) || !args.CheckedSint32(first + 1, b)) {
+        args.Fail("arguments %u and %u must be signed 32-bit numbers", first, first + 1);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args) {
     switch (id) {
-    case kKWWinCommandMoveCursorToPosition:
-        MoveCursorToPosition(args.Sint32(0), args.Sint32(1), args.Float32(2), args.Bool(3), args.Output());
+    case kKWWinCommandMoveCursorToPosition: {
+        int32 x = 0, y = 0;
+        if (ReadPair(args, 0, x, y))
+            MoveCursorToPosition(x, y, args.Float32(2), args.Bool(3), args.Output());
         break;
+    }
     case kKWWinCommandMoveCursorToWindow: {
         args.SetStatus(kKWCommandStatusFailed);
         cIKWCommandWindow* window = FindWindowForCommand(*this, args);
@@ -244,7 +261,10 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
     case kKWWinCommandMoveWindow:
         args.SetStatus(kKWCommandStatusFailed);
         if (cIKWCommandWindow* window = FindWindowForCommand(*this, args)) {
-            window->KWWinMoveTo(args.Sint32(2), args.Sint32(3));
+            int32 x = 0, y = 0;
+            if (!ReadPair(args, 2, x, y))
+                break;
+            window->KWWinMoveTo(x, y);
             args.SetStatus(kKWCommandStatusDone);
         }
         break;
@@ -303,10 +323,19 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
         cIKWCommandWindow* window = FindWindowForCommand(*this, args);
         if (!window)
             break;
+        // A list box takes the item alone; a grid the item and the column after it.
+        int32 item = 0, column = 0;
+        if (!window->IsListBox() && window->IsGrid()) {
+            if (!ReadPair(args, 2, item, column))
+                break;
+        } else if (!args.CheckedSint32(2, item)) {
+            args.Fail("argument 2 must be a signed 32-bit item number");
+            break;
+        }
         if (window->IsListBox()) {
-            window->SetListBoxSelection(args.Sint32(2), true);
+            window->SetListBoxSelection(item, true);
         } else if (window->IsGrid()) {
-            window->SetGridSelection(args.Sint32(3), args.Sint32(2));
+            window->SetGridSelection(column, item);
         } else {
             args.Fail("window 0x%08x is neither a list box nor a grid", args.Uint32(0));
             break;
@@ -320,7 +349,12 @@ void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args)
             args.Fail("no window manager");
             break;
         }
-        wm->KWMsgBox(args.String(0), args.String(1), args.Uint32(2), args.Bool(3), 0);
+        uint32 style = 0;
+        if (!args.CheckedUint32(2, style)) {
+            args.Fail("argument 2 must be the box's style, an unsigned 32-bit number");
+            break;
+        }
+        wm->KWMsgBox(args.String(0), args.String(1), style, args.Bool(3), 0);
         break;
     }
     default:
@@ -356,10 +390,13 @@ void cKWWinCommandSystemSupport::WaitForWindow(cKWCommandArguments& args) {
 }
 
 void cKWWinCommandSystemSupport::CreateWindow(cKWCommandArguments& args) {
-    const uint32 newId = args.Uint32(0);
-    const uint32 parentId = args.Uint32(1);
-    const uint32 instance = args.Uint32(2);
     args.SetStatus(kKWCommandStatusFailed);
+    // A missing parent is the main window; a number past 32 bits names no window and no script.
+    uint32 newId = 0, parentId = 0, instance = 0;
+    if (!args.CheckedBits32(0, newId) || !args.CheckedBits32(1, parentId) || !args.CheckedBits32(2, instance)) {
+        args.Fail("arguments 0 to 2 must be the new window's id, the parent's id and the UI script's instance");
+        return;
+    }
     cIKWCommandWindowManager* wm = Services().windowManager;
     if (!wm) {
         args.Fail("no window manager");
@@ -516,7 +553,11 @@ void cKWWinCommandSystemSupport::GenerateInputEventCommand(cKWCommandArguments& 
         return;
     const bool keyKind = type == kKey || type == kCursorKey || type == kChar;
 
-    int32 a = args.Sint32(2);
+    int32 a = 0;
+    if (!args.CheckedSint32(2, a)) {
+        args.Fail("argument 2 must be a signed 32-bit number or a key name");
+        return;
+    }
     if (a == 0 && keyKind) {
         cJNString text = args.String(2);
         std::vector<char32_t> chars;
@@ -532,8 +573,9 @@ void cKWWinCommandSystemSupport::GenerateInputEventCommand(cKWCommandArguments& 
     if (keyKind) {
         cJNString text = args.String(3);
         b = ConvertKeyStringToValue(text);
-    } else {
-        b = args.Sint32(3);
+    } else if (!args.CheckedSint32(3, b)) {
+        args.Fail("argument 3 must be a signed 32-bit number");
+        return;
     }
     uint32 flags = 0;
     for (uint32 i = 4; i <= 6; ++i) {

@@ -6,6 +6,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
+#include "util/data/jn_variant_checked.h"
 #include "util/data/kw_variant.h"
 
 namespace nsIVX9GameDataRegistry {
@@ -30,14 +31,16 @@ bool GenericValueExchnageFuncUint32(void* data, cIKWVariant& value, bool set, cI
     auto* field = static_cast<uint32*>(data);
     if (!set)
         return value.SetValUint32(*field), true;
-    return value.GetValUint32(*field);
+    // A script's number that the field cannot hold is refused, the field kept: cut to its low bits
+    // it would be another value (2^32 + 5 would be 5, not-a-number 0).
+    return JNGetCheckedUint32(value, *field);
 }
 
 bool GenericValueExchnageFuncUint8(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry*) {
     auto* field = static_cast<uint8*>(data);
     if (!set)
         return value.SetValUint8(*field), true;
-    return value.GetValUint8(*field);
+    return JNGetCheckedUint8(value, *field);
 }
 
 } // namespace nsIVX9GameDataRegistry

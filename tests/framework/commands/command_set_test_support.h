@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -131,19 +132,46 @@ struct Result {
     cJNAutoRefCount<ParameterSet> out;
 };
 
-// Executes command `id` on the set with text arguments, as the dispatcher would.
-inline Result Exec(cKWCommandSystemSupport& set, uint32 id, const std::vector<const char*>& texts) {
-    cJNAutoRefCount<ParameterSet> in(new ParameterSet);
-    FillTexts(*in, texts);
+// Executes command `id` on the set with the input set, as the dispatcher would.
+inline Result Run(cKWCommandSystemSupport& set, uint32 id, ParameterSet* in) {
     Result r;
     r.out = cJNAutoRefCount<ParameterSet>(new ParameterSet);
     cJNAutoRefCount<CommandMessage> message(new CommandMessage);
     message->SetType(id);
-    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+    message->SetVoid1(static_cast<cIKWCommandParameterSet*>(in));
     message->SetVoid2(static_cast<cIKWCommandParameterSet*>(r.out.get()));
     EXPECT_TRUE(set.DoMessage(message.get()));
     r.status = r.out->Status();
     return r;
+}
+
+// Executes command `id` on the set with text arguments.
+inline Result Exec(cKWCommandSystemSupport& set, uint32 id, const std::vector<const char*>& texts) {
+    cJNAutoRefCount<ParameterSet> in(new ParameterSet);
+    FillTexts(*in, texts);
+    return Run(set, id, in.get());
+}
+
+// Executes command `id` with arguments as a script gives them: numbers are doubles, words are texts.
+struct Argument {
+    Argument(double n) : value(n) {}
+    Argument(int n) : value(static_cast<double>(n)) {}
+    Argument(const char* text) : value(static_cast<const cIKWString&>(cJNString(text))) {}
+    cJNVariant value;
+};
+inline Result ExecScript(cKWCommandSystemSupport& set, uint32 id, const std::vector<Argument>& arguments) {
+    cJNAutoRefCount<ParameterSet> in(new ParameterSet);
+    uint32 position = 0;
+    for (const Argument& a : arguments)
+        in->values[position++] = a.value;
+    return Run(set, id, in.get());
+}
+
+// Numbers a script may give where a 32-bit integer is wanted, none of which names one: not a
+// number, the infinities, and numbers whose low 32 bits (or saturated 64) would be another value.
+inline const std::vector<double>& NumbersNoInt32Holds() {
+    static const std::vector<double> numbers = {std::nan(""), INFINITY, -INFINITY, 4294967296.0 + 5.0, 1e300, -1e300};
+    return numbers;
 }
 
 // A command server that keeps registrations and records executed texts.

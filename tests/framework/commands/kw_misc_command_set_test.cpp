@@ -476,3 +476,46 @@ TEST_F(MiscCommandSetTest, ScriptAutoYieldAndOccupantCount) {
     EXPECT_EQ(r.out->At(0).GetValUint32(), 17u);
     EXPECT_EQ(occupants.seen, (std::vector<std::string>{"cell", "3", "4"}));
 }
+
+// A script's numbers are doubles; cut to their low 32 bits, not-a-number and 2^32 + 5 named script
+// 0, message type 5 or a delay of 5 ms, -1 a delay of 49 days, and 1e300 a random integer bound of -1.
+TEST_F(MiscCommandSetTest, AScriptNumberNoInt32HoldsFailsTheCommandsThatCountOrPick) {
+    std::vector<std::string> calls;
+    platform::GameShellCalls shell;
+    shell.gameDelay = [&](uint32 n, bool inTime) { calls.push_back("delay " + std::to_string(n)); };
+    shell.takeSnapshot = [&](const cIKWString&, int32, int32, uint32 w, uint32 h) {
+        calls.push_back("snapshot " + std::to_string(w) + "x" + std::to_string(h));
+        return true;
+    };
+    platform::SetGameShellCalls(shell);
+    Listener listener;
+    listener.AddRef();
+    ms2->AddNotification(&listener, 0x4321);
+    std::vector<double> bad = NumbersNoInt32Holds();
+    for (const double n : bad) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {"frames", n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandSetScriptAutoYield, {n, 1}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandWaitForMessage2, {n, "a"}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandGetRandomInteger, {0, n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandGetRandomInteger, {n, 10}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandTakeSnapshot, {"a.png", 0, 0, n, 480}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWMiscCommandSendMessage, {0x4321, "send", 1, n}).status, 2);
+    }
+    // Below 0 is no count either; and a delay, a bound and a data word that fit are taken.
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {"time", -1}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandTakeSnapshot, {"a.png", 0, 0, -1, 480}).status, 2);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(listener.words.empty());
+    EXPECT_TRUE(scripts.runs.empty());
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {"time", 4294967295.0}).status, 0);
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {2.5}).status, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"delay 4294967295", "delay 2"}));
+    const Result r = ExecScript(*set, kKWMiscCommandGetRandomInteger, {-2147483648.0, -2147483648.0});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out->At(0).GetValSint32(), INT32_MIN);
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandSendMessage, {0x4321, "send", -1, 4294967295.0, 0.5}).status, 0);
+    EXPECT_EQ(listener.words, (std::vector<std::vector<uint32>>{{0xFFFFFFFF, 0xFFFFFFFF, 0, 0}}));
+    ms2->RemoveNotification(&listener, 0x4321);
+}

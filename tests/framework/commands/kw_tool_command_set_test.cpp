@@ -320,3 +320,30 @@ TEST_F(ToolCommandSetTest, ViewTargetInWorldAndCellCoordinates) {
     EXPECT_EQ(Exec(*set, kKWToolCommandGetViewTarget, {}).status, 2);
     EXPECT_EQ(Exec(*set, kKWToolCommandSetViewTarget, {"cell", "1", "1"}).status, 2);
 }
+
+// A script's numbers are doubles: a cell coordinate of 3e9 kept its low 32 bits as -1294967296, so
+// a rectangle meant to reach past the city's far edge was clipped to its first column instead.
+TEST_F(ToolCommandSetTest, AScriptNumberNoInt32HoldsIsNoCellCoordinateOrLot) {
+    demolition.effect = 99;
+    for (const double n : {std::nan(""), double(INFINITY), -double(INFINITY), 2147483648.0, 3e9, 4294967301.0, 1e300}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ExecScript(*set, kKWToolCommandDemolish, {0, 0, n, 1}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceZone, {1, n, 0, 1, 1}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWToolCommandDemolish, {0, 0, 1, 1, 5, 5, n, 6}).status, 2);
+    }
+    for (const double n : NumbersNoInt32Holds())
+        EXPECT_EQ(ExecScript(*set, kKWToolCommandSetViewTarget, {"cell", n, 4}).status, 2) << n;
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandSetViewTarget, {"cell", -1, 4}).status, 2);
+    EXPECT_EQ(demolition.effect, 99u);
+    // The lot configuration 0x1234 a whole turn of 32 bits on, and orientations that are no number.
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceLot, {4294967296.0 + 0x1234, 1, 1}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceLot, {0x1234, 1, 1, std::nan("")}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceLot, {0x1234, 1, 1, 4294967297.0}).status, 2);
+    EXPECT_TRUE(city.lots.empty());
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandPlaceLot, {0x1234, 1, 1, 2}).status, 0);
+    ASSERT_EQ(city.lots.size(), 1u);
+    EXPECT_EQ(city.lots[0].orientation, 2);
+    // Within the range, a rectangle past the edge is clipped to the city as before.
+    EXPECT_EQ(ExecScript(*set, kKWToolCommandDemolish, {0, 0, 2147483647.0, 1.5}).status, 0);
+    EXPECT_EQ(demolition.last.rect, (VX9Rect<int32>(0, 0, 63, 1)));
+}

@@ -545,3 +545,49 @@ TEST_F(WindowCommandSetTest, CursorMoveToTheCurrentPositionEndsAtOnce) {
         EXPECT_EQ(input.y, 40);
     }
 }
+
+// A script's numbers are doubles; cut to their low 32 bits, not-a-number picked item 0, the main
+// window as a parent and UI script 0, and 2^32 + 65 the key A.
+TEST_F(WindowCommandSetTest, AScriptNumberNoInt32HoldsFailsTheCommandAndDoesNothing) {
+    FakeWindow* list = wm.main->Add(std::make_unique<FakeWindow>(5, 100, 100));
+    list->kind = 'l';
+    FakeWindow* grid = wm.main->Add(std::make_unique<FakeWindow>(6, 100, 100));
+    grid->kind = 'g';
+    DisableInput();
+    input.events.clear();
+    for (const double n : NumbersNoInt32Holds()) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {5, 0, n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {6, 0, 1, n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandMoveWindow, {5, 0, n, 10}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandMoveWindow, {5, 0, 10, n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandIsWindowPresent, {n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandCreateWindow, {9, n, 3}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandCreateWindow, {9, 0, n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandCreateWindow, {n, 0, 3}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandMoveCursorToPosition, {n, 10, 1000, 1}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"cursorMove", "move", n, 3}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"cursorWheel", "move", n}).status, 2);
+        EXPECT_EQ(ExecScript(*set, kKWWinCommandMessageBox, {"text", "caption", n}).status, 2);
+    }
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"key", "stroke", 4294967296.0 + 65}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"char", "stroke", 4294967296.0 + 65}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandMessageBox, {"text", "caption", -1}).status, 2);
+    EXPECT_TRUE(list->journal.empty());
+    EXPECT_TRUE(grid->journal.empty());
+    EXPECT_TRUE(wm.journal.empty());
+    EXPECT_TRUE(input.events.empty());
+    // Numbers that fit are taken as before, fractions cut toward zero; a key given as a word still
+    // reads as its key.
+    // A list box reads no column.
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {5, 0, -1, std::nan("")}).status, 0);
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandSelectListboxItem, {6, 0, 2147483647.0, 7.9}).status, 0);
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandMoveWindow, {5, 0, -2147483648.0, -0.5}).status, 0);
+    EXPECT_EQ(list->journal, (std::vector<std::string>{"list -1", "move -2147483648,0"}));
+    EXPECT_EQ(grid->journal, (std::vector<std::string>{"grid 7,2147483647"}));
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandCreateWindow, {4294967295.0, 5, 3}).status, 0);
+    EXPECT_EQ(wm.journal, (std::vector<std::string>{"create 3 id 4294967295"}));
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"key", "down", "a"}).status, 0);
+    EXPECT_EQ(ExecScript(*set, kKWWinCommandGenerateInputEvent, {"key", "up", 65}).status, 0);
+    EXPECT_EQ(input.events, (std::vector<Event>{{'k', 5, 65, 0, 0}, {'k', 6, 65, 0, 0}}));
+}

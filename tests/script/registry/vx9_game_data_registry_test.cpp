@@ -1,6 +1,7 @@
 // The game-data registry: entries, lookups, exchange and call, removal, walks and listeners.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -234,6 +235,34 @@ TEST_F(GameDataRegistryTest, ExchangeAndCall) {
     EXPECT_EQ(out.GetParameter(0)->GetValSint32(), 2);
     EXPECT_FALSE(registry->DoValueCall(funds, &in, &out));
     EXPECT_FALSE(registry->DoValueCall(0, &in, &out));
+}
+
+TEST_F(GameDataRegistryTest, AScriptNumberTheFieldCannotHoldLeavesTheFieldAlone) {
+    // A script's numbers are doubles: cut to a field's low bits, 2^32 + 5 was stored as 5, -1 as
+    // 4294967295 and not-a-number as 0, and the exchange reported success.
+    const uint32 root = registry->GetRootNodeEntry();
+    uint32 wide = 7;
+    uint8 narrow = 7;
+    const uint32 w = registry->AddChildEntry(&wide, "w", &nsIVX9GameDataRegistry::GenericValueExchnageFuncUint32,
+                                             root, 0, nullptr);
+    const uint32 n = registry->AddChildEntry(&narrow, "n", &nsIVX9GameDataRegistry::GenericValueExchnageFuncUint8,
+                                             root, 0, nullptr);
+    const struct {
+        double value;
+        bool wide, narrow;
+    } cases[] = {{std::nan(""), false, false}, {INFINITY, false, false}, {-INFINITY, false, false},
+                 {-1.0, false, false},         {256.0, true, false},     {2147483648.0, true, false},
+                 {4294967296.0, false, false}, {4294967301.0, false, false}, {1e300, false, false},
+                 {0.5, true, true},            {-0.5, true, true},       {200.9, true, true}};
+    for (const auto& c : cases) {
+        wide = 7;
+        narrow = 7;
+        cJNVariant value(c.value);
+        EXPECT_EQ(registry->DoValueExchange(w, value, true), c.wide) << c.value;
+        EXPECT_EQ(registry->DoValueExchange(n, value, true), c.narrow) << c.value;
+        EXPECT_EQ(wide, c.wide ? static_cast<uint32>(c.value) : 7u) << c.value;
+        EXPECT_EQ(narrow, c.narrow ? static_cast<uint8>(c.value) : 7) << c.value;
+    }
 }
 
 TEST_F(GameDataRegistryTest, RemovingANodeRemovesItsSubtreeChildrenFirst) {
