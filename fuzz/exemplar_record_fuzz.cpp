@@ -22,7 +22,6 @@
 #include "props/vx_res_exemplar.h"
 #include "props/vx_res_exemplar_cohort.h"
 #include "props/vx_res_exemplar_factory.h"
-#include "util/data/jn_variant_checked.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -113,7 +112,7 @@ void CheckRoundTrips(World& w, const Key& key, cIKWPersistResource* read) {
 }
 
 // Every id of the resource's inherited view answers through the holder's lookups what its entry
-// holds: the same property object, and the checked typed read of the property's own value.
+// holds: the same property object, and the typed read the property's own interface gives.
 void CheckLookups(cIKWPersistResource* read) {
     const auto* r = dynamic_cast<const cVXExemplarResource*>(read);
     if (!r)
@@ -122,7 +121,7 @@ void CheckLookups(cIKWPersistResource* read) {
     for (const cVXPropertyHolder::PropertyData& e : r->InheritedView()) {
         uint32 viaHolder = 0, viaProperty = 0;
         const bool foundViaHolder = holder.GetProperty(e.id, viaHolder);
-        const bool foundViaProperty = JNGetCheckedUint32(*e.property->GetPropertyValue(), viaProperty);
+        const bool foundViaProperty = e.property->GetPropertyValue()->GetValUint32(viaProperty);
         if (holder.GetProperty(e.id) != e.property || !holder.HasProperty(e.id) ||
             foundViaHolder != foundViaProperty || viaHolder != viaProperty)
             std::abort();

@@ -9,7 +9,6 @@
 #include "framework/object/unknown_list.h"
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "util/data/jn_variant_checked.h"
 #include "util/text/jn_string.h"
 
 cVXExemplarResource::~cVXExemplarResource() {
@@ -40,12 +39,11 @@ namespace {
     if (!property)
         return false;
     if (plain) {
-        // A plain property is its own value. Either way a float that no uint32 holds is refused,
-        // as by every typed read of a property.
-        const cJNVariant& own = *static_cast<const cVXProperty*>(property);
-        return JNGetCheckedUint32(own, value);
+        // A plain property is its own value, read by cJNVariant's functions: the same answer as
+        // the virtual calls below, without them.
+        return static_cast<const cVXProperty*>(property)->cJNVariant::GetValUint32(value);
     }
-    return JNGetCheckedUint32(*property->GetPropertyValue(), value);
+    return property->GetPropertyValue()->GetValUint32(value);
 }
 
 // The read from a view without an index (too small or too large for one).

@@ -3,7 +3,6 @@
 #include "framework/object/auto_ref_count.h"
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
-#include "util/data/jn_variant_checked.h"
 
 namespace {
 
@@ -16,23 +15,13 @@ const cIKWVariant* ValueOf(const cIVXPropertyHolder* holder, uint32 id) {
     return p ? p->GetPropertyValue() : nullptr;
 }
 
-// Arrays never convert to scalars; scalars convert by the variant's rules, except that a float
-// (from a plug-in's exemplar) that an integer type cannot hold is refused rather than cut to its
-// low bits.
+// Arrays never convert to scalars; scalars convert by the variant's rules.
 template <typename tOut, typename tGet>
 bool Scalar(const cIVXPropertyHolder* holder, uint32 id, tOut& out, tGet get) {
     const cIKWVariant* v = ValueOf(holder, id);
     if (!v || (v->GetType() & T::Array))
         return false;
     return (v->*get)(out);
-}
-
-template <typename tOut>
-bool Scalar(const cIVXPropertyHolder* holder, uint32 id, tOut& out, bool (*get)(const cIKWVariant&, tOut&)) {
-    const cIKWVariant* v = ValueOf(holder, id);
-    if (!v || (v->GetType() & T::Array))
-        return false;
-    return get(*v, out);
 }
 
 template <typename tElem>
@@ -75,22 +64,22 @@ bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, b
     return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(bool&) const>(&cIKWVariant::GetValBool));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, uint8& out) {
-    return Scalar(h, id, out, &JNGetCheckedUint8);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(uint8&) const>(&cIKWVariant::GetValUint8));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, int16& out) {
-    return Scalar(h, id, out, &JNGetCheckedSint16);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(int16&) const>(&cIKWVariant::GetValSint16));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, uint16& out) {
-    return Scalar(h, id, out, &JNGetCheckedUint16);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(uint16&) const>(&cIKWVariant::GetValUint16));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, int32& out) {
-    return Scalar(h, id, out, &JNGetCheckedSint32);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(int32&) const>(&cIKWVariant::GetValSint32));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, uint32& out) {
-    return Scalar(h, id, out, &JNGetCheckedUint32);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(uint32&) const>(&cIKWVariant::GetValUint32));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, int64& out) {
-    return Scalar(h, id, out, &JNGetCheckedSint64);
+    return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(int64&) const>(&cIKWVariant::GetValSint64));
 }
 bool cVXPropertyHelp::GetPropertyValue(const cIVXPropertyHolder* h, uint32 id, float& out) {
     return Scalar(h, id, out, static_cast<bool (cIKWVariant::*)(float&) const>(&cIKWVariant::GetValFloat32));

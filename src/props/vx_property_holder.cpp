@@ -5,7 +5,6 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
 #include "props/vx_property.h"
-#include "util/data/jn_variant_checked.h"
 #include "util/io/kw_stream.h"
 
 namespace {
@@ -103,7 +102,7 @@ cIVXProperty* cVXPropertyHolder::GetProperty(uint32 id) const {
 
 bool cVXPropertyHolder::GetProperty(uint32 id, uint32& value) const {
     cIVXProperty* p = GetProperty(id);
-    return p && JNGetCheckedUint32(*p->GetPropertyValue(), value);
+    return p && p->GetPropertyValue()->GetValUint32(value);
 }
 
 bool cVXPropertyHolder::GetProperty(uint32 id, cIKWString& value) const {

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "props/props_world.h"
-#include "framework/object/auto_ref_count.h"
 #include "props/vx_exemplar_property_holder.h"
-#include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "util/text/jn_string.h"
 
@@ -37,48 +34,6 @@ TEST(PropertyHelp, ScalarsConvertButArraysAndTextDoNot) {
     EXPECT_FALSE(Help::GetPropertyValue(&h, 1, text)) << "a number is not text";
     EXPECT_FALSE(Help::GetPropertyValue(&h, 404, u32));
     EXPECT_FALSE(h.HasProperty(404)) << "getters create nothing";
-}
-
-TEST(PropertyHelp, AFloatNoIntegerTypeHoldsIsNotReadAsOne) {
-    // A plug-in's float property read as an integer kept only the low bits of its integer part:
-    // 2^32 + 5 read as 5, not-a-number as 0, -1 as 4294967295 and 300 as the uint8 44.
-    cVXPropertyHolder h;
-    const struct {
-        double value;
-        bool asUint8, asSint32, asUint32;
-    } cases[] = {{std::nan(""), false, false, false}, {INFINITY, false, false, false},
-                 {-INFINITY, false, false, false},   {-1.0, false, true, false},
-                 {2147483648.0, false, false, true}, {4294967301.0, false, false, false},
-                 {1e300, false, false, false},       {300.0, false, true, true},
-                 {0.5, true, true, true},            {-0.5, true, true, true}};
-    for (const auto& c : cases) {
-        Help::SetPropertyValue(&h, 7, static_cast<float>(c.value));
-        cJNAutoRefCount<cIVXProperty> p(new cVXProperty(8));
-        p->GetPropertyValue()->SetValFloat64(c.value);
-        h.AddProperty(p.get(), false);
-        uint8 u8 = 99;
-        int32 s32 = 99;
-        uint32 u32 = 99;
-        for (uint32 id : {7u, 8u}) {
-            if (id == 7 && static_cast<double>(static_cast<float>(c.value)) != c.value && !std::isnan(c.value))
-                continue; // no float of that value
-            EXPECT_EQ(Help::GetPropertyValue(&h, id, u8), c.asUint8) << c.value;
-            EXPECT_EQ(Help::GetPropertyValue(&h, id, s32), c.asSint32) << c.value;
-            EXPECT_EQ(Help::GetPropertyValue(&h, id, u32), c.asUint32) << c.value;
-            uint32 typed = 99;
-            EXPECT_EQ(h.GetProperty(id, typed), c.asUint32) << c.value;
-            EXPECT_EQ(typed, c.asUint32 ? u32 : 99u) << c.value;
-        }
-        if (!c.asUint8)
-            EXPECT_EQ(u8, 99);
-        if (!c.asSint32)
-            EXPECT_EQ(s32, 99);
-    }
-    // Integers of another type keep their bits, as before.
-    Help::SetPropertyValue(&h, 9, int32(-1));
-    uint32 u32 = 0;
-    EXPECT_TRUE(Help::GetPropertyValue(&h, 9, u32));
-    EXPECT_EQ(u32, 0xFFFFFFFFu);
 }
 
 TEST(PropertyHelp, PercentagesReadNumbersOnly) {

@@ -1,9 +1,9 @@
-// Integers read from variants whose values come from outside (scripts, the console, plug-in
-// properties): like the variant's own GetValX, except that a floating-point value that is not a
-// number, is infinite, or whose integer part lies outside X's range is refused instead of being
-// reduced to X's low bits (where 2^32 + 5 reads as 5 and not-a-number as 0). Every other value
-// converts as GetValX converts it, integers of another width or sign included: those keep the bits
-// a writer of the other type meant.
+// Integers read from variants whose values come from outside (scripts, the console, the
+// text-command port): like the variant's own GetValX, except that a floating-point value that is
+// not a number, is infinite, or whose integer part lies outside X's range is refused instead of
+// being reduced to X's low bits (where 2^32 + 5 reads as 5 and not-a-number as 0). Every other
+// value converts as GetValX converts it, integers of another width or sign included: those keep
+// the bits a writer of the other type meant.
 #pragma once
 
 #include "util/base/types.h"
