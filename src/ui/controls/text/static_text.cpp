@@ -212,7 +212,11 @@ void cKWWinText::SetFillColor(uint32 native) {
 }
 
 uint32 cKWWinText::line_height() {
-    return mpFont != nullptr ? mpFont->CharHeight(nullptr, 0) : 0;
+    if (mpFont == nullptr)
+        return 0;
+    // What the paragraph steps down by: the character height and the font's line spacing.
+    const int32 lineHeight = mpFont->GetLineHeight();
+    return lineHeight > 0 ? uint32(lineHeight) : mpFont->CharHeight(nullptr, 0);
 }
 
 cJNRect cKWWinText::MinTextArea(bool fixedWidth, bool byLines) {
