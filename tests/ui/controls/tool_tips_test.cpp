@@ -213,6 +213,31 @@ TEST_F(ToolTips, ALineAsWideAsTheTipIsDrawnToItsEnd) {
     EXPECT_GE(rightmost, r.left + 3 + width(shown) - 4) << shown;
 }
 
+// A font with line spacing: the tip is as tall as the lines the paragraph steps through, and its
+// last line is drawn (a spacing of more than a character height put the second line wholly below
+// a tip measured in character heights).
+TEST_F(ToolTips, EveryLineOfATipInALineSpacedFontIsDrawn) {
+    tips->Shutdown();
+    const cJNAutoRefCount<cIKWFont> sans = SansFont(8);
+    sans->SetSpacingAdjustment(0, int32(sans->CharHeight(nullptr, 0)) + 1);
+    ASSERT_TRUE(tips->Init(sans.get(), 3, 2));
+    tip = dynamic_cast<cKWWinToolTip*>(Main()->GetChildWindowFromID(kTipWindowID));
+    ASSERT_NE(tip, nullptr);
+    Start("Roads\nRail", kShowAtOnce);
+    const int32 lineHeight = sans->GetLineHeight();
+    const cJNRect r = tip->TextRect();
+    ASSERT_LE(2 * lineHeight + 2 * 2, nKWToolTips::kBufferHeight) << "the tip fits its buffer";
+    EXPECT_EQ(r.Height(), 2 * lineHeight + 2 * 2);
+    // Ink in the band of the second line.
+    cKWBuffer* buffer = tip->Buffer();
+    const uint32 paper = buffer->ConvertRGBValueToNative(255, 255, 224);
+    uint32 inked = 0;
+    for (int32 y = r.top + 2 + lineHeight; y < r.bottom - 1; ++y)
+        for (int32 x = r.left + 1; x < r.right - 1; ++x)
+            inked += buffer->GetPixel(x, y) != paper;
+    EXPECT_GT(inked, 10u) << "the last line is drawn";
+}
+
 TEST_F(ToolTips, PlacementAndTheClamp) {
     // "Tip" is 24 + 6 wide and 16 + 4 high.
     struct Case {

@@ -386,7 +386,11 @@ void cKWWinBtn::update_text_size() {
     if (mStyle == kStyleCheck)
         available -= mFrame.Width();
     const uint32 lines = mpFont->CalculateNumberOfLines(text, length, uint32(std::max<int64>(available, 0)));
-    const int64 height = int64(lines) * mpFont->CharHeight(nullptr, 0);
+    // The paragraph steps down by the line height (the character height and the font's line
+    // spacing): measured by the character height alone, a font with line spacing had its last
+    // lines fall below the box and go undrawn.
+    const int32 lineHeight = mpFont->GetLineHeight();
+    const int64 height = int64(lines) * (lineHeight > 0 ? lineHeight : int32(mpFont->CharHeight(nullptr, 0)));
     mTextH = Clamp16(height);
     if (lines == 1) {
         if (mpFont->TextArea(text, length, area))

@@ -620,11 +620,15 @@ int32 cKWWinGrid::CalculateCellHeight(int32 column, int32 row, CellData* cell) {
             GetCellFormat(column, row, format);
             const uint32 charHeight = format.font != nullptr ? format.font->CharHeight(nullptr, 0) : 0;
             if (text->Strlen() > 0 && charHeight != 0) {
+                // The cell's paragraph steps down by the line height (with the font's line
+                // spacing): rows measured by the character height alone lost their last lines.
+                const int32 lineHeight = format.font->GetLineHeight();
+                const int64 step = lineHeight > 0 ? lineHeight : int64(charHeight);
                 uint32 lines = 1;
                 if (!IsFlagSet(kFlagCellOverlap | kFlagCellWrap))
                     lines = format.font->CalculateNumberOfLines(text->Data(), text->Strlen(),
                                                                 uint32(std::max(GetColumnWidthInternal(column), 0)));
-                height = ClampToInt32(int64(lines) * charHeight);
+                height = ClampToInt32(int64(lines) * step);
             }
         } else if (cell->type == kCellTypeWindow) {
             height = static_cast<cIKWWin*>(cell->data)->GetH();

@@ -212,7 +212,11 @@ void cKWWinText::SetFillColor(uint32 native) {
 }
 
 uint32 cKWWinText::line_height() {
-    return mpFont != nullptr ? mpFont->CharHeight(nullptr, 0) : 0;
+    if (mpFont == nullptr)
+        return 0;
+    // What the paragraph steps down by: the character height and the font's line spacing.
+    const int32 lineHeight = mpFont->GetLineHeight();
+    return lineHeight > 0 ? uint32(lineHeight) : mpFont->CharHeight(nullptr, 0);
 }
 
 cJNRect cKWWinText::MinTextArea(bool fixedWidth, bool byLines) {
@@ -235,7 +239,8 @@ cJNRect cKWWinText::MinTextArea(bool fixedWidth, bool byLines) {
         return cJNRect(0, 0, int32(width), height(width));
     }
     if (!byLines) {
-        const int64 limit = std::min<int64>(60 * lineHeight, INT32_MAX);
+        // The width a long caption is held to stays sixty character heights, whatever the spacing.
+        const int64 limit = std::min<int64>(60 * int64(mpFont->CharHeight(nullptr, 0)), INT32_MAX);
         const uint32 lines = mpFont->CalculateNumberOfLines(text, length, uint32(limit));
         const int64 width = lines > 1 ? limit : std::min<int64>(limit, mpFont->GetStringWidth(text, length));
         return cJNRect(0, 0, int32(width), int32(std::min<int64>(int64(lines) * lineHeight, INT32_MAX)));

@@ -119,6 +119,10 @@ bool cKWWinToolTip::update_offscreen_buffer() {
     // Line by line at the line feeds, an empty line (two line feeds in a row, a leading one) taking
     // the height of a line as the paragraph draws it: measured as one with the text after it, the
     // lines below an empty one fell outside the tip and were never drawn.
+    // Each line is a line height down (the character height and the font's line spacing), as the
+    // paragraph steps: counted by the character height alone, a font with line spacing lost the
+    // last lines of a tip below its bottom.
+    const int32 lineHeight = mpFont->GetLineHeight();
     int32 width = 0, height = 0;
     const char* text = caption->Data();
     const char* const end = text + caption->Strlen();
@@ -128,7 +132,7 @@ bool cKWWinToolTip::update_offscreen_buffer() {
         cJNRect area;
         mpFont->TextArea(line, uint32(stop - line), area);
         width = std::max(width, area.right);
-        height += area.bottom - area.top;
+        height += lineHeight > 0 ? lineHeight : area.bottom - area.top;
         if (feed == nullptr)
             break;
         line = feed + 1;
