@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop/driver_allocations.h"
+#include "platform/desktop/x11_window_place.h"
 
 namespace platform {
 namespace {
@@ -154,6 +155,22 @@ int32 ContextVersion() {
     return major * 10 + minor;
 }
 
+// Sizing a window of fixed size, SDL puts it back at the place it has on record for it. That record
+// misses a move from outside to the desktop's corner when it is the window's first (SDL takes its
+// first notice at (0, 0) for no move), and any move SDL has not read yet; the record takes the place
+// the window stands at before the size is asked back, so that the window stays where it was put.
+void KeepMainWindowPlace() {
+    int32 x = 0;
+    int32 y = 0;
+    if (!GetX11WindowPlace(gState.window, x, y))
+        return;
+    int recordedX = 0;
+    int recordedY = 0;
+    SDL_GetWindowPosition(gState.window, &recordedX, &recordedY);
+    if (x != recordedX || y != recordedY)
+        SDL_SetWindowPosition(gState.window, x, y);
+}
+
 bool IsCompatibilityContext(int32 version) {
     if (version < 32)
         return true; // before 3.2 every context has the fixed-function pipeline
@@ -293,6 +310,7 @@ void NoteWindowSizeChanged(uint32 windowId, int32 width, int32 height) {
     }
     gState.undoneWidth = width;
     gState.undoneHeight = height;
+    KeepMainWindowPlace();
     SDL_SetWindowSize(gState.window, gState.width, gState.height);
 }
 

@@ -1,12 +1,14 @@
 // The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
 // desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
-// SDL (which it does only where a window can wake it) and woken there from another thread, and
-// the click that brings the focus back from another program.
+// SDL (which it does only where a window can wake it) and woken there from another thread, the
+// click that brings the focus back from another program, and the main window staying where it was
+// moved when its size is asked back.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -219,6 +221,67 @@ TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
     EXPECT_EQ(focusIn, 2);
     EXPECT_EQ(downs, 1) << "the press came with the focus";
     EXPECT_EQ(ups, 1);
+}
+
+// A window manager (or a program that arranges windows) moves the game's window and then sizes it;
+// the game asks its own size back, and the window stays where it was put. A move to the desktop's
+// corner, the first the window had, was lost on SDL's side, and asking the size back put the window
+// back at its first place.
+TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    struct cTakeDown {
+        Display* other;
+        ~cTakeDown() {
+            if (other != nullptr)
+                XCloseDisplay(other);
+        }
+    } takeDown{other};
+    ASSERT_NE(other, nullptr);
+    const auto runFor = [](std::chrono::milliseconds length, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::RunFrameLoop([&] { return done() || std::chrono::steady_clock::now() - start > length; }, [] {});
+    };
+    using Place = std::array<int, 4>; // x, y, width, height on the screen, as the server has them
+    const auto placeOf = [other](::Window w) {
+        Place place{-1, -1, 0, 0};
+        XWindowAttributes attributes{};
+        ::Window child = 0;
+        if (XGetWindowAttributes(other, w, &attributes) != 0 &&
+            XTranslateCoordinates(other, w, DefaultRootWindow(other), 0, 0, &place[0], &place[1], &child)) {
+            place[2] = attributes.width;
+            place[3] = attributes.height;
+        }
+        return place;
+    };
+    const Place moves[] = {{0, 0, 320, 240}, {50, 70, 320, 240}, {0, 70, 320, 240}, {310, 0, 320, 240}};
+    for (const Place& moved : moves) {
+        SCOPED_TRACE("moved to " + std::to_string(moved[0]) + "," + std::to_string(moved[1]));
+        std::string error;
+        ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+        platform::ShowMainWindow();
+        SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
+        ASSERT_NE(window, nullptr);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+        const ::Window own = info.info.x11.window;
+        runFor(5s, [&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
+        });
+        ASSERT_EQ(placeOf(own), (Place{160, 120, 320, 240})) << "made centred on the 640 x 480 screen";
+
+        XMoveWindow(other, own, moved[0], moved[1]);
+        XSync(other, False);
+        runFor(300ms, [] { return false; });
+        ASSERT_EQ(placeOf(own), moved);
+        XResizeWindow(other, own, 400, 300);
+        XSync(other, False);
+        runFor(5s, [&] { return placeOf(own)[2] == 320; });
+        runFor(300ms, [] { return false; });
+        EXPECT_EQ(placeOf(own), moved) << "the size is asked back where the window stands";
+        platform::DestroyMainWindow();
+    }
 }
 
 } // namespace
