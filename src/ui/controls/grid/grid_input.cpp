@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32 kDoubleClickMs = 500;
 // The most places of a block walked one by one; past them a block selects only what holds cells.
-// Far more than any grid the game lays out (its longest lists hold some thousand rows).
+// Far more than any list or table a player scrolls through.
 constexpr int64 kMaxBlockWalk = int64(1) << 20;
 constexpr uint32 kShift = 0x1, kControl = 0x2, kAlt = 0x4;
 enum : uint32 {
@@ -82,7 +82,8 @@ bool cKWWinGrid::AddCellToSelection(int32 column, int32 row, bool select) {
 
 // Selects every cell of the block, column by column, as AddCellToSelection would one at a time:
 // an entry is added only for what the rule does not count as selected yet, and only while the list
-// has room. The entries already counted are looked up in a set, so that a heading press on a grid
+// has room; a block of more than kMaxBlockWalk places adds, past them, only those that hold cells.
+// The entries already counted are looked up in a set, so that a heading press on a grid
 // of many thousand rows does not compare each new entry with every one before it.
 void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) {
     const auto key = [this](int64 column, int64 row) -> uint64 {
