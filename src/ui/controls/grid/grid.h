@@ -219,6 +219,9 @@ public:
     bool RecalculateAll();
     void Invalidate();
     void select_block(int64 left, int64 right, int64 top, int64 bottom);
+    // The places of a block that hold cells, by the rule, from (column, row) on in the block's order.
+    std::vector<CellCoordinates> held_places(int64 left, int64 right, int64 top, int64 bottom, int64 column,
+                                             int64 row) const;
     // Whether the selection holds at most one entry and has it (or may hold none).
     bool SingleChoiceTaken() const;
     bool drop_cell(int32 column, int32 row);

@@ -4,8 +4,10 @@
 // picks), sounds, and the notifications sent to the owner.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 
+#include "platform/desktop/alerts.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/controls_host.h"
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr uint32 kDoubleClickMs = 500;
+// The most places of a block walked one by one; past them a block selects only what holds cells.
+// Far more than any list or table a player scrolls through.
+constexpr int64 kMaxBlockWalk = int64(1) << 20;
 constexpr uint32 kShift = 0x1, kControl = 0x2, kAlt = 0x4;
 enum : uint32 {
     kKeyEscape = 0x1b,
@@ -77,7 +82,8 @@ bool cKWWinGrid::AddCellToSelection(int32 column, int32 row, bool select) {
 
 // Selects every cell of the block, column by column, as AddCellToSelection would one at a time:
 // an entry is added only for what the rule does not count as selected yet, and only while the list
-// has room. The entries already counted are looked up in a set, so that a heading press on a grid
+// has room; a block of more than kMaxBlockWalk places adds, past them, only those that hold cells.
+// The entries already counted are looked up in a set, so that a heading press on a grid
 // of many thousand rows does not compare each new entry with every one before it.
 void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) {
     const auto key = [this](int64 column, int64 row) -> uint64 {
@@ -98,9 +104,28 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
         right = std::min(right, left);
     else if (mSelectionRule == 0)
         bottom = std::min(bottom, top);
+    int64 walked = 0;
     for (int64 c = left; c <= right; ++c)
         for (int64 r = top; r <= bottom; ++r) {
             if (int64(mSelection.size()) >= mMaxSelectionCount) {
+                Invalidate();
+                return;
+            }
+            // A script may place cells two billion rows (columns) apart: the block's empty places
+            // past the walk's reach are left out, so that a press neither holds the game for
+            // minutes nor asks for billions of entries.
+            if (++walked > kMaxBlockWalk) {
+                MacDebug::MessageToConsole(
+                    "A grid block of columns %lld to %lld and rows %lld to %lld is more than %lld "
+                    "places: past them only the places that hold cells are selected.",
+                    (long long)left, (long long)right, (long long)top, (long long)bottom,
+                    (long long)kMaxBlockWalk);
+                for (const CellCoordinates& e : held_places(left, right, top, bottom, c, r)) {
+                    if (int64(mSelection.size()) >= mMaxSelectionCount)
+                        break;
+                    if (selected.insert(key(e.column, e.row)).second)
+                        mSelection.push_back(e);
+                }
                 Invalidate();
                 return;
             }
@@ -108,6 +133,34 @@ void cKWWinGrid::select_block(int64 left, int64 right, int64 top, int64 bottom) 
                 mSelection.push_back({int32(c), int32(r)});
         }
     Invalidate();
+}
+
+// By row the rows that hold a cell (as entries of the walked column), by column the columns, by
+// cell the cells of the block; in the order the block is walked, column by column.
+std::vector<cIKWWinGrid::CellCoordinates>
+cKWWinGrid::held_places(int64 left, int64 right, int64 top, int64 bottom, int64 column, int64 row) const {
+    std::vector<CellCoordinates> rest;
+    if (mSelectionRule == 1) {
+        for (auto it = mCells.Rows().lower_bound(int32(row));
+             it != mCells.Rows().end() && it->first <= bottom; ++it)
+            if (!it->second.cells.empty())
+                rest.push_back({int32(column), it->first});
+    } else if (mSelectionRule == 0) {
+        const auto& used = mCells.ColumnCounts();
+        for (auto it = used.lower_bound(int32(column)); it != used.end() && it->first <= right; ++it)
+            rest.push_back({it->first, int32(row)});
+    } else {
+        for (auto it = mCells.Rows().lower_bound(int32(top));
+             it != mCells.Rows().end() && it->first <= bottom; ++it)
+            for (auto cell = it->second.cells.lower_bound(int32(column));
+                 cell != it->second.cells.end() && cell->first <= right; ++cell)
+                if (cell->first > column || it->first >= row)
+                    rest.push_back({cell->first, it->first});
+        std::sort(rest.begin(), rest.end(), [](const CellCoordinates& a, const CellCoordinates& b) {
+            return std::tie(a.column, a.row) < std::tie(b.column, b.row);
+        });
+    }
+    return rest;
 }
 
 bool cKWWinGrid::SingleChoiceTaken() const {

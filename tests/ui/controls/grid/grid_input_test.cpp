@@ -387,6 +387,61 @@ TEST_F(GridInput, HeadingPressesOnAGridWhoseCellsLieFarApart) {
     EXPECT_EQ(Selection(g), (Cells{{0, 0}, {0, 1}}));
 }
 
+// A block of more places than any grid lays out (cells a million and a half rows or columns
+// apart) is walked place by place only so far; past that it selects what holds cells, in the
+// order of the walk, rather than an entry for every empty place between (billions for cells two
+// billion apart: the game held for minutes and ran out of memory).
+TEST_F(GridInput, BlocksPastTheWalkSelectOnlyWhatHoldsCells) {
+    auto* g = new cKWWinGrid(Grid::kFlagColumnHeading | Grid::kFlagRowHeading);
+    g->SetGutters(0, 0, 0, 0);
+    g->SetArea(cJNRect(0, 0, 300, 200));
+    owner->ChildAdd(g);
+    constexpr int32 kFar = 1500000;
+    constexpr size_t kWalk = size_t(1) << 20;
+    g->SetCellTextValue(0, 0, "x", 0, 0, false);
+    g->SetCellTextValue(1, 5, "x", 0, 0, false);
+    g->SetCellTextValue(1, kFar, "x", 0, 0, false);
+    g->SetCellTextValue(kFar, 1, "x", 0, 0, false);
+    g->Refresh();
+    struct Case {
+        int32 rule, x, y;
+        Grid::CellCoordinates first, lastWalked;
+        Cells held; // the entries after the walk
+    };
+    const Case cases[] = {
+        // column heading of column 1: by row, rows 0 to 2^20 - 1, then the far row
+        {1, 210, 5, {1, 0}, {1, int32(kWalk) - 1}, {{1, kFar}}},
+        {2, 210, 5, {1, 0}, {1, int32(kWalk) - 1}, {{1, kFar}}}, // by cell
+        // row heading of row 1: by column, columns 0 to 2^20 - 1, then the far column
+        {0, 30, 50, {0, 1}, {int32(kWalk) - 1, 1}, {{kFar, 1}}},
+        {2, 30, 50, {0, 1}, {int32(kWalk) - 1, 1}, {{kFar, 1}}},
+    };
+    for (const Case& c : cases) {
+        g->SetSelectionRules(c.rule, 0x7fffffff);
+        g->KWOnMouseDownL(c.x, c.y, 0);
+        const Cells got = Selection(g);
+        ASSERT_EQ(got.size(), kWalk + c.held.size()) << "rule " << c.rule << " at " << c.x << "," << c.y;
+        EXPECT_EQ(got.front(), c.first);
+        EXPECT_EQ(got[kWalk - 1], c.lastWalked);
+        EXPECT_EQ(Cells(got.begin() + kWalk, got.end()), c.held);
+    }
+    // Shift from the far cell to (0, 1), by cell: column 0 is walked from row 1 on, and past the
+    // walk come the cells of column 0 further down (none) and of column 1 (rows 5 and kFar, the
+    // last selected already). A list with room for less stops where it is full.
+    for (const int32 most : {0x7fffffff, int32(kWalk) + 1}) {
+        g->SetSelectionRules(2, most);
+        ASSERT_TRUE(g->AddCellToSelection(1, kFar, true));
+        g->KWOnMouseDownL(110, 50, 0x1);
+        const Cells got = Selection(g);
+        ASSERT_EQ(got.size(), std::min<size_t>(kWalk + 2, size_t(most))) << most;
+        EXPECT_EQ(got[0], (Grid::CellCoordinates{1, kFar}));
+        EXPECT_EQ(got[1], (Grid::CellCoordinates{0, 1}));
+        EXPECT_EQ(got[kWalk], (Grid::CellCoordinates{0, int32(kWalk)}));
+        if (got.size() > kWalk + 1)
+            EXPECT_EQ(got[kWalk + 1], (Grid::CellCoordinates{1, 5}));
+    }
+}
+
 // Clearing a block takes its cells out of the selection by the rule, empty cells too, whatever
 // the size of the selection.
 TEST_F(GridInput, ClearingABlockDeselectsItsCells) {
