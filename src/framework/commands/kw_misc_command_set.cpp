@@ -596,10 +596,12 @@ void cKWMiscCommandSystemSupport::GetRandomInteger(cKWCommandArguments& args) {
 void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
     args.SetStatus(kKWCommandStatusFailed);
     const cJNString path = args.String(0);
-    uint32 a = 0, b = 0, width = 0, height = 0;
-    if (!args.CheckedBits32(1, a) || !args.CheckedBits32(2, b) || !args.CheckedUint32(3, width) ||
+    // The view's corner is a signed point: a number past int32 would wrap to another corner.
+    int32 x = 0, y = 0;
+    uint32 width = 0, height = 0;
+    if (!args.CheckedSint32(1, x) || !args.CheckedSint32(2, y) || !args.CheckedUint32(3, width) ||
         !args.CheckedUint32(4, height)) {
-        args.Fail("arguments 1 to 4 must be 32-bit numbers");
+        args.Fail("arguments 1 and 2 must be signed 32-bit numbers, 3 and 4 unsigned ones");
         return;
     }
     if (path.empty() || width == 0 || height == 0) {
@@ -621,7 +623,7 @@ void cKWMiscCommandSystemSupport::TakeSnapshot(cKWCommandArguments& args) {
                   path.ToChar());
         return;
     }
-    if (VX9TakeSnapshot(confined, static_cast<int32>(a), static_cast<int32>(b), width, height))
+    if (VX9TakeSnapshot(confined, x, y, width, height))
         args.SetStatus(kKWCommandStatusDone);
     else
         args.Fail("the snapshot could not be taken");

@@ -506,6 +506,9 @@ TEST_F(MiscCommandSetTest, AScriptNumberNoInt32HoldsFailsTheCommandsThatCountOrP
     // Below 0 is no count either; and a delay, a bound and a data word that fit are taken.
     EXPECT_EQ(ExecScript(*set, kKWMiscCommandGameDelay, {"time", -1}).status, 2);
     EXPECT_EQ(ExecScript(*set, kKWMiscCommandTakeSnapshot, {"a.png", 0, 0, -1, 480}).status, 2);
+    // The corner is signed: 2^31 and 3e9 would wrap to a corner two billion pixels to the left.
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandTakeSnapshot, {"a.png", 2147483648.0, 0, 64, 48}).status, 2);
+    EXPECT_EQ(ExecScript(*set, kKWMiscCommandTakeSnapshot, {"a.png", 0, 3e9, 64, 48}).status, 2);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(listener.words.empty());
     EXPECT_TRUE(scripts.runs.empty());
