@@ -31,8 +31,17 @@ bool GenericValueExchnageFuncUint32(void* data, cIKWVariant& value, bool set, cI
     auto* field = static_cast<uint32*>(data);
     if (!set)
         return value.SetValUint32(*field), true;
-    // A script's number that the field cannot hold is refused, the field kept: cut to its low bits
-    // it would be another value (2^32 + 5 would be 5, not-a-number 0).
+    // A script's number past the 32 bits is refused, the field kept: cut to its low bits it would be
+    // another value (2^32 + 5 would be 5, not-a-number 0). From -2^31 up a number gives its 32 bits,
+    // as the command readers take them: a script's -1 stays 0xFFFFFFFF.
+    const uint16 type = value.GetType();
+    if (type == tagJNVariant::Float32 || type == tagJNVariant::Float64) {
+        const double number = value.GetValFloat64();
+        if (!JNTruncatedFits(number, -2147483648.0, 4294967295.0))
+            return false;
+        *field = static_cast<uint32>(static_cast<int64>(number));
+        return true;
+    }
     return JNGetCheckedUint32(value, *field);
 }
 

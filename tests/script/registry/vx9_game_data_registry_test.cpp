@@ -238,8 +238,9 @@ TEST_F(GameDataRegistryTest, ExchangeAndCall) {
 }
 
 TEST_F(GameDataRegistryTest, AScriptNumberTheFieldCannotHoldLeavesTheFieldAlone) {
-    // A script's numbers are doubles: cut to a field's low bits, 2^32 + 5 was stored as 5, -1 as
-    // 4294967295 and not-a-number as 0, and the exchange reported success.
+    // A script's numbers are doubles: cut to a field's low bits, 2^32 + 5 was stored as 5 and
+    // not-a-number as 0, and the exchange reported success. From -2^31 up a 32-bit field takes the
+    // number's 32 bits (-1 is 4294967295), as the command readers do.
     const uint32 root = registry->GetRootNodeEntry();
     uint32 wide = 7;
     uint8 narrow = 7;
@@ -251,16 +252,17 @@ TEST_F(GameDataRegistryTest, AScriptNumberTheFieldCannotHoldLeavesTheFieldAlone)
         double value;
         bool wide, narrow;
     } cases[] = {{std::nan(""), false, false}, {INFINITY, false, false}, {-INFINITY, false, false},
-                 {-1.0, false, false},         {256.0, true, false},     {2147483648.0, true, false},
+                 {-1.0, true, false},          {256.0, true, false},     {2147483648.0, true, false},
                  {4294967296.0, false, false}, {4294967301.0, false, false}, {1e300, false, false},
-                 {0.5, true, true},            {-0.5, true, true},       {200.9, true, true}};
+                 {0.5, true, true},            {-0.5, true, true},       {200.9, true, true},
+                 {-2147483648.0, true, false}, {-2147483649.0, false, false}};
     for (const auto& c : cases) {
         wide = 7;
         narrow = 7;
         cJNVariant value(c.value);
         EXPECT_EQ(registry->DoValueExchange(w, value, true), c.wide) << c.value;
         EXPECT_EQ(registry->DoValueExchange(n, value, true), c.narrow) << c.value;
-        EXPECT_EQ(wide, c.wide ? static_cast<uint32>(c.value) : 7u) << c.value;
+        EXPECT_EQ(wide, c.wide ? static_cast<uint32>(static_cast<int64>(c.value)) : 7u) << c.value;
         EXPECT_EQ(narrow, c.narrow ? static_cast<uint8>(c.value) : 7) << c.value;
     }
 }
