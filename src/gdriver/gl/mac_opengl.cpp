@@ -368,24 +368,21 @@ GLuint FrameBufferName() {
     return gAside.context == gContextGeneration ? gAside.framebuffer : 0;
 }
 
-bool FitFrameToWindow(uint32 width, uint32 height) {
+void FitFrameToWindow(uint32 width, uint32 height) {
     int32 windowWidth = 0;
     int32 windowHeight = 0;
     const bool smaller = MacDisplay::IsWindowMode() && MacDisplay::GetClientRect(windowWidth, windowHeight) &&
                          windowWidth > 0 && windowHeight > 0 &&
                          (uint32(windowWidth) < width || uint32(windowHeight) < height);
-    const bool hadAside = FrameBufferName() != 0;
     if (!smaller || !gState.primaryContext || !GL().HasFramebufferObjects() || width == 0 || height == 0) {
         DropAsideFrame();
         ScreenBackend().SetMainWindowPictureTopShown(false);
-        return hadAside;
+        return;
     }
-    if (hadAside && gAside.width == width && gAside.height == height)
-        return false;
+    if (FrameBufferName() != 0 && gAside.width == width && gAside.height == height)
+        return;
     DropAsideFrame();
-    const bool made = MakeAsideFrame(width, height);
-    ScreenBackend().SetMainWindowPictureTopShown(made);
-    return made || hadAside;
+    ScreenBackend().SetMainWindowPictureTopShown(MakeAsideFrame(width, height));
 }
 
 void SetDeviceID(uint32 vendorId, uint32 deviceId, bool fastCard) {

@@ -51,9 +51,9 @@ void Flip();
 // and Flip shows its top left part, as a smaller screen shows a window larger than itself.
 GLuint FrameBufferName();
 // Makes the frame fit a picture of `width` x `height` in the main window at its present size (the
-// frame buffer of FrameBufferName is bound). True when the frame changed, so that its picture must
-// be drawn again; false when it stays as it was.
-bool FitFrameToWindow(uint32 width, uint32 height);
+// frame buffer of FrameBufferName is bound). A frame made anew holds nothing: its picture must be
+// drawn again (the graphic system redraws the whole picture after every size it follows).
+void FitFrameToWindow(uint32 width, uint32 height);
 // Counts the contexts InitializeOpenGL has made: GL object names are only good in the context of the
 // count they were made under.
 uint32 ContextGeneration();

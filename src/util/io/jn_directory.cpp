@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "util/io/jn_path_utils.h"
@@ -238,11 +239,13 @@ bool cJNDirectory::ReadDirectoryDirectoryEntriesIntoStringList(std::list<cJNStri
 struct cJNDirectory::FolderId {
     dev_t device;
     ino_t inode;
-    bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
+    bool operator<(const FolderId& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
 };
 
 struct cJNDirectory::TreeWalk {
-    std::vector<FolderId> visited;
+    std::set<FolderId> visited; // the folders entered, looked up by their device and inode
     std::string root;                        // the tree's own folder, resolved, ending in '/'
     std::list<cJNString>* outside = nullptr; // links left out for leading outside the tree
     std::list<cJNString>* tooDeep = nullptr; // folders left out below kMaxTreeDepth
@@ -298,7 +301,7 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
         stat(systemPath.empty() ? "/" : systemPath.c_str(), &status) != 0)
         return false;
     const FolderId id{status.st_dev, status.st_ino};
-    if (std::find(walk.visited.begin(), walk.visited.end(), id) != walk.visited.end())
+    if (walk.visited.count(id) != 0)
         return false;
     // A link inside the tree to a folder outside it would take the walk anywhere (a link to "/" lists
     // the whole disk): such a folder is not entered. Only a link can lead out, as every folder the
@@ -311,7 +314,7 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
             return false;
         }
     }
-    walk.visited.push_back(id);
+    walk.visited.insert(id);
 
     // Names in byte order, files and folders alike: a folder's listing order is the file system's
     // (a hash on most), and a caller that lets a later file win must get the same files in the same
