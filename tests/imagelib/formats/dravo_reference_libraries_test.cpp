@@ -483,8 +483,7 @@ TEST(DravoReferenceLibrariesTest, GifFilesOfGiflibDecodeToTheirIndexes) {
 
 // ---- every module: files cut short ------------------------------------------------------------------
 
-// A file cut anywhere inside its pixels fails to read (and never crashes or hangs); only JPEG, whose
-// library fills a picture that ends early, may deliver one.
+// A file cut anywhere inside its pixels fails to read (and never crashes or hangs).
 TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
     struct Case {
         const char* what;
@@ -512,6 +511,7 @@ TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
         {"Targa packed 32-bit", kDravoFormatTGA, packed32},
         {"PNG", kDravoFormatPNG, dravotest::Pattern32(13, 6, true)},
         {"PNG palette", kDravoFormatPNG, dravotest::Pattern8(13, 6, 40)},
+        {"JPEG", kDravoFormatJPEG, dravotest::Pattern32(21, 19, false)},
         {"GIF", kDravoFormatGIF, dravotest::Pattern8(13, 6, 40)},
         {"shape file 32-bit", kDravoFormatFSH, dravotest::Pattern32(13, 6, true)},
     };
