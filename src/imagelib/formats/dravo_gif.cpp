@@ -338,10 +338,10 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         info->paletteCount = count > 256 ? 256 : count;
         cDecoder decoder(instance->stream);
         const ColorMapObject* map = decoder.Get() != nullptr ? decoder.Get()->SColorMap : nullptr;
-        const int32 entries = map != nullptr ? info->paletteCount : 256;
         if (map == nullptr)
             info->paletteCount = 256;
-        for (int32 i = 0; i < entries; ++i) {
+        // Codes may reach past the colour table: those indexes are opaque black, as when composed.
+        for (int32 i = 0; i < 256; ++i) {
             info->palette[i] = ColourOf(map, i);
             if (i == transparent)
                 info->palette[i].a = 0;
