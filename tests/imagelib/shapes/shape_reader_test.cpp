@@ -522,6 +522,17 @@ TEST(ShapeReader, PackedStreamsThatDoNotHoldWhatTheyClaimAreRefused) {
         EXPECT_EQ(shapetest::FrameCount(File({{"p", {shapetest::Bitmap(0xFB, 4, 4, c.stream)}}}), &why), 0) << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
+    // A REF header claims no more than its bytes can expand to (a copy of 1,028 bytes costs a
+    // command of 4): the bitmap's room is made before the stream is decoded, so 256 MiB claimed by a
+    // stream of 7 bytes is refused before it is allocated, for every shape of the file.
+    {
+        std::vector<shapetest::Shape> shapes;
+        for (const char* tag : {"a", "b", "c"})
+            shapes.push_back({tag, {shapetest::Bitmap(0xFD, 8192, 8192, {0x90, 0xFB, 0x10, 0, 0, 0, 0xFC})}});
+        std::string why;
+        EXPECT_EQ(shapetest::FrameCount(File(shapes), &why), 0);
+        EXPECT_NE(why.find("REF stream is too short for the size it claims"), std::string::npos) << why;
+    }
     // A YUV stream whose length fits but whose codes are not a picture is found at once, and fails
     // when read rather than handing back rows it never wrote.
     Bytes noise = {'M', 'G', 1, 1, 0x00, 0x02, 0x00, 0x00};
