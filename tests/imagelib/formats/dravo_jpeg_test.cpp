@@ -60,8 +60,11 @@ std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
 // writes them; without the marker the samples are plain.
 enum class CmykForm { kPlain, kAdobe, kAdobeYcck };
 
-// A CMYK JPEG of one flat colour made with libjpeg directly.
-std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = CmykForm::kAdobe) {
+// A JPEG made with libjpeg directly: `setup` adjusts the compressor after its defaults, `fill`
+// gives each row's samples.
+template <typename tSetup, typename tFill>
+std::vector<uint8> LibjpegCompress(int32 width, int32 height, int32 components, J_COLOR_SPACE space, tSetup setup,
+                                   tFill fill) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -69,26 +72,17 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    if (form == CmykForm::kAdobeYcck)
-        jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    cinfo.write_Adobe_marker = form != CmykForm::kPlain;
-    jpeg_set_quality(&cinfo, 100, TRUE);
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    const uint8 flip = form == CmykForm::kPlain ? 0 : 255;
-    uint8 row[32];
-    for (int x = 0; x < 8; ++x) {
-        row[x * 4] = c ^ flip;
-        row[x * 4 + 1] = m ^ flip;
-        row[x * 4 + 2] = y ^ flip;
-        row[x * 4 + 3] = k ^ flip;
-    }
-    while (cinfo.next_scanline < 8) {
-        JSAMPROW r = row;
+    std::vector<uint8> row(size_t(width) * size_t(components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        fill(row.data(), int32(cinfo.next_scanline));
+        JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -96,6 +90,27 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = 
     std::vector<uint8> out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+// A CMYK JPEG of one flat colour made with libjpeg directly.
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = CmykForm::kAdobe) {
+    const uint8 flip = form == CmykForm::kPlain ? 0 : 255;
+    return LibjpegCompress(
+        8, 8, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& cinfo) {
+            if (form == CmykForm::kAdobeYcck)
+                jpeg_set_colorspace(&cinfo, JCS_YCCK);
+            cinfo.write_Adobe_marker = form != CmykForm::kPlain;
+            jpeg_set_quality(&cinfo, 100, TRUE);
+        },
+        [&](uint8* row, int32) {
+            for (int x = 0; x < 8; ++x) {
+                row[x * 4] = c ^ flip;
+                row[x * 4 + 1] = m ^ flip;
+                row[x * 4 + 2] = y ^ flip;
+                row[x * 4 + 3] = k ^ flip;
+            }
+        });
 }
 
 TEST(DravoJPEGTest, WrittenFramesReadBackWithinTheStatedLoss) {
@@ -214,35 +229,15 @@ TEST(DravoJPEGTest, OtherFilesDecode) {
 
 // A progressive JPEG of a smooth picture made with libjpeg directly (the module writes baseline).
 std::vector<uint8> ProgressiveJpeg(int32 width, int32 height) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8> row(size_t(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int32 x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = uint8(x * 3);
-            row[size_t(x) * 3 + 1] = uint8(cinfo.next_scanline * 3);
-            row[size_t(x) * 3 + 2] = uint8(128 + x - int32(cinfo.next_scanline));
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<uint8> out(buffer, buffer + size);
-    free(buffer);
-    return out;
+    return LibjpegCompress(
+        width, height, 3, JCS_RGB, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); },
+        [&](uint8* row, int32 y) {
+            for (int32 x = 0; x < width; ++x) {
+                row[size_t(x) * 3] = uint8(x * 3);
+                row[size_t(x) * 3 + 1] = uint8(y * 3);
+                row[size_t(x) * 3 + 2] = uint8(128 + x - y);
+            }
+        });
 }
 
 // The offsets of the start-of-scan markers after the first: cutting there leaves whole scans only.
