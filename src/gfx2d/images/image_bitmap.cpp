@@ -33,6 +33,10 @@ uint32 BitmapRowSize(int32 width, uint32 bitCount) {
     return uint32((bytes + 3) & ~uint64(3));
 }
 
+uint32 BitmapUsedRowBytes(const tBitmapInfo& info) {
+    return uint32((uint64(uint32(info.width)) * info.bitCount + 7) / 8);
+}
+
 uint32 BitmapPaletteEntries(const tBitmapInfo& info) {
     if (info.colorsUsed != 0)
         return info.colorsUsed;
@@ -43,7 +47,8 @@ uint32 BitmapPaletteEntries(const tBitmapInfo& info) {
     return 0;
 }
 
-void DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint32 rows, bool endOfLineEnds) {
+bool DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint32 rows, uint32 usedRowBytes,
+                bool endOfLineEnds) {
     const uint64 size = uint64(rowSize) * rows;
     uint64 row = 0;
     uint64 column = 0;
@@ -64,12 +69,12 @@ void DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint
             ++row;
             column = 0;
             if (endOfLineEnds && row >= rows)
-                break;
+                return true;
         } else if (second == 1) {
-            break;
+            return true;
         } else if (second == 2) {
             if (at + 1 >= inSize)
-                break;
+                return false; // the offsets are missing
             column += in[at];
             row += in[at + 1];
             at += 2;
@@ -81,10 +86,17 @@ void DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint
                 const uint64 fit = start + available > size ? size - start : available;
                 std::memcpy(out + start, in + at, size_t(fit));
             }
+            if (available < n) { // the literal breaks off with the pairs
+                column += available;
+                break;
+            }
             at += n + (n & 1);
             column += n;
         }
     }
+    // Out of pairs, or the block is full: the picture is whole when its last row's pixels were
+    // reached (its padding need not be).
+    return position() >= size || row >= rows || (row + 1 == rows && column >= usedRowBytes);
 }
 
 namespace {

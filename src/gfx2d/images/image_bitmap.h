@@ -40,6 +40,8 @@ bool VerifyBitmap(const tBitmapInfo& info, bool allowRunLength);
 
 // Bytes of one stored row: the row's bits rounded up to whole bytes, then to a multiple of 4.
 uint32 BitmapRowSize(int32 width, uint32 bitCount);
+// The bytes of a stored row that hold pixels, before its padding to 4 bytes.
+uint32 BitmapUsedRowBytes(const tBitmapInfo& info);
 
 // Palette entries stored after the info header: colours used, else 16 for 4 bits and 256 for 8;
 // none for 24 bits unless colours used says so.
@@ -48,8 +50,11 @@ uint32 BitmapPaletteEntries(const tBitmapInfo& info);
 // Decodes RLE8 byte pairs into a zeroed block of `rowSize` x `rows` bytes: runs, end of line, end
 // of bitmap, deltas and absolute runs (padded to 16 bits). Nothing is written past the block; a
 // run that would pass its end is cut. With `endOfLineEnds`, an end of line that takes the row
-// count past the last row also ends the decoding.
-void DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint32 rows, bool endOfLineEnds);
+// count past the last row also ends the decoding. False when the pairs run out (or break off
+// inside a command) before an end of bitmap and before the picture's pixels, the first
+// `usedRowBytes` bytes of each row, are all reached: the rest of the picture is missing, not black.
+bool DecodeRLE8(const uint8* in, size_t inSize, uint8* out, uint32 rowSize, uint32 rows, uint32 usedRowBytes,
+                bool endOfLineEnds);
 
 // How the rows of a bitmap reach a buffer.
 struct tBitmapTranslation {

@@ -129,8 +129,12 @@ bool cKWPersistBufferResource::LoadFromFile(const cIKWString& path, uint32, cKWB
                 std::vector<uint8> packed(size_t(std::min<uint64>(imageSize * 2, held)));
                 uint32 read = uint32(packed.size());
                 ok = file.SeekToPosition(offset) == offset && file.ReadWithCount(packed.data(), read) && read > 0;
+                // Pairs that run out before the picture does fail the load, when it is the file that
+                // ended; a stream cut by the limit of twice the image is decoded as far as it goes.
                 if (ok)
-                    gfx2d::DecodeRLE8(packed.data(), read, image.data(), rowSize, uint32(info.Rows()), false);
+                    ok = gfx2d::DecodeRLE8(packed.data(), read, image.data(), rowSize, uint32(info.Rows()),
+                                           gfx2d::BitmapUsedRowBytes(info), false) ||
+                         (read == packed.size() && packed.size() < held);
             } else {
                 ok = file.SeekToPosition(offset) == offset && file.Read(image.data(), uint32(imageSize));
             }
@@ -188,7 +192,9 @@ bool cKWPersistBufferResource::LoadBMPFromRecord(cIKWPersistDBSerialRecord& reco
             std::vector<uint8> packed(packedSize);
             if (!record.GetFieldVoid(packed.data(), packedSize))
                 return false;
-            gfx2d::DecodeRLE8(packed.data(), packed.size(), image.data(), rowSize, uint32(info.Rows()), true);
+            if (!gfx2d::DecodeRLE8(packed.data(), packed.size(), image.data(), rowSize, uint32(info.Rows()),
+                                   gfx2d::BitmapUsedRowBytes(info), true))
+                return false;
         } else if (imageSize > RecordRemaining(record) || !record.GetFieldVoid(image.data(), uint32(imageSize))) {
             return false;
         }
@@ -250,6 +256,9 @@ bool cKWPersistBufferResource::LoadTGAFromRecord(cIKWPersistDBSerialRecord& reco
                     in += size_t(copy);
                 }
             }
+            // Packets that end before the picture is full leave its rest missing: the load fails.
+            if (out < imageBytes)
+                return false;
         }
     } catch (const std::bad_alloc&) {
         return false;

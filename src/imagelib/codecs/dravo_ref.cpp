@@ -16,6 +16,10 @@ int64 REF_size(const void* stream, int64 length) {
     return size == kJNInvalidSize ? -1 : int64(size);
 }
 
+int64 REF_mostdecoded(int64 length) {
+    return length <= 0 ? 0 : length / 4 * int64(kJNRefMaxCopyLength) + length % 4;
+}
+
 int64 REF_decode(void* dst, int64 capacity, const void* src, int64 length, int32* consumed) {
     if (consumed != nullptr)
         *consumed = 0;

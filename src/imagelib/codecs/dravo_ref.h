@@ -15,6 +15,9 @@ int32 REF_is(const void* stream);
 // The uncompressed size the header of a stream of `length` bytes gives; -1 when it is not a REF
 // stream or is shorter than its header.
 int64 REF_size(const void* stream, int64 length);
+// The most a stream of `length` bytes can expand to: its longest copy, 1,028 bytes, costs a command
+// of 4 bytes, and no command gives more for its bytes. A header that claims more cannot be true.
+int64 REF_mostdecoded(int64 length);
 // Expands the stream of `length` bytes into `dst` (room for `capacity` bytes). Returns the
 // uncompressed size and stores the stream bytes read in *consumed (when not null); -1 (and 0
 // consumed) when the stream is refused. A null stream gives 0.

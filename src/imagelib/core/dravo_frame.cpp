@@ -65,6 +65,11 @@ GINFO* DravoNewInfo(const char (&code)[4]) {
     return info;
 }
 
+void DravoBlackPalette(GINFO& info) {
+    for (ARGB& entry : info.palette)
+        entry = ARGB{255, 0, 0, 0};
+}
+
 GINSTANCE* DravoNewInstance(const char (&code)[4], GSTREAM stream, int32 frames, int32 state) {
     auto* instance = static_cast<GINSTANCE*>(galloc(sizeof(GINSTANCE)));
     if (instance == nullptr)

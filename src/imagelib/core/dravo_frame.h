@@ -50,6 +50,10 @@ inline int64 DravoRowBytes(const GINFO& info) {
     return int64(info.width) * (info.bitsPerPixel / 8);
 }
 
+// Sets all 256 palette entries to opaque black, what a decoder gives an index its file's palette
+// does not reach (as libpng does); the decoder then fills in the entries the file holds.
+void DravoBlackPalette(GINFO& info);
+
 // True when the 256-entry palette's entries below `count` are all grey (red = green = blue).
 bool DravoPaletteIsGrey(const GINFO& info, int32 count);
 

@@ -76,13 +76,18 @@ bool ImageResourceBuffer(cIKWPersistResource& resource, cIKWBuffer*& buffer, cKW
     return true;
 }
 
-// The area of the buffer a save takes: the given one clipped to the buffer.
+// The area of the buffer a save takes: the given one clipped to the buffer. Every edge is held
+// to the buffer, so that the sides, right - left and bottom - top, cannot overflow whatever the
+// caller's rectangle holds; an area outside the buffer or turned inside out has a side of 0 or less.
 cJNRect FactoryClippedArea(cIKWBuffer* buffer, const cJNRect& area) {
+    const auto clamp = [](int32 v, int32 high) { return v < 0 ? 0 : (v > high ? high : v); };
+    const int32 width = int32(buffer->Width());
+    const int32 height = int32(buffer->Height());
     cJNRect r = area;
-    r.left = r.left < 0 ? 0 : r.left;
-    r.top = r.top < 0 ? 0 : r.top;
-    r.right = r.right > int32(buffer->Width()) ? int32(buffer->Width()) : r.right;
-    r.bottom = r.bottom > int32(buffer->Height()) ? int32(buffer->Height()) : r.bottom;
+    r.left = clamp(r.left, width);
+    r.top = clamp(r.top, height);
+    r.right = clamp(r.right, width);
+    r.bottom = clamp(r.bottom, height);
     return r;
 }
 

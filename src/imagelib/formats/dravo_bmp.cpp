@@ -456,6 +456,7 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         info->bitsPerPixel = 8;
         info->storedBits = int32(h.bitCount);
         info->paletteCount = h.paletteCount;
+        DravoBlackPalette(*info);
         if (!ReadPalette(instance->stream, h, *info)) {
             gfree(info);
             return nullptr;

@@ -138,6 +138,18 @@ void SkipImageData(GifFileType* gif, bool& ok) {
         }
 }
 
+// Where an image is drawn: at its position, moved inside the screen where it would pass the
+// screen's right or bottom edge. False when it is larger than the screen.
+bool Placement(const GifImageDesc& image, int32 screenWidth, int32 screenHeight, int32& left, int32& top) {
+    left = image.Left < 0 ? 0 : image.Left;
+    top = image.Top < 0 ? 0 : image.Top;
+    if (left + image.Width > screenWidth)
+        left = screenWidth - image.Width;
+    if (top + image.Height > screenHeight)
+        top = screenHeight - image.Height;
+    return left >= 0 && top >= 0;
+}
+
 // Decodes the current image onto the canvas, moved inside the screen; its transparent pixels are
 // not drawn.
 bool LoadImage(GifFileType* gif, const Canvas& canvas, int32 screenWidth, int32 screenHeight,
@@ -145,13 +157,8 @@ bool LoadImage(GifFileType* gif, const Canvas& canvas, int32 screenWidth, int32 
     const GifImageDesc& image = gif->Image;
     const int32 width = image.Width;
     const int32 height = image.Height;
-    int32 left = image.Left < 0 ? 0 : image.Left;
-    int32 top = image.Top < 0 ? 0 : image.Top;
-    if (left + width > screenWidth)
-        left = screenWidth - width;
-    if (top + height > screenHeight)
-        top = screenHeight - height;
-    if (left < 0 || top < 0)
+    int32 left = 0, top = 0;
+    if (!Placement(image, screenWidth, screenHeight, left, top))
         return DravoFail(kModule, "an image is larger than the logical screen") != 0;
     const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
     std::vector<GifPixelType> line(static_cast<size_t>(width));
@@ -256,9 +263,14 @@ bool Pass(GSTREAM stream, int32 frame, const Canvas* canvas, PassFacts& facts) {
                 if (!ok)
                     return decoder.Failed();
             } else if (k < frame && control.disposal == kDisposalBackground) {
+                // The rectangle cleared is the one the image was drawn in, moved inside the screen
+                // as it was; an image larger than the screen clears its own rectangle, clipped.
                 const GifImageDesc& image = gif->Image;
-                const int32 left = image.Left < facts.screenWidth ? image.Left : facts.screenWidth;
-                const int32 top = image.Top < facts.screenHeight ? image.Top : facts.screenHeight;
+                int32 left = 0, top = 0;
+                if (!Placement(image, facts.screenWidth, facts.screenHeight, left, top)) {
+                    left = image.Left < facts.screenWidth ? image.Left : facts.screenWidth;
+                    top = image.Top < facts.screenHeight ? image.Top : facts.screenHeight;
+                }
                 const int32 width = left + image.Width > facts.screenWidth ? facts.screenWidth - left : image.Width;
                 const int32 height =
                     top + image.Height > facts.screenHeight ? facts.screenHeight - top : image.Height;
@@ -338,10 +350,10 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         info->paletteCount = count > 256 ? 256 : count;
         cDecoder decoder(instance->stream);
         const ColorMapObject* map = decoder.Get() != nullptr ? decoder.Get()->SColorMap : nullptr;
-        const int32 entries = map != nullptr ? info->paletteCount : 256;
         if (map == nullptr)
             info->paletteCount = 256;
-        for (int32 i = 0; i < entries; ++i) {
+        // Codes may reach past the colour table: those indexes are opaque black, as when composed.
+        for (int32 i = 0; i < 256; ++i) {
             info->palette[i] = ColourOf(map, i);
             if (i == transparent)
                 info->palette[i].a = 0;

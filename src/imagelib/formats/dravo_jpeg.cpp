@@ -35,6 +35,7 @@ const tDravoModuleFacts kFacts = {{'J', 'P', 'E', 'G'},
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    bool entropyCutShort; // the entropy decoder ran out of data inside a scan
 };
 
 // What one decompression or compression keeps beside libjpeg's object.
@@ -47,6 +48,7 @@ struct Source {
     GSTREAM stream;
     JOCTET* buffer;
     bool startOfFile;
+    bool ended; // the stream gave out and an end-of-image marker was put in its place
 };
 
 struct Destination {
@@ -64,6 +66,16 @@ void ErrorExit(j_common_ptr cinfo) {
 
 void OutputMessage(j_common_ptr) {}
 
+// Warnings are counted as libjpeg counts them; the one that says a scan's data ran out is noted, so
+// that a stream cut inside the picture is told from one that only lacks its end marker.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return;
+    ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->entropyCutShort = true;
+}
+
 void InitSource(j_decompress_ptr cinfo) {
     reinterpret_cast<Source*>(cinfo->src)->startOfFile = true;
 }
@@ -75,6 +87,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->ended = true;
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         got = 2;
@@ -106,6 +119,7 @@ void UseStreamSource(j_decompress_ptr cinfo, GSTREAM stream) {
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kBufferSize));
     src->stream = stream;
     src->startOfFile = true;
+    src->ended = false;
     src->pub.init_source = &InitSource;
     src->pub.fill_input_buffer = &FillInputBuffer;
     src->pub.skip_input_data = &SkipInputData;
@@ -197,6 +211,24 @@ void PrepareErrors(j_common_ptr cinfo, ErrorManager& errors) {
     cinfo->err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = &ErrorExit;
     errors.pub.output_message = &OutputMessage;
+    errors.pub.emit_message = &EmitMessage;
+    errors.entropyCutShort = false;
+}
+
+// Whether the stream ended before the picture's data did: a scan's data ran out, or a progressive
+// picture lacks scans (coefficients not refined to their last bit). A stream that lacks only its
+// end-of-image marker holds the whole picture.
+bool PictureCutShort(j_decompress_ptr cinfo, const ErrorManager& errors) {
+    if (!reinterpret_cast<const Source*>(cinfo->src)->ended)
+        return false;
+    if (errors.entropyCutShort)
+        return true;
+    if (cinfo->progressive_mode && cinfo->coef_bits != nullptr)
+        for (int32 c = 0; c < cinfo->num_components; ++c)
+            for (int32 k = 0; k < DCTSIZE2; ++k)
+                if (cinfo->coef_bits[c][k] != 0)
+                    return true;
+    return false;
 }
 
 // Fills the frame description from the headers alone.
@@ -318,6 +350,11 @@ bool Decode(GSTREAM stream, const GINFO* frame, uint8* pixels, int32 rowBytes) {
             jpeg_read_scanlines(&cinfo, buffer, 1);
             ConvertScanline(mode, buffer[0], out, int32(cinfo.output_width));
         }
+    }
+    // libjpeg fills what a cut stream lacks and calls it a warning; the rows are not the picture.
+    if (PictureCutShort(&cinfo, errors)) {
+        jpeg_destroy_decompress(&cinfo);
+        return DravoFail(kModule, "the stream ends before the picture's data does") != 0;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

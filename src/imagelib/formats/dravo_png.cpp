@@ -154,6 +154,7 @@ bool FillInfo(png_structp png, png_infop pngInfo, GINFO& info) {
         if (png_get_PLTE(png, pngInfo, &palette, &count) == 0 || count <= 0)
             return DravoFail(kModule, "a palette image without a palette") != 0;
         info.paletteCount = count > 256 ? 256 : count;
+        DravoBlackPalette(info);
         for (int32 i = 0; i < info.paletteCount; ++i)
             info.palette[i] = ARGB{255, palette[i].red, palette[i].green, palette[i].blue};
         png_bytep alphas = nullptr;

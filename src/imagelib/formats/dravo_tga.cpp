@@ -235,6 +235,7 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
             count = 1 << h.depth;
         const int32 room = h.mapFirst < 256 ? 256 - h.mapFirst : 0;
         info->paletteCount = count < room ? count : room;
+        DravoBlackPalette(*info);
         if (h.mapType == 1 && h.mapLength > 0) {
             const int32 entryBytes = (h.mapEntryBits + 7) / 8;
             std::vector<uint8> map(size_t(h.mapLength) * entryBytes);

@@ -72,6 +72,17 @@ bool CopyBitmap(const tFile& f, int64 pos, GShapeInfo& e) {
         if (declared < 0 || declared > plain + 1024)
             return DravoFail(kModule, "a packed bitmap's REF stream claims a size its bitmap cannot have",
                              declared) != 0;
+        // The output is made (and cleared) before the stream is decoded: a size that the stream's
+        // bytes cannot expand to is refused first, or a file of a few bytes would cost hundreds of
+        // megabytes for each of its shapes.
+        // The stream stands for the plain bitmap, every level included: one that holds less leaves
+        // the rest of the picture missing, as a plain bitmap short of its bytes would.
+        if (declared < plain)
+            return DravoFail(kModule, "a packed bitmap's REF stream holds fewer bytes than the bitmap's levels",
+                             declared) != 0;
+        if (declared > REF_mostdecoded(avail))
+            return DravoFail(kModule, "a packed bitmap's REF stream is too short for the size it claims",
+                             declared) != 0;
         e.bitmap.assign(size_t(kShapeRecordHeaderSize + std::max(plain, declared)), 0);
         std::memcpy(e.bitmap.data(), rec, kShapeRecordHeaderSize);
         if (REF_decode(e.bitmap.data() + kShapeRecordHeaderSize, declared, data, avail, nullptr) != declared)

@@ -474,18 +474,25 @@ TEST_F(ImageResourceTest, TargaRecordsLoadInEveryRowOrderAndPacketsStopAtThePict
     a->Release();
     b->Release();
 
-    // Run-length: a run of 128 in a 3-pixel picture is cut; a raw packet longer than the data too.
+    // Run-length: a run of 128 in a 3-pixel picture is cut, as is a raw packet that reaches past it;
+    // packets that end before the picture is full (a raw packet longer than the data, a last packet
+    // missing) leave it half read, and the load fails.
     TgaSpec packed{.type = 10, .width = 3, .height = 1, .depth = 24};
     packed.pixels = {0xFF, 1, 2, 3};
     cIKWBuffer* c = LoadImageRecord(Targa(packed), argb);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetPixel(2, 0), 0xFF030201u);
     c->Release();
-    packed.pixels = {0x7F, 1, 2, 3, 4, 5, 6};
+    packed.pixels = {0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     c = LoadImageRecord(Targa(packed), argb);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->GetPixel(1, 0), 0xFF060504u);
+    EXPECT_EQ(c->GetPixel(2, 0), 0xFF090807u);
     c->Release();
+    for (const std::vector<uint8>& cut : {std::vector<uint8>{0x7F, 1, 2, 3, 4, 5, 6}, std::vector<uint8>{0x81, 1, 2, 3}})
+    {
+        packed.pixels = cut;
+        EXPECT_EQ(LoadImageRecord(Targa(packed), argb), nullptr) << cut.size() << " bytes of packets";
+    }
 
     // Colour-mapped and other depths are refused.
     TgaSpec mapped{.type = 1, .width = 1, .height = 1, .depth = 8, .pixels = {0}};
@@ -632,7 +639,8 @@ TEST_F(ImageResourceTest, RunLengthLiteralsAndLineEndsLandWhereTheyBelong) {
         {"an odd literal skips its pad byte; an end of line starts the next row",
          {0, 3, 4, 5, 6, 0xEE, 0, 0, 1, 8, 0, 1}, {4, 5, 6, 0}, {8, 0, 0, 0}},
         {"a literal past the image block is cut at its end", {0, 0, 0, 6, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0}, {1, 2, 3, 4}},
-        {"a literal longer than the data copies what is there", {0, 0, 0, 9, 7, 7}, {0, 0, 0, 0}, {7, 7, 0, 0}},
+        {"pairs that end once the last row's pixels are reached need no end code", {0, 0, 4, 5}, {0, 0, 0, 0},
+         {5, 5, 5, 5}},
     };
     for (const auto& c : cases) {
         cIKWBuffer* b = LoadImageRecord(Bitmap(4, 2, 8, 1, Palette(256), c.rle), grey);
@@ -643,6 +651,39 @@ TEST_F(ImageResourceTest, RunLengthLiteralsAndLineEndsLandWhereTheyBelong) {
         }
         b->Release();
     }
+}
+
+// Pairs that run out before the picture's pixels are all reached, with no end of bitmap, leave the
+// rest of it missing: the load fails, from a record and from a file, rather than show it black.
+TEST_F(ImageResourceTest, RunLengthBitmapsCutShortFail) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    const struct {
+        const char* name;
+        std::vector<uint8> rle;
+    } cases[] = {
+        {"the first row only", {4, 3, 0, 0}},
+        {"a literal longer than the pairs", {0, 0, 0, 9, 7, 7}},
+        {"a delta without its offsets", {4, 3, 0, 2}},
+        {"the last row short of its pixels", {4, 3, 0, 0, 3, 1}},
+    };
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = (std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "cut_short.bmp").string();
+    Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+    for (const auto& c : cases) {
+        const std::vector<uint8> bitmap = Bitmap(4, 2, 8, 1, Palette(256), c.rle);
+        EXPECT_EQ(LoadImageRecord(bitmap, grey), nullptr) << c.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bitmap.data()), std::streamsize(bitmap.size()));
+        cIKWBuffer* loaded = nullptr;
+        EXPECT_FALSE(factory->LoadFromFile(cJNString(path.c_str()), &loaded, 0, grey, 0)) << c.name;
+        EXPECT_EQ(loaded, nullptr) << c.name;
+    }
+    // The same pairs with an end of bitmap are a whole picture whose rest is left black.
+    cIKWBuffer* ended = LoadImageRecord(Bitmap(4, 2, 8, 1, Palette(256), {4, 3, 0, 1}), grey);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->GetPixel(0, 1), 3u);
+    EXPECT_EQ(ended->GetPixel(0, 0), 0u);
+    ended->Release();
 }
 
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {

@@ -84,3 +84,27 @@ TEST(DravoRef, HeaderKindsAndRefusals) {
     EXPECT_EQ(REF_decode(big.data(), 100, before.data(), int64(before.size()), nullptr), -1);
     EXPECT_EQ(REF_decode(big.data(), 100, nullptr, 10, &consumed), 0);
 }
+
+// The most a stream can expand to bounds every stream: one byte repeated, the best case of the coder
+// (copies of 1,028 bytes), decodes to no more than the bound of its length, and a stream of nothing
+// but such copies reaches it.
+TEST(DravoRef, NoStreamExpandsPastTheMostDecodedBound) {
+    for (const size_t size : {size_t(0), size_t(3), size_t(1028), size_t(1) << 20}) {
+        const Bytes stream = Encode(Bytes(size, 0x5A));
+        ASSERT_FALSE(stream.empty()) << size;
+        EXPECT_LE(int64(size), REF_mostdecoded(int64(stream.size()))) << size;
+    }
+    // A header of 5, one literal, a copy of 1,027 at distance 1 carrying it, and then long copies of
+    // 1,028 and the end: 4 bytes a copy.
+    Bytes stream = {0x10, 0xFB, 0, 0, 0, 0xC1 | 0x0C, 0x00, 0x00, 0xFE, 0x5A};
+    const int32 copies = 8;
+    for (int32 i = 0; i < copies; ++i)
+        stream.insert(stream.end(), {0xCC, 0x00, 0x00, 0xFF});
+    stream.push_back(0xFC);
+    const int64 total = 1 + 1027 + copies * 1028;
+    stream[2] = uint8(total >> 16), stream[3] = uint8(total >> 8), stream[4] = uint8(total);
+    Bytes out(static_cast<size_t>(total));
+    ASSERT_EQ(REF_decode(out.data(), total, stream.data(), int64(stream.size()), nullptr), total);
+    EXPECT_LE(total, REF_mostdecoded(int64(stream.size())));
+    EXPECT_GT(total, REF_mostdecoded(int64(stream.size())) - 4 * 1028) << "the bound is near the best case";
+}

@@ -467,6 +467,17 @@ TEST_F(DravoFactoryTest, SavingAnAreaWritesThatRectangleClippedToTheBuffer) {
     EXPECT_EQ(back->Width(), 20u) << "the area is clipped to the buffer";
     back->Release();
     EXPECT_FALSE(factory->SaveToFile(cJNString(path.c_str()), source.get(), cJNRect(200, 0, 300, 10), 100));
+    // Edges at the ends of the integer range: the sides are measured without overflow.
+    EXPECT_FALSE(factory->SaveToFile(cJNString(path.c_str()), source.get(),
+                                     cJNRect(5, 5, INT32_MIN, INT32_MIN), 100));
+    EXPECT_FALSE(factory->SaveToFile(cJNString(path.c_str()), source.get(),
+                                     cJNRect(INT32_MAX, INT32_MAX, 10, 10), 100));
+    ASSERT_TRUE(factory->SaveToFile(cJNString(path.c_str()), source.get(),
+                                    cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 100));
+    ASSERT_TRUE(factory->LoadFromFile(cJNString(path.c_str()), &back, 9));
+    EXPECT_EQ(back->Width(), 120u);
+    EXPECT_EQ(back->Height(), 80u);
+    back->Release();
 
     cMemoryFile file({}, cIKWFile::kAccessWrite);
     EXPECT_FALSE(factory->SaveToFile(&file, kDravoFormatProbe, source.get(), 100)) << "a writer cannot probe";

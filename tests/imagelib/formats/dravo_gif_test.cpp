@@ -87,6 +87,13 @@ GifImage Bar(int left, int colour, int disposal, int transparent = -1) {
     return image;
 }
 
+// Two pixels at left 3 of a screen 4 wide: drawn at left 2, then restored to the background.
+GifImage PastTheEdge() {
+    GifImage image{.left = 3, .width = 2, .height = 1, .disposal = 2};
+    image.lines = {{2, 2}};
+    return image;
+}
+
 std::vector<uint8> IndexesOf(const Frame& f, int32 y = 0) {
     std::vector<uint8> row;
     for (int32 x = 0; x < f.info.width; ++x)
@@ -183,6 +190,8 @@ TEST(DravoGIFTest, AnimationFramesComposeByTheirDisposal) {
         {"restore to background clears only its rectangle", {Bar(0, 1, 1), Bar(1, 2, 2), Bar(2, 3, 1)}, {1, 4, 3, 4}},
         {"restore to previous takes the image back", {Bar(0, 1, 1), Bar(1, 2, 3), Bar(2, 3, 1)}, {1, 4, 3, 4}},
         {"transparent pixels leave the screen", {Bar(0, 1, 1), Bar(1, 2, 1), Bar(0, 0, 1, 0)}, {1, 2, 4, 4}},
+        {"restore to background clears where an image moved inside the screen was drawn",
+         {Bar(2, 3, 1), PastTheEdge(), Bar(0, 1, 1)}, {1, 4, 4, 4}},
     };
     for (const Case& c : cases) {
         GifSpec spec{.width = 4, .height = 1, .background = 4, .global = kColours, .images = c.images};

@@ -60,8 +60,11 @@ std::vector<uint8> FirstQuantTable(const std::vector<uint8>& jpeg) {
 // writes them; without the marker the samples are plain.
 enum class CmykForm { kPlain, kAdobe, kAdobeYcck };
 
-// A CMYK JPEG of one flat colour made with libjpeg directly.
-std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = CmykForm::kAdobe) {
+// A JPEG made with libjpeg directly: `setup` adjusts the compressor after its defaults, `fill`
+// gives each row's samples.
+template <typename tSetup, typename tFill>
+std::vector<uint8> LibjpegCompress(int32 width, int32 height, int32 components, J_COLOR_SPACE space, tSetup setup,
+                                   tFill fill) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -69,26 +72,17 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    if (form == CmykForm::kAdobeYcck)
-        jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    cinfo.write_Adobe_marker = form != CmykForm::kPlain;
-    jpeg_set_quality(&cinfo, 100, TRUE);
+    setup(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    const uint8 flip = form == CmykForm::kPlain ? 0 : 255;
-    uint8 row[32];
-    for (int x = 0; x < 8; ++x) {
-        row[x * 4] = c ^ flip;
-        row[x * 4 + 1] = m ^ flip;
-        row[x * 4 + 2] = y ^ flip;
-        row[x * 4 + 3] = k ^ flip;
-    }
-    while (cinfo.next_scanline < 8) {
-        JSAMPROW r = row;
+    std::vector<uint8> row(size_t(width) * size_t(components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        fill(row.data(), int32(cinfo.next_scanline));
+        JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -96,6 +90,27 @@ std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = 
     std::vector<uint8> out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+// A CMYK JPEG of one flat colour made with libjpeg directly.
+std::vector<uint8> CmykJpeg(uint8 c, uint8 m, uint8 y, uint8 k, CmykForm form = CmykForm::kAdobe) {
+    const uint8 flip = form == CmykForm::kPlain ? 0 : 255;
+    return LibjpegCompress(
+        8, 8, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& cinfo) {
+            if (form == CmykForm::kAdobeYcck)
+                jpeg_set_colorspace(&cinfo, JCS_YCCK);
+            cinfo.write_Adobe_marker = form != CmykForm::kPlain;
+            jpeg_set_quality(&cinfo, 100, TRUE);
+        },
+        [&](uint8* row, int32) {
+            for (int x = 0; x < 8; ++x) {
+                row[x * 4] = c ^ flip;
+                row[x * 4 + 1] = m ^ flip;
+                row[x * 4 + 2] = y ^ flip;
+                row[x * 4 + 3] = k ^ flip;
+            }
+        });
 }
 
 TEST(DravoJPEGTest, WrittenFramesReadBackWithinTheStatedLoss) {
@@ -210,11 +225,58 @@ TEST(DravoJPEGTest, OtherFilesDecode) {
     ASSERT_EQ(bare[3], 0xDB);
     ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, bare, b, &why)) << why;
     EXPECT_EQ(dravotest::FirstDifference(a, b), "");
+}
 
-    // A stream cut short is a warning: the picture ends with libjpeg's filling.
-    std::vector<uint8> cut = dravotest::Encode(kDravoFormatJPEG, Smooth(64, 64, false));
-    cut.resize(cut.size() * 2 / 3);
-    EXPECT_TRUE(dravotest::Decode(kDravoFormatJPEG, cut, b, &why)) << why;
+// A progressive JPEG of a smooth picture made with libjpeg directly (the module writes baseline).
+std::vector<uint8> ProgressiveJpeg(int32 width, int32 height) {
+    return LibjpegCompress(
+        width, height, 3, JCS_RGB, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); },
+        [&](uint8* row, int32 y) {
+            for (int32 x = 0; x < width; ++x) {
+                row[size_t(x) * 3] = uint8(x * 3);
+                row[size_t(x) * 3 + 1] = uint8(y * 3);
+                row[size_t(x) * 3 + 2] = uint8(128 + x - y);
+            }
+        });
+}
+
+// The offsets of the start-of-scan markers after the first: cutting there leaves whole scans only.
+std::vector<size_t> LaterScanStarts(const std::vector<uint8>& jpeg) {
+    std::vector<size_t> starts;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            starts.push_back(i);
+    if (!starts.empty())
+        starts.erase(starts.begin());
+    return starts;
+}
+
+// libjpeg fills what a cut stream lacks (grey rows, unrefined blocks) with a warning; such a read
+// fails, while a stream that lacks only its end-of-image marker still holds the whole picture.
+TEST(DravoJPEGTest, StreamsCutInsideThePictureFail) {
+    const std::vector<uint8> baseline = dravotest::Encode(kDravoFormatJPEG, Smooth(64, 64, false));
+    const std::vector<uint8> progressive = ProgressiveJpeg(48, 40);
+    const std::vector<size_t> scans = LaterScanStarts(progressive);
+    ASSERT_GE(scans.size(), 3u);
+    for (const std::vector<uint8>* whole : {&baseline, &progressive}) {
+        Frame full, f;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, *whole, full, &why)) << why;
+        const std::vector<uint8> noEnd(whole->begin(), whole->end() - 2);
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, noEnd, f, &why)) << why;
+        EXPECT_EQ(dravotest::FirstDifference(full, f), "");
+
+        std::vector<size_t> cuts = {whole->size() - 3, whole->size() * 2 / 3, whole->size() / 3};
+        if (whole == &progressive)
+            cuts.insert(cuts.end(), scans.begin(), scans.end());
+        for (const size_t length : cuts) {
+            const std::vector<uint8> cut(whole->begin(), whole->begin() + std::ptrdiff_t(length));
+            EXPECT_FALSE(dravotest::Decode(kDravoFormatJPEG, cut, f, &why))
+                << (whole == &baseline ? "baseline" : "progressive") << " cut to " << length << " of "
+                << whole->size();
+            EXPECT_NE(why.find("JPEG: "), std::string::npos) << why;
+        }
+    }
 }
 
 TEST(DravoJPEGTest, EmptyDamagedAndRefusedStreamsFail) {

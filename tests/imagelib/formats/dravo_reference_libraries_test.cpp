@@ -95,6 +95,8 @@ std::vector<uint8> LibpngEncode(uint32 width, uint32 height, int colourType, int
             o->insert(o->end(), data, data + length);
         },
         nullptr);
+    // Indexes past the palette are written as given, for the files that test them.
+    png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
@@ -483,8 +485,7 @@ TEST(DravoReferenceLibrariesTest, GifFilesOfGiflibDecodeToTheirIndexes) {
 
 // ---- every module: files cut short ------------------------------------------------------------------
 
-// A file cut anywhere inside its pixels fails to read (and never crashes or hangs); only JPEG, whose
-// library fills a picture that ends early, may deliver one.
+// A file cut anywhere inside its pixels fails to read (and never crashes or hangs).
 TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
     struct Case {
         const char* what;
@@ -512,6 +513,7 @@ TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
         {"Targa packed 32-bit", kDravoFormatTGA, packed32},
         {"PNG", kDravoFormatPNG, dravotest::Pattern32(13, 6, true)},
         {"PNG palette", kDravoFormatPNG, dravotest::Pattern8(13, 6, 40)},
+        {"JPEG", kDravoFormatJPEG, dravotest::Pattern32(21, 19, false)},
         {"GIF", kDravoFormatGIF, dravotest::Pattern8(13, 6, 40)},
         {"shape file 32-bit", kDravoFormatFSH, dravotest::Pattern32(13, 6, true)},
     };
@@ -532,6 +534,66 @@ TEST(DravoReferenceLibrariesTest, FilesCutShortFailToRead) {
         }
         EXPECT_TRUE(delivered.empty()) << c.what << ": " << delivered.size() << " cut files of " << whole.size()
                                        << " bytes read as whole, the first " << delivered.front() << " bytes long";
+    }
+}
+
+// An index that the file's palette does not reach (a bitmap's or Targa file's short colour table, a
+// PNG palette shorter than its indexes, GIF codes past the screen's colour table) is opaque black,
+// as libpng expands it, not a transparent hole in a frame that says it has no alpha.
+TEST(DravoReferenceLibrariesTest, IndexesPastTheFilesPaletteAreOpaqueBlack) {
+    Frame shortPalette = dravotest::Pattern8(8, 1, 8);
+    shortPalette.info.paletteCount = 2;
+    for (int32 x = 0; x < 8; ++x)
+        shortPalette.pixels[size_t(x)] = uint8(x == 1 ? 1 : x * 31);
+    const std::vector<uint8> bmp = dravotest::Encode(kDravoFormatBMP, shortPalette);
+    const std::vector<uint8> tga = dravotest::Encode(kDravoFormatTGA, shortPalette);
+
+    // PNG: a palette of two entries under 8-bit indexes.
+    const std::vector<png_color> twoColours = {{0, 255, 0}, {255, 254, 0}};
+    const std::vector<uint8> png = LibpngEncode(8, 1, PNG_COLOR_TYPE_PALETTE, 8, {shortPalette.pixels}, twoColours,
+                                                false);
+    dravoreference::PngPicture expanded;
+    ASSERT_TRUE(dravoreference::LibpngDecode(png, expanded));
+
+    // GIF: written with a table of 256 colours, then the screen's table cut to two entries; the
+    // image's codes keep their 8 bits.
+    Frame gifFrame = shortPalette;
+    gifFrame.info.paletteCount = 256;
+    std::vector<uint8> gif = dravotest::Encode(kDravoFormatGIF, gifFrame);
+    ASSERT_GT(gif.size(), 13u + 768u);
+    ASSERT_EQ(gif[10] & 0x87, 0x87);
+    gif[10] = uint8(gif[10] & ~0x07);
+    gif.erase(gif.begin() + 13 + 6, gif.begin() + 13 + 768);
+
+    const struct {
+        const char* what;
+        int32 format;
+        const std::vector<uint8>* bytes;
+        ARGB first, second;
+    } cases[] = {
+        {"BMP", kDravoFormatBMP, &bmp, shortPalette.info.palette[0], shortPalette.info.palette[1]},
+        {"Targa", kDravoFormatTGA, &tga, shortPalette.info.palette[0], shortPalette.info.palette[1]},
+        {"PNG", kDravoFormatPNG, &png, ARGB{255, 0, 255, 0}, ARGB{255, 255, 254, 0}},
+        {"GIF", kDravoFormatGIF, &gif, shortPalette.info.palette[0], shortPalette.info.palette[1]},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes->empty()) << c.what;
+        Frame f;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(c.format, *c.bytes, f, &why)) << c.what << ": " << why;
+        ASSERT_EQ(f.info.bitsPerPixel, 8) << c.what;
+        EXPECT_EQ(f.info.alphaBits, 0) << c.what;
+        EXPECT_EQ(dravotest::Describe(f.Colour(0, 0)), dravotest::Describe(c.first)) << c.what;
+        for (int32 x = 1; x < 8; ++x) {
+            const uint8 index = shortPalette.pixels[size_t(x)];
+            const ARGB want = index == 1 ? c.second : ARGB{255, 0, 0, 0};
+            EXPECT_EQ(dravotest::Describe(f.Colour(x, 0)), dravotest::Describe(want)) << c.what << " index " << int(index);
+            if (c.format == kDravoFormatPNG) {
+                const uint8* p = expanded.argb.data() + size_t(x) * 4;
+                EXPECT_EQ(dravotest::Describe(f.Colour(x, 0)), dravotest::Describe(ARGB{p[0], p[1], p[2], p[3]}))
+                    << "libpng, index " << int(index);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "imagelib/codecs/dravo_ref.h"
 #include "imagelib/core/dravo_host.h"
 #include "imagelib/shapes/dravo_fsh.h"
 #include "imagelib/shapes/shape_test_support.h"
@@ -521,6 +522,50 @@ TEST(ShapeReader, PackedStreamsThatDoNotHoldWhatTheyClaimAreRefused) {
         std::string why;
         EXPECT_EQ(shapetest::FrameCount(File({{"p", {shapetest::Bitmap(0xFB, 4, 4, c.stream)}}}), &why), 0) << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+    // A REF header claims no more than its bytes can expand to (a copy of 1,028 bytes costs a
+    // command of 4): the bitmap's room is made before the stream is decoded, so 256 MiB claimed by a
+    // stream of 7 bytes is refused before it is allocated, for every shape of the file.
+    {
+        std::vector<shapetest::Shape> shapes;
+        for (const char* tag : {"a", "b", "c"})
+            shapes.push_back({tag, {shapetest::Bitmap(0xFD, 8192, 8192, {0x90, 0xFB, 0x10, 0, 0, 0, 0xFC})}});
+        std::string why;
+        EXPECT_EQ(shapetest::FrameCount(File(shapes), &why), 0);
+        EXPECT_NE(why.find("REF stream is too short for the size it claims"), std::string::npos) << why;
+    }
+    // A REF stream stands for the bitmap's plain bytes, every mipmap level included: one that holds
+    // fewer (only the first level of two, or half of the only one) leaves the rest of the picture
+    // missing, and the shape is refused as a plain bitmap short of its bytes is.
+    {
+        Bytes levels(4 * 4 * 4 + 2 * 2 * 4);
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = uint8(i * 7 + 1);
+        const struct {
+            const char* name;
+            size_t bytes;
+            uint32 mipmaps;
+        } shortStreams[] = {{"the first of two levels", 64, 1}, {"half of the only level", 32, 0}};
+        for (const auto& c : shortStreams) {
+            Bytes stream(size_t(REF_encodebound(int64(c.bytes))));
+            stream.resize(size_t(REF_encode(stream.data(), levels.data(), int32(c.bytes))));
+            std::string why;
+            EXPECT_EQ(shapetest::FrameCount(File({{"r", {shapetest::Bitmap(0xFD, 4, 4, stream, 0, c.mipmaps << 12)}}}),
+                                            &why),
+                      0)
+                << c.name;
+            EXPECT_NE(why.find("REF stream holds fewer bytes than the bitmap's levels"), std::string::npos) << c.name << ": " << why;
+        }
+        // The whole of both levels reads, level by level.
+        Bytes whole(size_t(REF_encodebound(int64(levels.size()))));
+        whole.resize(size_t(REF_encode(whole.data(), levels.data(), int32(levels.size()))));
+        const Bytes file = File({{"r", {shapetest::Bitmap(0xFD, 4, 4, whole, 0, 1u << 12)}}});
+        ASSERT_EQ(shapetest::FrameCount(file), 2);
+        Frame small;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, small, &why, 1)) << why;
+        EXPECT_EQ(small.info.width, 2);
+        EXPECT_NE(small.At(1, 1).a, 0) << "the second level's pixels are the stream's";
     }
     // A YUV stream whose length fits but whose codes are not a picture is found at once, and fails
     // when read rather than handing back rows it never wrote.
