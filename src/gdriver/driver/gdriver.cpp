@@ -778,7 +778,9 @@ void cGDriver::Flush() {
         RecordResult(mPrimitives->FlushScene());
         EndScene();
         RecordResult(mContext->UpdateFrame(0));
-        if (!mPrimitives->IsStarted() && mDevice)
+        // Started again, or once more when its buffer could not be made (a mode opened while the
+        // display was away).
+        if ((!mPrimitives->IsStarted() || mPrimitives->MaxVertices(0) == 0) && mDevice)
             mPrimitives->Restart(this, mDirect3D, mDevice);
         BeginScene();
         return;
