@@ -22,7 +22,8 @@ inline constexpr uint32 kIKWGWindowModeSizeExtensionIID = 0x4a7c21d3;
 // projection, its frame buffers' read-backs (snapshots, saved regions) and the mode list follow the
 // new size. A mode that did not exist at that size is added to the list. Saved buffer regions were
 // the old size and are deleted, as at any mode change. A size below the smallest the game's screens
-// are laid out for is raised to it (the window then shows the picture's bottom rows).
+// are laid out for is raised to it (the picture is then drawn aside and the window shows its top
+// left part).
 class cIKWGWindowModeSizeExtension : public cIKWUnknown {
 public:
     // True when the mode has the size now (also when it had it already); false, with the mode as

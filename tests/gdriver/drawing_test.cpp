@@ -309,6 +309,9 @@ TEST_F(OffscreenDriver, ARegionKeptThroughALostDisplayStillCopies) {
     ASSERT_TRUE(driver->IsDeviceReady());
     // The new context timed the two copy methods again: the copies on the GPU are the ones tested.
     MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughFramebuffers);
+    // What the kept region held went with the old context: putting it back fails (its owner draws
+    // the frame anew) rather than drawing GL objects that hold nothing and answering that it worked.
+    EXPECT_FALSE(regions->DrawBufferRegion(kept, 0, top, kSide, kSide, 0, top));
 
     // A region made in the new context, then the kept one saves and restores the frame.
     const uint32 fresh = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);

@@ -95,6 +95,29 @@ TEST_F(LostDevice, TexturesTouchedWhileLostAreSafeAndUsableAfterTheReturn) {
     EXPECT_EQ(gl().Count("DrawArrays"), 1u);
 }
 
+// A mode opened while the display is away has a device of its own, ready at once: the next frame
+// end does not take it for the lost one and make another in its place (which left the queue drawing
+// through the device it had let go of).
+TEST_F(LostDevice, AModeOpenedWhileTheDisplayIsAwayIsReadyAndDrawsThroughItsOwnDevice) {
+    uint32 level = kDDErrSurfaceLost;
+    CDirectDraw7::SetCooperativeLevelProbe([&level] { return level; });
+    driver->Flush();
+    ASSERT_FALSE(driver->IsDeviceReady());
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 800, 600, false), nullptr, false, true));
+    EXPECT_TRUE(driver->IsDeviceReady());
+
+    level = kD3DOk;
+    driver->Flush();
+    EXPECT_EQ(messages, (std::vector<uint32>{kGDMessageDeviceLost})) << "nothing came back: nothing was lost";
+    const sVF_V3F v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, v);
+    gl().Clear();
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+}
+
 } // namespace
 
 namespace {

@@ -34,6 +34,9 @@ TEST(IndexGenerators, StripsFansAndQuadsBecomeTriangleLists) {
     EXPECT_EQ(Generated(GenerateIndexedTriListForQuads, 6, QuadIndexCount(6)).size(), 6u);
     EXPECT_EQ(Generated(GenerateIndexedTriListForQuadStrip, 5, QuadStripIndexCount(5)).size(), 6u);
     EXPECT_EQ(StripIndexCount(2), 0u);
+    // Counted wide: three indices a triangle of a strip past 2^32 / 3 do not fit 32 bits.
+    EXPECT_EQ(StripIndexCount(0x60000002u), uint64(0x60000000u) * 3);
+    EXPECT_EQ(QuadStripIndexCount(0x60000002u), uint64(0x30000000u) * 6);
 }
 
 TEST(IndexGenerators, IndexedFormsReportTheirRangeAndRebase) {

@@ -50,6 +50,7 @@ TEST_F(VertexBufferExtension, LocksRefuseWhatDoesNotFitAndAnOpenLock) {
     Fill(first, 100);
     EXPECT_EQ(vb->GetVertices(0, 10), nullptr) << "already locked";
     EXPECT_EQ(vb->ContinueVertices(0, 8192), nullptr) << "past the end while locked";
+    EXPECT_EQ(vb->ContinueVertices(0, 0xffffffffu - 50), nullptr) << "a count whose sum with the lock wraps";
     void* more = vb->ContinueVertices(0, 20);
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(static_cast<uint8*>(more) - static_cast<uint8*>(first), 100 * 32);

@@ -30,6 +30,8 @@ constexpr uint32 kLookupDriverMode[6] = {kRSAlphaTestEnable, kRSZEnable,        
 constexpr uint32 kLookupFogMode[3] = {1, 2, 3};
 // The most lights a caller may name; a light index past it is refused.
 constexpr uint32 kMaxLights = 256;
+// The most indices one draw hands the GL (its counts are signed 32-bit numbers).
+constexpr uint64 kMaxIndicesPerDraw = 0x7fffffff;
 
 uint32 BitsOfFloat(float value) {
     uint32 bits;
@@ -247,7 +249,7 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
     switch (type) {
     case kGDPrimTriangleStrip:
     case kGDPrimTriangleFan:
-        indexCount = StripIndexCount(n);
+        indexCount = uint32(StripIndexCount(n)); // n is at most the buffer's capacity here
         indices = mPrimitives->GetIndices(indexCount);
         if (type == kGDPrimTriangleStrip)
             GenerateIndexedTriListForTriangleStrip(n, indices);
@@ -255,12 +257,12 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
             GenerateIndexedTriListForTriangleFan(n, indices);
         break;
     case kGDPrimQuads:
-        indexCount = QuadIndexCount(n);
+        indexCount = uint32(QuadIndexCount(n));
         indices = mPrimitives->GetIndices(indexCount);
         GenerateIndexedTriListForQuads(n, indices);
         break;
     case kGDPrimQuadStrip:
-        indexCount = QuadStripIndexCount(n);
+        indexCount = uint32(QuadStripIndexCount(n));
         indices = mPrimitives->GetIndices(indexCount);
         GenerateIndexedTriListForQuadStrip(n, indices);
         break;
@@ -307,16 +309,24 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
         return;
     }
     const uint32 vertexCount = highest - lowest + 1;
-    uint32 indexCount = n;
+    uint64 wanted = n;
     switch (type) {
     case kGDPrimTriangleStrip:
-    case kGDPrimTriangleFan: indexCount = StripIndexCount(n); break;
-    case kGDPrimQuads: indexCount = QuadIndexCount(n); break;
-    case kGDPrimQuadStrip: indexCount = QuadStripIndexCount(n); break;
+    case kGDPrimTriangleFan: wanted = StripIndexCount(n); break;
+    case kGDPrimQuads: wanted = QuadIndexCount(n); break;
+    case kGDPrimQuadStrip: wanted = QuadStripIndexCount(n); break;
     default: break;
     }
-    if (indexCount == 0)
+    if (wanted == 0)
         return;
+    // A strip of more than 2^31 / 3 indices gives more triangle indices than one draw takes (and
+    // than 32 bits count): refused, where the count wrapped and the generator wrote past the room
+    // reserved for the wrapped count.
+    if (wanted > kMaxIndicesPerDraw) {
+        SetError(kGDErrorResource);
+        return;
+    }
+    const uint32 indexCount = uint32(wanted);
     uint16* out = mPrimitives->GetIndices(indexCount);
     auto generate = [&](const auto* indices) {
         switch (type) {
@@ -778,7 +788,9 @@ void cGDriver::Flush() {
         RecordResult(mPrimitives->FlushScene());
         EndScene();
         RecordResult(mContext->UpdateFrame(0));
-        if (!mPrimitives->IsStarted() && mDevice)
+        // Started again, or once more when its buffer could not be made (a mode opened while the
+        // display was away).
+        if ((!mPrimitives->IsStarted() || mPrimitives->MaxVertices(0) == 0) && mDevice)
             mPrimitives->Restart(this, mDirect3D, mDevice);
         BeginScene();
         return;

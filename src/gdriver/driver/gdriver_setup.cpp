@@ -242,6 +242,10 @@ bool cGDriver::SetupViewport() {
         MacDisplay::GetWindowRect(left, top, right, bottom);
         mWindowRect = {left, top, right, bottom};
         mDeviceReady = true;
+        // The device is a new one, whatever became of the one a lost display took with it: its
+        // mode is not waiting for that display to come back (the next frame end asks the display
+        // again), and the managers hold this device, not one a return would make in its place.
+        mDeviceLost = false;
         // The card's names come from the context that now exists.
         BuildDriverInfo(mContext);
         // The first frame draws at once, without waiting for a frame end to start the queue.

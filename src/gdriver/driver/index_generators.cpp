@@ -2,16 +2,16 @@
 
 namespace nKGLDX7 {
 
-uint32 QuadIndexCount(uint32 count) {
-    return count / 4 * 6;
+uint64 QuadIndexCount(uint32 count) {
+    return uint64(count / 4) * 6;
 }
 
-uint32 QuadStripIndexCount(uint32 count) {
-    return count < 4 ? 0 : (count - 2) / 2 * 6;
+uint64 QuadStripIndexCount(uint32 count) {
+    return count < 4 ? 0 : uint64((count - 2) / 2) * 6;
 }
 
-uint32 StripIndexCount(uint32 count) {
-    return count < 3 ? 0 : (count - 2) * 3;
+uint64 StripIndexCount(uint32 count) {
+    return count < 3 ? 0 : uint64(count - 2) * 3;
 }
 
 void GenerateIndexedTriListForQuads(uint32 vertexCount, uint16* out) {

@@ -8,10 +8,11 @@
 
 namespace nKGLDX7 {
 
-// Triangle-list indices for `count` vertices of the kind.
-uint32 QuadIndexCount(uint32 count);      // 6 per whole quad of four
-uint32 QuadStripIndexCount(uint32 count); // 6 per whole quad: (count - 2) / 2 quads
-uint32 StripIndexCount(uint32 count);     // 3 per triangle: count - 2 triangles (strips and fans)
+// Triangle-list indices for `count` vertices of the kind, counted wide: three a triangle from more
+// than 2^32 / 3 indices is more than 32 bits hold.
+uint64 QuadIndexCount(uint32 count);      // 6 per whole quad of four
+uint64 QuadStripIndexCount(uint32 count); // 6 per whole quad: (count - 2) / 2 quads
+uint64 StripIndexCount(uint32 count);     // 3 per triangle: count - 2 triangles (strips and fans)
 
 // For v = 0, 4, 8, ...: v, v+1, v+2, v, v+2, v+3.
 void GenerateIndexedTriListForQuads(uint32 vertexCount, uint16* out);

@@ -104,7 +104,8 @@ void* cVertexBuffer::GetVertices(uint32 count, bool allowDiscard) {
 }
 
 void* cVertexBuffer::ContinueVertices(uint32 count) {
-    if (!mLocked || mCursor + count > mCapacity)
+    // Counted as the room left: a count near 2^32 would wrap the sum back inside the buffer.
+    if (!mLocked || count > mCapacity - mCursor)
         return nullptr;
     mBlockStart = mCursor;
     mCursor += count;

@@ -629,6 +629,7 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
     if (copy->mFramebufferContext != MacOpenGL::ContextGeneration()) {
         // Made in a context that is gone with a lost display: the names mean nothing, or another
         // surface's objects, in this one. The copy's picture went with that context.
+        copy->mFramebufferPictureLost = copy->mFramebuffer != 0;
         copy->mFramebuffer = 0;
         copy->mRenderbuffer = 0;
     }
@@ -664,8 +665,11 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
     // GL counts rows from the bottom; both sides have the copy's height.
     const int32 w = std::min(destRect.Width(), sourceRect.Width());
     const int32 h = std::min(destRect.Height(), sourceRect.Height());
-    if (w <= 0 || h <= 0)
+    // A copy whose picture is gone puts back nothing: it fails, so that its owner draws anew.
+    if (w <= 0 || h <= 0 || (intoFrame && copy->mFramebufferPictureLost))
         return false;
+    if (!intoFrame)
+        copy->mFramebufferPictureLost = false;
     const GLint sx = sourceRect.left;
     const GLint sy = height - sourceRect.top - h;
     const GLint dx = destRect.left;

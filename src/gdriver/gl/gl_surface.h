@@ -88,6 +88,9 @@ private:
     uint32 mRenderbuffer = 0;
     // The context generation (MacOpenGL::ContextGeneration) the two were made under.
     uint32 mFramebufferContext = 0;
+    // The picture the two held went with a context that is gone; nothing is put back from them
+    // until a copy into them is made again.
+    bool mFramebufferPictureLost = false;
 };
 
 class CDirectDraw7 final : public IDirectDraw7 {
