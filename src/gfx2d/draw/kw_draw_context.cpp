@@ -134,7 +134,7 @@ void cKWDrawContext::SetTarget(cIKWBuffer* target) {
     target->GetBufferArea(mClip);
     mOriginX = mOriginY = 0.0f;
     mCanvasArea = mClip;
-    mBltSource = mTiling = false;
+    mBltSource = mBltFromTarget = mTiling = false;
     mSuspendCount = 0;
     // The native colours follow the new target's colour type.
     for (uint32 i = 0; i < kColorCount; ++i)
@@ -243,6 +243,15 @@ void cKWDrawContext::SetBlt(cIKWUnknown* source, float x, float y, float scaleX,
     mBltSource = mpEngine
                      ? mpEngine->SetBltSource(source, x + mOriginX, y + mOriginY, scaleX, scaleY, mBltRect)
                      : false;
+    mBltFromTarget = false;
+    void* out = nullptr;
+    if (mBltSource && source != nullptr && mpTarget != nullptr && source->QueryInterface(kIKWBufferIID, &out) &&
+        out != nullptr) {
+        auto* image = static_cast<cIKWBuffer*>(out);
+        const uint8* bits = image->GetColorSurfaceBits();
+        mBltFromTarget = bits != nullptr && bits == mpTarget->GetColorSurfaceBits();
+        image->Release();
+    }
     RecomputeClipRect();
 }
 

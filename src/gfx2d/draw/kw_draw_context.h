@@ -142,6 +142,10 @@ private:
     cJNRect mCanvasArea;
     cJNRect mBltRect;
     bool mBltSource = false;
+    // The image is the target's own pixels: its spans go to the engine in one list, which the
+    // engine reads as the target was before the draw (a list cut into batches would let a later
+    // batch read rows an earlier one had written).
+    bool mBltFromTarget = false;
     bool mTiling = false;
     int32 mSuspendCount = 0;
     std::vector<cTransform> mTransforms;

@@ -32,7 +32,7 @@ void cKWDrawContext::AddSpan(int32 y, int32 xBegin, int32 xEnd) {
     // Long lists go to the engine in batches that stay in the cache; the engine draws spans in
     // order, so the pixels are the same as from one list.
     constexpr size_t kBatchWords = 2 * 4096;
-    if (mSpans.size() >= kBatchWords) {
+    if (mSpans.size() >= kBatchWords && !mBltFromTarget) {
         FlushSpans();
         mSpans.clear();
     }

@@ -267,7 +267,9 @@ void cKWDrawContextRenderToHardware::DrawRects(const float* points, int32 count)
     if (!UsableScale(mScaleX) || !UsableScale(mScaleY))
         return;
 
-    // The rectangles in image pixels.
+    // The rectangles in image pixels, each cut to the clip first: only that part can show, and a
+    // tiled fill then makes quads for the repetitions on view alone, however far the rectangle
+    // reaches (a window far taller than the screen, a fill meaning "everything").
     const float kX = 1.0f / mScaleX, kY = 1.0f / mScaleY;
     struct tRectF {
         float left, top, right, bottom;
@@ -276,9 +278,13 @@ void cKWDrawContextRenderToHardware::DrawRects(const float* points, int32 count)
     image.reserve(static_cast<size_t>(rects));
     for (int32 i = 0; i < rects; ++i) {
         const float* p = points + 4 * i;
-        if (!empty(p))
-            image.push_back({(p[0] - mImageX) * kX, (p[1] - mImageY) * kY, (p[2] - mImageX) * kX,
-                             (p[3] - mImageY) * kY});
+        if (empty(p))
+            continue;
+        const float cut[4] = {std::max(p[0], float(mClip.left)), std::max(p[1], float(mClip.top)),
+                              std::min(p[2], float(mClip.right)), std::min(p[3], float(mClip.bottom))};
+        if (!empty(cut))
+            image.push_back({(cut[0] - mImageX) * kX, (cut[1] - mImageY) * kY, (cut[2] - mImageX) * kX,
+                             (cut[3] - mImageY) * kY});
     }
 
     mTextures.clear();

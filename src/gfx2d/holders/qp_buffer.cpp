@@ -22,6 +22,17 @@ bool PreferOpaque() {
     return id >= 0 && properties->BoolValue(uint32(id));
 }
 
+// Whether a buffer of this colour type serves a holder that asked for the default 16-bit type:
+// any 16-bit buffer does, and so does one already in the type the default resolves to now (on a
+// 32-bit screen a 32-bit one, which a copy would only repeat, without its colour key).
+bool ServesDefault16(const cKWBufferColorType& have) {
+    if (have.bitsPerPixel == 16)
+        return true;
+    cJNAutoRefCount<cKWBuffer> probe(new cKWBuffer);
+    return probe->Init(1, 1, MakeColorType(cKWBufferColorType::kColorTypeDefault16)) &&
+           probe->GetColorType() == have;
+}
+
 } // namespace
 
 cQPBuffer::cQPBuffer(const cKWPersistResourceKey& key, cKWBufferColorType::eColorType colorType,
@@ -77,8 +88,8 @@ void cQPBuffer::ConvertIfNeeded() {
     if (mpBuffer == nullptr || mColorType == cKWBufferColorType::kColorTypeUnspecified)
         return;
     const cKWBufferColorType have = mpBuffer->GetColorType();
-    const bool differs = mColorType == cKWBufferColorType::kColorTypeDefault16 ? have.bitsPerPixel != 16
-                                                                               : have.type != mColorType;
+    const bool differs =
+        mColorType == cKWBufferColorType::kColorTypeDefault16 ? !ServesDefault16(have) : have.type != mColorType;
     if (!differs)
         return;
     cJNAutoRefCount<cIKWBuffer> copy;

@@ -246,6 +246,23 @@ TEST_F(SoftwareEngine, TallFillsReachEveryRowAcrossTheirBatches) {
     }
 }
 
+// A target drawn onto itself over more rows than one batch of spans, moved down and up: the rows
+// of the later batches come from the target as it was before the draw, not from rows an earlier
+// batch had already written.
+TEST_F(SoftwareEngine, ATallImageDrawnOntoItselfReadsItsRowsAsTheyWereAcrossBatches) {
+    constexpr int32 kRows = 9000;
+    for (const int32 dy : {3, -3}) {
+        auto b = Target(9, 2, kRows);
+        for (int32 y = 0; y < kRows; ++y)
+            for (int32 x = 0; x < 2; ++x)
+                b->SetPixel(x, y, 0xFF000000u | uint32(y) << 1 | uint32(x));
+        const cJNRect from(0, 3, 2, kRows - 3);
+        context->Blt(b, from, cJNRect(0, 3 + dy, 2, kRows - 3 + dy));
+        for (int32 y = 3 + dy; y < kRows - 3 + dy; ++y)
+            ASSERT_EQ(b->GetPixel(1, y), 0xFF000000u | uint32(y - dy) << 1 | 1u) << "moved " << dy << ", row " << y;
+    }
+}
+
 // An image placed beyond the 32-bit range (an origin from far out) lies on no pixel: its place is
 // held to the range, and a fill through it draws nothing.
 TEST_F(SoftwareEngine, ImagesPlacedBeyondTheRangeCoverNothing) {

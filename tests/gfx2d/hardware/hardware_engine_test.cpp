@@ -199,21 +199,21 @@ TEST_F(HardwareEngine, ImageRectanglesAreCutByFragmentsAndTiles) {
     engine->fragments = {{cJNRect(0, 0, 256, 100), cJNRect(0, 0, 256, 100)},
                          {cJNRect(256, 0, 300, 100), cJNRect(0, 0, 44, 100)}};
     cJNRect placed;
-    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(big.get()), 10, 0, 1, 1, placed));
-    EXPECT_EQ(placed, cJNRect(10, 0, 310, 100));
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(big.get()), -100, 0, 1, 1, placed));
+    EXPECT_EQ(placed, cJNRect(-100, 0, 200, 100));
     engine->calls.clear();
     engine->draws.clear();
-    engine->Draw(cIKWDrawContext::kFillRect, Rect(200, 10, 300, 20), 2);
+    engine->Draw(cIKWDrawContext::kFillRect, Rect(90, 10, 190, 20), 2);
     // A texture that none of the rectangles meets still draws its (empty) list.
     EXPECT_EQ(engine->calls,
               (std::vector<std::string>{"state", "viewport 0,0,200,600", "transform", "texture 1", "quads 4",
                                         "texture 2", "quads 4", "texture 3", "quads 0"}));
     ASSERT_EQ(engine->draws.size(), 3u);
     // Image columns 190..256 from the first texture, 256..290 from the second at its own origin.
-    EXPECT_EQ(engine->draws[0][0].x, 200.0f);
-    EXPECT_EQ(engine->draws[0][2].x, 266.0f);
+    EXPECT_EQ(engine->draws[0][0].x, 90.0f);
+    EXPECT_EQ(engine->draws[0][2].x, 156.0f);
     EXPECT_FLOAT_EQ(engine->draws[0][0].u, 190.0f / 256);
-    EXPECT_EQ(engine->draws[1][0].x, 266.0f);
+    EXPECT_EQ(engine->draws[1][0].x, 156.0f);
     EXPECT_FLOAT_EQ(engine->draws[1][0].u, 0.0f);
     EXPECT_FLOAT_EQ(engine->draws[1][2].u, 34.0f / 64);
 
@@ -238,6 +238,45 @@ TEST_F(HardwareEngine, ImageRectanglesAreCutByFragmentsAndTiles) {
     engine->Draw(cIKWDrawContext::kFillRect, Rect(0, 0, 10, 4), 2);
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"texture 1", "texture 1 tiled", "quads 4"}));
     EXPECT_FLOAT_EQ(engine->draws[0][2].u, 2.5f);
+}
+
+// A tiled fill far larger than the clip (a scrolled window many screens tall, a fill meaning
+// "everything") makes the quads of the repetitions inside the clip, the same as the fill cut to
+// the clip; one whose repetitions outnumber the walk's limit still draws what is on view. Plain
+// and stretched images likewise keep their quads to the clip.
+TEST_F(HardwareEngine, FillsReachingFarPastTheClipMakeQuadsOnlyForWhatIsOnView) {
+    engine->textures = {{1, 1, 16, 16}};
+    engine->fragments = {{cJNRect(0, 0, 3, 3), cJNRect(0, 0, 3, 3)}};
+    engine->SetClipRect(cJNRect(20, 30, 50, 40));
+    const auto quadsOf = [&](const float* rect) {
+        engine->draws.clear();
+        engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+        EXPECT_EQ(engine->draws.size(), 1u);
+        return engine->draws.empty() ? std::vector<cVertex>() : engine->draws[0];
+    };
+    const auto same = [](const std::vector<cVertex>& a, const std::vector<cVertex>& b) {
+        return !a.empty() && a.size() == b.size() &&
+               std::memcmp(a.data(), b.data(), a.size() * sizeof(cVertex)) == 0;
+    };
+    struct Placement {
+        float x, y, scale;
+        bool tiled;
+    } placements[] = {{0, 0, 1, true}, {-7, 5, 1, true}, {25, 32, 1, false}, {18, 28, 4.5f, false}};
+    for (const Placement& at : placements) {
+        SCOPED_TRACE(std::to_string(at.x) + " " + std::to_string(at.scale) + (at.tiled ? " tiled" : ""));
+        cJNRect placed;
+        ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), at.x, at.y, at.scale,
+                                         at.scale, placed));
+        if (at.tiled)
+            engine->SetBltTiling(cJNRect(0, 0, 3, 3));
+        else
+            engine->ClearBltTiling();
+        const std::vector<cVertex> onView = quadsOf(Rect(20, 30, 50, 40));
+        if (at.tiled && at.x == 0)
+            EXPECT_EQ(onView.size(), 4u * 11 * 4) << "columns 18..51 and rows 30..42 of 3-pixel tiles";
+        EXPECT_TRUE(same(quadsOf(Rect(-3000, -2000, 4000, 5000)), onView));
+        EXPECT_TRUE(same(quadsOf(Rect(-1e9f, -1e9f, 1e9f, 1e9f)), onView));
+    }
 }
 
 // A tiling rectangle that spans the whole 32-bit range repeats once in all of it: its first pixel

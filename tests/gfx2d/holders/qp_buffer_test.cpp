@@ -5,6 +5,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
 #include "persist/ram_record.h"
@@ -121,6 +122,30 @@ TEST_F(ImageHolders, SharedAndPrivateHoldersAndConvertedCopies) {
     QP::spRM = nullptr;
     cQPBuffer noManager(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB8888);
     EXPECT_EQ(noManager.Buffer(), nullptr);
+}
+
+// On a 32-bit screen the default 16-bit type resolves to 32 bits: a holder asking for it keeps the
+// shared 32-bit buffer, colour key and all, instead of a copy of the same type without the key.
+TEST_F(ImageHolders, TheDefaultTypeOnA32BitScreenKeepsTheSharedBufferAndItsKey) {
+    struct ThirtyTwoBitScreen {
+        ThirtyTwoBitScreen() {
+            gfx2d::SetScreenFormatSource({[](uint32& w) { return (w = (32u * 4) << 24), true; }, nullptr});
+        }
+        ~ThirtyTwoBitScreen() { gfx2d::SetScreenFormatSource({}); }
+    } screen;
+    cQPBuffer any(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeUnspecified);
+    ASSERT_NE(any.Buffer(), nullptr);
+    EXPECT_EQ(any.Buffer()->GetColorType().type, cKWBufferColorType::kColorTypeARGB8888);
+    const uint32 magenta = any.Buffer()->GetPixel(1, 1);
+    ASSERT_TRUE(any.Buffer()->SetTransparency(magenta));
+    cQPBuffer sixteen(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeDefault16);
+    EXPECT_EQ(sixteen.Buffer(), any.Buffer());
+    uint32 key = 0;
+    EXPECT_TRUE(sixteen.Buffer() && sixteen.Buffer()->GetTransparentColor(key) && key == magenta);
+    // A type the screen does not resolve to is still converted.
+    cQPBuffer small(kQPImageResourceType, 5, 1, cKWBufferColorType::kColorTypeARGB4444);
+    ASSERT_NE(small.Buffer(), nullptr);
+    EXPECT_NE(small.Buffer(), any.Buffer());
 }
 
 // A private holder loads afresh each time: when the fresh copy cannot be had (its key names no
