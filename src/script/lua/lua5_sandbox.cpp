@@ -543,6 +543,74 @@ int ChargedShift(lua_State* L) {
     return CallOriginalInPlace(L);
 }
 
+// table.insert(t, pos, v) moves every element from pos to the end one place up, and a position below
+// 1 moves the places from there up to 1 as well: table.insert({}, -2147483647, v) made two billion
+// moves in one call. A position no int holds (the interpreter would take what its conversion
+// happens to give) is refused.
+int ChargedInsert(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TTABLE || lua_gettop(L) != 3 || !lua_isnumber(L, 2))
+        return ChargedShift(L);
+    const lua_Number position = lua_tonumber(L, 2);
+    if (!(position > static_cast<lua_Number>(INT_MIN) - 1 && position < static_cast<lua_Number>(INT_MAX) + 1))
+        return luaL_argerror(L, 2, "position out of range");
+    const int64 at = static_cast<int64>(position);
+    cKWLua5Guard::Charge(L, lua_objlen(L, 1) + static_cast<uint64>(at < 1 ? 1 - at : 0));
+    return CallOriginalInPlace(L);
+}
+
+// Calls function 2 with (key, value) at -2, -1 and leaves its result; each visit is charged as the
+// instructions of a loop in a script that makes the same call, since a native function (a library
+// function that returns nothing) runs none, and a loop of table.foreach over a big table with one
+// ran for minutes within a budget of a few instructions.
+constexpr uint64 kInstructionsPerVisit = 4;
+constexpr uint64 kVisitsPerCharge = 64;
+
+// table.foreach(t, f) as the interpreter's: f(key, value) for every pair until f gives a value that
+// is not nil, which it returns.
+int ChargedForeach(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    uint64 visits = 0;
+    lua_pushnil(L);
+    while (lua_next(L, 1)) {
+        if (++visits % kVisitsPerCharge == 0)
+            cKWLua5Guard::Charge(L, kVisitsPerCharge * kInstructionsPerVisit);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, -3);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 2);
+    }
+    return 0;
+}
+
+// table.foreachi(t, f) as the interpreter's: f(i, t[i]) for i from 1 to the table's length until f
+// gives a value that is not nil, which it returns.
+int ChargedForeachi(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const size_t n = lua_objlen(L, 1);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    // The interpreter counts in an int.
+    const int last = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+    uint64 visits = 0;
+    for (int i = 1; i <= last; ++i) {
+        if (++visits % kVisitsPerCharge == 0)
+            cKWLua5Guard::Charge(L, kVisitsPerCharge * kInstructionsPerVisit);
+        lua_pushvalue(L, 2);
+        lua_pushinteger(L, i);
+        lua_rawgeti(L, 1, i);
+        lua_call(L, 2, 1);
+        if (!lua_isnil(L, -1))
+            return 1;
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
 // table.sort compares about n log n times; with no comparator of its own, or a native one, no
 // instruction runs for a comparison.
 int ChargedSort(lua_State* L) {
@@ -797,11 +865,15 @@ void KWLua5ApplySandbox(lua_State* L) {
         const int table = lua_gettop(L);
         static constexpr const char* kInsert[] = {"tinsert", nullptr};
         static constexpr const char* kRemove[] = {"tremove", nullptr};
-        Wrap(L, table, "insert", &ChargedShift, kInsert);
+        Wrap(L, table, "insert", &ChargedInsert, kInsert);
         Wrap(L, table, "remove", &ChargedShift, kRemove);
         static constexpr const char* kSort[] = {"sort", nullptr};
         Wrap(L, table, "sort", &ChargedSort, kSort);
         Wrap(L, table, "maxn", &ChargedMaxn);
+        static constexpr const char* kForeach[] = {"foreach", nullptr};
+        static constexpr const char* kForeachi[] = {"foreachi", nullptr};
+        Wrap(L, table, "foreach", &ChargedForeach, kForeach);
+        Wrap(L, table, "foreachi", &ChargedForeachi, kForeachi);
         Wrap(L, table, "concat", &ChargedTextResults);
     }
     lua_pop(L, 1);

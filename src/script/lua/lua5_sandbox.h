@@ -28,9 +28,10 @@
 //   an error raised by a hook with every hook off).
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
 // functions count their steps against the instruction budget (lua5_patterns.h); table.insert and
-// table.remove charge the elements they are about to move, and table.sort without a comparator
-// of a script's own the comparisons it is about to make (lua5_limits.h); table.maxn charges the
-// keys it visits, tonumber, loadstring and load the text they read, string.sub, format, upper,
+// table.remove charge the elements they are about to move (table.insert refuses a position no int
+// holds), and table.sort without a comparator of a script's own the comparisons it is about to
+// make (lua5_limits.h); table.maxn charges the keys it visits, table.foreach and foreachi the calls
+// they make, tonumber, loadstring and load the text they read, string.sub, format, upper,
 // lower, reverse, table.concat and os.date the text they make (its pieces may be strings the state
 // holds already, which the allocator does not see), and collectgarbage the collection or step it
 // runs.

@@ -42,6 +42,8 @@ TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
         {"big strings", "while true do local s = string.rep('x', 4000000) end"},
         {"big strings caught", "while true do pcall(string.rep, 'x', 4000000) end"},
         {"shifting a table", "local t = {} for i = 1, 1e7 do table.insert(t, 1, i) end"},
+        // One call: every place from the position up to the first is moved.
+        {"inserting far below the first element", "table.insert({}, -2147483647, 1)"},
         {"searching",
          "local s = string.rep('a', 200000) while true do s:find(string.rep('a', 1000) .. 'b') end"},
         {"a metamethod", "setmetatable(_G, {__index = function() while true do end end}) local x = y"},
@@ -224,6 +226,11 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
          "table.concat(big)"},
         {"a date of a long format", "big = string.rep('a', 2 ^ 20)", "os.date(big)"},
         {"loading spaces", "big = string.rep(' ', 2 ^ 20)", "loadstring(big)"},
+        // A library function called for each element runs no instruction.
+        {"a native function for every pair", "big = {} for i = 1, 2 ^ 14 do big[i] = i end",
+         "table.foreach(big, math.randomseed)"},
+        {"a native function for every element", "big = {} for i = 1, 2 ^ 14 do big[i] = i end",
+         "foreachi(big, math.randomseed)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
         {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
          "(function() local given = false return load(function() if given then return nil end given = true "
@@ -395,6 +402,17 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
         "select(2, pcall(function() return ('x'):rep() end))",
         "select(2, pcall(function() return table.insert(1, 2) end))",
         "select(2, pcall(function() return table.sort({3, 2, 1}, 7) end))",
+        "select(2, pcall(function() return table.foreach(1) end))",
+        "select(2, pcall(function() return table.foreach({}, 1) end))",
+        "select(2, pcall(function() return foreachi({1}) end))",
+        "select(2, pcall(function() return table.foreachi(nil, print) end))",
+        // and what they give
+        ("(function() local t = {1, 2} table.insert(t, -1, 'x') "
+         "return table.concat({tostring(t[-1]), tostring(t[0]), tostring(t[1]), t[2], t[3]}, ',') end)()"),
+        "(function() local t = {1} table.insert(t, 4, 'x') return tostring(t[2]) .. t[4] end)()",
+        "table.foreach({a = 1}, function(k, v) return k .. v end)",
+        "table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i * 10 end end)",
+        "select('#', table.foreachi({5, 6, 7}, math.randomseed))",
     };
     // The chunks' names differ; the line a message gives does not.
     const auto placed = [](std::string message) {
@@ -417,6 +435,13 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
     }
     stock->Close();
     stock->Release();
+    // A position no int holds, which the interpreter would take as whatever its conversion gives.
+    for (const char* position : {"2 ^ 31", "-2 ^ 31 - 1", "2 ^ 40", "0 / 0", "1 / 0"}) {
+        const std::string expression = std::string("select(2, pcall(table.insert, {}, ") + position + ", 1))";
+        EXPECT_NE(Eval(expression.c_str()).find("bad argument #2 to '?' (position out of range)"),
+                  std::string::npos)
+            << position << ": " << Eval(expression.c_str());
+    }
 }
 
 TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
