@@ -148,8 +148,16 @@ bool cVX9App::RequestLoadCity() {
     bool loaded = false;
     if (DoLoadCityUI(path))
         loaded = LoadCity(path, nullptr);
-    if (!loaded)
-        nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), Text(kVX9TextLoadFailed));
+    if (!loaded) {
+        // Named as a save's notice names its file.
+        cJNString fileName;
+        cJNFile::GetPathName(path, fileName, true);
+        cJNString text = Text(kVX9TextLoadFailed);
+        text += " (";
+        text += fileName;
+        text += ")";
+        nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), text);
+    }
     return loaded;
 }
 

@@ -238,8 +238,13 @@ bool cLNDTerrain::Read(cIKWIStream& stream) {
     cIKWPersistDBSegment* segment = SegmentBehind<cIKWIStream, cIVX9DBSegmentIStream>(stream, kIVX9DBSegmentIStreamIID);
     // Without its records the terrain had no ground to keep: a new one is made at Init. Records that
     // are there but damaged refuse the terrain, and with it the city: a city opened with a new ground
-    // in place of its own would lose that ground the next time it is saved.
-    if (segment && !segment->TestForRecord(cKWPersistResourceKey(kLNDMiscRecordType, kLNDTerrainRecordGroup, kMiscInstance)))
+    // in place of its own would lose that ground the next time it is saved. The same holds for a
+    // ground whose first record is gone while its heights or flags are still there.
+    const auto has = [segment](uint32 type, uint32 instance) {
+        return segment->TestForRecord(cKWPersistResourceKey(type, kLNDTerrainRecordGroup, instance));
+    };
+    if (segment && !has(kLNDMiscRecordType, kMiscInstance) && !has(kLNDAltitudeRecordType, kAltitudeInstance) &&
+        !has(kLNDVertexFlagsRecordType, kFlagsInstance))
         return true;
     if (!Load(segment)) {
         MacDebug::MessageToConsole("cLNDTerrain: the saved terrain records are missing or damaged");

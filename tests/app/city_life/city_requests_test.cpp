@@ -595,7 +595,7 @@ TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFa
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
     EXPECT_FALSE(app->RequestLoadCity());
-    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice "});
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (SavedCity.vx9)"}) << "the notice names the file";
 
     MakeCity();
     ASSERT_TRUE(app->SaveCity(false));
