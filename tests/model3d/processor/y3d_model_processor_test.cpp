@@ -346,6 +346,35 @@ TEST(Y3DModelProcessor, AMeshOutAtInfinityLeavesTheOthersInOrder) {
     }
 }
 
+// Boxes far out but finite: their centres, or the sum along a slanted direction, lie beyond the
+// float range; in floats the keys became infinite, equal, and the order was the sort's.
+TEST(Y3DModelProcessor, MeshesFarOutAreOrderedByWhereTheyAre) {
+    auto at = [](float x, float z) {
+        std::vector<QuadVertex> v = kSquare;
+        for (QuadVertex& q : v)
+            q.x = x, q.y = 0, q.z = z;
+        return PlainMesh(v, kSquareIndices);
+    };
+    const struct {
+        const char* what;
+        cY3DVector3 direction;
+        std::vector<cY3DMesh> meshes;
+        std::vector<uint32> want;
+    } cases[] = {
+        {"centres past the range", {0, 0, -1}, {at(0, 3.0e38f), at(0, 3.3e38f), at(0, 3.1e38f)}, {0, 2, 1}},
+        {"centres past the range the other way", {0, 0, 1}, {at(0, -3.0e38f), at(0, -3.3e38f)}, {0, 1}},
+        {"a slanted sum past the range", {1, 0, 1}, {at(2.5e38f, 2.5e38f), at(2.0e38f, 2.0e38f), at(3e38f, 3e38f)},
+         {2, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        auto instance = Instance(c.meshes);
+        cY3DModelProcessor processor;
+        ASSERT_TRUE(processor.SetModel(instance.get())) << c.what;
+        processor.SortMeshes(c.direction);
+        EXPECT_EQ(processor.MeshOrder(), c.want) << c.what;
+    }
+}
+
 TEST(Y3DModelProcessor, AReleasedModelGetsItsBlocksBackAtTheNextModel) {
     auto first = Instance({PlainMesh(kSquare, kSquareIndices)});
     auto second = Instance({PlainMesh(kSquare, kSquareIndices)});
