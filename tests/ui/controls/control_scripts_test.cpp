@@ -1116,6 +1116,8 @@ TEST_F(ControlScripts, AnImageItsOwnerReplacedIsNotWrittenWithTheScriptsKey) {
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinScrollbar*>(w)->ImageSetup(cJNRect(0, 0, 4, 4), b, 0); }},
         {"<LEGACY clsid=KWWinBtn style=standard image={00000001,00000002}>",
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinBtn*>(w)->SetBuffer(b); }},
+        {"<LEGACY clsid=KWWinSpinner image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSpinner*>(w)->SetButtonImage(b); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -931,8 +931,11 @@ public:
     }
     bool SetImage(cIKWBuffer* b, const cJNRect* r) {
         Note("SetImage", b, r);
+        held = b;
         return true;
     }
+    cIKWBuffer* GetButtonImage() { return held; }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool SetTextAlignment(uint32 a) {
         Note("SetTextAlignment", a);
         align = a;
