@@ -56,7 +56,8 @@ class cLNDTerrain final : public cILNDTerrain,
                           public cIKWMessageTarget2,
                           public cIKWSerializable,
                           public cIVX9CityComponent,
-                          public cIVX9ObliterationSource {
+                          public cIVX9ObliterationSource,
+                          public cIVX9SavedSizeCheck {
 public:
     static constexpr uint16 kBodyVersion = 2;
 
@@ -90,6 +91,8 @@ public:
     bool IsLoaded() const { return mLoaded; }
     // Whether the ground came from a saved city (rather than being made at Init).
     bool CameFromSave() const { return mFromSave; }
+    // Whether the ground a load read (if any) is the ground of a city of that many cells a side.
+    bool FitsCitySize(int32 cellsX, int32 cellsZ) const override;
     uint32 CitySizeType() const { return mCitySizeType; }
     float HighestNormalAltitude() const { return mMaxNormalHeight; }
     // The zoom index the per-zoom tunables are read with (0..4).

@@ -19,6 +19,7 @@
 #include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
+#include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -35,6 +36,7 @@
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
 #include "region/vx9_region_seam.h"
+#include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"
@@ -97,6 +99,21 @@ private:
     cVX9CityViewFrame* mView;
 };
 
+// Whether the parts of a saved city that keep their own records (the ground) were saved for a city
+// of the size the city's record gives. A file where they differ (damaged, or made from two files) is
+// not opened: started on a new ground, the city would lose its own the next time it is saved.
+bool SavedPartsFitCity(cIVX9City& city) {
+    cILNDTerrain* terrain = city.GetTerrain();
+    cJNAutoRefCount<cIVX9SavedSizeCheck> check;
+    if (terrain == nullptr || !terrain->QueryInterface(kIVX9SavedSizeCheckIID, check.AsPPVoidParam()) || !check)
+        return true;
+    if (check->FitsCitySize(city.CellCountX(), city.CellCountZ()))
+        return true;
+    MacDebug::MessageToConsole("The saved ground is not of the city's size (%d x %d cells).", city.CellCountX(),
+                               city.CellCountZ());
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,6 +138,8 @@ bool cVX9App::Read(cIKWIStream& stream, cIKWPersistDBSegment* segment) {
     if (mpCity != nullptr)
         mpCity->Release();
     mpCity = static_cast<cIVX9City*>(read);
+    if (!SavedPartsFitCity(*mpCity))
+        return false;
 
     cIVX9RegionalCity* regional = nullptr;
     if (VX9ReadRegionalCity(segment, regional) && regional != nullptr) {

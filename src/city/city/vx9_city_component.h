@@ -11,6 +11,11 @@
 //   (the terrain and the flora simulator).
 // - cIVX9DrivingModeSource: whether the player is driving a vehicle (asked of the vehicle manager by
 //   the scheduler for the animation speed).
+// - cIVX9SavedSizeCheck: whether what a component read from a saved city was made for a city of
+//   the size the city's own record gives (the terrain's height field); asked once the saved city is
+//   read, before any Init. A saved city one of whose components answers false is not opened:
+//   started with something new in place of what it read, it would lose that the next time it is
+//   saved.
 //
 // These ids and slot orders are stored nowhere, but other subsystems implement them: they do not
 // change.
@@ -24,6 +29,7 @@ inline constexpr uint32 kIVX9CityComponentIID = 0x8C1D5E40;
 inline constexpr uint32 kIVX9CitySizedComponentIID = 0x8C1D5E41;
 inline constexpr uint32 kIVX9ObliterationSourceIID = 0x8C1D5E42;
 inline constexpr uint32 kIVX9DrivingModeSourceIID = 0x8C1D5E43;
+inline constexpr uint32 kIVX9SavedSizeCheckIID = 0x8C1D5E44;
 
 class cIVX9CityComponent : public cIKWUnknown {
 public:
@@ -64,4 +70,13 @@ public:
 
 protected:
     ~cIVX9DrivingModeSource() = default;
+};
+
+class cIVX9SavedSizeCheck : public cIKWUnknown {
+public:
+    // True when nothing was read, or what was read fits a city of that many cells a side.
+    virtual bool FitsCitySize(int32 cellsX, int32 cellsZ) const = 0;
+
+protected:
+    ~cIVX9SavedSizeCheck() = default;
 };

@@ -263,12 +263,7 @@ bool GetWindowRect(int32& left, int32& top, int32& right, int32& bottom) {
 }
 
 bool GetClientRect(int32& width, int32& height) {
-    platform::DisplayBounds rect;
-    if (!ScreenBackend().GetMainWindowRect(rect))
-        return false;
-    width = rect.width;
-    height = rect.height;
-    return true;
+    return ScreenBackend().GetMainWindowSize(width, height);
 }
 
 const std::string& LastError() {
@@ -277,10 +272,10 @@ const std::string& LastError() {
 
 void GetCurrentMode(int32& width, int32& height, int32& depth) {
     cIScreenBackend& screen = ScreenBackend();
-    platform::DisplayBounds rect;
-    if (screen.GetMainWindowRect(rect)) {
-        width = std::max(rect.width, kSmallestModeWidth);
-        height = std::max(rect.height, kSmallestModeHeight);
+    int32 windowWidth = 0, windowHeight = 0;
+    if (screen.GetMainWindowSize(windowWidth, windowHeight)) {
+        width = std::max(windowWidth, kSmallestModeWidth);
+        height = std::max(windowHeight, kSmallestModeHeight);
     } else {
         platform::DisplayMode desktop;
         screen.GetDesktopMode(gState.displayId, desktop);
@@ -298,8 +293,9 @@ void GetCurrentMode(int32& width, int32& height, int32& depth) {
 void SetMode(int32 width, int32 height, int32 depth) {
     cIScreenBackend& screen = ScreenBackend();
     const bool shown = screen.IsMainWindowShown();
-    platform::DisplayBounds rect;
-    if (shown && screen.GetMainWindowRect(rect) && rect.width == width && rect.height == height)
+    int32 windowWidth = 0, windowHeight = 0;
+    if (shown && screen.GetMainWindowSize(windowWidth, windowHeight) && windowWidth == width &&
+        windowHeight == height)
         return; // the depth is not compared
     screen.SetMainWindowSize(width, height);
     gState.currentDepth = depth;

@@ -22,6 +22,9 @@ public:
     bool HasMainWindow() override { return platform::HasMainWindow(); }
     void SetMainWindowSize(int32 width, int32 height) override { platform::SetMainWindowSize(width, height); }
     bool GetMainWindowRect(platform::DisplayBounds& rect) override { return platform::GetMainWindowRect(rect); }
+    bool GetMainWindowSize(int32& width, int32& height) override {
+        return platform::GetMainWindowSize(width, height);
+    }
     void ShowMainWindow() override { platform::ShowMainWindow(); }
     bool IsMainWindowShown() override { return platform::IsMainWindowShown(); }
     bool MoveMainWindowToDisplay(int32 display) override { return platform::MoveMainWindowToDisplay(display); }

@@ -25,6 +25,15 @@ public:
     virtual bool HasMainWindow() = 0;
     virtual void SetMainWindowSize(int32 width, int32 height) = 0;
     virtual bool GetMainWindowRect(platform::DisplayBounds& rect) = 0;
+    // The main window's client size alone (its place may cost a question to the display server).
+    virtual bool GetMainWindowSize(int32& width, int32& height) {
+        platform::DisplayBounds rect;
+        if (!GetMainWindowRect(rect))
+            return false;
+        width = rect.width;
+        height = rect.height;
+        return true;
+    }
     virtual void ShowMainWindow() = 0;
     virtual bool IsMainWindowShown() = 0;
     // Moves the main window to another display, centred there (full screen on it when it is full

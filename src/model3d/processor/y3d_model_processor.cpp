@@ -222,17 +222,20 @@ void cY3DModelProcessor::SortMeshes(const cY3DVector3& direction) {
     if (!mMeshes)
         return;
     const uint32 count = mMeshes->MeshCount();
-    std::vector<float> keys(count, 0.0f);
+    // Keys in doubles: a box far out but finite has a centre, and a slanted direction a sum, beyond
+    // the float range, where keys of different places would all be infinite and equal.
+    std::vector<double> keys(count, 0.0);
     for (uint32 i = 0; i < count; ++i) {
         const cY3DVertexArray* v = mMeshes->Mesh(i).GetVertexArray();
-        cY3DVector3 centre(0, 0, 0);
+        double centre[3] = {0, 0, 0};
         if (v)
-            centre = (v->GetBounds().min + v->GetBounds().max) * 0.5f;
+            for (int axis = 0; axis < 3; ++axis)
+                centre[axis] = (double(v->GetBounds().min[axis]) + double(v->GetBounds().max[axis])) * 0.5;
         // An axis the direction does not follow adds nothing, also where a damaged mesh's box has
         // no bounds (0 times infinity would make the whole key NaN).
         for (int axis = 0; axis < 3; ++axis)
             if (direction[axis] != 0.0f)
-                keys[i] += centre[axis] * direction[axis];
+                keys[i] += centre[axis] * double(direction[axis]);
     }
     // Largest key first; among equal keys the later mesh first, which the stable sort keeps from
     // the order it starts in. A key that is still not a number sorts after every other.

@@ -355,7 +355,10 @@ bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& heig
 bool GetMainWindowRect(DisplayBounds& rect) {
     if (!gState.window)
         return false;
-    SDL_GetWindowPosition(gState.window, &rect.x, &rect.y);
+    // SDL's record of the place misses a first move to the desktop's corner (see KeepMainWindowPlace);
+    // the X server has the place the window stands at.
+    if (!GetX11WindowPlace(gState.window, rect.x, rect.y))
+        SDL_GetWindowPosition(gState.window, &rect.x, &rect.y);
     SDL_GetWindowSize(gState.window, &rect.width, &rect.height);
     return true;
 }

@@ -77,7 +77,8 @@ void SetMainWindowPictureTopShown(bool shown);
 // picture's top row (negative when it is cut off); a point of the window lies `top` rows higher in
 // the picture. False, with nothing set, for any window but the main window in a window.
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height);
-// The window's position on the desktop and its client size.
+// The window's position on the desktop (on X11 as the server has it: it asks the server) and its
+// client size.
 bool GetMainWindowRect(DisplayBounds& rect);
 void ShowMainWindow();
 bool IsMainWindowShown();

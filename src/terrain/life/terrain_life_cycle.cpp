@@ -65,6 +65,8 @@ bool cLNDTerrain::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIVX9CityComponent*>(this);
     else if (iid == kIVX9ObliterationSourceIID)
         *out = static_cast<cIVX9ObliterationSource*>(this);
+    else if (iid == kIVX9SavedSizeCheckIID)
+        *out = static_cast<cIVX9SavedSizeCheck*>(this);
     else if (iid == kIVX9TerrainGridIID)
         *out = static_cast<cIVX9TerrainGrid*>(&mGridFace);
     else if (iid == kLNDTerrainImplIID)
@@ -228,6 +230,11 @@ bool cLNDTerrain::Init() {
             mSurfaceWater->MatchTerrain(*this);
     }
     return true;
+}
+
+bool cLNDTerrain::FitsCitySize(int32 cellsX, int32 cellsZ) const {
+    return !mHasLoadedGrid || (cellsX >= 0 && cellsZ >= 0 && mLoadedGrid.vertexCountX == uint32(cellsX) + 1 &&
+                               mLoadedGrid.vertexCountZ == uint32(cellsZ) + 1);
 }
 
 bool cLNDTerrain::AdoptLoadedGrid() {

@@ -248,6 +248,26 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
              std::copy(nan, nan + 4, bytes.begin() + 6);
              WriteRecord(p, altitudes, bytes);
          }},
+        // Whole ground records of a smaller city: the city would start on a new ground and lose
+        // what the file holds at its next save.
+        {"ground of another city's size",
+         [&](const std::string& p) {
+             const uint32 side = 33, n = side * side;
+             auto put32 = [](std::vector<uint8>& b, uint32 v) {
+                 for (int i = 0; i < 4; ++i)
+                     b.push_back(uint8(v >> (8 * i)));
+             };
+             std::vector<uint8> misc = {2, 0}, heights = {2, 0}, flags = {1, 0};
+             for (uint32 v : {side, side, 0u, 0x41F00000u, 0x41F00000u, 0x43FA0000u})
+                 put32(misc, v);
+             for (uint32 i = 0; i < n; ++i) {
+                 put32(heights, 0x41F00000u); // 30.0
+                 flags.insert(flags.end(), {0, 0});
+             }
+             WriteRecord(p, cKWPersistResourceKey(kLNDMiscRecordType, kLNDTerrainRecordGroup, 3), misc);
+             WriteRecord(p, altitudes, heights);
+             WriteRecord(p, cKWPersistResourceKey(kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, 2), flags);
+         }},
         {"truncated file",
          [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); }},
         {"not a saved city", [](const std::string& p) { std::ofstream(p) << "hello"; }},

@@ -294,9 +294,6 @@ TEST(Y3DModelProcessor, MeshesAreOrderedAlongTheDirection) {
     EXPECT_EQ(processor.MeshOrder(), (std::vector<uint32>{1, 3, 2, 0}));
 }
 
-// A mesh with a vertex out at infinity (a damaged model) has a box centre without bounds on that
-// axis. An axis the direction does not follow adds nothing to its key, and a key that is not a
-// number at all sorts after every other: either way the other meshes keep their order.
 // An instance that filled its lists again (a zoom or frame change hands it the blocks of another
 // model) keeps what it holds now: only a mesh that still holds its working copy gets the model's
 // own block back, which would not match that mesh's indices.
@@ -318,6 +315,10 @@ TEST(Y3DModelProcessor, OnlyMeshesStillHoldingTheirCopiesGetTheirOwnBlocksBack) 
     }
 }
 
+// A mesh with a vertex out at infinity (a damaged model) has a box centre without bounds on that
+// axis. An axis the direction does not follow adds nothing to its key, and a key that is not a
+// number at all sorts after every other: either way the other meshes keep their order. Meshes far
+// out but finite are ordered by where they are.
 TEST(Y3DModelProcessor, AMeshOutAtInfinityLeavesTheOthersInOrder) {
     const float inf = std::numeric_limits<float>::infinity();
     auto at = [](float x, float z, float farX) {
@@ -336,6 +337,12 @@ TEST(Y3DModelProcessor, AMeshOutAtInfinityLeavesTheOthersInOrder) {
         {"unbounded across the direction", {0, 0, -1}, {at(0, -1, 1), at(0, 3, inf), at(0, 0, 1)}, {0, 2, 1}},
         {"unbounded both ways along it", {1, 0, 0}, {at(2, 0, 3), at(-inf, 0, inf), at(5, 0, 6), at(1, 0, 2)},
          {2, 0, 3, 1}},
+        // Far out but finite: centres, or sums along a slanted direction, beyond the float range
+        // (in floats the keys were all infinite and equal, and the order was the sort's).
+        {"centres past the range", {0, 0, -1}, {at(0, 3.0e38f, 1), at(0, 3.3e38f, 1), at(0, 3.1e38f, 1)}, {0, 2, 1}},
+        {"centres past the range the other way", {0, 0, 1}, {at(0, -3.0e38f, 1), at(0, -3.3e38f, 1)}, {0, 1}},
+        {"a slanted sum past the range", {1, 0, 1},
+         {at(2.5e38f, 2.5e38f, 2.5e38f), at(2e38f, 2e38f, 2e38f), at(3e38f, 3e38f, 3e38f)}, {2, 0, 1}},
     };
     for (const auto& c : cases) {
         auto instance = Instance(c.meshes);

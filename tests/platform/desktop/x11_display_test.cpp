@@ -226,7 +226,7 @@ TEST_F(X11Display, TheClickThatBringsTheFocusBackReachesTheGame) {
 // A window manager (or a program that arranges windows) moves the game's window and then sizes it;
 // the game asks its own size back, and the window stays where it was put. A move to the desktop's
 // corner, the first the window had, was lost on SDL's side, and asking the size back put the window
-// back at its first place.
+// back at its first place, and the game was told that place until then.
 TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
     Display* other = XOpenDisplay(sServer->display().c_str());
     struct cTakeDown {
@@ -275,6 +275,9 @@ TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
         XSync(other, False);
         runFor(300ms, [] { return false; });
         ASSERT_EQ(placeOf(own), moved);
+        platform::DisplayBounds rect;
+        ASSERT_TRUE(platform::GetMainWindowRect(rect));
+        EXPECT_EQ((Place{rect.x, rect.y, rect.width, rect.height}), moved) << "the place the game is told";
         XResizeWindow(other, own, 400, 300);
         XSync(other, False);
         runFor(5s, [&] { return placeOf(own)[2] == 320; });

@@ -6,6 +6,7 @@
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "scripted_windows.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
@@ -333,3 +334,45 @@ TEST_F(ControlDrawing, APieMenuWithItsChoice) {
 }
 
 } // namespace
+
+// The alignment words of a static text's script, drawn with a real font (the tests' fixed font draws
+// every paragraph at its left edge): each places the text where its name says. "left" and "right"
+// are no alignment of a static text: they are refused and the text stays at the top left, which is
+// also what its script is written back as.
+TEST_F(ControlDrawing, EachAlignmentWordOfAStaticTextPlacesItsText) {
+    ScriptedWindows scripts{fw};
+    const struct {
+        const char* word;
+        int32 left, top; // where the ink starts in a 200 x 60 window
+        const char* written;
+    } cases[] = {
+        {"lefttop", 0, 4, "lefttop"},           {"leftcenter", 0, 25, "leftcenter"},
+        {"leftbottom", 0, 47, "leftbottom"},    {"centertop", 90, 4, "centertop"},
+        {"center", 90, 25, "center"},           {"centerbottom", 90, 47, "centerbottom"},
+        {"righttop", 180, 4, "righttop"},       {"rightcenter", 180, 25, "rightcenter"},
+        {"rightbottom", 180, 47, "rightbottom"}, {"right", 0, 4, "lefttop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        cIKWWin* text = scripts.Run(std::string("<LEGACY clsid=KWWinText area=(0,0,200,60) caption=\"abc\" "
+                                                "fillcolor=(255,255,255) align=") +
+                                    c.word + ">");
+        ASSERT_NE(text, nullptr);
+        backdrop->ChildAdd(text);
+        text->ShowWindow();
+        manager->Plot();
+        int32 left = 200, top = 60, right = -1;
+        for (int32 y = 0; y < 60; ++y)
+            for (int32 x = 0; x < 200; ++x)
+                if ((screen.Pixel(x, y) & 0xffffffu) != 0xffffffu) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(right - left, 19) << "the whole caption, once";
+        EXPECT_NE(scripts.Write(text).find(std::string("align=") + c.written + " "), std::string::npos);
+        backdrop->ChildRemove(text);
+    }
+}

@@ -12,6 +12,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
@@ -25,6 +26,7 @@
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/tree/tree_view.h"
+#include "ui/controls/views/bitmap_window.h"
 #include "ui/fakes/fixed_font.h"
 #include "ui/script/legacy/kw_legacy_control.h"
 #include "ui/script/legacy/script_classes.h"
@@ -34,13 +36,48 @@ namespace {
 
 using namespace ctltest;
 
-// Serves the one image the scripts below name, {00000001,00000002}, and one text, {00000003,00000004}.
+// An image made at the address of the one made before it once that one is gone, as a heap may place
+// any image made after another was freed; each place its own.
+template <int tPlace> class ReusedAddressImage final : public cKWBuffer {
+public:
+    static void* operator new(size_t size) {
+        if (sTaken || size > sizeof(sPlace))
+            return ::operator new(size);
+        sTaken = true;
+        return sPlace;
+    }
+    static void operator delete(void* p) {
+        if (p == sPlace)
+            sTaken = false;
+        else
+            ::operator delete(p);
+    }
+    static bool AtThePlace(const void* p) { return p == sPlace; }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char sPlace[sizeof(cKWBuffer) + 64];
+    static inline bool sTaken = false;
+};
+
+template <int tPlace> cKWBuffer* NewReusedAddressImage() {
+    auto* image = new ReusedAddressImage<tPlace>;
+    image->AddRef();
+    EXPECT_TRUE(image->Init(16, 8, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    return image;
+}
+
+// Serves the one image the scripts below name, {00000001,00000002}, and one text, {00000003,00000004};
+// {00000005,00000006} and {00000005,00000007} are a new image for each load, held by nobody else.
 class ImageFactory : public cIKWUIScriptServiceResourceFactory {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return 1; }
     uint32 Release() override { return 1; }
     cIKWBuffer* KWUIScriptLoadBuffer(const cKWPersistResourceKey& key) override {
+        if (key == cKWPersistResourceKey(0x856ddbac, 5, 6))
+            return NewReusedAddressImage<0>();
+        if (key == cKWPersistResourceKey(0x856ddbac, 5, 7))
+            return NewReusedAddressImage<1>();
         if (key != cKWPersistResourceKey(0x856ddbac, 1, 2) || image.get() == nullptr)
             return nullptr;
         image->AddRef();
@@ -1060,6 +1097,87 @@ TEST_F(ControlScripts, AGridsKeyedCellsAreWrittenAsTheyStand) {
     ASSERT_TRUE(second->GetCellBitmap(4, 0, picture));
     EXPECT_NE(picture, nullptr);
     EXPECT_EQ(Write(second), written);
+}
+
+TEST_F(ControlScripts, AnImageItsOwnerReplacedIsNotWrittenWithTheScriptsKey) {
+    // Written with the script's key, an image the owner replaced (or took away) came back as the
+    // script's picture.
+    cJNAutoRefCount<cKWBuffer> own = new cKWBuffer;
+    ASSERT_TRUE(own->Init(4, 4, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    const struct {
+        const char* script;
+        std::function<void(cIKWWin*, cIKWBuffer*)> give;
+    } cases[] = {
+        {"<LEGACY clsid=KWWinBMP image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinBMP*>(w)->SetBMP(b); }},
+        {"<LEGACY clsid=PQ3WinGen image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinGen*>(w)->SetBackgroundBitmap(b); }},
+        {"<LEGACY clsid=KWWinScrollbar image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinScrollbar*>(w)->ImageSetup(cJNRect(0, 0, 4, 4), b, 0); }},
+        {"<LEGACY clsid=KWWinBtn style=standard image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinBtn*>(w)->SetBuffer(b); }},
+        {"<LEGACY clsid=KWWinSpinner image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSpinner*>(w)->SetButtonImage(b); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (cIKWBuffer* replacement : {static_cast<cIKWBuffer*>(factory.image.get()),
+                                        static_cast<cIKWBuffer*>(own.get()), static_cast<cIKWBuffer*>(nullptr)}) {
+            cIKWWin* window = Run(c.script);
+            ASSERT_NE(window, nullptr);
+            c.give(window, replacement);
+            const std::string written = Write(window);
+            const bool kept = replacement == factory.image.get();
+            EXPECT_EQ(written.find("image={00000001,00000002} ") != std::string::npos, kept) << written;
+            ASSERT_NE(Run(written), nullptr) << written;
+        }
+    }
+}
+
+TEST_F(ControlScripts, AnImageMadeWhereTheScriptsImageWasIsNotTakenForIt) {
+    // The owner lets the script's image go and gives the control a new one, which the heap may
+    // place where the first was: told by its address alone, it was written with the script's key.
+    using tMake = std::function<cIKWBuffer*()>;
+    const struct {
+        const char* script;
+        std::function<void(cIKWWin*, const tMake&)> replace;
+        tMake make;
+        std::function<bool(const void*)> atThePlace;
+    } cases[] = {
+        {"<LEGACY clsid=KWWinTreeView image=\"leaf:{00000005,00000006}:(0,0,8,8)\" rooticon=leaf "
+         "node=\"a:A:Root:last:leaf:leaf:leaf:leaf\">",
+         [](cIKWWin* w, const tMake& make) {
+             auto* tree = dynamic_cast<cKWWinTreeView*>(w);
+             int32 node = 0;
+             ASSERT_TRUE(tree->GetNodeChildren(0, &node));
+             const int32 leaf = tree->GetNodeIcon(node, 0);
+             ASSERT_TRUE(tree->ClearImageList());
+             ASSERT_EQ(tree->AddImage(make(), cJNRect(0, 0, 8, 8)), leaf);
+         },
+         &NewReusedAddressImage<0>, &ReusedAddressImage<0>::AtThePlace},
+        {"<LEGACY clsid=KWWinBMP image={00000005,00000007}>",
+         [](cIKWWin* w, const tMake& make) {
+             dynamic_cast<cKWWinBMP*>(w)->SetBMP(nullptr);
+             dynamic_cast<cKWWinBMP*>(w)->SetBMP(make());
+         },
+         &NewReusedAddressImage<1>, &ReusedAddressImage<1>::AtThePlace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        cIKWWin* window = Run(c.script);
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(Write(window).find("{00000005,0000000"), std::string::npos);
+        cJNAutoRefCount<cIKWBuffer> made;
+        c.replace(window, [&] {
+            made = c.make();
+            made->Release();
+            return made.get();
+        });
+        const std::string written = Write(window);
+        EXPECT_EQ(written.find("{00000005,0000000"), std::string::npos) << written;
+        EXPECT_EQ(written.find("rooticon="), std::string::npos) << written;
+        EXPECT_FALSE(c.atThePlace(made.get())) << "the script's image is still held";
+    }
 }
 
 } // namespace

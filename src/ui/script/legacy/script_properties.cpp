@@ -6,6 +6,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -235,6 +236,21 @@ bool GetGroupInstanceParam(cIKWWin* window, uint32 id, uint32& group, uint32& in
 bool SetKWWinImage(cIKWWin* window, uint32 group, uint32 instance, uint32 n) {
     SetGroupInstanceParam(window, nKWScriptParam::kImageBase + n, group, instance);
     return true;
+}
+
+void SetGivenImage(cIKWWin* window, uint32 n, cIKWBuffer* image) {
+    if (window != nullptr)
+        StoreVariant(window, nKWScriptParam::kGivenImageBase + n, new cJNVariant(static_cast<cIKWUnknown*>(image)));
+}
+
+bool ShowsGivenImage(cIKWWin* window, uint32 n, const cIKWBuffer* shown) {
+    cIKWVariant* value = nullptr;
+    if (window == nullptr || !window->GetParam(nKWScriptParam::kGivenImageBase + n, &value) || value == nullptr)
+        return true;
+    const bool same = value->GetType() == tagJNVariant::IKWUnknown &&
+                      value->GetValUnknown() == static_cast<const cIKWUnknown*>(shown);
+    value->Release();
+    return same;
 }
 
 bool SetKWWinFont(cIKWWin* window, uint32 font, uint32 n) {

@@ -30,6 +30,7 @@ namespace nKWScriptParam {
 inline constexpr uint32 kClassID = 0xe85eebde;
 inline constexpr uint32 kInterfaceID = 0x08d6e462;
 inline constexpr uint32 kImageBase = 0xdaa3b860; // + n: group and instance (8 bytes)
+inline constexpr uint32 kGivenImageBase = 0x7aa3b8a0; // + n: the image the script gave, held
 inline constexpr uint32 kFontBase = 0xfaa3be85;  // + n: a font number or name
 inline constexpr uint32 kCaptionRes = 0x0b31771a;
 inline constexpr uint32 kCaptionGroupInstance = 0x3aca6906;
@@ -72,6 +73,14 @@ bool LoadStringA(uint32 group, uint32 instance, cJNString& out);
 void SetResourceKeyParam(cIKWWin* window, uint32 id, const cKWPersistResourceKey& key);
 bool GetResourceKeyParam(cIKWWin* window, uint32 id, cKWPersistResourceKey& key);
 bool SetKWWinImage(cIKWWin* window, uint32 group, uint32 instance, uint32 n);
+// The image a script gave a window's control for image slot n (null when the script's image did not
+// load), held with the window. The writer writes the slot's key only while the control shows that
+// very image: its owner may have replaced it since, and the hold keeps another image from coming to
+// live at the same address meanwhile.
+void SetGivenImage(cIKWWin* window, uint32 n, cIKWBuffer* image);
+// Whether the control shows what its script gave slot n: the image given, or none when the script's
+// image did not load. True when no script gave the slot an image (nothing to tell).
+bool ShowsGivenImage(cIKWWin* window, uint32 n, const cIKWBuffer* shown);
 bool SetKWWinFont(cIKWWin* window, uint32 font, uint32 n);
 bool SetKWWinFont(cIKWWin* window, const cIKWString& name, uint32 n);
 void SetBoolParam(cIKWWin* window, uint32 id, bool value);

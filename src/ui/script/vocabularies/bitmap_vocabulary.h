@@ -41,6 +41,7 @@ bool InterpretPropertiesKWWinBMP(cIKWWin* window, const tKWScriptParams& params,
         tScriptImage image(group, instance);
         if (image) {
             face->SetBMP(image.get());
+            SetGivenImage(window, 0, image.get());
             window->SetSize(int32(image.get()->Width()), int32(image.get()->Height()));
         }
     }
@@ -52,7 +53,11 @@ template <class tFace> bool UnscriptKWWinBMP(cIKWWin* window, cJNString& text) {
     tScriptFace<tFace> face(window, nKWScriptClasses::kIBMP);
     if (!face)
         return true;
-    WriteImageParam(text, "image", window, nKWBitmapWords::kImageParam);
+    cIKWBuffer* shown = nullptr;
+    face->GetBMP(kIKWBufferIID, reinterpret_cast<void**>(&shown));
+    WriteShownImageParam(text, "image", window, nKWBitmapWords::kImageParam, shown);
+    if (shown != nullptr)
+        shown->Release();
     if (face->GetWinBMPFlag(0x10)) {
         cJNRect area;
         face->GetImageArea(area);

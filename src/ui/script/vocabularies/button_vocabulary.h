@@ -89,6 +89,7 @@ bool InterpretPropertiesKWWinBtn(cIKWWin* window, const tKWScriptParams& params,
         if (image) {
             const cJNRect area = image.Area();
             face->SetStyle(style, image.get(), &area);
+            SetGivenImage(window, 0, image.get());
         } else {
             face->SetStyle(style, nullptr, nullptr);
         }
@@ -135,11 +136,12 @@ template <class tFace> bool UnscriptKWWinBtn(cIKWWin* window, cJNString& text) {
     tScriptFace<tFace> face(window, nKWScriptClasses::kIButton);
     if (!face)
         return true;
-    // The key a script named is written only while the button holds an image: a button whose
-    // script named an image without a style that takes one (or whose image did not load, or that
-    // its owner took away) shows none, and its key written beside the style would show it.
+    // The key a script named is written only while the button shows the image the script gave it:
+    // a button whose script named an image without a style that takes one (or whose image did not
+    // load, or that its owner took away) shows none, and its key written beside the style would show
+    // it; one whose owner gave it an image of its own would come back with the script's.
     cIKWBuffer* held = nullptr;
-    if (face->GetBuffer(held) && held != nullptr)
+    if (face->GetBuffer(held) && held != nullptr && ShowsGivenImage(window, 0, held))
         WriteImageParam(text, "image", window, kImageParam);
     WriteFontStyle(text, "font", face->GetFontStyle());
     static constexpr struct {

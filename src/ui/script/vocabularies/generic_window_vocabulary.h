@@ -92,8 +92,10 @@ bool InterpretPropertiesPQ3WinGen(cIKWWin* window, const tKWScriptParams& params
         uint32 type = 0;
         if (GetPropertyUint32(params, kBltType, type) && type > 2)
             type = 1;
-        if (image)
+        if (image) {
             face->SetBackgroundBitmap(type, image.get());
+            SetGivenImage(window, 0, image.get());
+        }
     }
     int32 a = 0, b = 0;
     if (GetPropertyCoords(params, kGutters, a, b))
@@ -110,11 +112,12 @@ template <class tFace> bool UnscriptPQ3WinGen(cIKWWin* window, cJNString& text) 
     tScriptFace<tFace> face(window, nKWScriptClasses::kIGen);
     if (!face)
         return true;
-    WriteImageParam(text, "image", window, nKWGenWords::kImageParam);
     uint32 type = 0;
     cIKWBuffer* background = nullptr;
+    const bool hasBackground = face->GetBackgroundBitmap(type, background);
+    WriteShownImageParam(text, "image", window, nKWGenWords::kImageParam, hasBackground ? background : nullptr);
     static constexpr tValueWord kTypes[] = {{0, "tiled"}, {1, "normal"}, {2, "edge"}};
-    if (face->GetBackgroundBitmap(type, background))
+    if (hasBackground)
         if (const char* word = WordOf(kTypes, type))
             TagSymbol(text, "blttype", word);
     TagInt(text, "userdata", int32(face->GetUserData()));

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_unknown.h"
 #include "util/text/jn_string.h"
 
@@ -17,16 +18,16 @@ inline constexpr uint32 kIKWScriptNameTableIID = 0x46c207a4;
 inline constexpr uint32 kIKWScriptGridTableIID = 0x287a7135;
 
 // Names and numbers: name to number, number to name, name to resource key (group, instance).
-// A table uses whichever of the three its parameter is for. A table of image names also keeps the
-// address of the image each number was given, to tell later whether the control still holds that
-// image under the number; the address is only compared, never followed.
+// A table uses whichever of the three its parameter is for. A table of image names also holds the
+// image each number was given, to tell later whether the control still holds that very image under
+// the number: held, no other image can come to live at its address while the table stands.
 class cKWScriptNameTable : public cJNUnknown {
 public:
     bool QueryInterface(uint32 iid, void** out) override;
     std::map<std::string, uint32> byName;
     std::map<int32, std::string> byNumber;
     std::map<std::string, std::pair<uint32, uint32>> keys;
-    std::map<int32, const void*> images;
+    std::map<int32, cJNAutoRefCount<cIKWUnknown>> images;
 };
 
 // A grid's recorded cells (by row, then column) or its column or row records (three numbers each).

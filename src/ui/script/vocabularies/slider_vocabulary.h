@@ -93,6 +93,7 @@ bool InterpretPropertiesKWWinScrollbar(cIKWWin* window, const tKWScriptParams& p
             if (!GetPropertyRect(params, kImageRect, rect))
                 rect = image.Area();
             face->ImageSetup(rect, image.get(), 0);
+            SetGivenImage(window, 0, image.get());
         }
     }
     return true;
@@ -141,7 +142,12 @@ template <class tFace> bool UnscriptKWWinScrollbar(cIKWWin* window, cJNString& t
     TagInt(text, "linesize", lineSize);
     if (counted)
         TagPair(text, "linepagecount", int32(lines), int32(pages));
-    WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
+    cJNRect cell;
+    cIKWBuffer* shown = nullptr;
+    int32 extra = 0;
+    if (!face->GetImage(cell, shown, extra))
+        shown = nullptr;
+    WriteShownImageParam(text, "image", window, nKWSliderWords::kImageParam, shown);
     TagInt(text, "initvalue", face->GetValue());
     return true;
 }

@@ -62,8 +62,10 @@ bool InterpretPropertiesKWWinSpinner(cIKWWin* window, const tKWScriptParams& par
     uint32 group = 0, instance = 0;
     if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
         tScriptImage image(group, instance);
-        if (image)
+        if (image) {
             face->SetImage(image.get(), nullptr);
+            SetGivenImage(window, 0, image.get());
+        }
     }
     if (GetPropertyUint32(params, kAlign, v)) {
         if (v == kLeft)
@@ -96,7 +98,7 @@ template <class tFace> bool UnscriptKWWinSpinner(cIKWWin* window, cJNString& tex
     tScriptFace<tFace> face(window, nKWScriptClasses::kISpinner);
     if (!face)
         return true;
-    WriteImageParam(text, "image", window, nKWSpinnerWords::kImageParam);
+    WriteShownImageParam(text, "image", window, nKWSpinnerWords::kImageParam, face->GetButtonImage());
     if (!WriteWindowFont(text, "font", window, 0))
         return false;
     TagBinary(text, "outline", face->GetSpinnerFlag(0x1));

@@ -91,7 +91,7 @@ bool InterpretPropertiesKWWinTreeView(cIKWWin* window, const tKWScriptParams& pa
                 face->AddImage(image->get(), (r[0] | r[1] | r[2] | r[3]) == 0 ? image->Area() : rect);
             indexes->byName[name] = uint32(index);
             names->byNumber[index] = name;
-            names->images[index] = image->get();
+            names->images[index] = static_cast<cIKWUnknown*>(image->get());
         }
     }
     nKWScriptTables::Store(window, kImageIndexes, indexes);
@@ -228,7 +228,7 @@ template <class tFace> bool UnscriptKWWinTreeView(cIKWWin* window, cJNString& te
         if (names == nullptr || !face->GetImage(index, &buffer, rect))
             return false;
         auto it = names->images.find(index);
-        return it != names->images.end() && it->second == buffer;
+        return it != names->images.end() && it->second.get() == static_cast<cIKWUnknown*>(buffer);
     };
     if (indexes != nullptr)
         for (const auto& [name, index] : indexes->byName) {

@@ -102,7 +102,8 @@ inline cIKWFont* DefaultScriptFont() {
 
 // An image key: group and instance when both read; then the image is loaded (it may be absent)
 // and, when `param` is not 0, the key is recorded under it; the image is always recorded as the
-// window's image `slot`.
+// window's image `slot`. The caller records the image it gave the control with SetGivenImage; until
+// then the slot's image counts as one that did not load.
 inline bool ReadImageKey(cIKWWin* window, const tKWScriptParams& params, uint32 key, uint32 param,
                          uint32 slot, uint32& group, uint32& instance) {
     if (!GetPropertyKey(params, key, group, instance))
@@ -110,6 +111,7 @@ inline bool ReadImageKey(cIKWWin* window, const tKWScriptParams& params, uint32 
     if (param != 0)
         SetResourceKeyParam(window, param, cKWPersistResourceKey(kKWScriptImageType, group, instance));
     SetKWWinImage(window, group, instance, slot);
+    SetGivenImage(window, slot, nullptr);
     return true;
 }
 
@@ -148,6 +150,14 @@ inline void WriteImageParam(cJNString& text, const char* key, cIKWWin* window, u
     cKWPersistResourceKey k;
     if (GetResourceKeyParam(window, param, k))
         TagImageKey(text, key, k.mGroup, k.mInstance);
+}
+// The same for a control that tells which image it shows in slot 0: the script's key is written only
+// while that is the image the script gave it. One its owner replaced (or took away) has no key to
+// write, and the script's key would bring the old picture back.
+inline void WriteShownImageParam(cJNString& text, const char* key, cIKWWin* window, uint32 param,
+                                 const cIKWBuffer* shown) {
+    if (ShowsGivenImage(window, 0, shown))
+        WriteImageParam(text, key, window, param);
 }
 inline void WritePairParam(cJNString& text, const char* key, cIKWWin* window, uint32 param) {
     uint32 group = 0, instance = 0;

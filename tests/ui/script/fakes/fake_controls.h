@@ -337,8 +337,18 @@ public:
     bool GetWinBMPFlag(uint32 f) { return flags.Get(f); }
     bool SetBMP(cIKWBuffer* b) {
         Note("SetBMP", b);
+        held = b;
         return true;
     }
+    // As the real bitmap: the image with a reference for the caller.
+    bool GetBMP(uint32 iid, void** out) {
+        if (held == nullptr || iid != kIKWBufferIID)
+            return false;
+        held->AddRef();
+        *out = held;
+        return true;
+    }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool SetImageArea(const cJNRect& r) {
         Note("SetImageArea", r);
         area = r;
@@ -434,8 +444,16 @@ public:
     }
     bool ImageSetup(const cJNRect& r, cIKWBuffer* b, int32 n) {
         Note("ImageSetup", r, b, n);
+        held = b;
         return true;
     }
+    bool GetImage(cJNRect& r, cIKWBuffer*& b, int32& n) {
+        r = cJNRect();
+        b = held;
+        n = 0;
+        return held != nullptr;
+    }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool SetValue(int32 v) {
         Note("SetValue", v);
         value = v;
@@ -913,8 +931,11 @@ public:
     }
     bool SetImage(cIKWBuffer* b, const cJNRect* r) {
         Note("SetImage", b, r);
+        held = b;
         return true;
     }
+    cIKWBuffer* GetButtonImage() { return held; }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool SetTextAlignment(uint32 a) {
         Note("SetTextAlignment", a);
         align = a;
@@ -1040,12 +1061,14 @@ public:
     bool SetBackgroundBitmap(uint32 type, cIKWBuffer* b) {
         Note("SetBackgroundBitmap", type, b);
         bltType = type;
+        background = b;
         return true;
     }
     bool GetBackgroundBitmap(uint32& type, cIKWBuffer*& b) {
-        b = nullptr;
+        b = background;
         return bltType && (type = *bltType, true);
     }
+    cIKWBuffer* background = nullptr; // not a reference: compared only
     bool SetWinProc(cIKWWinProc* p) {
         calls.push_back(p == testProc ? "SetWinProc(the service's)" : "SetWinProc(a new one)");
         if (p != nullptr)
