@@ -79,6 +79,51 @@ TEST_F(BufferRegions, RectanglesMustLieInTheViewportAndTheRegion) {
     EXPECT_FALSE(regions->ReadBufferRegion(region + 1, 0, 0, 10, 10, 0, 0)) << "not a region";
 }
 
+// Frame-buffer objects on top of the recording GL, whose completeness a test chooses.
+struct FramebufferObjects {
+    static inline GLenum status = GL_FRAMEBUFFER_COMPLETE;
+    static inline GLuint nextName = 100;
+    static inline int blits = 0;
+    static void Install() {
+        sGLFunctions table = GL();
+        table.GenFramebuffers = table.GenRenderbuffers = [](GLsizei n, GLuint* out) {
+            for (GLsizei i = 0; i < n; ++i)
+                out[i] = nextName++;
+        };
+        table.DeleteFramebuffers = table.DeleteRenderbuffers = [](GLsizei, const GLuint*) {};
+        table.BindFramebuffer = table.BindRenderbuffer = [](GLenum, GLuint) {};
+        table.FramebufferRenderbuffer = [](GLenum, GLenum, GLenum, GLuint) {};
+        table.RenderbufferStorage = [](GLenum, GLenum, GLsizei, GLsizei) {};
+        table.CheckFramebufferStatus = [](GLenum) { return status; };
+        table.BlitFramebuffer = [](GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) {
+            ++blits;
+        };
+        SetGLFunctions(table);
+    }
+};
+
+// A copy on the GPU whose frame-buffer object the GL calls incomplete fails, and goes on failing
+// while it stays so: the object is made and checked again at the next copy, not taken as made.
+TEST_F(BufferRegions, ACopyWhoseFramebufferIsIncompleteFailsEachTime) {
+    FramebufferObjects::Install();
+    const uint32 method = MacOpenGL::GetFrameBufferBltTransferMethod();
+    MacOpenGL::SetFrameBufferBltTransferMethod(MacOpenGL::kCopyThroughFramebuffers);
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_NE(region, 0u);
+    FramebufferObjects::status = GL_FRAMEBUFFER_UNSUPPORTED;
+    FramebufferObjects::blits = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(regions->ReadBufferRegion(region, 0, 0, 16, 16, 0, 0)) << "attempt " << attempt;
+        EXPECT_FALSE(regions->DrawBufferRegion(region, 0, 0, 16, 16, 0, 0)) << "attempt " << attempt;
+    }
+    EXPECT_EQ(FramebufferObjects::blits, 0);
+    FramebufferObjects::status = GL_FRAMEBUFFER_COMPLETE;
+    EXPECT_TRUE(regions->ReadBufferRegion(region, 0, 0, 16, 16, 0, 0));
+    EXPECT_TRUE(regions->DrawBufferRegion(region, 0, 0, 16, 16, 0, 0));
+    EXPECT_EQ(FramebufferObjects::blits, 2);
+    MacOpenGL::SetFrameBufferBltTransferMethod(method);
+}
+
 TEST(PixelCopy, FrameBufferLayoutsBecomeOpaqueOrAlphaWords) {
     struct Case {
         tPixelCopy copy;

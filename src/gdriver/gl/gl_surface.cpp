@@ -659,8 +659,15 @@ bool CDirectDrawSurface7::BltThroughFramebuffer(CDirectDrawSurface7* source, con
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, copy->mRenderbuffer);
         const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         gl.BindFramebuffer(GL_FRAMEBUFFER, MacOpenGL::FrameBufferName());
-        if (!complete)
+        if (!complete) {
+            // Let go of, so that the next copy makes and checks them again rather than copying
+            // through objects that cannot hold a picture.
+            gl.DeleteFramebuffers(1, &copy->mFramebuffer);
+            gl.DeleteRenderbuffers(1, &copy->mRenderbuffer);
+            copy->mFramebuffer = 0;
+            copy->mRenderbuffer = 0;
             return false;
+        }
     }
     // GL counts rows from the bottom; both sides have the copy's height.
     const int32 w = std::min(destRect.Width(), sourceRect.Width());

@@ -88,22 +88,25 @@ void cKWBuffer::DestroySurfaces() {
     mStride = 0;
 }
 
-void cKWBuffer::DeterminePixelFormat() {
-    if (mColorType.type != cKWBufferColorType::kColorTypeUnspecified &&
-        mColorType.type != cKWBufferColorType::kColorTypeDefault16)
-        return;
+cKWBufferColorType cKWBuffer::ResolvedColorType(cKWBufferColorType type) {
+    if (type.type != cKWBufferColorType::kColorTypeUnspecified &&
+        type.type != cKWBufferColorType::kColorTypeDefault16)
+        return type;
     const gfx2d::tScreenFormatSource& screen = gfx2d::ScreenFormatSourceSlot();
     uint32 word = 0;
     cKWBufferColorType screenType;
     if (screen.pixelFormatWord && screen.pixelFormatWord(word)) {
         const uint32 bits = (word >> 24) >> 2;
-        mColorType = bits > 16 ? cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)
-                               : cKWBufferColorType(cKWBufferColorType::kColorTypeARGB4444, 16);
-    } else if (screen.screenColorType && screen.screenColorType(screenType)) {
-        mColorType = screenType;
-    } else {
-        mColorType = cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16);
+        return bits > 16 ? cKWBufferColorType(cKWBufferColorType::kColorTypeARGB8888, 32)
+                         : cKWBufferColorType(cKWBufferColorType::kColorTypeARGB4444, 16);
     }
+    if (screen.screenColorType && screen.screenColorType(screenType))
+        return screenType;
+    return cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16);
+}
+
+void cKWBuffer::DeterminePixelFormat() {
+    mColorType = ResolvedColorType(mColorType);
 }
 
 bool cKWBuffer::Lock(uint32 flags) {

@@ -77,6 +77,9 @@ public:
     // same amounts, then clamps `src` to `source`'s area (when given) and moves `dst` along.
     virtual bool GenericBufferClip(cJNRect& src, cJNRect& dst, const cJNRect* clip, cIKWBuffer* source);
 
+    // The colour type pixels of `type` are made in: the type itself, or for the unspecified and the
+    // default 16-bit types the one the screen gives now.
+    static cKWBufferColorType ResolvedColorType(cKWBufferColorType type);
     // The Cohen-Sutherland out-code of a point: 4 left, 8 right, 1 above, 2 below (strict tests).
     static uint32 OutCode(int32 x, int32 y, int32 left, int32 top, int32 right, int32 bottom);
 

@@ -26,11 +26,8 @@ bool PreferOpaque() {
 // any 16-bit buffer does, and so does one already in the type the default resolves to now (on a
 // 32-bit screen a 32-bit one, which a copy would only repeat, without its colour key).
 bool ServesDefault16(const cKWBufferColorType& have) {
-    if (have.bitsPerPixel == 16)
-        return true;
-    cJNAutoRefCount<cKWBuffer> probe(new cKWBuffer);
-    return probe->Init(1, 1, MakeColorType(cKWBufferColorType::kColorTypeDefault16)) &&
-           probe->GetColorType() == have;
+    return have.bitsPerPixel == 16 ||
+           cKWBuffer::ResolvedColorType(MakeColorType(cKWBufferColorType::kColorTypeDefault16)) == have;
 }
 
 } // namespace

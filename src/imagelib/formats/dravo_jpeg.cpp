@@ -38,6 +38,13 @@ struct ErrorManager {
     bool entropyCutShort; // the entropy decoder ran out of data inside a scan
 };
 
+// The components the scans read so far have named (bit c for component c): libjpeg calls the
+// monitor before it reads each piece of input, with the current scan's components set.
+struct ScanProgress {
+    jpeg_progress_mgr pub;
+    uint32 componentsScanned;
+};
+
 // What one decompression or compression keeps beside libjpeg's object.
 struct Context {
     bool sawMarker;
@@ -74,6 +81,15 @@ void EmitMessage(j_common_ptr cinfo, int level) {
     ++cinfo->err->num_warnings;
     if (cinfo->err->msg_code == JWRN_HIT_MARKER)
         reinterpret_cast<ErrorManager*>(cinfo->err)->entropyCutShort = true;
+}
+
+void NoteScanComponents(j_common_ptr common) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* progress = reinterpret_cast<ScanProgress*>(cinfo->progress);
+    for (int32 i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (const jpeg_component_info* component = cinfo->cur_comp_info[i])
+            if (component->component_index >= 0 && component->component_index < 32)
+                progress->componentsScanned |= 1u << component->component_index;
 }
 
 void InitSource(j_decompress_ptr cinfo) {
@@ -215,10 +231,12 @@ void PrepareErrors(j_common_ptr cinfo, ErrorManager& errors) {
     errors.entropyCutShort = false;
 }
 
-// Whether the stream ended before the picture's data did: a scan's data ran out, or a progressive
-// picture lacks scans (coefficients not refined to their last bit). A stream that lacks only its
-// end-of-image marker holds the whole picture.
-bool PictureCutShort(j_decompress_ptr cinfo, const ErrorManager& errors) {
+// Whether the stream ended before the picture's data did: a scan's data ran out, a progressive
+// picture lacks scans (coefficients not refined to their last bit), or a sequential picture of a
+// scan for each component (or some) lacks the scans of the later ones. A stream that lacks only
+// its end-of-image marker holds the whole picture. (An arithmetic-coded scan reads zeros past its
+// data by rule, so a cut inside one is not told from its end.)
+bool PictureCutShort(j_decompress_ptr cinfo, const ErrorManager& errors, const ScanProgress& progress) {
     if (!reinterpret_cast<const Source*>(cinfo->src)->ended)
         return false;
     if (errors.entropyCutShort)
@@ -228,6 +246,9 @@ bool PictureCutShort(j_decompress_ptr cinfo, const ErrorManager& errors) {
             for (int32 k = 0; k < DCTSIZE2; ++k)
                 if (cinfo->coef_bits[c][k] != 0)
                     return true;
+    for (int32 c = 0; c < cinfo->num_components && c < 32; ++c)
+        if ((progress.componentsScanned & (1u << c)) == 0)
+            return true;
     return false;
 }
 
@@ -336,6 +357,10 @@ bool Decode(GSTREAM stream, const GINFO* frame, uint8* pixels, int32 rowBytes) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    ScanProgress progress{};
+    progress.pub.progress_monitor = &NoteScanComponents;
+    cinfo.progress = &progress.pub;
+    NoteScanComponents(reinterpret_cast<j_common_ptr>(&cinfo)); // the first scan, whose header is read
     jpeg_start_decompress(&cinfo);
     JSAMPARRAY buffer = nullptr;
     if (mode != kRowDirect)
@@ -352,7 +377,7 @@ bool Decode(GSTREAM stream, const GINFO* frame, uint8* pixels, int32 rowBytes) {
         }
     }
     // libjpeg fills what a cut stream lacks and calls it a warning; the rows are not the picture.
-    if (PictureCutShort(&cinfo, errors)) {
+    if (PictureCutShort(&cinfo, errors, progress)) {
         jpeg_destroy_decompress(&cinfo);
         return DravoFail(kModule, "the stream ends before the picture's data does") != 0;
     }

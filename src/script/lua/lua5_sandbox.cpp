@@ -558,9 +558,9 @@ int ChargedInsert(lua_State* L) {
     return CallOriginalInPlace(L);
 }
 
-// Calls function 2 with (key, value) at -2, -1 and leaves its result; each visit is charged as the
-// instructions of a loop in a script that makes the same call, since a native function (a library
-// function that returns nothing) runs none, and a loop of table.foreach over a big table with one
+// What table.foreach and foreachi charge: each visit as the instructions of a loop in a script that
+// makes the same call, every kVisitsPerCharge visits. A native function called for each element
+// (math.randomseed, say) runs no instruction, and a loop of table.foreach over a big table with one
 // ran for minutes within a budget of a few instructions.
 constexpr uint64 kInstructionsPerVisit = 4;
 constexpr uint64 kVisitsPerCharge = 64;

@@ -227,10 +227,21 @@ TEST(DravoJPEGTest, OtherFilesDecode) {
     EXPECT_EQ(dravotest::FirstDifference(a, b), "");
 }
 
-// A progressive JPEG of a smooth picture made with libjpeg directly (the module writes baseline).
-std::vector<uint8> ProgressiveJpeg(int32 width, int32 height) {
+// A smooth picture made with libjpeg directly (the module writes baseline), progressive or
+// sequential with one scan for each component.
+std::vector<uint8> MultiScanJpeg(int32 width, int32 height, bool progressive) {
+    static const jpeg_scan_info kOneComponentEach[3] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
     return LibjpegCompress(
-        width, height, 3, JCS_RGB, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); },
+        width, height, 3, JCS_RGB,
+        [progressive](jpeg_compress_struct& cinfo) {
+            if (progressive) {
+                jpeg_simple_progression(&cinfo);
+            } else {
+                cinfo.scan_info = kOneComponentEach;
+                cinfo.num_scans = 3;
+            }
+        },
         [&](uint8* row, int32 y) {
             for (int32 x = 0; x < width; ++x) {
                 row[size_t(x) * 3] = uint8(x * 3);
@@ -251,14 +262,16 @@ std::vector<size_t> LaterScanStarts(const std::vector<uint8>& jpeg) {
     return starts;
 }
 
-// libjpeg fills what a cut stream lacks (grey rows, unrefined blocks) with a warning; such a read
-// fails, while a stream that lacks only its end-of-image marker still holds the whole picture.
+// libjpeg fills what a cut stream lacks (grey rows, unrefined blocks, components never scanned), at
+// most with a warning; such a read fails, while a stream that lacks only its end-of-image marker
+// still holds the whole picture.
 TEST(DravoJPEGTest, StreamsCutInsideThePictureFail) {
     const std::vector<uint8> baseline = dravotest::Encode(kDravoFormatJPEG, Smooth(64, 64, false));
-    const std::vector<uint8> progressive = ProgressiveJpeg(48, 40);
-    const std::vector<size_t> scans = LaterScanStarts(progressive);
-    ASSERT_GE(scans.size(), 3u);
-    for (const std::vector<uint8>* whole : {&baseline, &progressive}) {
+    const std::vector<uint8> progressive = MultiScanJpeg(48, 40, true);
+    const std::vector<uint8> sequential = MultiScanJpeg(48, 40, false);
+    ASSERT_GE(LaterScanStarts(progressive).size(), 3u);
+    ASSERT_EQ(LaterScanStarts(sequential).size(), 2u);
+    for (const std::vector<uint8>* whole : {&baseline, &progressive, &sequential}) {
         Frame full, f;
         std::string why;
         ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, *whole, full, &why)) << why;
@@ -267,13 +280,15 @@ TEST(DravoJPEGTest, StreamsCutInsideThePictureFail) {
         EXPECT_EQ(dravotest::FirstDifference(full, f), "");
 
         std::vector<size_t> cuts = {whole->size() - 3, whole->size() * 2 / 3, whole->size() / 3};
-        if (whole == &progressive)
-            cuts.insert(cuts.end(), scans.begin(), scans.end());
+        // Cut between scans: a progressive picture's later refinements, or a sequential picture's
+        // later components, are missing.
+        const std::vector<size_t> scans = LaterScanStarts(*whole);
+        cuts.insert(cuts.end(), scans.begin(), scans.end());
         for (const size_t length : cuts) {
             const std::vector<uint8> cut(whole->begin(), whole->begin() + std::ptrdiff_t(length));
             EXPECT_FALSE(dravotest::Decode(kDravoFormatJPEG, cut, f, &why))
-                << (whole == &baseline ? "baseline" : "progressive") << " cut to " << length << " of "
-                << whole->size();
+                << (whole == &baseline ? "baseline" : whole == &progressive ? "progressive" : "sequential")
+                << " cut to " << length << " of " << whole->size();
             EXPECT_NE(why.find("JPEG: "), std::string::npos) << why;
         }
     }

@@ -1118,6 +1118,8 @@ TEST_F(ControlScripts, AnImageItsOwnerReplacedIsNotWrittenWithTheScriptsKey) {
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinBtn*>(w)->SetBuffer(b); }},
         {"<LEGACY clsid=KWWinSpinner image={00000001,00000002}>",
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSpinner*>(w)->SetButtonImage(b); }},
+        {"<LEGACY clsid=KWWinSlider image={00000001,00000002}>",
+         [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSlider*>(w)->SetImage(b, nullptr); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

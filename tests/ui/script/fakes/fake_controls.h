@@ -387,8 +387,14 @@ public:
     uint32 GetDirection() { return direction; }
     bool SetImage(cIKWBuffer* b, const cJNRect* r) {
         Note("SetImage", b, r);
+        held = b;
         return true;
     }
+    void GetImage(cIKWBuffer*& b, cJNRect& r) {
+        b = held;
+        r = cJNRect();
+    }
+    cIKWBuffer* held = nullptr; // not a reference: compared only
     bool SetValue(int32 v) {
         Note("SetValue", v);
         value = v < minimum ? minimum : v > maximum ? maximum : v;
