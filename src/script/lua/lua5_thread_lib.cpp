@@ -498,6 +498,10 @@ bool GrowIdleStack(lua_State* L, int slots) {
 } // namespace
 
 int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
+    // The thread is suspended in a yield, where nothing may run on it: the room for the resume is
+    // made on the caller's thread, before anything of the record is read (a finaliser may run).
+    if (cKWLua5Guard* guard = cKWLua5Guard::Of(caller); guard != nullptr && guard->Crowded())
+        guard->MakeRoom(caller);
     cThread* record = Find(id);
     if (record == nullptr) {
         lua_pop(caller, n);

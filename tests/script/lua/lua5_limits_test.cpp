@@ -517,6 +517,37 @@ TEST_F(ScriptLimitsTest, ScriptsPastTheMemoryCapFailWithStatusFour) {
     EXPECT_NE(LastReport().find("memory cap"), std::string::npos) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, WhatAScriptAtTheCapLeftBehindDoesNotFailTheNextCall) {
+    // The interpreter does not collect when an allocation fails, and nothing asks it to between
+    // calls: the garbage of a script that reached the cap is there when the next call begins.
+    tKWLua5Limits limits;
+    limits.instructions = 0;
+    limits.memoryBytes = kCap;
+    state->SetLimits(limits);
+    const char* small = "local t = {} for i = 1, 200 do t[i] = string.rep('y', 100) .. i end";
+    ASSERT_EQ(main->LoadStringA("while true do local t = {} for i = 1, 200 do t[i] = string.rep('z', 100) .. i end "
+                                "coroutine.yield() end"),
+              kLua5StatusOK);
+    const int32 other = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    ASSERT_TRUE(state->ResumeThread(other, 0, nullptr));
+    const char* growing[] = {
+        "local s = 'x' while true do s = s .. s end",
+        "local t = {} for i = 1, 1e8 do t[i] = i end",
+        "local t = {} while true do t[#t + 1] = {} end",
+        "local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end",
+    };
+    for (const char* script : growing) {
+        ASSERT_EQ(Run(script), kLua5StatusMemory) << script;
+        Reports().clear();
+        // A call from the game, and another script's thread resumed as the script server does.
+        EXPECT_EQ(Run(small), kLua5StatusOK) << script << ": " << LastReport();
+        ASSERT_EQ(Run(script), kLua5StatusMemory) << script;
+        Reports().clear();
+        EXPECT_TRUE(state->ResumeThread(other, 0, nullptr)) << script << ": " << LastReport();
+    }
+    EXPECT_LT(state->GetMemoryInUse(), kCap / 2);
+}
+
 TEST_F(ScriptLimitsTest, LimitsAreSettingsWithDefaults) {
     const tKWLua5Limits defaults = KWLua5DefaultLimits();
     EXPECT_GT(defaults.instructions, 0u);
