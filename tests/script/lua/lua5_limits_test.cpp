@@ -231,6 +231,10 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
          "table.foreach(big, math.randomseed)"},
         {"a native function for every element", "big = {} for i = 1, 2 ^ 14 do big[i] = i end",
          "foreachi(big, math.randomseed)"},
+        // Joining empty texts makes no text to charge.
+        {"a table of empty texts joined", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end", "table.concat(big)"},
+        {"joins that fail past the end", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
+         "pcall(table.concat, big, '', 1, 2 ^ 16 + 1)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
         {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
          "(function() local given = false return load(function() if given then return nil end given = true "
@@ -413,6 +417,10 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
         "table.foreach({a = 1}, function(k, v) return k .. v end)",
         "table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i * 10 end end)",
         "select('#', table.foreachi({5, 6, 7}, math.randomseed))",
+        "table.concat({1, 'a', 2.5}, '-', 2) .. table.concat({}, 'x', 3, 1) .. table.concat({'p', 'q'}, 1)",
+        "select(2, pcall(function() return table.concat({'p', 'q'}, '', -5, 2) end))",
+        "select(2, pcall(function() return table.concat({1, {}, 3}) end))",
+        "select(2, pcall(function() return table.concat({1, 2}, '', 'x') end))",
     };
     // The chunks' names differ; the line a message gives does not.
     const auto placed = [](std::string message) {
