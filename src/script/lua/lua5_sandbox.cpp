@@ -534,6 +534,17 @@ int ChargedConcat(lua_State* L) {
     return ChargedTextResults(L);
 }
 
+// print writes out every argument it is given: a loop printing a long text the script holds wrote
+// gigabytes to the game's output in one call. The texts are charged as making them would be.
+int ChargedPrint(lua_State* L) {
+    uint64 bytes = 0;
+    for (int i = 1; i <= lua_gettop(L); ++i)
+        if (lua_type(L, i) == LUA_TSTRING)
+            bytes += lua_objlen(L, i);
+    cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+    return CallOriginalInPlace(L);
+}
+
 // table.maxn as the interpreter's, visiting every key of the table, with the visits charged.
 int ChargedMaxn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -876,6 +887,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
     WrapGlobal(L, "tonumber", &ChargedTonumber);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
+    WrapGlobal(L, "print", &ChargedPrint);
 
     // Library functions whose work the budget would not see.
     lua_getglobal(L, "string");
@@ -891,6 +903,7 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, string, "upper", &ChargedTextResults, kUpper);
         Wrap(L, string, "lower", &ChargedTextResults, kLower);
         Wrap(L, string, "reverse", &ChargedTextResults);
+        Wrap(L, string, "dump", &ChargedTextResults);
         Wrap(L, string, "format", &ChargedTextResults, kFormat);
         KWLua5InstallBoundedPatterns(L);
     }

@@ -2,7 +2,11 @@
 // grow without bound fail with a clear error, the state goes on, and the budget is per call.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 
 #include "../lua_test_support.h"
 #include "script/lua/lua5_support.h"
@@ -24,6 +28,24 @@ protected:
     }
 
     std::string LastReport() { return Reports().empty() ? std::string() : Reports().back().message; }
+
+    // Run, with what the script prints sent nowhere.
+    int32 RunQuietly(const char* text) {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && nowhere >= 0)
+            dup2(nowhere, STDOUT_FILENO);
+        const int32 status = Run(text);
+        std::fflush(stdout);
+        if (saved >= 0) {
+            dup2(saved, STDOUT_FILENO);
+            close(saved);
+        }
+        if (nowhere >= 0)
+            close(nowhere);
+        return status;
+    }
 };
 
 TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
@@ -235,6 +257,10 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         {"a table of empty texts joined", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end", "table.concat(big)"},
         {"joins that fail past the end", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
          "pcall(table.concat, big, '', 1, 2 ^ 16 + 1)"},
+        // The same text again is found, not made.
+        {"a big function dumped", "big = loadstring(string.rep('x = 1 ', 2 ^ 13))", "string.dump(big)"},
+        // Written out (to nowhere here) as it is.
+        {"a long text printed", "big = string.rep('a', 2 ^ 18)", "print(big)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
         {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
          "(function() local given = false return load(function() if given then return nil end given = true "
@@ -249,12 +275,12 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         state->SetLimits(limits);
         // One call over the kept value stays well inside the budget.
         std::string once = std::string("local x = ") + c.loop;
-        ASSERT_EQ(Run(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
+        ASSERT_EQ(RunQuietly(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
         Reports().clear();
         const std::string loop =
             std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_EQ(RunQuietly(loop.c_str()), kLua5StatusRunTime) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
         EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
             << c.name << ": " << LastReport();
