@@ -98,9 +98,9 @@ void cKWLua5Guard::MakeRoom(lua_State* L) {
     const int status = lua_cpcall(L, &CollectAll, nullptr);
     if (status != 0) {
         // A finaliser of a player's script that failed.
+        const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown description>";
         if (auto* wrapper = dynamic_cast<cKWLua5Thread*>(KWLua5ThreadOf(L)))
-            wrapper->ReportError(KWLua5MapStatus(status), lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1)
-                                                                                         : "<unknown description>");
+            wrapper->ReportError(KWLua5MapStatus(status), message);
     }
     lua_settop(L, top);
     mCollectedAt = mUsed;

@@ -149,12 +149,13 @@ public:
 
     // The interpreter never collects when an allocation fails: garbage counts against the cap
     // until the collector gets round to it, so a script that reached the cap and ended would make
-    // the next call fail at its first allocation, whichever script it ran. Before an outermost call, when what the state holds has grown past halfway from what the
-    // last such collection left to the cap, a full collection runs first, on `L` (the thread that
-    // makes the call; nothing is collected from a thread suspended in a yield, whose resumer's
-    // thread is asked instead). A finaliser that fails there is reported as a script error. A state
-    // that holds nearly all of its cap alive would collect before every call: after a collection
-    // that freed less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause.
+    // the next call fail at its first allocation, whichever script it ran. Before an outermost
+    // call, when what the state holds has grown past halfway from what the last such collection
+    // left to the cap, a full collection runs first, on `L` (the thread that makes the call;
+    // nothing is collected from a thread suspended in a yield, whose resumer's thread is asked
+    // instead). A finaliser that fails there is reported as a script error. A state that holds
+    // nearly all of its cap alive would collect before every call: after a collection that freed
+    // less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause.
     bool Crowded() const {
         const uint64 cap = mLimits.memoryBytes;
         const uint64 base = mCollectedAt < cap ? mCollectedAt : cap;

@@ -254,7 +254,8 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         {"a native function for every element", "big = {} for i = 1, 2 ^ 14 do big[i] = i end",
          "foreachi(big, math.randomseed)"},
         // Joining empty texts makes no text to charge.
-        {"a table of empty texts joined", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end", "table.concat(big)"},
+        {"a table of empty texts joined", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
+         "table.concat(big)"},
         {"joins that fail past the end", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
          "pcall(table.concat, big, '', 1, 2 ^ 16 + 1)"},
         // The same text again is found, not made.
@@ -559,9 +560,10 @@ TEST_F(ScriptLimitsTest, WhatAScriptAtTheCapLeftBehindDoesNotFailTheNextCall) {
     limits.memoryBytes = kCap;
     state->SetLimits(limits);
     const char* small = "local t = {} for i = 1, 200 do t[i] = string.rep('y', 100) .. i end";
-    ASSERT_EQ(main->LoadStringA("while true do local t = {} for i = 1, 200 do t[i] = string.rep('z', 100) .. i end "
-                                "coroutine.yield() end"),
-              kLua5StatusOK);
+    ASSERT_EQ(
+        main->LoadStringA("while true do local t = {} for i = 1, 200 do t[i] = string.rep('z', 100) .. i end "
+                          "coroutine.yield() end"),
+        kLua5StatusOK);
     const int32 other = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
     ASSERT_TRUE(state->ResumeThread(other, 0, nullptr));
     const char* growing[] = {
