@@ -155,13 +155,19 @@ public:
     // nothing is collected from a thread suspended in a yield, whose resumer's thread is asked
     // instead). A finaliser that fails there is reported as a script error. A state that holds
     // nearly all of its cap alive would collect before every call: after a collection that freed
-    // less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause.
+    // less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause, unless a thread has
+    // gone since (ForgetCollection), whose data may be garbage now: a script that grew across
+    // resumes, collected while it held its data, and then ended at the cap.
     bool Crowded() const {
         const uint64 cap = mLimits.memoryBytes;
         const uint64 base = mCollectedAt < cap ? mCollectedAt : cap;
         return cap != 0 && mUsed > base + (cap - base) / 2;
     }
     [[gnu::noinline]] void MakeRoom(lua_State* L);
+    void ForgetCollection() {
+        mCollectedAt = 0;
+        mFreedLittle = false;
+    }
 
 private:
     void Begin(lua_State* L) {

@@ -457,6 +457,9 @@ bool cThreadRegistry::DestroyChildless(int32 id) {
         }
     }
     mThreads.erase(id);
+    // What the thread held may be garbage from here on.
+    if (cKWLua5Guard* guard = cKWLua5Guard::Of(self))
+        guard->ForgetCollection();
     if (id != 0) {
         lua_pushlightuserdata(self, self);
         lua_pushnil(self);

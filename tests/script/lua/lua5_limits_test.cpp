@@ -582,6 +582,18 @@ TEST_F(ScriptLimitsTest, WhatAScriptAtTheCapLeftBehindDoesNotFailTheNextCall) {
         EXPECT_TRUE(state->ResumeThread(other, 0, nullptr)) << script << ": " << LastReport();
     }
     EXPECT_LT(state->GetMemoryInUse(), kCap / 2);
+    // A script that grows across resumes is collected while it still holds its data, then ends at
+    // the cap: what it held is garbage for the next resume of another script.
+    ASSERT_EQ(main->LoadStringA("local t = {} while true do for i = 1, 20000 do t[#t + 1] = {} end "
+                                "coroutine.yield() end"),
+              kLua5StatusOK);
+    const int32 grower = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    while (state->ResumeThread(grower, 0, nullptr)) {
+    }
+    EXPECT_EQ(state->Registry().GetThreadStatus(grower), -1) << "the thread that failed is gone";
+    Reports().clear();
+    EXPECT_TRUE(state->ResumeThread(other, 0, nullptr)) << LastReport();
+    EXPECT_EQ(Run(small), kLua5StatusOK) << LastReport();
 }
 
 TEST_F(ScriptLimitsTest, LimitsAreSettingsWithDefaults) {
