@@ -3,9 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "script/lua/kw_lua5_thread.h"
+#include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"
 
 namespace {
+
+int CollectAll(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
 
 tKWLua5Limits& Defaults() {
     static tKWLua5Limits limits;
@@ -52,6 +59,8 @@ void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t 
         else
             std::free(block);
         guard->mUsed -= oldSize;
+        if (guard->mUsed < guard->mCollectedAt)
+            guard->mCollectedAt = guard->mUsed;
         return nullptr;
     }
     if (newSize > oldSize && guard->mDepth > 0) {
@@ -75,6 +84,28 @@ void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t 
     if (fresh != nullptr)
         guard->mUsed = guard->mUsed - oldSize + newSize;
     return fresh;
+}
+
+void cKWLua5Guard::MakeRoom(lua_State* L) {
+    if (mDepth != 0 || L == nullptr || lua_status(L) != 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (mFreedLittle && now - mCollectedWhen < kKWLua5CrowdedPause)
+        return;
+    const uint64 before = mUsed;
+    const int top = lua_gettop(L);
+    // Nothing is refused outside a call: the collection runs before the call counts.
+    const int status = lua_cpcall(L, &CollectAll, nullptr);
+    if (status != 0) {
+        // A finaliser of a player's script that failed.
+        const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "<unknown description>";
+        if (auto* wrapper = dynamic_cast<cKWLua5Thread*>(KWLua5ThreadOf(L)))
+            wrapper->ReportError(KWLua5MapStatus(status), message);
+    }
+    lua_settop(L, top);
+    mCollectedAt = mUsed;
+    mFreedLittle = before < mUsed + mLimits.memoryBytes / 16;
+    mCollectedWhen = now;
 }
 
 cKWLua5Guard* cKWLua5Guard::Of(lua_State* L) {

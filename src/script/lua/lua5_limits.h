@@ -17,7 +17,8 @@
 // - a memory cap on what the state holds while scripts run: an allocation past it fails, so the
 //   call ends with status 4 and the message says that the cap was reached. Outside a call (the
 //   game's own pushes, closing the state) nothing is refused, since no protected call would catch
-//   the failure there.
+//   the failure there. Garbage counts until it is collected, so an outermost call starts with a
+//   full collection when the state has come near the cap since the last one (Crowded).
 //
 // The budget starts afresh with each outermost call or resume, so a script thread that yields
 // and is resumed on the next frame gets a new budget each time; calls nested inside one (a command
@@ -53,6 +54,8 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits);
 // as one instruction.
 inline constexpr int kKWLua5HookEvery = 1000;
 inline constexpr uint64 kKWLua5BytesPerInstruction = 32;
+// How long a state near its cap waits between two collections before calls that free little.
+inline constexpr std::chrono::seconds kKWLua5CrowdedPause{5};
 
 class cKWLua5Guard {
 public:
@@ -111,6 +114,8 @@ public:
         cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
             if (mGuard == nullptr)
                 return;
+            if (mGuard->mDepth == 0 && mGuard->Crowded())
+                mGuard->MakeRoom(L);
             if (mGuard->mDepth++ == 0)
                 mGuard->Begin(L);
             else
@@ -141,6 +146,28 @@ public:
     // After a call that failed with the interpreter's status `raw` and left its message on top of
     // L: when the memory cap refused an allocation, the message says so.
     void ExplainFailure(lua_State* L, int raw);
+
+    // The interpreter never collects when an allocation fails: garbage counts against the cap
+    // until the collector gets round to it, so a script that reached the cap and ended would make
+    // the next call fail at its first allocation, whichever script it ran. Before an outermost
+    // call, when what the state holds has grown past halfway from what the last such collection
+    // left to the cap, a full collection runs first, on `L` (the thread that makes the call;
+    // nothing is collected from a thread suspended in a yield, whose resumer's thread is asked
+    // instead). A finaliser that fails there is reported as a script error. A state that holds
+    // nearly all of its cap alive would collect before every call: after a collection that freed
+    // less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause, unless a thread has
+    // gone since (ForgetCollection), whose data may be garbage now: a script that grew across
+    // resumes, collected while it held its data, and then ended at the cap.
+    bool Crowded() const {
+        const uint64 cap = mLimits.memoryBytes;
+        const uint64 base = mCollectedAt < cap ? mCollectedAt : cap;
+        return cap != 0 && mUsed > base + (cap - base) / 2;
+    }
+    [[gnu::noinline]] void MakeRoom(lua_State* L);
+    void ForgetCollection() {
+        mCollectedAt = 0;
+        mFreedLittle = false;
+    }
 
 private:
     void Begin(lua_State* L) {
@@ -174,4 +201,9 @@ private:
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;
+    // What the state held after MakeRoom last collected, or less when it has held less since; when
+    // that collection freed little, and when it ran.
+    uint64 mCollectedAt = 0;
+    bool mFreedLittle = false;
+    std::chrono::steady_clock::time_point mCollectedWhen;
 };

@@ -499,6 +499,52 @@ int ChargedTextResults(lua_State* L) {
     return results;
 }
 
+// table.concat(t [, sep [, i [, j]]]) visits every element from i to j in C: the elements of a
+// table of empty strings make no text the result would be charged for, and a loop of joins over
+// millions of them ran for minutes within a few instructions. The elements the join will visit
+// (up to the first that is not text or a number, where it fails) are counted and charged first;
+// then the interpreter's join runs, and its result is charged as well.
+int ChargedConcat(lua_State* L) {
+    const auto bound = [L](int arg, int64 fallback, int64& out) {
+        if (lua_isnoneornil(L, arg)) {
+            out = fallback;
+            return true;
+        }
+        if (!lua_isnumber(L, arg))
+            return false;
+        out = KWLua5ToSint32(lua_tonumber(L, arg));
+        return true;
+    };
+    int64 first = 0;
+    int64 last = 0;
+    if (lua_type(L, 1) == LUA_TTABLE && bound(3, 1, first) &&
+        bound(4, static_cast<int64>(lua_objlen(L, 1) < size_t(INT_MAX) ? lua_objlen(L, 1) : INT_MAX), last)) {
+        constexpr uint64 kElementsPerCharge = 64;
+        uint64 visits = 0;
+        for (int64 i = first; i <= last; ++i) {
+            if (++visits % kElementsPerCharge == 0)
+                cKWLua5Guard::Charge(L, kElementsPerCharge);
+            lua_rawgeti(L, 1, static_cast<int>(i));
+            const bool joined = lua_isstring(L, -1) != 0;
+            lua_pop(L, 1);
+            if (!joined)
+                break;
+        }
+    }
+    return ChargedTextResults(L);
+}
+
+// print writes out every argument it is given: a loop printing a long text the script holds wrote
+// gigabytes to the game's output in one call. The texts are charged as making them would be.
+int ChargedPrint(lua_State* L) {
+    uint64 bytes = 0;
+    for (int i = 1; i <= lua_gettop(L); ++i)
+        if (lua_type(L, i) == LUA_TSTRING)
+            bytes += lua_objlen(L, i);
+    cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+    return CallOriginalInPlace(L);
+}
+
 // table.maxn as the interpreter's, visiting every key of the table, with the visits charged.
 int ChargedMaxn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -841,6 +887,7 @@ void KWLua5ApplySandbox(lua_State* L) {
     WrapGlobal(L, "collectgarbage", &GuardedCollectgarbage);
     WrapGlobal(L, "tonumber", &ChargedTonumber);
     WrapGlobal(L, "xpcall", &GuardedXpcall);
+    WrapGlobal(L, "print", &ChargedPrint);
 
     // Library functions whose work the budget would not see.
     lua_getglobal(L, "string");
@@ -856,6 +903,7 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, string, "upper", &ChargedTextResults, kUpper);
         Wrap(L, string, "lower", &ChargedTextResults, kLower);
         Wrap(L, string, "reverse", &ChargedTextResults);
+        Wrap(L, string, "dump", &ChargedTextResults);
         Wrap(L, string, "format", &ChargedTextResults, kFormat);
         KWLua5InstallBoundedPatterns(L);
     }
@@ -874,7 +922,7 @@ void KWLua5ApplySandbox(lua_State* L) {
         static constexpr const char* kForeachi[] = {"foreachi", nullptr};
         Wrap(L, table, "foreach", &ChargedForeach, kForeach);
         Wrap(L, table, "foreachi", &ChargedForeachi, kForeachi);
-        Wrap(L, table, "concat", &ChargedTextResults);
+        Wrap(L, table, "concat", &ChargedConcat);
     }
     lua_pop(L, 1);
     lua_getglobal(L, "os");

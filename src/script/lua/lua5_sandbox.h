@@ -31,10 +31,10 @@
 // table.remove charge the elements they are about to move (table.insert refuses a position no int
 // holds), and table.sort without a comparator of a script's own the comparisons it is about to
 // make (lua5_limits.h); table.maxn charges the keys it visits, table.foreach and foreachi the calls
-// they make, tonumber, loadstring and load the text they read, string.sub, format, upper,
-// lower, reverse, table.concat and os.date the text they make (its pieces may be strings the state
-// holds already, which the allocator does not see), and collectgarbage the collection or step it
-// runs.
+// they make, table.concat the elements it joins, tonumber, loadstring and load the text they read,
+// print the text it writes, string.sub, format, upper, lower, reverse, dump, table.concat and
+// os.date the text they make (its pieces may be strings the state holds already, which the
+// allocator does not see), and collectgarbage the collection or step it runs.
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and

@@ -457,6 +457,9 @@ bool cThreadRegistry::DestroyChildless(int32 id) {
         }
     }
     mThreads.erase(id);
+    // What the thread held may be garbage from here on.
+    if (cKWLua5Guard* guard = cKWLua5Guard::Of(self))
+        guard->ForgetCollection();
     if (id != 0) {
         lua_pushlightuserdata(self, self);
         lua_pushnil(self);
@@ -498,6 +501,10 @@ bool GrowIdleStack(lua_State* L, int slots) {
 } // namespace
 
 int32 cThreadRegistry::ResumeThread(lua_State* caller, int32 id, int32 n) {
+    // The thread is suspended in a yield, where nothing may run on it: the room for the resume is
+    // made on the caller's thread, before anything of the record is read (a finaliser may run).
+    if (cKWLua5Guard* guard = cKWLua5Guard::Of(caller); guard != nullptr && guard->Crowded())
+        guard->MakeRoom(caller);
     cThread* record = Find(id);
     if (record == nullptr) {
         lua_pop(caller, n);

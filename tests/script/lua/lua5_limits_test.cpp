@@ -2,7 +2,11 @@
 // grow without bound fail with a clear error, the state goes on, and the budget is per call.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 
 #include "../lua_test_support.h"
 #include "script/lua/lua5_support.h"
@@ -24,6 +28,24 @@ protected:
     }
 
     std::string LastReport() { return Reports().empty() ? std::string() : Reports().back().message; }
+
+    // Run, with what the script prints sent nowhere.
+    int32 RunQuietly(const char* text) {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && nowhere >= 0)
+            dup2(nowhere, STDOUT_FILENO);
+        const int32 status = Run(text);
+        std::fflush(stdout);
+        if (saved >= 0) {
+            dup2(saved, STDOUT_FILENO);
+            close(saved);
+        }
+        if (nowhere >= 0)
+            close(nowhere);
+        return status;
+    }
 };
 
 TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
@@ -231,6 +253,15 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
          "table.foreach(big, math.randomseed)"},
         {"a native function for every element", "big = {} for i = 1, 2 ^ 14 do big[i] = i end",
          "foreachi(big, math.randomseed)"},
+        // Joining empty texts makes no text to charge.
+        {"a table of empty texts joined", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
+         "table.concat(big)"},
+        {"joins that fail past the end", "big = {} for i = 1, 2 ^ 16 do big[i] = '' end",
+         "pcall(table.concat, big, '', 1, 2 ^ 16 + 1)"},
+        // The same text again is found, not made.
+        {"a big function dumped", "big = loadstring(string.rep('x = 1 ', 2 ^ 13))", "string.dump(big)"},
+        // Written out (to nowhere here) as it is.
+        {"a long text printed", "big = string.rep('a', 2 ^ 18)", "print(big)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
         {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
          "(function() local given = false return load(function() if given then return nil end given = true "
@@ -245,12 +276,12 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         state->SetLimits(limits);
         // One call over the kept value stays well inside the budget.
         std::string once = std::string("local x = ") + c.loop;
-        ASSERT_EQ(Run(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
+        ASSERT_EQ(RunQuietly(once.c_str()), kLua5StatusOK) << c.name << ": " << LastReport();
         Reports().clear();
         const std::string loop =
             std::string("done = 0 for i = 1, 1e9 do local x = ") + c.loop + " done = i end";
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run(loop.c_str()), kLua5StatusRunTime) << c.name;
+        EXPECT_EQ(RunQuietly(loop.c_str()), kLua5StatusRunTime) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
         EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
             << c.name << ": " << LastReport();
@@ -413,6 +444,10 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
         "table.foreach({a = 1}, function(k, v) return k .. v end)",
         "table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i * 10 end end)",
         "select('#', table.foreachi({5, 6, 7}, math.randomseed))",
+        "table.concat({1, 'a', 2.5}, '-', 2) .. table.concat({}, 'x', 3, 1) .. table.concat({'p', 'q'}, 1)",
+        "select(2, pcall(function() return table.concat({'p', 'q'}, '', -5, 2) end))",
+        "select(2, pcall(function() return table.concat({1, {}, 3}) end))",
+        "select(2, pcall(function() return table.concat({1, 2}, '', 'x') end))",
     };
     // The chunks' names differ; the line a message gives does not.
     const auto placed = [](std::string message) {
@@ -515,6 +550,50 @@ TEST_F(ScriptLimitsTest, ScriptsPastTheMemoryCapFailWithStatusFour) {
     ASSERT_FALSE(Reports().empty());
     EXPECT_EQ(Reports().back().status, kLua5StatusMemory);
     EXPECT_NE(LastReport().find("memory cap"), std::string::npos) << LastReport();
+}
+
+TEST_F(ScriptLimitsTest, WhatAScriptAtTheCapLeftBehindDoesNotFailTheNextCall) {
+    // The interpreter does not collect when an allocation fails, and nothing asks it to between
+    // calls: the garbage of a script that reached the cap is there when the next call begins.
+    tKWLua5Limits limits;
+    limits.instructions = 0;
+    limits.memoryBytes = kCap;
+    state->SetLimits(limits);
+    const char* small = "local t = {} for i = 1, 200 do t[i] = string.rep('y', 100) .. i end";
+    ASSERT_EQ(
+        main->LoadStringA("while true do local t = {} for i = 1, 200 do t[i] = string.rep('z', 100) .. i end "
+                          "coroutine.yield() end"),
+        kLua5StatusOK);
+    const int32 other = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    ASSERT_TRUE(state->ResumeThread(other, 0, nullptr));
+    const char* growing[] = {
+        "local s = 'x' while true do s = s .. s end",
+        "local t = {} for i = 1, 1e8 do t[i] = i end",
+        "local t = {} while true do t[#t + 1] = {} end",
+        "local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end",
+    };
+    for (const char* script : growing) {
+        ASSERT_EQ(Run(script), kLua5StatusMemory) << script;
+        Reports().clear();
+        // A call from the game, and another script's thread resumed as the script server does.
+        EXPECT_EQ(Run(small), kLua5StatusOK) << script << ": " << LastReport();
+        ASSERT_EQ(Run(script), kLua5StatusMemory) << script;
+        Reports().clear();
+        EXPECT_TRUE(state->ResumeThread(other, 0, nullptr)) << script << ": " << LastReport();
+    }
+    EXPECT_LT(state->GetMemoryInUse(), kCap / 2);
+    // A script that grows across resumes is collected while it still holds its data, then ends at
+    // the cap: what it held is garbage for the next resume of another script.
+    ASSERT_EQ(main->LoadStringA("local t = {} while true do for i = 1, 20000 do t[#t + 1] = {} end "
+                                "coroutine.yield() end"),
+              kLua5StatusOK);
+    const int32 grower = state->CreateThread(nullptr, 0, kKWLua5ThreadCLSID);
+    while (state->ResumeThread(grower, 0, nullptr)) {
+    }
+    EXPECT_EQ(state->Registry().GetThreadStatus(grower), -1) << "the thread that failed is gone";
+    Reports().clear();
+    EXPECT_TRUE(state->ResumeThread(other, 0, nullptr)) << LastReport();
+    EXPECT_EQ(Run(small), kLua5StatusOK) << LastReport();
 }
 
 TEST_F(ScriptLimitsTest, LimitsAreSettingsWithDefaults) {
