@@ -170,12 +170,15 @@ bool cVXExemplarCache::PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknow
     auto* list = new cJNUnknownList();
     cJNAutoRefCount<cIKWUnknownList> held(list);
     if (query->IsRetained()) {
-        if (!RegisterRetainedQuery(query))
+        // The entry as registered: its match test may unregister it while it runs, and its list then
+        // still holds what matched.
+        tRetainedQuery entry;
+        if (!Register(query, entry))
             return false;
         if (query->IsAutoUpdated()) {
             // Element by element under the exemplar interface: exemplars do not answer id 1, which
             // the list's own copy asks for.
-            const cIKWUnknownList& retained = *mRetained[query->GetQueryID()].result;
+            const cIKWUnknownList& retained = *entry.result;
             for (uint32 i = 0, n = retained.Size(); i < n; ++i) {
                 cJNAutoRefCount<cIVXResExemplar> exemplar;
                 if (retained.GetElement(i, kIVXResExemplarIID, exemplar.AsPPVoidParam()))
@@ -191,13 +194,22 @@ bool cVXExemplarCache::PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknow
 }
 
 bool cVXExemplarCache::RegisterRetainedQuery(cIVXExemplarCacheQueryDef* query) {
-    if (!query || !query->IsRetained() || query->GetQueryID() == 0 || mRetained.count(query->GetQueryID()))
+    tRetainedQuery entry;
+    return Register(query, entry);
+}
+
+bool cVXExemplarCache::Register(cIVXExemplarCacheQueryDef* query, tRetainedQuery& held) {
+    if (!query || !query->IsRetained())
         return false;
-    tRetainedQuery& entry = mRetained[query->GetQueryID()];
+    const uint32 id = query->GetQueryID();
+    if (id == 0 || mRetained.count(id))
+        return false;
+    tRetainedQuery& entry = mRetained[id];
     entry.query = query;
     entry.result = new cJNUnknownList();
+    held = entry;
     if (query->IsAutoUpdated())
-        RunRetained(tRetainedQuery(entry));
+        RunRetained(held);
     return true;
 }
 

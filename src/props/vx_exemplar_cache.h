@@ -103,6 +103,9 @@ private:
     };
 
     void AnnounceChange();
+    // Registers a retained query (false as RegisterRetainedQuery); `held` receives the entry, which
+    // outlives the registration when the query's match test unregisters it.
+    bool Register(cIVXExemplarCacheQueryDef* query, tRetainedQuery& held);
     // Empties the entry's list and runs its query into it. The entry is a copy holding the query
     // and the list, since a match test may unregister the query it belongs to.
     void RunRetained(const tRetainedQuery& entry);

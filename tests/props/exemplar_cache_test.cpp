@@ -258,4 +258,21 @@ TEST_F(ExemplarCache, AMatchTestThatUnregistersARetainedQueryWhileTheQueriesRefr
     }
 }
 
+TEST_F(ExemplarCache, PerformingARetainedQueryWhoseMatchTestUnregistersIt) {
+    // The query is registered and run by PerformQuery itself; taken away during that run, it
+    // still answers what matched, and stays gone.
+    auto a = Exemplar(1, 1), b = Exemplar(2, 2);
+    ASSERT_TRUE(cache->AddExemplar(a.get(), false));
+    ASSERT_TRUE(cache->AddExemplar(b.get(), false));
+    cJNAutoRefCount<UnregisteringQuery> query(new UnregisteringQuery(*cache.get(), 1, 1));
+    query->Arm();
+    cJNAutoRefCount<cIKWUnknownList> result;
+    ASSERT_TRUE(cache->PerformQuery(query.get(), result.AsPPTypeParam()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Size(), 2u);
+    cJNAutoRefCount<cIKWUnknownList> retained;
+    EXPECT_FALSE(cache->GetRetainedQueryResult(1, retained.AsPPTypeParam()));
+    EXPECT_FALSE(cache->UnregisterRetainedQuery(1)) << "already taken away";
+}
+
 } // namespace
