@@ -71,6 +71,7 @@ bool cVXExemplarCache::Shutdown() {
     mCohorts.clear();
     mRetained.clear();
     mIndex.clear();
+    mEchoes.clear();
     return ok;
 }
 
@@ -81,8 +82,17 @@ bool cVXExemplarCache::DoMessage(cIKWMessage2* message) {
     switch (message->GetType()) {
     case kMessageDBSegmentAdded:
         return processExemplarAdd(standard->GetData1(), standard->GetData2() != 0);
-    case kMessageExemplarCohortChanged:
-        return processCohortChange(standard->GetData1(), standard->GetData2());
+    case kMessageExemplarCohortChanged: {
+        std::shared_ptr<tCascade> cascade;
+        if (const auto echo = mEchoes.find(message); echo != mEchoes.end()) {
+            cascade = echo->second.cascade;
+            mEchoes.erase(echo);
+        }
+        mCascade = cascade ? cascade : std::make_shared<tCascade>();
+        const bool ok = processCohortChange(standard->GetData1(), standard->GetData2());
+        mCascade = nullptr;
+        return ok;
+    }
     default:
         return false;
     }
@@ -288,14 +298,20 @@ bool cVXExemplarCache::processExemplarAdd(uint32 segmentId, bool announce) {
 bool cVXExemplarCache::processCohortChange(uint32 group, uint32 instance) {
     // Children rebuild from their parent and announce their own change, so that their children
     // follow when that message arrives. A cohort that shares the changed cohort's group and instance
-    // does not announce again: its message would name the same cohort and repeat without end.
-    // Parent chains are never cycles (setting a parent that would close one is refused), so the
-    // cascade ends at the leaves.
+    // does not announce again: its message would name the same cohort. Nor does a cohort announced
+    // already in this cascade (see tCascade). Parent chains are never cycles of objects (setting a
+    // parent that would close one is refused), so the cascade ends at the leaves.
+    const std::shared_ptr<tCascade> cascade = mCascade ? mCascade : std::make_shared<tCascade>();
     for (const auto& cohort : mCohorts) {
         if (!SameGroupAndInstance(cohort->GetParent(), group, instance))
             continue;
-        if (cVXExemplarResource* resource = cVXExemplarResource::Of(cohort.get()))
-            resource->RefreshFromParent(!SameGroupAndInstance(cohort.get(), group, instance));
+        cVXExemplarResource* resource = cVXExemplarResource::Of(cohort.get());
+        if (!resource)
+            continue;
+        const bool announce = !SameGroupAndInstance(cohort.get(), group, instance) &&
+                              cascade->emplace(cohort.get(), cohort).second;
+        if (cJNAutoRefCount<cIKWMessage2> posted = resource->RefreshFromParent(announce))
+            mEchoes[posted.get()] = tEcho{posted, cascade};
     }
     for (const auto& exemplar : mExemplars) {
         if (!SameGroupAndInstance(exemplar->GetCohort(), group, instance))
