@@ -205,10 +205,11 @@ bool cVXExemplarResource::GenerateCachedMap(tTable* target) {
     return true;
 }
 
-void cVXExemplarResource::RefreshFromParent(bool notify) {
+cJNAutoRefCount<cIKWMessage2> cVXExemplarResource::RefreshFromParent(bool notify) {
     GenerateCachedMap(nullptr);
-    if (notify)
-        PostChange();
+    if (!notify)
+        return {};
+    return PostChange();
 }
 
 bool cVXExemplarResource::WouldMakeCycle(cIVXResExemplarCohort* parent) const {
@@ -238,18 +239,19 @@ bool cVXExemplarResource::ChangeParent(cIVXResExemplarCohort* parent, bool notif
     return true;
 }
 
-void cVXExemplarResource::PostChange() {
+cJNAutoRefCount<cIKWMessage2> cVXExemplarResource::PostChange() {
     cIKWFrameWork* fw = JNGetFramework();
     cJNAutoRefCount<cIKWMessageServer2> server;
     if (!fw ||
         !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, server.AsPPVoidParam()))
-        return;
+        return {};
     cJNAutoRefCount<cIKWMessage2Standard> message(new cJNMessage2Standard);
     message->SetType(ChangeMessage());
     message->SetData1(mKey.mGroup);
     message->SetData2(mKey.mInstance);
     message->SetExtra(AsMessageExtra());
     server->MessagePost(message, false);
+    return cJNAutoRefCount<cIKWMessage2>(message.get());
 }
 
 bool cVXExemplarResource::DebugInstanceTag(cIKWString& text) const {

@@ -9,6 +9,8 @@
 // children when it receives the parent's change message.
 #pragma once
 
+#include "framework/messages/kw_message2.h"
+#include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_base.h"
 #include "props/property_view_index.h"
 #include "props/vx_property_holder.h"
@@ -61,8 +63,8 @@ public:
     // own properties.
     bool GenerateCachedMap(tTable* target);
     // Rebuilds the view and posts the change message: what the exemplar cache asks of a child when
-    // its parent changed.
-    void RefreshFromParent(bool notify);
+    // its parent changed. Answers the message posted (null when none was).
+    cJNAutoRefCount<cIKWMessage2> RefreshFromParent(bool notify);
     const tTable& InheritedView() const { return mView; }
 
     // The resource tag, then " Exemplar " or " Exemplar Cohort ", "(Other)" or "(Unknown)" from
@@ -77,7 +79,8 @@ protected:
     // changed) when this resource is among the new parent's ancestors.
     bool ChangeParent(cIVXResExemplarCohort* parent, bool notify);
     bool WouldMakeCycle(cIVXResExemplarCohort* parent) const;
-    void PostChange();
+    // Posts the change message; answers it, or null when there is no message server.
+    cJNAutoRefCount<cIKWMessage2> PostChange();
 
     virtual uint32 ChangeMessage() const = 0;
     virtual const char* KindTag() const = 0;

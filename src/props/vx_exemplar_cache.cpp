@@ -71,6 +71,7 @@ bool cVXExemplarCache::Shutdown() {
     mCohorts.clear();
     mRetained.clear();
     mIndex.clear();
+    mEchoes.clear();
     return ok;
 }
 
@@ -81,8 +82,17 @@ bool cVXExemplarCache::DoMessage(cIKWMessage2* message) {
     switch (message->GetType()) {
     case kMessageDBSegmentAdded:
         return processExemplarAdd(standard->GetData1(), standard->GetData2() != 0);
-    case kMessageExemplarCohortChanged:
-        return processCohortChange(standard->GetData1(), standard->GetData2());
+    case kMessageExemplarCohortChanged: {
+        std::shared_ptr<tCascade> cascade;
+        if (const auto echo = mEchoes.find(message); echo != mEchoes.end()) {
+            cascade = echo->second.cascade;
+            mEchoes.erase(echo);
+        }
+        mCascade = cascade ? cascade : std::make_shared<tCascade>();
+        const bool ok = processCohortChange(standard->GetData1(), standard->GetData2());
+        mCascade = nullptr;
+        return ok;
+    }
     default:
         return false;
     }
@@ -170,12 +180,15 @@ bool cVXExemplarCache::PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknow
     auto* list = new cJNUnknownList();
     cJNAutoRefCount<cIKWUnknownList> held(list);
     if (query->IsRetained()) {
-        if (!RegisterRetainedQuery(query))
+        // The entry as registered: its match test may unregister it while it runs, and its list then
+        // still holds what matched.
+        tRetainedQuery entry;
+        if (!Register(query, entry))
             return false;
         if (query->IsAutoUpdated()) {
             // Element by element under the exemplar interface: exemplars do not answer id 1, which
             // the list's own copy asks for.
-            const cIKWUnknownList& retained = *mRetained[query->GetQueryID()].result;
+            const cIKWUnknownList& retained = *entry.result;
             for (uint32 i = 0, n = retained.Size(); i < n; ++i) {
                 cJNAutoRefCount<cIVXResExemplar> exemplar;
                 if (retained.GetElement(i, kIVXResExemplarIID, exemplar.AsPPVoidParam()))
@@ -191,13 +204,22 @@ bool cVXExemplarCache::PerformQuery(cIVXExemplarCacheQueryDef* query, cIKWUnknow
 }
 
 bool cVXExemplarCache::RegisterRetainedQuery(cIVXExemplarCacheQueryDef* query) {
-    if (!query || !query->IsRetained() || query->GetQueryID() == 0 || mRetained.count(query->GetQueryID()))
+    tRetainedQuery entry;
+    return Register(query, entry);
+}
+
+bool cVXExemplarCache::Register(cIVXExemplarCacheQueryDef* query, tRetainedQuery& held) {
+    if (!query || !query->IsRetained())
         return false;
-    tRetainedQuery& entry = mRetained[query->GetQueryID()];
+    const uint32 id = query->GetQueryID();
+    if (id == 0 || mRetained.count(id))
+        return false;
+    tRetainedQuery& entry = mRetained[id];
     entry.query = query;
     entry.result = new cJNUnknownList();
+    held = entry;
     if (query->IsAutoUpdated())
-        RunRetained(tRetainedQuery(entry));
+        RunRetained(held);
     return true;
 }
 
@@ -276,14 +298,20 @@ bool cVXExemplarCache::processExemplarAdd(uint32 segmentId, bool announce) {
 bool cVXExemplarCache::processCohortChange(uint32 group, uint32 instance) {
     // Children rebuild from their parent and announce their own change, so that their children
     // follow when that message arrives. A cohort that shares the changed cohort's group and instance
-    // does not announce again: its message would name the same cohort and repeat without end.
-    // Parent chains are never cycles (setting a parent that would close one is refused), so the
-    // cascade ends at the leaves.
+    // does not announce again: its message would name the same cohort. Nor does a cohort announced
+    // already in this cascade (see tCascade). Parent chains are never cycles of objects (setting a
+    // parent that would close one is refused), so the cascade ends at the leaves.
+    const std::shared_ptr<tCascade> cascade = mCascade ? mCascade : std::make_shared<tCascade>();
     for (const auto& cohort : mCohorts) {
         if (!SameGroupAndInstance(cohort->GetParent(), group, instance))
             continue;
-        if (cVXExemplarResource* resource = cVXExemplarResource::Of(cohort.get()))
-            resource->RefreshFromParent(!SameGroupAndInstance(cohort.get(), group, instance));
+        cVXExemplarResource* resource = cVXExemplarResource::Of(cohort.get());
+        if (!resource)
+            continue;
+        const bool announce = !SameGroupAndInstance(cohort.get(), group, instance) &&
+                              cascade->emplace(cohort.get(), cohort).second;
+        if (cJNAutoRefCount<cIKWMessage2> posted = resource->RefreshFromParent(announce))
+            mEchoes[posted.get()] = tEcho{posted, cascade};
     }
     for (const auto& exemplar : mExemplars) {
         if (!SameGroupAndInstance(exemplar->GetCohort(), group, instance))

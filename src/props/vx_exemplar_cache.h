@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -103,6 +104,9 @@ private:
     };
 
     void AnnounceChange();
+    // Registers a retained query (false as RegisterRetainedQuery); `held` receives the entry, which
+    // outlives the registration when the query's match test unregisters it.
+    bool Register(cIVXExemplarCacheQueryDef* query, tRetainedQuery& held);
     // Empties the entry's list and runs its query into it. The entry is a copy holding the query
     // and the list, since a match test may unregister the query it belongs to.
     void RunRetained(const tRetainedQuery& entry);
@@ -111,4 +115,19 @@ private:
     std::vector<cJNAutoRefCount<cIVXResExemplar>> mExemplars;
     std::vector<cJNAutoRefCount<cIVXResExemplarCohort>> mCohorts;
     std::map<uint32, tRetainedQuery> mRetained;
+
+    // The cohorts announced in one cascade of changes: from a change made outside the cache down
+    // through the children it reached. Children are matched by their parent's group and instance
+    // alone, so a cascade can come back to a cohort it announced already (under a parent of another
+    // type that shares a descendant's group and instance); such a cohort is rebuilt again but not
+    // announced again, or the cascade would repeat without end.
+    using tCascade = std::map<const cIVXResExemplarCohort*, cJNAutoRefCount<cIVXResExemplarCohort>>;
+    struct tEcho {
+        cJNAutoRefCount<cIKWMessage2> message;
+        std::shared_ptr<tCascade> cascade;
+    };
+    // The change messages the cache posted for the cohorts it rebuilt, until they arrive: such a
+    // message continues its cascade, any other change message begins one.
+    std::map<const cIKWMessage2*, tEcho> mEchoes;
+    std::shared_ptr<tCascade> mCascade; // the cascade of the change message being handled
 };

@@ -147,6 +147,37 @@ TEST_F(ExemplarCache, CohortChangesRunDownTheChainAndStop) {
     EXPECT_EQ(server->GetMessageQueueSize(), 0u) << "the cascade ended";
 }
 
+TEST_F(ExemplarCache, ACascadeThatComesBackToACohortItAnnouncedEnds) {
+    // Children are found by their parent's group and instance: under a parent of another type that
+    // shares the group and instance of its grandchild, each announcement names the other cohort's
+    // parent, round and round.
+    server->SetAlwaysClearQueueOnTick(false); // as the game delivers: one round a tick
+    auto odd = NewCohort(Key(0x12345678, 0x200, 1));
+    auto mid = NewCohort(CohortKey(2));
+    mid->SetParent(odd.get(), false);
+    auto low = NewCohort(CohortKey(1));
+    low->SetParent(mid.get(), false);
+    auto e = Exemplar(3, 1);
+    e->SetCohort(low.get(), false);
+    for (auto* c : {odd.get(), mid.get(), low.get()})
+        cache->AddCohort(c);
+    cache->AddExemplar(e.get(), false);
+
+    odd->AddProperty(0x40, 4u, true);
+    for (int tick = 0; tick < 20 && server->GetMessageQueueSize() > 0; ++tick)
+        Deliver();
+    EXPECT_EQ(server->GetMessageQueueSize(), 0u) << "the cascade ended";
+    EXPECT_EQ(U32Of(*low, 0x40), 4u);
+    EXPECT_EQ(U32Of(*e, 0x40), 4u);
+
+    // A later change begins a cascade of its own, which reaches the children again.
+    odd->AddProperty(0x41, 5u, true);
+    for (int tick = 0; tick < 20 && server->GetMessageQueueSize() > 0; ++tick)
+        Deliver();
+    EXPECT_EQ(server->GetMessageQueueSize(), 0u);
+    EXPECT_EQ(U32Of(*e, 0x41), 5u);
+}
+
 TEST_F(ExemplarCache, IndexesTheRecordsOfAnAddedSegment) {
     auto cohort = NewCohort(CohortKey(1));
     Store(CohortKey(1), Bytes(*cohort));
@@ -256,6 +287,23 @@ TEST_F(ExemplarCache, AMatchTestThatUnregistersARetainedQueryWhileTheQueriesRefr
         EXPECT_TRUE(cache->RemoveExemplar(a.get(), false));
         EXPECT_TRUE(cache->RemoveExemplar(b.get(), false));
     }
+}
+
+TEST_F(ExemplarCache, PerformingARetainedQueryWhoseMatchTestUnregistersIt) {
+    // The query is registered and run by PerformQuery itself; taken away during that run, it
+    // still answers what matched, and stays gone.
+    auto a = Exemplar(1, 1), b = Exemplar(2, 2);
+    ASSERT_TRUE(cache->AddExemplar(a.get(), false));
+    ASSERT_TRUE(cache->AddExemplar(b.get(), false));
+    cJNAutoRefCount<UnregisteringQuery> query(new UnregisteringQuery(*cache.get(), 1, 1));
+    query->Arm();
+    cJNAutoRefCount<cIKWUnknownList> result;
+    ASSERT_TRUE(cache->PerformQuery(query.get(), result.AsPPTypeParam()));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Size(), 2u);
+    cJNAutoRefCount<cIKWUnknownList> retained;
+    EXPECT_FALSE(cache->GetRetainedQueryResult(1, retained.AsPPTypeParam()));
+    EXPECT_FALSE(cache->UnregisterRetainedQuery(1)) << "already taken away";
 }
 
 } // namespace
