@@ -517,6 +517,11 @@ void cVX9ModelBackgroundLoader::CancelAllLoadTasks() {
     mTasks.clear();
     mLoadedCells.clear();
     ClearResourceSet();
+    // The hidden pause lasts while a load runs, and it is the load's end that lifts it: with no load
+    // left, nothing would, and the city would stand still until the view next moved. A pause the
+    // main thread has not taken yet is dropped with the load that asked for it.
+    std::erase(mMessages, kPauseSimulation);
+    SimHiddenResume();
 }
 
 void cVX9ModelBackgroundLoader::ResumeLoading() {
