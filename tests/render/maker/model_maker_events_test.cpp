@@ -1,6 +1,7 @@
 // The model maker's occupant events and view handling without the worker: the deferral queue and
 // its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
-// exclusion rectangles, place-holders and the models the view would show too small.
+// exclusion rectangles, place-holders and the models the view would show too small; and, with the
+// worker, a view changed during a save.
 #include <array>
 #include <cmath>
 #include <utility>
