@@ -518,10 +518,10 @@ void cVX9ModelBackgroundLoader::CancelAllLoadTasks() {
     mLoadedCells.clear();
     ClearResourceSet();
     // The hidden pause lasts while a load runs, and it is the load's end that lifts it: with no load
-    // left, nothing would, and the city would stand still until the view next moved. A pause the
-    // main thread has not taken yet is dropped with the load that asked for it.
-    std::erase(mMessages, kPauseSimulation);
-    SimHiddenResume();
+    // left, nothing would, and the city would stand still until the view next moved. The resume
+    // goes after whatever the queue holds, a pause the main thread has not taken yet included (and
+    // the queue may be walked by the very pass this is called from: it is only appended to).
+    AddMainThreadMessage(kResumeSimulation);
 }
 
 void cVX9ModelBackgroundLoader::ResumeLoading() {
