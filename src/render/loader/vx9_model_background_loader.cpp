@@ -517,6 +517,11 @@ void cVX9ModelBackgroundLoader::CancelAllLoadTasks() {
     mTasks.clear();
     mLoadedCells.clear();
     ClearResourceSet();
+    // The hidden pause lasts while a load runs, and it is the load's end that lifts it: with no load
+    // left, nothing would, and the city would stand still until the view next moved. The resume
+    // goes after whatever the queue holds, a pause the main thread has not taken yet included (and
+    // the queue may be walked by the very pass this is called from: it is only appended to).
+    AddMainThreadMessage(kResumeSimulation);
 }
 
 void cVX9ModelBackgroundLoader::ResumeLoading() {

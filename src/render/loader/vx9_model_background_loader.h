@@ -148,6 +148,8 @@ public:
     void StartLoadingForZoomAndRotation(int32 zoom, int32 rotation, const VX9Rect<int32>& cellRect,
                                         const VX9Point<int32>& centreCell);
     void RefocusLoadToNewViewLocation(const VX9Rect<int32>& cellRect, const VX9Point<int32>& centreCell);
+    // Drops every task and the cells waiting; the hidden pause the load asked for ends with it, at
+    // the main thread's next message pass.
     void CancelAllLoadTasks();
     void SuspendLoading() { mLoadingSuspended.store(true, std::memory_order_relaxed); }
     void ResumeLoading();

@@ -572,3 +572,31 @@ TEST_F(BackgroundLoader, ABatchBudgetThatIsNotPositiveStillWalksTheLoad) {
 }
 
 } // namespace
+
+// A load cancelled before it is walked (the maker's view changed while the city was being saved)
+// leaves no load to lift the hidden pause: the cancel lifts it, whether the pause was already in
+// force or still waiting in the queue for the main thread.
+TEST_F(BackgroundLoader, ACancelledLoadLeavesTheSimulationRunning) {
+    Start();
+    loader->SuspendLoading();
+    for (const bool pauseSeen : {true, false}) {
+        SCOPED_TRACE(pauseSeen ? "pause in force" : "pause still queued");
+        loader->StartLoadingForZoomAndRotation(2, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+        if (pauseSeen) {
+            loader->ProcessBackgroundThreadToMainThreadCommunications();
+            ASSERT_TRUE(simulator->IsHiddenPaused());
+        }
+        loader->CancelAllLoadTasks();
+        EXPECT_FALSE(loader->HasTasks());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+        EXPECT_FALSE(simulator->IsHiddenPaused());
+    }
+    // A load started after the cancel pauses again and resumes when it is walked.
+    loader->ResumeLoading();
+    loader->StartLoadingForZoomAndRotation(2, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    EXPECT_TRUE(simulator->IsHiddenPaused());
+    ASSERT_TRUE(Drain());
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+}

@@ -1,10 +1,12 @@
 // The model maker's occupant events and view handling without the worker: the deferral queue and
 // its folding, zoom and rotation notices, highlights, moves, construction, the load radius and the
-// exclusion rectangles, place-holders and the models the view would show too small.
+// exclusion rectangles, place-holders and the models the view would show too small; and, with the
+// worker, a view changed during a save.
 #include <array>
 #include <cmath>
 #include <utility>
 
+#include "city/simulator/vx9_simulator.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "occupants/filters/occupant_type_filters.h"
@@ -546,3 +548,36 @@ TEST_F(MakerEvents, AModelResourceWithNothingInItMakesNoModelAndNoPlaceHolderSta
 }
 
 } // namespace
+
+// A view turned while the city is saved is made at once, cancelling the load a turn just before
+// had started: the simulation, paused for that load, runs again once the save is over.
+TEST_F(MakerEvents, AViewChangedDuringASaveLeavesTheSimulationRunning) {
+    cJNAutoRefCount<cVX9Simulator> simulator(new cVX9Simulator);
+    QP::spSimulator = simulator;
+    Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    cJNAutoRefCount<cVX9ModelMaker> m(new cVX9ModelMaker);
+    m->SetView(&view);
+    m->SetCityCells(64, 64);
+    m->Init();
+    m->DoPostCityInit();
+    ASSERT_NE(m->GetBackgroundLoader(), nullptr);
+    m->GetBackgroundLoader()->SuspendLoading(); // the load stays unwalked
+    auto send = [&](uint32 type, void* first, void* second) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        message->SetVoid1(first);
+        message->SetVoid2(second);
+        m->DoMessage(message.get());
+    };
+    int32 before[2] = {2, 0}, turned[2] = {2, 1}, back[2] = {2, 0};
+    send(kVX9MsgZoomRotationChanged, before, turned);
+    m->DoAnimationTick(1);
+    ASSERT_TRUE(simulator->IsHiddenPaused()) << "paused while the load runs";
+    send(kVX9MsgCitySaveBegins, nullptr, nullptr);
+    send(kVX9MsgZoomRotationChanged, turned, back);
+    send(kVX9MsgCitySaveEnds, nullptr, nullptr);
+    m->DoAnimationTick(1);
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+    m->Shutdown();
+    QP::spSimulator = nullptr;
+}
