@@ -345,6 +345,8 @@ TEST_F(HardwareMatchesSoftware, TiledImages) {
         {"tiled-inner", cJNRect(11, 5, 20, 13), cJNRect(3, 2, 60, 45), 0, 0},
         {"tiled-offset", cJNRect(11, 5, 20, 13), cJNRect(3, 2, 60, 45), -4, 3},
         {"tiled-past-left", cJNRect(2, 3, 9, 8), cJNRect(-30, -20, 40, 30), 5, -7},
+        // Far more repetitions than are on view (a window many screens tall).
+        {"tiled-far-past", cJNRect(2, 3, 9, 8), cJNRect(-100000, -60000, 100000, 60000), 0, 0},
     };
     for (const Case& k : cases)
         Compare(k.name, [&](cKWDrawContext& c) { c.BltTiled(image, k.tile, k.destination, k.dx, k.dy); });
