@@ -1,8 +1,8 @@
 // The terrain's seven script commands. Parameters come from scripts, the console and the text-command
 // port, so every one is checked before it is used: a missing parameter, a position outside the
 // terrain (a vertex coordinate that is not an unsigned number among them) or an altitude that is not
-// a finite number fails the command (status 2) and changes nothing; a brush's strength and size
-// multipliers are held to what a brush stroke can mean.
+// a finite number (or a cell's height past 65535 either way) fails the command (status 2) and changes
+// nothing; a brush's strength and size multipliers are held to what a brush stroke can mean.
 #include <cmath>
 
 #include "framework/commands/kw_command_server.h"
@@ -23,6 +23,11 @@ constexpr uint32 kApplyTerrainBrush = 0x0C4A6AF6;
 constexpr float kMaxBrushStrength = 16.0f;
 constexpr float kMinBrushSize = 0.01f;
 constexpr float kMaxBrushSize = 16.0f;
+// "SetCellAltitude" stores its height as it is, past the heights the brushes keep to, but not past
+// what the ground can be drawn and measured at: the redisplay tells its heights in 16-bit words,
+// ground a billion units high is drawn in torn pieces, and at the top of the floats the height
+// between two vertices is minus infinity. A height beyond this either way fails the command.
+constexpr float kMaxCellAltitude = 65535.0f;
 
 bool Has(cIKWCommandParameterSet* in, uint32 i) { return in && in->GetParameter(i) != nullptr; }
 
@@ -90,6 +95,7 @@ void cLNDTerrain::RunCommand(uint32 id, cIKWCommandParameterSet* in, cIKWCommand
             c[3] = c[1];
             ok = ok && Float(in, 2, h);
         }
+        ok = ok && std::fabs(h) <= kMaxCellAltitude;
         for (uint32 v : c)
             ok = ok && v <= uint32(kLNDMaxCellCount);
         ok = ok && c[0] < uint32(mVertexCountX) && c[2] < uint32(mVertexCountX) && c[1] < uint32(mVertexCountZ) &&

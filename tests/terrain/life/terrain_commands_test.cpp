@@ -153,6 +153,27 @@ TEST_F(TerrainCommands, VertexCoordinatesFromAScriptThatAreNoVertexFail) {
             ASSERT_EQ(Alt(x, z), x == 3 && z == 4 ? 60.0f : 50.0f) << x << "," << z;
 }
 
+// "SetCellAltitude" keeps a height past the brushes' limits as it is, up to 65535 either way; past
+// that the ground is drawn in torn pieces and, at the top of the floats, the height between two
+// vertices is minus infinity. Such a height fails the command and changes nothing.
+TEST_F(TerrainCommands, SetCellAltitudeTakesHeightsUpToWhatTheGroundCanBe) {
+    WithView();
+    for (const double kept : {1000.0, 65535.0, -65535.0, 0.5})
+        EXPECT_FALSE(RunScript(kSetCellAltitude, {8, 8, kept}).status) << kept;
+    EXPECT_EQ(Alt(8, 8), 0.5f);
+    EXPECT_FALSE(RunScript(kSetCellAltitude, {2, 2, 3, 3, 65535.0}).status);
+    EXPECT_EQ(Alt(3, 3), 65535.0f) << "kept as it is, past the brushes' limits";
+    Alt(3, 3) = Alt(2, 2) = Alt(2, 3) = Alt(3, 2) = 50.0f;
+    for (const double bad : {65536.0, -65536.0, 1.0e9, 3.0e38, -3.0e38}) {
+        EXPECT_EQ(RunScript(kSetCellAltitude, {8, 8, bad}).status, kKWCommandStatusFailed) << bad;
+        EXPECT_EQ(RunScript(kSetCellAltitude, {4, 4, 9, 9, bad}).status, kKWCommandStatusFailed) << bad;
+    }
+    for (int32 z = 0; z <= 16; ++z)
+        for (int32 x = 0; x <= 16; ++x)
+            ASSERT_EQ(Alt(x, z), x == 8 && z == 8 ? 0.5f : 50.0f) << x << "," << z;
+    EXPECT_TRUE(std::isfinite(terrain->GetAltitude(130.0f, 130.0f)));
+}
+
 TEST_F(TerrainCommands, SeaLevel) {
     terrain->SetSeaLevel(12.0f);
     EXPECT_EQ(Run(kGetSeaLevel, {}).value, 12.0f);
