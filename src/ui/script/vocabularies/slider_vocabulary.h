@@ -36,8 +36,10 @@ bool InterpretPropertiesKWWinSlider(cIKWWin* window, const tKWScriptParams& para
     if (ReadImageKey(window, params, kImage, kImageParam, 0, group, instance)) {
         tScriptImage image(group, instance);
         cJNRect rect;
-        if (image)
+        if (image) {
             face->SetImage(image.get(), GetPropertyRect(params, kImageRect, rect) ? &rect : nullptr);
+            SetGivenImage(window, 0, image.get());
+        }
     }
     return true;
 }
@@ -51,7 +53,7 @@ template <class tFace> bool UnscriptKWWinSlider(cIKWWin* window, cJNString& text
     static constexpr tValueWord kDirections[] = {{1, "horizontal"}, {2, "vertical"}};
     if (const char* word = WordOf(kDirections, face->GetDirection()))
         TagSymbol(text, "direction", word);
-    WriteImageParam(text, "image", window, nKWSliderWords::kImageParam);
+    WriteShownImageParam(text, "image", window, nKWSliderWords::kImageParam, face->GetImageBuffer());
     TagInt(text, "initvalue", face->GetValue());
     return true;
 }
