@@ -77,7 +77,8 @@ void RemoveStaleSaveFiles(const std::string& path) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error)) {
         const std::string name = entry.path().filename().string();
-        if (JNIsUniqueFileNameOf(name, prefix, ".tmp") || JNIsUniqueFileNameOfUniqueFile(name, ".", ".", prefix, ".tmp"))
+        if (JNIsUniqueFileNameOf(name, prefix, ".tmp") ||
+            JNIsUniqueFileNameOfUniqueFile(name, ".", ".", prefix, ".tmp"))
             std::filesystem::remove(entry.path(), error);
     }
 }

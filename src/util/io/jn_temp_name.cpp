@@ -85,6 +85,9 @@ bool JNIsUniqueFileNameOf(std::string_view name, std::string_view prefix, std::s
 
 bool JNIsUniqueFileNameOfUniqueFile(std::string_view name, std::string_view lead, std::string_view tail,
                                     std::string_view prefix, std::string_view extension) {
+    if (name.size() < lead.size() + extension.size() || name.substr(0, lead.size()) != lead ||
+        name.substr(name.size() - extension.size()) != extension)
+        return false;
     for (size_t outerDigits = 1; outerDigits <= 20; ++outerDigits) {
         // Where the outer name's own prefix ends for this length of its unique part.
         const size_t outerUnique = outerDigits + 1 + kRandomChars + extension.size();
