@@ -153,9 +153,16 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{video.width, video.height, depth, {}});
     gs->PreInitSetWindowedMode(video.fullScreen == 0);
     // A window may have any size that fits on the display, not only the sizes of its modes; so may
-    // the window a full-screen game falls back to when the display has no full-screen mode for it.
-    MacDisplay::SetRequestedWindowSize(int32(std::min<uint32>(video.width, INT32_MAX)),
-                                       int32(std::min<uint32>(video.height, INT32_MAX)));
+    // the window a full-screen game falls back to when the display has no full-screen mode for it,
+    // which on a display too small for the size asked is as large as the display (down to the
+    // smallest size, which the display lists for a window when it is smaller still).
+    uint32 windowWidth = video.width, windowHeight = video.height;
+    if (screen.width != 0) {
+        windowWidth = std::max(std::min(windowWidth, screen.width), kSmallestScreenWidth);
+        windowHeight = std::max(std::min(windowHeight, screen.height), kSmallestScreenHeight);
+    }
+    MacDisplay::SetRequestedWindowSize(int32(std::min<uint32>(windowWidth, INT32_MAX)),
+                                       int32(std::min<uint32>(windowHeight, INT32_MAX)));
 
     auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
     if (!gs2)

@@ -85,6 +85,7 @@ public:
     }
 
     std::vector<platform::DisplayMode> modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    platform::DisplayMode desktop = {1024, 768, 32, 60}; // display 0's
     std::vector<Display> moreDisplays; // displays 1, 2 ...
     int32 windowDisplay = -1;          // the display the main window was made on
     bool window = false;

@@ -209,7 +209,7 @@ std::vector<platform::DisplayMode> FakeScreen::GetDisplayModes(int32 display) {
 bool FakeScreen::GetDesktopMode(int32 display, platform::DisplayMode& mode) {
     if (display != 0)
         return false;
-    mode = {1024, 768, 32, 60};
+    mode = desktop;
     return true;
 }
 

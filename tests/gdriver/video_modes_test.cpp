@@ -167,6 +167,28 @@ TEST_F(VideoModes, AStandardWindowSizeTheDisplayHasNoModeOfIsForAWindowOnly) {
     EXPECT_EQ(driver->CountVideoModes(), 4u);
 }
 
+// A desktop smaller than the smallest size the game's screens are laid out for still has a window
+// of that size (drawn aside, its top left shown), though no full screen at it; a larger one has no
+// window larger than itself.
+TEST_F(VideoModes, ADesktopBelowTheSmallestSizeHasAWindowOfIt) {
+    const struct {
+        int32 width, height;
+        size_t count; // modes: the display's own (when large enough) twice, then the windows
+    } cases[] = {{640, 480, 1}, {1024, 500, 1}, {800, 600, 2}, {900, 700, 3}};
+    for (const auto& c : cases) {
+        driver->Shutdown();
+        screen.desktop = {c.width, c.height, 32, 60};
+        screen.modes = {{c.width, c.height, 32, 60}};
+        MacDisplay::Reset();
+        driver->Init();
+        EXPECT_GE(FindMode(*driver, 800, 600, false), 0) << c.width << " x " << c.height;
+        EXPECT_EQ(FindMode(*driver, 800, 600, true) >= 0, c.width == 800 && c.height == 600)
+            << c.width << " x " << c.height;
+        EXPECT_LT(FindMode(*driver, 1024, 768, false), 0) << c.width << " x " << c.height;
+        EXPECT_EQ(driver->CountVideoModes(), c.count) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     driver->SetVideoMode(-1, nullptr, false, true);
     screen.refuseWindows = true;

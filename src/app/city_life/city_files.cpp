@@ -40,6 +40,7 @@
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"
+#include "util/io/jn_temp_name.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 
@@ -65,7 +66,9 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
 }
 
 // Removes what saves of the file at `path` that were cut off (the process killed) left behind:
-// their temporary files, named "." + the file's name + "." ... ".tmp" in the same folder.
+// their temporary files, named "." + the file's name + "." + a unique part + ".tmp" in the same folder
+// (the file's name cut when the whole would be too long), and the temporary files made beside those
+// in turn after their names (a new file compacted before it was committed).
 void RemoveStaleSaveFiles(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -74,8 +77,8 @@ void RemoveStaleSaveFiles(const std::string& path) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - 4, 4, ".tmp") == 0)
+        if (JNIsUniqueFileNameOf(name, prefix, ".tmp") ||
+            JNIsUniqueFileNameOfUniqueFile(name, ".", ".", prefix, ".tmp"))
             std::filesystem::remove(entry.path(), error);
     }
 }

@@ -706,8 +706,19 @@ bool cVX9City::ReadRetainedRecords(cIKWPersistDBSegment* segment) {
     uint64 total = 0;
     for (uint32 i = 0; i < keys->Size(); ++i) {
         RetainedRecordData entry{keys->GetKey(i), {}};
-        if (!VX9ReadBinaryRecord(segment, entry.key, entry.bytes, kMaxRetainedRecordSize) ||
-            total + entry.bytes.size() > kMaxRetainedBytes) {
+        // A record left out here is gone from the next save of the city: the console says which.
+        const char* why = nullptr;
+        const uint32 size = segment->GetRecordSize(entry.key);
+        if (size != kJNInvalidSize && size > kMaxRetainedRecordSize)
+            why = "is larger than 10,000,000 bytes";
+        else if (!VX9ReadBinaryRecord(segment, entry.key, entry.bytes, kMaxRetainedRecordSize))
+            why = "could not be read";
+        else if (total + entry.bytes.size() > kMaxRetainedBytes)
+            why = "would take the records kept with the city over 100,000,000 bytes";
+        if (why != nullptr) {
+            MacDebug::MessageToConsole("cVX9City: the saved city's record %08X-%08X-%08X %s; it is left out, and "
+                                       "the next save of the city will not hold it",
+                                       entry.key.mType, entry.key.mGroup, entry.key.mInstance, why);
             all = false;
             continue;
         }

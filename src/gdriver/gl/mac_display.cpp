@@ -73,10 +73,16 @@ int32 InitDisplayInfo() {
     // screen at it would get the display's next larger mode, the picture filling a corner of it and
     // the mouse off by the difference. A display that lists none says nothing against any size.
     const bool listsModes = !gState.resolutions.empty();
+    // A desktop smaller than the smallest size still has a window of that size: the picture is drawn
+    // aside and the window shows its top left.
+    const bool belowSmallest =
+        haveDesktop && (desktop.width < kSmallestModeWidth || desktop.height < kSmallestModeHeight);
     for (const Resolution& size : kWindowSizes) {
-        if (haveDesktop && (size.width > desktop.width || size.height > desktop.height))
+        const bool smallest = size.width == kSmallestModeWidth && size.height == kSmallestModeHeight;
+        const bool fits = !haveDesktop || (size.width <= desktop.width && size.height <= desktop.height);
+        if (!fits && !(smallest && belowSmallest))
             continue;
-        AddResolution({size.width, size.height, depth, listsModes});
+        AddResolution({size.width, size.height, depth, listsModes || !fits});
     }
     const Resolution& wanted = gState.requestedWindow;
     if (wanted.width >= kSmallestModeWidth && wanted.height >= kSmallestModeHeight &&

@@ -88,8 +88,9 @@ bool FollowWindowSize(int32 width, int32 height);
 // The size the game asks for its window (or for the window a full-screen game falls back to). A
 // window can have any size that fits on the display, so the modes list it beside the display's own
 // sizes and the standard window sizes (at the display's depth) when it is at least 800 x 600 and
-// fits; a size that does not is not listed. A size no other mode has is for a window only. 0 x 0
-// asks for none. Set before Initialize (set later, the modes are listed again).
+// fits; a size that does not is not listed. A display smaller than 800 x 600 lists a window of 800 x
+// 600 all the same. A size no other mode has is for a window only. 0 x 0 asks for none. Set before
+// Initialize (set later, the modes are listed again).
 void SetRequestedWindowSize(int32 width, int32 height);
 int32 GetNumModes();
 bool GetNthMode(int32 n, int32& width, int32& height, int32& depth);

@@ -244,10 +244,19 @@ bool cKWGraphicSystem::Init() {
                                        asked.width, asked.height, asked.bitsPerPixel, sDesiredMetrics.width,
                                        sDesiredMetrics.height, sDesiredMetrics.bitsPerPixel);
         } else {
-            MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller; "
-                                       "the game runs in a window.",
-                                       asked.width, asked.height, asked.bitsPerPixel);
             mFullScreen = false;
+            // A window of the size asked for does not fit on the desktop: one that does (or the
+            // smallest there is) rather than none at all.
+            if (!windowFits && FitWindowToDesktop(sDesiredMetrics, driverId))
+                MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller, "
+                                           "and no window of that size fits on it (%u x %u); the game runs in a "
+                                           "window of %u x %u.",
+                                           asked.width, asked.height, asked.bitsPerPixel, mDesktopMetrics.width,
+                                           mDesktopMetrics.height, sDesiredMetrics.width, sDesiredMetrics.height);
+            else
+                MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller; "
+                                           "the game runs in a window.",
+                                           asked.width, asked.height, asked.bitsPerPixel);
         }
     }
 
@@ -628,6 +637,36 @@ bool cKWGraphicSystem::DowngradeToAvailableScreenSetting(cKWDisplayMetrics& metr
             return false;
         }
     }
+}
+
+bool cKWGraphicSystem::FitWindowToDesktop(cKWDisplayMetrics& metrics, uint32 driverId) {
+    cIKWGDriver* driver = FindDriver(driverId);
+    if (driver == nullptr)
+        return false;
+    const uint32 widest = std::min(metrics.width, mDesktopMetrics.width);
+    const uint32 highest = std::min(metrics.height, mDesktopMetrics.height);
+    const uint32 count = driver->CountVideoModes();
+    bool fits = false, found = false;
+    sGDMode best;
+    for (uint32 i = 0; i < count; ++i) {
+        sGDMode mode;
+        // Only the modes the pixel format can then be taken from.
+        if (!driver->GetVideoModeInfo(i, mode) || mode.fullScreen != 0 ||
+            IsCompatibleScreenBPP(mode.bitsPerPixel, metrics.bitsPerPixel) <= 0)
+            continue;
+        const bool within = mode.width <= widest && mode.height <= highest;
+        const uint64 area = uint64(mode.width) * mode.height, bestArea = uint64(best.width) * best.height;
+        if (!found || (within && (!fits || area > bestArea)) || (!within && !fits && area < bestArea)) {
+            best = mode;
+            fits = within;
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    metrics.width = best.width;
+    metrics.height = best.height;
+    return true;
 }
 
 bool cKWGraphicSystem::DeterminePixelFormat(const cKWDisplayMetrics& metrics, uint32 driverId) {

@@ -213,6 +213,11 @@ private:
     void LetGoOfMessagesAndScreen();
     void Unhook();
     cIKWGDriver* FindDriver(uint32 classId);
+    // The window the game falls back to when the desktop has no full-screen mode for it and is too
+    // small for a window of its size: the largest mode in a window within the size and the desktop,
+    // or, when none is as small, the smallest there is (larger than the desktop: only its top left is
+    // seen). False, and the metrics as they were, when the driver has no mode in a window at all.
+    bool FitWindowToDesktop(cKWDisplayMetrics& metrics, uint32 driverId);
     bool DeterminePixelFormat(const cKWDisplayMetrics& metrics, uint32 driverId);
     void SetFullScreenMode(bool fullScreen);
     void OnCanvasMessage(uint32 event);

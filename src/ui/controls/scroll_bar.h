@@ -74,7 +74,6 @@ public:
     bool GetLineAndPageCount(uint32& lines, uint32& pages) const override;
     bool ImageSetup(const cJNRect& rect, cIKWBuffer* image, int32 unused) override;
     bool GetImage(cJNRect& rect, cIKWBuffer*& image, int32& extra) const override;
-    using cKWWinSlider::GetImage;
     bool GetMinMaxInfo(cJNRect& limits) const override;
 
     bool SetImage(cIKWBuffer* image, const cJNRect* rect) override;

@@ -19,8 +19,8 @@ public:
     virtual int32 GetMaximumValue() const = 0;
     // 1 horizontal, 2 vertical.
     virtual uint32 GetDirection() const = 0;
-    // The image (no reference added), null when there is none, and the cell (thumb) rectangle.
-    virtual void GetImage(cIKWBuffer*& image, cJNRect& cell) const = 0;
+    // The image last given with SetImage (no reference added); null for none.
+    virtual cIKWBuffer* GetImageBuffer() const = 0;
 
 protected:
     ~cIKWWinSliderControl() = default;
@@ -55,7 +55,9 @@ public:
     bool SetDirection(uint32 direction) override;
     uint32 GetDirection() const override { return mDirection; }
     bool SetImage(cIKWBuffer* image, const cJNRect* rect) override;
-    void GetImage(cIKWBuffer*& image, cJNRect& cell) const override {
+    cIKWBuffer* GetImageBuffer() const override { return mpImage; }
+    // The image (no reference added) and the cell (thumb) rectangle.
+    void GetImage(cIKWBuffer*& image, cJNRect& cell) const {
         image = mpImage;
         cell = mCell;
     }

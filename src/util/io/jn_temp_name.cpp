@@ -36,12 +36,14 @@ std::atomic<JNTempNameRandom> gRandom{&SystemRandom};
 constexpr int kMaxAttempts = 10000;
 constexpr int kRandomChars = 10;
 
-// Cuts the text to at most n bytes without splitting a UTF-8 sequence.
-std::string CutAtCharacter(const std::string& text, size_t n) {
-    return text.substr(0, UTF8CutLength(text.data(), text.size(), n));
-}
-
 constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// How many bytes of `prefix` a name keeps whose unique part has `unique` bytes: as many as fit
+// beside the unique part and the extension, at most kMaxTempFileNamePrefixLength, cut at a character.
+size_t KeptPrefixLength(std::string_view prefix, size_t unique, size_t extension) {
+    const size_t room = kJNMaxFileNameLength > unique + extension ? kJNMaxFileNameLength - unique - extension : 0;
+    return UTF8CutLength(prefix.data(), prefix.size(), std::min<size_t>(room, kMaxTempFileNamePrefixLength));
+}
 
 std::string UniquePart(int64 seconds, uint64 random) {
     std::string part = std::to_string(seconds);
@@ -66,6 +68,52 @@ bool JNIsUniqueFileName(std::string_view name, std::string_view prefix, std::str
     return unique[seconds.size()] == '_' &&
            seconds.find_first_not_of("0123456789") == std::string_view::npos &&
            random.find_first_not_of(kAlphabet) == std::string_view::npos;
+}
+
+bool JNIsUniqueFileNameOf(std::string_view name, std::string_view prefix, std::string_view extension) {
+    // The unique part's length (the seconds' digits, '_', the random characters) decides how much of
+    // the prefix a name keeps; each length the seconds can have is tried.
+    for (size_t digits = 1; digits <= 20; ++digits) {
+        const size_t unique = digits + 1 + kRandomChars;
+        const size_t kept = KeptPrefixLength(prefix, unique, extension.size());
+        if (name.size() == kept + unique + extension.size() &&
+            JNIsUniqueFileName(name, prefix.substr(0, kept), extension))
+            return true;
+    }
+    return false;
+}
+
+bool JNIsUniqueFileNameOfUniqueFile(std::string_view name, std::string_view lead, std::string_view tail,
+                                    std::string_view prefix, std::string_view extension) {
+    if (name.size() < lead.size() + extension.size() || name.substr(0, lead.size()) != lead ||
+        name.substr(name.size() - extension.size()) != extension)
+        return false;
+    for (size_t outerDigits = 1; outerDigits <= 20; ++outerDigits) {
+        // Where the outer name's own prefix ends for this length of its unique part.
+        const size_t outerUnique = outerDigits + 1 + kRandomChars + extension.size();
+        if (name.size() <= outerUnique + lead.size())
+            break;
+        const size_t shown = name.size() - outerUnique - lead.size();
+        for (size_t digits = 1; digits <= 20; ++digits) {
+            const size_t unique = digits + 1 + kRandomChars;
+            const size_t kept = KeptPrefixLength(prefix, unique, extension.size());
+            // The inner name: its prefix, then its unique part and extension as far as the outer name
+            // shows them; what is cut off is a stand-in of the right form.
+            std::string inner(prefix.substr(0, kept));
+            inner.append(digits, '0');
+            inner.push_back('_');
+            inner.append(kRandomChars, '0');
+            inner.append(extension);
+            for (size_t i = kept; i < inner.size() && i < shown; ++i)
+                inner[i] = name[lead.size() + i];
+            std::string outer(lead);
+            outer.append(inner);
+            outer.append(tail);
+            if (JNIsUniqueFileNameOf(inner, prefix, extension) && JNIsUniqueFileNameOf(name, outer, extension))
+                return true;
+        }
+    }
+    return false;
 }
 
 void JNSetUserDataDirectorySource(JNUserDataDirectorySource source) {
@@ -95,12 +143,9 @@ bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix,
     const JNTempNameRandom random = gRandom.load();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt, --seconds) {
         const std::string unique = UniquePart(seconds, random());
-        const size_t room = kJNMaxFileNameLength > unique.size() + extension.size()
-                                ? kJNMaxFileNameLength - unique.size() - extension.size()
-                                : 0;
         const std::string candidate =
-            directory + CutAtCharacter(prefix, std::min<size_t>(room, kMaxTempFileNamePrefixLength)) +
-            unique + extension;
+            directory + prefix.substr(0, KeptPrefixLength(prefix, unique.size(), extension.size())) + unique +
+            extension;
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);

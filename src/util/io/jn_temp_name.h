@@ -40,3 +40,11 @@ bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix,
 // Whether the file name `name` (without a folder) is one JNCreateUniqueFile gives for `prefix` and
 // `extension`: the prefix, the seconds, '_', ten lower-case letters or digits, the extension.
 bool JNIsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view extension);
+// Whether `name` is one JNCreateUniqueFile can give for `prefix` and `extension`, the prefix cut as
+// it is cut when the whole name would be too long for the file system.
+bool JNIsUniqueFileNameOf(std::string_view name, std::string_view prefix, std::string_view extension);
+// Whether `name` is one JNCreateUniqueFile can give for the prefix `lead` + N + `tail` and
+// `extension`, where N is itself one it can give for `prefix` and `extension` (a unique file made
+// beside a unique file, after its name): as far as the cut prefix shows N, N must be such a name.
+bool JNIsUniqueFileNameOfUniqueFile(std::string_view name, std::string_view lead, std::string_view tail,
+                                    std::string_view prefix, std::string_view extension);

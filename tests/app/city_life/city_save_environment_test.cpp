@@ -9,6 +9,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "platform/desktop/alerts.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
 using namespace citylife;
@@ -67,6 +68,32 @@ TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks
         ASSERT_TRUE(app->SaveCity(false));
     }
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// What saves cut off (the game killed) left beside a city's file goes when the city loads: the
+// temporary files of a file whose name is too long to be kept whole in theirs, and those made beside
+// a temporary file after its name (a new file compacted before it was committed). Another file's
+// stay.
+TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOtherFiles) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string longPath = regionsFolder + std::string(240, 'l') + ".vx9";
+    std::filesystem::copy_file(CityPath(), longPath);
+    const auto leave = [](const std::string& path) {
+        cJNString first, second;
+        ASSERT_TRUE(cJNFile::MakeReplacementFile(cJNString(path.c_str()), first));
+        ASSERT_TRUE(cJNFile::MakeReplacementFile(first, second));
+    };
+    const std::string other = regionsFolder + "City - Other.vx9";
+    leave(other);
+    const std::vector<std::string> others = FilesIn(regionsFolder);
+    for (const std::string& path : {CityPath(), longPath}) {
+        SCOPED_TRACE(path.size());
+        leave(path);
+        ASSERT_EQ(FilesIn(regionsFolder).size(), others.size() + 2);
+        ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+        EXPECT_EQ(FilesIn(regionsFolder), others);
+    }
 }
 
 // Whatever the city is called, its file is made in the regions folder under a name of its own.

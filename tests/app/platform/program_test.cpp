@@ -344,10 +344,10 @@ TEST_F(Program, ADisplayThatGoesAwayLeavesTheOpenCitySaved) {
 }
 
 // A custom size in the platform's preferences that the display can give neither full screen nor as
-// a window (a damaged file) stops the start with its message; the next start opens the window at
-// the standard size. The custom size came back as the size switch at every start, so the game
-// never started again, nor showed the set-up dialog that could change it.
-TEST_F(Program, ACustomSizeTheDisplayCannotOpenIsNotTriedAgain) {
+// a window (a damaged file) starts the game all the same, in a window of as much of it as fits on the
+// display; it used to stop the start, and the custom size came back as the size switch at every
+// start, so the game never started again, nor showed the set-up dialog that could change it.
+TEST_F(Program, ACustomSizeTheDisplayCannotOpenStartsInAWindowThatFits) {
     if (!XvfbServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer server;
@@ -361,23 +361,16 @@ TEST_F(Program, ACustomSizeTheDisplayCannotOpenIsNotTriedAgain) {
     env["DISPLAY"] = server.display();
     env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
 
-    const Child failed = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr1.txt");
-    ASSERT_GT(failed.pid, 0);
-    EXPECT_GT(Wait(failed, 60s), 0) << "it ends by itself with a failure";
-    const std::string first = ReadText(failed.errorFile);
-    EXPECT_NE(first.find("could not open its window (a display mode of 99999"), std::string::npos) << first;
-
-    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr2.txt");
+    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     const bool window = WindowShows(server.display());
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
     server.Stop();
-    EXPECT_TRUE(window) << ReadText(child.errorFile);
-    EXPECT_EQ(code, 0) << ReadText(child.errorFile);
-    const std::string preferences = ReadText(Preferences());
-    EXPECT_NE(preferences.find("custom-width=1024\n"), std::string::npos) << preferences;
-    EXPECT_NE(preferences.find("custom-height=768\n"), std::string::npos) << preferences;
+    const std::string console = ReadText(child.errorFile);
+    EXPECT_TRUE(window) << console;
+    EXPECT_EQ(code, 0) << console;
+    EXPECT_NE(console.find("the game runs in a window of 2560 x 768."), std::string::npos) << console;
 }
 
 } // namespace

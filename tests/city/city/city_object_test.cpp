@@ -36,6 +36,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/desktop/alerts.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer_default.h"
 #include "region/vx9_region_view_thumbnail.h"
@@ -752,8 +753,18 @@ TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithT
     // Another game in between forgot the history; the loaded city brings its own back.
     cheats->ClearCheatCodeHistory();
     posted->received.clear();
+    const std::string log = folder.Path() + "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
     cJNAutoRefCount<cVX9City> loaded = Load();
+    platform::SetConsoleLogFile("");
     ASSERT_TRUE(loaded);
+    {
+        // The record left out is named, so that a player whose file lost it can be told why.
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("33333333-AB85E27D-00000003 is larger than"), std::string::npos) << text;
+        EXPECT_EQ(text.find("11111111-AB85E27D"), std::string::npos) << text;
+    }
     EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 2u);
     EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeMayorName), 1u);
     EXPECT_EQ(CityNameOf(loaded), "Nordhaven");

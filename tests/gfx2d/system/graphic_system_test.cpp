@@ -9,6 +9,8 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/graphic_world.h"
 #include "gfx2d/system/kw_screen_buffer.h"
+#include "platform/desktop/display.h"
+#include "platform/desktop/gl_window.h"
 
 namespace {
 
@@ -194,6 +196,51 @@ TEST_F(GraphicSystem, NoModeOfTheGameSizeFailsTheStartAndAWindowTooLargeForNothi
     gs->PreInitSetWindowedMode(true);
     EXPECT_FALSE(gs->Init());
     EXPECT_FALSE(gs->IsInitialised());
+}
+
+// A desktop too small for a window of the size asked for, and no full-screen mode at that size or
+// below: the game runs in the largest window within both the size and the desktop, or, when no
+// window is as small, in the smallest there is; never in a window larger than it needs nor in none.
+TEST_F(GraphicSystem, WithoutAFullScreenModeAWindowTooLargeForTheDesktopBecomesOneThatFits) {
+    std::string reason;
+    ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+    platform::DisplayMode desktop;
+    ASSERT_TRUE(platform::GetDesktopMode(0, desktop));
+    const uint32 w = uint32(desktop.width), h = uint32(desktop.height);
+    struct Case {
+        std::vector<std::pair<uint32, uint32>> windows;
+        std::pair<uint32, uint32> asked, opened;
+    };
+    const Case cases[] = {
+        {{{800, 600}, {w, h}, {w + 256, h + 256}}, {w + 256, h + 256}, {w, h}},
+        // The desktop's size is wider than asked: the window within both is the smaller one.
+        {{{800, 600}, {w, h}}, {w - 24, h + 100}, {800, 600}},
+        {{{w + 200, h + 200}, {w + 100, h + 100}}, {w + 300, h + 300}, {w + 100, h + 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.first);
+        gs->Shutdown();
+        DriverClasses::Setup() = [&](RecordingDriver& d) {
+            d.modes.clear();
+            for (const auto& [width, height] : c.windows) {
+                sGDMode mode;
+                mode.index = int32(d.modes.size());
+                mode.width = width;
+                mode.height = height;
+                mode.bitsPerPixel = 32;
+                d.modes.push_back(mode);
+            }
+        };
+        gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{c.asked.first, c.asked.second, 32, {}});
+        gs->PreInitSetWindowedMode(false);
+        ASSERT_TRUE(gs->Init());
+        EXPECT_FALSE(gs->IsFullScreenMode());
+        EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, int32(c.opened.first), int32(c.opened.second)));
+        const cKWDisplayMetrics game = gs->GetGameMetrics();
+        EXPECT_EQ(std::make_pair(game.width, game.height), c.opened);
+    }
+    gs->Shutdown();
+    platform::StopDisplay();
 }
 
 // The start hooks the service to the framework's ticks and hooks and to message server 2 before it

@@ -1120,6 +1120,10 @@ TEST_F(ControlScripts, AnImageItsOwnerReplacedIsNotWrittenWithTheScriptsKey) {
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSpinner*>(w)->SetButtonImage(b); }},
         {"<LEGACY clsid=KWWinSlider image={00000001,00000002}>",
          [](cIKWWin* w, cIKWBuffer* b) { dynamic_cast<cKWWinSlider*>(w)->SetImage(b, nullptr); }},
+        {"<LEGACY clsid=KWWinTextEdit hscrollimage={00000001,00000002} vscrollimage={00000003,00000004}>",
+         [](cIKWWin* w, cIKWBuffer* b) {
+             dynamic_cast<cKWWinTextEdit*>(w)->SetScrollBarImageHorizontal(b, cJNRect(0, 0, 4, 4));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -1131,6 +1135,10 @@ TEST_F(ControlScripts, AnImageItsOwnerReplacedIsNotWrittenWithTheScriptsKey) {
             const std::string written = Write(window);
             const bool kept = replacement == factory.image.get();
             EXPECT_EQ(written.find("image={00000001,00000002} ") != std::string::npos, kept) << written;
+            // The images the owner left alone keep their keys.
+            EXPECT_EQ(written.find("{00000003,00000004}") != std::string::npos,
+                      std::string(c.script).find("{00000003,00000004}") != std::string::npos)
+                << written;
             ASSERT_NE(Run(written), nullptr) << written;
         }
     }

@@ -132,4 +132,52 @@ TEST_F(TempNames, LongPrefixesStillGiveAValidName) {
     EXPECT_EQ(strayFile.rfind(std::string(kMaxTempFileNamePrefixLength - 30, '\x80'), 0), 0u);
 }
 
+int64 gSeconds = 0;
+
+int64 SetClock() {
+    return gSeconds;
+}
+
+// The names a replacement file of a file gets, and those of a replacement file of that one in turn,
+// are known for that file whatever the length of the file's name and of the clock's seconds, and
+// for no other file.
+TEST_F(TempNames, ReplacementNamesAreKnownForTheirFileOnly) {
+    std::string accented;
+    while (accented.size() + 2 <= 240)
+        accented += "\xC3\xA9";
+    const std::string targets[] = {"City - Lakeside.vx9", std::string(228, 'n') + ".vx9",
+                                   std::string(250, 'n') + ".vx9", accented + ".vx9"};
+    JNSetTempNameClock(&SetClock);
+    for (const int64 seconds : {int64(7), int64(1766000000), int64(1234567890123456789)}) {
+        gSeconds = seconds;
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(target.size());
+            SCOPED_TRACE(seconds);
+            const std::string own = "." + target + ".";
+            cJNString first;
+            ASSERT_TRUE(cJNFile::MakeReplacementFile(cJNString(mFolder.Path() + target), first));
+            cJNString second;
+            ASSERT_TRUE(cJNFile::MakeReplacementFile(first, second));
+            const std::string firstName = first.str().substr(mFolder.Path().size());
+            const std::string secondName = second.str().substr(mFolder.Path().size());
+            ASSERT_LE(secondName.size(), 255u);
+            EXPECT_TRUE(JNIsUniqueFileNameOf(firstName, own, ".tmp")) << firstName;
+            EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(firstName, ".", ".", own, ".tmp")) << firstName;
+            EXPECT_TRUE(JNIsUniqueFileNameOfUniqueFile(secondName, ".", ".", own, ".tmp")) << secondName;
+            EXPECT_FALSE(JNIsUniqueFileNameOf(secondName, own, ".tmp")) << secondName;
+
+            // Another file's, and names that only look like them.
+            const std::string other = ".Other " + target + ".";
+            EXPECT_FALSE(JNIsUniqueFileNameOf(firstName, other, ".tmp"));
+            EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(secondName, ".", ".", other, ".tmp"));
+            const std::string lookalikes[] = {firstName + ".bak", firstName.substr(0, firstName.size() - 4) + ".TMP",
+                                              firstName.substr(1), "x" + secondName.substr(1), own + ".tmp"};
+            for (const std::string& name : lookalikes) {
+                EXPECT_FALSE(JNIsUniqueFileNameOf(name, own, ".tmp")) << name;
+                EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(name, ".", ".", own, ".tmp")) << name;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -74,6 +74,9 @@ public:
     // The rectangles last given with a scroll-bar image; false while no image was given.
     virtual bool GetScrollBarImageVertical(cJNRect& rect) = 0;
     virtual bool GetScrollBarImageHorizontal(cJNRect& rect) = 0;
+    // The scroll-bar images last given (no reference added); null for none.
+    virtual cIKWBuffer* ScrollBarImageVertical() = 0;
+    virtual cIKWBuffer* ScrollBarImageHorizontal() = 0;
     virtual bool SetFontStyle(uint32 style) = 0;
     // The id, 0 when none was set.
     virtual uint32 GetFontStyle() = 0;
@@ -262,6 +265,8 @@ public:
         rect = mHBarRect;
         return mpHBarImage != nullptr;
     }
+    cIKWBuffer* ScrollBarImageVertical() override { return mpVBarImage; }
+    cIKWBuffer* ScrollBarImageHorizontal() override { return mpHBarImage; }
     bool SetTextGutterX(int32 gutter) override;
     bool SetTextGutterY(int32 gutter) override;
     int32 GetTextGutterX() override { return mGutterX; }

@@ -53,10 +53,7 @@ template <class tFace> bool UnscriptKWWinSlider(cIKWWin* window, cJNString& text
     static constexpr tValueWord kDirections[] = {{1, "horizontal"}, {2, "vertical"}};
     if (const char* word = WordOf(kDirections, face->GetDirection()))
         TagSymbol(text, "direction", word);
-    cIKWBuffer* shown = nullptr;
-    cJNRect cell;
-    face->GetImage(shown, cell);
-    WriteShownImageParam(text, "image", window, nKWSliderWords::kImageParam, shown);
+    WriteShownImageParam(text, "image", window, nKWSliderWords::kImageParam, face->GetImageBuffer());
     TagInt(text, "initvalue", face->GetValue());
     return true;
 }

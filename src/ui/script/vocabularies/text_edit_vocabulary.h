@@ -94,15 +94,19 @@ bool InterpretPropertiesKWWinTextEdit(cIKWWin* window, const tKWScriptParams& pa
         tScriptImage image(group, instance);
         cJNRect rect;
         GetPropertyRect(params, kHScrollImageRect, rect);
-        if (image)
+        if (image) {
             face->SetScrollBarImageHorizontal(image.get(), rect);
+            SetGivenImage(window, 0, image.get());
+        }
     }
     if (ReadImageKey(window, params, kVScrollImage, kVScrollParam, 1, group, instance)) {
         tScriptImage image(group, instance);
         cJNRect rect;
         GetPropertyRect(params, kVScrollImageRect, rect);
-        if (image)
+        if (image) {
             face->SetScrollBarImageVertical(image.get(), rect);
+            SetGivenImage(window, 1, image.get());
+        }
     }
     return true;
 }
@@ -147,8 +151,8 @@ template <class tFace> bool UnscriptKWWinTextEdit(cIKWWin* window, cJNString& te
     if (face->GetCaretPeriod(period))
         TagInt(text, "caretperiod", int32(period));
     TagInt(text, "maxundo", int32(face->GetMaxUndoLevelCount()));
-    WriteImageParam(text, "hscrollimage", window, kHScrollParam);
-    WriteImageParam(text, "vscrollimage", window, kVScrollParam);
+    WriteShownImageParam(text, "hscrollimage", window, kHScrollParam, face->ScrollBarImageHorizontal(), 0);
+    WriteShownImageParam(text, "vscrollimage", window, kVScrollParam, face->ScrollBarImageVertical(), 1);
     cJNRect rect;
     if (face->GetScrollBarImageHorizontal(rect))
         TagQuad(text, "hscrollimageRect", rect.left, rect.top, rect.right, rect.bottom);

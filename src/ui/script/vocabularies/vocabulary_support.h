@@ -151,12 +151,12 @@ inline void WriteImageParam(cJNString& text, const char* key, cIKWWin* window, u
     if (GetResourceKeyParam(window, param, k))
         TagImageKey(text, key, k.mGroup, k.mInstance);
 }
-// The same for a control that tells which image it shows in slot 0: the script's key is written only
-// while that is the image the script gave it. One its owner replaced (or took away) has no key to
-// write, and the script's key would bring the old picture back.
+// The same for a control that tells which image it shows in image slot `slot`: the script's key is
+// written only while that is the image the script gave it. One its owner replaced (or took away) has
+// no key to write, and the script's key would bring the old picture back.
 inline void WriteShownImageParam(cJNString& text, const char* key, cIKWWin* window, uint32 param,
-                                 const cIKWBuffer* shown) {
-    if (ShowsGivenImage(window, 0, shown))
+                                 const cIKWBuffer* shown, uint32 slot = 0) {
+    if (ShowsGivenImage(window, slot, shown))
         WriteImageParam(text, key, window, param);
 }
 inline void WritePairParam(cJNString& text, const char* key, cIKWWin* window, uint32 param) {

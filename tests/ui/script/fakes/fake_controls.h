@@ -387,14 +387,10 @@ public:
     uint32 GetDirection() { return direction; }
     bool SetImage(cIKWBuffer* b, const cJNRect* r) {
         Note("SetImage", b, r);
-        held = b;
+        image = b;
         return true;
     }
-    void GetImage(cIKWBuffer*& b, cJNRect& r) {
-        b = held;
-        r = cJNRect();
-    }
-    cIKWBuffer* held = nullptr; // not a reference: compared only
+    cIKWBuffer* GetImageBuffer() const { return image; }
     bool SetValue(int32 v) {
         Note("SetValue", v);
         value = v < minimum ? minimum : v > maximum ? maximum : v;
@@ -403,6 +399,7 @@ public:
     int32 GetValue() const { return value; }
     int32 minimum = 0, maximum = 100, value = 0;
     uint32 direction = 1;
+    cIKWBuffer* image = nullptr;
 };
 
 class FakeScrollbar : public FakeControl {
@@ -554,15 +551,19 @@ public:
     bool SetScrollBarImageHorizontal(cIKWBuffer* b, const cJNRect& r) {
         Note("SetScrollBarImageHorizontal", b, r);
         hImage = r;
+        hBuffer = b;
         return true;
     }
     bool SetScrollBarImageVertical(cIKWBuffer* b, const cJNRect& r) {
         Note("SetScrollBarImageVertical", b, r);
         vImage = r;
+        vBuffer = b;
         return true;
     }
     bool GetScrollBarImageHorizontal(cJNRect& r) { return hImage && (r = *hImage, true); }
     bool GetScrollBarImageVertical(cJNRect& r) { return vImage && (r = *vImage, true); }
+    cIKWBuffer* ScrollBarImageHorizontal() { return hBuffer; }
+    cIKWBuffer* ScrollBarImageVertical() { return vBuffer; }
     bool SetText(const cIKWString& t, bool notify) {
         Note("SetText", t, notify);
         text = cJNString(t.Data(), t.Strlen());
@@ -581,6 +582,8 @@ public:
     bool outlineUse = false, insertMode = true;
     std::optional<uint32> caret, insertIndex, period;
     std::optional<cJNRect> hImage, vImage;
+    cIKWBuffer* hBuffer = nullptr;
+    cIKWBuffer* vBuffer = nullptr;
     cJNString text;
 };
 
