@@ -593,10 +593,11 @@ TEST_F(BackgroundLoader, ACancelledLoadLeavesTheSimulationRunning) {
         EXPECT_FALSE(simulator->IsHiddenPaused());
     }
     // A load started after the cancel pauses again and resumes when it is walked.
-    loader->ResumeLoading();
     loader->StartLoadingForZoomAndRotation(2, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
     loader->ProcessBackgroundThreadToMainThreadCommunications();
     EXPECT_TRUE(simulator->IsHiddenPaused());
+    loader->ResumeLoading();
     ASSERT_TRUE(Drain());
     EXPECT_FALSE(simulator->IsHiddenPaused());
+    EXPECT_EQ(client.loaded.size(), occupants.size());
 }
