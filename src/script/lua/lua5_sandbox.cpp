@@ -535,12 +535,24 @@ int ChargedConcat(lua_State* L) {
 }
 
 // print writes out every argument it is given: a loop printing a long text the script holds wrote
-// gigabytes to the game's output in one call. The texts are charged as making them would be.
+// gigabytes to the game's output in one call. The texts are charged as making them would be. An
+// argument that is not a string is written as tostring gives it (a table's "__tostring" may hand
+// back a long text the script holds): it is turned into that text here, once, as print would, and
+// the interpreter's print then writes the texts.
 int ChargedPrint(lua_State* L) {
+    const int n = lua_gettop(L);
     uint64 bytes = 0;
-    for (int i = 1; i <= lua_gettop(L); ++i)
-        if (lua_type(L, i) == LUA_TSTRING)
-            bytes += lua_objlen(L, i);
+    for (int i = 1; i <= n; ++i) {
+        if (lua_type(L, i) != LUA_TSTRING) {
+            lua_getglobal(L, "tostring");
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
+            if (lua_type(L, -1) != LUA_TSTRING)
+                return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+            lua_replace(L, i);
+        }
+        bytes += lua_objlen(L, i);
+    }
     cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
     return CallOriginalInPlace(L);
 }

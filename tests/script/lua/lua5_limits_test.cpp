@@ -262,6 +262,9 @@ TEST_F(ScriptLimitsTest, LibraryWorkOverValuesKeptFromEarlierCallsStopsAtTheBudg
         {"a big function dumped", "big = loadstring(string.rep('x = 1 ', 2 ^ 13))", "string.dump(big)"},
         // Written out (to nowhere here) as it is.
         {"a long text printed", "big = string.rep('a', 2 ^ 18)", "print(big)"},
+        {"a long text printed as what a table says it is",
+         "text = string.rep('a', 2 ^ 18) big = setmetatable({}, {__tostring = function() return text end})",
+         "print(big)"},
         {"loading a comment", "big = '--' .. string.rep(' ', 2 ^ 20)", "loadstring(big, 'comment')"},
         {"loading spaces read in pieces", "big = string.rep(' ', 2 ^ 20)",
          "(function() local given = false return load(function() if given then return nil end given = true "
@@ -448,6 +451,7 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
         "select(2, pcall(function() return table.concat({'p', 'q'}, '', -5, 2) end))",
         "select(2, pcall(function() return table.concat({1, {}, 3}) end))",
         "select(2, pcall(function() return table.concat({1, 2}, '', 'x') end))",
+        "select(2, pcall(print, 1, setmetatable({}, {__tostring = function() return {} end})))",
     };
     // The chunks' names differ; the line a message gives does not.
     const auto placed = [](std::string message) {
@@ -470,6 +474,10 @@ TEST_F(ScriptLimitsTest, ChargedFunctionsRaiseTheInterpretersErrors) {
     }
     stock->Close();
     stock->Release();
+    // print asks for each argument's text once, as the interpreter's does.
+    EXPECT_EQ(Eval("(function() local n = 0 print(setmetatable({}, {__tostring = function() n = n + 1 "
+                   "return 'x' end}), 2, nil) return n end)()"),
+              "1");
     // A position no int holds, which the interpreter would take as whatever its conversion gives.
     for (const char* position : {"2 ^ 31", "-2 ^ 31 - 1", "2 ^ 40", "0 / 0", "1 / 0"}) {
         const std::string expression = std::string("select(2, pcall(table.insert, {}, ") + position + ", 1))";
