@@ -219,7 +219,8 @@ bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
         GetFlag(kWinFlagModal)) {
         const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
         const uint32 code = uint32(key->data1);
-        const uint32 modifiers = uint32(key->data2) & (nKWWinMsg::kFlagShift | nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt);
+        const uint32 modifiers =
+            uint32(key->data2) & (nKWWinMsg::kFlagShift | nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt);
         const auto* target = reinterpret_cast<cIKWWin*>(message.data1);
         const bool quitKey = code == kKeyEscape || (code == kKeyQ && modifiers == nKWWinMsg::kFlagControl);
         cIKWWinMgr* manager = GetWindowManager();

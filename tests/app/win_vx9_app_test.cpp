@@ -1329,7 +1329,8 @@ TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
     constexpr uint32 kReturn = 0x0d, kEscape = 0x1b, kQ = 'Q';
-    constexpr uint32 kControl = nKWWinMsg::kFlagControl, kControlAlt = nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt;
+    constexpr uint32 kControl = nKWWinMsg::kFlagControl;
+    constexpr uint32 kControlAlt = nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt;
     MacPreferences::PutBoolean("custom-resolution", true); // the list takes the keyboard only when on
     MacPreferences::PutBoolean("window-mode", false);
     const struct {
