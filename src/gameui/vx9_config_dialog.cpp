@@ -32,6 +32,7 @@ constexpr const char* kPrefCustomHeight = "custom-height";
 
 constexpr uint32 kKeyReturn = 0x0d;
 constexpr uint32 kKeyEscape = 0x1b;
+constexpr uint32 kKeyQ = 'Q';
 
 const struct {
     uint32 id;
@@ -212,14 +213,19 @@ bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
     // dialog sees each key before the control does. The controls use neither (a check box takes
     // Return as a click that changes nothing, the refresh-rate field as the end of its input), and
     // a check box or the list kept Escape to itself. Return on the Quit button is that button's.
+    // Control-Q, the game's key for quitting, quits here too: the dialog's loop keeps every key
+    // from the game window, whose table would have quit.
     if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown && message.data3 != 0 &&
         GetFlag(kWinFlagModal)) {
         const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
         const uint32 code = uint32(key->data1);
+        const uint32 modifiers =
+            uint32(key->data2) & (nKWWinMsg::kFlagShift | nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt);
         const auto* target = reinterpret_cast<cIKWWin*>(message.data1);
+        const bool quitKey = code == kKeyEscape || (code == kKeyQ && modifiers == nKWWinMsg::kFlagControl);
         cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && (code == kKeyEscape || (code == kKeyReturn && target != Control(kQuit)))) {
-            manager->EndModal(this, code == kKeyEscape ? kVX9ConfigQuit : kVX9ConfigOK);
+        if (manager != nullptr && (quitKey || (code == kKeyReturn && target != Control(kQuit)))) {
+            manager->EndModal(this, quitKey ? kVX9ConfigQuit : kVX9ConfigOK);
             return true;
         }
     }

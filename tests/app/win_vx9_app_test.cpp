@@ -1322,24 +1322,32 @@ uint32 RunTheDialogWith(const ActInTheDialog::Act& act,
 
 // Return confirms the dialog and Escape quits it whichever control has the keyboard; only on the
 // Quit button does Return quit. A check box or the list took the keys and nothing happened, and
-// Return did nothing in the refresh-rate field either.
+// Return did nothing in the refresh-rate field either. Control-Q, the game's quit key, quits the
+// dialog as well: the dialog's loop kept it from the game window and nothing happened. Q without
+// Control, or with Alt too, is no quit key (the refresh-rate field types it).
 TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
     Start("-AllowMultipleInstances -intro:off");
     using namespace nVX9ConfigIDs;
-    constexpr uint32 kReturn = 0x0d, kEscape = 0x1b;
+    constexpr uint32 kReturn = 0x0d, kEscape = 0x1b, kQ = 'Q';
+    constexpr uint32 kControl = nKWWinMsg::kFlagControl;
+    constexpr uint32 kControlAlt = nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt;
     MacPreferences::PutBoolean("custom-resolution", true); // the list takes the keyboard only when on
     MacPreferences::PutBoolean("window-mode", false);
     const struct {
-        uint32 control, key, code;
-    } cases[] = {{kRefreshRate, kReturn, kVX9ConfigOK},      {kRefreshRate, kEscape, kVX9ConfigQuit},
-                 {kWindowMode, kReturn, kVX9ConfigOK},       {kWindowMode, kEscape, kVX9ConfigQuit},
-                 {kResolutions, kReturn, kVX9ConfigOK},      {kResolutions, kEscape, kVX9ConfigQuit},
-                 {kOK, kEscape, kVX9ConfigQuit},             {kQuit, kReturn, kVX9ConfigQuit}};
+        uint32 control, key, modifiers, code;
+    } cases[] = {{kRefreshRate, kReturn, 0, kVX9ConfigOK},       {kRefreshRate, kEscape, 0, kVX9ConfigQuit},
+                 {kWindowMode, kReturn, 0, kVX9ConfigOK},        {kWindowMode, kEscape, 0, kVX9ConfigQuit},
+                 {kResolutions, kReturn, 0, kVX9ConfigOK},       {kResolutions, kEscape, 0, kVX9ConfigQuit},
+                 {kOK, kEscape, 0, kVX9ConfigQuit},              {kQuit, kReturn, 0, kVX9ConfigQuit},
+                 {kRefreshRate, kQ, kControl, kVX9ConfigQuit},   {kWindowMode, kQ, kControl, kVX9ConfigQuit},
+                 {kResolutions, kQ, kControl, kVX9ConfigQuit},   {kOK, kQ, kControl, kVX9ConfigQuit},
+                 {kRefreshRate, kQ, 0, ActInTheDialog::kBackstop},
+                 {kWindowMode, kQ, kControlAlt, ActInTheDialog::kBackstop}};
     for (const auto& c : cases) {
         const auto pressKey = [&c](cVX9ConfigDialog* dialog) {
             JN::WM()->KWSetFocus(dialog->Control(c.control));
             for (uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
-                cKWMessage message{kind, c.key, 0, 0};
+                cKWMessage message{kind, c.key, c.modifiers, 0};
                 JN::WM()->ProcessKeyboardMessage(message);
             }
         };
@@ -1348,7 +1356,8 @@ TEST_F(GameWindow, ReturnAndEscapeEndTheConfigurationDialogFromEveryControl) {
             ASSERT_NE(windowed, nullptr);
             EXPECT_FALSE(windowed->IsOn()) << "Return on a check box does not tick it";
         };
-        EXPECT_EQ(RunTheDialogWith(pressKey, windowModeStaysOff), c.code) << std::hex << c.control << " key " << c.key;
+        EXPECT_EQ(RunTheDialogWith(pressKey, windowModeStaysOff), c.code)
+            << std::hex << c.control << " key " << c.key << " modifiers " << c.modifiers;
     }
 }
 

@@ -152,6 +152,61 @@ TEST_F(MessageBox, AMessageThatWrapsOnceMoreInsideTheMarginsIsShownWhole) {
     }
 }
 
+// A message longer than the main window shows: the box widened without end (past the window's
+// edges, its buttons with it, fitting the whole text at every step of 16 pixels) and grew below the
+// window. It stays inside the main window, its buttons inside it and below the message, whose first
+// lines show; a message that fits at a narrower width keeps it.
+TEST_F(MessageBox, AMessageLongerThanTheMainWindowKeepsTheBoxAndItsButtonsOnIt) {
+    std::string huge;
+    for (int i = 0; i < 40000; ++i)
+        huge += "word ";
+    const struct {
+        std::string text;
+        const char* caption;
+        uint32 style;
+    } cases[] = {{huge, "", 0}, {huge, "A caption", 4}, {std::string(3000, 'w'), "Title", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text.size()) + " bytes, style " + std::to_string(c.style));
+        Run(c.text.c_str(), c.caption, c.style, [&](cKWWinMsgBox* box) {
+            const cJNRect* a = box->GetAreaAbsolute();
+            EXPECT_GE(a->left, 0);
+            EXPECT_GE(a->top, 0);
+            EXPECT_LE(a->right, 640);
+            EXPECT_LE(a->bottom, 480);
+            const cJNRect message = AreaOf(box->GetMessageText()->AsIKWWin());
+            for (uint32 id : {B::kOK, B::kCancel, B::kYes, B::kNo}) {
+                cIKWWin* button = box->GetChildWindowFromID(id);
+                if (button == nullptr)
+                    continue;
+                const cJNRect b = AreaOf(button);
+                EXPECT_GE(b.left, 0) << std::hex << id;
+                EXPECT_LE(b.right, box->GetW()) << std::hex << id;
+                EXPECT_LE(b.bottom, box->GetH()) << std::hex << id;
+                EXPECT_GE(b.top, message.bottom) << std::hex << id << " below the message";
+            }
+            uint32 alignment = 0;
+            auto* text = dynamic_cast<cKWWinText*>(box->GetMessageText()->AsIKWWin());
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(text->GetAlignment(alignment));
+            if (c.text.size() > 100000)
+                EXPECT_EQ(alignment, 3u) << "cut at the bottom, its first lines shown";
+            Press(13);
+        });
+    }
+    // The text that fits is laid out as before: more than twice as wide as it is tall, and whole.
+    Run(std::string(1000, 'w').c_str(), "", 0, [&](cKWWinMsgBox* box) {
+        cIKWWin* message = box->GetMessageText()->AsIKWWin();
+        EXPECT_GT(box->GetW() - 8, 2 * message->GetH());
+        EXPECT_LT(box->GetW(), 640);
+        uint32 alignment = 0;
+        auto* text = dynamic_cast<cKWWinText*>(message);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->GetAlignment(alignment));
+        EXPECT_EQ(alignment, 4u);
+        Press(13);
+    });
+}
+
 TEST_F(MessageBox, DraggingMovesTheBoxWithItsButtons) {
     Run("Drag me", "", 0, [&](cKWWinMsgBox* box) {
         const cJNRect before = *box->GetAreaAbsolute();

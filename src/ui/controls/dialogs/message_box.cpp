@@ -129,6 +129,9 @@ bool cKWWinMsgBox::Init() {
         return false;
     const int32 row = int32(buttons.size()) * int32(kButtonWidth) + (int32(buttons.size()) - 1) * 8;
     int32 w = std::max(row, 200);
+    cIKWWin* main = GetMainWindow();
+    if (main == nullptr)
+        return false;
 
     release_children();
     int32 titleH = 0;
@@ -153,11 +156,25 @@ bool cKWWinMsgBox::Init() {
         return false;
     message->SetW(w);
     mpMessage->FitWindowToText(false, false);
-    // Wider than twice the message's height: a long message makes a wide box, not a tall one.
-    while (w <= 2 * message->GetH()) {
-        w += 16;
-        message->SetW(w);
+    // Wider than twice the message's height: a long message makes a wide box, not a tall one. The
+    // box stays as narrow as the main window, whose edges would otherwise cut off its buttons (a
+    // script's message of any length widened it without end, fitting the whole text at every step):
+    // a message that is still too tall at that width takes it at once.
+    const int32 widest = std::max(w, main->GetW() - 8);
+    if (w < widest) {
+        message->SetW(widest);
         mpMessage->FitWindowToText(false, false);
+        if (widest <= 2 * message->GetH()) {
+            w = widest;
+        } else {
+            message->SetW(w);
+            mpMessage->FitWindowToText(false, false);
+            while (w <= 2 * message->GetH() && w + 16 <= widest) {
+                w += 16;
+                message->SetW(w);
+                mpMessage->FitWindowToText(false, false);
+            }
+        }
     }
     const int32 y = message->GetH() + titleH + 24;
     int32 x = (w - row) / 2 + 8;
@@ -207,10 +224,18 @@ bool cKWWinMsgBox::Init() {
     } else {
         message->SetH(fittedHeight);
     }
+    // A message taller than the main window can show is cut at the bottom, its first lines shown,
+    // so that the box and its buttons stay on the screen.
+    const int32 over = GetH() - main->GetH();
+    if (over > 0 && message->GetH() > over) {
+        message->SetH(message->GetH() - over);
+        mpMessage->SetAlignment(3);
+        for (uint32 id : buttons)
+            if (cIKWWin* button = GetChildWindowFromID(id))
+                button->KWWinOffset(0, -over);
+        SetH(GetH() - over);
+    }
     SetFlag(kWinFlagPBuff, true);
-    cIKWWin* main = GetMainWindow();
-    if (main == nullptr)
-        return false;
     KWWinMoveTo((main->GetW() - GetW()) / 2, (main->GetH() - GetH()) / 2);
     SetFillColor(uint8(124), uint8(144), uint8(255));
     mLight = 0xffffffffu;
