@@ -29,7 +29,9 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits) {
     Defaults() = limits;
 }
 
-cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {}
+cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {
+    SetCollectedAt(0);
+}
 
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
     if (IsBudgeted(mGuard->mCallThread) || !IsBudgeted(L))
@@ -60,7 +62,7 @@ void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t 
             std::free(block);
         guard->mUsed -= oldSize;
         if (guard->mUsed < guard->mCollectedAt)
-            guard->mCollectedAt = guard->mUsed;
+            guard->SetCollectedAt(guard->mUsed);
         return nullptr;
     }
     if (newSize > oldSize && guard->mDepth > 0) {
@@ -103,7 +105,7 @@ void cKWLua5Guard::MakeRoom(lua_State* L) {
             wrapper->ReportError(KWLua5MapStatus(status), message);
     }
     lua_settop(L, top);
-    mCollectedAt = mUsed;
+    SetCollectedAt(mUsed);
     mFreedLittle = before < mUsed + mLimits.memoryBytes / 16;
     mCollectedWhen = now;
 }

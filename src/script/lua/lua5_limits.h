@@ -63,7 +63,10 @@ public:
 
     cKWLua5Guard();
 
-    void SetLimits(const tKWLua5Limits& limits) { mLimits = limits; }
+    void SetLimits(const tKWLua5Limits& limits) {
+        mLimits = limits;
+        SetCollectedAt(mCollectedAt);
+    }
     const tKWLua5Limits& Limits() const { return mLimits; }
     // The allocator beneath the guard's accounting; null uses the C library's.
     void SetBaseAllocator(tAllocator allocator, void* context) {
@@ -158,15 +161,19 @@ public:
     // less than a sixteenth of the cap, the next waits kKWLua5CrowdedPause, unless a thread has
     // gone since (ForgetCollection), whose data may be garbage now: a script that grew across
     // resumes, collected while it held its data, and then ended at the cap.
-    bool Crowded() const {
-        const uint64 cap = mLimits.memoryBytes;
-        const uint64 base = mCollectedAt < cap ? mCollectedAt : cap;
-        return cap != 0 && mUsed > base + (cap - base) / 2;
-    }
+    bool Crowded() const { return mUsed > mCrowdedAbove; }
     [[gnu::noinline]] void MakeRoom(lua_State* L);
     void ForgetCollection() {
-        mCollectedAt = 0;
+        SetCollectedAt(0);
         mFreedLittle = false;
+    }
+    // Notes what the last collection left (or less, held since) and works out from it the use past
+    // which the state is crowded, so that the check before every call is one comparison.
+    void SetCollectedAt(uint64 used) {
+        mCollectedAt = used;
+        const uint64 cap = mLimits.memoryBytes;
+        const uint64 base = used < cap ? used : cap;
+        mCrowdedAbove = cap == 0 ? ~uint64(0) : base + (cap - base) / 2;
     }
 
 private:
@@ -204,6 +211,8 @@ private:
     // What the state held after MakeRoom last collected, or less when it has held less since; when
     // that collection freed little, and when it ran.
     uint64 mCollectedAt = 0;
+    // What Crowded compares the use with: halfway from mCollectedAt to the cap (never without one).
+    uint64 mCrowdedAbove = ~uint64(0);
     bool mFreedLittle = false;
     std::chrono::steady_clock::time_point mCollectedWhen;
 };
