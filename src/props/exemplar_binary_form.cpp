@@ -2,6 +2,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_variant_type.h"
 #include "props/exemplar_record.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_res_exemplar_interfaces.h"
@@ -52,6 +53,14 @@ bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord&
     return true;
 }
 
+// A text value is written only when the reader takes it back: a record can hold a longer string
+// field than a read accepts, and an exemplar written with one (a default exemplar saved with a
+// city) would be a record its own city could not read.
+bool ReadableValue(const cIKWVariant* value) {
+    return !value || JNVariantTypeToDBPersistVariantType(value->GetType()) != tagKWPersistDBVariantType::Text ||
+           value->GetCount() <= kKWPersistMaxStringFieldLength;
+}
+
 } // namespace
 
 bool VXReadExemplarBinaryBody(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record) {
@@ -98,7 +107,8 @@ bool VXWriteExemplarBinaryRecord(cVXExemplarResource& resource, cIKWPersistDBSer
                 return false;
         } else {
             const cIVXProperty* property = e.property;
-            if (!record.SetFieldUint8(kKindValue) || !record.SetFieldVariant(property->GetPropertyValue()))
+            if (!ReadableValue(property->GetPropertyValue()) || !record.SetFieldUint8(kKindValue) ||
+                !record.SetFieldVariant(property->GetPropertyValue()))
                 return false;
         }
     }

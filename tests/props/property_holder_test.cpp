@@ -333,6 +333,35 @@ TEST_F(ExemplarHolder, ADefaultExemplarThatCannotBeStoredLeavesTheSavedCitysReco
     EXPECT_EQ(city->mAborts, 2);
 }
 
+// A text the record reader refuses (past 200,000 bytes) is not written into the saved city either:
+// the last record the city can read stays. A text at the limit is written and reads back whole.
+TEST_F(ExemplarHolder, ADefaultExemplarsTextPastWhatTheReaderTakesIsNotSavedWithTheCity) {
+    const SavedCity saved;
+    cRamSegment* city = saved.segment.get();
+    for (const uint32 length : {200000u, 200001u}) {
+        auto exemplar = NewExemplar(ExemplarKey(8));
+        exemplar->AddProperty(kPropertySaveExemplarWithHolder, 1u, false);
+        const std::string text(length, 'q');
+        exemplar->AddProperty(0x44, cJNString(text.c_str()), false);
+        cVXExemplarPropertyHolder holder;
+        holder.SetDefaultExemplar(exemplar.get());
+        const std::vector<uint8> earlier = {1, 2, 3};
+        city->mRecords[ExemplarKey(8)] = earlier;
+        VecOStream save(true);
+        EXPECT_TRUE(holder.Write(save)) << length;
+        if (length > 200000) {
+            EXPECT_EQ(city->mRecords[ExemplarKey(8)], earlier) << "the record the city had stays";
+            continue;
+        }
+        Store(ExemplarKey(8), city->mRecords[ExemplarKey(8)]);
+        cJNAutoRefCount<cIVXResExemplar> back = LoadExemplar(ExemplarKey(8));
+        ASSERT_TRUE(back) << "the saved record reads back";
+        cJNString read;
+        ASSERT_TRUE(back->AsIVXPropertyHolder()->GetProperty(0x44, read));
+        EXPECT_EQ(read.Strlen(), length);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -54,6 +54,9 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits);
 // as one instruction.
 inline constexpr int kKWLua5HookEvery = 1000;
 inline constexpr uint64 kKWLua5BytesPerInstruction = 32;
+// The most that print writes to the game's output for the scripts that carry the budget in one call
+// or resume from the game; past it the run's output is cut, with one line saying so.
+inline constexpr uint64 kKWLua5MostPrintedPerRun = 65536;
 // How long a state near its cap waits between two collections before calls that free little.
 inline constexpr std::chrono::seconds kKWLua5CrowdedPause{5};
 
@@ -89,6 +92,16 @@ public:
     // Charges `units` instructions of work a library function is about to do; raises the budget's
     // error at once when that spends it on a budgeted thread.
     static void Charge(lua_State* L, uint64 units);
+    // Takes up to `bytes` of print output from what the current run may still write and answers how
+    // many it may write; `firstCut` is true when the run's output is cut here, the first time only.
+    uint64 TakeOutput(uint64 bytes, bool& firstCut) {
+        const uint64 left = kKWLua5MostPrintedPerRun - mPrinted;
+        const uint64 granted = mOutputCut ? 0 : bytes < left ? bytes : left;
+        firstCut = !mOutputCut && granted < bytes;
+        mOutputCut = mOutputCut || firstCut;
+        mPrinted += granted;
+        return granted;
+    }
 
     // An error handler over the function in upvalue 1 (xpcall's handler, a "_TRACEBACK" a script
     // set): once the budget is spent it hands the message back unchanged. The interpreter runs the
@@ -188,6 +201,8 @@ private:
         mCallThread = L;
         mSpentAllocating = false;
         mCapReached = false;
+        mPrinted = 0;
+        mOutputCut = false;
     }
     static constexpr int64 kMostLeft = int64(1) << 62;
     [[noreturn]] void RaiseSpent(lua_State* L);
@@ -208,6 +223,9 @@ private:
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;
+    // What print has written in this run, and whether its output has been cut.
+    uint64 mPrinted = 0;
+    bool mOutputCut = false;
     // What the state held after MakeRoom last collected, or less when it has held less since; when
     // that collection freed little, and when it ran.
     uint64 mCollectedAt = 0;

@@ -1,6 +1,7 @@
 #include "script/lua/lua5_sandbox.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "script/lua/lua5_compat_lua4.h"
@@ -535,26 +536,53 @@ int ChargedConcat(lua_State* L) {
 }
 
 // print writes out every argument it is given: a loop printing a long text the script holds wrote
-// gigabytes to the game's output in one call. The texts are charged as making them would be. An
-// argument that is not a string is written as tostring gives it (a table's "__tostring" may hand
-// back a long text the script holds): it is turned into that text here, once, as print would, and
-// the interpreter's print then writes the texts.
+// gigabytes to the game's output in one call. The texts are charged as making them would be, and a
+// script that carries the budget writes at most kKWLua5MostPrintedPerRun bytes in one run, each
+// argument through the global tostring as the interpreter's print does (a text that tostring makes,
+// through a __tostring of the script's, counts as well); the rest of the run's printing is cut, with
+// one line saying so. The player's own scripts print as the interpreter does.
+void PrintOut(const char* text, size_t length) {
+    // Written as the interpreter writes it, up to a NUL byte.
+    const void* nul = std::memchr(text, '\0', length);
+    std::fwrite(text, 1, nul ? size_t(static_cast<const char*>(nul) - text) : length, stdout);
+}
+
+void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
+    bool firstCut = false;
+    PrintOut(text, size_t(guard.TakeOutput(length, firstCut)));
+    if (firstCut)
+        std::fprintf(stdout, "\n[print: the script's output in this run is cut after %llu bytes]\n",
+                     static_cast<unsigned long long>(kKWLua5MostPrintedPerRun));
+}
+
 int ChargedPrint(lua_State* L) {
-    const int n = lua_gettop(L);
-    uint64 bytes = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (lua_type(L, i) != LUA_TSTRING) {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, i);
-            lua_call(L, 1, 1);
-            if (lua_type(L, -1) != LUA_TSTRING)
-                return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
-            lua_replace(L, i);
-        }
-        bytes += lua_objlen(L, i);
+    cKWLua5Guard* guard = cKWLua5Guard::Of(L);
+    if (guard == nullptr || !cKWLua5Guard::IsBudgeted(L)) {
+        uint64 bytes = 0;
+        for (int i = 1; i <= lua_gettop(L); ++i)
+            if (lua_type(L, i) == LUA_TSTRING)
+                bytes += lua_objlen(L, i);
+        cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+        return CallOriginalInPlace(L);
     }
-    cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
-    return CallOriginalInPlace(L);
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, n + 1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        if (text == nullptr)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
+        if (i > 1)
+            PrintBounded(*guard, "\t", 1);
+        PrintBounded(*guard, text, length);
+        lua_pop(L, 1);
+    }
+    PrintBounded(*guard, "\n", 1);
+    return 0;
 }
 
 // table.maxn as the interpreter's, visiting every key of the table, with the visits charged.

@@ -4,7 +4,10 @@
 // The tuning exemplar (type 0x6534284a, group 0x88cd66e9, instance 1) may come from a plug-in, so a
 // value that the terrain would later divide by (a texture grid size, the temperature range factor,
 // the ash lifetime) or one that is not a finite number is refused here, with the exemplar and the
-// property named on the console; the built-in value stays.
+// property named on the console; the built-in value stays. The image import's scale factor is also
+// held to what a picture's white can be raised by and still be ground the terrain draws, measures and
+// saves (a white pixel at most kMaxImportedAltitude high either way); past that, white came out as an
+// infinite altitude, a city its own saved file could not be read back as.
 #include <cmath>
 
 #include "app/vx9_app_interface.h"
@@ -23,6 +26,10 @@ namespace {
 bool gStaticInitDone = false;
 
 const cKWPersistResourceKey kTuningKey(0x6534284A, 0x88CD66E9, 1);
+
+// The highest ground a script may set a cell to is the highest a picture may make.
+constexpr float kMaxImportedAltitude = 65535.0f;
+constexpr float kWhite = 255.0f;
 
 void Refuse(uint32 property, const char* why) {
     MacDebug::MessageToConsole("cLNDTerrain: tuning exemplar 0x6534284A,0x88CD66E9,0x00000001 property 0x%08X "
@@ -127,7 +134,12 @@ void cLNDTerrain::ReadTuningParameters() {
     TuneFloats(h, 0x48CD7B23, t.maxRegularHtFactor);
     TuneFloats(h, 0x48CD7B24, t.minMountainHtFactor);
     TuneFloats(h, 0x48CD7B25, t.maxMountainHtFactor);
-    TuneFloat(h, 0x48CD7B28, t.imageImportScaleFactor);
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x48CD7B28, read)) {
+        if (!std::isfinite(read) || std::fabs(read) * kWhite > kMaxImportedAltitude)
+            Refuse(0x48CD7B28, "a white pixel would be higher than 65535 either way");
+        else
+            t.imageImportScaleFactor = read;
+    }
     TuneFloat(h, 0x48CD7B30, t.temperatureRangeFactor, true);
     TuneFloat(h, 0x48CD7B31, t.waterProximityRangeFactor);
     TuneUint(h, 0x48CD7B40, t.numInitialErosionPasses);

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "../lua_test_support.h"
 #include "script/lua/lua5_support.h"
@@ -513,6 +515,53 @@ TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
     main->GetGlobal("half");
     EXPECT_EQ(main->CallProtected(0, 1, 0, true), kLua5StatusOK);
     main->Pop(1);
+}
+
+// A plug-in's print writes as the interpreter's does, but no more than 64 KiB in one call or resume
+// from the game: a loop printing a long text (or one a __tostring makes) is cut with one line saying
+// so, and the next run prints again. The player's own script prints all it is given.
+TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
+    const auto printed = [&](const std::function<void()>& run) {
+        std::fflush(stdout);
+        std::FILE* capture = std::tmpfile();
+        const int file = capture ? fileno(capture) : -1;
+        const int saved = dup(STDOUT_FILENO);
+        EXPECT_TRUE(file >= 0 && saved >= 0);
+        dup2(file, STDOUT_FILENO);
+        run();
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        std::string out;
+        char chunk[65536];
+        lseek(file, 0, SEEK_SET);
+        for (ssize_t n; (n = read(file, chunk, sizeof chunk)) > 0;)
+            out.append(chunk, size_t(n));
+        std::fclose(capture);
+        return out;
+    };
+    const std::string cut = "\n[print: the script's output in this run is cut after 65536 bytes]\n";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('a', 1, nil, true) print()"), kLua5StatusOK); }),
+              "a\t1\tnil\ttrue\n\n");
+    ASSERT_EQ(Run("line = string.rep('x', 999) "
+                  "ys = string.rep(string.rep('y', 1000), 70) "
+                  "long = setmetatable({}, {__tostring = function() return ys end})"),
+              kLua5StatusOK);
+    const std::string lines = std::string(999, 'x') + "\n";
+    const std::string many = printed([&] { EXPECT_EQ(Run("for i = 1, 200 do print(line) end"), kLua5StatusOK); });
+    std::string expected;
+    for (int i = 0; i < 65; ++i)
+        expected += lines;
+    EXPECT_EQ(many, expected + std::string(536, 'x') + cut) << "65,536 bytes, then the line";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print(long) print('after')"), kLua5StatusOK); }),
+              std::string(65536, 'y') + cut)
+        << "a text tostring makes counts too";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('again')"), kLua5StatusOK); }), "again\n") << "a new run";
+    EXPECT_EQ(Eval("select(2, pcall(print, setmetatable({}, {__tostring = function() return {} end})))"),
+              "'tostring' must return a string to 'print'");
+
+    ASSERT_EQ(main->LoadStringA("for i = 1, 200 do print(line) end"), kLua5StatusOK);
+    EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }).size(), 200u * 1000u) << "the player's own prints all";
 }
 
 TEST_F(ScriptLimitsTest, AllocatingCountsAgainstTheBudget) {

@@ -3,8 +3,10 @@
 // are refused without reading or writing past anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_segment.h"
@@ -187,6 +189,42 @@ TEST_F(TerrainRecords, APictureErodedAHundredStepsComesBackBitForBit) {
     EXPECT_EQ(std::memcmp(Altitudes().data(), eroded.data(), eroded.size() * 4), 0);
     EXPECT_FALSE(terrain->CreateFromGrayScaleImage(cJNString("/maps/missing.png")));
 }
+
+// A plug-in's tuning may scale a picture's grey levels, but not past ground that its own saved file
+// can hold: a white picture made with a factor that is taken saves and loads bit for bit; a factor
+// that would raise white past 65535 either way (or to infinity) is refused and 1.5 stays.
+struct ScaleCase {
+    const char* factor;
+    float taken;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "factor " << c.factor; }
+class TerrainImportScale : public TerrainRecords, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(TerrainImportScale, APictureScaledByAPlugInsFactorSavesAsALoadableCity) {
+    const ScaleCase row = GetParam();
+    RegisterFakeImageFactory();
+    Pictures() = {"/maps/white.png", 8, 8, [](uint32, uint32) { return uint8(255); }};
+    StoreExemplar({0x6534284A, 0x88CD66E9, 1},
+                  std::string("0x48CD7B28:{\"Image Import Scale Factor\"}=Float32:0:{") + row.factor + "}\n", 1);
+    Start(4, 4);
+    EXPECT_EQ(LNDTuning().imageImportScaleFactor, row.taken);
+    ASSERT_TRUE(terrain->CreateFromGrayScaleImage(cJNString("/maps/white.png")));
+    terrain->FindMinAndMaxHeights();
+    terrain->EnsureMinAllowedHeight();
+    const std::vector<float> made = Altitudes();
+    EXPECT_EQ(Alt(2, 2), std::max(255.0f * row.taken, 5.0f));
+    ASSERT_TRUE(SaveFile("white.vx9"));
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("white.vx9", loaded));
+    EXPECT_TRUE(loaded) << "the city's own save is read back";
+    EXPECT_EQ(Altitudes(), made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, TerrainImportScale,
+                         ::testing::Values(ScaleCase{"0.75", 0.75f}, ScaleCase{"257", 257.0f},
+                                           ScaleCase{"-257", -257.0f}, ScaleCase{"258", 1.5f},
+                                           ScaleCase{"-1000", 1.5f}, ScaleCase{"1e37", 1.5f},
+                                           ScaleCase{"3e38", 1.5f}));
 
 TEST_F(TerrainRecords, OldMiscRecordsDropTheTerrainTypeAndObliterationKeepsCliffsAndShores) {
     Start(4, 4);
