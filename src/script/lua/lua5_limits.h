@@ -95,11 +95,13 @@ public:
     // Takes up to `bytes` of print output from what the current run may still write and answers how
     // many it may write; `firstCut` is true when the run's output is cut here, the first time only.
     uint64 TakeOutput(uint64 bytes, bool& firstCut) {
+        firstCut = false;
+        if (mPrinted > kKWLua5MostPrintedPerRun)
+            return 0;
         const uint64 left = kKWLua5MostPrintedPerRun - mPrinted;
-        const uint64 granted = mOutputCut ? 0 : bytes < left ? bytes : left;
-        firstCut = !mOutputCut && granted < bytes;
-        mOutputCut = mOutputCut || firstCut;
-        mPrinted += granted;
+        const uint64 granted = bytes < left ? bytes : left;
+        firstCut = granted < bytes;
+        mPrinted = firstCut ? kKWLua5MostPrintedPerRun + 1 : mPrinted + granted;
         return granted;
     }
 
@@ -202,7 +204,6 @@ private:
         mSpentAllocating = false;
         mCapReached = false;
         mPrinted = 0;
-        mOutputCut = false;
     }
     static constexpr int64 kMostLeft = int64(1) << 62;
     [[noreturn]] void RaiseSpent(lua_State* L);
@@ -223,9 +224,8 @@ private:
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;
-    // What print has written in this run, and whether its output has been cut.
+    // What print has written in this run; one past the most once its output has been cut.
     uint64 mPrinted = 0;
-    bool mOutputCut = false;
     // What the state held after MakeRoom last collected, or less when it has held less since; when
     // that collection freed little, and when it ran.
     uint64 mCollectedAt = 0;
