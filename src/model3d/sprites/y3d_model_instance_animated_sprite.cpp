@@ -158,7 +158,10 @@ int32 cY3DModelInstanceAnimatedSprite::SetZoomAndRotation(int32 zoom, int32 rota
 // ---- Frames ----
 
 void cY3DModelInstanceAnimatedSprite::SetFrameSimple(uint32 frame) {
-    if (frame == mFrame)
+    // A frame the sheet lacks (a frame set reaching past it) keeps the frame shown, as a mesh model
+    // keeps its frame: it would cut some other picture out of the sheet, and one past 255 would be
+    // taken as another frame of the sheet.
+    if (frame >= mFrameCount || frame > 0xFF || frame == mFrame)
         return;
     mFrame = static_cast<uint8>(frame);
     mFrameDirty = true;

@@ -410,6 +410,18 @@ TEST_F(SpriteTest, FrameSetsPickTheirFramesFromTheStartTable) {
     sprite->SetFrame(4); // frame 7
     sprite->IncrementFrame();
     EXPECT_EQ(sprite->GetFrame(), 3);
+
+    // A set reaching past the sheet's eight frames: its frames the sheet lacks keep the frame shown
+    // (frame 8 would be cut from past the sheet's pictures, frame 259 taken as frame 3).
+    ASSERT_TRUE(sprite->SetFramesets({0, 3, 300}));
+    EXPECT_EQ(sprite->SetFrameset(1), 2);
+    for (const Case& c : {Case{4, 7}, Case{5, 7}, Case{256, 7}, Case{2, 5}, Case{255, 5}}) {
+        EXPECT_EQ(sprite->SetFrame(c.asked), 2);
+        EXPECT_EQ(sprite->GetFrame(), c.frame) << "asked " << c.asked;
+    }
+    sprite->SetFrame(4); // frame 7, the sheet's last
+    sprite->IncrementFrame();
+    EXPECT_EQ(sprite->GetFrame(), 7) << "the set's frame 8 is not the sheet's";
 }
 
 TEST_F(SpriteTest, OpacityFollowsItsSentinels) {
