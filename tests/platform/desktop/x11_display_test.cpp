@@ -34,6 +34,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The X window of the game's main window; 0 when there is none.
+::Window MainXWindow() {
+    SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+}
+
 class X11Display : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -260,12 +268,8 @@ TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
         std::string error;
         ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
         platform::ShowMainWindow();
-        SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
-        ASSERT_NE(window, nullptr);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
-        const ::Window own = info.info.x11.window;
+        const ::Window own = MainXWindow();
+        ASSERT_NE(own, 0u) << SDL_GetError();
         runFor(5s, [&] {
             XWindowAttributes attributes{};
             return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
@@ -313,12 +317,8 @@ TEST_F(X11Display, AWindowLargerThanTheScreenShowsItsTopLeft) {
             if (sized)
                 platform::SetMainWindowSize(c.width, c.height);
             platform::ShowMainWindow();
-            SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
-            ASSERT_NE(window, nullptr);
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
-            const ::Window own = info.info.x11.window;
+            const ::Window own = MainXWindow();
+            ASSERT_NE(own, 0u) << SDL_GetError();
             int x = -1, y = -1;
             XWindowAttributes attributes{};
             const auto start = std::chrono::steady_clock::now();
