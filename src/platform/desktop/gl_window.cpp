@@ -86,6 +86,21 @@ void SetContextAttributes(int32 depthBits) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
 }
 
+// Where a window of `width` x `height` is put on `display`: centred, but along a side the display is
+// shorter than, from the display's edge, so that the window's top left is on the screen. Centred, it
+// would stand past the screen's top and left edges, where nothing moves it without a window manager,
+// and show the middle of the game's picture with its top rows and left columns out of sight.
+void WindowPlace(int32 display, int32 width, int32 height, int& x, int& y) {
+    x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        return;
+    if (width > bounds.w)
+        x = bounds.x;
+    if (height > bounds.h)
+        y = bounds.y;
+}
+
 bool MakeWindow(int32 depthBits, std::string& error) {
     const DriverAllocations driverCaches;
     if (gState.context) {
@@ -100,8 +115,9 @@ bool MakeWindow(int32 depthBits, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (gState.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN;
-    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
-    int y = x;
+    int x = 0;
+    int y = 0;
+    WindowPlace(gState.display, gState.width, gState.height, x, y);
     // A full-screen window starts at its display's corner: the window manager places it there
     // anyway, and without one nobody would move it from the centre of the old mode, the screen
     // of the new mode showing the window's top left part only.
@@ -265,8 +281,10 @@ void SetMainWindowSize(int32 width, int32 height) {
     gState.undoneWidth = gState.undoneHeight = 0;
     gState.followPending = false;
     SDL_SetWindowSize(gState.window, width, height);
-    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(gState.display));
-    SDL_SetWindowPosition(gState.window, position, position);
+    int x = 0;
+    int y = 0;
+    WindowPlace(gState.display, width, height, x, y);
+    SDL_SetWindowPosition(gState.window, x, y);
 }
 
 bool MoveMainWindowToDisplay(int32 display) {
@@ -275,8 +293,10 @@ bool MoveMainWindowToDisplay(int32 display) {
     gState.display = display;
     if (gState.fullScreen)
         SDL_SetWindowFullscreen(gState.window, 0);
-    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    SDL_SetWindowPosition(gState.window, position, position);
+    int x = 0;
+    int y = 0;
+    WindowPlace(display, gState.width, gState.height, x, y);
+    SDL_SetWindowPosition(gState.window, x, y);
     if (gState.fullScreen && SDL_SetWindowFullscreen(gState.window, SDL_WINDOW_FULLSCREEN) != 0) {
         gState.fullScreen = false;
         return false;

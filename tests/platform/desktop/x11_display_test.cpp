@@ -1,8 +1,9 @@
 // The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
 // desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
 // SDL (which it does only where a window can wake it) and woken there from another thread, the
-// click that brings the focus back from another program, and the main window staying where it was
-// moved when its size is asked back.
+// click that brings the focus back from another program, the main window staying where it was
+// moved when its size is asked back, and a window larger than the screen placed with its top left on
+// it.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
@@ -32,6 +33,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The X window of the game's main window; 0 when there is none.
+::Window MainXWindow() {
+    SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
+}
 
 class X11Display : public ::testing::Test {
 protected:
@@ -259,12 +268,8 @@ TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
         std::string error;
         ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
         platform::ShowMainWindow();
-        SDL_Window* window = SDL_GetWindowFromID(platform::MainWindowEventId());
-        ASSERT_NE(window, nullptr);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
-        const ::Window own = info.info.x11.window;
+        const ::Window own = MainXWindow();
+        ASSERT_NE(own, 0u) << SDL_GetError();
         runFor(5s, [&] {
             XWindowAttributes attributes{};
             return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
@@ -284,6 +289,56 @@ TEST_F(X11Display, TheMainWindowStaysWhereItWasMovedWhenItsSizeIsAskedBack) {
         runFor(300ms, [] { return false; });
         EXPECT_EQ(placeOf(own), moved) << "the size is asked back where the window stands";
         platform::DestroyMainWindow();
+    }
+}
+
+// A window larger than the screen (a desktop smaller than the game's smallest size) stands with its
+// top left on the screen along the sides it is too large for, and centred along the others, when it
+// is made and when it is sized. Centred, it stood past the screen's top and left edges, and without a
+// window manager the game's picture showed its middle only.
+TEST_F(X11Display, AWindowLargerThanTheScreenShowsItsTopLeft) {
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    ASSERT_NE(other, nullptr);
+    struct cTakeDown {
+        Display* other;
+        ~cTakeDown() { XCloseDisplay(other); }
+    } takeDown{other};
+    const struct {
+        int32 width, height, x, y;
+    } cases[] = {{800, 600, 0, 0}, {800, 300, 0, 90}, {400, 600, 120, 0}, {320, 240, 160, 120}};
+    for (const auto& c : cases) {
+        for (const bool sized : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                         (sized ? " sized" : " made"));
+            std::string error;
+            ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, sized ? 320 : c.width,
+                                                   sized ? 240 : c.height, false, 0, error))
+                << error;
+            if (sized)
+                platform::SetMainWindowSize(c.width, c.height);
+            platform::ShowMainWindow();
+            const ::Window own = MainXWindow();
+            ASSERT_NE(own, 0u) << SDL_GetError();
+            int x = -1, y = -1;
+            XWindowAttributes attributes{};
+            const auto start = std::chrono::steady_clock::now();
+            platform::RunFrameLoop(
+                [&] {
+                    ::Window child = 0;
+                    const bool placed =
+                        XGetWindowAttributes(other, own, &attributes) != 0 &&
+                        attributes.map_state == IsViewable && attributes.width == c.width &&
+                        XTranslateCoordinates(other, own, DefaultRootWindow(other), 0, 0, &x, &y, &child) &&
+                        x == c.x && y == c.y;
+                    return placed || std::chrono::steady_clock::now() - start > 5s;
+                },
+                [] {});
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+            EXPECT_EQ(attributes.width, c.width);
+            EXPECT_EQ(attributes.height, c.height);
+            platform::DestroyMainWindow();
+        }
     }
 }
 
