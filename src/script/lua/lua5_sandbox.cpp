@@ -651,6 +651,12 @@ int ChargedInsert(lua_State* L) {
 constexpr uint64 kInstructionsPerVisit = 4;
 constexpr uint64 kVisitsPerCharge = 64;
 
+// Counts one visit of table.foreach or foreachi and charges every kVisitsPerCharge of them.
+void ChargeVisit(lua_State* L, uint64& visits) {
+    if (++visits % kVisitsPerCharge == 0)
+        cKWLua5Guard::Charge(L, kVisitsPerCharge * kInstructionsPerVisit);
+}
+
 // table.foreach(t, f) as the interpreter's: f(key, value) for every pair until f gives a value that
 // is not nil, which it returns.
 int ChargedForeach(lua_State* L) {
@@ -660,8 +666,7 @@ int ChargedForeach(lua_State* L) {
     uint64 visits = 0;
     lua_pushnil(L);
     while (lua_next(L, 1)) {
-        if (++visits % kVisitsPerCharge == 0)
-            cKWLua5Guard::Charge(L, kVisitsPerCharge * kInstructionsPerVisit);
+        ChargeVisit(L, visits);
         lua_pushvalue(L, 2);
         lua_pushvalue(L, -3);
         lua_pushvalue(L, -3);
@@ -680,15 +685,14 @@ int ChargedForeachi(lua_State* L) {
     const size_t n = lua_objlen(L, 1);
     luaL_checktype(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
-    // The interpreter counts in an int.
-    const int last = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+    // The interpreter's indices are ints; counted wider, so that the last one ends the loop.
+    const int64 last = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int64>(n);
     uint64 visits = 0;
-    for (int i = 1; i <= last; ++i) {
-        if (++visits % kVisitsPerCharge == 0)
-            cKWLua5Guard::Charge(L, kVisitsPerCharge * kInstructionsPerVisit);
+    for (int64 i = 1; i <= last; ++i) {
+        ChargeVisit(L, visits);
         lua_pushvalue(L, 2);
-        lua_pushinteger(L, i);
-        lua_rawgeti(L, 1, i);
+        lua_pushinteger(L, static_cast<lua_Integer>(i));
+        lua_rawgeti(L, 1, static_cast<int>(i));
         lua_call(L, 2, 1);
         if (!lua_isnil(L, -1))
             return 1;
