@@ -3,10 +3,12 @@
 // afterwards still reaches GL.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "gdriver/driver_fixture.h"
 #include "gdriver/kw_gdriver_extensions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 
 namespace {
 
@@ -147,6 +149,123 @@ TEST_F(OutOfRangeValues, AreRefusedWithoutTouchingMemoryOutsideTheTables) {
     driver->TexStage(0);
     driver->BindTexture(kGDTexture2D, 0);
     driver->DepthFunc(kGDTestLess);
+    const sVF_V3F tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
+    gl().Clear();
+    driver->DrawArrays(kGDPrimTriangleList, 0, 3);
+    driver->Flush();
+    EXPECT_EQ(gl().Count("DrawArrays"), 1u);
+}
+
+// Sizes, counts and positions far past anything the driver holds, through every public call that
+// takes one without a caller array of that length: each is refused with its error (or answers
+// nothing), none throws or takes memory for it, and a draw afterwards still reaches GL.
+TEST_F(OutOfRangeValues, AbsurdSizesAreRefusedWithoutThrowing) {
+    constexpr uint32 kHuge = 0xffffffffu;
+    constexpr int32 kLargest = std::numeric_limits<int32>::max();
+    cIKWGDriverVertexBufferExtension* vb = nullptr;
+    cIKWGBufferRegionExtension* regions = nullptr;
+    cIKWGSnapshotExtension* snapshot = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, reinterpret_cast<void**>(&vb)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    ASSERT_TRUE(driver->QueryInterface(kIKWGSnapshotExtensionIID, reinterpret_cast<void**>(&snapshot)));
+    driver->Flush();
+    const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 4, 4, 1, kGDTextureHintNone);
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kColor);
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    ASSERT_NE(region, 0u);
+    const uint32 texels[16] = {};
+    const struct {
+        const char* what;
+        std::function<bool()> call; // false when the call's answer is not the one expected
+        uint32 error;
+    } cases[] = {
+        {"a texture of 2^32 - 1 on a side",
+         [&] {
+             return driver->IsTexture(
+                 driver->CreateTexture(kGDInternalRGBA8, kHuge, kHuge, 1, kGDTextureHintNone));
+         },
+         kGDErrorResource},
+        {"2^32 - 1 levels, cut to the chain",
+         [&] {
+             return driver->IsTexture(
+                 driver->CreateTexture(kGDInternalRGBA8, 16, 16, kHuge, kGDTextureHintNone));
+         },
+         kGDErrorNone},
+        {"a rectangle at 2^32 - 1",
+         [&] {
+             return !driver->LoadTextureLevel(texture, 0, kHuge, kHuge, kHuge, kHuge, kGDTexFormatBGRA,
+                                              kGDTypeUnsignedByte, 0, texels);
+         },
+         kGDErrorResource},
+        {"level 2^32 - 1",
+         [&] {
+             return !driver->LoadTextureLevel(texture, kHuge, 0, 0, 1, 1, kGDTexFormatBGRA,
+                                              kGDTypeUnsignedByte, 0, texels);
+         },
+         kGDErrorResource},
+        {"a row length of 2^32 - 1 for one row",
+         [&] {
+             return driver->LoadTextureLevel(texture, 0, 0, 0, 4, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte,
+                                             kHuge, texels);
+         },
+         kGDErrorNone},
+        {"an image of the largest int on a side",
+         [&] {
+             driver->TexStage(0);
+             driver->BindTexture(kGDTexture2D,
+                                 driver->CreateTexture(kGDInternalRGBA8, 0, 0, 1, kGDTextureHintNone));
+             driver->GetError();
+             driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, kLargest, kLargest, 0, kGDTexFormatBGRA,
+                                kGDTypeUnsignedByte, texels);
+             return true;
+         },
+         kGDErrorBadValue},
+        {"2^32 - 1 vertices from the buffer", [&] { return vb->GetVertices(0, kHuge) == nullptr; },
+         kGDErrorNone},
+        {"2^32 - 1 more vertices in a lock",
+         [&] {
+             const bool locked = vb->GetVertices(0, 4) != nullptr;
+             const bool refused = vb->ContinueVertices(0, kHuge) == nullptr;
+             vb->ReleaseVertices(0);
+             return locked && refused;
+         },
+         kGDErrorNone},
+        {"a region copy of the largest int on a side",
+         [&] {
+             return !regions->ReadBufferRegion(region, 0, 0, kLargest, kLargest, 0, 0) &&
+                    !regions->DrawBufferRegion(region, kLargest, kLargest, kLargest, kLargest, 0, 0);
+         },
+         kGDErrorNone},
+        {"a snapshot of the largest int on a side",
+         [&] {
+             cIKWBuffer* copy = snapshot->CopyColorBuffer(0, 0, kLargest, kLargest, nullptr);
+             const bool ready = copy && copy->IsReady();
+             if (copy)
+                 copy->Release();
+             return !ready;
+         },
+         kGDErrorNone},
+        {"a negative texture count",
+         [&] {
+             uint32 ids[1] = {12345};
+             driver->GenTextures(std::numeric_limits<int32>::min(), ids);
+             driver->DeleteTextures(std::numeric_limits<int32>::min(), ids);
+             return ids[0] == 12345;
+         },
+         kGDErrorNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool answered = false;
+        EXPECT_NO_THROW(answered = c.call());
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(driver->GetError(), c.error);
+    }
+    snapshot->Release();
+    regions->Release();
+    vb->Release();
+
     const sVF_V3F tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     driver->InterleavedArrays(kGDVertexFormatV3F, 0, tri);
     gl().Clear();

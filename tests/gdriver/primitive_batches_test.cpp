@@ -243,6 +243,56 @@ TEST_F(Batches, IndexArraysLongerThanSixteenBitsDrawEveryTriangle) {
     }
 }
 
+// Indices are kept in the manager's scratch until the queue is drawn: a draw of more than one draw
+// takes is refused with the resource error, before room is taken for it; one of exactly that many
+// is drawn whole. Draws that together hold more go out as draws of their own, none past the bound.
+TEST_F(Batches, IndexCountsPastTheBoundAreRefusedAndTheScratchStaysWithinIt) {
+    const auto v = Vertices(8);
+    driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
+    const uint32 bound = kMaxIndicesPerDraw;
+    std::vector<uint8> bytes(bound + 1);
+    for (uint32 i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8(i % 3);
+    const struct {
+        eGDPrimType type;
+        uint32 count;
+        uint64 drawn; // 0: refused
+    } cases[] = {
+        {kGDPrimTriangleList, bound, bound},
+        {kGDPrimTriangleList, bound + 1, 0},
+        {kGDPrimTriangleStrip, bound / 3 + 2, 3 * uint64(bound / 3)},
+        {kGDPrimTriangleStrip, bound / 3 + 3, 0},
+        {kGDPrimQuads, bound / 6 * 4, bound / 6 * 6},
+        {kGDPrimQuads, (bound / 6 + 1) * 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.count << " indices");
+        gl().Clear();
+        driver->DrawElements(c.type, int32(c.count), kGDTypeUnsignedByte, bytes.data());
+        EXPECT_EQ(driver->GetError(), c.drawn != 0 ? kGDErrorNone : kGDErrorResource);
+        driver->Flush();
+        uint64 drawn = 0;
+        for (const GLCall& d : gl().Named("DrawElements"))
+            drawn += uint64(d.Arg(1));
+        EXPECT_EQ(drawn, c.drawn);
+    }
+
+    // Three lists of over a third of the bound each, with no state change between them: each is
+    // drawn, the queue going out before the scratch would pass the bound.
+    gl().Clear();
+    const uint32 third = bound / 3 + 1;
+    for (int i = 0; i < 3; ++i)
+        driver->DrawElements(kGDPrimTriangleList, int32(third), kGDTypeUnsignedByte, bytes.data());
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    driver->Flush();
+    uint64 drawn = 0;
+    for (const GLCall& d : gl().Named("DrawElements")) {
+        EXPECT_LE(d.Arg(1), double(bound));
+        drawn += uint64(d.Arg(1));
+    }
+    EXPECT_EQ(drawn, 3 * uint64(third));
+}
+
 TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
     // Position, normal, colour, one texture pair: 36 bytes, wider than the buffer's layout.
     struct Wide {

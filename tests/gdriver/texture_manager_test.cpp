@@ -260,6 +260,53 @@ TEST_F(TextureManager, TheWhiteTextureIsWhiteAgainAfterTheDeviceComesBack) {
     EXPECT_TRUE(manager->HasTexture(h)) << "other textures get their surfaces back, empty";
 }
 
+// Handle 0 is the white texture and "no texture" to the callers: a handle asked for before the
+// manager has a device is another one, and the white texture still takes 0 when the device comes.
+TEST_F(TextureManager, AHandleMadeBeforeTheDeviceLeavesZeroToTheWhiteTexture) {
+    manager->Release();
+    manager = new cTextureManager;
+    manager->AddRef();
+    const uint32 early = manager->NewTexture();
+    EXPECT_NE(early, 0u);
+    EXPECT_TRUE(manager->CreateTexture(early, kGDTextureHintNone, kGDInternalRGBA8, 4, 4, 1));
+    manager->Init(directDraw, impl()->Device(),
+                  Device({kDestARGB4444, kDestARGB1555, kDestXRGB8, kDestARGB8}));
+    ASSERT_TRUE(manager->HasTexture(0));
+    EXPECT_EQ(Texels32(0), std::vector<uint32>{0xffffffff});
+    EXPECT_TRUE(manager->IsValid(early));
+    const uint32 later = manager->NewTexture();
+    EXPECT_NE(later, 0u);
+    EXPECT_NE(later, early);
+}
+
+// The same through the driver, on the desktop between two modes: the caller's textures are its own
+// to fill and delete, and none of them is taken for "no texture".
+TEST_F(DriverTextures, TexturesMadeWithoutAModeAreTheCallersOwn) {
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    uint32 early[2] = {};
+    driver->GenTextures(1, &early[0]);
+    early[1] = driver->CreateTexture(kGDInternalRGBA8, 8, 8, 1, kGDTextureHintNone);
+    EXPECT_NE(early[0], 0u);
+    EXPECT_NE(early[1], 0u);
+    EXPECT_NE(early[0], early[1]);
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    const uint32 later = driver->CreateTexture(kGDInternalRGBA8, 8, 8, 1, kGDTextureHintNone);
+    EXPECT_NE(later, 0u);
+    EXPECT_NE(later, early[0]);
+    EXPECT_NE(later, early[1]);
+    driver->TexStage(0);
+    driver->BindTexture(kGDTexture2D, early[0]);
+    const uint32 texel = 0xff00ff00u;
+    driver->TexImage2D(kGDTexture2D, 0, kGDInternalRGBA8, 1, 1, 0, kGDTexFormatBGRA, kGDTypeUnsignedByte,
+                       &texel);
+    EXPECT_EQ(driver->GetError(), kGDErrorNone) << "the stage holds the caller's texture, not none";
+    driver->DeleteTextures(2, early);
+    EXPECT_FALSE(driver->IsTexture(early[0]));
+    EXPECT_FALSE(driver->IsTexture(early[1]));
+    EXPECT_TRUE(driver->IsTexture(0));
+}
+
 TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {
     const uint32 h = manager->NewTexture();
     EXPECT_FALSE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4097, 4, 1));

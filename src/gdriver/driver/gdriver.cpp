@@ -30,8 +30,6 @@ constexpr uint32 kLookupDriverMode[6] = {kRSAlphaTestEnable, kRSZEnable,        
 constexpr uint32 kLookupFogMode[3] = {1, 2, 3};
 // The most lights a caller may name; a light index past it is refused.
 constexpr uint32 kMaxLights = 256;
-// The most indices one draw hands the GL (its counts are signed 32-bit numbers).
-constexpr uint64 kMaxIndicesPerDraw = 0x7fffffff;
 
 uint32 BitsOfFloat(float value) {
     uint32 bits;
@@ -251,22 +249,28 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
     case kGDPrimTriangleFan:
         indexCount = uint32(StripIndexCount(n)); // n is at most the buffer's capacity here
         indices = mPrimitives->GetIndices(indexCount);
-        if (type == kGDPrimTriangleStrip)
+        if (indices && type == kGDPrimTriangleStrip)
             GenerateIndexedTriListForTriangleStrip(n, indices);
-        else
+        else if (indices)
             GenerateIndexedTriListForTriangleFan(n, indices);
         break;
     case kGDPrimQuads:
         indexCount = uint32(QuadIndexCount(n));
         indices = mPrimitives->GetIndices(indexCount);
-        GenerateIndexedTriListForQuads(n, indices);
+        if (indices)
+            GenerateIndexedTriListForQuads(n, indices);
         break;
     case kGDPrimQuadStrip:
         indexCount = uint32(QuadStripIndexCount(n));
         indices = mPrimitives->GetIndices(indexCount);
-        GenerateIndexedTriListForQuadStrip(n, indices);
+        if (indices)
+            GenerateIndexedTriListForQuadStrip(n, indices);
         break;
     default: break;
+    }
+    if (indexCount != 0 && !indices) {
+        SetError(kGDErrorResource); // no room for the indices
+        return;
     }
     if (indices && indexCount == 0)
         return;
@@ -294,6 +298,22 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
         n = n < 4 ? 0 : n - n % 2;
     if (n == 0)
         return;
+    uint64 wanted = n;
+    switch (type) {
+    case kGDPrimTriangleStrip:
+    case kGDPrimTriangleFan: wanted = StripIndexCount(n); break;
+    case kGDPrimQuads: wanted = QuadIndexCount(n); break;
+    case kGDPrimQuadStrip: wanted = QuadStripIndexCount(n); break;
+    default: break;
+    }
+    if (wanted == 0)
+        return;
+    // More indices than one draw takes are refused before any is read or room is taken for them:
+    // counted in 64 bits, a long strip's triangle indices cannot wrap to a small count either.
+    if (wanted > kMaxIndicesPerDraw) {
+        SetError(kGDErrorResource);
+        return;
+    }
     uint32 lowest = 0;
     uint32 highest = 0;
     auto minMax = [&](const auto* indices) { MinMaxIndex(n, indices, lowest, highest); };
@@ -309,25 +329,12 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
         return;
     }
     const uint32 vertexCount = highest - lowest + 1;
-    uint64 wanted = n;
-    switch (type) {
-    case kGDPrimTriangleStrip:
-    case kGDPrimTriangleFan: wanted = StripIndexCount(n); break;
-    case kGDPrimQuads: wanted = QuadIndexCount(n); break;
-    case kGDPrimQuadStrip: wanted = QuadStripIndexCount(n); break;
-    default: break;
-    }
-    if (wanted == 0)
-        return;
-    // A strip of more than 2^31 / 3 indices gives more triangle indices than one draw takes (and
-    // than 32 bits count): refused, where the count wrapped and the generator wrote past the room
-    // reserved for the wrapped count.
-    if (wanted > kMaxIndicesPerDraw) {
-        SetError(kGDErrorResource);
-        return;
-    }
     const uint32 indexCount = uint32(wanted);
     uint16* out = mPrimitives->GetIndices(indexCount);
+    if (!out) {
+        SetError(kGDErrorResource); // no room for the indices
+        return;
+    }
     auto generate = [&](const auto* indices) {
         switch (type) {
         case kGDPrimTriangleStrip: GenerateIndexedTriListForIndexedTriangleStrip(n, indices, lowest, out); break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "framework/object/ref_slot.h"
 #include "gdriver/driver/gdriver.h"
@@ -242,9 +243,20 @@ void cPrimitiveManager::Reset() {
 }
 
 uint16* cPrimitiveManager::GetIndices(uint32 count) {
-    const size_t needed = size_t(mIndicesHandedOut) + count;
-    if (needed > mIndices.size())
-        mIndices.resize(needed);
+    if (count > kMaxIndicesPerDraw)
+        return nullptr;
+    // The scratch holds the indices of the queued draws: past the bound they are drawn first, and it
+    // starts again from its first entry.
+    if (mIndicesHandedOut + count > kMaxIndicesPerDraw)
+        Flush();
+    const size_t needed = mIndicesHandedOut + count;
+    if (needed > mIndices.size()) {
+        try {
+            mIndices.resize(needed);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     uint16* room = mIndices.data() + mIndicesHandedOut;
     mIndicesHandedOut += count;
     return room;

@@ -20,6 +20,11 @@ namespace nKGLDX7 {
 class cGDriver;
 
 inline constexpr uint32 kVertexBufferCapacity = 8192;
+// The most indices the index scratch holds between two flushes (32 MiB), and so the most one draw
+// takes. A draw names at most the buffer's 8192 vertices, so even a mesh that draws each of its
+// triangles many times over stays far below it; a count past it is a caller's wrong count, refused
+// where it would have taken gigabytes of scratch.
+inline constexpr uint32 kMaxIndicesPerDraw = 1u << 24;
 
 // One queued draw: type, first vertex in the buffer and count; indices (counted from the first
 // vertex) as a place in the index scratch, or none.
@@ -107,7 +112,9 @@ public:
     // holds is refused with kEOutOfMemory.
     uint32 Queue(eGDVertexFormat format, uint32 type, uint32 stride, uint32 count, const void* vertices,
                  uint32 indexCount, const uint16* indices);
-    // Room for `count` indices in the scratch; valid until the next GetIndices or Flush.
+    // Room for `count` indices in the scratch; valid until the next GetIndices or Flush. When the
+    // scratch would pass kMaxIndicesPerDraw the queue is drawn first. Null for a count past it, or
+    // when the memory cannot be had.
     uint16* GetIndices(uint32 count);
     // Draws the queue.
     uint32 Flush();
@@ -130,7 +137,7 @@ private:
     uint32 mDeviceCaps = 0;
     std::vector<cPrimitive> mQueue;
     std::vector<uint16> mIndices;
-    uint32 mIndicesHandedOut = 0;
+    size_t mIndicesHandedOut = 0;
     std::vector<cVertexBuffer*> mBuffers;
 };
 

@@ -136,6 +136,10 @@ void cTextureManager::ShutdownDevice() {
 }
 
 uint32 cTextureManager::NewTexture() {
+    // Handle 0 is the white texture's, and "no texture" to the callers: a handle asked for before
+    // the device (and the white texture with it) is there is never 0.
+    if (mHandles.empty())
+        mHandles.emplace_back().inUse = true;
     uint32 handle;
     if (!mFree.empty()) {
         handle = mFree.back();
@@ -317,8 +321,11 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
 }
 
 void cTextureManager::CreateDefaultTextures() {
-    const uint32 handle = NewTexture();
-    CreateTexture(handle, kGDTextureHintNone, kGDInternalRGBA8, 1, 1, 1);
+    // Record 0 is there already when a handle was asked for before the device.
+    if (mHandles.empty())
+        mHandles.emplace_back();
+    mHandles[0].inUse = true;
+    CreateTexture(0, kGDTextureHintNone, kGDInternalRGBA8, 1, 1, 1);
     LoadWhiteTexel();
 }
 

@@ -85,6 +85,8 @@ public:
     void InitDevice(IDirect3DDevice7* device);
     void ShutdownDevice();
 
+    // A handle of a texture without a size; never 0, which stays the white texture's even before
+    // the device is there.
     uint32 NewTexture();
     void FreeTexture(uint32 handle);
     bool IsValid(uint32 handle) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server2.h"
@@ -91,6 +92,13 @@ uint64 KeyOf(uint32 group, uint32 instance) {
 bool IsDxt(uint32 format) {
     return format == kGDTexFormatDXT1 || format == kGDTexFormatDXT1A || format == kGDTexFormatDXT3 ||
            format == kGDTexFormatDXT5;
+}
+
+// An image the driver can load into a texture of the binding's power-of-two size. Plain texels go
+// into part of a larger level; DXT blocks go only into a whole level, so an image of blocks whose
+// sides are not powers of two would leave its texture blank.
+bool FitsItsTexture(const cY3DTextureBufferInfo& image) {
+    return !IsDxt(image.format) || (std::has_single_bit(image.width) && std::has_single_bit(image.height));
 }
 
 } // namespace
@@ -218,7 +226,7 @@ cY3DTextureBindingFactory::cRecord* cY3DTextureBindingFactory::Find(const cY3DTe
 cY3DTextureBindingFactory::cRecord*
 cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) {
     uint32 r = 0, g = 0, b = 0, a = 0;
-    if (!mDriver || image.frameCount == 0 ||
+    if (!mDriver || image.frameCount == 0 || !FitsItsTexture(image) ||
         !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     auto record = std::make_unique<cRecord>();
@@ -264,7 +272,8 @@ void cY3DTextureBindingFactory::TakeFromFreeList(cRecord* record) {
 cY3DTextureBindingFactory::cRecord*
 cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
     uint32 r = 0, g = 0, b = 0, a = 0;
-    if (image.frameCount == 0 || !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
+    if (image.frameCount == 0 || !FitsItsTexture(image) ||
+        !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     const eGDInternalTextureFormat internal = ChooseInternalFormat(image.format, a, mBitDepth);
     const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -144,6 +145,32 @@ TEST_F(BindingFactory, UploadsReadNoMoreThanTheImageHas) {
     EXPECT_EQ(driver.uploads[0].w, 48u);
     EXPECT_EQ(driver.uploads[0].rowLength, 48u);
     b->Release();
+}
+
+// Blocks go into a texture a whole level at a time, and the driver refuses a level filled in part:
+// a DXT image of sides that are not powers of two, in its larger power-of-two texture, would stay
+// blank. Such an image gets no binding, from a shape record or handed in; one that fills its
+// texture is made.
+TEST_F(BindingFactory, DxtImagesThatDoNotFillTheirTextureAreRefused) {
+    PutTexture(0x1ABE787D, 9, {{0x60, 48, 64, 0, 48 * 64 / 2}});
+    PutTexture(0x1ABE787D, 10, {{0x60, 64, 64, 0, 64 * 64 / 2}});
+    cY3DTextureBinding* b = nullptr;
+    EXPECT_FALSE(factory->GetBinding(9u, &b)) << "48 x 64 DXT1";
+    EXPECT_EQ(b, nullptr);
+    ASSERT_TRUE(factory->GetBinding(10u, &b)) << "64 x 64 DXT1";
+    b->Release();
+    for (const auto& [w, h, made] : {std::tuple{uint32(12), uint32(16), false},
+                                     {uint32(16), uint32(12), false},
+                                     {uint32(16), uint32(16), true}}) {
+        Image image(w, h);
+        image.info.format = kGDTexFormatDXT3;
+        image.info.dataType = kGDTypeByte;
+        b = nullptr;
+        EXPECT_EQ(factory->GetBinding(&image.info, &b), made) << w << " x " << h << " DXT3";
+        if (b)
+            b->Release();
+    }
+    EXPECT_EQ(Count("CreateTexture"), 2) << "textures only for the two images that fill them";
 }
 
 TEST_F(BindingFactory, ATextureKeyIsSharedAndComesBackFromTheFreePool) {
@@ -404,6 +431,7 @@ TEST_F(BindingFactory, TextBuffersBecomeCompressedTexturesOfWholeBlocksOnly) {
         bool made;
     };
     for (const Case& c : {Case{8, 4, argb, true}, Case{10, 8, argb, false}, Case{8, 6, argb, false},
+                          Case{12, 4, argb, false}, // whole blocks, but a texture 16 wide: left blank
                           Case{8, 8, cKWBufferColorType(cKWBufferColorType::kColorTypeRGB565, 16), false}}) {
         cJNAutoRefCount<cKWBuffer> buffer(new cKWBuffer);
         ASSERT_TRUE(buffer->Init(c.w, c.h, c.type));
