@@ -56,14 +56,13 @@ bool OpenCityCellExtent(tVX9CityCellExtent& extent) {
     return true;
 }
 
-// Cuts a text to at most `limit` bytes; with `keepCharacters` the cut moves back to the start of a
-// UTF-8 character so that no character is split (a run of stray continuation bytes, no character,
-// is cut at the limit).
-void LimitLength(cJNString& text, uint32 limit, bool keepCharacters) {
+// Cuts a text to at most `limit` bytes, moving the cut back to the start of a UTF-8 character so
+// that no character is split (a run of stray continuation bytes, no character, is cut at the limit).
+void LimitLength(cJNString& text, uint32 limit) {
     const uint32 length = text.Strlen();
     if (length <= limit)
         return;
-    text = cJNString(text.Data(), keepCharacters ? uint32(UTF8CutLength(text.Data(), length, limit)) : limit);
+    text = cJNString(text.Data(), uint32(UTF8CutLength(text.Data(), length, limit)));
 }
 
 // A stored float that has to be a finite, non-negative quantity.
@@ -422,7 +421,7 @@ void cVX9City::SetCityName(const cIKWString& name) {
     if (mInitialCityName.Strlen() == 0)
         mInitialCityName = mCityName;
     mCityName = name;
-    LimitLength(mCityName, kNameLimit, true);
+    LimitLength(mCityName, kNameLimit);
     Announce(kVX9MsgCityNameChanged, true);
 }
 
@@ -430,7 +429,7 @@ void cVX9City::SetMayorName(const cIKWString& name) {
     if (mInitialMayorName.Strlen() == 0)
         mInitialMayorName = mMayorName;
     mMayorName = name;
-    LimitLength(mMayorName, kNameLimit, false);
+    LimitLength(mMayorName, kNameLimit);
     Announce(kVX9MsgMayorNameChanged, true);
 }
 
@@ -438,7 +437,7 @@ void cVX9City::SetCityDescription(const cIKWString& text) {
     if (mInitialDescription.Strlen() == 0)
         mInitialDescription = mDescription;
     mDescription = text;
-    LimitLength(mDescription, kDescriptionLimit, false);
+    LimitLength(mDescription, kDescriptionLimit);
 }
 
 void cVX9City::SetEstablished(bool established) {

@@ -345,6 +345,19 @@ TEST_F(CityObjectTest, NamesPositionAndEstablishment) {
     city->SetCityName(cJNString(std::string(200, '\x80').c_str()));
     city->GetCityName(name);
     EXPECT_EQ(name.Strlen(), 128u);
+    // The mayor's name (128 bytes) and the description (256 bytes) are cut the same way: a script or
+    // a cheat that names the mayor with an accented letter at the limit left half of it behind.
+    city->SetMayorName(cJNString(longName.c_str()));
+    city->GetMayorName(name);
+    EXPECT_EQ(std::string(name.ToChar()), std::string(127, 'a'));
+    std::string longText(255, 'b');
+    longText += "\xE2\x82\xAC"; // a three-byte character across the limit
+    city->SetCityDescription(cJNString(longText.c_str()));
+    city->GetCityDescription(name);
+    EXPECT_EQ(std::string(name.ToChar()), std::string(255, 'b'));
+    city->SetMayorName(cJNString(std::string(200, 'm').c_str()));
+    city->GetMayorName(name);
+    EXPECT_EQ(name.Strlen(), 128u) << "a plain name is cut at its limit";
 
     ASSERT_TRUE(city->Init());
     city->SetEstablished(true);

@@ -241,9 +241,9 @@ TEST_F(SchedulerOddCallsTest, ABeginAgentMayRemoveItselfOrTheNextWhileItIsServed
     for (const bool itself : {true, false}) {
         SCOPED_TRACE(itself);
         cJNAutoRefCount<Recorder> a(new Recorder("a")), b(new Recorder("b"));
-        // Agents are served in the order of their addresses.
-        Recorder* first = a.get() < b.get() ? a.get() : b.get();
-        Recorder* second = first == a.get() ? b.get() : a.get();
+        // Agents are served in the order they were registered, wherever the heap put them.
+        Recorder* first = a.get();
+        Recorder* second = b.get();
         sim->AddAgent(a, kVX9IntervalBegin, cJNString("a"), 3);
         sim->AddAgent(b, kVX9IntervalBegin, cJNString("b"), 3);
         first->onMessage = [&](const Received&) {
