@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
@@ -67,20 +68,32 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
 
 // Removes what saves of the file at `path` that were cut off (the process killed) left behind:
 // their temporary files, named "." + the file's name + "." + a unique part + ".tmp" in the same folder
-// (the file's name cut when the whole would be too long), and the temporary files made beside those
-// in turn after their names (a new file compacted before it was committed).
+// (the file's name cut and marked when the whole would be too long), and the temporary files made
+// beside those in turn after their names (a new file compacted before it was committed, which
+// leaves both). Only names made for this file go: a cut name tells the files apart by its mark, and
+// a file made beside a temporary file is known by that file's whole name.
 void RemoveStaleSaveFiles(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return;
     const std::string prefix = "." + path.substr(slash + 1) + ".";
+    std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error)) {
-        const std::string name = entry.path().filename().string();
-        if (JNIsUniqueFileNameOf(name, prefix, ".tmp") ||
-            JNIsUniqueFileNameOfUniqueFile(name, ".", ".", prefix, ".tmp"))
-            std::filesystem::remove(entry.path(), error);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error))
+        names.push_back(entry.path().filename().string());
+    std::vector<std::string> stale;
+    for (const std::string& name : names)
+        if (JNIsUniqueFileNameOf(name, prefix, ".tmp"))
+            stale.push_back(name);
+    const size_t own = stale.size();
+    for (const std::string& name : names)
+        for (size_t i = 0; i < own; ++i)
+            if (JNIsUniqueFileNameOf(name, "." + stale[i] + ".", ".tmp")) {
+                stale.push_back(name);
+                break;
+            }
+    for (const std::string& name : stale)
+        std::filesystem::remove(path.substr(0, slash + 1) + name, error);
 }
 
 // The city view's starter props stay out of the city while it is saved: they are a viewing aid,

@@ -73,7 +73,8 @@ TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks
 // What saves cut off (the game killed) left beside a city's file goes when the city loads: the
 // temporary files of a file whose name is too long to be kept whole in theirs, and those made beside
 // a temporary file after its name (a new file compacted before it was committed). Another file's
-// stay.
+// stay, also those of a file whose long name begins as the city's does and differs only beyond where
+// the names of the leftovers are cut.
 TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOtherFiles) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
@@ -84,8 +85,8 @@ TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOther
         ASSERT_TRUE(cJNFile::MakeReplacementFile(cJNString(path.c_str()), first));
         ASSERT_TRUE(cJNFile::MakeReplacementFile(first, second));
     };
-    const std::string other = regionsFolder + "City - Other.vx9";
-    leave(other);
+    leave(regionsFolder + "City - Other.vx9");
+    leave(regionsFolder + std::string(240, 'l') + "2.vx9");
     const std::vector<std::string> others = FilesIn(regionsFolder);
     for (const std::string& path : {CityPath(), longPath}) {
         SCOPED_TRACE(path.size());
