@@ -36,6 +36,7 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
+#include "props/strings/vx9_load_string.h"
 #include "region/vx9_region_seam.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_file.h"
@@ -235,8 +236,14 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         return false;
 
     // Which file: the city's own while its name still leads there, else one named from its name.
+    // A city without a name is saved under the name an unestablished city shows.
     cJNString name;
     mpCity->GetCityName(name);
+    if (name.Strlen() == 0)
+        VX9LoadString(name, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance, nullptr);
+    // Only a renamed city leaves its previous file: one the player named otherwise (a copy, a file
+    // renamed by hand) stays beside the city's own.
+    const bool renamed = mpCity->GetCityNameChanged();
     cJNString regionsFolder;
     GetRegionsDirectory(regionsFolder);
     cJNString folder;
@@ -315,9 +322,11 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     // The city's previous file is let go of before the files are renamed.
     UnregisterCityDBSegment();
     if (saved) {
-        mpCity->SetCityNameChanged(false);
-        const std::string previous = previousPath.str() != newPath.str() ? previousPath.str() : std::string();
+        const std::string previous =
+            renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
         saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous);
+        if (saved)
+            mpCity->SetCityNameChanged(false);
     } else if (temporaryPath.Strlen() != 0) {
         cJNFile::Remove(temporaryPath);
     }
