@@ -17,11 +17,17 @@
 #include <vector>
 
 #include "app/game_folder.h"
+#include "app/platform/platform_preference_keys.h"
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "gfx2d/system/recording_gdriver.h"
 #include "persist/packed/dbpf_store.h"
+#include "platform/system/preferences_store.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 
@@ -402,3 +408,69 @@ TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsReplacedByOneItCan) {
         }
     }
 }
+
+namespace {
+
+// While a test asks for it, the object model makes a 3D driver for the software driver's class id
+// (which no driver of the game has): one that lists its modes but opens none of them.
+bool gDriverOpensNoMode = false;
+
+cIKWUnknown* MakeDriverThatOpensNoMode() {
+    if (!gDriverOpensNoMode)
+        return nullptr;
+    auto* driver = new gfx2dtest::RecordingDriver;
+    driver->classId = kKWSoftwareDriverID;
+    driver->failModes = true;
+    return static_cast<cIKWGDriver*>(driver);
+}
+
+// A start whose window opens in no mode fails, and the next start tries the standard size: in the
+// game's preferences, and in the custom size of the platform's preferences, which every start turns
+// into the size switch over the stored size and which would otherwise fail every start to come.
+TEST(PreferencesAtStart, AStartThatCanOpenNoModeResetsTheCustomSize) {
+    static tFixedIdCOMDirector<0x6e6f6d64> director;
+    static const bool registered = [] {
+        director.AddCls(kKWSoftwareDriverID, &MakeDriverThatOpensNoMode);
+        return JNGetCOMDllDirector()->AddDirector(&director);
+    }();
+    ASSERT_TRUE(registered);
+
+    GameFolder folder;
+    AddStartingData(folder);
+    platform::ResetPreferencesStore();
+    VX9Preferences stored;
+    stored.video.autoConfigPending = 0;
+    stored.video.softwareHardware = kVX9DriverSoftware;
+    stored.video.fullScreen = 0;
+    stored.video.width = 1000;
+    stored.video.height = 700;
+    const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+    std::filesystem::create_directories(folder.UserDirectory());
+    ASSERT_TRUE(WritePreferencesFile(cJNString(path.c_str()), stored));
+    MacPreferences::PutBoolean(kCustomResolutionKey, true);
+    MacPreferences::PutInteger(kCustomWidthKey, 1000);
+    MacPreferences::PutInteger(kCustomHeightKey, 700);
+    ASSERT_TRUE(MacPreferences::Synchronize());
+
+    gDriverOpensNoMode = true;
+    bool started = true;
+    {
+        StartedApp game(folder);
+        started = game.started;
+    }
+    gDriverOpensNoMode = false;
+    EXPECT_FALSE(started);
+
+    platform::ResetPreferencesStore(); // what the file holds
+    EXPECT_TRUE(MacPreferences::GetBoolean(kCustomResolutionKey, false));
+    EXPECT_EQ(MacPreferences::GetInteger(kCustomWidthKey, 0), 1024);
+    EXPECT_EQ(MacPreferences::GetInteger(kCustomHeightKey, 0), 768);
+    VX9Preferences saved;
+    std::string why;
+    ASSERT_TRUE(ReadPreferencesFile(cJNString(path.c_str()), saved, why)) << why;
+    EXPECT_EQ(saved.video.width, 1024u);
+    EXPECT_EQ(saved.video.height, 768u);
+    platform::ResetPreferencesStore();
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
@@ -35,6 +36,7 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
+#include "props/strings/vx9_load_string.h"
 #include "region/vx9_region_seam.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/io/jn_file.h"
@@ -67,20 +69,32 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
 
 // Removes what saves of the file at `path` that were cut off (the process killed) left behind:
 // their temporary files, named "." + the file's name + "." + a unique part + ".tmp" in the same folder
-// (the file's name cut when the whole would be too long), and the temporary files made beside those
-// in turn after their names (a new file compacted before it was committed).
+// (the file's name cut and marked when the whole would be too long), and the temporary files made
+// beside those in turn after their names (a new file compacted before it was committed, which
+// leaves both). Only names made for this file go: a cut name tells the files apart by its mark, and
+// a file made beside a temporary file is known by that file's whole name.
 void RemoveStaleSaveFiles(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return;
     const std::string prefix = "." + path.substr(slash + 1) + ".";
+    std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error)) {
-        const std::string name = entry.path().filename().string();
-        if (JNIsUniqueFileNameOf(name, prefix, ".tmp") ||
-            JNIsUniqueFileNameOfUniqueFile(name, ".", ".", prefix, ".tmp"))
-            std::filesystem::remove(entry.path(), error);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error))
+        names.push_back(entry.path().filename().string());
+    std::vector<std::string> stale;
+    for (const std::string& name : names)
+        if (JNIsUniqueFileNameOf(name, prefix, ".tmp"))
+            stale.push_back(name);
+    const size_t own = stale.size();
+    for (const std::string& name : names)
+        for (size_t i = 0; i < own; ++i)
+            if (JNIsUniqueFileNameOf(name, "." + stale[i] + ".", ".tmp")) {
+                stale.push_back(name);
+                break;
+            }
+    for (const std::string& name : stale)
+        std::filesystem::remove(path.substr(0, slash + 1) + name, error);
 }
 
 // The city view's starter props stay out of the city while it is saved: they are a viewing aid,
@@ -222,8 +236,14 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         return false;
 
     // Which file: the city's own while its name still leads there, else one named from its name.
+    // A city without a name is saved under the name an unestablished city shows.
     cJNString name;
     mpCity->GetCityName(name);
+    if (name.Strlen() == 0)
+        VX9LoadString(name, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance, nullptr);
+    // Only a renamed city leaves its previous file: one the player named otherwise (a copy, a file
+    // renamed by hand) stays beside the city's own.
+    const bool renamed = mpCity->GetCityNameChanged();
     cJNString regionsFolder;
     GetRegionsDirectory(regionsFolder);
     cJNString folder;
@@ -302,9 +322,11 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     // The city's previous file is let go of before the files are renamed.
     UnregisterCityDBSegment();
     if (saved) {
-        mpCity->SetCityNameChanged(false);
-        const std::string previous = previousPath.str() != newPath.str() ? previousPath.str() : std::string();
+        const std::string previous =
+            renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
         saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous);
+        if (saved)
+            mpCity->SetCityNameChanged(false);
     } else if (temporaryPath.Strlen() != 0) {
         cJNFile::Remove(temporaryPath);
     }

@@ -68,9 +68,6 @@ void LimitLength(cJNString& text, uint32 limit) {
 // A stored float that has to be a finite, non-negative quantity.
 bool Plausible(float value) { return std::isfinite(value) && value >= 0.0f; }
 
-// The localised name of a city that has not been established.
-constexpr uint32 kDefaultCityNameGroup = 0x6A231EAA;
-constexpr uint32 kDefaultCityNameInstance = 0xAA738C4E;
 constexpr uint16 kCheatRecordVersion = 1;
 // Pump limits of the message server at shutdown: rounds before the time limit counts, rounds at
 // most, milliseconds.
@@ -420,8 +417,12 @@ void cVX9City::Announce(uint32 type, bool post) {
 void cVX9City::SetCityName(const cIKWString& name) {
     if (mInitialCityName.Strlen() == 0)
         mInitialCityName = mCityName;
+    const cJNString before = mCityName;
     mCityName = name;
     LimitLength(mCityName, kNameLimit);
+    // The application moves a renamed city's file to the new name on its next save.
+    if (mCityName.str() != before.str())
+        mNameChanged = true;
     Announce(kVX9MsgCityNameChanged, true);
 }
 
@@ -900,7 +901,8 @@ bool cVX9City::Read(cIKWIStream& stream) {
     // A city that was never established shows the localised default name (when there is one).
     if (!mEstablished) {
         cJNString name;
-        if (VX9LoadString(name, kDefaultCityNameGroup, kDefaultCityNameInstance, nullptr) && name.Strlen() != 0)
+        if (VX9LoadString(name, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance, nullptr) &&
+            name.Strlen() != 0)
             mCityName = name;
     }
     ReadExtraRecords(stream);

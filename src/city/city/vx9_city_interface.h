@@ -18,6 +18,10 @@ inline constexpr uint32 kVX9MsgCityNotEstablished = 0x26D31EC5;
 // Posted after the city or mayor name changed.
 inline constexpr uint32 kVX9MsgCityNameChanged = 0x0AB99380;
 inline constexpr uint32 kVX9MsgMayorNameChanged = 0x0AB99381;
+// The localised name of a city that has not been established (a text string), also the name a city
+// without one is saved under.
+inline constexpr uint32 kVX9DefaultCityNameGroup = 0x6A231EAA;
+inline constexpr uint32 kVX9DefaultCityNameInstance = 0xAA738C4E;
 
 class cIVX9City : public cIKWUnknown {
 public:
@@ -35,6 +39,7 @@ public:
     virtual void SetCitySaveFilePath(const cIKWString& path) = 0;
     virtual void GetCityName(cIKWString& name) const = 0;
     virtual void SetCityName(const cIKWString& name) = 0;
+    // Whether the name changed since the city was loaded or last saved.
     virtual bool GetCityNameChanged() const = 0;
     virtual void SetCityNameChanged(bool changed) = 0;
     virtual void GetMayorName(cIKWString& name) const = 0;

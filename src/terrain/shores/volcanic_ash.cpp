@@ -1,6 +1,7 @@
 // Volcanic ash: the regions that ash brushes leave, aged by the animation ticks, re-textured at
 // intervals while the ash fades and cleared when their lifetime has passed; and the ash texture
 // (base id 224) sprayed over their vertices while the surface cover is decided.
+#include <algorithm>
 #include <cmath>
 
 #include "terrain/lnd_terrain.h"
@@ -46,9 +47,19 @@ void cLNDTerrain::TickVolcanicAshRegions(uint32 elapsed) {
             ++i;
             continue;
         }
-        dirty.Union(region.rect);
-        ClearVertexPropertyFlags(region.rect, kVertexFlagVolcanicAsh);
+        const LNDRect gone = region.rect;
+        dirty.Union(gone);
         mAshRegions.erase(mAshRegions.begin() + static_cast<std::ptrdiff_t>(i));
+        // Merged regions may overlap: where another region lies, its ash stays until it goes too.
+        for (int32 z = std::max(gone.z0, 0); z <= std::min(gone.z1, mCellCountZ); ++z)
+            for (int32 x = std::max(gone.x0, 0); x <= std::min(gone.x1, mCellCountX); ++x) {
+                const bool covered =
+                    std::any_of(mAshRegions.begin(), mAshRegions.end(), [&](const auto& other) {
+                        return Overlap(other.rect, LNDRect{x, z, x, z});
+                    });
+                if (!covered)
+                    mVertices[GetVertIndex(x, z)].flags &= static_cast<uint16>(~kVertexFlagVolcanicAsh);
+            }
     }
     if (!dirty.IsEmpty()) {
         // Re-texturing reaches the spread of the textures around the regions, where the ash was

@@ -38,11 +38,36 @@ constexpr int kRandomChars = 10;
 
 constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-// How many bytes of `prefix` a name keeps whose unique part has `unique` bytes: as many as fit
-// beside the unique part and the extension, at most kMaxTempFileNamePrefixLength, cut at a character.
-size_t KeptPrefixLength(std::string_view prefix, size_t unique, size_t extension) {
+// What marks a cut prefix: '~' and eight hexadecimal digits of a hash of the whole prefix.
+constexpr size_t kCutMarkLength = 9;
+
+// FNV-1a: the same on every machine and in every run, so a name made once is known again later.
+uint32 HashOf(std::string_view text) {
+    uint32 hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// The prefix as a name keeps it whose unique part has `unique` bytes: whole when it fits beside the
+// unique part and the extension (and within kMaxTempFileNamePrefixLength); else as much of its start
+// as fits, cut at a character, and the cut mark, so that two long prefixes that begin alike (files
+// whose long names differ only towards their ends) still give names of their own.
+std::string KeptPrefix(std::string_view prefix, size_t unique, size_t extension) {
     const size_t room = kJNMaxFileNameLength > unique + extension ? kJNMaxFileNameLength - unique - extension : 0;
-    return UTF8CutLength(prefix.data(), prefix.size(), std::min<size_t>(room, kMaxTempFileNamePrefixLength));
+    const size_t limit = std::min<size_t>(room, kMaxTempFileNamePrefixLength);
+    if (prefix.size() <= limit)
+        return std::string(prefix);
+    if (limit < kCutMarkLength)
+        return std::string(prefix.substr(0, UTF8CutLength(prefix.data(), prefix.size(), limit)));
+    std::string kept(prefix.substr(0, UTF8CutLength(prefix.data(), prefix.size(), limit - kCutMarkLength)));
+    const uint32 hash = HashOf(prefix);
+    kept.push_back('~');
+    for (int shift = 28; shift >= 0; shift -= 4)
+        kept.push_back(kAlphabet[(hash >> shift) & 0xF]);
+    return kept;
 }
 
 std::string UniquePart(int64 seconds, uint64 random) {
@@ -75,43 +100,10 @@ bool JNIsUniqueFileNameOf(std::string_view name, std::string_view prefix, std::s
     // the prefix a name keeps; each length the seconds can have is tried.
     for (size_t digits = 1; digits <= 20; ++digits) {
         const size_t unique = digits + 1 + kRandomChars;
-        const size_t kept = KeptPrefixLength(prefix, unique, extension.size());
-        if (name.size() == kept + unique + extension.size() &&
-            JNIsUniqueFileName(name, prefix.substr(0, kept), extension))
+        const std::string kept = KeptPrefix(prefix, unique, extension.size());
+        if (name.size() == kept.size() + unique + extension.size() &&
+            JNIsUniqueFileName(name, kept, extension))
             return true;
-    }
-    return false;
-}
-
-bool JNIsUniqueFileNameOfUniqueFile(std::string_view name, std::string_view lead, std::string_view tail,
-                                    std::string_view prefix, std::string_view extension) {
-    if (name.size() < lead.size() + extension.size() || name.substr(0, lead.size()) != lead ||
-        name.substr(name.size() - extension.size()) != extension)
-        return false;
-    for (size_t outerDigits = 1; outerDigits <= 20; ++outerDigits) {
-        // Where the outer name's own prefix ends for this length of its unique part.
-        const size_t outerUnique = outerDigits + 1 + kRandomChars + extension.size();
-        if (name.size() <= outerUnique + lead.size())
-            break;
-        const size_t shown = name.size() - outerUnique - lead.size();
-        for (size_t digits = 1; digits <= 20; ++digits) {
-            const size_t unique = digits + 1 + kRandomChars;
-            const size_t kept = KeptPrefixLength(prefix, unique, extension.size());
-            // The inner name: its prefix, then its unique part and extension as far as the outer name
-            // shows them; what is cut off is a stand-in of the right form.
-            std::string inner(prefix.substr(0, kept));
-            inner.append(digits, '0');
-            inner.push_back('_');
-            inner.append(kRandomChars, '0');
-            inner.append(extension);
-            for (size_t i = kept; i < inner.size() && i < shown; ++i)
-                inner[i] = name[lead.size() + i];
-            std::string outer(lead);
-            outer.append(inner);
-            outer.append(tail);
-            if (JNIsUniqueFileNameOf(inner, prefix, extension) && JNIsUniqueFileNameOf(name, outer, extension))
-                return true;
-        }
     }
     return false;
 }
@@ -144,8 +136,7 @@ bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix,
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt, --seconds) {
         const std::string unique = UniquePart(seconds, random());
         const std::string candidate =
-            directory + prefix.substr(0, KeptPrefixLength(prefix, unique.size(), extension.size())) + unique +
-            extension;
+            directory + KeptPrefix(prefix, unique.size(), extension.size()) + unique + extension;
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);

@@ -32,19 +32,15 @@ inline constexpr uint32 kMaxTempFileNamePrefixLength = 244;
 
 // Creates a new, empty file named directory + prefix + a part made of the time in seconds and ten
 // random characters + extension, exclusively and with the permissions 0600, and puts its path into
-// `path`. The prefix is cut (at a character boundary) so the name fits the file system. A name that
-// is taken is retried with another, up to 10,000 times; any other failure ends the attempt. The file
-// stays on disk, which keeps the name reserved.
+// `path`. A prefix too long for the name to fit the file system is cut (at a character boundary) and
+// ends in '~' and eight hexadecimal digits of a hash of the whole prefix, so that long prefixes that
+// begin alike give names apart. A name that is taken is retried with another, up to 10,000 times;
+// any other failure ends the attempt. The file stays on disk, which keeps the name reserved.
 bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix, const std::string& extension,
                         std::string& path);
 // Whether the file name `name` (without a folder) is one JNCreateUniqueFile gives for `prefix` and
 // `extension`: the prefix, the seconds, '_', ten lower-case letters or digits, the extension.
 bool JNIsUniqueFileName(std::string_view name, std::string_view prefix, std::string_view extension);
-// Whether `name` is one JNCreateUniqueFile can give for `prefix` and `extension`, the prefix cut as
-// it is cut when the whole name would be too long for the file system.
+// Whether `name` is one JNCreateUniqueFile can give for `prefix` and `extension`, the prefix cut and
+// marked as it is when the whole name would be too long for the file system.
 bool JNIsUniqueFileNameOf(std::string_view name, std::string_view prefix, std::string_view extension);
-// Whether `name` is one JNCreateUniqueFile can give for the prefix `lead` + N + `tail` and
-// `extension`, where N is itself one it can give for `prefix` and `extension` (a unique file made
-// beside a unique file, after its name): as far as the cut prefix shows N, N must be such a name.
-bool JNIsUniqueFileNameOfUniqueFile(std::string_view name, std::string_view lead, std::string_view tail,
-                                    std::string_view prefix, std::string_view extension);

@@ -298,6 +298,31 @@ TEST_F(CityRequests, ARenamedCityMovesToItsNewFileAndTheOldOneGoes) {
     EXPECT_EQ(SavePathOfCity(), CityPath("Hillview"));
 }
 
+// A city loaded from a file the player named otherwise (a copy kept aside, a file renamed by hand) is
+// saved under its own name, and the player's file stays, also when the city is given the name it
+// has. Renamed after that load, the city moves and the file it was loaded from goes.
+TEST_F(CityRequests, ASaveKeepsThePlayersFileUnlessTheCityWasRenamedSinceItsLoad) {
+    MakeCity();
+    ASSERT_TRUE(app->SaveCity(false));
+    const CityState saved = StateOf(app->GetCity());
+    const std::string backup = regionsFolder + "backup.vx9";
+    std::filesystem::rename(CityPath(), backup);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(backup.c_str()), nullptr));
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+    ASSERT_TRUE(app->RequestSaveCity(false, false));
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(FilesIn(regionsFolder), (std::vector<std::string>{"City - Lakeside.vx9", "backup.vx9"}));
+    ASSERT_TRUE(app->LoadCity(cJNString(backup.c_str()), nullptr)) << "the player's file is whole";
+    EXPECT_EQ(StateOf(app->GetCity()).name, saved.name);
+
+    app->GetCity()->SetCityName(cJNString("Hillview"));
+    ASSERT_TRUE(app->RequestSaveCity(false, false));
+    EXPECT_EQ(SavePathOfCity(), CityPath("Hillview"));
+    EXPECT_EQ(FilesIn(regionsFolder),
+              (std::vector<std::string>{"City - Hillview.vx9", "City - Lakeside.vx9"}));
+}
+
 TEST_F(CityRequests, ACityBesideAnotherOfTheSameNameKeepsItsNumberedFile) {
     std::filesystem::create_directories(regionsFolder);
     std::ofstream(CityPath()) << "another city's file";

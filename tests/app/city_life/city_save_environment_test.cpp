@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
+#include "city/city/vx9_city_interface.h"
 #include "platform/desktop/alerts.h"
+#include "props/strings/vx9_load_string.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
@@ -73,7 +75,8 @@ TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks
 // What saves cut off (the game killed) left beside a city's file goes when the city loads: the
 // temporary files of a file whose name is too long to be kept whole in theirs, and those made beside
 // a temporary file after its name (a new file compacted before it was committed). Another file's
-// stay.
+// stay, also those of a file whose long name begins as the city's does and differs only beyond where
+// the names of the leftovers are cut.
 TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOtherFiles) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
@@ -84,8 +87,8 @@ TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOther
         ASSERT_TRUE(cJNFile::MakeReplacementFile(cJNString(path.c_str()), first));
         ASSERT_TRUE(cJNFile::MakeReplacementFile(first, second));
     };
-    const std::string other = regionsFolder + "City - Other.vx9";
-    leave(other);
+    leave(regionsFolder + "City - Other.vx9");
+    leave(regionsFolder + std::string(240, 'l') + "2.vx9");
     const std::vector<std::string> others = FilesIn(regionsFolder);
     for (const std::string& path : {CityPath(), longPath}) {
         SCOPED_TRACE(path.size());
@@ -141,6 +144,30 @@ TEST_F(CitySaveEnvironment, AnOpenUmaskGivesNoOneElseTheCityOrItsFolder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(regionsFolder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0022, 0u);
+}
+
+// A city never named is saved under the name an unestablished city shows (its texts hold one), which
+// is the name it shows once loaded: saved again, it keeps that file.
+class CitySaveWithTexts : public CitySaveEnvironment {
+protected:
+    void SetUp() override {
+        folder.AddPackedFile(
+            "Texts.dat",
+            cKWPersistResourceKey(kVX9TextStringType, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance),
+            "Unnamed City");
+        CitySaveEnvironment::SetUp();
+    }
+};
+
+TEST_F(CitySaveWithTexts, ACityWithoutANameIsSavedUnderTheDefaultName) {
+    ASSERT_TRUE(app->NewCity());
+    ASSERT_EQ(StateOf(app->GetCity()).name, "");
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), CityPath("Unnamed City"));
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath("Unnamed City").c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()).name, "Unnamed City");
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Unnamed City.vx9"});
 }
 
 // A documents folder so deep that the city's file would have too long a path: the save fails, says

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "terrain/terrain_world.h"
 
@@ -133,6 +134,36 @@ TEST_F(Shores, AshRegionsMergeAgeAndGoAway) {
     terrain->TickVolcanicAshRegions(1);
     EXPECT_TRUE(terrain->VolcanicAshRegions().empty()) << "ten seconds of life";
     EXPECT_FALSE(FlagsAt(4, 4) & kVertexFlagVolcanicAsh);
+}
+
+// A merged region can come to overlap an older one it was not merged with (the stroke met only the
+// region it grew from). The older one going clears the ash only where no live region lies; the ash
+// under the younger one stays until that one goes too.
+TEST_F(Shores, AnExpiringAshRegionLeavesTheAshOfARegionOverlappingIt) {
+    Start(16, 16);
+    WithView();
+    terrain->AddVolcanicAshRegion({0, 0, 3, 3});
+    terrain->TickVolcanicAshRegions(6000000);
+    terrain->AddVolcanicAshRegion({2, 6, 8, 8});
+    terrain->AddVolcanicAshRegion({6, 2, 7, 6});
+    ASSERT_EQ(terrain->VolcanicAshRegions().size(), 2u);
+    ASSERT_EQ(terrain->VolcanicAshRegions()[1].rect, (LNDRect{2, 2, 8, 8})) << "overlaps the first region";
+    // (1, 1) under the first region only; (2, 2) and (3, 3) under both; (5, 5) under the second only.
+    const std::pair<int32, int32> ashed[] = {{1, 1}, {2, 2}, {3, 3}, {5, 5}};
+    for (const auto& [x, z] : ashed)
+        FlagsAt(x, z) |= kVertexFlagVolcanicAsh;
+
+    terrain->TickVolcanicAshRegions(4000000);
+    ASSERT_EQ(terrain->VolcanicAshRegions().size(), 1u) << "the first region has gone";
+    EXPECT_FALSE(FlagsAt(1, 1) & kVertexFlagVolcanicAsh);
+    EXPECT_TRUE(FlagsAt(3, 3) & kVertexFlagVolcanicAsh);
+    EXPECT_TRUE(FlagsAt(2, 2) & kVertexFlagVolcanicAsh);
+    EXPECT_TRUE(FlagsAt(5, 5) & kVertexFlagVolcanicAsh);
+
+    terrain->TickVolcanicAshRegions(6000000);
+    EXPECT_TRUE(terrain->VolcanicAshRegions().empty());
+    for (const auto& [x, z] : ashed)
+        EXPECT_FALSE(FlagsAt(x, z) & kVertexFlagVolcanicAsh) << x << ", " << z;
 }
 
 // The ash is re-textured over its region and the spread of the textures around it, where the ash

@@ -139,8 +139,9 @@ int64 SetClock() {
 }
 
 // The names a replacement file of a file gets, and those of a replacement file of that one in turn,
-// are known for that file whatever the length of the file's name and of the clock's seconds, and
-// for no other file.
+// are known for that file (and that replacement file) whatever the length of the file's name and of
+// the clock's seconds, and for no other file: not even one whose long name begins alike, beyond
+// where a name is cut.
 TEST_F(TempNames, ReplacementNamesAreKnownForTheirFileOnly) {
     std::string accented;
     while (accented.size() + 2 <= 240)
@@ -161,20 +162,28 @@ TEST_F(TempNames, ReplacementNamesAreKnownForTheirFileOnly) {
             const std::string firstName = first.str().substr(mFolder.Path().size());
             const std::string secondName = second.str().substr(mFolder.Path().size());
             ASSERT_LE(secondName.size(), 255u);
+            const std::string ownFirst = "." + firstName + ".";
             EXPECT_TRUE(JNIsUniqueFileNameOf(firstName, own, ".tmp")) << firstName;
-            EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(firstName, ".", ".", own, ".tmp")) << firstName;
-            EXPECT_TRUE(JNIsUniqueFileNameOfUniqueFile(secondName, ".", ".", own, ".tmp")) << secondName;
+            EXPECT_TRUE(JNIsUniqueFileNameOf(secondName, ownFirst, ".tmp")) << secondName;
             EXPECT_FALSE(JNIsUniqueFileNameOf(secondName, own, ".tmp")) << secondName;
 
-            // Another file's, and names that only look like them.
+            // Another file's, one whose name differs only at its end, and names that only look like
+            // them.
             const std::string other = ".Other " + target + ".";
+            const std::string alike = "." + target.substr(0, target.size() - 4) + "2.vx9.";
             EXPECT_FALSE(JNIsUniqueFileNameOf(firstName, other, ".tmp"));
-            EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(secondName, ".", ".", other, ".tmp"));
+            EXPECT_FALSE(JNIsUniqueFileNameOf(firstName, alike, ".tmp"));
+            cJNString alikeFirst;
+            ASSERT_TRUE(cJNFile::MakeReplacementFile(
+                cJNString(mFolder.Path() + alike.substr(1, alike.size() - 2)), alikeFirst));
+            const std::string alikeName = alikeFirst.str().substr(mFolder.Path().size());
+            EXPECT_TRUE(JNIsUniqueFileNameOf(alikeName, alike, ".tmp")) << alikeName;
+            EXPECT_FALSE(JNIsUniqueFileNameOf(alikeName, own, ".tmp")) << alikeName;
             const std::string lookalikes[] = {firstName + ".bak", firstName.substr(0, firstName.size() - 4) + ".TMP",
                                               firstName.substr(1), "x" + secondName.substr(1), own + ".tmp"};
             for (const std::string& name : lookalikes) {
                 EXPECT_FALSE(JNIsUniqueFileNameOf(name, own, ".tmp")) << name;
-                EXPECT_FALSE(JNIsUniqueFileNameOfUniqueFile(name, ".", ".", own, ".tmp")) << name;
+                EXPECT_FALSE(JNIsUniqueFileNameOf(name, ownFirst, ".tmp")) << name;
             }
         }
     }
