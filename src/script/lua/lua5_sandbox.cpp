@@ -540,7 +540,13 @@ int ChargedConcat(lua_State* L) {
 // script that carries the budget writes at most kKWLua5MostPrintedPerRun bytes in one run, each
 // argument through the global tostring as the interpreter's print does (a text that tostring makes,
 // through a __tostring of the script's, counts as well); the rest of the run's printing is cut, with
-// one line saying so. The player's own scripts print as the interpreter does.
+// one line saying so. The player's own scripts print as the interpreter does. Every argument is
+// paid for, however short: one unit for asking its text and writing its separator, and its bytes
+// rounded up, so that thousands of one-byte or empty texts in one call cost what writing them does.
+uint64 PrintCharge(size_t length) {
+    return 1 + (uint64(length) + kKWLua5BytesPerInstruction - 1) / kKWLua5BytesPerInstruction;
+}
+
 void PrintOut(const char* text, size_t length) {
     // Written as the interpreter writes it, up to a NUL byte.
     const void* nul = std::memchr(text, '\0', length);
@@ -558,11 +564,10 @@ void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
 int ChargedPrint(lua_State* L) {
     cKWLua5Guard* guard = cKWLua5Guard::Of(L);
     if (guard == nullptr || !cKWLua5Guard::IsBudgeted(L)) {
-        uint64 bytes = 0;
+        uint64 units = 0;
         for (int i = 1; i <= lua_gettop(L); ++i)
-            if (lua_type(L, i) == LUA_TSTRING)
-                bytes += lua_objlen(L, i);
-        cKWLua5Guard::Charge(L, bytes / kKWLua5BytesPerInstruction);
+            units += PrintCharge(lua_type(L, i) == LUA_TSTRING ? lua_objlen(L, i) : 0);
+        cKWLua5Guard::Charge(L, units);
         return CallOriginalInPlace(L);
     }
     const int n = lua_gettop(L);
@@ -575,7 +580,7 @@ int ChargedPrint(lua_State* L) {
         const char* text = lua_tolstring(L, -1, &length);
         if (text == nullptr)
             return luaL_error(L, "'tostring' must return a string to 'print'");
-        cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
+        cKWLua5Guard::Charge(L, PrintCharge(length));
         if (i > 1)
             PrintBounded(*guard, "\t", 1);
         PrintBounded(*guard, text, length);

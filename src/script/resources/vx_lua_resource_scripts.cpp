@@ -13,6 +13,7 @@
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "script/resources/vx_lua_help.h"
 #include "script/vx_lua.h"
@@ -250,6 +251,9 @@ int32 LoadPackageScripts(cIVXLua* script, uint32 group, uint32 firstPackage) {
 
 int LUAExtension_print(lua_State* L) {
     const int n = lua_gettop(L);
+    // Nothing is written, but every argument is asked for its text, a call the instruction budget
+    // never sees: thousands of arguments in one call must cost what asking them does.
+    cKWLua5Guard::Charge(L, static_cast<uint64>(n));
     lua_getglobal(L, "tostring");
     for (int i = 1; i <= n; ++i) {
         lua_pushvalue(L, -1);

@@ -564,6 +564,21 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }).size(), 200u * 1000u) << "the player's own prints all";
 }
 
+// Every text print writes is paid for, however short: one call handing print thousands of one-byte
+// (or empty) texts runs a handful of instructions, and a loop of such calls must still spend the
+// budget rather than write and convert for free.
+TEST_F(ScriptLimitsTest, APlugInsPrintPaysForEveryTextItWrites) {
+    ASSERT_EQ(Run("short, empty = {}, {} for i = 1, 7000 do short[i], empty[i] = 'x', '' end"), kLua5StatusOK);
+    for (const char* table : {"short", "empty"}) {
+        const std::string once = std::string("print(unpack(") + table + "))";
+        EXPECT_EQ(RunQuietly(once.c_str()), kLua5StatusOK) << table << ": " << LastReport();
+        Reports().clear();
+        const std::string loop = std::string("for i = 1, 100 do print(unpack(") + table + ")) end";
+        EXPECT_EQ(RunQuietly(loop.c_str()), kLua5StatusRunTime) << table << LastReport();
+        EXPECT_NE(LastReport().find("budget"), std::string::npos) << table << ": " << LastReport();
+    }
+}
+
 TEST_F(ScriptLimitsTest, AllocatingCountsAgainstTheBudget) {
     // Few instructions, much copying: the allocation that spends the budget fails.
     for (const char* script :

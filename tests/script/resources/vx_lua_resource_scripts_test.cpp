@@ -164,6 +164,17 @@ TEST_F(ResourceScriptTest, ScriptsLoadTheirSiblingsAndPrintNothing) {
               kLua5StatusRunTime);
 }
 
+// print writes nothing, but asks each argument for its text: a loop handing it thousands of texts
+// in each call runs few instructions and must still spend the budget.
+TEST_F(ResourceScriptTest, PrintPaysForEveryArgumentItIsGiven) {
+    tKWLua5Limits limits = lua->GetLimits();
+    limits.instructions = 200000;
+    lua->SetLimits(limits);
+    ASSERT_EQ(lua->DoString("big = {} for i = 1, 7000 do big[i] = 'x' end"), kLua5StatusOK);
+    EXPECT_EQ(lua->DoString("print(unpack(big))"), kLua5StatusOK);
+    EXPECT_EQ(lua->DoString("for i = 1, 100 do print(unpack(big)) end"), kLua5StatusRunTime);
+}
+
 // The group global is read by the script's own rules, so a script whose globals raise on a missing
 // name fails with its own error; the name it gave is not left behind (the leak check at exit).
 TEST_F(ResourceScriptTest, AScriptWhoseGlobalsRaiseFailsWithItsOwnError) {
