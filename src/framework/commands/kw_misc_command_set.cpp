@@ -258,6 +258,10 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
             const double u = mRandom.RandomDoubleUniform();
             value = low * (1.0 - u) + high * u;
         }
+        // The generator's draws reach 1.0 (and the scaling may round up to high): the number stays
+        // below its upper bound, as a script that floors it into an index expects.
+        if (!(value < high))
+            value = std::nextafter(high, low);
         args.SetOutputFloat64(0, value);
         break;
     }

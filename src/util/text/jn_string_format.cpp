@@ -4,6 +4,7 @@
 // conversion byte is read again as plain text ("%y" gives "y"). Sizes: "h", "l" (the host's long),
 // "ll" and "I64"; any other size letter ("hh", "z", "j", "t", "L") is such an unknown conversion.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -262,10 +263,16 @@ cJNString& cJNString::VSprintf(const char* format, va_list args) {
         case 'G': {
             isSigned = true;
             double v = va_arg(args, double);
-            if (v < 0.0) {
+            // The sign bit, not a comparison: negative zero and a negative NaN print their "-"
+            // through the sign below like every other negative value, not a second time inside
+            // the digits (which gave "+-0.0" and zero padding before the "-").
+            if (std::signbit(v)) {
                 negative = true;
-                v = -v;
+                v = std::fabs(v);
             }
+            // Infinities and NaNs are padded with blanks: "0000inf" is no number.
+            if (!std::isfinite(v))
+                zero = false;
             char mini[6];
             char* m = mini;
             *m++ = '%';

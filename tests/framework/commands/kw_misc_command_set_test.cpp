@@ -11,6 +11,8 @@
 #include "framework/messages/vx9_message2.h"
 #include "platform/game_shell_calls.h"
 #include "util/io/jn_temp_name.h"
+#include "util/system/random/jn_random.h"
+#include "util/system/random/jn_random_clock.h"
 
 using namespace cmdtest;
 
@@ -246,7 +248,7 @@ TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
         EXPECT_LE(v, 6);
         const double d = Exec(*set, kKWMiscCommandGetRandomNumber, {"3.0", "1.0"}).out->At(0).GetValFloat64();
         EXPECT_GE(d, 3.0);
-        EXPECT_LE(d, 4.0);
+        EXPECT_LT(d, 4.0);
     }
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomInteger, {"5", "5"}).out->At(0).GetValSint32(), 5);
     EXPECT_EQ(Exec(*set, kKWMiscCommandGetRandomInteger, {"9", "2"}).out->At(0).GetValSint32(), 9);
@@ -264,6 +266,27 @@ TEST_F(MiscCommandSetTest, RandomNumbersStayInTheirRanges) {
         EXPECT_GE(wide, -1.7e308);
         EXPECT_LE(wide, 1.7e308);
     }
+}
+
+namespace {
+
+// A processor clock reading that, as the double state of a generator seeded with 0, makes its first
+// double draw the top state 0x7FFFFFFF, which the generator turns into exactly 1.0.
+uint32 TicksForTheTopDraw() {
+    return 0x313F249Bu;
+}
+
+} // namespace
+
+TEST_F(MiscCommandSetTest, ARandomNumberStaysBelowItsUpperBoundOnTheGeneratorsTopDraw) {
+    JNSetRandomClockSource({nullptr, &TicksForTheTopDraw});
+    cJNRandom probe(0);
+    const double top = probe.RandomDoubleUniform();
+    const double d = Exec(*set, kKWMiscCommandGetRandomNumber, {"3.0", "4.0"}).out->At(0).GetValFloat64();
+    JNResetRandomClockSource();
+    ASSERT_EQ(top, 1.0) << "the clock reading no longer gives the generator's top draw";
+    EXPECT_GE(d, 3.0);
+    EXPECT_LT(d, 4.0);
 }
 
 TEST_F(MiscCommandSetTest, DateAndTime) {

@@ -174,6 +174,19 @@ TEST(JNStringSprintf, Floats) {
     EXPECT_EQ(Format("%5f", -HUGE_VAL), " -inf");
 }
 
+// A value whose sign bit is set (negative zero, a negative NaN) gets one "-" ahead of any zero
+// padding, and infinities and NaNs are padded with blanks, never with zeros: as the C library
+// lays them out.
+TEST(JNStringSprintf, SignedZerosAndNonFiniteValuesKeepOneSignInFront) {
+    const double values[] = {-0.0, 0.0, -NAN, NAN, -HUGE_VAL, HUGE_VAL};
+    const char* formats[] = {"%f", "%+f", "% f", "%08.2f", "%+08.2f", "%-8.2f|", "%+.1f%%", "%e", "%g"};
+    for (const double v : values)
+        for (const char* f : formats)
+            EXPECT_EQ(Format(f, v), CFormat(f, v)) << f << " of " << v;
+    EXPECT_EQ(Format("%+.1f%%", -0.0), "-0.0%");
+    EXPECT_EQ(Format("%07.1f", -0.0), "-0000.0");
+}
+
 TEST(JNStringSprintf, TextAndCharacters) {
     // Widths and precisions count characters, not bytes.
     EXPECT_EQ(Format("%-4s|", "\xC3\xA9"), "\xC3\xA9   |");
