@@ -225,6 +225,14 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
             throw cParseError("More than %u lines read from included files in one run at %s:%u",
                               kMaxIncludedLinesPerRun, displayName.ToChar(), lineNumber);
         try {
+            if (file.LastLineWasCut()) {
+                // The reader hands a line this long out in pieces; run as lines, a piece would
+                // store a value cut short and the next would run as a command of its own.
+                const uint32 limit = file.MaxLineLength();
+                while (file.LastLineWasCut() && file.ReadLine(line)) {
+                }
+                throw cParseError("Line longer than %u bytes", limit);
+            }
             std::string text = line.str();
             size_t begin = text.find(kBeginCommentToken);
             if (begin != std::string::npos) {

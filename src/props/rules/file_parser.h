@@ -4,7 +4,9 @@
 // a message with the file name and line number (" at name:line", innermost file first), kept as
 // the error text; errors never leave ParseFiles. By default the first failing line ends its file;
 // with a line-error handler set, the handler gets that message and the file goes on with its next
-// line (a missing required file still fails the run).
+// line (a missing required file still fails the run). A line longer than the text reader takes at
+// once (cJNTextFile::kDefaultMaxLineLength bytes of the file) is such a failing line, wherever it
+// stands: none of it is parsed.
 //
 // Includes come from files that players and plug-ins edit, so they are bounded: a relative name is
 // taken against the including file's folder (backslashes read as '/', letter case retried), an

@@ -90,6 +90,7 @@ uint16 cJNTextFile::Unit(const uint8* p) const {
 
 bool cJNTextFile::ReadLine(cIKWString& line) {
     line.FromChar("", 0);
+    mLastLineCut = false;
     if (!IsOpen() && !Open(kAccessRead, kOpenExisting, kShareRead))
         return false;
     const uint32 width = mCharWidth == 2 ? 2 : 1;
@@ -151,6 +152,7 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
                 next -= 2;
             }
             SeekToPosition(next);
+            mLastLineCut = true;
             break;
         }
         append(chunk, end);

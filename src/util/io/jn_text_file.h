@@ -7,7 +7,8 @@
 // are two line ends. The line end is not part of the line.
 //
 // Lines are read in pieces of at most MaxLineLength() bytes of the file: a longer line comes back as
-// several lines, so that a file without line ends cannot make the reader hold it all at once. In
+// several lines, so that a file without line ends cannot make the reader hold it all at once
+// (LastLineWasCut tells a piece that the same line goes on after from a whole line). In
 // 16-bit text a surrogate pair is never split between pieces. A stray last byte of a 16-bit file
 // (an odd byte count) reads as U+FFFD, as does an unpaired surrogate.
 #pragma once
@@ -47,6 +48,9 @@ public:
     bool IsLittleEndian() const { return mLittleEndian; }
     // The last line read.
     const cJNString& LastLine() const { return mLastLine; }
+    // True when the last line read was a piece of a longer line: the next ReadLine goes on with
+    // the same line.
+    bool LastLineWasCut() const { return mLastLineCut; }
 
     uint32 MaxLineLength() const { return mMaxLineLength; }
     // Values below kMinMaxLineLength are raised to it; odd values are rounded down to even.
@@ -60,6 +64,7 @@ private:
     uint32 mCharWidth = 0;
     bool mHasByteOrderMark = false;
     bool mLittleEndian = false;
+    bool mLastLineCut = false;
     uint32 mMaxLineLength = kDefaultMaxLineLength;
     std::string mLine8;
     std::u16string mLine16;

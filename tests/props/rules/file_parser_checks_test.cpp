@@ -2,10 +2,14 @@
 // surrogate, bytes that are not UTF-8, a folder named as an include. Each reads to a clear end.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/object/auto_ref_count.h"
 #include "props/rules/command_parser.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/rules_test_support.h"
+#include "util/io/jn_text_file.h"
 
 using namespace nVXRes;
 using rulestest::ScratchFolder;
@@ -70,6 +74,38 @@ TEST(FileParserChecks, AFolderNamedAsAFileIsAnOpenFailure) {
     EXPECT_EQ(rulestest::Var(*parser, "after"), "1") << "the silent include was skipped";
     EXPECT_NE(std::string(files->ErrorString()).find("at a.txt:3"), std::string::npos)
         << files->ErrorString();
+}
+
+TEST(FileParserChecks, ALineLongerThanTheReaderTakesIsAnErrorNotSeveralLines) {
+    // The text reader hands such a line out in pieces. Run as lines of their own, the first piece
+    // stored a value cut short and the second ran as a command of its own, counted as line 2.
+    ScratchFolder folder;
+    const uint32 piece = cJNTextFile::kDefaultMaxLineLength;
+    const std::string head = "set a ";
+    folder.Write("long.txt", head + std::string(piece - head.size(), 'z') + "set b 2\nset c 3\nbad\n");
+    for (const bool goOn : {false, true}) {
+        cJNAutoRefCount<cCommandParser> parser(new cCommandParser);
+        cJNAutoRefCount<cFileParser> files(new cFileParser);
+        files->SetParser(parser);
+        std::vector<std::string> messages;
+        if (goOn)
+            files->SetLineErrorHandler([&messages](const char* message) { messages.emplace_back(message); });
+        files->AddInputFilePath((folder / "long.txt").c_str(), kInputFileRequired);
+        const bool ok = files->ParseFiles();
+        EXPECT_EQ(parser->Variable("a"), nullptr) << "a value cut short was stored";
+        EXPECT_EQ(rulestest::Var(*parser, "b"), "<none>") << "the end of the long line ran as a command";
+        if (goOn) {
+            EXPECT_TRUE(ok) << files->ErrorString();
+            EXPECT_EQ(rulestest::Var(*parser, "c"), "3");
+            const std::vector<std::string> expected{"Line longer than 4194304 bytes at long.txt:1",
+                                                    "Unknown command 'bad' at long.txt:3"};
+            EXPECT_EQ(messages, expected);
+            EXPECT_STREQ(files->ErrorString(), "Successfully parsed 3 lines");
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_STREQ(files->ErrorString(), "Line longer than 4194304 bytes at long.txt:1");
+        }
+    }
 }
 
 } // namespace

@@ -168,6 +168,16 @@ TEST(TextFile, LinesBeyondTheLimitComeInPieces) {
     EXPECT_EQ(ReadFileLines(folder, Utf16(u"abcdefg\U0001F600hi", false), 16),
               (Lines{"abcdefg", "\xF0\x9F\x98\x80hi"}));
 
+    // Each piece but a line's last says that the line goes on.
+    folder.WriteFile("t.txt", forty + "\n" + forty.substr(0, 16) + "\nx");
+    cJNTextFile pieces((folder / "t.txt").c_str());
+    pieces.SetMaxLineLength(16);
+    std::vector<bool> cut;
+    for (cJNString line; pieces.ReadLine(line);)
+        cut.push_back(pieces.LastLineWasCut());
+    EXPECT_EQ(cut, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_FALSE(pieces.LastLineWasCut()) << "the end of the file is no piece";
+
     cJNTextFile file;
     file.SetMaxLineLength(3);
     EXPECT_EQ(file.MaxLineLength(), cJNTextFile::kMinMaxLineLength);
