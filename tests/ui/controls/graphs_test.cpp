@@ -1008,6 +1008,39 @@ TEST(PieShading, SaturationMaskLightensAndDarkens) {
     }
 }
 
+// Mask rectangles and points at the ends of the int32 range: the part of the mask that lands on the
+// target is shaded, in its place, and one landing wholly beyond it shades nothing.
+TEST(PieShading, MaskRectanglesAndPointsAtTheEndsOfTheRange) {
+    struct Case {
+        const char* what;
+        cJNRect maskRect;
+        cJNPoint at;
+        bool shades;
+        int32 first; // the target column shaded by the mask's column 0
+    };
+    const Case cases[] = {
+        {"a rectangle reaching both ends of the range", cJNRect(INT32_MIN, 0, INT32_MAX, 1), cJNPoint(INT32_MIN, 0),
+         true, 0},
+        {"a rectangle from the range's start put at its end", cJNRect(INT32_MIN, 0, 4, 1), cJNPoint(INT32_MAX, 0),
+         false, 0},
+        {"a point at the range's start", cJNRect(0, 0, 4, 1), cJNPoint(INT32_MIN, 0), false, 0},
+        {"a point at the range's end", cJNRect(0, 0, 4, 1), cJNPoint(INT32_MAX, 0), false, 0},
+        {"a rectangle starting before the mask", cJNRect(-2, 0, 4, 1), cJNPoint(1, 0), true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = Buffer32(6, 1, 0xff404040u);
+        cJNAutoRefCount<cIKWBuffer> mask(new cKWBuffer);
+        ASSERT_TRUE(mask->Init(4, 1, MakeColorType(cKWBufferColorType::kColorType8Bit)));
+        mask->Fill(0, nullptr);
+        EXPECT_EQ(nKWGraphs::SaturationMaskBlt(target, mask, c.maskRect, c.at, nullptr), c.shades);
+        for (int32 x = 0; x < 6; ++x) {
+            const bool under = c.shades && x >= c.first && x < c.first + 4;
+            EXPECT_EQ(target->GetPixel(x, 0), under ? 0xff000000u : 0xff404040u) << x;
+        }
+    }
+}
+
 TEST_F(Graphs, PieMasksGiveTheDiskAndTheDepth) {
     auto* g = Chart<cKWPieGraph>();
     g->SetGraphArea(cJNRect(10, 20, 110, 120));
