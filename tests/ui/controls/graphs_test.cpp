@@ -490,6 +490,21 @@ TEST(RotateBlt, ThePartShownIsWhatLandsInsideTheBounds) {
     for (uint32 degrees : {0u, 90u, 180u, 270u}) {
         const cJNRect shown = nKWGraphs::RotateBltSourceShown(all, cJNPoint(INT32_MIN, INT32_MIN), degrees, bounds);
         EXPECT_EQ(int64(shown.Width()) * shown.Height(), 12) << degrees;
+        // Turned and drawn, it writes exactly the pixels of the shown part that the source has.
+        auto target = Buffer32(4, 3, 0);
+        ASSERT_TRUE(nKWGraphs::RotateBltSimple(target, source, all, cJNPoint(INT32_MIN, INT32_MIN), degrees, nullptr));
+        const cJNRect has(std::max(shown.left, 0), std::max(shown.top, 0), std::min(shown.right, 5),
+                          std::min(shown.bottom, 6));
+        int64 written = 0;
+        for (int32 y = 0; y < 3; ++y)
+            for (int32 x = 0; x < 4; ++x)
+                if (const uint32 v = target->GetPixel(x, y); v != 0) {
+                    ++written;
+                    const int32 sx = int32(v - 1) % 5, sy = int32(v - 1) / 5;
+                    EXPECT_TRUE(sx >= has.left && sx < has.right && sy >= has.top && sy < has.bottom)
+                        << degrees << " wrote " << v;
+                }
+        EXPECT_EQ(written, std::max(has.Width(), 0) * int64(std::max(has.Height(), 0))) << degrees;
     }
 }
 
