@@ -436,4 +436,31 @@ TEST_F(ViewLimits, TheWidestPictureAtTheLargestZoom) {
     }
 }
 
+// A view given a reversed area as wide (or as high) as the int32 range: its centre lies half the
+// range before its left (top) edge and the origin may run as far again, so the picture's place,
+// the centre less the origin, lies past the end of the range; it stays at that end, the picture
+// keeping its zoomed size, and a click there still maps to the picture.
+TEST_F(ViewLimits, AReversedViewAsLargeAsTheRangeKeepsThePictureAtItsEnd) {
+    const cJNRect areas[] = {cJNRect(0, 0, INT32_MIN, 100), cJNRect(0, 0, 100, INT32_MIN)};
+    for (const cJNRect& area : areas) {
+        SCOPED_TRACE(area.right == INT32_MIN ? "wide" : "high");
+        cWinBMPView* v = View(area, 100, 100, 1);
+        v->SetZoom(2.0f);
+        v->SetOrigin(INT32_MAX, INT32_MAX);
+        const cJNRect r = v->ImageRect();
+        if (area.right == INT32_MIN) {
+            EXPECT_EQ(r.left, INT32_MIN);
+            EXPECT_EQ(r.right, INT32_MIN + 200);
+        } else {
+            EXPECT_EQ(r.top, INT32_MIN);
+            EXPECT_EQ(r.bottom, INT32_MIN + 200);
+        }
+        int32 x = 0, y = 0;
+        EXPECT_TRUE(v->WindowPixelToImagePixel(r.left + 10, r.top + 20, x, y));
+        EXPECT_EQ(cJNPoint(x, y), cJNPoint(5, 10));
+        manager->Plot();
+        manager->DestroyWindow(v);
+    }
+}
+
 } // namespace view_limits

@@ -293,11 +293,14 @@ TEST_F(GenDialog, OddDescriptionsBuildPaintAndGo) {
             ASSERT_EQ(screen.Pixel(318, i), outside[2 * i + 1]) << i;
         }
         // Controls with no room, turned round or far larger than the dialog (children are not cut
-        // to their parent, so these may paint beyond it), with ranges upside down.
+        // to their parent, so these may paint beyond it, up to the whole int32 range), with ranges
+        // upside down.
         const cJNString empty("");
         const cJNRect rects[] = {cJNRect(0, 0, 0, 0), cJNRect(90, 90, 10, 10),
-                                 cJNRect(-100000, -100000, 100000, 100000)};
+                                 cJNRect(-100000, -100000, 100000, 100000),
+                                 cJNRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
         for (const cJNRect& r : rects) {
+            EXPECT_NE(d->AddOptionGroup(r, empty), nullptr);
             EXPECT_NE(d->AddBtn(r, empty), nullptr);
             EXPECT_NE(d->AddText(r, empty, 99, false), nullptr);
             EXPECT_NE(d->AddSlider(r, 10, -10, 50, 7), nullptr);

@@ -489,6 +489,44 @@ TEST_F(GraphLimits, TextsWiderThanTheWindow) {
 
 // Overlay items at the ends of the pixel range, of no size and drawn with absurd widths: each draws
 // what lands on the target and nothing wraps round onto it.
+// The categories are spread by the first series' values, so a longer second series runs on past the
+// area's end; over an area as large as the pixel range its last points stop at the end of the int32
+// range, and their symbols, centred there, stay on that side instead of wrapping round to the other.
+TEST_F(GraphLimits, SymbolsOfALongerSeriesPastTheEndOfThePixelRange) {
+    struct Case {
+        const char* what;
+        cIKWLineGraph::GraphOrientation orientation;
+        cJNRect area;
+        bool towardsMinimum; // the categories run toward INT32_MIN along their axis
+    };
+    const Case cases[] = {
+        {"along X, area reversed", cKWLineGraph::kCategoriesAlongX, cJNRect(INT32_MAX - 1, 0, INT32_MIN, 300), true},
+        {"along X", cKWLineGraph::kCategoriesAlongX, cJNRect(INT32_MIN, 0, INT32_MAX, 300), false},
+        {"along Y", cKWLineGraph::kCategoriesAlongY, cJNRect(0, INT32_MIN, 400, INT32_MAX), true},
+        {"along Y, area reversed", cKWLineGraph::kCategoriesAlongY, cJNRect(0, INT32_MAX, 400, INT32_MIN), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cJNAutoRefCount<uitest::FixedFont> symbols(new uitest::FixedFont(8, 16, 12, "symbols"));
+        auto* g = Chart<cKWLineGraph>();
+        g->SetGraphOrientation(c.orientation);
+        g->SetGraphArea(c.area);
+        g->SetSymbolFont(symbols, 0xff000000u);
+        g->SetSeriesCount(2);
+        g->SetData(std::vector<float>{1, 2}, 0);
+        g->SetData(std::vector<float>(40, 1.0f), 1);
+        ASSERT_TRUE(g->CompleteRedraw(Target()));
+        ASSERT_EQ(symbols->drawn.size(), 42u);
+        const uitest::FixedFont::Drawn& last = symbols->drawn.back();
+        const int32 along = c.orientation == cKWLineGraph::kCategoriesAlongX ? last.x : last.y;
+        if (c.towardsMinimum)
+            EXPECT_EQ(along, INT32_MIN);
+        else
+            EXPECT_EQ(along, INT32_MAX - (c.orientation == cKWLineGraph::kCategoriesAlongX ? 4 : 8));
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(GraphLimits, OverlayItemsAtTheEndsOfThePixelRange) {
     constexpr uint32 kInk = 0xffff0000u;
     struct Ends {

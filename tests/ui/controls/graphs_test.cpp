@@ -490,6 +490,21 @@ TEST(RotateBlt, ThePartShownIsWhatLandsInsideTheBounds) {
     for (uint32 degrees : {0u, 90u, 180u, 270u}) {
         const cJNRect shown = nKWGraphs::RotateBltSourceShown(all, cJNPoint(INT32_MIN, INT32_MIN), degrees, bounds);
         EXPECT_EQ(int64(shown.Width()) * shown.Height(), 12) << degrees;
+        // Turned and drawn, it writes exactly the pixels of the shown part that the source has.
+        auto target = Buffer32(4, 3, 0);
+        ASSERT_TRUE(nKWGraphs::RotateBltSimple(target, source, all, cJNPoint(INT32_MIN, INT32_MIN), degrees, nullptr));
+        const cJNRect has(std::max(shown.left, 0), std::max(shown.top, 0), std::min(shown.right, 5),
+                          std::min(shown.bottom, 6));
+        int64 written = 0;
+        for (int32 y = 0; y < 3; ++y)
+            for (int32 x = 0; x < 4; ++x)
+                if (const uint32 v = target->GetPixel(x, y); v != 0) {
+                    ++written;
+                    const int32 sx = int32(v - 1) % 5, sy = int32(v - 1) / 5;
+                    EXPECT_TRUE(sx >= has.left && sx < has.right && sy >= has.top && sy < has.bottom)
+                        << degrees << " wrote " << v;
+                }
+        EXPECT_EQ(written, std::max(has.Width(), 0) * int64(std::max(has.Height(), 0))) << degrees;
     }
 }
 
@@ -1005,6 +1020,39 @@ TEST(PieShading, SaturationMaskLightensAndDarkens) {
         EXPECT_EQ(target->GetPixel(0, 0) & 0xff, c.channel) << "outside the mask";
         EXPECT_FALSE(nKWGraphs::SaturationMaskBlt(target, mask, cJNRect(0, 0, 1, 1), cJNPoint(5, 5), nullptr))
             << "nothing left after clipping";
+    }
+}
+
+// Mask rectangles and points at the ends of the int32 range: the part of the mask that lands on the
+// target is shaded, in its place, and one landing wholly beyond it shades nothing.
+TEST(PieShading, MaskRectanglesAndPointsAtTheEndsOfTheRange) {
+    struct Case {
+        const char* what;
+        cJNRect maskRect;
+        cJNPoint at;
+        bool shades;
+        int32 first; // the target column shaded by the mask's column 0
+    };
+    const Case cases[] = {
+        {"a rectangle reaching both ends of the range", cJNRect(INT32_MIN, 0, INT32_MAX, 1), cJNPoint(INT32_MIN, 0),
+         true, 0},
+        {"a rectangle from the range's start put at its end", cJNRect(INT32_MIN, 0, 4, 1), cJNPoint(INT32_MAX, 0),
+         false, 0},
+        {"a point at the range's start", cJNRect(0, 0, 4, 1), cJNPoint(INT32_MIN, 0), false, 0},
+        {"a point at the range's end", cJNRect(0, 0, 4, 1), cJNPoint(INT32_MAX, 0), false, 0},
+        {"a rectangle starting before the mask", cJNRect(-2, 0, 4, 1), cJNPoint(1, 0), true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = Buffer32(6, 1, 0xff404040u);
+        cJNAutoRefCount<cIKWBuffer> mask(new cKWBuffer);
+        ASSERT_TRUE(mask->Init(4, 1, MakeColorType(cKWBufferColorType::kColorType8Bit)));
+        mask->Fill(0, nullptr);
+        EXPECT_EQ(nKWGraphs::SaturationMaskBlt(target, mask, c.maskRect, c.at, nullptr), c.shades);
+        for (int32 x = 0; x < 6; ++x) {
+            const bool under = c.shades && x >= c.first && x < c.first + 4;
+            EXPECT_EQ(target->GetPixel(x, 0), under ? 0xff000000u : 0xff404040u) << x;
+        }
     }
 }
 

@@ -112,7 +112,7 @@ cIKWWinOptGrp* cKWWinCtrlMgr::CreateOptGrp(uint32 id, const cIKWString& caption,
     const uint32 dark = DefaultColor(kMakerDarkOutline);
     const uint32 light = DefaultColor(kMakerLightOutline);
     group->SetOutlineColors(dark, dark, light, dark);
-    group->SetAutoFillType(0, rect != nullptr ? rect->bottom - rect->top : 128);
+    group->SetAutoFillType(0, rect != nullptr ? rect->Height() : 128);
     return group;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controls/graphs/graph_symbol.h"
 
 #include "ui/fonts/kw_font_interface.h"
+#include "util/base/int32_range.h"
 
 namespace nKWGraphs {
 
@@ -25,8 +26,12 @@ bool DrawSymbolCharacter(cIKWFont* font, cIKWBuffer* buffer, const cJNPoint& poi
     const uint32 previousBackground = font->GetFontBackgroundColor();
     if (recolour)
         font->SetFontColor(colour, 0x08000000u);
-    const bool ok = font->DrawTextLine(buffer, point.x - int32(w / 2), point.y - int32(h / 2), text.data(),
-                                       uint32(text.size()), 0x08000000u, 0x08000000u, nullptr, nullptr);
+    // A point may lie at the end of the pixel range (a category far past the area): the symbol's
+    // corner stays there rather than wrapping round to the other end.
+    const int32 x = JNSaturateToInt32(int64(point.x) - int64(w / 2));
+    const int32 y = JNSaturateToInt32(int64(point.y) - int64(h / 2));
+    const bool ok = font->DrawTextLine(buffer, x, y, text.data(), uint32(text.size()), 0x08000000u, 0x08000000u,
+                                       nullptr, nullptr);
     if (recolour)
         font->SetFontColor(previous, previousBackground);
     return ok;

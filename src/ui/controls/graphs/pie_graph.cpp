@@ -22,22 +22,27 @@ bool SaturationMaskBlt(cIKWBuffer* target, cIKWBuffer* mask, const cJNRect& mask
                        const cJNRect* clip) {
     if (target == nullptr || mask == nullptr || mask->GetBitsPerPixel() != 8)
         return false;
-    cJNRect source = maskRect;
-    cJNRect dest(at.x, at.y, at.x + maskRect.Width(), at.y + maskRect.Height());
-    // Keep the mask rectangle inside the mask, then clip both against the target.
-    if (source.left < 0) {
-        dest.left -= source.left;
-        source.left = 0;
+    // The mask rectangle is kept inside the mask and the part landing beyond the target's edges is
+    // cut, in 64 bits: a rectangle or point near the ends of the int32 range puts its far edge past
+    // them. What is left is clipped against the target and the clip rectangle.
+    int64 sl = std::max<int64>(maskRect.left, 0), st = std::max<int64>(maskRect.top, 0);
+    int64 sr = std::min<int64>(maskRect.right, mask->Width()), sb = std::min<int64>(maskRect.bottom, mask->Height());
+    int64 dl = int64(at.x) + (sl - maskRect.left), dt = int64(at.y) + (st - maskRect.top);
+    if (dl < 0) {
+        sl -= dl;
+        dl = 0;
     }
-    if (source.top < 0) {
-        dest.top -= source.top;
-        source.top = 0;
+    if (dt < 0) {
+        st -= dt;
+        dt = 0;
     }
-    source.right = std::min(source.right, int32(mask->Width()));
-    source.bottom = std::min(source.bottom, int32(mask->Height()));
-    dest.right = dest.left + source.Width();
-    dest.bottom = dest.top + source.Height();
-    if (source.Width() <= 0 || source.Height() <= 0 || !gfx2d::GenericBufferClip(target, source, dest, clip, mask))
+    sr = std::min<int64>(sr, sl + (int64(target->Width()) - dl));
+    sb = std::min<int64>(sb, st + (int64(target->Height()) - dt));
+    if (sr <= sl || sb <= st)
+        return false;
+    cJNRect source{int32(sl), int32(st), int32(sr), int32(sb)};
+    cJNRect dest(int32(dl), int32(dt), int32(dl + (sr - sl)), int32(dt + (sb - st)));
+    if (!gfx2d::GenericBufferClip(target, source, dest, clip, mask))
         return false;
     const uint32 bits = target->GetBitsPerPixel();
     if (bits != 16 && bits != 32)

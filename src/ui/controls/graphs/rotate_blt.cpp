@@ -22,7 +22,9 @@ bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sour
         const int32 sl = std::max(sourceRect.left, 0), st = std::max(sourceRect.top, 0);
         const int32 sr = std::min(sourceRect.right, int32(source->Width()));
         const int32 sb = std::min(sourceRect.bottom, int32(source->Height()));
-        const int32 w = sourceRect.Width(), h = sourceRect.Height();
+        // Offsets and extents in 64 bits: a rectangle reaching from one end of the int32 range to
+        // the other is wider than 32 bits hold, and its pixels lie that far from its corner.
+        const int64 w = int64(sourceRect.right) - sourceRect.left, h = int64(sourceRect.bottom) - sourceRect.top;
         cJNRect bounds(0, 0, int32(target->Width()), int32(target->Height()));
         if (clip != nullptr)
             bounds = cJNRect(std::max(bounds.left, clip->left), std::max(bounds.top, clip->top),
@@ -36,10 +38,9 @@ bool RotateBltSimple(cIKWBuffer* target, cIKWBuffer* source, const cJNRect& sour
         const uint8* const sourceBits = source->GetColorSurfaceBits();
         const int32 sourceStride = source->GetColorSurfaceStride();
         for (int32 sy = st; sy < sb; ++sy) {
-            const int32 y = sy - sourceRect.top;
+            const int64 y = int64(sy) - sourceRect.top;
             for (int32 sx = sl; sx < sr; ++sx) {
-                const int32 x = sx - sourceRect.left;
-                // In 64 bits: a point placed near the end of the int32 range turns past it.
+                const int64 x = int64(sx) - sourceRect.left;
                 int64 tx = int64(at.x) + x, ty = int64(at.y) + y;
                 if (degrees == 90) {
                     tx = int64(at.x) + y;

@@ -4,6 +4,8 @@
 // the words, so a word that moved to another number would read old scripts wrongly.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "ui/script/legacy/script_classes.h"
 #include "ui/script/terp/kw_script_vocab.h"
 #include "util/data/kw_variant.h"
@@ -97,12 +99,45 @@ const Word kWords[] = {
     {"olinecolor", 0x1604}, {"dcolwidth", 0x1607}, {"drowheight", 0x1608}, {"enablehdr", 0x1609},
     {"colhdrsz", 0x160a}, {"rowhdrsz", 0x160b}, {"wingridcell", 0x1625}, {"wingridcol", 0x1626},
     {"wingridrow", 0x1627}, {"colgridclr", 0x1623}, {"rowgridclr", 0x1624},
+    // The language's own words, the value words of the keys, and the class and interface words of
+    // the later classes.
+    {"clsid", 0xffffffff}, {"iid", 0xfffffffe}, {"yes", 0x1}, {"true", 0x1}, {"no", 0x0}, {"false", 0x0},
+    {"on", 0x1}, {"off", 0x0}, {"KWWin", 0xe2ba00ee}, {"imagetype", 0xf017}, {"lefttop", 0x0},
+    {"leftcenter", 0x1}, {"leftbottom", 0x2}, {"centertop", 0x3}, {"centerbottom", 0x5}, {"righttop", 0x6},
+    {"rightcenter", 0x7}, {"rightbottom", 0x8}, {"tiled", 0x0}, {"edge", 0x2},
+    {"KWWinLineInput", 0x21335c5a}, {"IKWWinLineInput", 0x21335c59}, {"KWWinOptGrp", 0xa1336cc1},
+    {"IKWWinOptGrp", 0xa1336cc0}, {"KWWinSpinner", 0x612ce0c4}, {"IKWWinSpinner", 0x612ce0c3},
+    {"KWWinOutline", 0x4303e5b6}, {"IKWWinOutline", 0xe303e5ae}, {"KWWinTextTicker", 0xe32f0b31},
+    {"IKWWinTextTicker", 0x032f0b3c}, {"KWWinGen", 0x4386d516}, {"PQ3WinGen", 0x4386d516},
+    {"IKWWinGen", 0x5386d516}, {"KWWinFileBrowser", 0x1aa52ea4}, {"IKWWinFileBrowser", 0x3aa52e64},
+    {"KWWinTreeView", 0x3ae8bae1}, {"IKWWinTreeView", 0x3ae8bad2}, {"KWWinFolders", 0x078e8055},
+    {"IKWWinFolders", 0xa13351b8}, {"KWWinGrid", 0xdaa6b9bf}, {"IKWWinGrid", 0xdaa6b9be},
+    {"KWWinCustom", 0x478d1e6f}, {"IKWWinCustom", 0x678d1e84},
+    {"backdir", 0x1302}, {"dir", 0x1303}, {"file", 0x1304}, {"bynameascending", 0x1308},
+    {"bynamedescending", 0x1309}, {"byextensionascending", 0x130a}, {"byextensiondescending", 0x130b},
+    {"topascending", 0x130e}, {"topdescending", 0x130f}, {"bottomascending", 0x1310},
+    {"bottomdescending", 0x1311}, {"icon", 0x1313}, {"name", 0x1314}, {"extension", 0x1315}, {"empty", 0x1316},
+    {"unused", 0x1317}, {"default", 0x1318}, {"fileextensionforegroundcolor", 0x1325},
+    {"fileextensionbackgroundcolor", 0x1326}, {"fileextensionforegroundcolordisabled", 0x1327},
+    {"fileextensionbackgroundcolordisabled", 0x1328}, {"fileextensionforegroundcolorhilited", 0x1329},
+    {"fileextensionbackgroundcolorhilited", 0x132a}, {"drivenameforegroundcolor", 0x132d},
+    {"drivenamebackgroundcolor", 0x132e}, {"drivenameforegroundcolordisabled", 0x132f},
+    {"drivenamebackgroundcolordisabled", 0x1330}, {"drivenameforegroundcolorhilited", 0x1331},
+    {"drivenamebackgroundcolorhilited", 0x1332},
+    {"fnone", 0x160c}, {"fedit", 0x160d}, {"fhscroll", 0x160e}, {"fvscroll", 0x160f}, {"fcolheading", 0x1610},
+    {"frowheading", 0x1611}, {"fcolgrid", 0x1612}, {"frowgrid", 0x1613}, {"finsmode", 0x1614},
+    {"fopqbkgnd", 0x1615}, {"fdgridoutline", 0x1617}, {"fcellwrap", 0x1618}, {"fallownosel", 0x1619},
+    {"ffixcolcnt", 0x161a}, {"ffixrowcnt", 0x161b}, {"fdpastlastcol", 0x161c}, {"fdpastlastrow", 0x161d},
+    {"fcelloverlap", 0x161e}, {"fdrpdnmenu", 0x161f}, {"fhlcelldata", 0x1620}, {"fdefault", 0x1621},
+    {"fall", 0x1622},
 };
 // clang-format on
 
 TEST(ControlVocabularyWords, EveryWordStandsForItsNumber) {
     cKWScriptVocab* vocabulary = nKWScriptClasses::AcquireControlVocabulary();
     ASSERT_NE(vocabulary, nullptr);
+    // The table names every word, so a word a class enters by mistake shows as one too many.
+    EXPECT_EQ(vocabulary->Size(), std::size(kWords));
     for (const Word& w : kWords) {
         cIKWVariant* value = vocabulary->Find(w.word);
         if (value == nullptr) {
