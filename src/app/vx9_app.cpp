@@ -38,6 +38,7 @@
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
+#include "platform/desktop/display.h"
 #include "platform/system/folders.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/strings/vx_string_detokenizer_default.h"
@@ -290,14 +291,22 @@ bool cVX9App::PreFrameWorkInit() {
                                    "copy of Veldrane 4 is skipped.",
                                    lockPath.ToChar());
     } else if (!mInstanceLock.IsLocked() && !allowMultiple) {
+        // A quit asked for meanwhile (SIGTERM, the session ending) ends the wait: the game must not
+        // start once the other copy has gone after the player asked this one to stop.
+        bool quitAsked = false;
         if (cmd != nullptr && cmd->IsSwitchPresent(cJNString("Restart"))) {
             cJNTimer waited(cJNTimer::kSeconds);
             waited.Start();
-            while (waited.GetElapsedTime() < 30 && !mInstanceLock.TryLock(lockPath.str()))
+            while (waited.GetElapsedTime() < 30 && !mInstanceLock.TryLock(lockPath.str())) {
+                if ((quitAsked = platform::QuitRequestPending()))
+                    break;
                 cJNThread::SleepCurrentThread(200000);
+            }
         }
         if (!mInstanceLock.IsLocked()) {
-            MacDebug::MessageToConsole("Another copy of Veldrane 4 is already running.");
+            MacDebug::MessageToConsole(quitAsked ? "Veldrane 4 was asked to quit while it waited for the other "
+                                                   "copy to end; it ends now."
+                                                 : "Another copy of Veldrane 4 is already running.");
             return false;
         }
     }
