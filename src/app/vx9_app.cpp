@@ -8,6 +8,7 @@
 #include "app/game/vx9_game_utilities.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
+#include "app/settings/command_line_switches.h"
 #include "app/settings/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_preferences.h"
@@ -276,6 +277,15 @@ bool cVX9App::PreFrameWorkInit() {
         mpRenderProperties->AddRef();
     }
 
+    // The preferences are those kept in the user data folder the game runs with, so "UserDir" goes
+    // first: read from the default folder, they would be saved to the other and never read back.
+    if (cIKWCmdLine* cmd = FrameworkCommandLine()) {
+        tVX9SwitchState state;
+        state.userDataDirectory = mUserDataDirectory;
+        state.dataDirectory = mDataDirectory;
+        if (ApplyUserDirectorySwitch(*cmd, state))
+            mUserDataDirectory = state.userDataDirectory;
+    }
     ReadPreferences();
     ReadCommandLine();
 
@@ -304,9 +314,10 @@ bool cVX9App::PreFrameWorkInit() {
             }
         }
         if (!mInstanceLock.IsLocked()) {
-            MacDebug::MessageToConsole(quitAsked ? "Veldrane 4 was asked to quit while it waited for the other "
-                                                   "copy to end; it ends now."
-                                                 : "Another copy of Veldrane 4 is already running.");
+            MacDebug::MessageToConsole(quitAsked
+                                           ? "Veldrane 4 was asked to quit while it waited for the other "
+                                             "copy to end; it ends now."
+                                           : "Another copy of Veldrane 4 is already running.");
             return false;
         }
     }
