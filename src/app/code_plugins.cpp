@@ -2,6 +2,8 @@
 // file ("Admin", "Enabled" = false or 0), handed to the object model, which loads them and makes
 // their classes reachable by class id. Code is loaded only from the two plug-in folders and the
 // game's own folder, and only by a plain file name.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <list>
 #include <set>
@@ -73,6 +75,16 @@ bool IsPlainFileName(const cJNString& name) {
            name.Find("\\", 0, true) == kJNStringNPos && name.Find("..", 0, true) == kJNStringNPos;
 }
 
+// Only a regular file (through any links) is handed to the loader: opening a named pipe waits for a
+// writer that never comes, and start-up with it.
+bool IsLoadableFile(const cJNString& path) {
+    struct stat status {};
+    if (::stat(path.ToChar(), &status) == 0 && S_ISREG(status.st_mode))
+        return true;
+    MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.", path.ToChar());
+    return false;
+}
+
 void EnsureTrailingSlash(cJNString& folder) {
     if (!folder.empty() && folder[folder.Strlen() - 1] != '/')
         folder += "/";
@@ -125,7 +137,7 @@ uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
         path += name;
         if (loaded.count(path.str()) != 0)
             continue;
-        if (IsSwitchedOffByIni(folder, name))
+        if (IsSwitchedOffByIni(folder, name) || !IsLoadableFile(path))
             continue;
         // Only libraries that actually loaded count.
         if (com->AddLibrary(path))
@@ -172,7 +184,7 @@ bool cVX9App::AddDynamicLibraryByPath(const cIKWString& pathIn, bool ignoreIni) 
             "The code library \"%s\" is outside the plug-in folders; it was not loaded.", path.ToChar());
         return false;
     }
-    if (!ignoreIni && IsSwitchedOffByIni(folder, name))
+    if ((!ignoreIni && IsSwitchedOffByIni(folder, name)) || !IsLoadableFile(path))
         return false;
     return com->AddLibrary(path) && IsLibraryLoaded(com, path);
 }

@@ -8,6 +8,7 @@
 #include "app/game/vx9_game_utilities.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
+#include "app/settings/command_line_switches.h"
 #include "app/settings/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
 #include "app/vx9_preferences.h"
@@ -38,6 +39,7 @@
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
+#include "platform/desktop/display.h"
 #include "platform/system/folders.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/strings/vx_string_detokenizer_default.h"
@@ -275,6 +277,15 @@ bool cVX9App::PreFrameWorkInit() {
         mpRenderProperties->AddRef();
     }
 
+    // The preferences are those kept in the user data folder the game runs with, so "UserDir" goes
+    // first: read from the default folder, they would be saved to the other and never read back.
+    if (cIKWCmdLine* cmd = FrameworkCommandLine()) {
+        tVX9SwitchState state;
+        state.userDataDirectory = mUserDataDirectory;
+        state.dataDirectory = mDataDirectory;
+        if (ApplyUserDirectorySwitch(*cmd, state))
+            mUserDataDirectory = state.userDataDirectory;
+    }
     ReadPreferences();
     ReadCommandLine();
 
@@ -290,14 +301,23 @@ bool cVX9App::PreFrameWorkInit() {
                                    "copy of Veldrane 4 is skipped.",
                                    lockPath.ToChar());
     } else if (!mInstanceLock.IsLocked() && !allowMultiple) {
+        // A quit asked for meanwhile (SIGTERM, the session ending) ends the wait: the game must not
+        // start once the other copy has gone after the player asked this one to stop.
+        bool quitAsked = false;
         if (cmd != nullptr && cmd->IsSwitchPresent(cJNString("Restart"))) {
             cJNTimer waited(cJNTimer::kSeconds);
             waited.Start();
-            while (waited.GetElapsedTime() < 30 && !mInstanceLock.TryLock(lockPath.str()))
+            while (waited.GetElapsedTime() < 30 && !mInstanceLock.TryLock(lockPath.str())) {
+                if ((quitAsked = platform::QuitRequestPending()))
+                    break;
                 cJNThread::SleepCurrentThread(200000);
+            }
         }
         if (!mInstanceLock.IsLocked()) {
-            MacDebug::MessageToConsole("Another copy of Veldrane 4 is already running.");
+            MacDebug::MessageToConsole(quitAsked
+                                           ? "Veldrane 4 was asked to quit while it waited for the other "
+                                             "copy to end; it ends now."
+                                           : "Another copy of Veldrane 4 is already running.");
             return false;
         }
     }

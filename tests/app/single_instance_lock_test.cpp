@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "app/game_folder.h"
 #include "app/offscreen_display.h"
 #include "app/vx9_app.h"
@@ -66,6 +72,38 @@ TEST(SingleInstanceLock, ALockFileThatCannotBeMadeDoesNotStopTheGame) {
     app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
     cKWFramework::sSetApplication(app);
     EXPECT_TRUE(cKWFramework::sInit(cJNCmdLine(""), false));
+    cKWFramework::sShutdown();
+    cKWFramework::sSetApplication(nullptr);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
+    delete app;
+}
+
+// With "Restart" the second copy waits for the first to let the lock go. A termination request that
+// comes while it waits ends the wait: it does not start once the first copy has gone.
+TEST(SingleInstanceLock, AQuitWhileWaitingForTheOtherCopyEndsTheWait) {
+    OffscreenDisplay display;
+    GameFolder folder;
+    AddStartingData(folder);
+    std::filesystem::create_directories(folder.UserDirectory());
+    cVX9SingleInstanceLock otherCopy;
+    ASSERT_TRUE(otherCopy.TryLock(folder.UserDirectory() + "Veldrane 4.lock"));
+
+    // The quit comes while the lock is held; the other copy lets go well after it.
+    std::thread other([&otherCopy] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(::getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        otherCopy.Unlock();
+    });
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    auto* app = new cVX9App("Veldrane 4");
+    app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+    cKWFramework::sSetApplication(app);
+    const bool started = cKWFramework::sInit(cJNCmdLine("-Restart"), false);
+    other.join();
+    EXPECT_FALSE(started) << "the game started after it was asked to quit";
     cKWFramework::sShutdown();
     cKWFramework::sSetApplication(nullptr);
     cKWFramework::sSetFrameWork(nullptr);

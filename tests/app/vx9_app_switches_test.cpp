@@ -389,3 +389,34 @@ TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
         EXPECT_NE(console.find(c.console), std::string::npos) << c.switches << "\n" << console;
     }
 }
+
+// "UserDir" names the folder whose preferences the game runs with: they are read from there, the
+// switches still override them, and they are saved back there, so the next start finds them.
+TEST_F(AppSwitchesTest, PreferencesComeFromTheUserFolderTheSwitchNames) {
+    const std::string other = folder.root / "elsewhere/";
+    std::filesystem::create_directories(other);
+    std::filesystem::create_directories(folder.UserDirectory());
+    for (const auto& [path, viewX] : {std::pair{folder.UserDirectory(), 7}, std::pair{other, 1234}}) {
+        VX9Preferences prefs;
+        prefs.region.viewX = viewX;
+        prefs.simulator.cpuShare = 20.0f;
+        ASSERT_TRUE(WritePreferencesFile(cJNString((path + "Veldrane 4.cfg").c_str()), prefs));
+    }
+    for (int run = 0; run < 2; ++run) {
+        StartedApp game(folder, Line("-UserDir:" + other + (run == 0 ? " -sim:75" : "")).c_str());
+        ASSERT_TRUE(game.started);
+        EXPECT_FALSE(game.app->IsRunFirstTimeAfterInstall()) << run;
+        EXPECT_EQ(game.app->GetPreferences()->region.viewX, 1234 + run)
+            << "what the last run saved; run " << run;
+        EXPECT_EQ(game.app->GetPreferences()->simulator.cpuShare, 75.0f)
+            << "the switch, then what it saved; run " << run;
+        game.app->GetPreferences()->region.viewX = 1235 + run;
+    }
+    VX9Preferences saved;
+    std::string why;
+    ASSERT_TRUE(ReadPreferencesFile(cJNString((other + "Veldrane 4.cfg").c_str()), saved, why)) << why;
+    EXPECT_EQ(saved.region.viewX, 1236);
+    ASSERT_TRUE(
+        ReadPreferencesFile(cJNString((folder.UserDirectory() + "Veldrane 4.cfg").c_str()), saved, why));
+    EXPECT_EQ(saved.region.viewX, 7) << "the default folder's file is left alone";
+}

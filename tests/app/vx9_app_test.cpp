@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game/vx9_game_utilities.h"
@@ -91,6 +98,33 @@ TEST_F(StartedAppTest, PluginFolderLoadsEnabledLibrariesOnceAndCountsOnlyLoadedO
     folder.CopyFile(VD_TEST_PLUGIN_DISABLED, elsewhere + "Evil.so");
     EXPECT_EQ(app->AddCodePlugins(cJNString(elsewhere.c_str())), 0u);
     EXPECT_FALSE(app->AddDynamicLibraryByPath(cJNString((elsewhere + "Evil.so").c_str()), true));
+}
+
+// A named pipe called like a library: opening it waits for a writer. The test plays that writer for
+// a few seconds, so a loader that opens the pipe is seen (and let go) instead of holding the test.
+TEST_F(StartedAppTest, APipeNamedLikeALibraryIsNeverOpened) {
+    AddPlugin("Trees.so");
+    const std::string pipe = userPlugins + "Pipe.so";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) { // a reader is waiting on the pipe
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const uint32 added = app->AddCodePlugins(cJNString(userPlugins.c_str()));
+    const bool byPath = app->AddDynamicLibraryByPath(cJNString(pipe.c_str()), true);
+    done = true;
+    writer.join();
+    EXPECT_EQ(added, 1u) << "Trees only";
+    EXPECT_FALSE(byPath);
+    EXPECT_FALSE(opened) << "the pipe was opened as a library";
 }
 
 TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {

@@ -130,6 +130,27 @@ void ApplyDriverOverride(VX9Preferences& prefs, uint32& driverOverride) {
         prefs.video.softwareHardware = kVX9DriverOther;
 }
 
+bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state) {
+    cJNString value;
+    if (!Named(cmd, "UserDir", value))
+        return false;
+    cJNString lowered = value;
+    lowered.MakeLower();
+    if (lowered == cJNString("off") || lowered == cJNString("disabled")) {
+        state.userDataDirectory = state.dataDirectory;
+        return true;
+    }
+    // Only a folder that exists and that this user can write to.
+    if (!IsFullPath(value) || !cJNDirectory::DoesDirectoryExist(value) ||
+        ::access(value.ToChar(), W_OK | X_OK) != 0)
+        return false;
+    cJNString folder = value;
+    if (folder[folder.Strlen() - 1] != '/')
+        folder += "/";
+    state.userDataDirectory = folder;
+    return true;
+}
+
 void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX9SwitchState& state,
                               tVX9ResolutionFixer fixResolution, void* context) {
     bool flag = false;
@@ -208,20 +229,7 @@ void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX
     if (NamedBoolean(cmd, "XDD", flag))
         prefs.debug.debugDisplayShown = flag ? 1 : 0;
 
-    if (Named(cmd, "UserDir", value)) {
-        cJNString lowered = value;
-        lowered.MakeLower();
-        if (lowered == cJNString("off") || lowered == cJNString("disabled")) {
-            state.userDataDirectory = state.dataDirectory;
-        } else if (IsFullPath(value) && cJNDirectory::DoesDirectoryExist(value) &&
-                   ::access(value.ToChar(), W_OK | X_OK) == 0) {
-            // Only a folder that exists and that this user can write to.
-            cJNString folder = value;
-            if (folder[folder.Strlen() - 1] != '/')
-                folder += "/";
-            state.userDataDirectory = folder;
-        }
-    }
+    ApplyUserDirectorySwitch(cmd, state);
 
     if (Named(cmd, "CPUCount", value)) {
         int32 count = 0;

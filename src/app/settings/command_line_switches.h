@@ -31,6 +31,11 @@ struct tVX9SwitchState {
 // Corrects a start-up size the game does not accept.
 using tVX9ResolutionFixer = void (*)(uint32& width, uint32& height, void* context);
 
+// The user data folder "UserDir" names, into `state.userDataDirectory`; false, with nothing changed,
+// without the switch or with a value that names no usable folder. The preferences file is read from
+// the folder this gives, before the other switches override what it holds.
+bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state);
+
 // Reads the switches in their order and applies them.
 void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX9SwitchState& state,
                               tVX9ResolutionFixer fixResolution, void* context);
