@@ -476,7 +476,12 @@ bool cKWWinFolders::Init() {
 bool cKWWinFolders::Shutdown() {
     nKWControls::DropRef(mpImage);
     nKWControls::DropRef(mpFont);
-    return cKWWin::Shutdown();
+    const bool done = cKWWin::Shutdown();
+    // The rows went with the other children: an owner that still holds the control finds none.
+    mRows.clear();
+    mPlaces.clear();
+    mNeedsRecalc = true;
+    return done;
 }
 
 bool cKWWinFolders::KWPaint() {

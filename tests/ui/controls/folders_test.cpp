@@ -1,7 +1,8 @@
 // Tabbed folders: folders dealt into rows and each row stretched to the width, the height from the
 // rows, clicks choosing the row by height (a shared boundary pixel going to the left tab), the
 // selected row brought to the bottom and reported, selections by name and id (one that names no tab
-// changing nothing), the edge width from the image, and a control without a font or too narrow.
+// changing nothing), the edge width from the image, a control without a font or too narrow, and one
+// kept by its owner after its panel closed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,6 +213,29 @@ TEST_F(Folders, OfTwoFoldersOfOneNameTheChosenOneStaysChosen) {
     uint32 id = 0;
     ASSERT_TRUE(folders->GetSelectedFolderID(id));
     EXPECT_EQ(id, 8u);
+}
+
+// The game keeps its folders control (a counted reference, as its script face hands out) and the
+// player closes the panel: the control is shut down with its rows, and the game, still holding it,
+// sets the folder of its page or asks which one is chosen before it lets go.
+TEST_F(Folders, AControlKeptAfterItsPanelClosedHasNoRowsLeft) {
+    ASSERT_TRUE(folders->SetSelectedFolder(101u));
+    ASSERT_FALSE(folders->Rows().empty());
+    cJNAutoRefCount<cKWWinFolders> kept(folders);
+    Main()->ChildDelete(parent);
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(kept->Rows().empty()) << "the rows went with the control's children";
+    EXPECT_FALSE(kept->SetSelectedFolder(100u));
+    EXPECT_FALSE(kept->SetSelectedFolder(cJNString("folder 2..")));
+    uint32 id = 0;
+    EXPECT_FALSE(kept->GetSelectedFolderID(id));
+    cJNString name;
+    EXPECT_FALSE(kept->GetSelectedFolderName(name));
+    EXPECT_FALSE(kept->RecalcTabs()) << "not laid out again once shut down";
+    EXPECT_FALSE(kept->KWOnMouseDownL(50, 10, 0));
+    uint32 count = 0;
+    kept->GetCount(count);
+    EXPECT_EQ(count, 3u) << "the folders themselves stay";
 }
 
 TEST_F(Folders, EdgesFromTheImage) {

@@ -1,6 +1,10 @@
 // The pie menu opened where a player opens it: at the corners and edges of the screen, with no
-// item, one and dozens, chosen by a drag that is let go outside the menu and outside the screen.
+// item, one and dozens, chosen by a drag that is let go outside the menu and outside the screen, and
+// opened again while it is open or while its modal run goes on.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 #include "controls_world.h"
 #include "ui/controls/buttons/button.h"
@@ -134,6 +138,42 @@ TEST_F(PieMenuEdges, OpenedAgainWhileOpen) {
     button = nullptr;
     manager->Plot();
     Click(150, 120);
+}
+
+// Opened again while its modal run goes on (the game moving it to a second right click from a timer
+// of its own): the player's choice, or Escape, still ends the run, with the choice.
+TEST_F(PieMenuEdges, OpenedAgainDuringItsModalRunStillEndsTheRun) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "a drag to an item");
+        cKWWinPieMenu* menu = Make(4);
+        // Taken after the end the choice posts: it finds the run still going only when the choice
+        // did not end it, and then ends it, so that the test goes on.
+        auto run = std::make_shared<std::pair<bool, bool>>(false, false); // returned, outlived
+        auto rescue = [this, menu, run] {
+            if (run->first)
+                return;
+            run->second = true;
+            manager->EndModal(menu, 99);
+        };
+        queue.Then([=] { menu->PopupBegin(160, 120, false, 1); });
+        queue.Then([=] {
+            if (escape) {
+                Press(27);
+            } else {
+                Route(Mouse(kMouseDownL, 160, 120, kFlagLeftButton));
+                Route(Mouse(kMouseMove, 200, 120, kFlagLeftButton));
+                Route(Mouse(kMouseUpL, 200, 120));
+            }
+            queue.Then(rescue);
+        });
+        const uint32 result = menu->Popup(100, 100, false, 1);
+        run->first = true;
+        EXPECT_FALSE(run->second) << "the run outlived the choice";
+        EXPECT_EQ(result, escape ? 0xffffffffu : 1u);
+        EXPECT_FALSE(menu->GetPoppedUp());
+        EXPECT_EQ(manager->GetModalNestCount(), 0u);
+        parent->ChildDelete(menu);
+    }
 }
 
 // The window told of the choice goes while the menu is open; the menu is still moved over, chosen

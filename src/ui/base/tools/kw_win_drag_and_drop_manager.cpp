@@ -59,6 +59,10 @@ cKWWinDragAndDropManager::cKWWinDragAndDropManager()
 
 cKWWinDragAndDropManager::~cKWWinDragAndDropManager() {
     Shutdown();
+    // Proxies added while the manager was shut down. None holds the manager as its filter any more
+    // (a filter's reference would have kept it), except one letting go of its filters right now.
+    for (cIKWWin* proxy : mProxies)
+        proxy->Release();
 }
 
 bool cKWWinDragAndDropManager::QueryInterface(uint32 iid, void** out) {
@@ -146,8 +150,17 @@ bool cKWWinDragAndDropManager::SetDragData(DragData* drag) {
     return true;
 }
 
+bool cKWWinDragAndDropManager::in_service() {
+    // The drag window closed with the screen it floated over (the main window's children all
+    // closed) shuts the manager down with it; while the framework keeps it in service, it starts
+    // again when it is next used.
+    if (!mInitialised && IsServiceRunning())
+        Init();
+    return mInitialised;
+}
+
 bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
-    if (!mInitialised)
+    if (!in_service())
         return false;
     // The drag asked for may be the manager's own record, which cancelling the running drag clears.
     DragData wanted;
@@ -247,6 +260,7 @@ bool cKWWinDragAndDropManager::AddDropSourceProxy(cIKWWin* window, bool add) {
         return false;
     auto it = std::find(mProxies.begin(), mProxies.end(), window);
     if (add) {
+        in_service();
         if (it != mProxies.end())
             return true;
         window->AddMessageFilter(this);

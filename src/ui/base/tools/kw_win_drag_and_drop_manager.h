@@ -128,6 +128,9 @@ private:
     // The drag counted `serial` is still the one running.
     bool StillDragging(uint32 serial) { return IsDragging() && mDragSerial == serial; }
     void GiveBackSourcePBuff();
+    // Whether the manager is started, starting it again first when it was shut down by its window
+    // while the framework keeps it in service.
+    bool in_service();
     void AddWindow();
     void CaptureDragImage();
     static bool SetDestWinForDragAndDropManager(cIKWWin* parent, uint32 id, void* child, void* manager);

@@ -444,7 +444,9 @@ bool cKWWinPieMenu::EndPopupWindow() {
 bool cKWWinPieMenu::PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoice) {
     // Opened from the game's own code, nothing else holds the menu while it reports its opening.
     cJNAutoRefCount<cKWWinPieMenu> hold(this);
-    mModalRun = false;
+    // Opened again while its own modal run goes on, the menu still ends that run with the choice;
+    // were it to close itself instead, the run would wait for ever.
+    mModalRun = mModalLoops > 0;
     if (mpWinMgr != nullptr) {
         if (cIKWWin* holder = mpWinMgr->KWGetCapture(); holder != nullptr && holder != this)
             mpWinMgr->KWSetCapture(nullptr);
@@ -456,8 +458,15 @@ bool cKWWinPieMenu::PopupBegin(int32 x, int32 y, bool clickMode, int32 endOnChoi
 }
 
 uint32 cKWWinPieMenu::PopupEventLoop() {
+    if (mpWinMgr == nullptr)
+        return kKWModalFailed;
+    cJNAutoRefCount<cKWWinPieMenu> hold(this);
     mModalRun = true;
-    return mpWinMgr != nullptr ? mpWinMgr->DoModalWin(this) : kKWModalFailed;
+    ++mModalLoops;
+    const uint32 result = mpWinMgr->DoModalWin(this);
+    --mModalLoops;
+    mModalRun = mModalLoops > 0;
+    return result;
 }
 
 bool cKWWinPieMenu::PopupEnd() {

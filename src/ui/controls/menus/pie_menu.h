@@ -182,6 +182,7 @@ private:
     int32 mWidth = 0, mHeight = 0;
     bool mPoppedUp = false, mTracking = false, mClickMode = false, mShifted = false, mFreshClick = false;
     bool mModalRun = false;
+    uint32 mModalLoops = 0; // modal runs of the menu going on (nested ones included)
     int32 mSectors = 1;
     uint32 mFirstDirection = 0;
     int32 mInactiveRadius = 0;

@@ -510,10 +510,11 @@ TEST_F(EventOrder, ADragWhoseSourceGoesMidDragHearsNothingAndEnds) {
 }
 
 // The main window's children are all closed while a drag is under way (a new screen opens): the
-// drag's own window goes with them, and the drag ends without harm.
+// drag's own window goes with them, the drag ends without harm, and drags from the new screen work.
 TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn) {
     cJNAutoRefCount<cKWWinDragAndDropManager> drags(new cKWWinDragAndDropManager);
     drags->Init();
+    drags->SetServiceRunning(true); // in service, as the framework has it once it started it
     ProbeWin* source = Add("source", {0, 0, 10, 10});
     drags->AddDropSourceProxy(source, true);
     Route(kMouseDownL, 2, 2);
@@ -529,7 +530,25 @@ TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn)
     Press(0x1b);
     EXPECT_FALSE(drags->IsDragging());
     EXPECT_FALSE(manager->IsWindowValid(source) && source->GetParentWin() != nullptr);
-    drags->Shutdown();
+
+    // The new screen's windows are dragged from as the old ones were, and the manager's own
+    // shutdown lets go of them.
+    ProbeWin* next = Add("next", {0, 0, 10, 10});
+    ProbeWin* onto = Add("onto", {20, 0, 60, 40});
+    onto->SetFlag(cIKWWin::kWinFlagAcceptFocus, true);
+    drags->AddDropSourceProxy(next, true);
+    Route(kMouseDownL, 2, 2);
+    Route(kMouseMove, 3, 3);
+    Route(kMouseMove, 30, 20); // the drag shows
+    Route(kMouseMove, 31, 20); // over the new target
+    ASSERT_TRUE(drags->IsDragging()) << "the manager went on";
+    EXPECT_EQ(drags->GetDragData()->destination, onto);
+    Route(kMouseUpL, 30, 20);
+    EXPECT_FALSE(drags->IsDragging());
+    manager->Plot();
+    EXPECT_TRUE(drags->Shutdown());
+    Main()->ChildDelete(next);
+    EXPECT_TRUE(Said("next dies")) << "the proxy was let go of";
 }
 
 // A confirmation dialog whose answer closes the panel that had the focus before it: when the loop

@@ -259,6 +259,20 @@ TEST_F(DragReentry, AManagerShutDownAsTheDragEndsAnnouncesNothingMore) {
     }
 }
 
+// A window made a proxy of a manager that is shut down (and out of service) is let go of when the
+// manager goes, rather than the two keeping each other.
+TEST_F(DragReentry, AProxyOfAManagerThatIsShutDownGoesWithIt) {
+    cJNAutoRefCount<cKWWinDragAndDropManager> other(new cKWWinDragAndDropManager);
+    ASSERT_TRUE(other->Init());
+    ASSERT_TRUE(other->Shutdown());
+    ProbeWin* late = Add("late", {0, 20, 10, 30});
+    other->AddDropSourceProxy(late, true);
+    EXPECT_FALSE(other->StartDrag(nullptr, false)) << "out of service, it starts nothing";
+    other = nullptr;
+    Main()->ChildDelete(late);
+    EXPECT_TRUE(Said("late dies"));
+}
+
 // The drag window takes the keyboard as the drag shows, so that Escape cancels it: after the
 // manager is shut down and started again as well as the first time.
 TEST_F(DragReentry, EscapeCancelsADragAlsoAfterTheManagerStartedAgain) {
