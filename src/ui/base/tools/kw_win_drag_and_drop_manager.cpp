@@ -150,7 +150,7 @@ bool cKWWinDragAndDropManager::SetDragData(DragData* drag) {
     return true;
 }
 
-bool cKWWinDragAndDropManager::in_service() {
+bool cKWWinDragAndDropManager::InService() {
     // The drag window closed with the screen it floated over (the main window's children all
     // closed) shuts the manager down with it; while the framework keeps it in service, it starts
     // again when it is next used.
@@ -160,7 +160,7 @@ bool cKWWinDragAndDropManager::in_service() {
 }
 
 bool cKWWinDragAndDropManager::StartDrag(DragData* drag, bool pending) {
-    if (!in_service())
+    if (!InService())
         return false;
     // The drag asked for may be the manager's own record, which cancelling the running drag clears.
     DragData wanted;
@@ -260,7 +260,7 @@ bool cKWWinDragAndDropManager::AddDropSourceProxy(cIKWWin* window, bool add) {
         return false;
     auto it = std::find(mProxies.begin(), mProxies.end(), window);
     if (add) {
-        in_service();
+        InService();
         if (it != mProxies.end())
             return true;
         window->AddMessageFilter(this);

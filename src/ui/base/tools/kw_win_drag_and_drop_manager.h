@@ -130,7 +130,7 @@ private:
     void GiveBackSourcePBuff();
     // Whether the manager is started, starting it again first when it was shut down by its window
     // while the framework keeps it in service.
-    bool in_service();
+    bool InService();
     void AddWindow();
     void CaptureDragImage();
     static bool SetDestWinForDragAndDropManager(cIKWWin* parent, uint32 id, void* child, void* manager);
