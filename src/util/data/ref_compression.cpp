@@ -843,10 +843,8 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
                 uint32 keep = k;
                 while (keep < count && lengths[keep] <= len)
                     ++keep;
-                for (uint32 j = count; j > keep; --j) {
-                    distances[j - keep + k] = distances[j - 1];
-                    lengths[j - keep + k] = lengths[j - 1];
-                }
+                std::memmove(distances + k + 1, distances + keep, (count - keep) * sizeof(uint32));
+                std::memmove(lengths + k + 1, lengths + keep, (count - keep) * sizeof(uint32));
                 count = count - (keep - k) + 1;
                 distances[k] = d;
                 lengths[k] = len;
