@@ -60,8 +60,8 @@ constexpr uint32 kNiceLength = 258;
 constexpr uint32 kRowsAhead = 4;
 // Quick mode indexes every this many positions of the window before a span.
 constexpr uint32 kQuickWindowStep = 4;
-// A copy shorter than this is compared with the best copy a byte later.
-constexpr uint32 kLazyBelow = 32;
+// Normal mode's parse takes copies of every length up to this one (and longer ones whole).
+constexpr uint32 kEveryLength = 32;
 // After this many positions in a row without a match, positions are passed over: one more for
 // every 2^kSkipShift further misses, at most kMaxSkip.
 constexpr uint32 kSparseAfter = 64;
@@ -322,6 +322,260 @@ struct cTablesGivenBack {
     ~cTablesGivenBack() { EncoderTablePool().Give(std::move(tables)); }
 };
 
+// Normal mode's parse: the copies of a span are chosen together, as the cheapest way through it.
+// A way's price counts its stream bytes and, for each command, a part of a byte or a byte more:
+// decoding takes about one fixed time per command, whatever it moves, so that of two ways of nearly
+// the same length the one of fewer commands decodes faster. (A parse that chooses copy after copy,
+// with a look one byte ahead, splits runs of literals with 3-byte copies that save one byte, and
+// takes a short copy where a longer one a byte later would make one command of two.) The search
+// first finds the copies at every position of the span (cFoundCopies); the span is then parsed at
+// the dearest command price of kCommandPrices whose stream is at most 1/kShortestShare longer than
+// the shortest parse's, so that no span pays more than that for fewer commands. (The shortest is
+// parsed at kShortestCommandPrice, a quarter of a byte: of ways of the same length it takes the one
+// of fewest commands, and it is not longer than at no price at all.) Heights, text and records of
+// fields so decode with a tenth to a half fewer commands than a parse copy after copy makes of
+// them, in streams within about 1 % of its length, most of them shorter.
+constexpr uint32 kBytePrice = 16;
+constexpr uint32 kCommandPrices[] = {16, 12, 8};
+constexpr uint32 kShortestCommandPrice = 4;
+constexpr uint32 kShortestShare = 40;
+// A command that moves more than a chunk of 16 bytes (literals and copy) takes a slower road in the
+// decoder: it is priced two bytes more.
+constexpr uint32 kLongCommandPrice = 32;
+constexpr uint32 kChunk = 16;
+// A copy found at a position: `distance` less 1 in the low 17 bits, the length above.
+constexpr uint32 kFoundDistanceBits = 17;
+static_assert(uint32(kJNRefWindow) <= 1u << kFoundDistanceBits &&
+              kMaxCopyLength < 1u << (32 - kFoundDistanceBits));
+
+// The copies the search finds at each position of a span, nearest first, each longer than the ones
+// before it (for each length, the nearest copy that long has the cheapest command).
+struct cFoundCopies {
+    std::vector<uint32> first; // position i's copies are found[first[i]] to found[first[i + 1]]
+    std::vector<uint32> found;
+    static uint32 Distance(uint32 copy) { return (copy & ((1u << kFoundDistanceBits) - 1)) + 1; }
+    static uint32 Length(uint32 copy) { return copy >> kFoundDistanceBits; }
+    static uint32 Make(uint32 distance, uint32 length) {
+        return (length << kFoundDistanceBits) | (distance - 1);
+    }
+};
+
+// The cheapest way through a span at a command price. Positions are taken in order; for each, the
+// parse keeps the cheapest way that ends a copy there, and works out the cheapest that reaches it
+// with literals after such a way (Reach), from which the copies found there go on (Offer).
+// Literals cost their bytes, and those that take a run command (4 and more: a run carries a
+// multiple of 4, up to kMaxLiteralRun, and the 0-3 left over ride with the copy after them) that
+// command too: 4-19 literals one short run, 20-115 one run longer than a chunk; runs longer than
+// that are priced as if their commands came in fractions (every such run is priced alike, whatever
+// the choice before it).
+class cCheapestParse {
+public:
+    static constexpr uint32 kNoCopy = 0xFFFFFFFF;
+
+    // Parses the span of `length` positions whose copies are `copies` at `commandPrice`, and
+    // returns the stream bytes of the cheapest way (its end command left out). False when there
+    // is no memory for the steps.
+    bool Parse(const cFoundCopies& copies, uint32 length, uint32 commandPrice, uint64& bytes) {
+        if (!mSteps || mLength != length) {
+            mSteps.reset(new (std::nothrow) cStep[size_t(length) + 1]);
+            if (!mSteps)
+                return false;
+            mLength = length;
+        }
+        mCommandPrice = commandPrice;
+        mRunPrice = kBytePrice + commandPrice;
+        mLongRunPrice = mRunPrice + kLongCommandPrice;
+        for (uint32 i = 0; i <= length; ++i)
+            mSteps[i].price = kUnreached;
+        mSteps[0].price = 0;
+        mShort.Clear();
+        mLong.Clear();
+        mFar = kNoFar;
+        for (uint32 i = 0; i < length; ++i) {
+            Reach(i);
+            const uint32 from = copies.first[i];
+            const uint32 count = copies.first[i + 1] - from;
+            if (count != 0)
+                OfferAll(i, &copies.found[from], count);
+        }
+        Reach(length);
+        bytes = Link();
+        return true;
+    }
+
+    // The copies of the way the last Parse chose, first to last: where the first ends (kNoCopy
+    // when there is none), then Next(end) gives where the one after it ends (kNoCopy after the last).
+    uint32 First() const { return mFirst; }
+    uint32 Next(uint32 at) const { return mSteps[at].price; }
+    uint32 Length(uint32 at) const { return cFoundCopies::Length(mSteps[at].copy); }
+    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mSteps[at].copy); }
+
+private:
+    struct cStep {
+        uint32 price; // of the cheapest way whose last copy ends here (after Link: where the next ends)
+        uint32 from;  // where the literals before that copy begin
+        uint32 copy;  // as cFoundCopies holds it
+    };
+    // The ends of copies in a window of positions that slides on, with the least of their keys at
+    // hand.
+    class cWindow {
+    public:
+        void Clear() { mHead = mTail = 0; }
+        bool Empty() const { return mHead == mTail; }
+        void Push(uint32 end, int64 key) {
+            while (mTail != mHead && mKeys[(mTail - 1) % kSize] >= key)
+                --mTail;
+            mEnds[mTail % kSize] = end;
+            mKeys[mTail % kSize] = key;
+            ++mTail;
+        }
+        // Lets go of the end below `first`, when the window holds it: the window moves on by one
+        // position at a time, so at most one end drops out.
+        void Drop(int64 first) { mHead += uint32((mTail != mHead) & (int64(mEnds[mHead % kSize]) < first)); }
+        uint32 Best() const { return mEnds[mHead % kSize]; }
+        int64 BestKey() const { return mKeys[mHead % kSize]; }
+
+    private:
+        static constexpr uint32 kSize = 128; // more than any window's positions
+        uint32 mEnds[kSize];
+        int64 mKeys[kSize];
+        uint32 mHead = 0;
+        uint32 mTail = 0;
+    };
+    static constexpr uint32 kUnreached = 0xFFFFFFFF;
+    static constexpr int64 kNoFar = INT64_MAX;
+
+    // The price of a way ending at e, less its literals' bytes up to position 0: what Reach
+    // compares of the ways whose literals take the same commands.
+    int64 Key(uint32 e) const { return int64(mSteps[e].price) - int64(e) * kBytePrice; }
+    // The same for runs priced in fractions of a command, times kMaxLiteralRun.
+    int64 FarKey(uint32 e) const {
+        return kMaxLiteralRun * int64(mSteps[e].price) -
+               int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
+    }
+
+    [[gnu::always_inline]] void Reach(uint32 i) {
+        const cStep* const steps = mSteps.get();
+        if (i >= 4 && steps[i - 4].price != kUnreached)
+            mShort.Push(i - 4, Key(i - 4));
+        mShort.Drop(int64(i) - 19);
+        if (i >= 20 && steps[i - 20].price != kUnreached)
+            mLong.Push(i - 20, Key(i - 20));
+        mLong.Drop(int64(i) - 115);
+        if (i >= 116 && steps[i - 116].price != kUnreached) {
+            const int64 far = FarKey(i - 116);
+            if (far < mFar) {
+                mFar = far;
+                mFarFrom = i - 116;
+            }
+        }
+        // Up to 3 literals (an end not reached is dearer than any way).
+        uint64 best = uint64(steps[i].price);
+        uint32 from = i;
+        for (uint32 k = 1; k <= 3 && k <= i; ++k) {
+            const uint64 price = uint64(steps[i - k].price) + k * kBytePrice;
+            from = price <= best ? i - k : from;
+            best = price <= best ? price : best;
+        }
+        // (Selects rather than branches: which way is cheapest changes from one position to the
+        // next, and branches on it are mostly guessed wrong.)
+        const auto take = [&](uint64 price, uint32 e) __attribute__((always_inline)) {
+            const bool cheaper = price < best;
+            best = cheaper ? price : best;
+            from = cheaper ? e : from;
+        };
+        if (!mShort.Empty())
+            take(uint64(mShort.BestKey() + int64(i) * kBytePrice) + mRunPrice, mShort.Best());
+        if (!mLong.Empty())
+            take(uint64(mLong.BestKey() + int64(i) * kBytePrice) + mLongRunPrice, mLong.Best());
+        if (mFar != kNoFar)
+            take(uint64((mFar + int64(i) * (kMaxLiteralRun * kBytePrice + mLongRunPrice)) / kMaxLiteralRun) +
+                     mLongRunPrice,
+                 mFarFrom);
+        mReached = best;
+        mReachedFrom = from;
+    }
+
+    // The copy of `length` bytes from `distance` back at position i, the last one reached.
+    [[gnu::always_inline]] void Offer(uint32 i, uint32 length, uint32 distance) {
+        const uint32 cost = CopyCost(distance, length);
+        // (A copy no longer than its command is no copy: a 3-byte one needs a 2-byte command, a
+        // 4-byte one a 3-byte command.)
+        if (length <= cost)
+            return;
+        const uint32 literals = i - mReachedFrom;
+        const uint32 carried = literals < 4 ? literals : literals & 3;
+        const uint64 price = mReached + cost * kBytePrice + mCommandPrice +
+                             (carried + length > kChunk ? kLongCommandPrice : 0);
+        cStep& step = mSteps[i + length];
+        const bool cheaper = price < step.price;
+        step.price = cheaper ? uint32(price) : step.price;
+        step.from = cheaper ? mReachedFrom : step.from;
+        step.copy = cheaper ? cFoundCopies::Make(distance, length) : step.copy;
+    }
+
+    // Every length up to kEveryLength of the copies found at i, by the nearest copy that long;
+    // longer copies whole, and at the longest a 3-byte command holds.
+    void OfferAll(uint32 i, const uint32* found, uint32 count) {
+        const uint32 longest = cFoundCopies::Length(found[count - 1]);
+        const uint32 top = std::min(longest, kEveryLength);
+        uint32 k = 0;
+        for (uint32 length = 3; length <= top; ++length) {
+            while (cFoundCopies::Length(found[k]) < length)
+                ++k;
+            Offer(i, length, cFoundCopies::Distance(found[k]));
+        }
+        if (longest <= top)
+            return;
+        if (top < 67 && longest > 67) {
+            uint32 j = k;
+            while (cFoundCopies::Length(found[j]) < 67)
+                ++j;
+            Offer(i, 67, cFoundCopies::Distance(found[j]));
+        }
+        for (; k < count; ++k) {
+            if (cFoundCopies::Length(found[k]) > top)
+                Offer(i, cFoundCopies::Length(found[k]), cFoundCopies::Distance(found[k]));
+        }
+    }
+
+    // The stream bytes of `literals` literals: theirs and their run commands'.
+    static uint64 LiteralBytes(uint32 literals) {
+        return literals + ((literals & ~3u) + kMaxLiteralRun - 1) / kMaxLiteralRun;
+    }
+
+    // Links the copies of the cheapest way to the span's end, first to last, and returns its bytes.
+    uint64 Link() {
+        uint64 bytes = LiteralBytes(mLength - mReachedFrom);
+        uint32 next = kNoCopy;
+        for (uint32 at = mReachedFrom; at > 0;) {
+            cStep& step = mSteps[at];
+            const uint32 length = cFoundCopies::Length(step.copy);
+            bytes +=
+                LiteralBytes(at - length - step.from) + CopyCost(cFoundCopies::Distance(step.copy), length);
+            const uint32 from = step.from;
+            step.price = next;
+            next = at;
+            at = from;
+        }
+        mFirst = next;
+        return bytes;
+    }
+
+    std::unique_ptr<cStep[]> mSteps;
+    uint32 mLength = 0;
+    uint32 mCommandPrice = 0;
+    uint64 mRunPrice = 0;
+    uint64 mLongRunPrice = 0;
+    cWindow mShort; // ways whose literals take one run of at most a chunk (4-19 literals)
+    cWindow mLong;  // and one or more runs, one longer (20-115 literals)
+    int64 mFar = kNoFar;
+    uint32 mFarFrom = 0;
+    uint64 mReached = 0;
+    uint32 mReachedFrom = 0;
+    uint32 mFirst = kNoCopy;
+};
+
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
@@ -330,7 +584,9 @@ struct cTablesGivenBack {
 template <int level>
 int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
                    bool last, uint32& carry) {
-    // Quick mode indexes and searches less than normal mode (fast mode has EncodeSpanFast).
+    // Normal mode searches every position for all the copies it can take and then chooses the
+    // span's copies together (cCheapestParse); quick mode indexes and searches less, and takes the
+    // best copy found at each position as it comes (fast mode has EncodeSpanFast).
     static_assert(level == kJNRefNormal || level == kJNRefQuick);
     constexpr bool quick = level != kJNRefNormal;
     carry = 0;
@@ -412,13 +668,12 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     for (uint32 q = first; q < begin; q += quick ? kQuickWindowStep : 1)
         insert(q);
 
-    // The best copy for the bytes at p: the one that saves most over its command bytes (a length
-    // not above its cost when there is none).
+    // Quick mode: the best copy for the bytes at p, the one that saves most over its command bytes
+    // (a length not above its cost when there is none).
     struct cCopy {
         uint32 length = 2;
         uint32 cost = 2;
         uint32 distance = 0;
-        int32 Saving() const { return int32(length) - int32(cost); }
     };
     auto search = [&](const uint32 p) __attribute__((always_inline)) {
         const uint32 r = end - p;
@@ -517,32 +772,206 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         return cCopy{bestLength, bestCost, bestDistance};
     };
 
+    // Normal mode: the copies at p (at least 3 bytes left in the span), nearest first, each longer
+    // than the ones before it, as cFoundCopies holds them; returns how many. p goes into the tables.
+    auto findCopies = [&](const uint32 p, uint32* found) __attribute__((always_inline)) {
+        const uint32 r = end - p;
+        const int32 lowest = p > maxBack ? int32(p - maxBack) : 0;
+        const uint32 m = std::min(r, kMaxCopyLength);
+        uint32 count = 0;
+        uint32 distances[kBucketWays + 1];
+        uint32 lengths[kBucketWays + 1];
+        uint32 v = 0;
+        uint32 h = 0;
+        uint32 nearAt;
+        if (r >= 4) {
+            v = Load4(s + p);
+            h = v * kHashFactor;
+            nearAt = Hash3Of(v, nearShift);
+            if (r >= 4 + kRowsAhead)
+                askForEntries(Load4(s + p + kRowsAhead));
+            // Copies of four bytes and more come from the row of the position's hash, nearest
+            // first (see search); each must be longer than the nearer ones.
+            const uint32* const row = rows + (h >> rowShift) * kBucketWays;
+            constexpr uint64 kLows = 0x0101010101010101ull;
+            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
+            uint64 ways = (x - kLows) & ~x & (kLows << 7);
+            uint32 need = 3;
+            while (ways != 0 && need < m) {
+                const uint32 i = uint32(std::countr_zero(ways)) / 8;
+                ways &= ways - 1;
+                const int32 c = int32(row[i] - base);
+                if (c < lowest)
+                    break;
+                const uint32 cand = uint32(c);
+                if (s[cand + need] != s[p + need])
+                    continue;
+                const uint32 len = matchlen(s + p, s + cand, m);
+                if (len <= need)
+                    continue;
+                distances[count] = p - cand;
+                lengths[count] = len;
+                ++count;
+                need = len;
+                if (len >= kNiceLength)
+                    break;
+            }
+        } else {
+            nearAt = Hash3(s + p, nearShift);
+        }
+        // The nearest earlier position with the same three bytes, when it is near enough for a
+        // 2-byte command, goes among them by its distance when it is longer than the nearer ones;
+        // the farther ones it is as long as go.
+        const int32 c = int32(near[nearAt] - base);
+        bool isCopy;
+        if (r >= 4) {
+            // As in search: tested together, on bytes read from a place in the source whatever
+            // the entry holds.
+            const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
+            isCopy = (c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0);
+        } else {
+            isCopy = c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
+                     s[c + 2] == s[p + 2];
+        }
+        if (isCopy) {
+            const uint32 d = p - uint32(c);
+            const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, m - 3);
+            uint32 k = 0;
+            while (k < count && distances[k] < d)
+                ++k;
+            if ((k == count || distances[k] > d) && (k == 0 || lengths[k - 1] < len)) {
+                uint32 keep = k;
+                while (keep < count && lengths[keep] <= len)
+                    ++keep;
+                std::memmove(distances + k + 1, distances + keep, (count - keep) * sizeof(uint32));
+                std::memmove(lengths + k + 1, lengths + keep, (count - keep) * sizeof(uint32));
+                count = count - (keep - k) + 1;
+                distances[k] = d;
+                lengths[k] = len;
+            }
+        }
+        if (r >= 4)
+            insertHashed(p, h, nearAt);
+        else
+            insert(p);
+        for (uint32 k = 0; k < count; ++k)
+            found[k] = cFoundCopies::Make(distances[k], lengths[k]);
+        return count;
+    };
+
+    if constexpr (!quick) {
+        cFoundCopies copies;
+        try {
+            copies.first.reserve(size_t(end - begin) + 1);
+            copies.found.reserve(size_t(end - begin) * 2);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        uint32 found[kBucketWays + 1];
+        // Positions below this one are not searched: they lie within a copy long enough to be taken
+        // whole, or deep in a stretch that does not compress (they are still indexed).
+        uint32 searchFrom = begin;
+        // The position after the last one searched.
+        uint32 searched = begin;
+        for (; p < end; ++p) {
+            const uint32 r = end - p;
+            uint32 count = 0;
+            const bool searchHere = p >= searchFrom && r >= 3;
+            if (!searchHere) {
+                insert(p);
+            } else {
+                count = findCopies(p, found);
+                if (count == 0) {
+                    if (misses >= kSparseAfter)
+                        searchFrom = p + std::min({1 + ((misses - kSparseAfter) >> kSkipShift), kMaxSkip, r});
+                    ++misses;
+                } else {
+                    misses = 0;
+                    const uint32 longest = cFoundCopies::Length(found[count - 1]);
+                    if (longest >= kNiceLength)
+                        searchFrom = p + longest;
+                }
+            }
+            try {
+                // A copy found after positions passed over may start at some of them (up to
+                // kMaxSkip back): it goes among their copies too, as long as their bytes repeat
+                // those before its source.
+                const uint32 back = std::max(searched, p >= begin + kMaxSkip ? p - kMaxSkip : begin);
+                if (count != 0 && back < p) {
+                    copies.first.resize(back - begin);
+                    for (uint32 q = back; q < p; ++q) {
+                        copies.first.push_back(uint32(copies.found.size()));
+                        uint32 longest = 0;
+                        for (uint32 k = 0; k < count; ++k) {
+                            const uint32 d = cFoundCopies::Distance(found[k]);
+                            const uint32 length =
+                                std::min(cFoundCopies::Length(found[k]) + (p - q), kMaxCopyLength);
+                            if (q < d || length <= longest || std::memcmp(s + q, s + q - d, p - q) != 0)
+                                continue;
+                            copies.found.push_back(cFoundCopies::Make(d, length));
+                            longest = length;
+                        }
+                    }
+                }
+                copies.first.push_back(uint32(copies.found.size()));
+                for (uint32 k = 0; k < count; ++k)
+                    copies.found.push_back(found[k]);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
+            if (searchHere)
+                searched = p + 1;
+        }
+        try {
+            copies.first.push_back(uint32(copies.found.size()));
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        // A parse that counts commands little, about the shortest, then dearer commands while the
+        // stream stays within its share of that one's length.
+        cCheapestParse parses[2];
+        uint64 shortest = 0;
+        if (!parses[0].Parse(copies, end - begin, kShortestCommandPrice, shortest))
+            return -1;
+        const uint64 most = shortest + shortest / kShortestShare;
+        const cCheapestParse* chosen = &parses[0];
+        for (const uint32 price : kCommandPrices) {
+            uint64 bytes = 0;
+            if (!parses[1].Parse(copies, end - begin, price, bytes))
+                return -1;
+            if (bytes <= most) {
+                chosen = &parses[1];
+                break;
+            }
+        }
+        const cCheapestParse& parse = *chosen;
+        uint32 written = begin;
+        for (uint32 e = parse.First(); e != cCheapestParse::kNoCopy; e = parse.Next(e)) {
+            const uint32 length = parse.Length(e);
+            const uint32 distance = parse.Distance(e);
+            const uint32 copyAt = begin + e - length;
+            pending = copyAt - written;
+            out = WriteLiteralRuns(out, s + written, pending);
+            out = WriteCopyCommand(out, CopyCost(distance, length), length, distance, pending);
+            std::memcpy(out, s + copyAt - pending, pending);
+            out += pending;
+            written = begin + e;
+        }
+        pending = end - written;
+    }
+
+    // Quick mode takes the first copy found at each position (normal mode's parse has taken every
+    // position of the span by now).
     while (p < end) {
         const uint32 r = end - p;
-        cCopy copy = search(p);
-        // A copy that is not long may be beaten by one a byte later: then this byte goes out as
-        // a literal (one byte more) and the later copy is taken, when it saves more than that.
-        // Quick mode takes the first copy found.
-        while (!quick && copy.length < kLazyBelow && copy.cost < copy.length && p + 1 < end) {
-            if (p >= indexed) {
-                insert(p);
-                indexed = p + 1;
-            }
-            const cCopy later = search(p + 1);
-            if (later.Saving() <= copy.Saving() + 1)
-                break;
-            copy = later;
-            ++pending;
-            ++p;
-        }
+        const cCopy copy = search(p);
         uint32 bestLength = copy.length;
         const uint32 bestCost = copy.cost;
         const uint32 bestDistance = copy.distance;
 
         if (bestCost >= bestLength) {
             if (p >= indexed) {
-                // A literal's position is the last one searched (the lazy step searches the next
-                // one only after a copy).
+                // A literal's position is the last one searched.
                 if (end - p >= 4)
                     insertHashed(p, searchedHash, searchedNear);
                 else
@@ -585,10 +1014,11 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             pending = 0;
         }
 
-        const uint32 stop = quick ? p + 1 : std::min(p + l, n - 2); // positions with three bytes
-        for (uint32 q = std::max(p, indexed); q < stop; ++q)
-            insert(q);
-        indexed = std::max(indexed, stop);
+        // Quick mode indexes only the copy's first position.
+        if (p >= indexed) {
+            insert(p);
+            indexed = p + 1;
+        }
         p += l;
     }
 

@@ -227,7 +227,7 @@ TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
         bool copied;
     } cases[] = {{1024, 3, true}, {1025, 3, false}, {16384, 4, true}, {16385, 4, false}};
     for (const auto& c : cases) {
-        for (const int level : {kJNRefNormal, kJNRefFast}) {
+        for (const int level : {kJNRefNormal, kJNRefQuick, kJNRefFast}) {
             SCOPED_TRACE(testing::Message() << "distance " << c.distance << " length " << c.length
                                             << ModeName(level));
             const Bytes input = withRepeat(c.distance - c.length, c.length);
@@ -237,8 +237,9 @@ TEST(RefCompression, CopiesStayWithinTheDistancesTheirCostAllows) {
                 found |= cmd.length == c.length && cmd.distance == c.distance;
             // Fast mode keeps one position per hash: a filler position that shares the marker's
             // entry may take its place, so it need not find the repeat, but never copies one whose
-            // distance its cost does not allow.
-            if (level == kJNRefNormal || !c.copied)
+            // distance its cost does not allow. Normal mode may give up the one byte a 3-byte copy
+            // saves for a command fewer (the three bytes ride with the end command instead).
+            if (!c.copied || level == kJNRefQuick || (level == kJNRefNormal && c.length > 3))
                 EXPECT_EQ(found, c.copied);
             Bytes decoded;
             ASSERT_TRUE(Decode(stream, decoded));
