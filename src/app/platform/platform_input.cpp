@@ -195,10 +195,13 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         } else {
             if (!e.windowFocused)
                 return false;
-            if (e.inDisplay && mSystemCursorVisible) {
-                if (!hardwareCursor)
-                    platform::SetSystemCursorVisible(false);
-                mSystemCursorVisible = false;
+            // Over the game the platform's pointer shows exactly while the game's cursor is one of
+            // the platform's; the game draws any other itself. Start-up leaves it hidden, and the
+            // pointer need not leave the window for a change of cursor to show: the moves come only
+            // while it is over the window.
+            if (e.inDisplay && hardwareCursor != mSystemCursorVisible) {
+                platform::SetSystemCursorVisible(hardwareCursor);
+                mSystemCursorVisible = hardwareCursor;
             } else if (!e.inDisplay && !mSystemCursorVisible) {
                 platform::SetSystemCursorVisible(true);
                 mSystemCursorVisible = true;

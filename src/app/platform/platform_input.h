@@ -58,7 +58,7 @@ private:
 
     std::function<bool()> mRequestQuit;
     bool mFakeRightButton = false;
-    bool mSystemCursorVisible = false;
+    bool mSystemCursorVisible = false; // the platform pointer is shown (start-up hides it)
     bool mActive = true;  // unlocked as the program in the fore
     bool mFocused = true; // what the platform last said of the focus
     uint32 mLastModifiers = 0;

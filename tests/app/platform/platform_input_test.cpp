@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/platform/recording_canvas.h"
+#include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/system_lock.h"
 
@@ -255,6 +258,38 @@ TEST_F(PlatformInput, AQuitInTheBackgroundBringsTheProgramForwardUntilItIsCancel
         Window(SDL_WINDOWEVENT_FOCUS_GAINED, input);
         ASSERT_FALSE(MacGlobals::IsSystemLocked());
     }
+}
+
+// In a window the platform's pointer shows over the game exactly while the game's cursor is one of
+// the platform's (start-up hides it; the game draws any other cursor itself), and it follows a
+// change of cursor at the next move: no pointer at all, or two, would show otherwise. Events only
+// reach the game while the pointer is over its window, so the change cannot wait for the pointer to
+// leave it.
+TEST_F(PlatformInput, InAWindowThePlatformPointerShowsWhileTheGameCursorIsThePlatforms) {
+    std::string reason;
+    const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+    platform::SetSystemCursorVisible(false); // as start-up leaves it
+    const auto move = [&](int x) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = 7;
+        Feed(e);
+        return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    };
+    const struct {
+        bool platformCursor;
+        bool pointerShown;
+    } steps[] = {{true, true}, {true, true}, {false, false}, {false, false}, {true, true}};
+    int x = 0;
+    for (const auto& step : steps) {
+        mCanvas.hardwareCursor = step.platformCursor;
+        EXPECT_EQ(move(++x), step.pointerShown) << "move " << x;
+    }
+    EXPECT_EQ(mCanvas.calls.size(), 5u) << "every move reaches the canvas";
+    if (!wasRunning)
+        platform::StopDisplay();
 }
 
 TEST(PlatformInputWithoutCanvas, EventsAreDroppedButQuitStillQuits) {
