@@ -539,14 +539,8 @@ private:
         uint32 k = 0;
         if (mReached < kEveryLengthPriceLimit) {
             // Each length ends the way at a position of its own, so the lengths are offered side
-            // by side, kLanes at a time, each by the nearest copy that long (its distance less 1
-            // laid out by length first). Lanes past `top` keep what their positions hold.
-            uint32 distances[kEveryLength + kLanes];
-            for (uint32 length = 3; length <= top; ++length) {
-                while (cFoundCopies::Length(found[k]) < length)
-                    ++k;
-                distances[length] = found[k] & ((1u << kFoundDistanceBits) - 1);
-            }
+            // by side, kLanes at a time, each by the nearest copy that long. Lanes past `top` keep
+            // what their positions hold.
             const uint32 literals = i - mReachedFrom;
             const uint32 carried = literals < 4 ? literals : literals & 3;
             const uint32 reached = uint32(mReached) + mCommandPrice;
@@ -555,8 +549,13 @@ private:
             for (uint32 lane = 0; lane < kLanes; ++lane)
                 lengths[lane] = 3 + lane;
             for (uint32 length = 3; length <= top; length += kLanes, lengths += kLanes) {
-                cLanes d;
-                std::memcpy(&d, distances + length, sizeof d);
+                // The distance less 1 of the nearest copy at least as long as each lane's length
+                // (the copies grow longer as they go farther; the longest reaches every lane).
+                cLanes d = cLanes{} + (found[count - 1] & ((1u << kFoundDistanceBits) - 1));
+                for (uint32 j = count - 1; j-- > 0;) {
+                    const cLanes reaches = cLanes(cLanes{} + cFoundCopies::Length(found[j]) >= lengths);
+                    d = ((found[j] & ((1u << kFoundDistanceBits) - 1)) & reaches) | (d & ~reaches);
+                }
                 // CopyCost for lengths of at most kEveryLength (the comparisons give -1 for true).
                 const cLanes cost = 4 + cLanes(d < 16384) + cLanes((d < 1024) & (lengths <= 10));
                 const cLanes offered = reached + cost * kBytePrice + (cLanes(carried + lengths > kChunk) & kLongCommandPrice);
