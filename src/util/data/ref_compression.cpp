@@ -376,24 +376,8 @@ public:
     // returns the stream bytes of the cheapest way (its end command left out). False when there
     // is no memory for the steps.
     bool Parse(const cFoundCopies& copies, uint32 length, uint32 commandPrice, uint64& bytes) {
-        if (!mSteps || mLength != length) {
-            const size_t room = size_t(length) + 1 + kLanes;
-            mSteps.reset(new (std::nothrow) uint32[3 * room]);
-            if (!mSteps)
-                return false;
-            mLength = length;
-            mPrice = mSteps.get();
-            mFrom = mPrice + room;
-            mCopy = mFrom + room;
-        }
-        mCommandPrice = commandPrice;
-        mRunPrice = kBytePrice + commandPrice;
-        mLongRunPrice = mRunPrice + kLongCommandPrice;
-        std::fill(mPrice, mPrice + length + 1, kUnreached);
-        mPrice[0] = 0;
-        mShort.Clear();
-        mLong.Clear();
-        mFar = kNoFar;
+        if (!Start(length, commandPrice))
+            return false;
         for (uint32 i = 0; i < length; ++i) {
             // The windows move on at every position; the cheapest way there is needed only where
             // copies go on from it (a stretch that does not compress has few).
@@ -405,9 +389,30 @@ public:
                 OfferAll(i, &copies.found[from], count);
             }
         }
-        Slide(length);
-        Reach(length);
-        bytes = Link();
+        bytes = Finish();
+        return true;
+    }
+
+    // Parse of the same span by two parses at once, each at its own price, as each would alone:
+    // the copies are read once, and the work of the one fills the other's waits.
+    static bool ParseTogether(const cFoundCopies& copies, uint32 length, cCheapestParse& a, uint32 priceA,
+                              uint64& bytesA, cCheapestParse& b, uint32 priceB, uint64& bytesB) {
+        if (!a.Start(length, priceA) || !b.Start(length, priceB))
+            return false;
+        for (uint32 i = 0; i < length; ++i) {
+            a.Slide(i);
+            b.Slide(i);
+            const uint32 from = copies.first[i];
+            const uint32 count = copies.first[i + 1] - from;
+            if (count != 0) {
+                a.Reach(i);
+                a.OfferAll(i, &copies.found[from], count);
+                b.Reach(i);
+                b.OfferAll(i, &copies.found[from], count);
+            }
+        }
+        bytesA = a.Finish();
+        bytesB = b.Finish();
         return true;
     }
 
@@ -419,6 +424,41 @@ public:
     uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mCopy[at]); }
 
 private:
+    // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
+    // no memory for them).
+    bool Start(uint32 length, uint32 commandPrice) {
+        if (!mSteps || mLength != length) {
+            const size_t room = size_t(length) + 1 + kLanes;
+            mSteps.reset(new (std::nothrow) uint32[3 * room]);
+            if (!mSteps)
+                return false;
+            mLength = length;
+            mPrice = mSteps.get();
+            mFrom = mPrice + room;
+            mCopy = mFrom + room;
+            // (The positions past the end only pass through OfferAll's lanes unchanged.)
+            std::fill(mPrice + length + 1, mPrice + room, 0u);
+            std::fill(mFrom + length + 1, mFrom + room, 0u);
+            std::fill(mCopy + length + 1, mCopy + room, 0u);
+        }
+        mCommandPrice = commandPrice;
+        mRunPrice = kBytePrice + commandPrice;
+        mLongRunPrice = mRunPrice + kLongCommandPrice;
+        std::fill(mPrice, mPrice + length + 1, kUnreached);
+        mPrice[0] = 0;
+        mShort.Clear();
+        mLong.Clear();
+        mFar = kNoFar;
+        return true;
+    }
+
+    // Reaches the span's end and links the way there; returns its stream bytes.
+    uint64 Finish() {
+        Slide(mLength);
+        Reach(mLength);
+        return Link();
+    }
+
     // The ends of copies in a window of positions that slides on, with the least of their keys at
     // hand.
     class cWindow {
@@ -989,20 +1029,20 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         }
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
+        // (The shortest and the dearest go together: the dearest is most often the one taken.)
         cCheapestParse parses[2];
         uint64 shortest = 0;
-        if (!parses[0].Parse(copies, end - begin, kShortestCommandPrice, shortest))
+        uint64 bytes = 0;
+        if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
+                                           parses[1], kCommandPrices[0], bytes))
             return -1;
         const uint64 most = shortest + shortest / kShortestShare;
-        const cCheapestParse* chosen = &parses[0];
-        for (const uint32 price : kCommandPrices) {
-            uint64 bytes = 0;
-            if (!parses[1].Parse(copies, end - begin, price, bytes))
+        const cCheapestParse* chosen = bytes <= most ? &parses[1] : &parses[0];
+        for (size_t price = 1; chosen == &parses[0] && price < std::size(kCommandPrices); ++price) {
+            if (!parses[1].Parse(copies, end - begin, kCommandPrices[price], bytes))
                 return -1;
-            if (bytes <= most) {
+            if (bytes <= most)
                 chosen = &parses[1];
-                break;
-            }
         }
         const cCheapestParse& parse = *chosen;
         uint32 written = begin;
