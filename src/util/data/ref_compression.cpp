@@ -376,46 +376,89 @@ public:
     // returns the stream bytes of the cheapest way (its end command left out). False when there
     // is no memory for the steps.
     bool Parse(const cFoundCopies& copies, uint32 length, uint32 commandPrice, uint64& bytes) {
-        if (!mSteps || mLength != length) {
-            mSteps.reset(new (std::nothrow) cStep[size_t(length) + 1]);
-            if (!mSteps)
-                return false;
-            mLength = length;
-        }
-        mCommandPrice = commandPrice;
-        mRunPrice = kBytePrice + commandPrice;
-        mLongRunPrice = mRunPrice + kLongCommandPrice;
-        for (uint32 i = 0; i <= length; ++i)
-            mSteps[i].price = kUnreached;
-        mSteps[0].price = 0;
-        mShort.Clear();
-        mLong.Clear();
-        mFar = kNoFar;
+        if (!Start(length, commandPrice))
+            return false;
         for (uint32 i = 0; i < length; ++i) {
-            Reach(i);
+            // The windows move on at every position; the cheapest way there is needed only where
+            // copies go on from it (a stretch that does not compress has few).
+            Slide(i);
             const uint32 from = copies.first[i];
             const uint32 count = copies.first[i + 1] - from;
-            if (count != 0)
+            if (count != 0) {
+                Reach(i);
                 OfferAll(i, &copies.found[from], count);
+            }
         }
-        Reach(length);
-        bytes = Link();
+        bytes = Finish();
+        return true;
+    }
+
+    // Parse of the same span by two parses at once, each at its own price, as each would alone:
+    // the copies are read once, and the work of the one fills the other's waits.
+    static bool ParseTogether(const cFoundCopies& copies, uint32 length, cCheapestParse& a, uint32 priceA,
+                              uint64& bytesA, cCheapestParse& b, uint32 priceB, uint64& bytesB) {
+        if (!a.Start(length, priceA) || !b.Start(length, priceB))
+            return false;
+        for (uint32 i = 0; i < length; ++i) {
+            a.Slide(i);
+            b.Slide(i);
+            const uint32 from = copies.first[i];
+            const uint32 count = copies.first[i + 1] - from;
+            if (count != 0) {
+                a.Reach(i);
+                a.OfferAll(i, &copies.found[from], count);
+                b.Reach(i);
+                b.OfferAll(i, &copies.found[from], count);
+            }
+        }
+        bytesA = a.Finish();
+        bytesB = b.Finish();
         return true;
     }
 
     // The copies of the way the last Parse chose, first to last: where the first ends (kNoCopy
     // when there is none), then Next(end) gives where the one after it ends (kNoCopy after the last).
     uint32 First() const { return mFirst; }
-    uint32 Next(uint32 at) const { return mSteps[at].price; }
-    uint32 Length(uint32 at) const { return cFoundCopies::Length(mSteps[at].copy); }
-    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mSteps[at].copy); }
+    uint32 Next(uint32 at) const { return mPrice[at]; }
+    uint32 Length(uint32 at) const { return cFoundCopies::Length(mCopy[at]); }
+    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mCopy[at]); }
 
 private:
-    struct cStep {
-        uint32 price; // of the cheapest way whose last copy ends here (after Link: where the next ends)
-        uint32 from;  // where the literals before that copy begin
-        uint32 copy;  // as cFoundCopies holds it
-    };
+    // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
+    // no memory for them).
+    bool Start(uint32 length, uint32 commandPrice) {
+        if (!mSteps || mLength != length) {
+            const size_t room = size_t(length) + 1 + kLanes;
+            mSteps.reset(new (std::nothrow) uint32[3 * room]);
+            if (!mSteps)
+                return false;
+            mLength = length;
+            mPrice = mSteps.get();
+            mFrom = mPrice + room;
+            mCopy = mFrom + room;
+            // (The positions past the end only pass through OfferAll's lanes unchanged.)
+            std::fill(mPrice + length + 1, mPrice + room, 0u);
+            std::fill(mFrom + length + 1, mFrom + room, 0u);
+            std::fill(mCopy + length + 1, mCopy + room, 0u);
+        }
+        mCommandPrice = commandPrice;
+        mRunPrice = kBytePrice + commandPrice;
+        mLongRunPrice = mRunPrice + kLongCommandPrice;
+        std::fill(mPrice, mPrice + length + 1, kUnreached);
+        mPrice[0] = 0;
+        mShort.Clear();
+        mLong.Clear();
+        mFar = kNoFar;
+        return true;
+    }
+
+    // Reaches the span's end and links the way there; returns its stream bytes.
+    uint64 Finish() {
+        Slide(mLength);
+        Reach(mLength);
+        return Link();
+    }
+
     // The ends of copies in a window of positions that slides on, with the least of their keys at
     // hand.
     class cWindow {
@@ -444,36 +487,50 @@ private:
     };
     static constexpr uint32 kUnreached = 0xFFFFFFFF;
     static constexpr int64 kNoFar = INT64_MAX;
+    // Below this price of the way reached, every price OfferAll offers up to kEveryLength fits in
+    // 32 bits (the way through a span of more than about 2^27 bytes may not).
+    static constexpr uint64 kEveryLengthPriceLimit = 1u << 31;
+    // OfferAll's lengths offered at once, and the positions past a span's end its last ones reach.
+    static constexpr uint32 kLanes = 8;
+    using cLanes = uint32 __attribute__((vector_size(kLanes * sizeof(uint32))));
 
     // The price of a way ending at e, less its literals' bytes up to position 0: what Reach
     // compares of the ways whose literals take the same commands.
-    int64 Key(uint32 e) const { return int64(mSteps[e].price) - int64(e) * kBytePrice; }
+    int64 Key(uint32 e) const { return int64(mPrice[e]) - int64(e) * kBytePrice; }
     // The same for runs priced in fractions of a command, times kMaxLiteralRun.
     int64 FarKey(uint32 e) const {
-        return kMaxLiteralRun * int64(mSteps[e].price) -
+        return kMaxLiteralRun * int64(mPrice[e]) -
                int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
     }
 
-    [[gnu::always_inline]] void Reach(uint32 i) {
-        const cStep* const steps = mSteps.get();
-        if (i >= 4 && steps[i - 4].price != kUnreached)
+    // Takes the ways whose literals reach position i into the windows, and lets go of those that
+    // no longer do.
+    [[gnu::always_inline]] void Slide(uint32 i) {
+        const uint32* const steps = mPrice;
+        if (i >= 4 && steps[i - 4] != kUnreached)
             mShort.Push(i - 4, Key(i - 4));
         mShort.Drop(int64(i) - 19);
-        if (i >= 20 && steps[i - 20].price != kUnreached)
+        if (i >= 20 && steps[i - 20] != kUnreached)
             mLong.Push(i - 20, Key(i - 20));
         mLong.Drop(int64(i) - 115);
-        if (i >= 116 && steps[i - 116].price != kUnreached) {
+        if (i >= 116 && steps[i - 116] != kUnreached) {
             const int64 far = FarKey(i - 116);
             if (far < mFar) {
                 mFar = far;
                 mFarFrom = i - 116;
             }
         }
+    }
+
+    // The cheapest way that reaches position i, after Slide(i): a way that ends a copy there or
+    // one before it with literals after it.
+    [[gnu::always_inline]] void Reach(uint32 i) {
+        const uint32* const steps = mPrice;
         // Up to 3 literals (an end not reached is dearer than any way).
-        uint64 best = uint64(steps[i].price);
+        uint64 best = uint64(steps[i]);
         uint32 from = i;
         for (uint32 k = 1; k <= 3 && k <= i; ++k) {
-            const uint64 price = uint64(steps[i - k].price) + k * kBytePrice;
+            const uint64 price = uint64(steps[i - k]) + k * kBytePrice;
             from = price <= best ? i - k : from;
             best = price <= best ? price : best;
         }
@@ -507,11 +564,11 @@ private:
         const uint32 carried = literals < 4 ? literals : literals & 3;
         const uint64 price = mReached + cost * kBytePrice + mCommandPrice +
                              (carried + length > kChunk ? kLongCommandPrice : 0);
-        cStep& step = mSteps[i + length];
-        const bool cheaper = price < step.price;
-        step.price = cheaper ? uint32(price) : step.price;
-        step.from = cheaper ? mReachedFrom : step.from;
-        step.copy = cheaper ? cFoundCopies::Make(distance, length) : step.copy;
+        const uint32 e = i + length;
+        const bool cheaper = price < mPrice[e];
+        mPrice[e] = cheaper ? uint32(price) : mPrice[e];
+        mFrom[e] = cheaper ? mReachedFrom : mFrom[e];
+        mCopy[e] = cheaper ? cFoundCopies::Make(distance, length) : mCopy[e];
     }
 
     // Every length up to kEveryLength of the copies found at i, by the nearest copy that long;
@@ -520,10 +577,49 @@ private:
         const uint32 longest = cFoundCopies::Length(found[count - 1]);
         const uint32 top = std::min(longest, kEveryLength);
         uint32 k = 0;
-        for (uint32 length = 3; length <= top; ++length) {
-            while (cFoundCopies::Length(found[k]) < length)
-                ++k;
-            Offer(i, length, cFoundCopies::Distance(found[k]));
+        if (mReached < kEveryLengthPriceLimit) {
+            // Each length ends the way at a position of its own, so the lengths are offered side
+            // by side, kLanes at a time, each by the nearest copy that long. Lanes past `top` keep
+            // what their positions hold.
+            const uint32 literals = i - mReachedFrom;
+            const uint32 carried = literals < 4 ? literals : literals & 3;
+            const uint32 reached = uint32(mReached) + mCommandPrice;
+            const cLanes from = cLanes{} + mReachedFrom;
+            cLanes lengths;
+            for (uint32 lane = 0; lane < kLanes; ++lane)
+                lengths[lane] = 3 + lane;
+            for (uint32 length = 3; length <= top; length += kLanes, lengths += kLanes) {
+                // The distance less 1 of the nearest copy at least as long as each lane's length
+                // (the copies grow longer as they go farther; the longest reaches every lane).
+                cLanes d = cLanes{} + (found[count - 1] & ((1u << kFoundDistanceBits) - 1));
+                for (uint32 j = count - 1; j-- > 0;) {
+                    const cLanes reaches = cLanes(cLanes{} + cFoundCopies::Length(found[j]) >= lengths);
+                    d = ((found[j] & ((1u << kFoundDistanceBits) - 1)) & reaches) | (d & ~reaches);
+                }
+                // CopyCost for lengths of at most kEveryLength (the comparisons give -1 for true).
+                const cLanes cost = 4 + cLanes(d < 16384) + cLanes((d < 1024) & (lengths <= 10));
+                const cLanes offered = reached + cost * kBytePrice + (cLanes(carried + lengths > kChunk) & kLongCommandPrice);
+                uint32* const priceAt = mPrice + i + length;
+                uint32* const fromAt = mFrom + i + length;
+                uint32* const copyAt = mCopy + i + length;
+                cLanes price, was, copy;
+                std::memcpy(&price, priceAt, sizeof price);
+                const cLanes cheaper = cLanes(lengths > cost) & cLanes(lengths <= top) & cLanes(offered < price);
+                price = (offered & cheaper) | (price & ~cheaper);
+                std::memcpy(priceAt, &price, sizeof price);
+                std::memcpy(&was, fromAt, sizeof was);
+                was = (from & cheaper) | (was & ~cheaper);
+                std::memcpy(fromAt, &was, sizeof was);
+                std::memcpy(&copy, copyAt, sizeof copy);
+                copy = (((lengths << kFoundDistanceBits) | d) & cheaper) | (copy & ~cheaper);
+                std::memcpy(copyAt, &copy, sizeof copy);
+            }
+        } else {
+            for (uint32 length = 3; length <= top; ++length) {
+                while (cFoundCopies::Length(found[k]) < length)
+                    ++k;
+                Offer(i, length, cFoundCopies::Distance(found[k]));
+            }
         }
         if (longest <= top)
             return;
@@ -549,12 +645,10 @@ private:
         uint64 bytes = LiteralBytes(mLength - mReachedFrom);
         uint32 next = kNoCopy;
         for (uint32 at = mReachedFrom; at > 0;) {
-            cStep& step = mSteps[at];
-            const uint32 length = cFoundCopies::Length(step.copy);
-            bytes +=
-                LiteralBytes(at - length - step.from) + CopyCost(cFoundCopies::Distance(step.copy), length);
-            const uint32 from = step.from;
-            step.price = next;
+            const uint32 length = cFoundCopies::Length(mCopy[at]);
+            bytes += LiteralBytes(at - length - mFrom[at]) + CopyCost(cFoundCopies::Distance(mCopy[at]), length);
+            const uint32 from = mFrom[at];
+            mPrice[at] = next;
             next = at;
             at = from;
         }
@@ -562,7 +656,13 @@ private:
         return bytes;
     }
 
-    std::unique_ptr<cStep[]> mSteps;
+    // For each position: the price of the cheapest way whose last copy ends there (after Link:
+    // where the next copy ends), where the literals before that copy begin, and the copy as
+    // cFoundCopies holds it.
+    std::unique_ptr<uint32[]> mSteps;
+    uint32* mPrice = nullptr;
+    uint32* mFrom = nullptr;
+    uint32* mCopy = nullptr;
     uint32 mLength = 0;
     uint32 mCommandPrice = 0;
     uint64 mRunPrice = 0;
@@ -929,20 +1029,20 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         }
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
+        // (The shortest and the dearest go together: the dearest is most often the one taken.)
         cCheapestParse parses[2];
         uint64 shortest = 0;
-        if (!parses[0].Parse(copies, end - begin, kShortestCommandPrice, shortest))
+        uint64 bytes = 0;
+        if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
+                                           parses[1], kCommandPrices[0], bytes))
             return -1;
         const uint64 most = shortest + shortest / kShortestShare;
-        const cCheapestParse* chosen = &parses[0];
-        for (const uint32 price : kCommandPrices) {
-            uint64 bytes = 0;
-            if (!parses[1].Parse(copies, end - begin, price, bytes))
+        const cCheapestParse* chosen = bytes <= most ? &parses[1] : &parses[0];
+        for (size_t price = 1; chosen == &parses[0] && price < std::size(kCommandPrices); ++price) {
+            if (!parses[1].Parse(copies, end - begin, kCommandPrices[price], bytes))
                 return -1;
-            if (bytes <= most) {
+            if (bytes <= most)
                 chosen = &parses[1];
-                break;
-            }
         }
         const cCheapestParse& parse = *chosen;
         uint32 written = begin;

@@ -137,6 +137,59 @@ TEST(RefCompression, EncodesKnownStreamsByteForByte) {
     }
 }
 
+// Normal mode's parse weighs every copy it finds and its choices show only in the streams (any
+// way through decodes): the streams of inputs of varied copies stay the same byte for byte. Copies
+// come from near and beyond the distances of each command form, of lengths on both sides of each
+// form's limit, among stretches with no copies at all.
+TEST(RefCompression, NormalModeStreamsStayTheSameByteForByte) {
+    const auto repeats = [](uint32 seed, size_t size, uint32 literalShare) {
+        std::mt19937 rng(seed);
+        Bytes out = RandomBytes(64, seed);
+        const uint32 farthest[] = {1024, 1025, 16384, 16385, 131071};
+        while (out.size() < size) {
+            if (rng() % 100 < literalShare) {
+                for (uint32 k = 1 + rng() % 40; k > 0; --k)
+                    out.push_back(uint8(rng()));
+                continue;
+            }
+            const size_t reach = std::min<size_t>(out.size(), farthest[rng() % 5]);
+            const size_t back = rng() % 3 == 0 ? reach : 1 + rng() % reach;
+            for (size_t len = 3 + rng() % 80; len > 0; --len)
+                out.push_back(out[out.size() - back]);
+        }
+        return out;
+    };
+    Bytes words;
+    {
+        const char* const list[] = {"zone ", "road ", "power ", "water ", "budget ", "mayor ", "rail "};
+        std::mt19937 rng(7);
+        while (words.size() < 200000) {
+            const std::string w = list[rng() % 7] + (rng() % 5 == 0 ? std::to_string(rng() % 1000) : "");
+            words.insert(words.end(), w.begin(), w.end());
+        }
+    }
+    const struct {
+        const char* name;
+        Bytes input;
+        uint32 size;
+        uint32 crc;
+    } cases[] = {
+        {"repeats", repeats(1, 300000, 10), 42908, 47465360u},
+        {"sparse repeats", repeats(2, 200000, 90), 166912, 1891395490u},
+        {"words", words, 55174, 301413727u},
+        {"random", RandomBytes(100000, 8), 100899, 3280274001u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = Encode(c.input, kJNRefNormal);
+        EXPECT_EQ(stream.size(), c.size);
+        EXPECT_EQ(nJNHash::CRC32(stream.data(), uint32(stream.size())), c.crc);
+        Bytes decoded;
+        ASSERT_TRUE(Decode(stream, decoded));
+        EXPECT_TRUE(decoded == c.input);
+    }
+}
+
 TEST(RefCompression, CompressesAsWellAsAPlainSearchOnVariedInputs) {
     // Small alphabets give long hash chains (so the walk limit matters), mixed stretches give
     // copies of every command size and stretches that do not compress, and the large inputs run
