@@ -775,6 +775,18 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         uint32 cost = 2;
         uint32 distance = 0;
     };
+    // Whether the earlier position c (an entry of the 3-byte table: any value) holds the three bytes
+    // at p, no lower than `lowest` and near enough for a 2-byte command; r bytes are left from p.
+    // With four bytes at p (v, their word) the tests are made together, on bytes read from a place
+    // that is in the source whatever the entry holds, so that the caller takes one branch on them.
+    auto isNearCopy = [&](const uint32 p, const int32 c, const int32 lowest, const uint32 r, const uint32 v)
+        __attribute__((always_inline)) {
+        if (r >= 4) {
+            const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
+            return bool((c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0));
+        }
+        return c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] && s[c + 2] == s[p + 2];
+    };
     auto search = [&](const uint32 p) __attribute__((always_inline)) {
         const uint32 r = end - p;
         uint32 bestLength = 2;
@@ -847,17 +859,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // saves as much and is nearer (as a walk over 3-byte candidates, nearest first, would).
         if (r >= 3 && bestLength - bestCost < 8) {
             const int32 c = int32(near[nearAt] - base);
-            // With four bytes at p the tests are made together, on bytes read from a place that is
-            // in the source whatever the entry holds, so that the search takes one branch on them.
-            bool found;
-            if (r >= 4) {
-                const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
-                found = (c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0);
-            } else {
-                found = c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
-                        s[c + 2] == s[p + 2];
-            }
-            if (found) {
+            if (isNearCopy(p, c, lowest, r, v)) {
                 const uint32 d = p - uint32(c);
                 const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, std::min(r, kMaxCopyLength) - 3);
                 const uint32 cost = CopyCost(d, len);
@@ -923,17 +925,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // 2-byte command, goes among them by its distance when it is longer than the nearer ones;
         // the farther ones it is as long as go.
         const int32 c = int32(near[nearAt] - base);
-        bool isCopy;
-        if (r >= 4) {
-            // As in search: tested together, on bytes read from a place in the source whatever
-            // the entry holds.
-            const uint32 at = c >= lowest ? uint32(c) : uint32(lowest);
-            isCopy = (c >= lowest) & (p - at <= 1024) & (((Load4(s + at) ^ v) & 0xFFFFFF) == 0);
-        } else {
-            isCopy = c >= lowest && p - uint32(c) <= 1024 && s[c] == s[p] && s[c + 1] == s[p + 1] &&
-                     s[c + 2] == s[p + 2];
-        }
-        if (isCopy) {
+        if (isNearCopy(p, c, lowest, r, v)) {
             const uint32 d = p - uint32(c);
             const uint32 len = 3 + matchlen(s + p + 3, s + c + 3, m - 3);
             uint32 k = 0;
