@@ -403,8 +403,9 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
                     Read(*record.GetStream(), segment)) {
                     if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
                         mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
+                    // The city's name-changed flag is its load's own: set when the city shows
+                    // another name than the one its file was saved under.
                     mpCity->SetCitySaveFilePath(path);
-                    mpCity->SetCityNameChanged(false);
                     nVX9UI::DestroyCurrentScreen();
                     nVX9UI::CreateCityScreen();
                     if (mpCityView)

@@ -906,6 +906,10 @@ bool cVX9City::Read(cIKWIStream& stream) {
             mCityName = name;
     }
     ReadExtraRecords(stream);
+    // A city that shows another name than the one it was saved under (the default name of a city
+    // never established, the name given in the language now in use) is renamed: its next save
+    // moves it to the file of that name.
+    mNameChanged = mCityName.str() != texts[0].str();
     return true;
 }
 

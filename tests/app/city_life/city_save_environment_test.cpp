@@ -170,6 +170,23 @@ TEST_F(CitySaveWithTexts, ACityWithoutANameIsSavedUnderTheDefaultName) {
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Unnamed City.vx9"});
 }
 
+// A city never established shows the default name once loaded, whatever name it was saved under: it
+// is saved under the name it shows, and the file it came from goes, as a renamed city's does, so
+// that the region does not hold the city twice. Loaded and saved again under that name, it stays.
+TEST_F(CitySaveWithTexts, ACityLoadedUnderTheDefaultNameMovesToThatNamesFile) {
+    ASSERT_TRUE(app->NewCity());
+    app->GetCity()->SetCityName(cJNString("Foo"));
+    ASSERT_FALSE(app->GetCity()->GetEstablished());
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath("Foo").c_str()), nullptr));
+    ASSERT_EQ(StateOf(app->GetCity()).name, "Unnamed City");
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), CityPath("Unnamed City"));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Unnamed City.vx9"});
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath("Unnamed City").c_str()), nullptr));
+    EXPECT_FALSE(app->GetCity()->GetCityNameChanged());
+}
+
 // A documents folder so deep that the city's file would have too long a path: the save fails, says
 // so on the console, and the city stays open without a file.
 class CitySaveInADeepFolder : public CitySaveEnvironment {

@@ -487,8 +487,6 @@ TEST_F(GraphLimits, TextsWiderThanTheWindow) {
     }
 }
 
-// Overlay items at the ends of the pixel range, of no size and drawn with absurd widths: each draws
-// what lands on the target and nothing wraps round onto it.
 // The categories are spread by the first series' values, so a longer second series runs on past the
 // area's end; over an area as large as the pixel range its last points stop at the end of the int32
 // range, and their symbols, centred there, stay on that side instead of wrapping round to the other.
@@ -527,6 +525,8 @@ TEST_F(GraphLimits, SymbolsOfALongerSeriesPastTheEndOfThePixelRange) {
     }
 }
 
+// Overlay items at the ends of the pixel range, of no size and drawn with absurd widths: each draws
+// what lands on the target and nothing wraps round onto it.
 TEST_F(GraphLimits, OverlayItemsAtTheEndsOfThePixelRange) {
     constexpr uint32 kInk = 0xffff0000u;
     struct Ends {
