@@ -506,6 +506,7 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
 
     cJNString cityName;
     mpCity->GetCityName(cityName);
+    const bool renamed = mpCity->GetCityNameChanged();
     int32 zoom = 0;
     int32 rotation = 0;
     const bool hadView = nVX9UI::GetViewZoomAndRotation(zoom, rotation);
@@ -532,7 +533,10 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
         mpCity->SetEstablished(false);
         mpCity->SetCitySaveFilePath(cityPath);
         // The rebuilt city stands on the same tile under the same name, and so keeps the file.
+        // Giving it the name is no rename: its save leaves the file the city came from unless the
+        // city itself was renamed since it was loaded or saved.
         mpCity->SetCityName(cityName);
+        mpCity->SetCityNameChanged(renamed);
     }
     kept->Close();
     kept->Shutdown();

@@ -655,3 +655,35 @@ TEST_F(CityRequests, ACityOutsideARegionTakesTheSizeTheSpecificationAsks) {
 }
 
 } // namespace
+
+// An obliteration saves the rebuilt city as a save would: the file the city was loaded from (a copy
+// the player kept aside) stays, unless the city was renamed since its load, when that file goes.
+// Before, naming the rebuilt city counted as a rename and the player's file was removed.
+TEST_F(CityRequests, AnObliterationKeepsThePlayersFileUnlessTheCityWasRenamed) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed before the obliteration" : "not renamed");
+        std::filesystem::remove_all(regionsFolder);
+        MakeCity()->SetEstablished(true);
+        ASSERT_TRUE(app->SaveCity(false));
+        const std::string backup = regionsFolder + "backup.vx9";
+        std::filesystem::rename(CityPath(), backup);
+        ASSERT_TRUE(app->LoadCity(cJNString(backup.c_str()), nullptr));
+        if (renamed)
+            app->GetCity()->SetCityName(cJNString("Hillview"));
+
+        ASSERT_TRUE(app->DoCityObliteration());
+        const char* name = renamed ? "Hillview" : "Lakeside";
+        EXPECT_EQ(SavePathOfCity(), CityPath(name));
+        EXPECT_FALSE(app->GetCity()->GetEstablished());
+        const std::string city = std::string("City - ") + name + ".vx9";
+        std::vector<std::string> files{city};
+        if (!renamed)
+            files.push_back("backup.vx9");
+        EXPECT_EQ(FilesIn(regionsFolder), files);
+        if (!renamed) {
+            ASSERT_TRUE(app->LoadCity(cJNString(backup.c_str()), nullptr)) << "the player's file is whole";
+            EXPECT_TRUE(app->GetCity()->GetEstablished()) << "the copy holds the city before its obliteration";
+        }
+        app->CloseCity();
+    }
+}
