@@ -775,6 +775,13 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         uint32 cost = 2;
         uint32 distance = 0;
     };
+    // The ways of the row of hash h whose tag is the hash's (and, rarely, a few others: every way is
+    // tested again on its bytes), as the top bit of each way's byte, lowest way first.
+    auto waysTagged = [&](const uint32 h) __attribute__((always_inline)) {
+        constexpr uint64 kLows = 0x0101010101010101ull;
+        const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
+        return (x - kLows) & ~x & (kLows << 7);
+    };
     // Whether the earlier position c (an entry of the 3-byte table: any value) holds the three bytes
     // at p, no lower than `lowest` and near enough for a 2-byte command; r bytes are left from p.
     // With four bytes at p (v, their word) the tests are made together, on bytes read from a place
@@ -811,11 +818,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             // entries are newest first, so distances only grow along it; other hashes share
             // the row, and their positions fail the byte tests.
             const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-            // The ways whose tag is this hash's (and, rarely, a few others: every way is tested
-            // again on its bytes), lowest bit first.
-            constexpr uint64 kLows = 0x0101010101010101ull;
-            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
-            uint64 ways = (x - kLows) & ~x & (kLows << 7);
+            uint64 ways = waysTagged(h);
             while (ways != 0) {
                 const uint32 i = uint32(std::countr_zero(ways)) / 8;
                 ways &= ways - 1;
@@ -895,9 +898,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
             // Copies of four bytes and more come from the row of the position's hash, nearest
             // first (see search); each must be longer than the nearer ones.
             const uint32* const row = rows + (h >> rowShift) * kBucketWays;
-            constexpr uint64 kLows = 0x0101010101010101ull;
-            const uint64 x = tags[h >> rowShift] ^ (kLows * ((h >> (rowShift - 8)) & 0xFF));
-            uint64 ways = (x - kLows) & ~x & (kLows << 7);
+            uint64 ways = waysTagged(h);
             uint32 need = 3;
             while (ways != 0 && need < m) {
                 const uint32 i = uint32(std::countr_zero(ways)) / 8;

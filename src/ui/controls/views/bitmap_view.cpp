@@ -137,15 +137,10 @@ void cWinBMPView::layout() {
         // A reversed window as large as the int32 range has its centre half the range before its
         // edge, and the origin may lie as far the other way: the picture stays at the range's end,
         // its far edge its zoomed size away (summed in double, which holds both exactly).
-        auto edge = [](int64 v) { return JNSaturateToInt32(v); };
-        auto far = [](int32 near, float zoomed) {
-            const double v = std::trunc(double(near) + double(zoomed));
-            return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32(v);
-        };
-        mImageRect.left = edge(int64(W / 2) - mOriginX);
-        mImageRect.top = edge(int64(H / 2) - mOriginY);
-        mImageRect.right = far(mImageRect.left, zoomedW);
-        mImageRect.bottom = far(mImageRect.top, zoomedH);
+        mImageRect.left = JNSaturateToInt32(int64(W / 2) - mOriginX);
+        mImageRect.top = JNSaturateToInt32(int64(H / 2) - mOriginY);
+        mImageRect.right = JNClampToInt32(double(mImageRect.left) + double(zoomedW));
+        mImageRect.bottom = JNClampToInt32(double(mImageRect.top) + double(zoomedH));
     } else {
         mImageRect = cJNRect(-mOriginX, -mOriginY, zW - mOriginX, zH - mOriginY);
     }
