@@ -1,5 +1,7 @@
 #include "script/vx_lua.h"
 
+#include <string_view>
+
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/kw_framework.h"
 #include "script/lua/lua5_back_pointer.h"
@@ -123,8 +125,10 @@ bool cVXLua::Close() {
 }
 
 void cVXLua::PushEntryKey(lua_State* L, uint32 id) {
+    // An entry named as the entry link is kept under its id, as an unnamed one is: under its name
+    // it would take the place of its parent's link.
     const cIKWString* name = mRegistry ? mRegistry->GetEntryName(id) : nullptr;
-    if (name && name->Strlen() > 0)
+    if (name && name->Strlen() > 0 && std::string_view(name->Data(), name->Strlen()) != kGameDataEntryLink)
         lua_pushlstring(L, name->Data(), name->Strlen());
     else
         lua_pushlightuserdata(L, EntryKey(id));

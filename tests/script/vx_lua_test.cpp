@@ -254,6 +254,37 @@ TEST_F(VXLuaTest, RemovingAnEntryLeavesANamesakeThatTookItsNameInPlace) {
     second->Release();
 }
 
+// A child named as the entry link ("_e") must not take its parent's link: it is reached by its id,
+// as an unnamed one is, and the parent table still stands for its node.
+TEST_F(VXLuaTest, AChildNamedAsTheEntryLinkLeavesItsParentsLinkAlone) {
+    cJNUnknown* child = new cJNUnknown;
+    child->AddRef();
+    const uint32 node = registry->AddChildEntry(child, kGameDataEntryLink, cityNode, 0, nullptr);
+    int value = 0;
+    const uint32 leaf = registry->AddChildEntry(&value, kGameDataEntryLink, &Funds, node, 0, nullptr);
+    ASSERT_NE(node, 0u);
+    ASSERT_NE(leaf, 0u);
+    lua->GetGlobal("vx9game");
+    lua->PushString("city");
+    lua->RawGet(-2);
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), cityNode);
+    lua_pushlightuserdata(lua->GetContext(), reinterpret_cast<void*>(static_cast<uintptr_t>(node)));
+    lua->RawGet(-2);
+    ASSERT_TRUE(lua->IsTable(-1));
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), node) << "the child's own link is kept as well";
+    lua->SetTop(0);
+    ASSERT_EQ(lua->DoString("vx9game.city.describe(vx9game.city)"), kLua5StatusOK);
+    EXPECT_EQ(city.lastObject, cityObject);
+
+    ASSERT_TRUE(registry->RemoveChildEntry(static_cast<cIKWUnknown*>(child)));
+    lua->GetGlobal("vx9game");
+    lua->PushString("city");
+    lua->RawGet(-2);
+    EXPECT_EQ(lua->ToDataRegistryEntryID(registry, -1), cityNode) << "nor does its removal clear the link";
+    lua->SetTop(0);
+    child->Release();
+}
+
 TEST_F(VXLuaTest, GetNAndEntryIds) {
     ASSERT_EQ(lua->DoString("t = {10, 20, 30}"), kLua5StatusOK);
     lua->GetGlobal("t");

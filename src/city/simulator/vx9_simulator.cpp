@@ -319,13 +319,18 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
         return true;
     if (mAgentIndex[interval].count(target))
         return true;
-    AgentInfo& agent = mAgents[interval].emplace_back();
+    // An agent that registers itself again inside its own message has had its turn: the new entry
+    // takes the old one's place, just behind the cursor, where the pass does not come back to it.
+    AgentSet& set = mAgents[interval];
+    const bool served = target == mServingTarget && interval == mServingInterval;
+    const auto entry = set.emplace(served ? mCursors[interval] : set.end());
+    AgentInfo& agent = *entry;
     mDeliveryChanged = true;
     agent.target = target;
     agent.name = cJNString(name.Data());
     agent.flags = flags;
     agent.enabled = (flags & (mCityEstablished ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished)) != 0;
-    mAgentIndex[interval][target] = std::prev(mAgents[interval].end());
+    mAgentIndex[interval][target] = entry;
     return true;
 }
 
@@ -450,6 +455,7 @@ bool cVX9Simulator::OnTick(uint32) {
             cVX9Simulator& simulator;
             ~Guard() {
                 simulator.mTickGuard = false;
+                simulator.mServingInterval = -1;
                 if (!simulator.mDroppedAgents.empty())
                     simulator.ReleaseDroppedAgents();
             }
@@ -521,9 +527,10 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
         }
     }
 
-    // Tomorrow's calendar is worked out only once the day may begin.
+    // Tomorrow's calendar is worked out only once the day may begin. The last day number has no
+    // day after it (day number 0 is no date): a city dated there stays on it.
     if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
-        PacingElapsedMs(nowMs) < mRealTimePeriod)
+        PacingElapsedMs(nowMs) < mRealTimePeriod || mDate.DayNumber() == std::numeric_limits<uint32>::max())
         return moved;
     // The calendar gives every fact of tomorrow the step needs, mostly stepped on from today's.
     const cVX9DayCalendar::Day tomorrow = mCalendar.Facts(mDate.DayNumber() + 1);
@@ -659,7 +666,9 @@ bool cVX9Simulator::Serve(AgentInfo& agent, int32 interval, bool& done) {
     // until the tick ends, so no newer entry can take its address: the agent is still there
     // exactly when the cursor still points where it did.
     const auto at = mCursors[interval];
+    ServingStarts(agent, interval);
     done = SendAgentMessage(agent, interval, 0, mCounters[interval]);
+    mServingInterval = -1;
     return mCursors[interval] == at;
 }
 
@@ -681,6 +690,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
     const uint32 type = kVX9MsgSimulatorAgentBase + uint32(interval);
     cVX9AgentMessage* message = AgentMessage(type, 0, mCounters[interval]);
     mDeliveryChanged = false;
+    mServingInterval = interval;
     bool budgetLeft = true;
     do {
         if (at->enabled) {
@@ -698,6 +708,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
                 message->GetData3() != mCounters[interval]) [[unlikely]]
                 message = RefillAgentMessage(type, 0, mCounters[interval]);
             // The entry's target outlives the call: a removal during a tick keeps it until the tick ends.
+            mServingTarget = at->target.get();
             const bool done = at->target->DoMessage(message);
             served = true;
             if (mDeliveryChanged) [[unlikely]] {
@@ -721,6 +732,7 @@ bool cVX9Simulator::ServePass(int32 interval, bool& served) {
         at->retries = 0;
         mCursors[interval] = ++at;
     } while (at != end);
+    mServingInterval = -1;
     mUncheckedMessages = unchecked;
     return budgetLeft;
 }
@@ -740,9 +752,11 @@ bool cVX9Simulator::SimulateIdleTime() {
         if (!agent.enabled)
             continue;
         const uint32 left = mTickBudget - uint32(platform::MonotonicMilliseconds() - mTickStartMs);
+        ServingStarts(agent, kVX9IntervalIdle);
         SendAgentMessage(agent, kVX9IntervalIdle, mPauseCount > 0 ? 1 : 0, std::min(slice, left));
         served = true;
     }
+    mServingInterval = -1;
     return served;
 }
 

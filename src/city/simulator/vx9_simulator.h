@@ -146,7 +146,8 @@ private:
         uint32 flags = 0;
         cJNString name;
     };
-    // In registration order: a new agent always goes last.
+    // In registration order: a new agent goes last, but one that registers itself again from its
+    // own message takes its old place.
     using AgentSet = std::list<AgentInfo>;
 
     // The time step, with the clock in whole milliseconds as read for the current turn of the tick.
@@ -299,4 +300,13 @@ private:
     cJNAutoRefCount<cVX9AgentMessage> mAgentMessage;
     // Entries of agents removed during the current tick, with their targets; released when it ends.
     AgentSet mDroppedAgents;
+    // The agent whose message is being delivered and its interval (-1 between deliveries), so that
+    // an agent registering itself again from its message is known as the one just served. The
+    // target is only compared, never called.
+    cIKWMessageTarget2* mServingTarget = nullptr;
+    int32 mServingInterval = -1;
+    void ServingStarts(const AgentInfo& agent, int32 interval) {
+        mServingTarget = agent.target.get();
+        mServingInterval = interval;
+    }
 };

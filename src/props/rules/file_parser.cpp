@@ -114,6 +114,9 @@ const char* cFileParser::InputFilePath(int i) const {
 }
 
 void cFileParser::AddIncludeRoot(const char* directory) {
+    // Asked for, the confinement holds even when no root can be resolved: includes are then
+    // refused, not taken from anywhere.
+    mIncludesConfined = true;
     std::error_code ec;
     std::filesystem::path root = std::filesystem::weakly_canonical(directory, ec);
     if (ec)
@@ -125,7 +128,7 @@ void cFileParser::AddIncludeRoot(const char* directory) {
 }
 
 bool cFileParser::InsideIncludeRoots(const std::string& canonicalPath) const {
-    if (mIncludeRoots.empty())
+    if (!mIncludesConfined)
         return true;
     return std::any_of(mIncludeRoots.begin(), mIncludeRoots.end(),
                        [&](const std::string& root) { return canonicalPath.starts_with(root); });
@@ -171,7 +174,9 @@ bool cFileParser::ParseFiles(int first, int count) {
             if (spec.required) {
                 mErrorText = error.Message();
                 failed = true;
-            } else if (error.Code() != kParseErrorOpenFile) {
+            } else if (error.Code() != kParseErrorOpenFile && !failed) {
+                // Once the run has failed, its text says why: an optional file's error does not
+                // take the place of the required file's.
                 mErrorText = error.Message();
             }
         }

@@ -13,8 +13,8 @@
 // include chain is at most kMaxIncludeDepth files deep and never opens the same file twice, a run
 // opens at most kMaxIncludedFilesPerRun included files and reads at most kMaxIncludedLinesPerRun
 // lines from them (files that include each other many times over would otherwise multiply without
-// end), and, when include roots are set, an
-// included file must lie inside one of them.
+// end), and, when include roots are set, an included file must lie inside one of them (none when
+// none of them resolved).
 #pragma once
 
 #include <functional>
@@ -63,7 +63,8 @@ public:
     virtual const char* InputFilePath(int i) const = 0;
     virtual bool ParseFilesModified() const = 0;
     // Confines included files to these folders (and their subfolders). With none set, an include
-    // may name any readable file. The top-level input files are not affected.
+    // may name any readable file; once one is set, even one that cannot be resolved, only files
+    // inside the resolved ones are included. The top-level input files are not affected.
     virtual void AddIncludeRoot(const char* directory) = 0;
     // With a handler, a line that fails is reported to it (the message ends " at name:line") and
     // parsing goes on with the next line; an empty handler restores stopping at the first failure.
@@ -133,6 +134,7 @@ private:
     bool mModified = false;
     std::map<cJNString, cIKWPersistDirectoryWatcher*> mWatchers;
     std::vector<std::string> mIncludeRoots; // canonical, each ending in '/'
+    bool mIncludesConfined = false;         // a root was asked for, whether or not it resolved
     tLineErrorHandler mLineErrorHandler;
     uint32 mIncludedFiles = 0; // included files opened in the current run
     uint32 mIncludedLines = 0; // lines read from included files in the current run

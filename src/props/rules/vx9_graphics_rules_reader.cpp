@@ -62,8 +62,13 @@ bool cVX9GraphicsRulesReader::ReadRules() {
         parser->SetAdapterIds(mVendorId, mDeviceId);
     mSkippedLines.clear();
     mDroppedRules.clear();
+    // Every skipped line breaks the rule it lies in, also one the file reader refused before the
+    // rules saw it. The handler goes before the parser does.
     if (mSkipBrokenLines)
-        fileParser->SetLineErrorHandler([this](const char* message) { mSkippedLines.emplace_back(message); });
+        fileParser->SetLineErrorHandler([this, rules = parser.get()](const char* message) {
+            rules->MarkOpenRuleBroken();
+            mSkippedLines.emplace_back(message);
+        });
     parser->SetRenderProperties(mRenderProperties);
     fileParser->SetParser(parser.get());
 

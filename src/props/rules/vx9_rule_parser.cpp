@@ -355,8 +355,7 @@ void cVX9RuleParser::ParseCommand(const char* line) {
             OpenRule(&name, false, false);
         }
         // The rule being read cannot be trusted any more.
-        if (!mOpenRules.empty())
-            mRules[mOpenRules.back()].broken = true;
+        MarkOpenRuleBroken();
         throw;
     }
 }

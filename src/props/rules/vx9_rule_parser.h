@@ -67,6 +67,12 @@ public:
     }
     // A failing line marks the rule it lies in broken (cVX9ConfigRule::broken), then fails as usual.
     void ParseCommand(const char* line) override;
+    // Marks the rule being read broken: for a line refused before it reached ParseCommand (one too
+    // long for the file reader, an include that failed), which the rule lacks as surely.
+    void MarkOpenRuleBroken() {
+        if (!mOpenRules.empty())
+            mRules[mOpenRules.back()].broken = true;
+    }
     // Whether the line's first word is "rule" or "partialRule".
     static bool OpensRule(const char* line);
 

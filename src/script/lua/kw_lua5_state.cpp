@@ -90,6 +90,7 @@ bool cKWLua5::Open(uint32 libraries) {
         // First, while the registry is new (lua5_support.h says why).
         KWLua5InstallIndexThunks(S);
         cKWLua5NameCache::ReserveSlots(S);
+        KWLua5InstallCompareThunks(S);
         OpenLibrary(S, luaopen_base, "");
         if (o->libraries & kLua5LibIO) {
             OpenLibrary(S, luaopen_io, LUA_IOLIBNAME);

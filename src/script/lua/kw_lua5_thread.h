@@ -153,6 +153,12 @@ private:
     [[gnu::noinline]] void GetGlobalMissing(const char* name);
     // GetTable through the protected helper: the key is on top, `table` an absolute index.
     [[gnu::noinline]] void GetTableProtected(int table);
+    // Calls the helper kept in the Lua registry under `key` on the `nargs` values on top, protected
+    // and held to the state's limits. On failure the message is reported and popped, nothing is
+    // left in the values' place, and the answer is false.
+    [[gnu::noinline]] bool RunThunkProtected(int key, int nargs, int nresults);
+    // Equal or LessThan through the protected helper under `key`.
+    [[gnu::noinline]] bool CompareProtected(int key, int32 a, int32 b);
     // Calls a compatibility function by name with `nargs` arguments on top of the stack,
     // protected, with one result left on the stack (nil on failure).
     int32 CallCompat(const char* function, int32 nargs);

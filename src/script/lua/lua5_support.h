@@ -52,6 +52,11 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
 // protected mode (far above the numbers luaL_ref hands out).
 inline constexpr int kKWLua5GetTableThunkKey = 1262289878;
 inline constexpr int kKWLua5SetTableThunkKey = 1262289879;
+// And those through which it compares, joins and walks tables in protected mode.
+inline constexpr int kKWLua5EqualThunkKey = 1262289883;
+inline constexpr int kKWLua5LessThanThunkKey = 1262289884;
+inline constexpr int kKWLua5ConcatThunkKey = 1262289885;
+inline constexpr int kKWLua5NextThunkKey = 1262289886;
 // Lua-registry slot of the error function of protected calls, which calls the global "_TRACEBACK".
 // Every protected call fetches it, and every global lookup the string of its name (slots 2 to 17,
 // lua5_name_cache.h), so these are the first slots of the registry's array part, where a fetch is
@@ -59,6 +64,9 @@ inline constexpr int kKWLua5SetTableThunkKey = 1262289879;
 // anything takes a number from luaL_ref, which then hands out the numbers above them.
 inline constexpr int kKWLua5TracebackProxyKey = 1;
 void KWLua5InstallIndexThunks(lua_State* L);
+// Installs the comparison, join and walk helpers, after the slots above are filled: installed
+// before them, they change how the new registry's parts grow, and protected calls measured slower.
+void KWLua5InstallCompareThunks(lua_State* L);
 // Lua-registry slots of a sandboxed state's environment of the player's scripts and of its
 // sandboxed globals.
 inline constexpr int kKWLua5PlayerEnvironmentKey = 1262289880;

@@ -285,9 +285,12 @@ bool ReadTableAsMap(cIVXLua* script, std::unordered_map<cJNString, int32>& out, 
     const int32 table = Absolute(script, index);
     script->PushNil();
     while (script->Next(table) != 0) {
+        // A key that is neither text nor a number has no text to be read under.
         cJNString key;
-        ValueText(script, -2, key);
-        out.emplace(key, ToSint32Rounding(script->ToNumber(-1)));
+        if (ValueText(script, -2, key))
+            out.emplace(key, ToSint32Rounding(script->ToNumber(-1)));
+        else
+            Warn(script, "(map key)", -2, "text or a number");
         script->Pop(1);
     }
     return !out.empty();

@@ -178,12 +178,18 @@ TEST_F(SchedulerOddCallsTest, AStoredPauseCountAtItsLimitStillPausesAndResumes) 
     EXPECT_EQ(after->mBytes, before->mBytes);
 }
 
-// A stored date at the end of the day numbers still reads, runs and answers its calendar.
+// A stored date at the end of the day numbers still reads, runs and answers its calendar. The
+// last day number has no day after it (the next would be 0, no date, which no city loads with):
+// the calendar stops there instead of running on into day 0.
 TEST_F(SchedulerOddCallsTest, AStoredDateAtTheEndOfTheDayNumbersRuns) {
     cJNAutoRefCount<cRamRecord> record(new cRamRecord);
     ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
     const std::vector<uint8> good = record->mBytes;
-    for (uint32 date : {0xFFFFFFFFu, 0xFFFFFFF0u, 0x80000000u}) {
+    const struct {
+        uint32 date;
+        uint32 days; // the days that can begin, at most
+    } cases[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFF0u, 15}, {0x80000000u, 20}};
+    for (const auto [date, days] : cases) {
         SCOPED_TRACE(date);
         record->mBytes = good;
         store_le32(record->mBytes.data() + record->mBytes.size() - 4, date);
@@ -203,7 +209,9 @@ TEST_F(SchedulerOddCallsTest, AStoredDateAtTheEndOfTheDayNumbersRuns) {
         }
         int32 y = 0, m = 0, d = 0, doy = 0, wd = 0;
         loaded->GetSimDate(&y, &m, &d, &doy, &wd);
-        EXPECT_GE(day->Count(kVX9MsgSimulatorDay), 19u);
+        EXPECT_GE(day->Count(kVX9MsgSimulatorDay), std::min(days, 19u));
+        EXPECT_LE(day->Count(kVX9MsgSimulatorDay), days);
+        EXPECT_EQ(loaded->GetSimDateNumber(), date + day->Count(kVX9MsgSimulatorDay));
         EXPECT_GE(m, 1);
         EXPECT_LE(m, 12);
         EXPECT_GE(wd, 1);
@@ -233,6 +241,35 @@ TEST_F(SchedulerOddCallsTest, IdleAgentsMayRemoveThemselvesAndTheNextInTheirSlic
     Frame(10);
     Frame(10);
     EXPECT_EQ(journal, (std::vector<std::string>{"first", "third", "third"}));
+}
+
+// An agent that takes itself out and registers again inside its own message has had its turn:
+// it is not served a second time in the same period, and it keeps its place among the others.
+TEST_F(SchedulerOddCallsTest, AnAgentThatRegistersItselfAgainWhileServedIsNotServedTwice) {
+    // A frame each: one day, or (too short for a day to begin) one round of idle slices.
+    const struct {
+        int32 interval;
+        uint64 frameMs;
+    } cases[] = {{kVX9IntervalDay, 100}, {kVX9IntervalIdle, 10}};
+    for (const auto& c : cases) {
+        const int32 interval = c.interval;
+        SCOPED_TRACE(interval);
+        std::vector<std::string> journal;
+        cJNAutoRefCount<Recorder> first(new Recorder("first", &journal)), again(new Recorder("again", &journal)),
+            last(new Recorder("last", &journal));
+        Recorder* raw = again.get();
+        again->onMessage = [this, raw, interval](const Received&) {
+            sim->RemoveAgent(raw, interval);
+            sim->AddAgent(raw, interval, cJNString("again"), 3);
+            return true;
+        };
+        for (Recorder* agent : {first.get(), again.get(), last.get()})
+            sim->AddAgent(agent, interval, cJNString(agent->name.c_str()), 3);
+        Frame(c.frameMs);
+        Frame(c.frameMs);
+        EXPECT_EQ(journal, (std::vector<std::string>{"first", "again", "last", "first", "again", "last"}));
+        sim->RemoveAllAgents();
+    }
 }
 
 // Simulation-begin agents leave their set after their one message; one that takes itself or the

@@ -681,8 +681,8 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
     EXPECT_TRUE(sim->RemoveAgent(third));
     EXPECT_FALSE(sim->RemoveAgent(third, kVX9IntervalMonth));
 
-    // An agent that removes itself, comes back and then removes the agent after it is a newcomer
-    // once back, and is served again at the end of the pass, as newcomers are.
+    // An agent that removes itself, comes back and then removes the agent after it has had its
+    // turn: back in its old place, it is not served again in the same pass.
     sim->RemoveAllAgents();
     journal.clear();
     auto again = Agent(kVX9IntervalDay, "again", &journal);
@@ -698,7 +698,9 @@ TEST_F(SimulatorTest, AgentsMayAddAndRemoveAgentsWhileTheyAreServed) {
         return true;
     };
     Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"again", "again"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"again"}));
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"again", "again"})) << "and is served the next day";
 }
 
 // Emptying the sets from inside an agent, from a day pass and from the continuous set: nobody

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "framework/core/kw_persist_directory_watcher.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
@@ -98,6 +100,25 @@ TEST_F(FileParserTest, ErrorsInOptionalFilesAreKeptButDoNotFail) {
     EXPECT_EQ(Var("r"), "1");
 }
 
+// A failed run tells why it failed: an optional file's error read after the required file's
+// failure does not take its place.
+TEST_F(FileParserTest, AFailedRunKeepsTheRequiredFilesError) {
+    folder.Write("req.txt", "set r 1\nnosuchcommand\n");
+    folder.Write("opt.txt", "bogus\n");
+    folder.Write("req2.txt", "also wrong\n");
+    files->AddInputFilePath((folder / "req.txt").c_str(), kInputFileRequired);
+    files->AddInputFilePath((folder / "opt.txt").c_str(), 0);
+    EXPECT_FALSE(files->ParseFiles());
+    EXPECT_EQ(Error(), "Unknown command 'nosuchcommand' at req.txt:2");
+    // Before the failure an optional file's error is kept until something replaces it.
+    cJNAutoRefCount<cFileParser> other(new cFileParser);
+    other->SetParser(parser);
+    other->AddInputFilePath((folder / "opt.txt").c_str(), 0);
+    other->AddInputFilePath((folder / "req2.txt").c_str(), kInputFileRequired);
+    EXPECT_FALSE(other->ParseFiles());
+    EXPECT_EQ(std::string(other->ErrorString()), "Unknown command 'also' at req2.txt:1");
+}
+
 TEST_F(FileParserTest, IncludesResolveAgainstTheIncludingFile) {
     folder.Write("dir/a.txt", "set a 1\ninclude sub/c.txt\nsinclude nothere.txt\ninclude sub\\D.TXT\n");
     folder.Write("dir/sub/c.txt", "set c $a\n");
@@ -174,6 +195,25 @@ TEST_F(FileParserTest, IncludeRootsConfineIncludedFiles) {
     open->AddInputFilePath((folder / "dev.txt").c_str(), kInputFileRequired);
     EXPECT_FALSE(open->ParseFiles()) << "a device is not read as a file";
     EXPECT_EQ(std::string(open->ErrorString()), "Couldn't open file '/dev/zero'\n at dev.txt:1");
+}
+
+// Roots were asked for but none of them could be resolved: includes are refused, not let through
+// to any file at all.
+TEST_F(FileParserTest, IncludeRootsThatCannotBeResolvedRefuseEveryInclude) {
+    ScratchFolder outside;
+    outside.Write("secret.txt", "set secret 1\n");
+    folder.Write("a.txt", "include " + (outside / "secret.txt") + "\nset after 1\n");
+    // A folder behind a link to itself cannot be resolved.
+    const std::string loop = folder / "loop";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    roots.push_back(loop + "/rules");
+    EXPECT_FALSE(ParseOne("a.txt"));
+    EXPECT_NE(Error().find("(outside the allowed folders)"), std::string::npos) << Error();
+    EXPECT_EQ(Var("secret"), "<none>");
+    // With no roots asked for, the file parser takes includes from anywhere, as before.
+    roots.clear();
+    EXPECT_TRUE(ParseOne("a.txt")) << Error();
+    EXPECT_EQ(Var("secret"), "1");
 }
 
 TEST_F(FileParserTest, BlockCommentsFollowTheirLineRules) {

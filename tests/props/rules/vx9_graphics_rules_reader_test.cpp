@@ -8,6 +8,7 @@
 #include "props/rules/rules_test_support.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_register_rules_classes.h"
+#include "util/io/jn_text_file.h"
 
 using rulestest::FakeRenderProperties;
 using rulestest::ScratchFolder;
@@ -178,6 +179,28 @@ end
     // Without skipping, the first bad line ends the required file and the run fails.
     manager.SetSkipBrokenLines(false);
     EXPECT_FALSE(manager.ReadRules());
+}
+
+// Lines the file reader refuses before the rules see them, a line too long to take and an include
+// that fails, leave the rule they lie in as untrustworthy as a line that fails in it.
+TEST_F(GraphicsRulesReaderTest, SkippingALineTheFileReaderRefusesDropsItsRule) {
+    const std::string longLine = "  property lodBias " + std::string(cJNTextFile::kDefaultMaxLineLength, '1') + "\n";
+    data.Write("Graphics Rules.sgr", "version 1\nrule first\nend\nrule longLine\n  property shadows off\n" +
+                                         longLine + "end\nrule missingInclude\n  include nosuch.sgr\nend\n"
+                                                    "rule last\nend\n");
+    manager.SetAdapterIds(0, 0);
+    manager.SetSkipBrokenLines(true);
+    ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+    std::vector<std::string> names;
+    for (const cVX9ConfigRule& rule : manager.Rules())
+        names.push_back(rule.name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "last"}));
+    std::vector<std::string> dropped;
+    for (const cJNString& name : manager.DroppedRules())
+        dropped.push_back(name.str());
+    EXPECT_EQ(dropped, (std::vector<std::string>{"longLine", "missingInclude"}));
+    ASSERT_EQ(manager.SkippedLines().size(), 2u);
+    EXPECT_EQ(manager.SkippedLines()[0].str(), "Line longer than 4194304 bytes at Graphics Rules.sgr:6");
 }
 
 TEST_F(GraphicsRulesReaderTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {

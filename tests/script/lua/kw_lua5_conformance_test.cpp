@@ -543,6 +543,100 @@ TEST_F(Lua5ConformanceTest, FailingMetamethodsNeverEndTheProgram) {
     EXPECT_EQ(main->GetTop(), 0);
 }
 
+// Comparing, joining and walking from game code, outside any protected call: a metamethod that
+// fails, values that cannot be compared or joined, or a key the table never held are reported and
+// give false, nil or the walk's end, where the interpreter's error would end the program.
+TEST_F(Lua5ConformanceTest, FailingComparisonsJoinsAndWalksAreReported) {
+    ASSERT_EQ(Run("local mt = {__eq = function() error('eq fails') end, __lt = function() error('lt fails') end, "
+                  "__concat = function() error('concat fails') end} "
+                  "a = setmetatable({}, mt) b = setmetatable({}, mt) t = {x = 1}"),
+              kLua5StatusOK);
+    Reports().clear();
+    main->GetGlobal("a");
+    main->GetGlobal("b");
+    EXPECT_FALSE(main->Equal(1, 2));
+    EXPECT_FALSE(main->LessThan(1, 2));
+    main->PushString("text");
+    EXPECT_FALSE(main->LessThan(1, 3)) << "a table and a string do not compare";
+    main->Pop(1);
+    main->Concat(2);
+    EXPECT_EQ(main->GetTop(), 1);
+    EXPECT_TRUE(main->IsNil(-1));
+    main->Pop(1);
+    main->PushBoolean(true);
+    main->PushString("x");
+    main->Concat(2);
+    EXPECT_TRUE(main->IsNil(-1)) << "a boolean does not join";
+    main->Pop(1);
+    main->GetGlobal("t");
+    main->PushString("never a key");
+    EXPECT_EQ(main->Next(1), 0);
+    EXPECT_EQ(main->GetTop(), 1);
+    main->PushNumber(7);
+    main->PushNil();
+    EXPECT_EQ(main->Next(-2), 0) << "a number is not walked";
+    EXPECT_EQ(main->GetTop(), 2);
+    main->SetTop(0);
+    const char* expected[] = {"eq fails", "lt fails", "attempt to compare", "concat fails", "attempt to concatenate",
+                              "invalid key", "table expected"};
+    ASSERT_EQ(Reports().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_NE(Reports()[i].message.find(expected[i]), std::string::npos) << Reports()[i].message;
+}
+
+// The same calls on values they can work with give the interpreter's answers, metamethods that
+// succeed included, and a walk goes on past keys cleared during it.
+TEST_F(Lua5ConformanceTest, ComparisonsJoinsAndWalksThatSucceed) {
+    ASSERT_EQ(Run("local mt = {__eq = function() return true end, __lt = function() return true end, "
+                  "__concat = function() return 'joined' end} "
+                  "a = setmetatable({}, mt) b = setmetatable({}, mt) t = {1, 2, 3, x = 4, y = 5, z = 6}"),
+              kLua5StatusOK);
+    Reports().clear();
+    main->GetGlobal("a");
+    main->GetGlobal("b");
+    main->PushNumber(1);
+    main->PushNumber(2);
+    main->PushString("a");
+    main->PushString("b");
+    const struct {
+        int32 x, y;
+        bool equal, less;
+    } cases[] = {{1, 2, true, true},  {1, 1, true, true},  {3, 4, false, true}, {4, 3, false, false},
+                 {5, 6, false, true}, {6, 6, true, false}, {1, 9, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(main->Equal(c.x, c.y), c.equal) << c.x << " " << c.y;
+        EXPECT_EQ(main->LessThan(c.x, c.y), c.less) << c.x << " " << c.y;
+    }
+    main->SetTop(2);
+    main->Concat(2);
+    EXPECT_STREQ(main->ToString(-1), "joined");
+    main->PushNumber(3);
+    main->PushString("x");
+    main->Concat(3);
+    EXPECT_STREQ(main->ToString(-1), "joined3x");
+    main->Concat(0);
+    EXPECT_STREQ(main->ToString(-1), "");
+    main->SetTop(0);
+
+    // Every key once, although each one is cleared as the walk passes it.
+    main->GetGlobal("t");
+    int32 keys = 0;
+    main->PushNil();
+    while (main->Next(1) != 0) {
+        ++keys;
+        main->Pop(1);
+        main->PushValue(-1);
+        main->PushNil();
+        main->RawSet(1);
+    }
+    EXPECT_EQ(keys, 6);
+    EXPECT_EQ(main->GetTop(), 1);
+    main->PushNil();
+    EXPECT_EQ(main->Next(1), 0);
+    main->SetTop(0);
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST(Lua5ReportTest, DefaultReportText) {
     cJNString text;
     cKWLua5::ComposeReport(nullptr, kLua5StatusSyntax, "bad line", text);

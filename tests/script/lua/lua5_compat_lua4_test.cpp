@@ -83,6 +83,24 @@ TEST_F(Lua4CompatTest, NoTagIsHandedOutPastTheCountersEnd) {
     nsKWLua5CompatWithLua4::SetLastTagForTest(saved);
 }
 
+// A clone that gets no tag is no tag: the methods are copied nowhere, least of all into tag -1,
+// which every script's tag(-1) and settag(x, -1) name.
+TEST_F(Lua4CompatTest, ACloneThatGetsNoTagCopiesNothing) {
+    const int32 tag = main->NewTag();
+    ASSERT_GT(tag, 0);
+    main->PushCClosure([](lua_State*) -> int { return 0; }, 0);
+    main->SetTagMethod(tag, "add");
+    const int32 saved = nsKWLua5CompatWithLua4::LastTag();
+    nsKWLua5CompatWithLua4::SetLastTagForTest(INT32_MAX);
+    EXPECT_EQ(main->CloneTag(tag), -1);
+    nsKWLua5CompatWithLua4::SetLastTagForTest(saved);
+    main->GetTagMethod(-1, "add");
+    EXPECT_TRUE(main->IsNil(-1)) << "tag -1 was given the methods";
+    main->Pop(1);
+    EXPECT_EQ(Eval("gettagmethod(-1, 'add')"), "nil");
+    EXPECT_EQ(main->GetTop(), 0);
+}
+
 TEST_F(Lua4CompatTest, WrapperTagOperations) {
     const int32 tag = main->NewTag();
     main->PushCClosure([](lua_State*) -> int { return 0; }, 0);

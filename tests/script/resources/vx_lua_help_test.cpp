@@ -198,6 +198,26 @@ TEST_F(TableReaderTest, ListsAndMapsCheckForATable) {
     EXPECT_EQ(lua->GetTop(), table);
 }
 
+// A key that is neither text nor a number has no text to be read under: it is passed over with a
+// warning, not read as the empty text.
+TEST_F(TableReaderTest, AMapPassesOverKeysThatAreNotText) {
+    ASSERT_EQ(lua->DoString("oddKeys = {[true] = 5, [{}] = 6, [print] = 7, named = 8.4, [3] = 9} "
+                            "onlyOdd = {[false] = 1}"),
+              kLua5StatusOK);
+    std::unordered_map<cJNString, int32> map;
+    lua->GetGlobal("oddKeys");
+    EXPECT_TRUE(ReadTableAsMap(lua, map, -1));
+    lua->Pop(1);
+    EXPECT_EQ(map, (std::unordered_map<cJNString, int32>{{cJNString("named"), 8}, {cJNString("3"), 9}}));
+    EXPECT_EQ(warnings.size(), 3u);
+    map.clear();
+    lua->GetGlobal("onlyOdd");
+    EXPECT_FALSE(ReadTableAsMap(lua, map, -1));
+    lua->Pop(1);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(lua->GetTop(), table);
+}
+
 TEST_F(TableReaderTest, RoundingConversion) {
     EXPECT_EQ(ToSint32Rounding(2.5), 2);
     EXPECT_EQ(ToSint32Rounding(3.5), 4);
