@@ -307,6 +307,22 @@ TEST_F(DriverTextures, TexturesMadeWithoutAModeAreTheCallersOwn) {
     EXPECT_TRUE(driver->IsTexture(0));
 }
 
+// A texture given its size while no mode is open gets its surface when one opens, and takes texels
+// at every level like any other.
+TEST_F(DriverTextures, ATextureSizedBeforeTheModeIsFilledOnceItIsOpen) {
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    const uint32 early = driver->CreateTexture(kGDInternalRGBA8, 4, 2, 2, kGDTextureHintNone);
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    const std::vector<uint32> texels(8, 0xff102030u);
+    EXPECT_TRUE(driver->LoadTextureLevel(early, 0, 0, 0, 4, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0,
+                                         texels.data()));
+    EXPECT_TRUE(driver->LoadTextureLevel(early, 1, 0, 0, 2, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0,
+                                         texels.data()));
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+}
+
 TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {
     const uint32 h = manager->NewTexture();
     EXPECT_FALSE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 4097, 4, 1));

@@ -102,6 +102,14 @@ void cTextureManager::Init(IDirectDraw7* directDraw, IDirect3DDevice7* device,
     for (uint32 source = 0; source < kSourceFormatCount; ++source)
         Init_PopulateFormatConversionTable(source, mFormats, mConverters[source]);
     CreateDefaultTextures();
+    // Textures given their size before there was a device get their surfaces now; their owners
+    // fill them as usual.
+    for (uint32 handle = 1; handle < mHandles.size(); ++handle) {
+        cTexHandle& h = mHandles[handle];
+        if (h.inUse && h.width != 0 && !h.surface)
+            CreateD3DTexture(ChooseBestTextureFormat(h.internalFormat), h.hints, h.width, h.height, h.levels,
+                             &h.surface);
+    }
 }
 
 void cTextureManager::Shutdown() {
