@@ -1,6 +1,7 @@
 // The texture manager: the device format chosen for each internal format on a few devices, handles
 // and their reuse, and the checks an upload passes before any texel is converted.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <vector>
@@ -305,6 +306,46 @@ TEST_F(DriverTextures, TexturesMadeWithoutAModeAreTheCallersOwn) {
     EXPECT_FALSE(driver->IsTexture(early[0]));
     EXPECT_FALSE(driver->IsTexture(early[1]));
     EXPECT_TRUE(driver->IsTexture(0));
+}
+
+// A texture given its size while no mode is open gets its surface when one opens, and takes texels
+// at every level like any other.
+TEST_F(DriverTextures, ATextureSizedBeforeTheModeIsFilledOnceItIsOpen) {
+    ASSERT_TRUE(driver->SetVideoMode(-1, nullptr, false, true));
+    const uint32 early = driver->CreateTexture(kGDInternalRGBA8, 4, 2, 2, kGDTextureHintNone);
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    ASSERT_TRUE(driver->SetVideoMode(FindMode(*driver, 1024, 768, false), nullptr, false, true));
+    ASSERT_EQ(driver->GetError(), kGDErrorNone);
+    const std::vector<uint32> texels(8, 0xff102030u);
+    EXPECT_TRUE(driver->LoadTextureLevel(early, 0, 0, 0, 4, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0,
+                                         texels.data()));
+    EXPECT_TRUE(driver->LoadTextureLevel(early, 1, 0, 0, 2, 1, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0,
+                                         texels.data()));
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+}
+
+// The caller's rows may lie more than 2^31 bytes apart: each row is read at its own place (the
+// second row here is 2^32 + 16 bytes behind the first, in a mapping that reserves no memory).
+TEST_F(TextureManager, RowsFarApartAreReadWhereTheyAre) {
+    const uint32 h = manager->NewTexture();
+    ASSERT_TRUE(manager->CreateTexture(h, kGDTextureHintNone, kGDInternalRGBA8, 2, 2, 1));
+    const uint32 rowLength = (1u << 30) + 4;
+    const size_t pitch = size_t(rowLength) * 4;
+    const size_t bytes = pitch + 8;
+    void* mapped =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* data = static_cast<uint8*>(mapped);
+    const uint32 first[2] = {0xff000001u, 0xff000002u};
+    const uint32 second[2] = {0xff000003u, 0xff000004u};
+    const uint32 elsewhere[2] = {0xffbad000u, 0xffbad001u}; // 16 bytes in: not a row
+    std::memcpy(data, first, sizeof first);
+    std::memcpy(data + 16, elsewhere, sizeof elsewhere);
+    std::memcpy(data + pitch, second, sizeof second);
+    EXPECT_TRUE(
+        manager->LoadTextureLevel(h, 0, 0, 0, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, rowLength, data));
+    EXPECT_EQ(Texels32(h), (std::vector<uint32>{0xff000001u, 0xff000002u, 0xff000003u, 0xff000004u}));
+    munmap(mapped, bytes);
 }
 
 TEST_F(TextureManager, SizesAndLevelCountsAreBounded) {

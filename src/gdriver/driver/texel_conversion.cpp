@@ -172,7 +172,8 @@ inline int32 ConvertRowFast(const uint8* __restrict in, uint8* __restrict out, i
 }
 
 template <uint32 S, uint32 D>
-void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void Convert(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+             int32 height) {
     if (width <= 0 || height <= 0)
         return;
     for (int32 row = height - 1; row >= 0; --row) {
@@ -184,7 +185,8 @@ void Convert(void* dest, const void* source, int32 destPitch, int32 sourcePitch,
 }
 
 template <uint32 N>
-void CopyRows(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void CopyRows(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height) {
     if (width <= 0 || height <= 0)
         return;
     for (int32 row = 0; row < height; ++row)
@@ -273,7 +275,7 @@ void DecodeDxtBlockRows(uint8* dest, const uint8* blocks, int32 destPitch, uint3
 }
 
 template <uint32 S, uint32 D>
-void ConvertDxt(void* dest, const void* source, int32 destPitch, int32, int32 width, int32 height) {
+void ConvertDxt(void* dest, const void* source, int32 destPitch, ptrdiff_t, int32 width, int32 height) {
     if (width <= 0 || height <= 0)
         return;
     auto* out = static_cast<uint8*>(dest);
@@ -340,16 +342,20 @@ namespace nsTexelOp {
 
 using nKGLDX7::nTexelDetail::CopyRows;
 
-void Copy_1UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void Copy_1UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height) {
     CopyRows<1>(dest, source, destPitch, sourcePitch, width, height);
 }
-void Copy_2UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void Copy_2UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height) {
     CopyRows<2>(dest, source, destPitch, sourcePitch, width, height);
 }
-void Copy_3UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void Copy_3UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height) {
     CopyRows<3>(dest, source, destPitch, sourcePitch, width, height);
 }
-void Copy_4UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height) {
+void Copy_4UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height) {
     CopyRows<4>(dest, source, destPitch, sourcePitch, width, height);
 }
 

@@ -16,6 +16,8 @@
 // not multiples of 4 (the small levels of a mip chain) is decoded block by block and cut to its size.
 #pragma once
 
+#include <cstddef>
+
 #include "gdriver/kw_gdriver_types.h"
 #include "util/base/types.h"
 
@@ -64,8 +66,8 @@ enum eSupportedDestFormat : uint32 {
 // width and height in texels. DXT sources are read as whole block rows one after the other (the
 // source pitch is not used); a compressed target is filled by `Copy_1UB` with the level's byte size
 // as the width and a height of 1. A width or height of 0 writes nothing.
-using tTexelConverter = void (*)(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width,
-                                 int32 height);
+using tTexelConverter = void (*)(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch,
+                                 int32 width, int32 height);
 
 // (format, type) of the driver interface as a source format; false for a pair the driver refuses.
 bool TranslateGDFormatToSourceFormat(eGDTextureFormat format, eGDType type, eSupportedSourceFormat* out);
@@ -103,9 +105,13 @@ DxtBands SplitIntoDxtBands(uint32 across, uint32 down);
 namespace nsTexelOp {
 
 // Plain copies of width x 1, 2, 3 or 4 bytes a row, first row first.
-void Copy_1UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height);
-void Copy_2UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height);
-void Copy_3UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height);
-void Copy_4UB(void* dest, const void* source, int32 destPitch, int32 sourcePitch, int32 width, int32 height);
+void Copy_1UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height);
+void Copy_2UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height);
+void Copy_3UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height);
+void Copy_4UB(void* dest, const void* source, int32 destPitch, ptrdiff_t sourcePitch, int32 width,
+              int32 height);
 
 } // namespace nsTexelOp

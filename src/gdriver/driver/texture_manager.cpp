@@ -102,6 +102,14 @@ void cTextureManager::Init(IDirectDraw7* directDraw, IDirect3DDevice7* device,
     for (uint32 source = 0; source < kSourceFormatCount; ++source)
         Init_PopulateFormatConversionTable(source, mFormats, mConverters[source]);
     CreateDefaultTextures();
+    // Textures given their size before there was a device get their surfaces now; their owners
+    // fill them as usual.
+    for (uint32 handle = 1; handle < mHandles.size(); ++handle) {
+        cTexHandle& h = mHandles[handle];
+        if (h.inUse && h.width != 0 && !h.surface)
+            CreateD3DTexture(ChooseBestTextureFormat(h.internalFormat), h.hints, h.width, h.height, h.levels,
+                             &h.surface);
+    }
 }
 
 void cTextureManager::Shutdown() {
@@ -283,7 +291,9 @@ bool cTextureManager::LoadTextureLevel(uint32 handle, uint32 level, uint32 x, ui
     if (blocks && (x % 4 != 0 || y % 4 != 0 || (width % 4 != 0 && x + width != levelWidth) ||
                    (height % 4 != 0 && y + height != levelHeight)))
         return false;
-    const int32 sourcePitch = int32((uint64(rowLength ? rowLength : width) * GetSourceFormatNumBits(source)) / 8);
+    // Counted wide: a row of the caller's may be longer than 2^31 bytes.
+    const ptrdiff_t sourcePitch =
+        ptrdiff_t((uint64(rowLength ? rowLength : width) * GetSourceFormatNumBits(source)) / 8);
 
     IDirectDrawSurface7* surface = h.surface;
     for (uint32 i = 0; i < level; ++i) {

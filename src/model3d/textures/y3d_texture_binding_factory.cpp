@@ -289,9 +289,7 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
         if (!MakeLostTextures(*record)) {
             // Its textures went with the display mode and the driver cannot make them yet: the
             // image would show nothing. The binding goes, and the search goes on.
-            mInUseBytes -= std::min(mInUseBytes, record->bytes);
-            --mInUseCount;
-            DestroyBinding(record);
+            DiscardInUse(record);
             continue;
         }
         record->red = static_cast<uint8>(r);
@@ -307,9 +305,10 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
     }
 }
 
-void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferInfo& image) {
+bool cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferInfo& image) {
     if (!mDriver || !image.pixels || image.levelCount < record.levels)
-        return;
+        return true; // nothing to load
+    bool loaded = true;
     const uint32 dropped = image.levelCount - record.levels;
     const uint32 smallest = IsDxt(image.format) ? 4 : 1;
     for (uint32 f = 0; f < record.frames && f < image.frameCount; ++f) {
@@ -327,12 +326,14 @@ void cY3DTextureBindingFactory::Upload(cRecord& record, const cY3DTextureBufferI
             const uint32 rowLength = k == 0 && image.rowLength != 0 ? image.rowLength : sourceWidth;
             if (record.binding->Ids()[f] == 0)
                 continue; // gone with the display mode, not made again yet
-            mDriver->LoadTextureLevel(record.binding->Ids()[f], l, 0, 0, std::min(levelWidth, sourceWidth),
-                                      std::min(levelHeight, sourceHeight),
-                                      static_cast<eGDTextureFormat>(image.format),
-                                      static_cast<eGDType>(image.dataType), rowLength, pixels);
+            loaded &= mDriver->LoadTextureLevel(
+                record.binding->Ids()[f], l, 0, 0, std::min(levelWidth, sourceWidth),
+                std::min(levelHeight, sourceHeight), static_cast<eGDTextureFormat>(image.format),
+                static_cast<eGDType>(image.dataType), rowLength, pixels);
         }
     }
+    // While the device is lost every upload fails; the textures are filled again when it is back.
+    return loaded || !mDriver->IsDeviceReady();
 }
 
 void cY3DTextureBindingFactory::SetBindingImageData(cY3DTextureBinding* binding,
@@ -352,7 +353,10 @@ bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, c
     if (!record)
         return false;
     record->inUse = true;
-    Upload(*record, *image);
+    if (!Upload(*record, *image)) {
+        DiscardInUse(record);
+        return false;
+    }
     record->binding->AddRef();
     *out = record->binding;
     return true;
@@ -387,7 +391,11 @@ bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3
                     record->group = key.mGroup;
                     record->instance = key.mInstance;
                     mByKey[KeyOf(key.mGroup, key.mInstance)] = record;
-                    Upload(*record, *image);
+                    if (!Upload(*record, *image)) {
+                        // Not kept under its key either: a later look-up tries the resource again.
+                        DiscardInUse(record);
+                        record = nullptr;
+                    }
                 }
             }
         }
@@ -498,6 +506,12 @@ bool cY3DTextureBindingFactory::MakeLostTextures(cRecord& record) {
     if (!LostTextures(record))
         return true;
     return mDriver && CreateFrameTextures(record, record.binding->Ids());
+}
+
+void cY3DTextureBindingFactory::DiscardInUse(cRecord* record) {
+    mInUseBytes -= std::min(mInUseBytes, record->bytes);
+    --mInUseCount;
+    DestroyBinding(record);
 }
 
 void cY3DTextureBindingFactory::DestroyBinding(cRecord* record) {

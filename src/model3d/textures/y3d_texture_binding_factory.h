@@ -109,7 +109,11 @@ private:
     bool MakeLostTextures(cRecord& record);
     bool CreateFrameTextures(const cRecord& record, std::vector<uint32>& ids);
     void DeleteHeldTextures(std::vector<uint32>& ids);
-    void Upload(cRecord& record, const cY3DTextureBufferInfo& image);
+    // False when the driver refused a level while its device was there (a binding that would draw
+    // a texture never filled, or another image's texels).
+    bool Upload(cRecord& record, const cY3DTextureBufferInfo& image);
+    // Lets go of an in-use record that is handed to no one.
+    void DiscardInUse(cRecord* record);
     void UploadFromResources(cRecord& record);
     void ForgetTextures();
     void RemakeTextures();

@@ -275,7 +275,7 @@ size_t UTF8CutLength(const void* p, size_t len, size_t limit) {
         return len;
     const auto* s = static_cast<const uint8*>(p);
     size_t end = limit;
-    while (end > 0 && limit - end < 3 && (s[end] & 0xC0) == 0x80)
+    while (end > 0 && limit - end < 5 && (s[end] & 0xC0) == 0x80)
         --end;
     return (s[end] & 0xC0) == 0x80 ? limit : end;
 }

@@ -25,7 +25,8 @@
 namespace model3dtest {
 namespace {
 
-// A driver whose texture creation fails from a chosen call on.
+// A driver whose texture creation fails from a chosen call on, and that refuses the uploads of one
+// chosen level.
 class FailingDriver final : public gfx2dtest::RecordingDriver {
 public:
     uint32 CreateTexture(eGDInternalTextureFormat format, uint32 w, uint32 h, uint32 levels,
@@ -35,8 +36,18 @@ public:
             error = kGDErrorResource;
         return id;
     }
+    bool LoadTextureLevel(uint32 id, uint32 level, uint32 x, uint32 y, uint32 w, uint32 h,
+                          eGDTextureFormat format, eGDType type, uint32 rowLength,
+                          const void* data) override {
+        RecordingDriver::LoadTextureLevel(id, level, x, y, w, h, format, type, rowLength, data);
+        if (level != refusedLevel)
+            return true;
+        error = kGDErrorResource;
+        return false;
+    }
     uint32 created = 0;
     uint32 failFrom = 1000;
+    uint32 refusedLevel = 1000;
 };
 
 // An image of ARGB texels described for the factory: `levels` levels halving from w × h.
@@ -239,6 +250,42 @@ TEST_F(BindingFactory, ADriverFailureUndoesTheFramesMadeBefore) {
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(driver.liveTextures, 0);
     EXPECT_EQ(factory->InUseCount(), 0u);
+}
+
+// A binding whose texels the driver refused is not handed out, from an image or a texture
+// resource, made new or taken from the free pool: it would draw a texture never filled, or the
+// texels of the image it held before. Nothing of it is kept, so a later request tries again. While
+// the device is lost every upload fails; those bindings are kept, to be filled when it is back.
+TEST_F(BindingFactory, ABindingWhoseUploadFailsIsNotHandedOut) {
+    driver.refusedLevel = 1;
+    cY3DTextureBinding* b = nullptr;
+    Image image(16, 16, 3);
+    EXPECT_FALSE(factory->GetBinding(&image.info, &b));
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(Count("LoadTextureLevel"), 3) << "every level is still tried";
+
+    PutTexture(0x1ABE787D, 7, {{0x7D, 8, 8, 1, 8 * 8 * 4 + 4 * 4 * 4}});
+    EXPECT_FALSE(factory->GetBinding(7u, &b));
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(driver.liveTextures, 0);
+    EXPECT_EQ(factory->InUseCount() + factory->FreeCount(), 0u);
+    EXPECT_EQ(factory->InUseBytes() + factory->FreeBytes(), 0u);
+
+    driver.refusedLevel = 1000;
+    ASSERT_TRUE(factory->GetBinding(7u, &b)) << "the resource is read again";
+    b->Release();
+    Image pooled(16, 16, 3);
+    Bind(pooled)->Release();
+    ASSERT_EQ(factory->FreeCount(), 2u);
+    driver.refusedLevel = 2;
+    EXPECT_FALSE(factory->GetBinding(&image.info, &b)) << "a binding from the free pool";
+    EXPECT_EQ(factory->FreeCount(), 1u);
+    EXPECT_EQ(factory->InUseCount(), 0u);
+
+    driver.deviceReady = false;
+    b = Bind(image);
+    ASSERT_NE(b, nullptr);
+    b->Release();
 }
 
 // Bindings users still hold when the factory flushes stay safe to use and release.

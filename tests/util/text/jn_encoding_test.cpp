@@ -507,13 +507,24 @@ TEST(JNEncoding, CutLengthKeepsSequencesWhole) {
         {"a\xF0\x9F\x98\x80z", 5, 5},               // cut just after it
         {"\xE2\x82\xAC\xE2\x82\xAC", 2, 0},         // the first character does not fit
         {std::string(10, '\x80'), 6, 6},            // no UTF-8: cut as it stands, not to nothing
-        {"a" + std::string(4, '\x80') + "b", 4, 4}, // a run of four follow bytes is no sequence
-        {"a" + std::string(3, '\x80') + "b", 3, 0}, // three may end a sequence: backed off to its start
+        {"a" + std::string(6, '\x80') + "b", 6, 6}, // a run of six follow bytes is no sequence
+        {"a" + std::string(5, '\x80') + "b", 5, 0}, // five may end a sequence: backed off to its start
         {"\x80\x80", 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UTF8CutLength(c.text.data(), c.text.size(), c.limit), c.cut)
             << testing::PrintToString(c.text) << " to " << c.limit;
+
+    // Text of every sequence length the decoder takes, 1 to 6 bytes, cut at every limit: what is
+    // kept is whole sequences, as long as fits.
+    const std::string text =
+        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80z";
+    ASSERT_TRUE(UTF8IsStringValid(text.data(), uint32(text.size())));
+    const size_t ends[] = {0, 1, 3, 6, 10, 15, 21, 22}; // where each sequence ends
+    for (size_t limit = 0; limit <= text.size(); ++limit) {
+        const size_t expected = *(std::upper_bound(std::begin(ends), std::end(ends), limit) - 1);
+        EXPECT_EQ(UTF8CutLength(text.data(), text.size(), limit), expected) << "limit " << limit;
+    }
 }
 
 TEST(JNEncoding, Validity) {

@@ -502,9 +502,15 @@ bool cJNLanguageUtility::MakeFormattedMoneyString(double value, cIKWString& out,
     size_t end = start;
     if (!ReadFloatConversion(text, end, false) || end != last + 1)
         return false;
-    const std::string conversion = text.substr(start, end - start);
+    std::string conversion = text.substr(start, end - start);
     const std::string prefix = CollapsePercents(text.substr(0, start));
     const std::string suffix = CollapsePercents(text.substr(end));
+    // The sign is the money text's: a '+' or blank flag would print a second one in the number
+    // (and keep its digits from being grouped).
+    const size_t flagsEnd = conversion.find_first_not_of("-+ 0#", 1);
+    conversion.erase(std::remove_if(conversion.begin() + 1, conversion.begin() + ptrdiff_t(flagsEnd),
+                                    [](char c) { return c == '+' || c == ' '; }),
+                     conversion.begin() + ptrdiff_t(flagsEnd));
 
     cJNString printed;
     printed.Sprintf(conversion.c_str(), std::fabs(value));

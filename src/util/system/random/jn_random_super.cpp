@@ -1,6 +1,7 @@
 #include "util/system/random/jn_random_super.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -73,14 +74,26 @@ uint32 cJNRandomSuper::RandomUint32WeightedChoice(uint32 n, const double* weight
     }
     if (total == 0.0)
         return RandomUint32Uniform(n);
+    // Weights whose sum passes the largest double are all scaled down by the same power of two,
+    // which keeps their ratios; the sum of fewer than 2^32 of them then stays finite.
+    double scale = 1.0;
+    if (std::isinf(total)) {
+        scale = 0x1p-33;
+        total = 0.0;
+        for (uint32 i = 0; i < n; ++i) {
+            if (weights[i] > 0.0)
+                total += weights[i] * scale;
+        }
+    }
     double r = RandomDoubleRangeUniform(0.0, total);
     uint32 lastPositive = 0;
     for (uint32 i = 0; i < n; ++i) {
         if (!(weights[i] > 0.0))
             continue;
-        if (r < weights[i])
+        const double weight = weights[i] * scale;
+        if (r < weight)
             return i;
-        r -= weights[i];
+        r -= weight;
         lastPositive = i;
     }
     // Rounding in the subtractions can leave r just above the last weight: that weight wins, never a

@@ -99,6 +99,12 @@ TEST(JNLanguageUtility, FormattedMoneyText) {
         {1, 5, "100%% %.1f", "100% $5.0"},
         {1, 999.25, "%.2f", "$999.25"},
         {1, 1234.5, "%e", "$1.234500e+03"},
+        // The sign is the money text's alone: a '+' or blank flag adds none of its own.
+        {1, 1234.5, "%+.2f", "$1,234.50"},
+        {1, -1234.5, "%+.2f", "-$1,234.50"},
+        {1, -1234.5, "% .2f", "-$1,234.50"},
+        {1, -1234.5, "%+ 10.2f", "-$   1,234.50"},
+        {1, 1234.5, "%-+12.1f|", "$1,234.5      |"}, // other flags stay
         // The language's own separators: grouping and decimal point.
         {4, 1234.5, "%.2f", "1.234,50_$"},
         {11, 1234567.5, "%.1f", "1_234_567,5_$"},

@@ -91,6 +91,17 @@ TEST(RandomSuper, WeightedChoice) {
     const double runsPast[] = {1.0, std::numeric_limits<double>::infinity(), 0.0};
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(r.RandomUint32WeightedChoice(3, runsPast), 1u);
+
+    // Finite weights whose sum passes the largest double keep their shares.
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const double huge[] = {kMax, 0.0, kMax / 2, kMax};
+    int hugeCounts[4] = {};
+    for (int i = 0; i < n; ++i)
+        ++hugeCounts[r.RandomUint32WeightedChoice(4, huge)];
+    EXPECT_EQ(hugeCounts[1], 0);
+    EXPECT_NEAR(double(hugeCounts[0]) / n, 0.4, 0.015);
+    EXPECT_NEAR(double(hugeCounts[2]) / n, 0.2, 0.015);
+    EXPECT_NEAR(double(hugeCounts[3]) / n, 0.4, 0.015);
 }
 
 TEST(RandomSuper, SavedStateRestoresAcrossReloads) {
