@@ -51,6 +51,11 @@ inline constexpr uint32 kLNDEdgeRecordFirstInstance = 100;
 inline constexpr uint32 kLNDTerrainImplIID = 0x7E4A1D01;
 // The largest city side in cells that the terrain takes.
 inline constexpr int32 kLNDMaxCellCount = 4096;
+// The highest ground either way that the terrain draws, measures and saves: the redisplay tells its
+// heights in 16-bit words, ground a billion units high is drawn in torn pieces, and at the top of the
+// floats the height between two vertices is minus infinity. Nothing the game does takes the ground
+// past it (the tuning's height limits are held within it), so a saved altitude past it is damage.
+inline constexpr float kLNDMaxAltitude = 65535.0f;
 
 class cLNDTerrain final : public cILNDTerrain,
                           public cIKWMessageTarget2,

@@ -5,6 +5,7 @@
 // Water erosion works in the surface water's records: the depth is its water value W and the
 // sediment field its S; the water is reset to the sea level when it ends. Nothing here draws random
 // numbers, so the same terrain eroded the same way gives the same terrain, bit for bit.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -130,12 +131,16 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                         else if (slope > t.hydrErosionRateRampBegin && rampSpan > 0.0f)
                             rate = t.minHydrErosionRate + (t.maxHydrErosionRate - t.minHydrErosionRate) *
                                                               (slope - t.hydrErosionRateRampBegin) / rampSpan;
-                        // Tunables far past any sense can run the water and its load past the
-                        // floats: a vertex whose new altitude would not be a number stays as it
-                        // is, as a locked one does (a saved city cannot keep such an altitude).
-                        const float eroded = rate * (capacity - wv.sediment);
+                        // The water carves no deeper than the base, where the rain stops and the
+                        // water counts as sea: a heavy rain or a large load (a plug-in's ini)
+                        // took the whole hill in one step and far below, and sent the earth on
+                        // to pile up downhill, to ground trillions of units deep and high. Past
+                        // the floats, a vertex whose new altitude would not be a number stays as
+                        // it is, as a locked one does (a saved city cannot keep such an altitude).
+                        const float room = vv.altitude - base;
+                        const float eroded = std::min(rate * (capacity - wv.sediment), room);
                         if (!(vv.flags & kVertexFlagAltitudeLocked) && std::isfinite(vv.altitude - eroded)) {
-                            vv.altitude -= eroded;
+                            vv.altitude = eroded < room ? vv.altitude - eroded : base;
                             carried = wv.sediment + eroded;
                             wv.sediment = 0.0f;
                         }

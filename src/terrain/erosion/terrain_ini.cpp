@@ -4,8 +4,9 @@
 //
 // The file may come from a plug-in: a texture-table row outside 0..31 and a texture id beyond the
 // 12 bits of a base texture id are refused (with the row named) instead of being written past the
-// table, an erosion factor that would pile earth up the slopes is refused or held, and a file larger
-// than 1 MiB is not read at all.
+// table, an erosion factor that would pile earth up the slopes is refused or held (and so are the
+// water erosion's rates and load, which would make earth from nothing), and a file larger than 1 MiB
+// is not read at all.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -51,6 +52,24 @@ bool IniUint(cJNIniFile& ini, const char* section, const char* key, uint32& out)
         return false;
     out = JNConvertToUint32A(value.ToChar());
     return true;
+}
+
+// A share or a load of the water erosion: the erosion rates are the share of the water's free load
+// that it picks up in a step and the deposit rate the share of its load it drops, so below 0 they
+// make earth from nothing (piled up to ground trillions of units high) and past 1 the water takes
+// or drops more than it holds; a load below 0 does the same. Below 0 is refused and the default
+// stays, above `most` is held there; both are named on the console.
+void IniAmount(cJNIniFile& ini, const char* key, float& out, float most) {
+    float value = 0.0f;
+    if (!IniFloat(ini, "Hydrology", key, value))
+        return;
+    if (value < 0.0f) {
+        MacDebug::MessageToConsole("cLNDTerrain: terrain ini %s %g is below 0; refused", key, double(value));
+        return;
+    }
+    if (value > most)
+        MacDebug::MessageToConsole("cLNDTerrain: terrain ini %s %g is held to %g", key, double(value), double(most));
+    out = std::min(value, most);
 }
 
 // A degree angle as the 16-unit rise it makes across one cell.
@@ -128,15 +147,15 @@ void ReadIni(cJNIniFile& ini) {
     IniFloat(ini, "Hydrology", "RainFallFactor", t.rainFallFactor);
     IniFloat(ini, "Hydrology", "WaterSourceCapacity", t.waterSourceCapacity);
     IniFloat(ini, "Hydrology", "WaterSinkCapacity", t.waterSinkCapacity);
-    IniFloat(ini, "Hydrology", "MaxSedimentPerUnitWater", t.maxSedimentPerUnitWater);
-    IniFloat(ini, "Hydrology", "MinErosionRate", t.minHydrErosionRate);
-    IniFloat(ini, "Hydrology", "MaxErosionRate", t.maxHydrErosionRate);
+    IniAmount(ini, "MaxSedimentPerUnitWater", t.maxSedimentPerUnitWater, FLT_MAX);
+    IniAmount(ini, "MinErosionRate", t.minHydrErosionRate, 1.0f);
+    IniAmount(ini, "MaxErosionRate", t.maxHydrErosionRate, 1.0f);
     float degrees = 0.0f;
     if (IniFloat(ini, "Hydrology", "HydrErosionRateRampBegin", degrees))
         t.hydrErosionRateRampBegin = RiseAcrossCell(degrees);
     if (IniFloat(ini, "Hydrology", "HydrErosionRateRampEnd", degrees))
         t.hydrErosionRateRampEnd = RiseAcrossCell(degrees);
-    IniFloat(ini, "Hydrology", "DepositRate", t.hydrDepositRate);
+    IniAmount(ini, "DepositRate", t.hydrDepositRate, 1.0f);
     if (IniFloat(ini, "Hydrology", "SedimentSpreadRateUnderSea", t.sedimentSpreadRateUnderSea))
         t.sedimentSpreadRateUnderSea = std::min(t.sedimentSpreadRateUnderSea, 1.0f);
     IniFloat(ini, "Hydrology", "DepositRateUnderSea", t.hydrDepositRateUnderSea);

@@ -24,10 +24,9 @@ constexpr float kMaxBrushStrength = 16.0f;
 constexpr float kMinBrushSize = 0.01f;
 constexpr float kMaxBrushSize = 16.0f;
 // "SetCellAltitude" stores its height as it is, past the heights the brushes keep to, but not past
-// what the ground can be drawn and measured at: the redisplay tells its heights in 16-bit words,
-// ground a billion units high is drawn in torn pieces, and at the top of the floats the height
-// between two vertices is minus infinity. A height beyond this either way fails the command.
-constexpr float kMaxCellAltitude = 65535.0f;
+// what the ground can be drawn and measured at (kLNDMaxAltitude): a height beyond it either way
+// fails the command.
+constexpr float kMaxCellAltitude = kLNDMaxAltitude;
 
 bool Has(cIKWCommandParameterSet* in, uint32 i) { return in && in->GetParameter(i) != nullptr; }
 

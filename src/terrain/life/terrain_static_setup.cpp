@@ -7,7 +7,8 @@
 // property named on the console; the built-in value stays. The image import's scale factor is also
 // held to what a picture's white can be raised by and still be ground the terrain draws, measures and
 // saves (a white pixel at most kMaxImportedAltitude high either way); past that, white came out as an
-// infinite altitude, a city its own saved file could not be read back as.
+// infinite altitude, a city its own saved file could not be read back as. The ground's height limits
+// and its default height are held within the same range, which a saved city's ground is read within.
 #include <cmath>
 
 #include "app/vx9_app_interface.h"
@@ -28,7 +29,7 @@ bool gStaticInitDone = false;
 const cKWPersistResourceKey kTuningKey(0x6534284A, 0x88CD66E9, 1);
 
 // The highest ground a script may set a cell to is the highest a picture may make.
-constexpr float kMaxImportedAltitude = 65535.0f;
+constexpr float kMaxImportedAltitude = kLNDMaxAltitude;
 constexpr float kWhite = 255.0f;
 
 void Refuse(uint32 property, const char* why) {
@@ -44,6 +45,17 @@ void TuneFloat(const cIVXPropertyHolder* h, uint32 id, float& value, bool positi
         return;
     if (!std::isfinite(read) || (positive && !(read > 0.0f)))
         return Refuse(id, positive ? "not a number above 0" : "not a finite number");
+    value = read;
+}
+
+// Reads an altitude of the ground; one past what the ground can be (kLNDMaxAltitude) is refused:
+// brushes would raise or lower the ground to it, and a saved city with such ground is refused.
+void TuneAltitude(const cIVXPropertyHolder* h, uint32 id, float& value) {
+    float read = 0.0f;
+    if (!cVXPropertyHelp::GetPropertyValue(h, id, read))
+        return;
+    if (!std::isfinite(read) || std::fabs(read) > kLNDMaxAltitude)
+        return Refuse(id, "not an altitude within 65535 either way");
     value = read;
 }
 
@@ -119,8 +131,8 @@ void cLNDTerrain::ReadTuningParameters() {
         LNDDetermineTextureFamilyMembersForGridCells();
     }
     TuneFloats(h, 0x48CD7B20, t.maxNormalTerrainHeight);
-    TuneFloat(h, 0x48CD7B26, t.maxTerrainHeight);
-    TuneFloat(h, 0x48CD7B27, t.minTerrainHeight);
+    TuneAltitude(h, 0x48CD7B26, t.maxTerrainHeight);
+    TuneAltitude(h, 0x48CD7B27, t.minTerrainHeight);
     if (t.maxTerrainHeight < t.minTerrainHeight) {
         Refuse(0x48CD7B26, "the highest altitude is below the lowest");
         t.maxTerrainHeight = t.minTerrainHeight;
@@ -128,8 +140,12 @@ void cLNDTerrain::ReadTuningParameters() {
     float read = 0.0f;
     if (cVXPropertyHelp::GetPropertyValue(h, 0x48CD7B21, read) && std::isfinite(read))
         t.seaLevel = std::max(read, t.minTerrainHeight);
-    if (cVXPropertyHelp::GetPropertyValue(h, 0x48CD7B2A, read) && std::isfinite(read))
-        t.defaultTerrainHeight = std::max(read, t.minTerrainHeight);
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x48CD7B2A, read) && std::isfinite(read)) {
+        if (std::fabs(read) > kLNDMaxAltitude)
+            Refuse(0x48CD7B2A, "not an altitude within 65535 either way");
+        else
+            t.defaultTerrainHeight = std::max(read, t.minTerrainHeight);
+    }
     TuneFloats(h, 0x48CD7B22, t.minRegularHtFactor);
     TuneFloats(h, 0x48CD7B23, t.maxRegularHtFactor);
     TuneFloats(h, 0x48CD7B24, t.minMountainHtFactor);

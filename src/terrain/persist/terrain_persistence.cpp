@@ -9,7 +9,9 @@
 //   allocated);
 // - reads everything into a holding grid first, and the terrain takes it at Init only when its size
 //   is the city's (cells + 1 a side); anything else leaves a new terrain made as for a new city;
-// - refuses non-finite altitudes, and an edge list whose count is not the one the caller expects.
+// - refuses an altitude past what the ground can be (kLNDMaxAltitude either way, which nothing the
+//   game does goes beyond; not a number included), and an edge list whose count is not the one the
+//   caller expects.
 #include <cmath>
 #include <cstring>
 
@@ -51,7 +53,7 @@ bool ReadFloats(cIKWIStream& in, std::vector<float>& out, uint32 count) {
     for (uint32 i = 0; i < count; ++i) {
         const uint32 bits = load_le32(&bytes[size_t(i) * 4]);
         std::memcpy(&out[i], &bits, 4);
-        if (!std::isfinite(out[i]))
+        if (!(std::fabs(out[i]) <= kLNDMaxAltitude))
             return false;
     }
     return true;

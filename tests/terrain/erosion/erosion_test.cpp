@@ -2,7 +2,9 @@
 // table refused), wind and water erosion, the flood, and the distances to the nearest water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "terrain/terrain_world.h"
@@ -129,6 +131,49 @@ TEST_F(Erosion, WaterErosionNeverLeavesAnAltitudeThatIsNotANumber) {
         terrain->DoErosion(0, false);
     for (float a : Altitudes())
         ASSERT_TRUE(std::isfinite(a)) << a;
+}
+
+// A plug-in's hydrology past any sense: rates below 0 make earth from nothing and past 1 take more
+// than the water holds, a load below 0 the same; heavy rain or a huge load carved the slope to
+// trillions of units below the sea and piled it as high. Rates and loads below 0 are refused, rates
+// past 1 held there, and the water carves no deeper than its base (sea level - 15), so the ground
+// stays between the base and the top it had.
+TEST_F(Erosion, WaterErosionKeepsTheGroundBetweenItsBaseAndItsTopWhateverTheHydrology) {
+    const struct {
+        const char* line;
+        float tuningRead; // the rate or load in force afterwards; NAN for rain, not checked
+    } cases[] = {
+        {"MinErosionRate=-5", 0.02f},           {"MaxErosionRate=-1e30", 0.06f},
+        {"MaxErosionRate=1e30", 1.0f},          {"MinErosionRate=1", 1.0f},
+        {"DepositRate=5", 1.0f},                {"DepositRate=-5", 0.2f},
+        {"MaxSedimentPerUnitWater=-1e30", 5.0f}, {"MaxSedimentPerUnitWater=1e30", 1e30f},
+        {"RainFallFactor=1e10", NAN},
+    };
+    for (const auto& c : cases) {
+        LNDResetTuning();
+        Ini(std::string("[Hydrology]\n") + c.line + "\n");
+        const tLNDTerrainTuning& t = LNDTuning();
+        const std::string key(c.line, std::strchr(c.line, '='));
+        const float read = key == "MinErosionRate"   ? t.minHydrErosionRate
+                           : key == "MaxErosionRate" ? t.maxHydrErosionRate
+                           : key == "DepositRate"    ? t.hydrDepositRate
+                           : key == "RainFallFactor" ? NAN
+                                                     : t.maxSedimentPerUnitWater;
+        if (!std::isnan(c.tuningRead))
+            EXPECT_EQ(read, c.tuningRead) << c.line;
+        Start(16, 16);
+        for (int32 z = 0; z <= 16; ++z)
+            for (int32 x = 0; x <= 16; ++x)
+                Alt(x, z) = 20.0f + 8.0f * float(x) + float((x * z) % 5);
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        const float base = terrain->GetSeaLevel() - 15.0f;
+        const std::vector<float> before = Altitudes();
+        const float top = *std::max_element(before.begin(), before.end());
+        terrain->DoErosion(0, false);
+        for (float a : Altitudes())
+            ASSERT_TRUE(a >= base && a <= top) << c.line << ": " << a << " outside " << base << ".." << top;
+        EXPECT_NE(Altitudes(), before) << c.line << ": the water still erodes";
+    }
 }
 
 TEST_F(Erosion, OneErosionRunsAtMostTenThousandFlowStepsWhateverTheCounts) {

@@ -1,5 +1,5 @@
 // The terrain at its limits: edits at the city's corners, on its last row and column and at one
-// vertex, altitudes far below the sea and at the ends of the float range, the smallest and largest
+// vertex, altitudes far below the sea and at the ends of what ground can be, the smallest and largest
 // cities, a dry city and one under water; each saved and loaded again must come back bit for bit.
 #include <gtest/gtest.h>
 
@@ -134,19 +134,29 @@ TEST_F(TerrainAtItsLimits, AnEditOfTheFarCornerIsRedisplayedThere) {
 }
 
 // Altitudes that only a direct SetAltitude can give (it does not clamp): far below the sea and at the
-// largest floats. They are saved and loaded as they are, and the queries stay numbers where the
-// ground is ordinary.
-TEST_F(TerrainAtItsLimits, AltitudesAtTheirLimitsComeBackAsTheyWere) {
+// ends of what ground can be, 65535 either way. They are saved and loaded as they are, and the
+// queries stay numbers where the ground is ordinary. Ground past that (at the largest floats, drawn
+// in torn pieces and measured as infinities) is nothing the game makes: a file holding it is damaged
+// and is refused, and the city gets a new ground.
+TEST_F(TerrainAtItsLimits, AltitudesAtTheirLimitsComeBackAsTheyWereAndGroundPastThemIsRefused) {
     Start(8, 8);
     terrain->SetSeaLevel(20.0f);
-    const float values[] = {-1.0e6f, -FLT_MAX, FLT_MAX, FLT_MIN, -0.0f, 5.0f, 200.0f};
+    const float values[] = {-65535.0f, -1.0e4f, 65535.0f, FLT_MIN, -0.0f, 5.0f, 200.0f};
     for (int32 i = 0; i < int32(std::size(values)); ++i)
         terrain->SetAltitude(terrain->GetVertIndex(i, 8), values[i]);
     EXPECT_TRUE(terrain->IsSeaVertex(0u, 8u));
-    EXPECT_GT(terrain->GetWaterDepthAtVertex(0, 8), 1.0e5f) << "sunk below the sea, it fills up to the sea";
+    EXPECT_GT(terrain->GetWaterDepthAtVertex(0, 8), 6.0e4f) << "sunk below the sea, it fills up to the sea";
     ExpectRoundTrip("limits");
     EXPECT_TRUE(std::signbit(Alt(4, 8))) << "minus zero stays minus zero";
     EXPECT_EQ(terrain->GetAltitude(16.0f, 16.0f), 50.0f);
+
+    for (const float past : {65536.0f, -65536.0f, FLT_MAX, -FLT_MAX}) {
+        Start(8, 8);
+        terrain->SetAltitude(terrain->GetVertIndex(3, 8), past);
+        ASSERT_TRUE(SaveFile("past.vx9")) << past;
+        EXPECT_FALSE(LoadFile("past.vx9")) << past;
+        EXPECT_EQ(Alt(3, 8), 50.0f) << past << ": a new, flat terrain";
+    }
 }
 
 // The smallest city the city accepts (one cell) and the largest: queries at every corner and a

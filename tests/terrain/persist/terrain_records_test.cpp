@@ -226,6 +226,45 @@ INSTANTIATE_TEST_SUITE_P(Factors, TerrainImportScale,
                                            ScaleCase{"-1000", 1.5f}, ScaleCase{"1e37", 1.5f},
                                            ScaleCase{"3e38", 1.5f}));
 
+// The ground's height limits from a plug-in's tuning are what the brushes raise and lower the ground
+// to, and its default height what a new city is made at, so they are held to what a saved city's
+// ground is read within (65535 either way): values at those ends are taken and ground made at or
+// pushed to them saves and loads; values past them are refused.
+struct LimitsCase {
+    const char *highest, *lowest, *initial;
+    float highestTaken, lowestTaken, initialTaken;
+};
+void PrintTo(const LimitsCase& c, std::ostream* os) { *os << "limits " << c.lowest << " .. " << c.highest; }
+class TerrainHeightLimits : public TerrainRecords, public ::testing::WithParamInterface<LimitsCase> {};
+
+TEST_P(TerrainHeightLimits, GroundRaisedAndLoweredToThePlugInsLimitsSavesAsALoadableCity) {
+    const LimitsCase c = GetParam();
+    StoreExemplar({0x6534284A, 0x88CD66E9, 1},
+                  std::string("0x48CD7B26:{\"Max Terrain Height\"}=Float32:0:{") + c.highest +
+                      "}\n0x48CD7B27:{\"Min Terrain Height\"}=Float32:0:{" + c.lowest +
+                      "}\n0x48CD7B2A:{\"Default Terrain Height\"}=Float32:0:{" + c.initial + "}\n",
+                  3);
+    Start(4, 4);
+    EXPECT_EQ(LNDTuning().maxTerrainHeight, c.highestTaken);
+    EXPECT_EQ(LNDTuning().minTerrainHeight, c.lowestTaken);
+    EXPECT_EQ(Alt(2, 2), c.initialTaken) << "a new city's ground";
+    for (const bool raise : {true, false}) {
+        terrain->ChangeTerrainLevel(raise, 1e9f);
+        EXPECT_EQ(Alt(2, 2), raise ? c.highestTaken : c.lowestTaken);
+        const std::vector<float> made = Altitudes();
+        ASSERT_TRUE(SaveFile("limits.vx9"));
+        bool loaded = false;
+        ASSERT_TRUE(LoadInto("limits.vx9", loaded));
+        EXPECT_TRUE(loaded) << (raise ? "raised" : "lowered");
+        EXPECT_EQ(Altitudes(), made);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, TerrainHeightLimits,
+                         ::testing::Values(LimitsCase{"65535", "-65535", "-65535", 65535.0f, -65535.0f, -65535.0f},
+                                           LimitsCase{"1e6", "-1e6", "1e6", 200.0f, 5.0f, 50.0f},
+                                           LimitsCase{"3e38", "-65536", "-3e38", 200.0f, 5.0f, 50.0f}));
+
 TEST_F(TerrainRecords, OldMiscRecordsDropTheTerrainTypeAndObliterationKeepsCliffsAndShores) {
     Start(4, 4);
     const uint32 n = 25;
@@ -268,6 +307,8 @@ TEST_F(TerrainRecords, DamagedRecordsAreRefusedAndTheCityGetsANewTerrain) {
         {"altitudes long", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n + 1, 30)}, {kFlags, Flags(n)}}, false},
         {"altitudes of version 1", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(1, n, 30)}, {kFlags, Flags(n)}}, false},
         {"an altitude that is no number", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, NAN)}, {kFlags, Flags(n)}}, false},
+        {"altitudes past the highest ground", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 1e30f)}, {kFlags, Flags(n)}}, false},
+        {"altitudes past the lowest ground", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, -70000)}, {kFlags, Flags(n)}}, false},
         {"no flags", {{kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 30)}}, false},
         {"huge counts", {{kMisc, Misc(2, 0xFFFF, 0xFFFF)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}}, false},
         {"counts whose product wraps", {{kMisc, Misc(2, 0x10000, 0x10000)}, {kAltitudes, Floats(2, 0, 30)}}, false},

@@ -243,14 +243,28 @@ TEST_F(EdgeReconciliation, NeighboursOfOtherSizesAreReadAtTheSharedPart) {
     EXPECT_EQ(Alt(64, 128), south[128]) << "the corner faces only the southern neighbour";
 }
 
-TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthIsRefused) {
-    OpenCity();
-    Neighbour(0, 1, 1, 1, 2, std::vector<float>(64, 70.0f));
+// A neighbour's list of the wrong length, or one holding ground past what ground can be (65535 either
+// way: a damaged or made-up file), is refused whole; a list at those ends is ground and is matched.
+TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrPastTheGroundsLimitsIsRefused) {
+    OpenCity(2); // 64 x 128 cells: two tiles along the west and the east edges
+    std::vector<float> ends(65, 65535.0f);
+    ends[0] = -65535.0f;
+    Neighbour(0, 1, 1, 1, 2, ends);
+    Neighbour(0, 2, 1, 1, 2, std::vector<float>(64, 70.0f));
     Neighbour(1, 0, 1, 1, 3, std::vector<float>(200, 70.0f));
+    std::vector<float> east(65, 70.0f);
+    east[20] = 65536.0f;
+    Neighbour(2, 1, 1, 1, 0, east);
+    std::vector<float> south(65, 70.0f);
+    south[20] = -1e30f;
+    Neighbour(1, 3, 1, 1, 1, south);
     terrain->ReconcileEdgesWithNeighboringCities(false, false, false);
-    EXPECT_EQ(Alt(0, 10), 50.0f);
-    EXPECT_EQ(Alt(10, 0), 50.0f);
-    EXPECT_EQ(Done().back().d2, 0u);
+    EXPECT_EQ(Alt(0, 0), -65535.0f) << "west, at the lowest ground";
+    EXPECT_EQ(Alt(0, 10), 65535.0f) << "west, at the highest ground";
+    EXPECT_EQ(Alt(0, 100), 50.0f) << "west: a list too short";
+    EXPECT_EQ(Alt(10, 0), 50.0f) << "north: a list too long";
+    EXPECT_EQ(Alt(64, 10), 50.0f) << "east: one value past the highest ground";
+    EXPECT_EQ(Alt(10, 128), 50.0f) << "south: one value past the lowest ground";
 }
 
 TEST_F(EdgeReconciliation, ThePlayerDecides) {
@@ -285,12 +299,13 @@ TEST_F(EdgeReconciliation, ThePlayerDecides) {
         << "the cells about to change were shown";
 }
 
-// Neighbours' files are outside input: edges at the largest and the most negative float, meeting at
-// a corner and smoothed inwards, leave every altitude and water depth of this city a number.
-TEST_F(EdgeReconciliation, NeighbourEdgesAtTheFloatLimitsLeaveNumbers) {
+// Neighbours' files are outside input: edges at the highest and the lowest ground there can be,
+// meeting at a corner and smoothed inwards, leave every altitude and water depth of this city a
+// number. (Edges past them are refused, see above.)
+TEST_F(EdgeReconciliation, NeighbourEdgesAtTheGroundsLimitsLeaveNumbers) {
     OpenCity();
     LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0, 4, 1e38f, 6});
-    const float most = 3.4028235e38f;
+    const float most = 65535.0f;
     Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, most));
     Neighbour(1, 0, 1, 1, 3, std::vector<float>(65, -most));
     Neighbour(2, 1, 1, 1, 0, std::vector<float>(65, -most));
