@@ -154,17 +154,18 @@ bool cVX9App::RequestLoadCity() {
     bool loaded = false;
     if (DoLoadCityUI(path))
         loaded = LoadCity(path, nullptr);
-    if (!loaded) {
-        // Named as a save's notice names its file.
-        cJNString fileName;
-        cJNFile::GetPathName(path, fileName, true);
-        cJNString text = Text(kVX9TextLoadFailed);
-        text += " (";
-        text += fileName;
-        text += ")";
-        nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), text);
-    }
-    return loaded;
+    // A quit that the load's last messages delivered has closed the city again.
+    if (loaded)
+        return mpCity != nullptr;
+    // Named as a save's notice names its file.
+    cJNString fileName;
+    cJNFile::GetPathName(path, fileName, true);
+    cJNString text = Text(kVX9TextLoadFailed);
+    text += " (";
+    text += fileName;
+    text += ")";
+    nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), text);
+    return false;
 }
 
 bool cVX9App::RequestCloseCity(bool confirm) {

@@ -164,9 +164,10 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
     EXPECT_NE(app->GetCity(), nullptr);
 }
 
-// A quit still waiting in the queue is delivered by the pump of the close that a new-city or load
-// request starts: the quit closes the city there, the close finishes without it, and no city is
-// opened after the quit. The city was saved before it closed (nobody could be asked).
+// A quit still waiting in the queue is delivered while a new-city or load request runs (the save of
+// the close holds it back, so it may come only with the messages of the city just opened): the
+// request ends with no city open and answers that none was opened. The city was saved before it
+// closed (nobody could be asked).
 class CityRequestsWithAWaitingQuit : public CityRequests, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
