@@ -324,6 +324,8 @@ private:
     // While a save delivers what was posted before it, a quit request waits: it is posted again and
     // comes once the save is over, as it would have without the delivery.
     bool mHoldQuitRequests = false;
+    // The file the last successful save of this run wrote; the load request reads it.
+    cJNString mLastSavedCityPath;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved
     // file while registered (one reference) and, only while an obliterated city is rebuilt, the

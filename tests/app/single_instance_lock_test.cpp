@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/game_folder.h"
@@ -26,6 +27,54 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     first.Unlock();
     EXPECT_TRUE(second.TryLock(path));
     EXPECT_FALSE(cVX9SingleInstanceLock().TryLock(folder.root / "no/such/folder/game.lock"));
+}
+
+// The lock file goes when its lock is let go of, but only while it is the file that was locked: one
+// made in its place (after someone removed it) belongs to the copy that locked it then.
+TEST(SingleInstanceLock, TheLockFileGoesWithItsLockButAnotherHoldersFileStays) {
+    GameFolder folder;
+    const std::string path = folder.root / "game.lock";
+    cVX9SingleInstanceLock first;
+    ASSERT_TRUE(first.TryLock(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    first.Unlock();
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    ASSERT_TRUE(first.TryLock(path));
+    std::filesystem::remove(path);
+    cVX9SingleInstanceLock second;
+    ASSERT_TRUE(second.TryLock(path));
+    first.Unlock();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    cVX9SingleInstanceLock third;
+    EXPECT_FALSE(third.TryLock(path));
+    EXPECT_TRUE(third.IsHeldElsewhere());
+}
+
+// A lock file left behind by a copy that crashed holds no lock: the game starts over it, and its
+// quit removes it.
+TEST(SingleInstanceLock, AStaleLockFileDoesNotStopTheGameAndGoesAtItsQuit) {
+    OffscreenDisplay display;
+    GameFolder folder;
+    AddStartingData(folder);
+    std::filesystem::create_directories(folder.UserDirectory());
+    const std::string lockPath = folder.UserDirectory() + "Veldrane 4.lock";
+    folder.AddTextFile(lockPath, "");
+
+    auto* fw = new cKWFramework;
+    cKWFramework::sSetFrameWork(fw);
+    auto* app = new cVX9App("Veldrane 4");
+    app->SetStartupDataDirectory(cJNString(folder.DataDirectory().c_str()));
+    cKWFramework::sSetApplication(app);
+    EXPECT_TRUE(cKWFramework::sInit(cJNCmdLine(""), false));
+    cVX9SingleInstanceLock otherCopy;
+    EXPECT_FALSE(otherCopy.TryLock(lockPath)) << "the game holds the lock";
+    cKWFramework::sShutdown();
+    cKWFramework::sSetApplication(nullptr);
+    cKWFramework::sSetFrameWork(nullptr);
+    delete fw;
+    delete app;
+    EXPECT_FALSE(std::filesystem::exists(lockPath));
 }
 
 // A second copy of the game finds the lock file held and does not start; with

@@ -109,6 +109,20 @@ TEST_F(AppSwitchesTest, LogFileIsMadeInTheUserDataFolderOnly) {
     EXPECT_FALSE(std::filesystem::exists(folder.root / "docs/escape.log"));
 }
 
+// With "UserDir" the log files are made in the folder the switch names, as everything else the
+// player's folder holds.
+TEST_F(AppSwitchesTest, LogFilesGoToTheUserFolderThatUserDirNames) {
+    const std::string other = folder.root / "other-user/";
+    std::filesystem::create_directories(other);
+    {
+        StartedApp game(folder, Line("-UserDir:" + other + " -KWLog:game.log,alpha -KWShutdownLog:out.txt").c_str());
+        ASSERT_TRUE(game.started);
+        EXPECT_EQ(Env("JNSTD_OUTPUT_FILE_PATH"), other + "out.txt");
+    }
+    EXPECT_TRUE(std::filesystem::exists(other + "game.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder.UserDirectory() + "game.log"));
+}
+
 // Only a last field "append" appends to the log file, and only a "buffered" right before it (or
 // last) is taken as a word of its own; anywhere else, or in capitals, they are group names.
 TEST_F(AppSwitchesTest, TheLogFileIsAppendedToOnlyWhenAppendIsTheLastField) {

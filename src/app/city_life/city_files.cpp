@@ -331,6 +331,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         cJNFile::Remove(temporaryPath);
     }
     mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
+    if (saved)
+        mLastSavedCityPath = newPath;
     cJNString registered;
     mpCity->GetCitySaveFilePath(registered);
     RegisterCityDBSegment(registered);

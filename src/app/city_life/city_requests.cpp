@@ -127,8 +127,14 @@ void cVX9App::NoteQuitWhileCityOpened() {
 }
 
 bool cVX9App::DoLoadCityUI(cJNString& path) {
-    // No load dialog exists: the load request reads the one fixed file, in the player's Regions
-    // folder rather than wherever the process happens to run.
+    // No load dialog exists: the load request reads the city the player saved last in this run. A
+    // save names its file after the city, and leaves a file of another name as it was, so the fixed
+    // file would hold an older city than the one just saved. Before any save the load reads that
+    // fixed file, in the player's Regions folder rather than wherever the process happens to run.
+    if (mLastSavedCityPath.Strlen() != 0) {
+        path = mLastSavedCityPath;
+        return true;
+    }
     cJNString folder;
     GetRegionsDirectory(folder);
     path = folder;
@@ -148,17 +154,18 @@ bool cVX9App::RequestLoadCity() {
     bool loaded = false;
     if (DoLoadCityUI(path))
         loaded = LoadCity(path, nullptr);
-    if (!loaded) {
-        // Named as a save's notice names its file.
-        cJNString fileName;
-        cJNFile::GetPathName(path, fileName, true);
-        cJNString text = Text(kVX9TextLoadFailed);
-        text += " (";
-        text += fileName;
-        text += ")";
-        nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), text);
-    }
-    return loaded;
+    // A quit that the load's last messages delivered has closed the city again.
+    if (loaded)
+        return mpCity != nullptr;
+    // Named as a save's notice names its file.
+    cJNString fileName;
+    cJNFile::GetPathName(path, fileName, true);
+    cJNString text = Text(kVX9TextLoadFailed);
+    text += " (";
+    text += fileName;
+    text += ")";
+    nVX9UI::GenericNotificationDialog(Text(kVX9TextLoadFailedTitle), text);
+    return false;
 }
 
 bool cVX9App::RequestCloseCity(bool confirm) {

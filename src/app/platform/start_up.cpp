@@ -93,13 +93,18 @@ void MergeCommandLine(const cJNString& text, const cJNCmdLine& arguments, cJNCmd
 
 bool FindDataDirectory(const cJNCmdLine& arguments, const std::string& programFolder, std::string& folder) {
     cJNString value;
-    if (arguments.IsSwitchPresent("DataDir", value, true)) {
+    const bool named = arguments.IsSwitchPresent("DataDir", value, true);
+    if (named && !value.empty()) {
         std::string path = value.str();
         if (path[0] != '/')
             path = programFolder + path;
         folder = WithSlash(path);
         return IsDirectory(folder);
     }
+    // -DataDir:"" names no folder (an unset variable in a launcher's line, say); taken as a relative
+    // path it would make the program's own folder the data folder.
+    if (named)
+        platform::WriteConsoleLine("The switch -DataDir names no folder; it is not used.");
     cJNIniFile ini(cJNString((programFolder + platform::ApplicationName() + ".ini").c_str()));
     if (ini.ReadEntry("Directories", "Data", value) && !value.empty()) {
         std::string path = value.str();

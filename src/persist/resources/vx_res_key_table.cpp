@@ -64,8 +64,11 @@ bool cVXResKeyTable::GetEntry(uint32 index, cKWPersistResourceKey& key) const {
 }
 
 bool cVXResKeyTable::SetEntry(uint32 index, const cKWPersistResourceKey& key) {
-    if (index >= mEntries.size())
+    if (index >= mEntries.size()) {
+        if (index >= kVXResKeyTableMaxGrowth)
+            return false;
         mEntries.resize(std::size_t(index) + 1);
+    }
     mEntries[index] = key;
     return true;
 }

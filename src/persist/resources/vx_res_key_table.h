@@ -15,12 +15,16 @@ class cIKWVariant;
 class cIVXResKeyEnumerator;
 
 inline constexpr uint32 kIVXResKeyTableIID = 0x273362A2;
+// The most entries SetEntry grows a table to (12 MiB of keys): far more than any key table holds,
+// and an index near 2^32 would ask for tens of gigabytes of zero keys.
+inline constexpr uint32 kVXResKeyTableMaxGrowth = 1u << 20;
 
 class cIVXResKeyTable : public cIKWSerializable {
 public:
     // Copies the entry at the index; false when the index is not below Size().
     virtual bool GetEntry(uint32 index, cKWPersistResourceKey& key) const = 0;
-    // Grows the list with zero keys when needed, then stores the key at the index.
+    // Grows the list with zero keys when needed, then stores the key at the index. An index that
+    // would grow the list past kVXResKeyTableMaxGrowth entries changes nothing (false).
     virtual bool SetEntry(uint32 index, const cKWPersistResourceKey& key) = 0;
     // Appends the keys of a property value: u32 triples group, type, instance; a partial last
     // triple is ignored. False for a value that is not an array of u32.

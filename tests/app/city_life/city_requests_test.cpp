@@ -30,6 +30,16 @@ protected:
     }
     // Delivers what was posted to the application (the deferred quit among it): a frame.
     void Deliver() { Run(1); }
+    // Ends this run of the game and starts another on the same folders.
+    void Restart() {
+        started.reset();
+        started.emplace(folder, CommandLine());
+        fw = started->fw;
+        app = started->app;
+        ASSERT_TRUE(started->started);
+        app->SetPopupDialogsEnabled(false);
+        RegisterTestRegionalCity();
+    }
 
 };
 
@@ -154,9 +164,10 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
     EXPECT_NE(app->GetCity(), nullptr);
 }
 
-// A quit still waiting in the queue is delivered by the pump of the close that a new-city or load
-// request starts: the quit closes the city there, the close finishes without it, and no city is
-// opened after the quit. The city was saved before it closed (nobody could be asked).
+// A quit still waiting in the queue is delivered while a new-city or load request runs (the save of
+// the close holds it back, so it may come only with the messages of the city just opened): the
+// request ends with no city open and answers that none was opened. The city was saved before it
+// closed (nobody could be asked).
 class CityRequestsWithAWaitingQuit : public CityRequests, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CityRequestsWithAWaitingQuit, EndTheRequestWithNoCityOpen) {
@@ -616,6 +627,8 @@ TEST_F(CityRequests, AnObliteratedCityThatWasNeverSavedIsRebuiltAndSavedUnderIts
     EXPECT_LT(StateOf(app->GetCity()).date, before.date) << "the rebuilt city starts again";
 }
 
+// Before anything was saved in this run, the load request reads the fixed file of the regions
+// folder.
 TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFailed) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
@@ -625,13 +638,43 @@ TEST_F(CityRequests, TheLoadRequestReadsTheFixedFileOfTheRegionsFolderOrSaysItFa
     MakeCity();
     ASSERT_TRUE(app->SaveCity(false));
     const CityState saved = StateOf(app->GetCity());
-    std::filesystem::copy_file(CityPath(), regionsFolder + "SavedCity.vx9");
+    std::filesystem::rename(CityPath(), regionsFolder + "SavedCity.vx9");
+    Restart();
+    app->SetPopupDialogsEnabled(true);
+    MakeCity("Elsewhere");
     windows.yes = false;
     windows.shown.clear();
     ASSERT_TRUE(app->RequestLoadCity());
     EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"question"}) << "the open city was closed first";
     EXPECT_EQ(StateOf(app->GetCity()), saved);
     EXPECT_EQ(SavePathOfCity(), regionsFolder + "SavedCity.vx9");
+}
+
+// A city loaded from the fixed file is saved under its own name, and the fixed file stays as it
+// was: the next load request reads the city the player saved, not the older one. A save that
+// fails (here under a new name) changes nothing about which city that is.
+TEST_F(CityRequests, TheLoadRequestReadsTheCityThePlayerSavedLast) {
+    MakeCity();
+    ASSERT_TRUE(app->SaveCity(false));
+    std::filesystem::rename(CityPath(), regionsFolder + "SavedCity.vx9");
+    Restart();
+
+    ASSERT_TRUE(app->RequestLoadCity());
+    RunDays(3);
+    ASSERT_TRUE(app->RequestSaveCity(false, false));
+    const CityState saved = StateOf(app->GetCity());
+    RunDays(2);
+    app->GetCity()->SetCityName(cJNString("Hillview"));
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestSaveCity(false, false));
+    }
+    ASSERT_TRUE(app->CloseCity());
+    EXPECT_EQ(FilesIn(regionsFolder), (std::vector<std::string>{"City - Lakeside.vx9", "SavedCity.vx9"}));
+
+    ASSERT_TRUE(app->RequestLoadCity());
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(StateOf(app->GetCity()), saved);
 }
 
 TEST_F(CityRequests, ACityOutsideARegionTakesTheSizeTheSpecificationAsks) {

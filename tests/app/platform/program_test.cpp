@@ -276,9 +276,12 @@ TEST_F(Program, StartedWithItsStandardFilesClosedItOpensNoFileInTheirPlace) {
             std::filesystem::read_symlink("/proc/" + std::to_string(child.pid) + "/fd/" + std::to_string(fd), error);
         EXPECT_EQ(target.string(), "/dev/null") << "descriptor " << fd;
     }
+    const std::string lock = mFolder / "documents/Veldrane 4/Veldrane 4.lock";
+    EXPECT_TRUE(WaitForFile(lock, 60s));
+    EXPECT_EQ(ReadText(lock), "");
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0);
-    EXPECT_EQ(ReadText(mFolder / "documents/Veldrane 4/Veldrane 4.lock"), "");
+    EXPECT_FALSE(std::filesystem::exists(lock)) << "the quit leaves no lock file behind";
 }
 
 TEST_F(Program, RunsUnderXvfb) {

@@ -157,6 +157,17 @@ TEST_F(StartUp, TheDataFolderComesFromTheSwitchTheIniFileOrBesideTheProgram) {
     cJNCmdLine missing;
     missing.InsertArgument(cJNString("-DataDir:nowhere"), 0);
     EXPECT_FALSE(FindDataDirectory(missing, program, found)) << "a folder named on the command line must exist";
+
+    // A value that names no folder is refused, not taken for the program's own folder.
+    for (const char* empty : {"-DataDir:\"\"", "-DataDir:''", "-DataDir:\""}) {
+        cJNCmdLine line;
+        line.InsertArgument(cJNString(empty), 0);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(FindDataDirectory(line, program, found)) << empty;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "The switch -DataDir names no folder; it is not used.\n")
+            << empty;
+        EXPECT_EQ(found, program + "Veldrane 4 Data/") << empty;
+    }
 }
 
 // A SIGTERM (or a window close) that arrives while the game starts is not flushed away with the

@@ -100,6 +100,30 @@ TEST(ResKeyTable, EditingOperations) {
     counted->Release();
 }
 
+// SetEntry grows a table only up to its limit; past it, and at an index near 2^32, the table is
+// left as it was rather than filled with billions of zero keys. Inside a table of any size an
+// entry is still replaced.
+TEST(ResKeyTable, SetEntryRefusesToGrowPastItsLimit) {
+    cVXResKeyTable table;
+    table.AddEntry({1, 2, 3});
+    for (uint32 index : {kVXResKeyTableMaxGrowth, kVXResKeyTableMaxGrowth + 1, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        ASSERT_FALSE(table.SetEntry(index, {4, 5, 6})) << index;
+        ASSERT_EQ(Entries(table), (std::vector<cKWPersistResourceKey>{{1, 2, 3}})) << index;
+    }
+    ASSERT_TRUE(table.SetEntry(kVXResKeyTableMaxGrowth - 1, {4, 5, 6}));
+    EXPECT_EQ(table.Size(), kVXResKeyTableMaxGrowth);
+    cKWPersistResourceKey key;
+    ASSERT_TRUE(table.GetEntry(kVXResKeyTableMaxGrowth - 1, key));
+    EXPECT_EQ(key, (cKWPersistResourceKey{4, 5, 6}));
+    ASSERT_TRUE(table.GetEntry(1, key));
+    EXPECT_EQ(key, cKWPersistResourceKey{});
+
+    table.AddEntry({7, 8, 9});
+    EXPECT_TRUE(table.SetEntry(kVXResKeyTableMaxGrowth, {1, 1, 1})) << "an entry the table has";
+    ASSERT_TRUE(table.GetEntry(kVXResKeyTableMaxGrowth, key));
+    EXPECT_EQ(key, (cKWPersistResourceKey{1, 1, 1}));
+}
+
 TEST(ResKeyEnumerator, NextSkipResetAndClone) {
     cVXResKeyTable table;
     table.AddEntry({1, 0, 0});
