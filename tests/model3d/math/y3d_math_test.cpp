@@ -84,6 +84,43 @@ TEST(Y3DMatrix, FourByFourInverseUndoesTheMatrixAndRefusesASingularOne) {
     EXPECT_EQ(untouched, cY3DMatrix4::Identity());
 }
 
+// A matrix whose inverse lies past the float range has no inverse a caller can use: its entries
+// would come out infinite. One that is nearly singular but still invertible in floats is inverted.
+TEST(Y3DMatrix, FourByFourInversesPastTheFloatRangeAreRefused) {
+    const cY3DMatrix4 untouched({1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16});
+    for (const float tiny : {1e-39f, 1e-45f}) {
+        SCOPED_TRACE(tiny);
+        cY3DMatrix4 out = untouched;
+        EXPECT_FALSE(cY3DMatrix4({tiny, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}).Invert(out));
+        EXPECT_EQ(out, untouched);
+    }
+    // A determinant below the float range whose inverse is still inside it.
+    cY3DMatrix4 out;
+    ASSERT_TRUE(cY3DMatrix4({1e-20f, 0, 0, 0}, {0, 1e-20f, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}).Invert(out));
+    EXPECT_FLOAT_EQ(out[0][0], 1e20f);
+    EXPECT_FLOAT_EQ(out[1][1], 1e20f);
+
+    const cY3DMatrix4 nearlySingular({1, 2, 3, 4}, {2, 4, 6, 8.001f}, {0, 1, 0, 0}, {0, 0, 1, 0});
+    ASSERT_TRUE(nearlySingular.Invert(out));
+    const cY3DMatrix4 product = nearlySingular * out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(product[r][c], r == c ? 1.0f : 0.0f, 2e-3f) << r << "," << c;
+}
+
+// A rotation about no axis at all (a stored axis of zeros) turns nothing, whatever the angle: the
+// axis is not normalised into NaNs.
+TEST(Y3DMatrix, ARotationAboutAZeroAxisIsTheIdentity) {
+    for (const float angle : {0.0f, 0.7f, -3.0f}) {
+        cY3DMatrix3 m;
+        m.From(cY3DVector3(0, 0, 0), angle);
+        EXPECT_EQ(m, cY3DMatrix3(nY3D::kIdentity)) << angle;
+    }
+    cY3DMatrix3 m;
+    m.From(cY3DVector3(0, 0, 5), 0.9f);
+    ExpectNear(m, Mz(0.9f));
+}
+
 cY3DTransform Placed(const cY3DMatrix3& r, const cY3DVector3& t, float s) {
     cY3DTransform x;
     x.SetOrientation(r);
@@ -317,6 +354,42 @@ TEST(Y3DQuaternion, MatricesAndInterpolation) {
         const cY3DQuaternion q = lerp.Interpolate(t);
         EXPECT_NEAR(q.y, a.y, 1e-6f);
         EXPECT_NEAR(q.w, a.w, 1e-6f);
+    }
+}
+
+// Quaternions far from unit length stand for the rotations of their directions: the interpolator
+// walks between those rotations at the same rate as between the unit forms, and two of the same
+// rotation (equal, or one a multiple of the other) give that rotation all the way.
+TEST(Y3DQuaternion, InterpolationTakesQuaternionsOfAnyLengthAsTheirRotations) {
+    auto scaled = [](const cY3DQuaternion& q, float k) { return cY3DQuaternion(q.x * k, q.y * k, q.z * k, q.w * k); };
+    const cY3DQuaternion a = AxisAngle({0, 1, 0}, 0.2f);
+    const cY3DQuaternion b = AxisAngle({0, 1, 0}, 1.4f);
+    struct Case {
+        float ka, kb;
+    };
+    for (const Case c : {Case{2, 0.25f}, Case{0.01f, 40}, Case{-3, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.ka << " " << c.kb);
+        cY3DQuaternionInterpolator lerp;
+        lerp.Init(scaled(a, c.ka), scaled(b, c.kb));
+        EXPECT_FALSE(lerp.IsNearlySame());
+        for (const float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+            const cY3DQuaternion q = lerp.Interpolate(t);
+            // The rotation matrix tells the rotation whatever the sign of the quaternion.
+            cY3DMatrix3 got, want;
+            q.To(got);
+            AxisAngle({0, 1, 0}, 0.2f + 1.2f * t).To(want);
+            ExpectNear(got, want, 1e-5f);
+        }
+    }
+    for (const float k : {1.0f, 3.0f}) {
+        cY3DQuaternionInterpolator same;
+        same.Init(a, scaled(a, k));
+        EXPECT_TRUE(same.IsNearlySame()) << k;
+        for (const float t : {0.0f, 0.5f, 1.0f}) {
+            const cY3DQuaternion q = same.Interpolate(t);
+            EXPECT_NEAR(q.y, a.y, 1e-6f) << k << " " << t;
+            EXPECT_NEAR(q.w, a.w, 1e-6f) << k << " " << t;
+        }
     }
 }
 
