@@ -51,6 +51,18 @@ TEST(Y3DMatrix, AxisRotationsPostMultiplyAndTheClosedFormMatchesTheirProduct) {
     cY3DMatrix3 closed;
     closed.From(ax, ay, az);
     ExpectNear(closed, m);
+    // At the poles (a quarter turn about Y either way, where X and Z turn about the same line) the
+    // closed form is still the product, and still a rotation.
+    for (const cY3DVector3 angles : {cY3DVector3(0.3f, kPi / 2, 0.2f), cY3DVector3(-1.0f, -kPi / 2, 2.5f),
+                                     cY3DVector3(kPi, kPi / 2, -kPi), cY3DVector3(0, 3 * kPi / 2, 0)}) {
+        SCOPED_TRACE(angles.y);
+        cY3DMatrix3 pole;
+        pole.From(angles.x, angles.y, angles.z);
+        ExpectNear(pole, Mx(angles.x) * My(angles.y) * Mz(angles.z));
+        cY3DMatrix3 back = pole;
+        back.Transpose();
+        ExpectNear(back * pole, cY3DMatrix3(nY3D::kIdentity));
+    }
 
     // A quarter turn about Y takes X to -Z and Z to X (right hand, vectors as columns).
     cY3DMatrix3 y(nY3D::kIdentity);
