@@ -114,6 +114,17 @@ TEST(Y3DTriangleIterator, MalformedPrimitivesEndTheWalkInsideTheArrays) {
     EXPECT_TRUE(Triangles(MakeMesh(3, {kGDPrimTriangleList, 0, 3}), 1).empty());
     EXPECT_TRUE(Triangles(cY3DMesh()).empty());
     EXPECT_TRUE(Triangles(MakeMesh(3, {kGDPrimTriangleList, 0xFFFFFFFF, 3})).empty()) << "first + count overflows";
+    // Strips and fans through indices: a repeated index gives the degenerate triangles as stored;
+    // 0xFFFF (a restart mark to some drivers, here an index past every vertex) ends the walk with
+    // the triangles before it.
+    const std::vector<uint16> repeated = {0, 1, 1, 2, 3};
+    EXPECT_EQ(Triangles(MakeMesh(4, {kGDPrimTriangleStrip, 0, 5}, &repeated)),
+              (std::vector<Triangle>{{0, 1, 1}, {1, 1, 2}, {1, 2, 3}}));
+    const std::vector<uint16> restart = {0, 1, 2, 3, 0xFFFF, 4, 5, 6};
+    EXPECT_EQ(Triangles(MakeMesh(7, {kGDPrimTriangleStrip, 0, 8}, &restart)),
+              (std::vector<Triangle>{{0, 1, 2}, {1, 2, 3}}));
+    EXPECT_EQ(Triangles(MakeMesh(7, {kGDPrimTriangleFan, 0, 8}, &restart)),
+              (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}}));
 }
 
 TEST(Y3DMesh, ArraysAreSharedByCountAndFreedWithTheirLastHolder) {
