@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes, as a packed-file record, to the model reader. A model it accepts must then
 // hand out every frame, its bounds and instances, and every triangle of every mesh without reading
 // outside its blocks; the model processor must prepare, light and order its first frame and hand
-// the model's own blocks back.
+// the model's own blocks back; an animated instance of it must play its frames in every play mode.
 #include <cstdint>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
@@ -54,6 +55,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 processor.SortMeshes(cY3DVector3(0, 0, -1));
             }
             instance->Release();
+        }
+        // An animated instance of it plays every frame in each play mode, stepped and by time.
+        cIY3DModelInstanceAnimated* animated = nullptr;
+        if (model->GetModelInstance(0, &animated)) {
+            const int32 count = animated->GetFrameCount();
+            for (const int32 mode : {cIY3DModelInstanceAnimated::kPlayLoop, cIY3DModelInstanceAnimated::kPlayPingPong,
+                                     cIY3DModelInstanceAnimated::kPlayOnce}) {
+                animated->SetPlayMode(mode);
+                for (int32 i = 0; i < 2 * count + 2 && i < 130; ++i)
+                    animated->IncrementFrame();
+                animated->SetFrame(count - 1);
+                animated->SetFrame(count);
+                animated->SetAutoFrameRate(-200.0f);
+                animated->DoAutoFrameUpdate(0.25f);
+                animated->DoAutoFrameUpdate(1e6f);
+            }
+            cY3DBoundingBox world;
+            animated->GetWorldBounds(world);
+            animated->Release();
         }
     }
     model->Release();

@@ -1,6 +1,7 @@
 #include "model3d/math/y3d_matrix.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model3d/math/y3d_quaternion.h"
 
@@ -32,8 +33,11 @@ void cY3DMatrix3::From(float ax, float ay, float az) {
 }
 
 void cY3DMatrix3::From(const cY3DVector3& axis, float angle) {
+    // No axis turns nothing: the zero quaternion part gives the identity, where normalising it would
+    // give NaNs.
     cY3DVector3 a = axis;
-    a.Normalize();
+    if (dot(a, a) > 0.0f)
+        a.Normalize();
     const float s = std::sin(angle * 0.5f);
     cY3DQuaternion(a.x * s, a.y * s, a.z * s, std::cos(angle * 0.5f)).To(*this);
 }
@@ -80,9 +84,17 @@ bool cY3DMatrix4::Invert(cY3DMatrix4& out) const {
     const double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (det == 0.0 || !std::isfinite(det))
         return false;
+    // An inverse with entries past the float range (a nearly singular matrix) is no inverse to use.
     const double k = 1.0 / det;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = static_cast<float>(inv[4 * r + c] * k);
+    cY3DMatrix4 result;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const double v = inv[4 * r + c] * k;
+            if (!(std::fabs(v) <= double(std::numeric_limits<float>::max())))
+                return false;
+            result.m[r][c] = static_cast<float>(v);
+        }
+    }
+    out = result;
     return true;
 }

@@ -8,7 +8,24 @@ void cY3DQuaternion::To(cY3DMatrix3& m) const {
     m[2] = {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)};
 }
 
-void cY3DQuaternionInterpolator::Init(const cY3DQuaternion& a, const cY3DQuaternion& b) {
+namespace {
+
+// A quaternion stands for the rotation of its direction: one whose length is off 1 by more than
+// rounding is brought to unit length (a zero one is kept as it is), so that the angle between two
+// and the blend of them are those of their rotations.
+cY3DQuaternion Unit(const cY3DQuaternion& q) {
+    const float lengthSquared = dot(q, q);
+    if (lengthSquared == 0.0f || std::fabs(lengthSquared - 1.0f) <= 1e-5f)
+        return q;
+    const float k = 1.0f / std::sqrt(lengthSquared);
+    return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
+
+} // namespace
+
+void cY3DQuaternionInterpolator::Init(const cY3DQuaternion& from, const cY3DQuaternion& to) {
+    const cY3DQuaternion a = Unit(from);
+    const cY3DQuaternion b = Unit(to);
     mStart = a;
     mCurrent = a;
     mEnd = b;

@@ -34,6 +34,7 @@ public:
     // Nearer than this (1 - |a·b|), the two count as the same rotation.
     static constexpr float kSameRotation = 0.0001f;
 
+    // Quaternions off unit length are taken at unit length (the start and end kept are those).
     void Init(const cY3DQuaternion& a, const cY3DQuaternion& b);
     // Sets the current quaternion t of the way from start (0) to end (1) and returns it.
     const cY3DQuaternion& Interpolate(float t);

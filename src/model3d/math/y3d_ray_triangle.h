@@ -3,6 +3,7 @@
 // lengths of its direction, which need not be of unit length; the point is origin + direction *
 // distance. A hit behind the origin is a miss, and so is a ray whose determinant against the
 // triangle is smaller than minDeterminant: each caller passes the tolerance its own scale wants.
+// A triangle or ray with a coordinate that is not a number, or a corner at infinity, is missed.
 //
 // Always inlined: the pick loops call it for every triangle they try.
 #pragma once
@@ -18,20 +19,22 @@
                                                       float& distance) {
     const cY3DVector3 e1 = b - a, e2 = c - a;
     const cY3DVector3 p = cross(direction, e2);
+    // Each test asks for what a hit needs, so that a value that is not a number (a damaged
+    // model's vertex, a ray from nowhere), for which every comparison fails, is a miss.
     const float det = dot(e1, p);
-    if (std::fabs(det) < minDeterminant)
+    if (!(std::fabs(det) >= minDeterminant))
         return false;
     const float inv = 1.0f / det;
     const cY3DVector3 s = origin - a;
     const float u = dot(s, p) * inv;
-    if (u < 0.0f || u > 1.0f)
+    if (!(u >= 0.0f && u <= 1.0f))
         return false;
     const cY3DVector3 q = cross(s, e1);
     const float v = dot(direction, q) * inv;
-    if (v < 0.0f || u + v > 1.0f)
+    if (!(v >= 0.0f && u + v <= 1.0f))
         return false;
     const float t = dot(e2, q) * inv;
-    if (t < 0.0f)
+    if (!(t >= 0.0f))
         return false;
     distance = t;
     return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -272,6 +273,59 @@ TEST(CameraDegenerate, EmptyViewportsAndVolumesPlaceNothing) {
     float v[6];
     camera->GetViewVolume(v[0], v[1], v[2], v[3], v[4], v[5]);
     EXPECT_EQ(std::vector<float>(v, v + 6), (std::vector<float>{-400, 400, -300, 300, 1, 1000}));
+}
+
+} // namespace
+
+namespace {
+
+// Points at the edges of what a camera can place: on its near and far planes, behind the eye, out
+// at infinity or not numbers at all, on a viewport of one pixel. An orthographic camera has no eye
+// plane: a point behind it still lands on the viewport, with a depth before the near plane's.
+TEST(CameraEdges, PointsOnThePlanesBehindTheEyeAndAtInfinity) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        bool perspective;
+        float viewport;
+        cY3DVector3 view; // camera at the origin looking down -Z
+        bool placed;
+        float x = 0, y = 0, z = 0; // when placed
+    };
+    const Case cases[] = {
+        {"perspective near plane", true, 100, {0, 0, -1}, true, 50, 50, -1},
+        {"perspective far plane", true, 100, {0, 0, -10}, true, 50, 50, 1},
+        {"perspective corner of the near plane", true, 100, {1, 1, -1}, true, 100, 0, -1},
+        {"perspective behind the eye", true, 100, {0, 0, 2}, false},
+        {"perspective in the eye plane", true, 100, {5, 5, 0}, false},
+        {"perspective at infinity ahead", true, 100, {0, 0, -kInf}, false},
+        {"perspective at infinity aside", true, 100, {kInf, 0, -5}, false},
+        {"ortho behind the eye", false, 100, {0.5f, 0, 10}, true, 75, 50, -31.0f / 9},
+        {"ortho at infinity", false, 100, {0, kInf, -5}, false},
+        {"ortho not a number", false, 100, {std::nanf(""), 0, -5}, false},
+        {"one pixel, middle", false, 1, {0, 0, -1}, true, 0.5f, 0.5f, -1},
+        {"one pixel, corner", false, 1, {-1, -1, -10}, true, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cJNAutoRefCount<cY3DCamera> camera(new cY3DCamera());
+        camera->SetViewport(c.viewport, c.viewport);
+        if (c.perspective)
+            camera->SetFrustum(-1, 1, -1, 1, 1, 10);
+        else
+            camera->SetOrtho(-1, 1, -1, 1, 1, 10);
+        const cY3DVector3 kept(7, 8, 9);
+        cY3DVector3 out = kept;
+        ASSERT_EQ(camera->Project(c.view, out), c.placed);
+        if (!c.placed) {
+            EXPECT_EQ(out, kept);
+            continue;
+        }
+        ExpectNearCamera(out, {c.x, c.y, c.z}, 1e-4f);
+        cY3DVector3 back;
+        ASSERT_TRUE(camera->UnProject(out, back));
+        ExpectNearCamera(back, c.view, 1e-3f);
+    }
 }
 
 } // namespace

@@ -51,6 +51,18 @@ TEST(Y3DMatrix, AxisRotationsPostMultiplyAndTheClosedFormMatchesTheirProduct) {
     cY3DMatrix3 closed;
     closed.From(ax, ay, az);
     ExpectNear(closed, m);
+    // At the poles (a quarter turn about Y either way, where X and Z turn about the same line) the
+    // closed form is still the product, and still a rotation.
+    for (const cY3DVector3 angles : {cY3DVector3(0.3f, kPi / 2, 0.2f), cY3DVector3(-1.0f, -kPi / 2, 2.5f),
+                                     cY3DVector3(kPi, kPi / 2, -kPi), cY3DVector3(0, 3 * kPi / 2, 0)}) {
+        SCOPED_TRACE(angles.y);
+        cY3DMatrix3 pole;
+        pole.From(angles.x, angles.y, angles.z);
+        ExpectNear(pole, Mx(angles.x) * My(angles.y) * Mz(angles.z));
+        cY3DMatrix3 back = pole;
+        back.Transpose();
+        ExpectNear(back * pole, cY3DMatrix3(nY3D::kIdentity));
+    }
 
     // A quarter turn about Y takes X to -Z and Z to X (right hand, vectors as columns).
     cY3DMatrix3 y(nY3D::kIdentity);
@@ -82,6 +94,43 @@ TEST(Y3DMatrix, FourByFourInverseUndoesTheMatrixAndRefusesASingularOne) {
     cY3DMatrix4 untouched = cY3DMatrix4::Identity();
     EXPECT_FALSE(cY3DMatrix4({1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 0}, {0, 0, 0, 1}).Invert(untouched));
     EXPECT_EQ(untouched, cY3DMatrix4::Identity());
+}
+
+// A matrix whose inverse lies past the float range has no inverse a caller can use: its entries
+// would come out infinite. One that is nearly singular but still invertible in floats is inverted.
+TEST(Y3DMatrix, FourByFourInversesPastTheFloatRangeAreRefused) {
+    const cY3DMatrix4 untouched({1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16});
+    for (const float tiny : {1e-39f, 1e-45f}) {
+        SCOPED_TRACE(tiny);
+        cY3DMatrix4 out = untouched;
+        EXPECT_FALSE(cY3DMatrix4({tiny, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}).Invert(out));
+        EXPECT_EQ(out, untouched);
+    }
+    // A determinant below the float range whose inverse is still inside it.
+    cY3DMatrix4 out;
+    ASSERT_TRUE(cY3DMatrix4({1e-20f, 0, 0, 0}, {0, 1e-20f, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}).Invert(out));
+    EXPECT_FLOAT_EQ(out[0][0], 1e20f);
+    EXPECT_FLOAT_EQ(out[1][1], 1e20f);
+
+    const cY3DMatrix4 nearlySingular({1, 2, 3, 4}, {2, 4, 6, 8.001f}, {0, 1, 0, 0}, {0, 0, 1, 0});
+    ASSERT_TRUE(nearlySingular.Invert(out));
+    const cY3DMatrix4 product = nearlySingular * out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(product[r][c], r == c ? 1.0f : 0.0f, 2e-3f) << r << "," << c;
+}
+
+// A rotation about no axis at all (a stored axis of zeros) turns nothing, whatever the angle: the
+// axis is not normalised into NaNs.
+TEST(Y3DMatrix, ARotationAboutAZeroAxisIsTheIdentity) {
+    for (const float angle : {0.0f, 0.7f, -3.0f}) {
+        cY3DMatrix3 m;
+        m.From(cY3DVector3(0, 0, 0), angle);
+        EXPECT_EQ(m, cY3DMatrix3(nY3D::kIdentity)) << angle;
+    }
+    cY3DMatrix3 m;
+    m.From(cY3DVector3(0, 0, 5), 0.9f);
+    ExpectNear(m, Mz(0.9f));
 }
 
 cY3DTransform Placed(const cY3DMatrix3& r, const cY3DVector3& t, float s) {
@@ -317,6 +366,42 @@ TEST(Y3DQuaternion, MatricesAndInterpolation) {
         const cY3DQuaternion q = lerp.Interpolate(t);
         EXPECT_NEAR(q.y, a.y, 1e-6f);
         EXPECT_NEAR(q.w, a.w, 1e-6f);
+    }
+}
+
+// Quaternions far from unit length stand for the rotations of their directions: the interpolator
+// walks between those rotations at the same rate as between the unit forms, and two of the same
+// rotation (equal, or one a multiple of the other) give that rotation all the way.
+TEST(Y3DQuaternion, InterpolationTakesQuaternionsOfAnyLengthAsTheirRotations) {
+    auto scaled = [](const cY3DQuaternion& q, float k) { return cY3DQuaternion(q.x * k, q.y * k, q.z * k, q.w * k); };
+    const cY3DQuaternion a = AxisAngle({0, 1, 0}, 0.2f);
+    const cY3DQuaternion b = AxisAngle({0, 1, 0}, 1.4f);
+    struct Case {
+        float ka, kb;
+    };
+    for (const Case c : {Case{2, 0.25f}, Case{0.01f, 40}, Case{-3, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.ka << " " << c.kb);
+        cY3DQuaternionInterpolator lerp;
+        lerp.Init(scaled(a, c.ka), scaled(b, c.kb));
+        EXPECT_FALSE(lerp.IsNearlySame());
+        for (const float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+            const cY3DQuaternion q = lerp.Interpolate(t);
+            // The rotation matrix tells the rotation whatever the sign of the quaternion.
+            cY3DMatrix3 got, want;
+            q.To(got);
+            AxisAngle({0, 1, 0}, 0.2f + 1.2f * t).To(want);
+            ExpectNear(got, want, 1e-5f);
+        }
+    }
+    for (const float k : {1.0f, 3.0f}) {
+        cY3DQuaternionInterpolator same;
+        same.Init(a, scaled(a, k));
+        EXPECT_TRUE(same.IsNearlySame()) << k;
+        for (const float t : {0.0f, 0.5f, 1.0f}) {
+            const cY3DQuaternion q = same.Interpolate(t);
+            EXPECT_NEAR(q.y, a.y, 1e-6f) << k << " " << t;
+            EXPECT_NEAR(q.w, a.w, 1e-6f) << k << " " << t;
+        }
     }
 }
 

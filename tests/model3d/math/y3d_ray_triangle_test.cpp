@@ -4,6 +4,9 @@
 // not.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "model3d/math/y3d_ray_triangle.h"
 
 namespace {
@@ -42,6 +45,34 @@ TEST(Y3DRayTriangle, MeetsTheTriangleOnlyWhereTheRayCrossesItAhead) {
             EXPECT_FLOAT_EQ(distance, k.distance);
         else
             EXPECT_EQ(distance, untouched);
+    }
+}
+
+// A triangle or a ray with a coordinate that is not a number (a damaged model's vertex, a ray cast
+// from nowhere) meets nothing: every comparison with a NaN fails, and a test written as "reject when
+// outside" would take it as a hit at a distance that is not a number. A triangle with a corner at
+// infinity is no triangle either.
+TEST(Y3DRayTriangle, NothingThatIsNotANumberIsHit) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const cY3DVector3 a(0, 0, 0), b(1, 0, 0), c(0, 0, 1);
+    const cY3DVector3 origin(0.25f, 2, 0.25f), down(0, -4, 0);
+    struct Case {
+        const char* name;
+        cY3DVector3 origin, direction, a, b, c;
+    };
+    const Case cases[] = {
+        {"a corner not a number", origin, down, {nan, 0, 0}, b, c},
+        {"another corner's y not a number", origin, down, a, {1, nan, 0}, c},
+        {"a corner at infinity", origin, down, a, b, {0, 0, inf}},
+        {"an origin not a number", {nan, 2, 0.25f}, down, a, b, c},
+        {"a direction not a number", origin, {0, nan, 0}, a, b, c},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        float distance = -7.0f;
+        EXPECT_FALSE(Y3DRayHitsTriangle(k.origin, k.direction, k.a, k.b, k.c, kModelPickTolerance, distance));
+        EXPECT_EQ(distance, -7.0f);
     }
 }
 

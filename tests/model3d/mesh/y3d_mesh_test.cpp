@@ -114,6 +114,17 @@ TEST(Y3DTriangleIterator, MalformedPrimitivesEndTheWalkInsideTheArrays) {
     EXPECT_TRUE(Triangles(MakeMesh(3, {kGDPrimTriangleList, 0, 3}), 1).empty());
     EXPECT_TRUE(Triangles(cY3DMesh()).empty());
     EXPECT_TRUE(Triangles(MakeMesh(3, {kGDPrimTriangleList, 0xFFFFFFFF, 3})).empty()) << "first + count overflows";
+    // Strips and fans through indices: a repeated index gives the degenerate triangles as stored;
+    // 0xFFFF (a restart mark to some drivers, here an index past every vertex) ends the walk with
+    // the triangles before it.
+    const std::vector<uint16> repeated = {0, 1, 1, 2, 3};
+    EXPECT_EQ(Triangles(MakeMesh(4, {kGDPrimTriangleStrip, 0, 5}, &repeated)),
+              (std::vector<Triangle>{{0, 1, 1}, {1, 1, 2}, {1, 2, 3}}));
+    const std::vector<uint16> restart = {0, 1, 2, 3, 0xFFFF, 4, 5, 6};
+    EXPECT_EQ(Triangles(MakeMesh(7, {kGDPrimTriangleStrip, 0, 8}, &restart)),
+              (std::vector<Triangle>{{0, 1, 2}, {1, 2, 3}}));
+    EXPECT_EQ(Triangles(MakeMesh(7, {kGDPrimTriangleFan, 0, 8}, &restart)),
+              (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}}));
 }
 
 TEST(Y3DMesh, ArraysAreSharedByCountAndFreedWithTheirLastHolder) {
@@ -234,6 +245,46 @@ TEST(Y3DMeshBuilder, BoxesOfShadedQuads) {
     two.End();
     EXPECT_EQ(two.Mesh().GetVertexArray()->GetBounds(), cY3DBoundingBox(-4, 0, 0, 2, 2, 7));
     EXPECT_EQ(two.Mesh().GetPrimitiveArray()->Primitives()[1], (cY3DPrimitiveData{kGDPrimLines, 3, 4}));
+}
+
+// A builder given nothing hands out a mesh without arrays, and calls before the first Begin change
+// nothing; one point is a box of that point; past 65,535 vertices (the most a 16-bit count holds)
+// further points are not added, the open primitive ends at the last one kept, and every triangle
+// of it still names a vertex that is there.
+TEST(Y3DMeshBuilder, NothingOnePointAndMorePointsThanAMeshHolds) {
+    cY3DMeshBuilder empty;
+    empty.P({1, 2, 3});
+    empty.End();
+    const cY3DMesh& none = empty.Mesh();
+    EXPECT_EQ(none.GetVertexArray(), nullptr);
+    EXPECT_EQ(none.GetPrimitiveArray(), nullptr);
+    EXPECT_EQ(none.GetVertexCount(), 0u);
+
+    cY3DMeshBuilder one;
+    one.Begin(kGDPrimPoints);
+    one.P({1, 2, 3});
+    one.End();
+    EXPECT_EQ(one.Mesh().GetVertexArray()->GetBounds(), cY3DBoundingBox(1, 2, 3, 1, 2, 3));
+    EXPECT_EQ(Triangles(one.Mesh()), (std::vector<Triangle>{{0, 0, 0}}));
+
+    cY3DMeshBuilder many;
+    many.Begin(kGDPrimTriangleList);
+    for (int i = 0; i < 70000; ++i)
+        many.P({float(i), 0, 0});
+    many.End();
+    const cY3DMesh& full = many.Mesh();
+    ASSERT_EQ(full.GetVertexCount(), 65535u);
+    EXPECT_EQ(full.GetVertexArray()->Bytes().size(), 65535u * 16);
+    EXPECT_EQ(full.GetPrimitiveArray()->Primitives()[0], (cY3DPrimitiveData{kGDPrimTriangleList, 0, 65535}));
+    EXPECT_EQ(full.GetVertexArray()->GetBounds(), cY3DBoundingBox(0, 0, 0, 65534, 0, 0));
+    const std::vector<Triangle> triangles = Triangles(full);
+    ASSERT_EQ(triangles.size(), 21845u);
+    EXPECT_EQ(triangles.back(), (Triangle{65532, 65533, 65534}));
+    // A primitive begun once the mesh is full holds nothing.
+    many.Begin(kGDPrimLines);
+    many.P({0, 0, 0});
+    many.End();
+    EXPECT_EQ(many.Mesh().GetPrimitiveArray()->Primitives()[1], (cY3DPrimitiveData{kGDPrimLines, 65535, 0}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/core/jn_service_accessors.h"
@@ -152,6 +153,35 @@ TEST_F(TextTexture, NoFontNoTexture) {
     EXPECT_EQ(binding, nullptr);
     EXPECT_EQ(size, cJNPoint(7, 7)) << "nothing was measured";
     EXPECT_FALSE(nY3D::CreateTextureFromText(nullptr, &binding, font, nullptr, nullptr, false));
+    EXPECT_EQ(factory.binding.refs, 0u);
+}
+
+// An empty text still gets its smallest texture (nothing but the clear border); the compressed form
+// refuses it, having no whole 4 x 4 block. A text wider than the largest buffer gets no texture at
+// all, and both leave the font's antialiasing as it was.
+TEST_F(TextTexture, AnEmptyTextAndOneWiderThanAnyTexture) {
+    cY3DTextureBinding* binding = nullptr;
+    cJNPoint size(0, 0);
+    ASSERT_TRUE(nY3D::CreateTextureFromText("", &binding, font, &size, nullptr, false));
+    binding->Release();
+    EXPECT_EQ(factory.info.width, 2u);
+    EXPECT_EQ(size.x, 2);
+    for (uint32 y = 0; y < factory.info.height; ++y)
+        for (uint32 x = 0; x < factory.info.width; ++x)
+            EXPECT_EQ(factory.Texel(x, y), 0u) << x << "," << y;
+    EXPECT_FALSE(nY3D::CreateTextureFromText("", &binding, font, nullptr, nullptr, true));
+    EXPECT_EQ(binding, nullptr);
+
+    const std::string wide(3000, 'W');
+    ASSERT_GT(font->GetStringWidth(wide.c_str(), uint32(wide.size())), 16384);
+    factory.info = cY3DTextureBufferInfo();
+    for (const bool compressed : {false, true}) {
+        binding = reinterpret_cast<cY3DTextureBinding*>(1);
+        EXPECT_FALSE(nY3D::CreateTextureFromText(wide.c_str(), &binding, font, nullptr, nullptr, compressed));
+        EXPECT_EQ(binding, nullptr);
+        EXPECT_EQ(factory.info.width, 0u) << "nothing was handed to the factory";
+        EXPECT_EQ(font->GetAntialiasing(), cIKWFont::kAntialiasPalette);
+    }
     EXPECT_EQ(factory.binding.refs, 0u);
 }
 
