@@ -706,6 +706,34 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// "Play in a window" starts as the mode the game was started in: the screen-mode switch of the
+// command line ("-w" and "-f" together play in a window), else the stored choice. Started with -w
+// over a stored full screen, the box stood unticked in the window, and OK stored full screen for
+// the next start, which the player never chose.
+TEST_F(GameWindow, ConfigurationDialogShowsTheScreenModeTheGameWasStartedIn) {
+    const struct {
+        const char* switches;
+        bool stored, ticked;
+    } cases[] = {{"", false, false},  {"", true, true},      {" -w", false, true},
+                 {" -f", true, false}, {" -w -f", false, true}, {" -f -w", false, true}};
+    for (const auto& c : cases) {
+        Start((std::string("-AllowMultipleInstances -intro:off") + c.switches).c_str());
+        MacPreferences::PutBoolean("window-mode", c.stored);
+        {
+            cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+            ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+            auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(nVX9ConfigIDs::kWindowMode));
+            ASSERT_NE(windowed, nullptr);
+            EXPECT_EQ(windowed->IsOn(), c.ticked) << "switches '" << c.switches << "', stored " << c.stored;
+            EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved);
+            EXPECT_EQ(MacPreferences::GetBoolean("window-mode", !c.ticked), c.ticked) << c.switches;
+            EXPECT_EQ(MacPreferences::GetBoolean("fullscreen-mode", c.ticked), !c.ticked) << c.switches;
+            JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        }
+        started.reset();
+    }
+}
+
 // A rate typed as "nan", "inf" or a number past what a float holds is no refresh rate: it is
 // stored as 0 (the display's own rate), not as a word every later start complains about.
 TEST_F(GameWindow, ConfigurationDialogStoresARefreshRateThatIsNoFiniteNumberAsZero) {
