@@ -1501,11 +1501,12 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
     ASSERT_GE(tips, 5u) << "the starter tips";
     EXPECT_GT(screen->TextBand().bottom, screen->TextBand().top + 15);
 
-    // A new title empties the tip line (the tip it took first goes unseen).
+    // A new title empties the tip line and takes no tip for it: a tip taken there went unseen, one
+    // for every title, and a single tip never showed at all.
     screen->SetCaption(0, cJNString("Loading the terrain"));
     EXPECT_EQ(screen->Caption(0).str(), "Loading the terrain");
     EXPECT_EQ(screen->Caption(1).str(), "");
-    EXPECT_EQ(screen->TipsLeft(), tips - 1);
+    EXPECT_EQ(screen->TipsLeft(), tips);
     // A refresh shows a tip at once while the line is empty; within the second it keeps it, and a
     // text for another line is not shown.
     screen->SetCaption(1, cJNString("not shown"));
@@ -1519,10 +1520,16 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
     std::vector<std::string> seen{first};
     while (screen->TipsLeft() > 0) {
         screen->TipClock().SetElapsedTime(uint64(1000));
+        if (seen.size() == 2) {
+            // A title on the second's mark, as the next stage begins, takes no tip either.
+            screen->SetCaption(0, cJNString("Placing the buildings"));
+            EXPECT_EQ(screen->Caption(1).str(), "");
+            EXPECT_EQ(screen->TipsLeft(), tips - 2);
+        }
         screen->SetCaption(1, cJNString());
         seen.push_back(screen->Caption(1).str());
     }
-    EXPECT_EQ(seen.size(), tips - 1);
+    EXPECT_EQ(seen.size(), tips) << "every tip is seen";
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "no tip comes twice";
     screen->TipClock().SetElapsedTime(uint64(5000));
