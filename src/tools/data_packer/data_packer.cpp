@@ -29,6 +29,7 @@
 #include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
@@ -51,19 +52,6 @@ uint32 FixedClock() {
 
 std::string Relative(const fs::path& path, const fs::path& root) {
     return path.lexically_relative(root).generic_string();
-}
-
-// Every regular file under `root`, sorted, so that the order never depends on the file system.
-std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension = {}) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
-        return files;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && (extension.empty() || it->path().extension() == extension))
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // Installed game data is readable by every user of the machine, whoever packed it: rw-r--r--,
@@ -159,6 +147,11 @@ public:
 
     void Error(const std::string& file, uint32 line, const std::string& message) {
         mErrors.push_back({file, line, message});
+    }
+
+    // The source files under `root` (through its subfolders) with the extension, any when empty.
+    std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension = {}) {
+        return VXListSources(mSources, root, extension, true, eVXSourceEntry::kFile, mErrors);
     }
 
     bool LoadExemplar(const fs::path& path, const std::string& pack) {
@@ -458,6 +451,12 @@ public:
     }
 
     bool Run(const fs::path& dataFolder, const fs::path& besideFolder) {
+        // A mistyped path would pack nothing and then remove every file the last run made.
+        std::error_code ec;
+        if (!fs::is_directory(mSources, ec)) {
+            Error("", 0, "there is no folder of sources here");
+            return false;
+        }
         mManager = new cKWPersistResourceManager;
         mManager->AddRef();
         mExemplarFactory = new cVXResExemplarFactory;
@@ -498,8 +497,18 @@ public:
             return false;
 
         std::vector<std::string> made;
+        // Each file of the data folder comes from one source; a second one would replace the first
+        // without a word.
+        std::set<std::string> claimed;
+        auto claim = [&](const std::string& name, const std::string& source) {
+            if (claimed.insert(name).second)
+                return true;
+            Error(source, 0, "makes the file \"" + name + "\", which another source makes too");
+            return false;
+        };
         cKWDBPFStore::SetClock(&FixedClock);
         for (const auto& [name, records] : packs) {
+            claim(name, name);
             if (!WritePacked(dataFolder / name, records))
                 Error(name, 0, "the packed file cannot be written");
             made.push_back(name);
@@ -507,10 +516,12 @@ public:
         cKWDBPFStore::SetClock(nullptr);
         auto copy = [&](const fs::path& root, const fs::path& target, const std::string& prefix) {
             for (const fs::path& path : FilesUnder(root)) {
+                const std::string relative = Relative(path, root);
+                if (!claim(prefix + relative, Relative(path, mSources)))
+                    continue;
                 std::ifstream in(path, std::ios::binary);
                 const std::string bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-                const std::string relative = Relative(path, root);
                 if (!in.good() && !in.eof())
                     Error(Relative(path, mSources), 0, "cannot be read");
                 else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
@@ -519,11 +530,15 @@ public:
             }
         };
         for (const tVXFontRecord& font : fonts) {
+            if (!claim(font.name, font.name))
+                continue;
             if (!WriteAtomically(dataFolder / font.name, font.bytes.data(), font.bytes.size()))
                 Error(font.name, 0, "the font record cannot be written");
             made.push_back(font.name);
         }
         for (const tVXShapeFile& shape : shapes) {
+            if (!claim(shape.name, shape.name))
+                continue;
             if (!WriteAtomically(dataFolder / shape.name, shape.bytes.data(), shape.bytes.size()))
                 Error(shape.name, 0, "the shape file cannot be written");
             made.push_back(shape.name);
