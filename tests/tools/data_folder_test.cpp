@@ -606,7 +606,10 @@ TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
 
 // Two sources that make the same file of the data folder (a file copied as it is over a packed
 // file, say) fail the run by the second one's name; the copy silently replaced the packed file.
-TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFile) {
+// So do two string tables that put the same text of a group into one packed file (both giving the
+// language-neutral copy, or one language in two folders): the later table's text replaced the
+// earlier's.
+TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
     rulestest::ScratchFolder sources, out;
     sources.Write("records/UI.dat/a.record", "Resource=0x1,0x2,0x3\nbytes");
     sources.Write("data_folder/UI.dat", "copied");
@@ -616,6 +619,21 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFile) {
     EXPECT_EQ(errors[0].file, "data_folder/UI.dat");
     EXPECT_NE(errors[0].message.find("\"UI.dat\""), std::string::npos) << errors[0].message;
     EXPECT_NE(FilesWithBytes(out / "data")["UI.dat"], "copied") << "the packed file stands";
+
+    const struct {
+        const char *second, *text;
+    } cases[] = {{"strings/German.strings", "Language=7\nNeutral=yes\n[0x10]\n0x2=zwei\n0x1=eins\n"},
+                 {"strings/more/English.strings", "Language=1\n[0x10]\n0x2=two\n\n0x1=one again\n"}};
+    for (const auto& c : cases) {
+        rulestest::ScratchFolder tables, packed;
+        tables.Write("strings/English.strings", "Language=1\nNeutral=yes\n[0x10]\n0x1=one\n");
+        tables.Write(c.second, c.text);
+        errors.clear();
+        EXPECT_FALSE(VXPackDataFolder(tables.Path(), packed / "data", packed.Path(), errors)) << c.second;
+        ASSERT_EQ(errors.size(), 1u) << c.second;
+        EXPECT_EQ(errors[0].file, c.second);
+        EXPECT_EQ(errors[0].line, 5u) << "the line of 0x1";
+    }
 }
 
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and

@@ -388,7 +388,7 @@ public:
         uint32 languageId = 0;
         bool neutral = false, haveGroup = false;
         uint32 group = 0;
-        std::map<Key, std::string> texts;
+        std::map<Key, std::pair<std::string, uint32>> texts; // the text and its line
         for (const tVXSourceLine& line : lines) {
             std::string name, value;
             if (line.text.front() == '[') {
@@ -426,7 +426,7 @@ public:
                               " bytes a string record is read back with");
                     return;
                 }
-                if (!texts.emplace(Key(kStringType, group, instance), text).second) {
+                if (!texts.emplace(Key(kStringType, group, instance), std::make_pair(text, line.number)).second) {
                     Error(file, line.number, "the instance appears twice in the group");
                     return;
                 }
@@ -441,11 +441,20 @@ public:
             r->SetFieldString(cJNString(text.c_str(), uint32(text.size())));
             return r->Bytes();
         };
+        // Two tables of one packed file (the same language in two folders, or two tables that both
+        // give the language-neutral copy) would have the later one's text replace the earlier's.
         tRecords& own = packs[language + "/Strings " + language + ".dat"];
-        for (const auto& [key, text] : texts) {
-            own[Key(key.mType, key.mGroup + languageId, key.mInstance)] = record(text);
-            if (neutral)
-                packs["Strings.dat"][key] = record(text);
+        tRecords* shared = neutral ? &packs["Strings.dat"] : nullptr;
+        for (const auto& [key, entry] : texts) {
+            const auto& [text, number] = entry;
+            const Key ownKey(key.mType, key.mGroup + languageId, key.mInstance);
+            if (own.count(ownKey) != 0 || (shared != nullptr && shared->count(key) != 0)) {
+                Error(file, number, "another string table of the same packed file has this instance in the group");
+                continue;
+            }
+            own[ownKey] = record(text);
+            if (shared != nullptr)
+                (*shared)[key] = record(text);
         }
         (void)dataFolder;
     }
