@@ -463,7 +463,7 @@ public:
         // A mistyped path would pack nothing and then remove every file the last run made.
         std::error_code ec;
         if (!fs::is_directory(mSources, ec)) {
-            Error("", 0, "there is no folder of sources here");
+            Error(".", 0, "is no folder of sources");
             return false;
         }
         mManager = new cKWPersistResourceManager;
