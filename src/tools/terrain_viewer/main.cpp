@@ -229,11 +229,13 @@ int main(int argc, char** argv) {
     terrain->AttachSurfaceWater(water);
     QP::spTerrain = terrain;
     terrain->Init();
+    int status = 0;
     if (o.kind == "image") {
-        // Flat ground in its place would pass for the picture's land (and a shot of it for done).
+        // Flat ground in its place would pass for the picture's land (and a shot of it for done):
+        // nothing is drawn, and the viewer ends once it has let go of what it made.
         if (!terrain->CreateFromGrayScaleImage(cJNString(o.image.c_str()))) {
             std::fprintf(stderr, "the picture %s cannot be read (%s)\n", o.image.c_str(), DRAVO_lasterror());
-            return 1;
+            status = 1;
         }
     } else {
         for (int32 z = 0; z <= o.cells; ++z)
@@ -287,8 +289,9 @@ int main(int argc, char** argv) {
     QP::spLightingManager->SetTimeOfDay(o.dusk ? 19.5f : 12.0f);
     view->SetDisplayGridFlag(o.grid);
 
-    int status = 0;
-    if (!o.shot.empty()) {
+    if (status != 0) {
+        // The picture could not be read: nothing to show.
+    } else if (!o.shot.empty()) {
         renderer->ForceFullRedraw();
         renderer->Draw();
         driver->ColorMask(true);
