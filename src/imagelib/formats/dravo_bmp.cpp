@@ -214,7 +214,9 @@ struct Channel {
             ++shift;
         const int32 bits = BMPcountbits(m);
         max = uint32((uint64(1) << bits) - 1);
-        half = uint32(uint64(1) << (bits - 1));
+        // A one-bit field has nothing to round: its rounding term would make a clear bit 1 and
+        // a set bit 256, which wraps to black.
+        half = bits == 1 ? 0 : uint32(uint64(1) << (bits - 1));
     }
     uint8 Of(uint32 v) const {
         if (max == 0)
