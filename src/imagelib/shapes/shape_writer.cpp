@@ -73,7 +73,19 @@ std::vector<uint8> PaletteRecord(const GINFO& info) {
     const int32 count = std::clamp(info.paletteCount, 0, kDravoMaxPalette);
     if (count == 0)
         return {};
-    const uint8 code = PaletteCode(info);
+    uint8 code = PaletteCode(info);
+    // The three-byte forms read a black last entry of a full palette as transparent (the key
+    // colour of their files): an opaque one is stored with its alpha instead, every entry as
+    // opaque as the short form would have read it.
+    bool opaque = false;
+    if ((code == 0x24 || code == 0x22) && count == kDravoMaxPalette) {
+        const ARGB& last = info.palette[kDravoMaxPalette - 1];
+        const int32 drop = code == 0x22 ? 2 : 0;
+        if ((last.r >> drop) == 0 && (last.g >> drop) == 0 && (last.b >> drop) == 0 && last.a != 0) {
+            code = 0x2A;
+            opaque = info.alphaBits == 0;
+        }
+    }
     const int32 entry = ShapePaletteEntryBytes(code);
     std::vector<uint8> rec(size_t(RoundUp16(kShapeRecordHeaderSize + int64(count) * entry)), 0);
     rec[0] = code;
@@ -88,7 +100,7 @@ std::vector<uint8> PaletteRecord(const GINFO& info) {
         switch (code) {
         case 0x24: o[0] = p.r, o[1] = p.g, o[2] = p.b; break;
         case 0x22: o[0] = p.r >> 2, o[1] = p.g >> 2, o[2] = p.b >> 2; break;
-        case 0x2A: o[0] = p.b, o[1] = p.g, o[2] = p.r, o[3] = p.a; break;
+        case 0x2A: o[0] = p.b, o[1] = p.g, o[2] = p.r, o[3] = opaque ? 255 : p.a; break;
         case 0x2D: gputi(o, w1555, 2); break;
         case 0x29: gputi(o, p.a < 63 ? 0 : (w565 == 0 ? 1 : w565), 2); break;
         case 0x2C: gputi(o, w565, 2), o[2] = 0, o[3] = p.a; break;

@@ -238,6 +238,47 @@ TEST(ShapeWriter, OpaqueBlackStaysOpaqueWhereAZeroWordIsTransparent) {
     }
 }
 
+TEST(ShapeWriter, AnOpaqueBlackLastEntryOfAFullPaletteStaysOpaque) {
+    // Palettes of three bytes an entry read a black last entry of 256 as transparent: an opaque
+    // one needs the form that stores alpha, and a clear one keeps the short form.
+    const struct {
+        int32 count;
+        int32 bits;       // of each colour
+        uint32 flags;
+        uint8 lastAlpha;
+        uint8 code;       // of the palette record
+    } cases[] = {
+        {256, 8, 0, 255, 0x2A},
+        {256, 6, kShapeFlagExtended, 255, 0x2A},
+        {256, 8, kShapeFlagExtended, 255, 0x2A},
+        {256, 8, 0, 0, 0x24},
+        {256, 6, kShapeFlagExtended, 0, 0x22},
+        {255, 8, 0, 255, 0x24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " entries, " << c.bits << " bits, last alpha " << int(c.lastAlpha));
+        Frame f = dravotest::Pattern8(16, 4, c.count);
+        f.info.redBits = f.info.greenBits = f.info.blueBits = c.bits;
+        f.info.formatFlags = c.flags;
+        f.info.palette[c.count - 1] = ARGB{c.lastAlpha, 0, 0, 0};
+        f.info.palette[1].a = 0; // a frame without alpha bits is opaque whatever its entries say
+        for (int32 x = 0; x < 16; ++x)
+            f.pixels[size_t(x)] = uint8(c.count - 1);
+        f.pixels[16] = 1;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        const uint32 bitmap = shapetest::EntryOffset(file, 0);
+        const uint32 palette = bitmap + (file[bitmap + 1] | file[bitmap + 2] << 8 | file[bitmap + 3] << 16);
+        ASSERT_LT(palette, file.size());
+        EXPECT_EQ(file[palette], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(dravotest::Describe(back.Colour(3, 0)), c.lastAlpha == 255 ? "FF000000" : "00000000");
+        EXPECT_EQ(back.Colour(0, 1).a, 255);
+        EXPECT_EQ(back.Colour(3, 1).a, 255);
+    }
+}
+
 namespace {
 
 Frame Named(const char* name, int32 side, uint32 flags = 0) {
