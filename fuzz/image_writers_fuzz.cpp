@@ -31,7 +31,8 @@ tFuzzFrame MakeFrame(fuzzbytes::Reader& in) {
     FSHINFO& shape = f.shape;
     GINFO& info = shape.base;
     const uint8_t kind = in.Get<uint8_t>();
-    // Mostly the shapes of records the modules and the factory make; now and then any size.
+    // The standard record or the shape description (whose own fields are behind it), with or
+    // without the shape module's code.
     info.size = (kind & 0x80) != 0 ? kShapeInfoSize : kDravoInfoSize;
     if ((kind & 0x40) != 0)
         std::memcpy(info.code, "SHPI", 4);
