@@ -478,6 +478,34 @@ TEST(ShapeWriter, YuvFormsTwiddledOrOfUnevenMacroblocksReadBack) {
     }
 }
 
+// The metal-bin flags become the bits of the bin record in their order, and they and the two
+// header bits the frame carries come back in the frame description as written.
+TEST(ShapeWriter, CarriedFlagsComeBackAsWritten) {
+    uint32 carried = kShapeFlagHeaderBit15 | kShapeFlagHeaderBit14;
+    for (const uint32 f : kShapeMetalFlags)
+        carried |= f;
+    for (int32 bit = 0; bit < 10; ++bit) {
+        const uint32 flag = bit < 8 ? kShapeMetalFlags[bit] : (bit == 8 ? kShapeFlagHeaderBit15 : kShapeFlagHeaderBit14);
+        SCOPED_TRACE(testing::Message() << "flag 0x" << std::hex << flag);
+        Frame f = dravotest::Pattern8(8, 4, 16);
+        f.info.formatFlags = flag;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        uint32 at = shapetest::EntryOffset(file, 0);
+        int32 metal = -1;
+        for (uint32 next = 1; next != 0 && at + 8 <= file.size(); at += next) {
+            next = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16;
+            if (file[at] == 0x69)
+                metal = file[at + 6];
+        }
+        EXPECT_EQ(metal, bit < 8 ? 1 << bit : -1) << "the bin record's flags";
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(back.info.formatFlags & carried, flag);
+        EXPECT_EQ(dravotest::FirstDifference(f, back), "");
+    }
+}
+
 TEST(ShapeWriter, AnimationEntriesAndTheDoubledDirectory) {
     // An animation record of two entries: two signed and two unsigned bytes each.
     Bytes anim = {0x6E, 0, 0, 0, 2, 0, 0, 0, 0xFF, 2, 200, 4, 5, 0xFA, 7, 255};
