@@ -361,6 +361,48 @@ TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
     EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
 }
 
+// Frames may ask for the alignment of their pixels: large ones pad the file to their multiples,
+// and a file that would pass the 4 GiB its header and directory offsets can say is refused before
+// anything is written, where its length and offsets wrapped and the file was reported written.
+TEST(ShapeWriter, AlignmentsPadTheFileUpTo4GiBAndNoFurther) {
+    struct Case {
+        int32 alignment;
+        bool written;
+    } cases[] = {{64, true}, {1 << 20, true}, {1 << 30, false}, {0x7FFFFFFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        std::vector<FSHINFO> infos(5);
+        std::vector<Frame> frames;
+        for (int32 i = 0; i < 5; ++i)
+            frames.push_back(dravotest::Pattern32(5, 3, true, uint32(i + 1)));
+        cMemoryFile out({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(kDravoFormatFSH);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 5), 1);
+        for (int32 i = 0; i < 5; ++i) {
+            FSHINFO& info = infos[size_t(i)];
+            std::memcpy(&info.base, &frames[size_t(i)].info, sizeof(GINFO));
+            std::memcpy(info.base.code, "SHPI", 4);
+            info.base.size = kShapeInfoSize;
+            info.alignment = c.alignment;
+            std::snprintf(info.base.name, sizeof info.base.name, "pic%d", i);
+            EXPECT_EQ(DRAVO_write(instance, &info.base, frames[size_t(i)].pixels.data(), frames[size_t(i)].rowBytes), 1);
+        }
+        EXPECT_EQ(DRAVO_wclose(instance), c.written ? 1 : 0);
+        if (!c.written) {
+            EXPECT_NE(std::string(DRAVO_lasterror()).find("4 GiB"), std::string::npos) << DRAVO_lasterror();
+            EXPECT_TRUE(out.Bytes().empty());
+            continue;
+        }
+        for (int32 i = 0; i < 5; ++i) {
+            EXPECT_EQ((shapetest::EntryOffset(out.Bytes(), i) + 16) % uint32(c.alignment), 0u) << i;
+            Frame back;
+            ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, out.Bytes(), back, nullptr, i)) << i;
+            EXPECT_EQ(dravotest::FirstDifference(frames[size_t(i)], back), "") << i;
+        }
+    }
+}
+
 TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
     // Over 8 MiB of pixels: the name first, then padding, then the bitmap on a 16-byte boundary.
     Frame f = Named("huge", 1536);
