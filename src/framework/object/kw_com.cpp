@@ -8,6 +8,7 @@
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "platform/desktop/alerts.h"
 #include "util/text/jn_app_path.h"
 
 namespace {
@@ -120,8 +121,16 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
 bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     if (!library.Load())
         return false;
-    if (cIKWCOMDirector* director = library.GetDirector())
-        director->InitializeCOM(this, library.Path());
+    // A director that refuses to be set up has none of its classes offered: the library counts as
+    // not loaded (its code stays mapped, as for any freed library).
+    if (cIKWCOMDirector* director = library.GetDirector();
+        director && !director->InitializeCOM(this, library.Path())) {
+        MacDebug::MessageToConsole(
+            "The code library \"%s\" refused to start; none of its classes are offered.",
+            library.Path().ToChar());
+        library.Free();
+        return false;
+    }
     cJNLock lock(mpCS);
     mpEnumeratingLibrary = &library;
     if (cIKWCOMDirector* director = library.GetDirector())
