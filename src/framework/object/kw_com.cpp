@@ -113,31 +113,55 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
     }
     if (!UpdateClassRegistry(*library))
         return false;
-    if (cIKWCOMDirector* director = library->GetDirector())
-        director->OnStart(this);
+    if (cIKWCOMDirector* director = library->GetDirector()) {
+        // Its result is not asked for; a throw is named and the library stays as it is.
+        try {
+            director->OnStart(this);
+        } catch (...) {
+            MacDebug::MessageToConsole("The code library \"%s\" failed as it started.",
+                                       library->Path().ToChar());
+        }
+    }
     return true;
 }
 
 bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     if (!library.Load())
         return false;
-    // A director that refuses to be set up has none of its classes offered: the library counts as
-    // not loaded (its code stays mapped, as for any freed library).
-    if (cIKWCOMDirector* director = library.GetDirector();
-        director && !director->InitializeCOM(this, library.Path())) {
-        MacDebug::MessageToConsole(
-            "The code library \"%s\" refused to start; none of its classes are offered.",
-            library.Path().ToChar());
+    // The library's own code runs from here on. A director that refuses to be set up, or throws while
+    // being set up or listing its classes, has none of its classes offered: the library counts as not
+    // loaded (its code stays mapped, as for any freed library).
+    cIKWCOMDirector* director = library.GetDirector();
+    const auto refuse = [&](const char* what) {
+        MacDebug::MessageToConsole("The code library \"%s\" %s; none of its classes are offered.",
+                                   library.Path().ToChar(), what);
         library.Free();
         return false;
+    };
+    bool initialised = false;
+    try {
+        initialised = director == nullptr || director->InitializeCOM(this, library.Path());
+    } catch (...) {
+        return refuse("failed while it was set up");
     }
-    cJNLock lock(mpCS);
-    mpEnumeratingLibrary = &library;
-    if (cIKWCOMDirector* director = library.GetDirector())
-        director->EnumClassObjects(AddEntryCallback, this);
-    mpEnumeratingLibrary = nullptr;
-    cJNCOMDllDirector::ClassTablesChanged();
-    return true;
+    if (!initialised)
+        return refuse("refused to start");
+    bool listed = true;
+    {
+        cJNLock lock(mpCS);
+        const auto before = mClasses;
+        mpEnumeratingLibrary = &library;
+        try {
+            if (director != nullptr)
+                director->EnumClassObjects(AddEntryCallback, this);
+        } catch (...) {
+            listed = false;
+            mClasses = before;
+        }
+        mpEnumeratingLibrary = nullptr;
+        cJNCOMDllDirector::ClassTablesChanged();
+    }
+    return listed || refuse("failed while listing its classes");
 }
 
 void cKWCOM::AddEntryCallback(uint32 clsid, uint32 version, void* context) {

@@ -126,9 +126,10 @@ TEST(ComRegistry, LibrariesAreRecordedButNeverLoaded) {
     com.FreeUnusedLibraries();
 }
 
-// Libraries built by the tests: one that loads, one whose director refuses to be initialised and one
-// that needs a function no library has. Only the first is loaded and answers for its class; the
-// others are refused, stay recorded as not loaded, and offer nothing.
+// Libraries built by the tests: one that loads, one whose director refuses to be initialised, two
+// whose director throws (while being set up, and after offering its class), and one that needs a
+// function no library has. Only the first is loaded and answers for its class; the others are
+// refused, stay recorded as not loaded, and offer nothing.
 TEST(ComRegistry, OnlyALibraryThatLoadsAndAcceptsItsInitOffersItsClasses) {
     constexpr uint32 kPluginMarkerCLSID = 0x7e570001; // the plug-in's class
     constexpr uint32 kPluginMarkerIID = 0x7e57c0de;
@@ -136,8 +137,8 @@ TEST(ComRegistry, OnlyALibraryThatLoadsAndAcceptsItsInitOffersItsClasses) {
         const char* path;
         bool loads;
     } cases[] = {
-        {VD_TEST_COM_PLUGIN_REFUSING, false},
-        {VD_TEST_COM_PLUGIN_UNRESOLVED, false},
+        {VD_TEST_COM_PLUGIN_REFUSING, false},      {VD_TEST_COM_PLUGIN_THROWING_INIT, false},
+        {VD_TEST_COM_PLUGIN_THROWING_ENUM, false}, {VD_TEST_COM_PLUGIN_UNRESOLVED, false},
         {VD_TEST_COM_PLUGIN_LOADING, true},
     };
     for (const auto& c : cases) {
