@@ -64,6 +64,22 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
             expected.insert({x, 3}), expected.insert({x, 4});
         EXPECT_EQ(SetPixels(b), expected) << type;
 
+        // Straight thick lines reach the right and bottom edges, their thickness cut there.
+        b = Blank(10, 8, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 9, 0, 1, 3));  // rows 0 to 2, every column
+        EXPECT_TRUE(b->DrawLine(9, 3, 9, 7, 1, 3));  // the last column only
+        EXPECT_TRUE(b->DrawLine(0, 6, 4, 6, 1, 3));  // rows 6 and 7
+        EXPECT_TRUE(b->DrawLine(20, 0, 20, 7, 1, 3)); // right of the buffer: nothing
+        expected.clear();
+        for (int32 x = 0; x < 10; ++x)
+            for (int32 y = 0; y < 3; ++y)
+                expected.insert({x, y});
+        for (int32 y = 3; y < 8; ++y)
+            expected.insert({9, y});
+        for (int32 x = 0; x <= 4; ++x)
+            expected.insert({x, 6}), expected.insert({x, 7});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(1, 1, 3, 3, 1, 2)); // diagonal: a 2 x 2 block per point
         expected.clear();
