@@ -419,6 +419,62 @@ TEST_F(OffscreenDriver, SnapshotRectanglesOfOddSizes) {
 //   top right     a 2 x 2 texture of opaque red and transparent green, alpha test "greater than 0.5";
 //   middle band   white, fogged linearly towards blue from the left edge (distance 0) to the right (1);
 //   bottom band   the checker placed by the vertices' positions through a texture matrix of 1/16.
+// A list draw whose count ends inside a triangle or a line is followed by a whole red draw of the
+// same kind: the stray vertices draw nothing, and the red draw (merged into the same batch) is drawn
+// as given, not shifted by the stray ones into other triangles or lines.
+TEST_F(OffscreenDriver, AListDrawOfNoWholePrimitivesLeavesTheNextDrawWhole) {
+    const uint32 green = RGBA(0, 255, 0), red = RGBA(255, 0, 0);
+    const sVF_V3F_C4UB strays[5] = {{1, 1, 0.5f, green}, {30, 1, 0.5f, green}, {1, 30, 0.5f, green},
+                                    {50, 50, 0.5f, green}, {60, 60, 0.5f, green}};
+    const uint16 strayIndices[5] = {0, 1, 2, 3, 4};
+    // Two red triangles over the viewport, and red lines along rows 10 and 20.
+    const sVF_V3F_C4UB fill[6] = {{0, 0, 0.5f, red},  {64, 0, 0.5f, red},  {64, 64, 0.5f, red},
+                                  {0, 0, 0.5f, red},  {64, 64, 0.5f, red}, {0, 64, 0.5f, red}};
+    const sVF_V3F_C4UB lines[4] = {{0, 10.5f, 0.5f, red}, {64, 10.5f, 0.5f, red}, {0, 20.5f, 0.5f, red},
+                                   {64, 20.5f, 0.5f, red}};
+    const uint16 wholeIndices[6] = {0, 1, 2, 3, 4, 5};
+    const struct {
+        eGDPrimType type;
+        int32 strays;
+        bool indexed;
+    } cases[] = {
+        {kGDPrimTriangleList, 1, false}, {kGDPrimTriangleList, 2, false}, {kGDPrimTriangleList, 4, false},
+        {kGDPrimTriangleList, 5, false}, {kGDPrimTriangleList, 2, true},  {kGDPrimTriangleList, 4, true},
+        {kGDPrimLines, 1, false},        {kGDPrimLines, 3, false},        {kGDPrimLines, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.strays << " stray vertices"
+                                        << (c.indexed ? ", indexed" : ""));
+        Prepare();
+        driver->ClearColor(0, 0, 0, 1);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->Disable(kGDStateDepthTest);
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, strays);
+        if (c.indexed)
+            driver->DrawElements(c.type, c.strays, kGDTypeUnsignedShort, strayIndices);
+        else
+            driver->DrawArrays(c.type, 0, c.strays);
+        const bool triangles = c.type == kGDPrimTriangleList;
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, triangles ? fill : lines);
+        if (c.indexed)
+            driver->DrawElements(c.type, triangles ? 6 : 4, kGDTypeUnsignedShort, wholeIndices);
+        else
+            driver->DrawArrays(c.type, 0, triangles ? 6 : 4);
+        driver->ColorMask(true);
+        EXPECT_EQ(driver->GetError(), kGDErrorNone);
+        const RGBAImage picture = ReadBack();
+        uint32 wrong = 0;
+        for (uint32 y = 0; y < kSide; ++y)
+            for (uint32 x = 0; x < kSide; ++x) {
+                const uint8* p = picture.At(x, y);
+                const bool wanted = triangles || y == 10 || y == 20;
+                wrong += (RGBA(p[0], p[1], p[2], p[3]) == red) != wanted;
+            }
+        EXPECT_EQ(wrong, 0u);
+        driver->Flush();
+    }
+}
+
 TEST_F(OffscreenDriver, DrawsTwoStagesAlphaTestFogAndGeneratedCoordinates) {
     Prepare();
     driver->ClearColor(0, 0, 0, 1);
