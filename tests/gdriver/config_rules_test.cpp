@@ -224,7 +224,8 @@ TEST_F(ConfigRules, NegativeGroupsSettingsAndIdsNameNothing) {
     const std::string log = LogText();
     for (const int line : {5, 11, 13, 17, 20, 23}) {
         const std::string skipped = "Skipped: A negative number (-1) names no group, setting or id at "
-                                    "Graphics Rules.sgr:" + std::to_string(line) + "\n";
+                                    "Graphics Rules.sgr:" +
+                                    std::to_string(line) + "\n";
         EXPECT_NE(log.find(skipped), std::string::npos) << skipped << log;
     }
 }

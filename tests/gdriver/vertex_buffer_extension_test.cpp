@@ -103,10 +103,14 @@ TEST_F(VertexBufferExtension, EachKindDrawsAsItselfAndQuadsAreRefused) {
         eGDPrimType type;
         int glType; // -1: refused
     } cases[] = {
-        {kGDPrimTriangleList, GL_TRIANGLES}, {kGDPrimTriangleStrip, GL_TRIANGLE_STRIP},
-        {kGDPrimTriangleFan, GL_TRIANGLE_FAN}, {kGDPrimPoints, GL_POINTS},
-        {kGDPrimLines, GL_LINES},             {kGDPrimLineStrip, GL_LINE_STRIP},
-        {kGDPrimQuads, -1},                   {kGDPrimQuadStrip, -1},
+        {kGDPrimTriangleList, GL_TRIANGLES},
+        {kGDPrimTriangleStrip, GL_TRIANGLE_STRIP},
+        {kGDPrimTriangleFan, GL_TRIANGLE_FAN},
+        {kGDPrimPoints, GL_POINTS},
+        {kGDPrimLines, GL_LINES},
+        {kGDPrimLineStrip, GL_LINE_STRIP},
+        {kGDPrimQuads, -1},
+        {kGDPrimQuadStrip, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.type);
