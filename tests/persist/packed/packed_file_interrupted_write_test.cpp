@@ -203,3 +203,55 @@ TEST(PackedFileInterruptedWrite, AFullDiskAtAnyByteLeavesTheOldOrTheNewRecords) 
         EXPECT_GT(kills, 0) << "no limit ended the process";
     }
 }
+
+// A record too large for memory spills to a temporary file; a disk that fills while it is written
+// there, or while it is copied into the packed file, shows in a failed write or a failed close,
+// never in a record committed with bytes missing or zeroed.
+TEST(PackedFileInterruptedWrite, ASpilledRecordCutShortByTheDiskIsReportedNotCommitted) {
+    using namespace interrupted_write;
+    PersistTestFolder folder;
+    const std::vector<uint8> bytes = Pattern(2600000, 7, false);
+    const cKWPersistResourceKey key(0x30, 1, 1);
+    const std::string kept = "kept";
+    for (const rlim_t limit : {rlim_t(1500000), rlim_t(2100000), rlim_t(2599000), rlim_t(3000000)}) {
+        SCOPED_TRACE(limit);
+        const std::string path = folder / ("spill" + std::to_string(limit) + ".dat");
+        cKWDBSegmentPackedFile* segment = OpenSegment(path, true);
+        ASSERT_NE(segment, nullptr);
+        segment->EnableCompressionForAllRecords(false);
+        ASSERT_TRUE(segment->WriteRecord({0x30, 1, 2}, const_cast<char*>(kept.data()), uint32(kept.size())));
+        ASSERT_TRUE(segment->Flush());
+        bool written = true, closed = false;
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{}, lowered{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            lowered = saved;
+            lowered.rlim_cur = limit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            cIKWPersistDBRecord* record = nullptr;
+            if (segment->CreateNewRecord(key, &record)) {
+                for (size_t at = 0; at < bytes.size(); at += 1000)
+                    written = record->SetFieldVoid(bytes.data() + at, 1000) && written;
+                closed = segment->CloseRecord(record);
+                record->Release();
+            }
+            closed = segment->Close() && closed;
+            setrlimit(RLIMIT_FSIZE, &saved);
+            signal(SIGXFSZ, SIG_DFL);
+        }
+        Done(segment);
+        bool opened = false;
+        const RecordMap contents = Read(path, opened);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(contents.count({0x30, 1, 2}), 1u);
+        if (written && closed)
+            EXPECT_TRUE(contents.count(key) && contents.at(key) == bytes) << "reported whole, stored otherwise";
+        if (contents.count(key))
+            EXPECT_TRUE(contents.at(key) == bytes) << "a cut record was committed";
+        if (limit < bytes.size())
+            EXPECT_FALSE(written && closed) << "a record the disk could not hold was reported whole";
+        else
+            EXPECT_TRUE(written && closed) << "a record with room enough failed";
+    }
+}
