@@ -36,14 +36,18 @@ const cKWPersistResourceKey kLonger(0x10, 1, 1), kShorter(0x10, 1, 2), kDeleted(
     kKept(0x10, 1, 4), kAdded(0x10, 1, 5), kPacked(0x20, 1, 6);
 
 RecordMap Before() {
-    return {{kLonger, Pattern(60, 1, false)},  {kShorter, Pattern(90, 2, false)},
-            {kDeleted, Pattern(80, 3, false)}, {kKept, Pattern(40, 4, false)},
+    return {{kLonger, Pattern(60, 1, false)},
+            {kShorter, Pattern(90, 2, false)},
+            {kDeleted, Pattern(80, 3, false)},
+            {kKept, Pattern(40, 4, false)},
             {kPacked, Pattern(900, 5, true)}};
 }
 
 RecordMap After() {
-    return {{kLonger, Pattern(170, 11, false)}, {kShorter, Pattern(20, 12, false)},
-            {kKept, Pattern(40, 4, false)},     {kAdded, Pattern(50, 13, false)},
+    return {{kLonger, Pattern(170, 11, false)},
+            {kShorter, Pattern(20, 12, false)},
+            {kKept, Pattern(40, 4, false)},
+            {kAdded, Pattern(50, 13, false)},
             {kPacked, Pattern(1300, 14, true)}};
 }
 
@@ -180,7 +184,8 @@ TEST(PackedFileInterruptedWrite, AFullDiskAtAnyByteLeavesTheOldOrTheNewRecords) 
         ASSERT_EQ(After(), Read(path, opened));
         const rlim_t grown = rlim_t(std::filesystem::file_size(path));
         if (holeUse == 2)
-            ASSERT_GT(grown, original.size()) << "the rewrite must grow the file for the sweep to mean anything";
+            ASSERT_GT(grown, original.size())
+                << "the rewrite must grow the file for the sweep to mean anything";
 
         int failures = 0, kills = 0;
         for (rlim_t limit = rlim_t(original.size()); limit <= grown + 64; limit += 3) {
@@ -246,7 +251,8 @@ TEST(PackedFileInterruptedWrite, ASpilledRecordCutShortByTheDiskIsReportedNotCom
         ASSERT_TRUE(opened);
         EXPECT_EQ(contents.count({0x30, 1, 2}), 1u);
         if (written && closed)
-            EXPECT_TRUE(contents.count(key) && contents.at(key) == bytes) << "reported whole, stored otherwise";
+            EXPECT_TRUE(contents.count(key) && contents.at(key) == bytes)
+                << "reported whole, stored otherwise";
         if (contents.count(key))
             EXPECT_TRUE(contents.at(key) == bytes) << "a cut record was committed";
         if (limit < bytes.size())

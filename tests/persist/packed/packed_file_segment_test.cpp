@@ -788,7 +788,8 @@ TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEv
                 ASSERT_TRUE(segment->WriteRecord(kC, const_cast<uint8*>(c.data()), uint32(c.size())));
                 const cJNString path((folder / name).c_str());
                 if (target == eOther::kPath) {
-                    EXPECT_EQ(kJNInvalidSize, segment->CopyDatabaseRecords(path, nullptr, fromOther, keepSource));
+                    EXPECT_EQ(kJNInvalidSize,
+                              segment->CopyDatabaseRecords(path, nullptr, fromOther, keepSource));
                 } else if (target == eOther::kItself) {
                     EXPECT_EQ(0u, segment->CopyDatabaseRecords(segment, nullptr, fromOther, keepSource));
                 } else {
