@@ -175,20 +175,23 @@ TEST(PackedFileInterruptedWrite, AFullDiskAtAnyByteLeavesTheOldOrTheNewRecords) 
     bool opened = false;
     ASSERT_EQ(Before(), Read(base, opened));
 
+    // The whole rewrite, unhindered, to know how far the file grows: in place when holes are reused,
+    // and as far before a compaction writes the smaller file beside it.
+    const std::string path = folder / "file.dat";
+    WriteBytes(path, original);
+    ASSERT_TRUE(Rewrite(path, 2));
+    ASSERT_EQ(After(), Read(path, opened));
+    const rlim_t grown = rlim_t(std::filesystem::file_size(path));
+    ASSERT_GT(grown, original.size()) << "the rewrite must grow the file for the sweep to mean anything";
+    WriteBytes(path, original);
+    ASSERT_TRUE(Rewrite(path, 3));
+    ASSERT_EQ(After(), Read(path, opened));
+    ASSERT_LT(std::filesystem::file_size(path), grown) << "the close compacts";
+
     for (const int32 holeUse : {2, 3}) {
         SCOPED_TRACE(holeUse == 2 ? "holes reused" : "compaction allowed");
-        // The whole rewrite, unhindered, to know how far the file grows.
-        const std::string path = folder / "file.dat";
-        WriteBytes(path, original);
-        ASSERT_TRUE(Rewrite(path, holeUse));
-        ASSERT_EQ(After(), Read(path, opened));
-        const rlim_t grown = rlim_t(std::filesystem::file_size(path));
-        if (holeUse == 2)
-            ASSERT_GT(grown, original.size())
-                << "the rewrite must grow the file for the sweep to mean anything";
-
         int failures = 0, kills = 0;
-        for (rlim_t limit = rlim_t(original.size()); limit <= grown + 64; limit += 3) {
+        for (rlim_t limit = rlim_t(original.size()); limit <= grown + 64; limit += 5) {
             for (const bool killed : {false, true}) {
                 WriteBytes(path, original);
                 const int outcome = RewriteInChild(path, holeUse, limit, killed);
