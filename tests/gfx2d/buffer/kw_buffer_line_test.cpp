@@ -80,6 +80,20 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
             expected.insert({x, 6}), expected.insert({x, 7});
         EXPECT_EQ(SetPixels(b), expected) << type;
 
+        // And the top and left edges: a line that starts above or left of the buffer shows the
+        // part of its thickness that lies inside.
+        b = Blank(10, 8, type);
+        EXPECT_TRUE(b->DrawLine(2, -2, 6, -2, 1, 3));  // row 0 only
+        EXPECT_TRUE(b->DrawLine(-1, 3, -1, 5, 1, 3));  // columns 0 and 1
+        EXPECT_TRUE(b->DrawLine(2, -3, 6, -3, 1, 3));  // above the buffer: nothing
+        EXPECT_TRUE(b->DrawLine(-3, 3, -3, 5, 1, 3));  // left of the buffer: nothing
+        expected.clear();
+        for (int32 x = 2; x <= 6; ++x)
+            expected.insert({x, 0});
+        for (int32 y = 3; y <= 5; ++y)
+            expected.insert({0, y}), expected.insert({1, y});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(1, 1, 3, 3, 1, 2)); // diagonal: a 2 x 2 block per point
         expected.clear();

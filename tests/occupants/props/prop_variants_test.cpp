@@ -279,6 +279,31 @@ TEST_F(Decal, AFadeThatCanNeverBeShownEndsAtOnce) {
     EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
 }
 
+// The same for a decal the overlay manager refuses to lay (its texture is not there): it is given no
+// overlay when shown, and never will be, so its fade ends at once.
+TEST_F(Decal, AFadeWhoseOverlayIsRefusedEndsAtOnce) {
+    const cKWPersistResourceKey missing(0x7AB50E44, 0x100, 0x66);
+    terrain.staticDecals.missingTexture = missing;
+    terrain.dynamicDecals.missingTexture = missing;
+    gDecalsDestroyed = 0;
+    cJNAutoRefCount<CountedDecal> decal(new CountedDecal);
+    decal->Init();
+    decal->SetDecalTexture(missing, 8.0f);
+    const float at[3] = {100, 0, 100};
+    decal->SetPosition(at);
+    decal->SetOpacityFade(2.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f);
+    ASSERT_TRUE(decal->PlaceInOccupantManager(true));
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu);
+    decal = nullptr; // the owner lets go
+    ticks->Tick(16.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_TRUE(ticks->targets.empty()) << "still ticking";
+    EXPECT_EQ(gDecalsDestroyed, 1) << "never taken out of the city";
+    EXPECT_EQ(manager->GetOccupantCount(), 0u);
+}
+
 // A fade started while the end of the one before is still on its way is not ended by it.
 TEST_F(Decal, ANewFadeIsNotEndedByTheEndOfTheOneBefore) {
     auto decal = Placed(1.0f, Action::kCompletionKeep, 0.0f, 1.0f);
