@@ -282,4 +282,51 @@ TEST_F(DisturbedWhileTold, EachControlChangedByItsOwnerAsItReports) {
     }
 }
 
+// A scroll bar's arrow held down repeats as the bar is painted, so its owner hears of the step
+// while the screen is being drawn; the owner closes, hides, disables or empties the bar there. The
+// picture is finished, the capture does not stay with a bar that went or that no longer repeats,
+// and the release and the next press reach where they should.
+TEST_F(DisturbedWhileTold, AScrollBarChangedAsItRepeatsInItsPaint) {
+    const struct {
+        const char* name;
+        std::function<void(cKWWinScrollbar*)> act;
+    } cases[] = {
+        {"closed", [](cKWWinScrollbar* b) { b->GetParentWin()->ChildDelete(b); }},
+        {"hidden", [](cKWWinScrollbar* b) { b->HideWindow(); }},
+        {"disabled", [](cKWWinScrollbar* b) { b->SetFlag(cIKWWin::kWinFlagEnabled, false); }},
+        {"emptied", [](cKWWinScrollbar* b) { b->SetMinMax(0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* bar = new cKWWinScrollbar;
+        bar->SetArea(cJNRect(10, 10, 26, 150));
+        bar->SetOrientation(cKWWinScrollbar::kDirectionVertical);
+        ASSERT_TRUE(owner->ChildAdd(bar));
+        bar->SetMinMax(0, 100);
+        bar->SetLineAndPageCount(100, 10);
+        Route(Mouse(kMouseMove, 15, 145));
+        Route(Mouse(kMouseDownL, 15, 145, kFlagLeftButton));
+        ASSERT_EQ(bar->GetValue(), 1) << "one step at the press";
+        manager->Plot();
+        int changes = 0;
+        owner->onReport = [&] {
+            if (++changes == 1)
+                c.act(bar);
+        };
+        for (int t = 0; t < 6; ++t) {
+            clock.Advance(250);
+            manager->Plot();
+        }
+        owner->onReport = nullptr;
+        EXPECT_EQ(changes, 1) << "the bar stepped once in its paint, and never again";
+        cIKWWin* capture = manager->KWGetCapture();
+        EXPECT_TRUE(capture == nullptr || (manager->IsWindowValid(capture) && capture->IsVisible() &&
+                                           capture->IsEnabled()));
+        Route(Mouse(kMouseUpL, 15, 145));
+        InputStillFlows();
+        if (manager->IsWindowValid(bar))
+            bar->GetParentWin()->ChildDelete(bar);
+    }
+}
+
 } // namespace
