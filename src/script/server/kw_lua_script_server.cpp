@@ -234,9 +234,17 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
     LuaThreadData* record = RecordOf(L);
     if (record == nullptr || ar->event != LUA_HOOKLINE)
         return;
-    if (gQuitRequestCheck != nullptr && !record->quitSeen && ++record->linesSinceQuitLook >= kKWLuaQuitLookLines) {
-        record->linesSinceQuitLook = 0;
-        record->quitSeen = gQuitRequestCheck();
+    if (gQuitRequestCheck != nullptr && !record->quitSeen) {
+        // The program's own quit is a flag, read at every line: once the frame loop or a game delay
+        // has taken the quit from the event queue, the check no longer finds it there, and a script
+        // looping around game delays (which then return at once) would hold the program for good.
+        const cKWFramework* fw = cKWFramework::FrameWork();
+        if (fw != nullptr && fw->IsQuitRequested()) {
+            record->quitSeen = true;
+        } else if (++record->linesSinceQuitLook >= kKWLuaQuitLookLines) {
+            record->linesSinceQuitLook = 0;
+            record->quitSeen = gQuitRequestCheck();
+        }
     }
     // Raised at every line once seen: a pcall around the loop only moves the error outwards.
     if (record->quitSeen)

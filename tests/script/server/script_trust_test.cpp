@@ -236,4 +236,30 @@ TEST_F(ScriptTrustTest, APlayersScriptThatNeverEndsStopsWhenTheGameIsAskedToQuit
         << luatest::Reports()[0].message;
 }
 
+// Once the program itself is quitting, the quit is no longer in the event queue for the check to
+// find: the frame loop or a game delay has taken it. A script looping around game delays (which
+// then return at once) held the program for good. It stops at its next line.
+bool gQueueLooked = false;
+bool NoQuitInTheQueue() {
+    gQueueLooked = true;
+    return false;
+}
+
+TEST_F(ScriptTrustTest, APlayersScriptStopsOnceTheProgramIsQuittingThoughTheQueueHoldsNoQuit) {
+    gQueueLooked = false;
+    cKWLuaScriptServer::SetQuitRequestCheck(&NoQuitInTheQueue);
+    const std::string looping = Path("delays.lua");
+    std::ofstream(looping) << "for i = 1, 3000000 do end\n";
+    const int32 id = scripts->RunPlayerScriptFile(looping.c_str(), "");
+    ASSERT_GT(id, 0);
+    fw->Quit(0);
+    Tick();
+    cKWLuaScriptServer::SetQuitRequestCheck(nullptr);
+    EXPECT_FALSE(scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(gQueueLooked) << "the program's own quit is seen first, without pumping the queue";
+    ASSERT_EQ(luatest::Reports().size(), 1u);
+    EXPECT_NE(luatest::Reports()[0].message.find("the game was asked to quit"), std::string::npos)
+        << luatest::Reports()[0].message;
+}
+
 } // namespace
