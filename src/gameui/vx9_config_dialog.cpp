@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/kw_framework.h"
+#include "util/text/jn_cmd_line.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"
 #include "gdriver/gl/mac_display.h"
@@ -42,15 +44,37 @@ const struct {
                    {kWindowMode, kPrefWindowMode},
                    {kVertexArrays, kPrefVertexArrays}};
 
+// Whether the game plays in a window: the command line's screen-mode switch when it has one (-w
+// wins over -f), else the stored choice. The line holds the stored choice's switch too, but the
+// player's own switches have the last word, and the box shows what the game started with.
+bool StartedInAWindow(bool stored) {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;
+    if (cmd == nullptr)
+        return stored;
+    if (cmd->IsSwitchPresent(cJNString("w")))
+        return true;
+    if (cmd->IsSwitchPresent(cJNString("f")))
+        return false;
+    return stored;
+}
+
 } // namespace
 
 std::vector<std::string> VX9ConfigResolutions(const std::vector<tVX9DisplayMode>& modes, int32 depth,
                                               int32 wantedWidth, int32 wantedHeight, int32& selected) {
+    // The display lists its own modes and then the standard sizes it fits, so its order is none a
+    // player can read: the list goes from the smallest size to the largest.
+    std::vector<tVX9DisplayMode> listed;
+    for (const tVX9DisplayMode& mode : modes)
+        if (mode.depth == depth)
+            listed.push_back(mode);
+    std::stable_sort(listed.begin(), listed.end(), [](const tVX9DisplayMode& a, const tVX9DisplayMode& b) {
+        return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
     std::vector<std::string> texts;
     selected = -1;
-    for (const tVX9DisplayMode& mode : modes) {
-        if (mode.depth != depth)
-            continue;
+    for (const tVX9DisplayMode& mode : listed) {
         char text[48];
         std::snprintf(text, sizeof text, "%d x %d", int(mode.width), int(mode.height));
         if (mode.width == wantedWidth && mode.height == wantedHeight)
@@ -102,7 +126,9 @@ bool cVX9ConfigDialog::Build(cIKWWin* parent) {
 void cVX9ConfigDialog::Fill() {
     for (const auto& box : kCheckBoxes)
         if (auto* button = dynamic_cast<cKWWinBtn*>(Control(box.id)))
-            button->SetBtnFlag(cKWWinBtn::kFlagOn, MacPreferences::GetBoolean(box.key, false));
+            button->SetBtnFlag(cKWWinBtn::kFlagOn, box.id == kWindowMode
+                                                       ? StartedInAWindow(MacPreferences::GetBoolean(box.key, false))
+                                                       : MacPreferences::GetBoolean(box.key, false));
 
     if (auto* field = dynamic_cast<cKWWinLineInput*>(Control(kRefreshRate))) {
         const float frequency = MacPreferences::GetFloat(kPrefFrequency, 0.0f);

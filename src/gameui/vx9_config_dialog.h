@@ -1,6 +1,7 @@
 // The start-up configuration dialog, drawn with the game's own toolkit from its UI script: windowed
 // or full screen, a custom resolution from the display's modes at the current depth, the 32-bit depth
-// buffer, vertex arrays and the refresh rate. It fills its controls from the platform preferences,
+// buffer, vertex arrays and the refresh rate. It fills its controls from the platform preferences
+// ("Play in a window" from the command line's screen-mode switch when the game was given one),
 // runs modally, and on OK writes them back (and synchronises the preferences file); Quit writes
 // nothing. A control the script lacks is skipped both ways. The music-player controls of other
 // platforms are not part of it. The keyboard starts in the refresh-rate field, its text selected.
@@ -35,8 +36,8 @@ struct tVX9DisplayMode {
     int32 width, height, depth;
 };
 
-// The resolution texts ("%d x %d") of the modes at `depth`, in the display's order, and the index
-// of the last one of the wanted size (-1 when none).
+// The resolution texts ("%d x %d") of the modes at `depth`, from the smallest width (then height)
+// to the largest, and the index of the last one of the wanted size (-1 when none).
 std::vector<std::string> VX9ConfigResolutions(const std::vector<tVX9DisplayMode>& modes, int32 depth,
                                               int32 wantedWidth, int32 wantedHeight, int32& selected);
 // "W x H" read back; false for anything else.

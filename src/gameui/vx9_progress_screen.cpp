@@ -224,7 +224,10 @@ void cVX9ProgressScreen::ReleaseThumbnails() {
 }
 
 void cVX9ProgressScreen::SetCaption(uint32 line, const cIKWString& text) {
-    if ((mTipClock.GetElapsedTime() >= kTipMilliseconds || mCaptions[1].Strlen() == 0) && !mTips.empty()) {
+    // A new title empties the tip line, so it takes no tip: one taken here would go unseen (each
+    // title would use up one, and a single tip would never show). The next refresh shows one.
+    if (line != 0 && (mTipClock.GetElapsedTime() >= kTipMilliseconds || mCaptions[1].Strlen() == 0) &&
+        !mTips.empty()) {
         mTipClock.SetElapsedTime(uint64(0));
         mCaptions[1] = mTips.back();
         mTips.pop_back();

@@ -73,8 +73,8 @@ public:
     bool Init();
     // Once after Init: lets go of everything Init took.
     bool Shutdown();
-    // Line 0 sets the title and empties the other lines; any other line changes no text. Either way
-    // the tip moves on when a second has passed (or none is shown yet), and the screen is redrawn.
+    // Line 0 sets the title and empties the other lines; any other line changes no text but moves
+    // the tip on when a second has passed (or none is shown yet). Either way the screen is redrawn.
     void SetCaption(uint32 line, const cIKWString& text);
     // kCityLoadingMessage: takes the city's thumbnails, or the defaults for its terrain and size.
     bool DoMessage(cIKWMessage2* message) override;

@@ -706,6 +706,34 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
+// "Play in a window" starts as the mode the game was started in: the screen-mode switch of the
+// command line ("-w" and "-f" together play in a window), else the stored choice. Started with -w
+// over a stored full screen, the box stood unticked in the window, and OK stored full screen for
+// the next start, which the player never chose.
+TEST_F(GameWindow, ConfigurationDialogShowsTheScreenModeTheGameWasStartedIn) {
+    const struct {
+        const char* switches;
+        bool stored, ticked;
+    } cases[] = {{"", false, false},  {"", true, true},      {" -w", false, true},
+                 {" -f", true, false}, {" -w -f", false, true}, {" -f -w", false, true}};
+    for (const auto& c : cases) {
+        Start((std::string("-AllowMultipleInstances -intro:off") + c.switches).c_str());
+        MacPreferences::PutBoolean("window-mode", c.stored);
+        {
+            cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+            ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+            auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(nVX9ConfigIDs::kWindowMode));
+            ASSERT_NE(windowed, nullptr);
+            EXPECT_EQ(windowed->IsOn(), c.ticked) << "switches '" << c.switches << "', stored " << c.stored;
+            EXPECT_EQ(dialog->WritePreferences(), platform::PreferencesSave::kSaved);
+            EXPECT_EQ(MacPreferences::GetBoolean("window-mode", !c.ticked), c.ticked) << c.switches;
+            EXPECT_EQ(MacPreferences::GetBoolean("fullscreen-mode", c.ticked), !c.ticked) << c.switches;
+            JN::WM()->GetMainWindow()->ChildDelete(dialog);
+        }
+        started.reset();
+    }
+}
+
 // A rate typed as "nan", "inf" or a number past what a float holds is no refresh rate: it is
 // stored as 0 (the display's own rate), not as a word every later start complains about.
 TEST_F(GameWindow, ConfigurationDialogStoresARefreshRateThatIsNoFiniteNumberAsZero) {
@@ -1473,11 +1501,12 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
     ASSERT_GE(tips, 5u) << "the starter tips";
     EXPECT_GT(screen->TextBand().bottom, screen->TextBand().top + 15);
 
-    // A new title empties the tip line (the tip it took first goes unseen).
+    // A new title empties the tip line and takes no tip for it: a tip taken there went unseen, one
+    // for every title, and a single tip never showed at all.
     screen->SetCaption(0, cJNString("Loading the terrain"));
     EXPECT_EQ(screen->Caption(0).str(), "Loading the terrain");
     EXPECT_EQ(screen->Caption(1).str(), "");
-    EXPECT_EQ(screen->TipsLeft(), tips - 1);
+    EXPECT_EQ(screen->TipsLeft(), tips);
     // A refresh shows a tip at once while the line is empty; within the second it keeps it, and a
     // text for another line is not shown.
     screen->SetCaption(1, cJNString("not shown"));
@@ -1491,10 +1520,16 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
     std::vector<std::string> seen{first};
     while (screen->TipsLeft() > 0) {
         screen->TipClock().SetElapsedTime(uint64(1000));
+        if (seen.size() == 2) {
+            // A title on the second's mark, as the next stage begins, takes no tip either.
+            screen->SetCaption(0, cJNString("Placing the buildings"));
+            EXPECT_EQ(screen->Caption(1).str(), "");
+            EXPECT_EQ(screen->TipsLeft(), tips - 2);
+        }
         screen->SetCaption(1, cJNString());
         seen.push_back(screen->Caption(1).str());
     }
-    EXPECT_EQ(seen.size(), tips - 1);
+    EXPECT_EQ(seen.size(), tips) << "every tip is seen";
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "no tip comes twice";
     screen->TipClock().SetElapsedTime(uint64(5000));

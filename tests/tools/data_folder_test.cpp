@@ -567,6 +567,75 @@ TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
     EXPECT_FALSE(fs::exists(out / "stale-beside.txt"));
 }
 
+// Sources the packer cannot read fail the run by their names: a link that leads round in a circle
+// (the packer ended on an uncaught error, leaving no word of which file), a link that leads to
+// nothing (left out without a word, the run reported packed). A sources folder that is not there
+// (a mistyped path) fails the run too, and leaves the data folder packed before as it was: it
+// packed nothing, reported success, and removed every file of the earlier run.
+TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
+    const struct {
+        const char* link;
+        const char* target;
+    } cases[] = {{"data_folder/circle.txt", "circle.txt"},
+                 {"data_folder/nothing.txt", "not-there.txt"},
+                 {"records/Test.dat/circle.record", "circle.record"},
+                 {"strings/Nothing.strings", "not-there.strings"}};
+    for (const auto& c : cases) {
+        rulestest::ScratchFolder sources, out;
+        sources.Write("data_folder/kept.txt", "kept");
+        sources.Write("records/Test.dat/a.record", "Resource=0x1,0x2,0x3\nbytes");
+        fs::create_directories(fs::path(sources / c.link).parent_path());
+        fs::create_symlink(c.target, sources / c.link);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors)) << c.link;
+        ASSERT_EQ(errors.size(), 1u) << c.link;
+        EXPECT_EQ(errors[0].file, c.link);
+        EXPECT_NE(errors[0].message.find("cannot be read"), std::string::npos) << errors[0].message;
+    }
+
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/kept.txt", "kept");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    const auto before = FilesWithBytes(out / "data");
+    EXPECT_FALSE(VXPackDataFolder(sources / "not-there", out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("no folder"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(FilesWithBytes(out / "data"), before);
+}
+
+// Two sources that make the same file of the data folder (a file copied as it is over a packed
+// file, say) fail the run by the second one's name; the copy silently replaced the packed file.
+// So do two string tables that put the same text of a group into one packed file (both giving the
+// language-neutral copy, or one language in two folders): the later table's text replaced the
+// earlier's.
+TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("records/UI.dat/a.record", "Resource=0x1,0x2,0x3\nbytes");
+    sources.Write("data_folder/UI.dat", "copied");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/UI.dat");
+    EXPECT_NE(errors[0].message.find("\"UI.dat\""), std::string::npos) << errors[0].message;
+    EXPECT_NE(FilesWithBytes(out / "data")["UI.dat"], "copied") << "the packed file stands";
+
+    const struct {
+        const char *second, *text;
+    } cases[] = {{"strings/German.strings", "Language=7\nNeutral=yes\n[0x10]\n0x2=zwei\n0x1=eins\n"},
+                 {"strings/more/English.strings", "Language=1\n[0x10]\n0x2=two\n\n0x1=one again\n"}};
+    for (const auto& c : cases) {
+        rulestest::ScratchFolder tables, packed;
+        tables.Write("strings/English.strings", "Language=1\nNeutral=yes\n[0x10]\n0x1=one\n");
+        tables.Write(c.second, c.text);
+        errors.clear();
+        EXPECT_FALSE(VXPackDataFolder(tables.Path(), packed / "data", packed.Path(), errors)) << c.second;
+        ASSERT_EQ(errors.size(), 1u) << c.second;
+        EXPECT_EQ(errors[0].file, c.second);
+        EXPECT_EQ(errors[0].line, 5u) << "the line of 0x1";
+    }
+}
+
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and
 // leaves neither the folder changed nor the half-way copy beside it.
 TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {

@@ -128,11 +128,50 @@ TEST(TerrainViewer, MakesTheTerrainFromAGreyPicture) {
         const std::vector<std::string> args = {"--data", VELDRANE_DATA_FOLDER, "--image", picture.string(),
                                                "--cells", "64", "--shot", shot.string()};
         ASSERT_EQ(RunViewer(args, errors), 0) << ReadText(errors);
-        EXPECT_EQ(ReadText(errors).find("could not be read"), std::string::npos) << ReadText(errors);
+        EXPECT_EQ(ReadText(errors).find("cannot be read"), std::string::npos) << ReadText(errors);
         ASSERT_TRUE(MiddleColour(shot, colour[white])) << shot;
     }
     EXPECT_GT(colour[0][2], colour[0][0] + 20.0) << "black: the sea is blue";
     EXPECT_GT(colour[1][1], colour[1][2] + 10.0) << "white: the high ground is green";
+}
+
+// A picture of another size than the city's vertices is scaled to them: a small white one still
+// makes high ground. One the viewer cannot read (cut short, no picture at all, missing) ends it
+// with the reason and no shot; it went on with flat ground, wrote the shot and reported success.
+TEST(TerrainViewer, ScalesAPictureOfAnotherSizeAndRefusesOneItCannotRead) {
+    const fs::path folder = Scratch();
+    const fs::path small = folder / "small.png", smallShot = folder / "small_shot.png";
+    ASSERT_TRUE(WriteGreyPicture(small, 9, 255));
+    fs::remove(smallShot);
+    ASSERT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--image", small.string(), "--cells", "64", "--shot",
+                         smallShot.string()},
+                        folder / "small.log"),
+              0)
+        << ReadText(folder / "small.log");
+    double colour[3] = {};
+    ASSERT_TRUE(MiddleColour(smallShot, colour));
+    EXPECT_GT(colour[1], colour[2] + 10.0) << "the high ground is green";
+
+    const fs::path whole = folder / "whole.png";
+    ASSERT_TRUE(WriteGreyPicture(whole, 65, 255));
+    const std::string bytes = ReadText(whole);
+    std::ofstream(folder / "cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(folder / "text.png", std::ios::binary) << "no picture at all";
+    fs::remove(folder / "missing.png");
+    for (const char* name : {"cut.png", "text.png", "missing.png"}) {
+        const fs::path shot = folder / (std::string(name) + "_shot.png");
+        const fs::path errors = folder / (std::string(name) + ".log");
+        fs::remove(shot);
+        EXPECT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--image", (folder / name).string(), "--cells", "64",
+                             "--shot", shot.string()},
+                            errors),
+                  1)
+            << name;
+        const std::string said = ReadText(errors);
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(shot)) << name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "render/views/vx9_polygon_clipper.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/vx9_app_interface.h"
@@ -27,6 +28,10 @@ void LerpColor(sVF_V3F_C4UB_T2F& out, const sVF_V3F_C4UB_T2F& a, const sVF_V3F_C
     for (int i = 0; i < 4; ++i)
         c[i] = static_cast<uint8>(static_cast<int32>(ca[i] + t * static_cast<float>(cb[i] - ca[i])));
     std::memcpy(&out.color, c, 4);
+}
+
+template <class V> bool Finite(const V& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 } // namespace
@@ -133,22 +138,27 @@ template <class V> bool cVX9PolygonClipper<V>::Append(const V& v, uint16& out) {
     return true;
 }
 
-template <class V> V cVX9PolygonClipper<V>::Lerp(const V& a, const V& b, float t) {
+// Worked in double: an edge between corners near the float range is longer than a float holds, and
+// its cut would come out as no number.
+template <class V> V cVX9PolygonClipper<V>::Lerp(const V& a, const V& b, double t) {
+    auto mix = [t](float from, float to) {
+        return static_cast<float>(from + t * (static_cast<double>(to) - static_cast<double>(from)));
+    };
     V out = a;
-    out.x = a.x + t * (b.x - a.x);
-    out.y = a.y + t * (b.y - a.y);
-    out.z = a.z + t * (b.z - a.z);
-    out.u = a.u + t * (b.u - a.u);
-    out.v = a.v + t * (b.v - a.v);
-    LerpColor(out, a, b, t);
+    out.x = mix(a.x, b.x);
+    out.y = mix(a.y, b.y);
+    out.z = mix(a.z, b.z);
+    out.u = mix(a.u, b.u);
+    out.v = mix(a.v, b.v);
+    LerpColor(out, a, b, static_cast<float>(t));
     return out;
 }
 
 template <class V> V cVX9PolygonClipper<V>::Intersection(const V& a, const V& b, uint32 faces) const {
-    float t = 0.0f;
+    double t = 0.0;
     auto consider = [&](uint32 bit, float face, float from, float to) {
         if ((faces & bit) != 0 && to != from) {
-            const float f = (face - from) / (to - from);
+            const double f = (static_cast<double>(face) - from) / (static_cast<double>(to) - from);
             t = f > t ? f : t;
         }
     };
@@ -187,9 +197,10 @@ void cVX9PolygonClipper<V>::ClipPass(const sCorner* in, uint32 n, uint32 bits, s
             } else {
                 from = p.vertex.z, to = q.vertex.z, lo = mMin.z, hi = mMax.z;
             }
-            float t1 = (lo - from) / (to - from), t2 = (hi - from) / (to - from);
+            const double length = static_cast<double>(to) - from;
+            double t1 = (static_cast<double>(lo) - from) / length, t2 = (static_cast<double>(hi) - from) / length;
             if (t1 > t2) {
-                const float s = t1;
+                const double s = t1;
                 t1 = t2;
                 t2 = s;
             }
@@ -229,6 +240,8 @@ template <class V> void cVX9PolygonClipper<V>::AddPrimitive(const uint16* indice
         if (!inRange)
             continue; // a triangle naming vertices the caller does not have
         const V* v[3] = {&Source(s[0]), &Source(s[1]), &Source(s[2])};
+        if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2]))
+            continue; // no part of it lies anywhere, so none lies in the box
         const uint32 c[3] = {Outcode(*v[0]), Outcode(*v[1]), Outcode(*v[2])};
         if ((c[0] & c[1] & c[2]) != 0)
             continue;

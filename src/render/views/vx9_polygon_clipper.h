@@ -6,7 +6,7 @@
 // faces. A triangle wholly beyond any one face is dropped in either mode; one that only crosses a
 // face of the other mode stays whole. Every source vertex is copied to the output at most once,
 // however many triangles share it; a clipped triangle yields at most seven vertices, split into a
-// fan.
+// fan. A triangle with a corner of no finite position is dropped.
 //
 // Output indices are 16-bit: a mesh that would need more than 65,535 output vertices keeps what fit,
 // drops the triangles that did not, and says so (Overflowed).
@@ -82,7 +82,7 @@ private:
     // Appends a new vertex; false when the output is full.
     bool Append(const V& v, uint16& out);
     V Intersection(const V& a, const V& b, uint32 faces) const;
-    static V Lerp(const V& a, const V& b, float t);
+    static V Lerp(const V& a, const V& b, double t);
     // One pass of the polygon against the faces of `bits`; emits the corners of the clipped polygon.
     void ClipPass(const sCorner* in, uint32 n, uint32 bits, std::vector<sCorner>& out) const;
     void EmitFan(const std::vector<sCorner>& polygon);

@@ -29,6 +29,7 @@
 #include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
 #include "tools/data_packer/skin_painter.h"
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
@@ -51,19 +52,6 @@ uint32 FixedClock() {
 
 std::string Relative(const fs::path& path, const fs::path& root) {
     return path.lexically_relative(root).generic_string();
-}
-
-// Every regular file under `root`, sorted, so that the order never depends on the file system.
-std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension = {}) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
-        return files;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && (extension.empty() || it->path().extension() == extension))
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // Installed game data is readable by every user of the machine, whoever packed it: rw-r--r--,
@@ -159,6 +147,11 @@ public:
 
     void Error(const std::string& file, uint32 line, const std::string& message) {
         mErrors.push_back({file, line, message});
+    }
+
+    // The source files under `root` (through its subfolders) with the extension, any when empty.
+    std::vector<fs::path> FilesUnder(const fs::path& root, const std::string& extension = {}) {
+        return VXListSources(mSources, root, extension, true, eVXSourceEntry::kFile, mErrors);
     }
 
     bool LoadExemplar(const fs::path& path, const std::string& pack) {
@@ -395,7 +388,7 @@ public:
         uint32 languageId = 0;
         bool neutral = false, haveGroup = false;
         uint32 group = 0;
-        std::map<Key, std::string> texts;
+        std::map<Key, std::pair<std::string, uint32>> texts; // the text and its line
         for (const tVXSourceLine& line : lines) {
             std::string name, value;
             if (line.text.front() == '[') {
@@ -433,7 +426,7 @@ public:
                               " bytes a string record is read back with");
                     return;
                 }
-                if (!texts.emplace(Key(kStringType, group, instance), text).second) {
+                if (!texts.emplace(Key(kStringType, group, instance), std::make_pair(text, line.number)).second) {
                     Error(file, line.number, "the instance appears twice in the group");
                     return;
                 }
@@ -448,16 +441,31 @@ public:
             r->SetFieldString(cJNString(text.c_str(), uint32(text.size())));
             return r->Bytes();
         };
+        // Two tables of one packed file (the same language in two folders, or two tables that both
+        // give the language-neutral copy) would have the later one's text replace the earlier's.
         tRecords& own = packs[language + "/Strings " + language + ".dat"];
-        for (const auto& [key, text] : texts) {
-            own[Key(key.mType, key.mGroup + languageId, key.mInstance)] = record(text);
-            if (neutral)
-                packs["Strings.dat"][key] = record(text);
+        tRecords* shared = neutral ? &packs["Strings.dat"] : nullptr;
+        for (const auto& [key, entry] : texts) {
+            const auto& [text, number] = entry;
+            const Key ownKey(key.mType, key.mGroup + languageId, key.mInstance);
+            if (own.count(ownKey) != 0 || (shared != nullptr && shared->count(key) != 0)) {
+                Error(file, number, "another string table of the same packed file has this instance in the group");
+                continue;
+            }
+            own[ownKey] = record(text);
+            if (shared != nullptr)
+                (*shared)[key] = record(text);
         }
         (void)dataFolder;
     }
 
     bool Run(const fs::path& dataFolder, const fs::path& besideFolder) {
+        // A mistyped path would pack nothing and then remove every file the last run made.
+        std::error_code ec;
+        if (!fs::is_directory(mSources, ec)) {
+            Error(".", 0, "is no folder of sources");
+            return false;
+        }
         mManager = new cKWPersistResourceManager;
         mManager->AddRef();
         mExemplarFactory = new cVXResExemplarFactory;
@@ -498,8 +506,18 @@ public:
             return false;
 
         std::vector<std::string> made;
+        // Each file of the data folder comes from one source; a second one would replace the first
+        // without a word.
+        std::set<std::string> claimed;
+        auto claim = [&](const std::string& name, const std::string& source) {
+            if (claimed.insert(name).second)
+                return true;
+            Error(source, 0, "makes the file \"" + name + "\", which another source makes too");
+            return false;
+        };
         cKWDBPFStore::SetClock(&FixedClock);
         for (const auto& [name, records] : packs) {
+            claim(name, name);
             if (!WritePacked(dataFolder / name, records))
                 Error(name, 0, "the packed file cannot be written");
             made.push_back(name);
@@ -507,10 +525,12 @@ public:
         cKWDBPFStore::SetClock(nullptr);
         auto copy = [&](const fs::path& root, const fs::path& target, const std::string& prefix) {
             for (const fs::path& path : FilesUnder(root)) {
+                const std::string relative = Relative(path, root);
+                if (!claim(prefix + relative, Relative(path, mSources)))
+                    continue;
                 std::ifstream in(path, std::ios::binary);
                 const std::string bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-                const std::string relative = Relative(path, root);
                 if (!in.good() && !in.eof())
                     Error(Relative(path, mSources), 0, "cannot be read");
                 else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
@@ -519,11 +539,15 @@ public:
             }
         };
         for (const tVXFontRecord& font : fonts) {
+            if (!claim(font.name, font.name))
+                continue;
             if (!WriteAtomically(dataFolder / font.name, font.bytes.data(), font.bytes.size()))
                 Error(font.name, 0, "the font record cannot be written");
             made.push_back(font.name);
         }
         for (const tVXShapeFile& shape : shapes) {
+            if (!claim(shape.name, shape.name))
+                continue;
             if (!WriteAtomically(dataFolder / shape.name, shape.bytes.data(), shape.bytes.size()))
                 Error(shape.name, 0, "the shape file cannot be written");
             made.push_back(shape.name);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 #include "ui/fonts/font_record_format.h"
 
@@ -28,12 +29,8 @@ bool IsFontFile(const std::vector<uint8>& bytes) {
 
 void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& records,
                        std::vector<tVXPackError>& errors) {
-    std::vector<fs::path> lists;
-    std::error_code ec;
-    for (fs::directory_iterator it(sources / "fonts", ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".fonts")
-            lists.push_back(it->path());
-    std::sort(lists.begin(), lists.end());
+    const std::vector<fs::path> lists =
+        VXListSources(sources, sources / "fonts", ".fonts", false, eVXSourceEntry::kFile, errors);
     std::set<std::string> names;
     for (const fs::path& list : lists) {
         const std::string file = list.lexically_relative(sources).generic_string();

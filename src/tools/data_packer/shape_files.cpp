@@ -9,6 +9,7 @@
 #include "imagelib/factory/dravo_module_lock.h"
 #include "imagelib/shapes/shape_format.h"
 #include "imagelib/shapes/shape_writer.h"
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 #include "util/io/jn_file.h"
 
@@ -111,14 +112,10 @@ void Describe(tPicture& p, const tPixelForm& form, const std::string& name) {
 
 void VXMakeShapeFiles(const fs::path& sources, std::vector<tVXShapeFile>& files, std::vector<tVXPackError>& errors) {
     const fs::path root = sources / "shapes";
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
+    const std::vector<fs::path> folders =
+        VXListSources(sources, root, ".fsh", true, eVXSourceEntry::kFolder, errors);
+    if (folders.empty())
         return;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory() && it->path().extension() == ".fsh")
-            folders.push_back(it->path());
-    std::sort(folders.begin(), folders.end());
     // The image library's modules are chosen and called under its one lock.
     std::lock_guard<std::recursive_mutex> lock(DravoModuleLock());
     for (const fs::path& folder : folders) {
@@ -148,11 +145,8 @@ void VXMakeShapeFiles(const fs::path& sources, std::vector<tVXShapeFile>& files,
                 }
             }
         }
-        std::vector<fs::path> pngs;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".png")
-                pngs.push_back(it->path());
-        std::sort(pngs.begin(), pngs.end());
+        const std::vector<fs::path> pngs =
+            VXListSources(sources, folder, ".png", false, eVXSourceEntry::kFile, errors);
         if (pngs.empty()) {
             errors.push_back({relative, 0, "a shape folder without PNG pictures"});
             continue;

@@ -18,6 +18,7 @@
 #include "model3d/resources/y3d_model_record_writer.h"
 #include "model3d/resources/y3d_res_model.h"
 #include "model3d/resources/y3d_res_model_interface.h"
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 
 namespace fs = std::filesystem;
@@ -287,14 +288,9 @@ std::vector<uint8> MakeModel(const tDescription& d, const std::string& name) {
 void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& records,
                          std::vector<tVXPackError>& errors) {
     const fs::path root = sources / "models";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
+    const std::vector<fs::path> files = VXListSources(sources, root, ".model", false, eVXSourceEntry::kFile, errors);
+    if (files.empty())
         return;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".model")
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
     std::map<uint32, std::string> modelOwners, textureOwners;
     for (const fs::path& path : files) {
         const std::string file = path.lexically_relative(sources).generic_string();

@@ -12,6 +12,7 @@
 #include "imagelib/factory/dravo_module_lock.h"
 #include "imagelib/shapes/shape_format.h"
 #include "imagelib/shapes/shape_writer.h"
+#include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
 
 namespace fs = std::filesystem;
@@ -237,15 +238,10 @@ bool TerrainPowerOfTwo(uint32 v) {
 
 void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>& records,
                            std::vector<tVXPackError>& errors) {
-    const fs::path root = sources / "terrain";
-    std::error_code ec;
-    if (!fs::is_directory(root, ec))
+    const std::vector<fs::path> files =
+        VXListSources(sources, sources / "terrain", ".textures", false, eVXSourceEntry::kFile, errors);
+    if (files.empty())
         return;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".textures")
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
     std::map<uint32, std::string> used;
     std::lock_guard<std::recursive_mutex> lock(DravoModuleLock());
     for (const fs::path& path : files) {

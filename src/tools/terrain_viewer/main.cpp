@@ -10,7 +10,8 @@
 //                         [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]
 //
 // With --shot it draws one frame at the zoom and rotation, writes it as a PNG and ends (no window
-// is needed beyond SDL's offscreen driver, which it then picks itself).
+// is needed beyond SDL's offscreen driver, which it then picks itself). A picture of another size
+// than the city's vertices is scaled to them; one that cannot be read ends the viewer (exit 1).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -228,10 +229,14 @@ int main(int argc, char** argv) {
     terrain->AttachSurfaceWater(water);
     QP::spTerrain = terrain;
     terrain->Init();
+    int status = 0;
     if (o.kind == "image") {
-        if (!terrain->CreateFromGrayScaleImage(cJNString(o.image.c_str())))
-            std::fprintf(stderr, "the picture %s could not be read (%s): the flat ground stays\n", o.image.c_str(),
-                         DRAVO_lasterror());
+        // Flat ground in its place would pass for the picture's land (and a shot of it for done):
+        // nothing is drawn, and the viewer ends once it has let go of what it made.
+        if (!terrain->CreateFromGrayScaleImage(cJNString(o.image.c_str()))) {
+            std::fprintf(stderr, "the picture %s cannot be read (%s)\n", o.image.c_str(), DRAVO_lasterror());
+            status = 1;
+        }
     } else {
         for (int32 z = 0; z <= o.cells; ++z)
             for (int32 x = 0; x <= o.cells; ++x)
@@ -284,8 +289,9 @@ int main(int argc, char** argv) {
     QP::spLightingManager->SetTimeOfDay(o.dusk ? 19.5f : 12.0f);
     view->SetDisplayGridFlag(o.grid);
 
-    int status = 0;
-    if (!o.shot.empty()) {
+    if (status != 0) {
+        // The picture could not be read: nothing to show.
+    } else if (!o.shot.empty()) {
         renderer->ForceFullRedraw();
         renderer->Draw();
         driver->ColorMask(true);

@@ -1,7 +1,9 @@
 // The polygon clipper: triangles inside, outside and across the box in both modes, the seven-vertex
-// bound, colour interpolation, primitive lists, the 16-bit output bound and the one-spare pool.
+// bound, colour interpolation, flat, huge and broken triangles, primitive lists, the 16-bit output
+// bound and the one-spare pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -177,4 +179,38 @@ TEST(PolygonClipper, TheOutputStopsAt65535Vertices) {
     EXPECT_EQ(c.Triangles(), 21845u); // every kept triangle whole, none with a wrapped index
     for (uint16 i : c.clipper->OutputIndices())
         EXPECT_LT(i, c.Vertices());
+}
+
+TEST(PolygonClipper, FlatHugeAndBrokenTriangles) {
+    auto finiteInside = [](const Clip& c, bool yMode) {
+        for (const sVF_V3F_T2F& v : c.clipper->OutputVertices())
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                return false;
+        return c.AllInside(yMode, !yMode);
+    };
+    for (bool yMode : {true, false}) {
+        SCOPED_TRACE(yMode ? "y mode" : "xz mode");
+        // Lying exactly on a face of the box (the lowest y, the highest x): inside, kept whole.
+        for (const std::vector<sVF_V3F_T2F>& flat : {std::vector<sVF_V3F_T2F>{V(0, 0, 0), V(10, 0, 0), V(10, 0, 10)},
+                                                     std::vector<sVF_V3F_T2F>{V(10, 0, 0), V(10, 10, 0), V(10, 5, 10)}}) {
+            Clip c(flat, yMode);
+            EXPECT_EQ(c.Triangles(), 1u);
+            EXPECT_EQ(c.Vertices(), 3u);
+        }
+        // Collinear corners through the box: whatever is kept lies in it.
+        Clip line({V(-5, -5, -5), V(5, 5, 5), V(15, 15, 15)}, yMode);
+        EXPECT_TRUE(finiteInside(line, yMode));
+        // Corners near the float range, so that an edge's length overflows: the cuts still lie on
+        // the box's faces, where they came out as no number at all.
+        Clip huge({V(-3e38f, -3e38f, -3e38f), V(3e38f, 3e38f, 3e38f), V(3e38f, -3e38f, 5)}, yMode);
+        EXPECT_GT(huge.Triangles(), 0u);
+        EXPECT_TRUE(finiteInside(huge, yMode));
+        // A corner of no number or an infinite one leaves no part of its triangle in the box; the
+        // triangle beside it is kept.
+        for (float broken : {NAN, INFINITY, -INFINITY}) {
+            Clip c({V(broken, 5, 5), V(20, 5, 5), V(20, 5, 8), V(1, 1, 1), V(2, 1, 1), V(1, 1, 2)}, yMode);
+            EXPECT_EQ(c.Triangles(), 1u) << broken;
+            EXPECT_TRUE(finiteInside(c, yMode)) << broken;
+        }
+    }
 }
