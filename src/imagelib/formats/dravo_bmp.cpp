@@ -214,7 +214,9 @@ struct Channel {
             ++shift;
         const int32 bits = BMPcountbits(m);
         max = uint32((uint64(1) << bits) - 1);
-        half = uint32(uint64(1) << (bits - 1));
+        // A one-bit field has nothing to round: its rounding term would make a clear bit 1 and
+        // a set bit 256, which wraps to black.
+        half = bits == 1 ? 0 : uint32(uint64(1) << (bits - 1));
     }
     uint8 Of(uint32 v) const {
         if (max == 0)
@@ -515,7 +517,7 @@ void PackRow(const ARGB* src, int32 width, int32 fileBits, const int32 (&channel
     }
 }
 
-int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+int32 WriteFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
     GSTREAM stream = instance->stream;
     const int32 w = info->width;
     const int32 h = info->height;
@@ -709,6 +711,16 @@ int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 ro
             return DravoFail(kModule, "a row could not be written");
     }
     return 1;
+}
+
+// The file holds one picture: a second frame is refused before anything of it is written.
+int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+    if (instance->state != 0)
+        return DravoFail(kModule, "a bitmap file holds one frame");
+    const int32 written = WriteFrame(instance, info, pixels, rowBytes);
+    if (written != 0)
+        ++instance->state;
+    return written;
 }
 
 } // namespace dravo_bmp

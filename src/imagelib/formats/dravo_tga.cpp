@@ -390,7 +390,7 @@ void ConvertForWriting(const uint8* src, int32 width, int32 depth, bool alpha, c
     }
 }
 
-int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+int32 WriteFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
     GSTREAM stream = instance->stream;
     const int32 w = info->width;
     const int32 h = info->height;
@@ -480,6 +480,16 @@ int32 RunAt(const uint8* source, int32 sourceBytes, int32 x, int32 limit) {
     while (n < limit && std::memcmp(p + int64(n) * sourceBytes, p, size_t(sourceBytes)) == 0)
         ++n;
     return limit > 0 ? n : 0;
+}
+
+// The file holds one picture: a second frame is refused before anything of it is written.
+int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+    if (instance->state != 0)
+        return DravoFail(kModule, "a Targa file holds one frame");
+    const int32 written = WriteFrame(instance, info, pixels, rowBytes);
+    if (written != 0)
+        ++instance->state;
+    return written;
 }
 
 } // namespace dravo_tga

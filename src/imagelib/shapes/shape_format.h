@@ -21,6 +21,8 @@ inline constexpr int32 kShapeRecordHeaderSize = 16;
 inline constexpr uint32 kShapeInfoSize = 11404;
 // Bitmaps larger than this are written after their attachments.
 inline constexpr int32 kShapeLargeBitmap = 0x800000;
+// The header's file size and the directory's offsets are 32-bit: no file is longer.
+inline constexpr uint32 kShapeLargestFile = 0xFFFFFFFF;
 
 // Record classes.
 enum eShapeRecordClass : int32 {

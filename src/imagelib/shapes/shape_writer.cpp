@@ -73,7 +73,19 @@ std::vector<uint8> PaletteRecord(const GINFO& info) {
     const int32 count = std::clamp(info.paletteCount, 0, kDravoMaxPalette);
     if (count == 0)
         return {};
-    const uint8 code = PaletteCode(info);
+    uint8 code = PaletteCode(info);
+    // The three-byte forms read a black last entry of a full palette as transparent (the key
+    // colour of their files): an opaque one is stored with its alpha instead, every entry as
+    // opaque as the short form would have read it.
+    bool opaque = false;
+    if ((code == 0x24 || code == 0x22) && count == kDravoMaxPalette) {
+        const ARGB& last = info.palette[kDravoMaxPalette - 1];
+        const int32 drop = code == 0x22 ? 2 : 0;
+        if ((last.r >> drop) == 0 && (last.g >> drop) == 0 && (last.b >> drop) == 0 && last.a != 0) {
+            code = 0x2A;
+            opaque = info.alphaBits == 0;
+        }
+    }
     const int32 entry = ShapePaletteEntryBytes(code);
     std::vector<uint8> rec(size_t(RoundUp16(kShapeRecordHeaderSize + int64(count) * entry)), 0);
     rec[0] = code;
@@ -88,7 +100,7 @@ std::vector<uint8> PaletteRecord(const GINFO& info) {
         switch (code) {
         case 0x24: o[0] = p.r, o[1] = p.g, o[2] = p.b; break;
         case 0x22: o[0] = p.r >> 2, o[1] = p.g >> 2, o[2] = p.b >> 2; break;
-        case 0x2A: o[0] = p.b, o[1] = p.g, o[2] = p.r, o[3] = p.a; break;
+        case 0x2A: o[0] = p.b, o[1] = p.g, o[2] = p.r, o[3] = opaque ? 255 : p.a; break;
         case 0x2D: gputi(o, w1555, 2); break;
         case 0x29: gputi(o, p.a < 63 ? 0 : (w565 == 0 ? 1 : w565), 2); break;
         case 0x2C: gputi(o, w565, 2), o[2] = 0, o[3] = p.a; break;
@@ -301,8 +313,50 @@ std::vector<std::vector<uint8>*> Records(GShapeInfo& e) {
 }
 
 void Pad(std::vector<uint8>& file, int64 count, const char* text) {
-    for (int64 i = 0; i < count; ++i)
-        file.push_back(i < 8 ? uint8(text[i]) : 0);
+    const size_t at = file.size();
+    file.resize(at + size_t(count), 0);
+    std::memcpy(file.data() + at, text, size_t(std::min<int64>(count, 8)));
+}
+
+// The smallest position at or after `at` whose bits under `mask` are all clear, in a few steps
+// however large the mask: each step clears the lowest bit in the way by carrying past it.
+int64 NextClear(int64 at, int64 mask) {
+    while ((at & mask) != 0) {
+        const int64 low = at & mask & -(at & mask);
+        at = (at & ~(low - 1)) + low;
+    }
+    return at;
+}
+
+// Where one shape goes in the file: the padding before it and, for a large bitmap (attachments
+// first), the padding between the attachments and the bitmap.
+struct tShapePlace {
+    bool packed = false;
+    bool large = false;
+    int64 pad = 0;
+    int64 largePad = 0;
+    int64 bytes = 0; // of its records, paddings not counted
+};
+
+tShapePlace PlaceShape(GShapeInfo& e, int64 position, int64 mask) {
+    tShapePlace place;
+    std::vector<std::vector<uint8>*> records = Records(e);
+    // Records follow each other on 16-byte boundaries.
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        records[i]->resize(size_t(RoundUp16(int64(records[i]->size()))), 0);
+    for (const std::vector<uint8>* r : records)
+        place.bytes += int64(r->size());
+    place.packed = IsStream(e);
+    // A bitmap of exactly 0x800000 bytes is too long for a link as well (at most 0x7FFFFF): it
+    // goes last like the larger ones, or the chain would end at it and lose the attachments.
+    place.large = !e.bitmap.empty() && int64(e.bitmap.size()) >= kShapeLargeBitmap && records.size() > 1;
+    const int64 head = place.packed && !place.large ? 24 : 16;
+    place.pad = NextClear(position + head, place.packed && !place.large ? 15 : mask) - (position + head);
+    if (place.large) {
+        const int64 attachments = place.bytes - int64(e.bitmap.size()) + (place.packed ? 8 : 0);
+        place.largePad = NextClear(attachments, mask) - attachments;
+    }
+    return place;
 }
 
 } // namespace shape_writer
@@ -410,25 +464,28 @@ bool SHPWWriteBytes(ShapeList& list, std::vector<uint8>& file) {
     }
     const bool doubled = (firstFlags & kShapeFlagDoubleDirectory) != 0;
     const int64 entries = int64(list.size()) * (doubled ? 2 : 1);
-    file.assign(size_t(kShapeHeaderSize + 8 * entries), 0);
+    // The whole length first: the header holds it and the directory the shapes' offsets in 32
+    // bits, so a longer file cannot be written (nor need it be built).
+    int64 length = kShapeHeaderSize + 8 * entries;
     int64 mask = 15;
+    for (GShapeInfo& e : list) {
+        if (e.alignment > 0)
+            mask = e.alignment;
+        const tShapePlace place = PlaceShape(e, length, mask);
+        length += place.pad + place.largePad + place.bytes;
+        if (length > int64(kShapeLargestFile))
+            return DravoFail(kModule, "a shape file holds at most 4 GiB") != 0;
+    }
+    file.reserve(size_t(length));
+    file.assign(size_t(kShapeHeaderSize + 8 * entries), 0);
+    mask = 15;
     for (size_t s = 0; s < list.size(); ++s) {
         GShapeInfo& e = list[s];
         if (e.alignment > 0)
             mask = e.alignment;
+        const tShapePlace place = PlaceShape(e, int64(file.size()), mask);
         std::vector<std::vector<uint8>*> records = Records(e);
-        // Records follow each other on 16-byte boundaries.
-        for (size_t i = 0; i + 1 < records.size(); ++i)
-            records[i]->resize(size_t(RoundUp16(int64(records[i]->size()))), 0);
-        const bool packed = IsStream(e);
-        // A bitmap of exactly 0x800000 bytes is too long for a link as well (at most 0x7FFFFF): it
-        // goes last like the larger ones, or the chain would end at it and lose the attachments.
-        const bool large = !e.bitmap.empty() && int64(e.bitmap.size()) >= kShapeLargeBitmap && records.size() > 1;
-        const int64 p = int64(file.size());
-        int64 pad = 0;
-        while (((p + pad + (packed && !large ? 24 : 16)) & (packed && !large ? 15 : mask)) != 0)
-            ++pad;
-        Pad(file, pad, kPadding);
+        Pad(file, place.pad, kPadding);
         const int64 at = int64(file.size());
         uint8* dir = file.data() + kShapeHeaderSize + 8 * int64(s) * (doubled ? 2 : 1);
         if (doubled) {
@@ -438,21 +495,15 @@ bool SHPWWriteBytes(ShapeList& list, std::vector<uint8>& file) {
         }
         std::memcpy(dir, e.tag, 4);
         gputi(dir + 4, uint32(at), 4);
-        if (large) {
+        if (place.large) {
             // Attachments first, then padding, then the bitmap, so that its pixels are aligned.
             std::vector<std::vector<uint8>*> attachments(records.begin() + 1, records.end());
-            int64 size = 0;
-            for (std::vector<uint8>* r : attachments)
-                size += int64(r->size());
-            int64 largePad = 0;
-            while (((size + largePad + (packed ? 8 : 0)) & mask) != 0)
-                ++largePad;
             for (size_t i = 0; i < attachments.size(); ++i) {
-                const int64 next = int64(attachments[i]->size()) + (i + 1 == attachments.size() ? largePad : 0);
+                const int64 next = int64(attachments[i]->size()) + (i + 1 == attachments.size() ? place.largePad : 0);
                 ShapeSetNextOffset(attachments[i]->data(), next > 0x7FFFFF ? 0 : int32(next));
                 file.insert(file.end(), attachments[i]->begin(), attachments[i]->end());
             }
-            Pad(file, largePad, kLargePadding);
+            Pad(file, place.largePad, kLargePadding);
             ShapeSetNextOffset(e.bitmap.data(), 0);
             file.insert(file.end(), e.bitmap.begin(), e.bitmap.end());
             continue;

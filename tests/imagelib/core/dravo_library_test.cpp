@@ -2,7 +2,9 @@
 // checks the dispatch makes before a module sees a frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "imagelib/dravo_test_support.h"
 
@@ -183,6 +185,63 @@ TEST(DravoLibraryTest, EveryWriterFailsAFileTheStreamCannotTakeInFull) {
             EXPECT_FALSE(ok);
             EXPECT_LE(file.Bytes().size(), limit);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stream that stops taking bytes part way but says each write went well (it reports only the
+// count taken), or one that cannot move from where it stands: every writer's result says whether
+// the file it left is the whole file, for single pictures and for the two formats of several.
+class cStoppingFile : public cMemoryFile {
+public:
+    cStoppingFile(uint64 takes, bool seeks) : cMemoryFile({}, kAccessWrite), mTakes(takes), mSeeks(seeks) {}
+    bool WriteWithCount(const void* data, uint32& count) override {
+        if (Position() + uint64(count) > mTakes)
+            count = Position() >= mTakes ? 0 : uint32(mTakes - Position());
+        cMemoryFile::WriteWithCount(data, count);
+        return true;
+    }
+    uint32 SeekToPosition(uint32 position) override {
+        return mSeeks || position == Position() ? cMemoryFile::SeekToPosition(position) : kJNInvalidSize;
+    }
+
+private:
+    uint64 mTakes;
+    bool mSeeks;
+};
+
+TEST(DravoLibraryTest, AWriteReportsSuccessOnlyForTheWholeFile) {
+    Frame first = dravotest::Pattern8(13, 7, 200);
+    Frame second = dravotest::Pattern8(17, 9, 100);
+    std::snprintf(second.info.name, sizeof second.info.name, "next");
+    const Frame deep = dravotest::Pattern32(9, 5, true);
+    const struct {
+        int32 format;
+        std::vector<const Frame*> frames;
+    } cases[] = {{kDravoFormatBMP, {&first}}, {kDravoFormatBMP, {&deep}}, {kDravoFormatTGA, {&first}},
+                 {kDravoFormatPNG, {&deep}},  {kDravoFormatJPEG, {&deep}}, {kDravoFormatGIF, {&first, &second}},
+                 {kDravoFormatFSH, {&first, &second}}, {kDravoFormatFSH, {&deep}}};
+    for (const auto& c : cases) {
+        const std::vector<uint8> whole = dravotest::EncodeFrames(c.format, c.frames);
+        ASSERT_FALSE(whole.empty()) << c.format;
+        for (uint64 takes = 0; takes <= whole.size() + 1; ++takes)
+            for (const bool seeks : {true, false}) {
+                if (!seeks && takes <= whole.size())
+                    continue; // a stream that cannot seek, taking everything
+                cStoppingFile file(takes, seeks);
+                DRAVO_setmodule(c.format);
+                GINSTANCE* instance = nullptr;
+                bool ok = DRAVO_wopen(&instance, &file, nullptr, int32(c.frames.size())) != 0;
+                for (const Frame* f : c.frames)
+                    ok = ok && DRAVO_write(instance, &f->info, f->pixels.data(), f->rowBytes) != 0;
+                ok = (instance != nullptr && DRAVO_wclose(instance) != 0) && ok;
+                ASSERT_EQ(ok, file.Bytes() == whole)
+                    << "format " << c.format << ", " << takes << " of " << whole.size() << " bytes taken"
+                    << (seeks ? "" : ", no seeks");
+            }
     }
 }
 

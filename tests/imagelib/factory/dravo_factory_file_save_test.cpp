@@ -110,6 +110,7 @@ TEST_F(DravoFileSaveTest, AFailedSaveLeavesTheFileThereByteForByteAndNothingBesi
     };
     const Case cases[] = {
         {"an extension no module writes", "keep.xyz", picture, nullptr, false, {}, false},
+        {"a name without an extension", "keep", picture, nullptr, false, {}, false},
         {"a buffer the module refuses after it began", "keep.gif", grey, nullptr, false, {}, false},
         {"an area outside the buffer", "keep.bmp", picture, &outside, false, {}, false},
         {"a write the system refuses", "keep.bmp", picture, nullptr, false, {}, true},

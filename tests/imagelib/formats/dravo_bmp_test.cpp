@@ -241,6 +241,16 @@ TEST(DravoBMPTest, PlainAndMaskedDeepPixelsDecode) {
     ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(noGreen), f, &why)) << why;
     EXPECT_EQ(f.info.greenBits, 0);
     EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FF600040");
+
+    // Fields of one bit: a set bit is full intensity, as it is for a one-bit alpha field.
+    BmpSpec oneBit{.width = 3, .height = 1, .bits = 16, .compression = 3};
+    oneBit.masks = {0x04, 0, 0, 0, 0x02, 0, 0, 0, 0x01, 0, 0, 0};
+    oneBit.pixels = {0x07, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(oneBit), f, &why)) << why;
+    EXPECT_EQ(f.info.redBits, 1);
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FFFFFFFF");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "FFFF00FF");
+    EXPECT_EQ(dravotest::Describe(f.At(2, 0)), "FF00FF00");
 }
 
 TEST(DravoBMPTest, RunLengthFilesWithEscapesDecode) {

@@ -138,3 +138,28 @@ TEST(DravoWriterLimitsTest, JpegOfThinSizesAndEveryQualityReadsBack) {
 }
 
 } // namespace
+
+namespace {
+
+// A format of one picture a file refuses a second frame and writes nothing of it: the file stays
+// the first frame's, whole, where a second picture would follow it unseen by every reader.
+TEST(DravoWriterLimitsTest, SingleFrameFormatsRefuseASecondFrame) {
+    const dravotest::Frame first = dravotest::Pattern8(13, 7, 200);
+    const dravotest::Frame second = dravotest::Pattern32(5, 3, false);
+    for (const int32 format : {kDravoFormatBMP, kDravoFormatTGA, kDravoFormatPNG, kDravoFormatJPEG}) {
+        SCOPED_TRACE(format);
+        const std::vector<uint8> alone = dravotest::Encode(format, first);
+        ASSERT_FALSE(alone.empty());
+        cMemoryFile file({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(format);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 2), 1);
+        EXPECT_EQ(DRAVO_write(instance, &first.info, first.pixels.data(), first.rowBytes), 1);
+        EXPECT_EQ(DRAVO_write(instance, &second.info, second.pixels.data(), second.rowBytes), 0);
+        EXPECT_NE(std::string(DRAVO_lasterror()).find("one frame"), std::string::npos) << DRAVO_lasterror();
+        EXPECT_EQ(DRAVO_wclose(instance), 1);
+        EXPECT_EQ(file.Bytes(), alone);
+    }
+}
+
+} // namespace

@@ -238,6 +238,47 @@ TEST(ShapeWriter, OpaqueBlackStaysOpaqueWhereAZeroWordIsTransparent) {
     }
 }
 
+TEST(ShapeWriter, AnOpaqueBlackLastEntryOfAFullPaletteStaysOpaque) {
+    // Palettes of three bytes an entry read a black last entry of 256 as transparent: an opaque
+    // one needs the form that stores alpha, and a clear one keeps the short form.
+    const struct {
+        int32 count;
+        int32 bits;       // of each colour
+        uint32 flags;
+        uint8 lastAlpha;
+        uint8 code;       // of the palette record
+    } cases[] = {
+        {256, 8, 0, 255, 0x2A},
+        {256, 6, kShapeFlagExtended, 255, 0x2A},
+        {256, 8, kShapeFlagExtended, 255, 0x2A},
+        {256, 8, 0, 0, 0x24},
+        {256, 6, kShapeFlagExtended, 0, 0x22},
+        {255, 8, 0, 255, 0x24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " entries, " << c.bits << " bits, last alpha " << int(c.lastAlpha));
+        Frame f = dravotest::Pattern8(16, 4, c.count);
+        f.info.redBits = f.info.greenBits = f.info.blueBits = c.bits;
+        f.info.formatFlags = c.flags;
+        f.info.palette[c.count - 1] = ARGB{c.lastAlpha, 0, 0, 0};
+        f.info.palette[1].a = 0; // a frame without alpha bits is opaque whatever its entries say
+        for (int32 x = 0; x < 16; ++x)
+            f.pixels[size_t(x)] = uint8(c.count - 1);
+        f.pixels[16] = 1;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        const uint32 bitmap = shapetest::EntryOffset(file, 0);
+        const uint32 palette = bitmap + (file[bitmap + 1] | file[bitmap + 2] << 8 | file[bitmap + 3] << 16);
+        ASSERT_LT(palette, file.size());
+        EXPECT_EQ(file[palette], c.code);
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(dravotest::Describe(back.Colour(3, 0)), c.lastAlpha == 255 ? "FF000000" : "00000000");
+        EXPECT_EQ(back.Colour(0, 1).a, 255);
+        EXPECT_EQ(back.Colour(3, 1).a, 255);
+    }
+}
+
 namespace {
 
 Frame Named(const char* name, int32 side, uint32 flags = 0) {
@@ -318,6 +359,48 @@ TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
     EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 0);
     EXPECT_EQ(DRAVO_wclose(instance), 1);
     EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
+}
+
+// Frames may ask for the alignment of their pixels: large ones pad the file to their multiples,
+// and a file that would pass the 4 GiB its header and directory offsets can say is refused before
+// anything is written, where its length and offsets wrapped and the file was reported written.
+TEST(ShapeWriter, AlignmentsPadTheFileUpTo4GiBAndNoFurther) {
+    struct Case {
+        int32 alignment;
+        bool written;
+    } cases[] = {{64, true}, {1 << 20, true}, {1 << 30, false}, {0x7FFFFFFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        std::vector<FSHINFO> infos(5);
+        std::vector<Frame> frames;
+        for (int32 i = 0; i < 5; ++i)
+            frames.push_back(dravotest::Pattern32(5, 3, true, uint32(i + 1)));
+        cMemoryFile out({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(kDravoFormatFSH);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 5), 1);
+        for (int32 i = 0; i < 5; ++i) {
+            FSHINFO& info = infos[size_t(i)];
+            std::memcpy(&info.base, &frames[size_t(i)].info, sizeof(GINFO));
+            std::memcpy(info.base.code, "SHPI", 4);
+            info.base.size = kShapeInfoSize;
+            info.alignment = c.alignment;
+            std::snprintf(info.base.name, sizeof info.base.name, "pic%d", i);
+            EXPECT_EQ(DRAVO_write(instance, &info.base, frames[size_t(i)].pixels.data(), frames[size_t(i)].rowBytes), 1);
+        }
+        EXPECT_EQ(DRAVO_wclose(instance), c.written ? 1 : 0);
+        if (!c.written) {
+            EXPECT_NE(std::string(DRAVO_lasterror()).find("4 GiB"), std::string::npos) << DRAVO_lasterror();
+            EXPECT_TRUE(out.Bytes().empty());
+            continue;
+        }
+        for (int32 i = 0; i < 5; ++i) {
+            EXPECT_EQ((shapetest::EntryOffset(out.Bytes(), i) + 16) % uint32(c.alignment), 0u) << i;
+            Frame back;
+            ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, out.Bytes(), back, nullptr, i)) << i;
+            EXPECT_EQ(dravotest::FirstDifference(frames[size_t(i)], back), "") << i;
+        }
+    }
 }
 
 TEST(ShapeWriter, LargeBitmapsComeAfterTheirAttachments) {
@@ -434,6 +517,34 @@ TEST(ShapeWriter, YuvFormsTwiddledOrOfUnevenMacroblocksReadBack) {
         ASSERT_EQ(back.info.width, w);
         ASSERT_EQ(back.info.height, h);
         EXPECT_GE(Psnr(s, back), 28);
+    }
+}
+
+// The metal-bin flags become the bits of the bin record in their order, and they and the two
+// header bits the frame carries come back in the frame description as written.
+TEST(ShapeWriter, CarriedFlagsComeBackAsWritten) {
+    uint32 carried = kShapeFlagHeaderBit15 | kShapeFlagHeaderBit14;
+    for (const uint32 f : kShapeMetalFlags)
+        carried |= f;
+    for (int32 bit = 0; bit < 10; ++bit) {
+        const uint32 flag = bit < 8 ? kShapeMetalFlags[bit] : (bit == 8 ? kShapeFlagHeaderBit15 : kShapeFlagHeaderBit14);
+        SCOPED_TRACE(testing::Message() << "flag 0x" << std::hex << flag);
+        Frame f = dravotest::Pattern8(8, 4, 16);
+        f.info.formatFlags = flag;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f);
+        ASSERT_FALSE(file.empty());
+        uint32 at = shapetest::EntryOffset(file, 0);
+        int32 metal = -1;
+        for (uint32 next = 1; next != 0 && at + 8 <= file.size(); at += next) {
+            next = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16;
+            if (file[at] == 0x69)
+                metal = file[at + 6];
+        }
+        EXPECT_EQ(metal, bit < 8 ? 1 << bit : -1) << "the bin record's flags";
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatFSH, file, back));
+        EXPECT_EQ(back.info.formatFlags & carried, flag);
+        EXPECT_EQ(dravotest::FirstDifference(f, back), "");
     }
 }
 
