@@ -8,6 +8,7 @@
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
+#include "platform/desktop/alerts.h"
 #include "util/text/jn_app_path.h"
 
 namespace {
@@ -112,23 +113,55 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
     }
     if (!UpdateClassRegistry(*library))
         return false;
-    if (cIKWCOMDirector* director = library->GetDirector())
-        director->OnStart(this);
+    if (cIKWCOMDirector* director = library->GetDirector()) {
+        // Its result is not asked for; a throw is named and the library stays as it is.
+        try {
+            director->OnStart(this);
+        } catch (...) {
+            MacDebug::MessageToConsole("The code library \"%s\" failed as it started.",
+                                       library->Path().ToChar());
+        }
+    }
     return true;
 }
 
 bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     if (!library.Load())
         return false;
-    if (cIKWCOMDirector* director = library.GetDirector())
-        director->InitializeCOM(this, library.Path());
-    cJNLock lock(mpCS);
-    mpEnumeratingLibrary = &library;
-    if (cIKWCOMDirector* director = library.GetDirector())
-        director->EnumClassObjects(AddEntryCallback, this);
-    mpEnumeratingLibrary = nullptr;
-    cJNCOMDllDirector::ClassTablesChanged();
-    return true;
+    // The library's own code runs from here on. A director that refuses to be set up, or throws while
+    // being set up or listing its classes, has none of its classes offered: the library counts as not
+    // loaded (its code stays mapped, as for any freed library).
+    cIKWCOMDirector* director = library.GetDirector();
+    const auto refuse = [&](const char* what) {
+        MacDebug::MessageToConsole("The code library \"%s\" %s; none of its classes are offered.",
+                                   library.Path().ToChar(), what);
+        library.Free();
+        return false;
+    };
+    bool initialised = false;
+    try {
+        initialised = director == nullptr || director->InitializeCOM(this, library.Path());
+    } catch (...) {
+        return refuse("failed while it was set up");
+    }
+    if (!initialised)
+        return refuse("refused to start");
+    bool listed = true;
+    {
+        cJNLock lock(mpCS);
+        const auto before = mClasses;
+        mpEnumeratingLibrary = &library;
+        try {
+            if (director != nullptr)
+                director->EnumClassObjects(AddEntryCallback, this);
+        } catch (...) {
+            listed = false;
+            mClasses = before;
+        }
+        mpEnumeratingLibrary = nullptr;
+        cJNCOMDllDirector::ClassTablesChanged();
+    }
+    return listed || refuse("failed while listing its classes");
 }
 
 void cKWCOM::AddEntryCallback(uint32 clsid, uint32 version, void* context) {

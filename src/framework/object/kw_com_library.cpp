@@ -30,10 +30,18 @@ bool cKWCOMLibrary::Load() {
         return false;
     }
     auto entry = reinterpret_cast<tKWCOMLibraryEntry>(::dlsym(handle, kKWCOMLibraryEntrySymbol));
-    cIKWCOMDirector* director = entry != nullptr ? entry() : nullptr;
+    cIKWCOMDirector* director = nullptr;
+    bool threw = false;
+    try {
+        director = entry != nullptr ? entry() : nullptr;
+    } catch (...) {
+        threw = true; // the library's own code failed: it is not loaded, the game goes on
+    }
     if (director == nullptr) {
-        MacDebug::MessageToConsole("The code library \"%s\" has no class director (%s); it was not loaded.",
-                                   mPath.ToChar(), kKWCOMLibraryEntrySymbol);
+        MacDebug::MessageToConsole(
+            threw ? "The code library \"%s\" failed as it gave its class director (%s); it was not loaded."
+                  : "The code library \"%s\" has no class director (%s); it was not loaded.",
+            mPath.ToChar(), kKWCOMLibraryEntrySymbol);
         ::dlclose(handle);
         return false;
     }

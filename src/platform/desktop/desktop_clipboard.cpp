@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/desktop/x11_request_size.h"
+
 namespace platform {
 
 bool DesktopClipboardAvailable() {
@@ -22,6 +24,10 @@ bool DesktopClipboardHasText() {
 
 bool SetDesktopClipboardText(const std::string& text) {
     if (!DesktopClipboardAvailable() || text.find('\0') != std::string::npos)
+        return false;
+    // On X11, SDL hands the whole text to the server in one request, as it is set and again for each
+    // program that pastes it: a text longer than the server takes would end the game with an X error.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && text.size() > X11LargestPropertyBytes())
         return false;
     return SDL_SetClipboardText(text.c_str()) == 0;
 }

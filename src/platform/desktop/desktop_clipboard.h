@@ -12,7 +12,8 @@ bool DesktopClipboardAvailable();
 // True when the desktop clipboard holds text (false when it is not available).
 bool DesktopClipboardHasText();
 // Puts UTF-8 text on the desktop clipboard; false when not available or refused. Text with an
-// embedded NUL is refused: the desktop would keep only its first part.
+// embedded NUL is refused: the desktop would keep only its first part. On X11 a text longer than the
+// X server takes in one request (16 MiB on a server of today) is refused too.
 bool SetDesktopClipboardText(const std::string& text);
 // Reads the desktop's text into `out`. False, with `out` untouched, when not available, when it
 // holds no text, or when the text is longer than `maxBytes`.

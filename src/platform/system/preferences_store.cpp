@@ -163,6 +163,22 @@ void LoadLocked(Store& store) {
     }
 }
 
+// The text of the file that holds `values`.
+std::string FileText(const std::map<std::string, std::string>& values) {
+    std::string text = "# Veldrane 4 platform preferences\n";
+    for (const auto& [key, value] : values)
+        text += Escape(key, true) + "=" + Escape(value, false) + "\n";
+    return text;
+}
+
+// The bytes the file that holds `values` takes.
+size_t FileBytes(const std::map<std::string, std::string>& values) {
+    size_t bytes = FileText({}).size();
+    for (const auto& [key, value] : values)
+        bytes += Escape(key, true).size() + 1 + Escape(value, false).size() + 1;
+    return bytes;
+}
+
 bool WriteAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -197,9 +213,7 @@ PreferencesSave WriteLocked(Store& store) {
     }
     ::fchmod(fd, 0600);
 
-    std::string text = "# Veldrane 4 platform preferences\n";
-    for (const auto& [key, value] : store.values)
-        text += Escape(key, true) + "=" + Escape(value, false) + "\n";
+    const std::string text = FileText(store.values);
 
     const size_t half = text.size() / 2;
     bool ok = WriteAll(fd, text.data(), half);
@@ -320,7 +334,19 @@ void Store(const char* key, std::string value) {
     if (!added) {
         if (it->second == value)
             return;
-        it->second = std::move(value);
+        std::swap(it->second, value); // `value` holds the old one now
+    }
+    // Only a file of at most 1 MiB is read back: a value that would make the file larger is refused,
+    // or the next start would set the whole file aside with every other preference in it.
+    if (platform::FileBytes(store.values) > static_cast<size_t>(platform::kMaxFileBytes)) {
+        if (added)
+            store.values.erase(it);
+        else
+            it->second = std::move(value);
+        MacDebug::MessageToConsole("The preference \"%s\" is not kept: the preferences file would be larger "
+                                   "than 1 MiB, which is not read.",
+                                   key);
+        return;
     }
     store.dirty = true;
 }

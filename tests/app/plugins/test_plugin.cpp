@@ -1,7 +1,10 @@
 // A code plug-in built by the tests: a class director of its own, reached through the library's
 // entry function, offering a marker class and (when built with VD_TEST_PLUGIN_OVERRIDE) a clipboard
 // service that takes the place of the built-in one. It uses only the object interfaces, so it links
-// against nothing of the game.
+// against nothing of the game. Built with VD_TEST_PLUGIN_REFUSE_INIT its director refuses to be
+// initialised, with VD_TEST_PLUGIN_THROW_INIT it throws instead, with VD_TEST_PLUGIN_THROW_ENUM it
+// throws after offering its class; with VD_TEST_PLUGIN_UNRESOLVED it needs a function that no
+// library has.
 #include "framework/core/jn_system_service.h"
 #include "framework/object/jn_com_dll_director.h"
 
@@ -15,6 +18,10 @@ constexpr uint32 kClipboardServiceID = 0x27ebfffd;
 constexpr int32 kClipboardPriority = 1250100;
 
 void (*gJournal)(const char*) = nullptr;
+
+#ifdef VD_TEST_PLUGIN_UNRESOLVED
+extern "C" void VdTestPluginFunctionNobodyHas();
+#endif
 
 void Note(const char* what) {
     if (gJournal != nullptr)
@@ -74,12 +81,28 @@ public:
     uint32 AddRef() override { return 1; }
     uint32 Release() override { return 1; }
     bool InitializeCOM(cIKWCOM* com, const cIKWString&) override {
+#if defined(VD_TEST_PLUGIN_REFUSE_INIT)
+        (void)com;
+        return false;
+#elif defined(VD_TEST_PLUGIN_THROW_INIT)
+        (void)com;
+        throw 1;
+#else
         mpCOM = com;
         return true;
+#endif
     }
-    bool OnStart(cIKWCOM*) override { return true; }
+    bool OnStart(cIKWCOM*) override {
+#ifdef VD_TEST_PLUGIN_UNRESOLVED
+        VdTestPluginFunctionNobodyHas();
+#endif
+        return true;
+    }
     void EnumClassObjects(tEnumCallback callback, void* context) override {
         callback(kMarkerCLSID, 0, context);
+#ifdef VD_TEST_PLUGIN_THROW_ENUM
+        throw 2;
+#endif
 #ifdef VD_TEST_PLUGIN_OVERRIDE
         callback(kClipboardCLSID, 0, context);
 #endif

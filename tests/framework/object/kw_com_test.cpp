@@ -126,6 +126,40 @@ TEST(ComRegistry, LibrariesAreRecordedButNeverLoaded) {
     com.FreeUnusedLibraries();
 }
 
+// Libraries built by the tests: one that loads, one whose director refuses to be initialised, two
+// whose director throws (while being set up, and after offering its class), and one that needs a
+// function no library has. Only the first is loaded and answers for its class; the others are
+// refused, stay recorded as not loaded, and offer nothing.
+TEST(ComRegistry, OnlyALibraryThatLoadsAndAcceptsItsInitOffersItsClasses) {
+    constexpr uint32 kPluginMarkerCLSID = 0x7e570001; // the plug-in's class
+    constexpr uint32 kPluginMarkerIID = 0x7e57c0de;
+    const struct {
+        const char* path;
+        bool loads;
+    } cases[] = {
+        {VD_TEST_COM_PLUGIN_REFUSING, false},      {VD_TEST_COM_PLUGIN_THROWING_INIT, false},
+        {VD_TEST_COM_PLUGIN_THROWING_ENUM, false}, {VD_TEST_COM_PLUGIN_UNRESOLVED, false},
+        {VD_TEST_COM_PLUGIN_LOADING, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        cKWCOM com;
+        EXPECT_EQ(com.AddLibrary(cJNString(c.path)), c.loads);
+        cIKWCOMLibrary* library = nullptr;
+        uint32 n = 1;
+        ASSERT_EQ(com.EnumerateLibraries(&library, n), 1u);
+        EXPECT_EQ(library->IsLoaded(), c.loads);
+        library->Release();
+        cIKWUnknown* object = nullptr;
+        const bool made =
+            com.GetClassObject(kPluginMarkerCLSID, kPluginMarkerIID, reinterpret_cast<void**>(&object));
+        EXPECT_EQ(made, c.loads);
+        if (made)
+            object->Release();
+        com.FreeUnusedLibraries();
+    }
+}
+
 // ---- Ids ----
 
 namespace {

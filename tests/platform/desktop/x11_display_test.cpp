@@ -1,9 +1,9 @@
 // The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
-// desktop clipboard, colour and system cursors, full-screen modes, and the frame loop waiting inside
-// SDL (which it does only where a window can wake it) and woken there from another thread, the
-// click that brings the focus back from another program, the main window staying where it was
-// moved when its size is asked back, and a window larger than the screen placed with its top left on
-// it.
+// desktop clipboard (a text longer than the server takes among them), colour and system cursors,
+// full-screen modes, and the frame loop waiting inside SDL (which it does only where a window can
+// wake it) and woken there from another thread, the click that brings the focus back from another
+// program, the main window staying where it was moved when its size is asked back, and a window
+// larger than the screen placed with its top left on it.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
@@ -90,6 +90,23 @@ TEST_F(X11Display, TheClipboardCarriesTextWithinTheReadersLimit) {
     EXPECT_FALSE(platform::SetDesktopClipboardText(std::string("cut\0short", 9)));
     EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
     EXPECT_EQ(out, text) << "a refused text leaves the clipboard as it was";
+}
+
+// SDL hands the whole text to the X server in one request, as it is set and again for each program
+// that pastes it: a text longer than the server takes (16 MiB on a server of today) ended the game
+// with an X error. Such a text is refused and the clipboard keeps what it had; a long text within
+// the limit goes through whole.
+TEST_F(X11Display, AClipboardTextLongerThanTheServerTakesIsRefused) {
+    ASSERT_TRUE(platform::SetDesktopClipboardText("kept"));
+    EXPECT_FALSE(platform::SetDesktopClipboardText(std::string(std::size_t(20) << 20, 'z')));
+    std::string out;
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    EXPECT_EQ(out, "kept");
+
+    const std::string within(std::size_t(4) << 20, 'y');
+    ASSERT_TRUE(platform::SetDesktopClipboardText(within));
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, within.size()));
+    EXPECT_TRUE(out == within);
 }
 
 TEST_F(X11Display, CursorsAreMadeShownAndFreed) {

@@ -124,6 +124,31 @@ TEST_F(PreferencesStore, DamagedOrHugeFilesAreReadSafely) {
     EXPECT_EQ(MacPreferences::GetInteger("big", 5), 5) << "a file above 1 MiB is not read";
 }
 
+// The store is read back only from a file of at most 1 MiB: a value that would make the file larger is
+// refused (the console says so), so that a save never writes a file the next start would set aside
+// with every other preference in it.
+TEST_F(PreferencesStore, AValueThatWouldMakeTheFileTooLargeToReadIsRefused) {
+    using namespace MacPreferences;
+    PutInteger("width", 1024);
+    PutString("playlist", "short");
+    const std::string console = mFolder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const std::string huge(1 << 20, 'x');
+    PutString("playlist", huge.c_str());
+    platform::SetConsoleLogFile("");
+    EXPECT_TRUE(GetText("playlist", nullptr) == "short") << "the value stays as it was";
+    EXPECT_NE(ReadFile(console).find("\"playlist\""), std::string::npos) << "the console names the key";
+    const std::string fits((1 << 20) - 200, 'y');
+    PutString("fits", fits.c_str());
+    ASSERT_TRUE(Synchronize());
+    EXPECT_LE(std::filesystem::file_size(File()), std::uintmax_t(1) << 20);
+
+    Reload();
+    EXPECT_EQ(GetInteger("width", 0), 1024);
+    EXPECT_TRUE(GetText("playlist", nullptr) == "short");
+    EXPECT_TRUE(GetText("fits", nullptr) == fits);
+}
+
 // A stored number the player can have damaged by hand (text, or a value too long to be read) reads
 // as before, text as 0 and the long value as the default, and the console says so once for each key;
 // the float text of the set-up dialog and a number with trailing letters are numbers.
