@@ -15,11 +15,13 @@ const cIKWVariant* ValueOf(const cIVXPropertyHolder* holder, uint32 id) {
     return p ? p->GetPropertyValue() : nullptr;
 }
 
-// Arrays never convert to scalars; scalars convert by the variant's rules.
+// Only the scalars from bool to the text character convert, by the variant's rules: arrays (text
+// among them), empty values, pointers and objects are no numbers (the variant itself would make a
+// pointer's or an object's address into one).
 template <typename tOut, typename tGet>
 bool Scalar(const cIVXPropertyHolder* holder, uint32 id, tOut& out, tGet get) {
     const cIKWVariant* v = ValueOf(holder, id);
-    if (!v || (v->GetType() & T::Array))
+    if (!v || v->GetType() < T::Bool || v->GetType() > T::JNChar)
         return false;
     return (v->*get)(out);
 }

@@ -198,6 +198,38 @@ TEST_F(ConfigRules, OptionGroupsRecommendAndApplySettings) {
     EXPECT_TRUE(properties->bools[1]);
 }
 
+// A negative number names no option group, setting or card: its line is refused as broken, where it
+// was read as 0 and so recommended or redefined the first group's settings, or named the card of a
+// machine whose ids are unknown (read as 0).
+TEST_F(ConfigRules, NegativeGroupsSettingsAndIdsNameNothing) {
+    const std::string rules = "optionGroup 0\n option 0\n  property RenderShadows true\nend\n"
+                              "optionGroup -1\n property RenderShadows false\nend\n"
+                              "optionGroup 2\n option 1\n  property TextureBits 16\n option -1\nend\n"
+                              "vendor Acme -1\n card 0 Zero\nend\n"
+                              "vendor Other 0\n card -1 Nothing\nend\n"
+                              "rule negativeGroup\n option -1 2\nend\n"
+                              "rule negativeSetting\n option 1 -1\nend\n"
+                              "rule fine\n option 1 1\nend\n";
+    facts.strings[kVX9ConfigCardVersion] = "Vendor: 0000, Device: 0000, Board: 0000, Chipset: 0000";
+    cVX9ConfigRuleManager& rules_ = Run(rules);
+    EXPECT_EQ(rules_.AppliedRules(), (Names{"fine"}));
+    EXPECT_EQ(rules_.GetOptionGroupAutoSetting(0), 0u);
+    EXPECT_EQ(rules_.GetOptionGroupAutoSetting(1), 1u);
+    properties->bools[1] = false;
+    EXPECT_TRUE(rules_.ApplyOptionGroupSetting(0, 0));
+    EXPECT_TRUE(properties->bools[1]) << "group 0's setting is only its own";
+    EXPECT_TRUE(rules_.ApplyOptionGroupSetting(2, 1));
+    EXPECT_EQ(properties->textureBits, 16);
+    EXPECT_EQ(manager->Facts().strings[kVX9ConfigCardIdentity].str(), "Test Card");
+    const std::string log = LogText();
+    for (const int line : {5, 11, 13, 17, 20, 23}) {
+        const std::string skipped = "Skipped: A negative number (-1) names no group, setting or id at "
+                                    "Graphics Rules.sgr:" +
+                                    std::to_string(line) + "\n";
+        EXPECT_NE(log.find(skipped), std::string::npos) << skipped << log;
+    }
+}
+
 TEST_F(ConfigRules, TheCardIsNamedByTheRulesWhenItsIdsMatch) {
     const std::string rules =
         "vendor Acme 0x10de\n card 0x1234 \"Rocket 9000\"\nend\n"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -419,6 +420,193 @@ TEST_F(OffscreenDriver, SnapshotRectanglesOfOddSizes) {
 //   top right     a 2 x 2 texture of opaque red and transparent green, alpha test "greater than 0.5";
 //   middle band   white, fogged linearly towards blue from the left edge (distance 0) to the right (1);
 //   bottom band   the checker placed by the vertices' positions through a texture matrix of 1/16.
+// A list draw whose count ends inside a triangle or a line is followed by a whole red draw of the
+// same kind: the stray vertices draw nothing, and the red draw (merged into the same batch) is drawn
+// as given, not shifted by the stray ones into other triangles or lines.
+// Render states, texture stage settings and combiners set to values outside their ranges, stages
+// past the last, and draws of too few vertices for their kind: none leaves a GL error behind, and a
+// textured draw after each still draws.
+TEST_F(OffscreenDriver, ValuesOutOfRangeLeaveNoGLErrorAndTheNextDrawDraws) {
+    const uint32 texels[4] = {0xffff0000, 0xffff0000, 0xffff0000, 0xffff0000};
+    const uint32 texture = driver->CreateTexture(kGDInternalRGBA8, 2, 2, 1, kGDTextureHintNone);
+    ASSERT_TRUE(
+        driver->LoadTextureLevel(texture, 0, 0, 0, 2, 2, kGDTexFormatBGRA, kGDTypeUnsignedByte, 0, texels));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float doubled[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float colour[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const sVF_V3F_C4UB few[2] = {{0, 0, 0.5f, RGBA(0, 255, 0)}, {64, 0, 0.5f, RGBA(0, 255, 0)}};
+    const uint16 fewIndices[2] = {0, 1};
+    const struct {
+        const char* what;
+        std::function<void(uint32)> set;
+    } cases[] = {
+        {"Enable", [&](uint32 v) { driver->Enable(eGDDriverState(v)); }},
+        {"Disable", [&](uint32 v) { driver->Disable(eGDDriverState(v)); }},
+        {"DepthFunc", [&](uint32 v) { driver->DepthFunc(eGDTestFunc(v)); }},
+        {"AlphaFunc", [&](uint32 v) { driver->AlphaFunc(eGDTestFunc(v), 0.5f); }},
+        {"StencilFunc and StencilOp",
+         [&](uint32 v) {
+             driver->StencilFunc(eGDTestFunc(v), int32(v), v);
+             driver->StencilOp(eGDStencilOp(v), eGDStencilOp(v), eGDStencilOp(v));
+         }},
+        {"BlendFunc", [&](uint32 v) { driver->BlendFunc(kGDBlendOne, eGDBlend(v)); }},
+        {"ShadeModel", [&](uint32 v) { driver->ShadeModel(eGDShade(v)); }},
+        {"Fog",
+         [&](uint32 v) {
+             driver->Fog(kGDFogMode, eGDFogParam(v));
+             driver->Fog(eGDFogParamType(v), colour);
+         }},
+        {"Clear", [&](uint32 v) { driver->Clear(v); }},
+        {"TexEnv",
+         [&](uint32 v) { driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, eGDTextureEnvModeParam(v)); }},
+        {"TexParameter",
+         [&](uint32 v) {
+             for (uint32 type = 0; type < 4; ++type)
+                 driver->TexParameter(kGDTexture2D, eGDTextureParamType(type), eGDTextureParam(v));
+         }},
+        {"TexStageCoord", [&](uint32 v) { driver->TexStageCoord(eGDTexCoordSource(v)); }},
+        {"TexStageMatrix",
+         [&](uint32 v) {
+             driver->TexStageMatrix(doubled, 0, v, eGDTexMatFlags(v));
+             driver->TexStageMatrix(identity, 0, v, eGDTexMatFlags(v));
+         }},
+        {"TexStageCombine",
+         [&](uint32 v) {
+             driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, kGDTexEnvCombine);
+             driver->TexStageCombine(kGDCombineColorMode, eGDTextureStageCombineModeParam(v));
+             driver->TexStageCombine(kGDCombineAlphaMode, eGDTextureStageCombineModeParam(v));
+             driver->TexStageCombine(kGDCombineColorSource2, eGDTextureStageCombineSourceParam(v));
+             driver->TexStageCombine(kGDCombineColorOperand0, eGDBlend(v));
+             driver->TexStageCombine(kGDCombineAlphaScale, eGDTextureStageCombineScaleParam(v));
+         }},
+        {"SetCombiner",
+         [&](uint32 v) {
+             for (uint8 mode = 0; mode < 7; ++mode) {
+                 cGDCombiner combiner;
+                 combiner.colorOp = combiner.alphaOp = mode;
+                 for (int k = 0; k < 3; ++k)
+                     combiner.colorArg[k] = combiner.alphaArg[k] = uint8(v);
+                 combiner.colorScale = combiner.alphaScale = uint8(v);
+                 driver->SetCombiner(combiner, 0);
+                 driver->SetCombiner(combiner, v);
+             }
+         }},
+        {"a stage past the last",
+         [&](uint32 v) {
+             driver->TexStage(v);
+             driver->SetTexture(texture, v);
+         }},
+        {"too few vertices for each kind",
+         [&](uint32) {
+             driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, few);
+             for (uint32 type = 0; type < 8; ++type)
+                 for (int32 count = 0; count <= 2; ++count) {
+                     driver->DrawArrays(eGDPrimType(type), 0, count);
+                     driver->DrawElements(eGDPrimType(type), count, kGDTypeUnsignedShort, fewIndices);
+                 }
+         }},
+    };
+    for (const uint32 v : {8u, 11u, 64u, 255u, 0x80000000u, 0xffffffffu}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " with " << v);
+            Prepare();
+            driver->ClearColor(0, 0, 0, 1);
+            driver->Clear(kGDClearColor | kGDClearDepth);
+            for (uint32 stage = 0; stage < 2; ++stage) {
+                driver->TexStage(stage);
+                driver->BindTexture(kGDTexture2D, texture);
+                driver->Enable(kGDStateTexturing);
+                c.set(v);
+            }
+            // Stage 0 replaces the colour with the red texture's; stage 1 is off.
+            driver->TexStage(0);
+            driver->BindTexture(kGDTexture2D, texture);
+            driver->TexEnv(kGDTextureEnv, kGDTextureEnvMode, kGDTexEnvReplace);
+            driver->Enable(kGDStateTexturing);
+            driver->TexStageCoord(eGDTexCoordSource(0));
+            driver->TexStageMatrix(nullptr, 0, 0, eGDTexMatFlags(0));
+            driver->TexStage(1);
+            driver->Disable(kGDStateTexturing);
+            driver->Disable(kGDStateAlphaTest);
+            driver->Disable(kGDStateBlending);
+            driver->Disable(kGDStateFog);
+            driver->Disable(kGDStateDepthTest);
+            driver->Disable(kGDStateCulling);
+            const uint32 white = RGBA(255, 255, 255);
+            const sVF_V3F_C4UB_T2F quad[4] = {{0, 0, 0.5f, white, 0, 0},
+                                              {64, 0, 0.5f, white, 1, 0},
+                                              {64, 64, 0.5f, white, 1, 1},
+                                              {0, 64, 0.5f, white, 0, 1}};
+            driver->InterleavedArrays(kGDVertexFormatV3F_C4UB_T2F, 0, quad);
+            driver->DrawArrays(kGDPrimQuads, 0, 4);
+            driver->ColorMask(true);
+            EXPECT_EQ(GL().GetError(), GLenum(GL_NO_ERROR));
+            const RGBAImage picture = ReadBack();
+            const uint8* p = picture.At(32, 32);
+            EXPECT_EQ(RGBA(p[0], p[1], p[2], p[3]), RGBA(255, 0, 0));
+            driver->Flush();
+            driver->GetError();
+        }
+    }
+    driver->DeleteTextures(1, &texture);
+}
+
+TEST_F(OffscreenDriver, AListDrawOfNoWholePrimitivesLeavesTheNextDrawWhole) {
+    const uint32 green = RGBA(0, 255, 0), red = RGBA(255, 0, 0);
+    const sVF_V3F_C4UB strays[5] = {{1, 1, 0.5f, green},
+                                    {30, 1, 0.5f, green},
+                                    {1, 30, 0.5f, green},
+                                    {50, 50, 0.5f, green},
+                                    {60, 60, 0.5f, green}};
+    const uint16 strayIndices[5] = {0, 1, 2, 3, 4};
+    // Two red triangles over the viewport, and red lines along rows 10 and 20.
+    const sVF_V3F_C4UB fill[6] = {{0, 0, 0.5f, red}, {64, 0, 0.5f, red},  {64, 64, 0.5f, red},
+                                  {0, 0, 0.5f, red}, {64, 64, 0.5f, red}, {0, 64, 0.5f, red}};
+    const sVF_V3F_C4UB lines[4] = {
+        {0, 10.5f, 0.5f, red}, {64, 10.5f, 0.5f, red}, {0, 20.5f, 0.5f, red}, {64, 20.5f, 0.5f, red}};
+    const uint16 wholeIndices[6] = {0, 1, 2, 3, 4, 5};
+    const struct {
+        eGDPrimType type;
+        int32 strays;
+        bool indexed;
+    } cases[] = {
+        {kGDPrimTriangleList, 1, false}, {kGDPrimTriangleList, 2, false}, {kGDPrimTriangleList, 4, false},
+        {kGDPrimTriangleList, 5, false}, {kGDPrimTriangleList, 2, true},  {kGDPrimTriangleList, 4, true},
+        {kGDPrimLines, 1, false},        {kGDPrimLines, 3, false},        {kGDPrimLines, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.strays << " stray vertices"
+                                        << (c.indexed ? ", indexed" : ""));
+        Prepare();
+        driver->ClearColor(0, 0, 0, 1);
+        driver->Clear(kGDClearColor | kGDClearDepth);
+        driver->Disable(kGDStateDepthTest);
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, strays);
+        if (c.indexed)
+            driver->DrawElements(c.type, c.strays, kGDTypeUnsignedShort, strayIndices);
+        else
+            driver->DrawArrays(c.type, 0, c.strays);
+        const bool triangles = c.type == kGDPrimTriangleList;
+        driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, triangles ? fill : lines);
+        if (c.indexed)
+            driver->DrawElements(c.type, triangles ? 6 : 4, kGDTypeUnsignedShort, wholeIndices);
+        else
+            driver->DrawArrays(c.type, 0, triangles ? 6 : 4);
+        driver->ColorMask(true);
+        EXPECT_EQ(driver->GetError(), kGDErrorNone);
+        const RGBAImage picture = ReadBack();
+        uint32 wrong = 0;
+        for (uint32 y = 0; y < kSide; ++y)
+            for (uint32 x = 0; x < kSide; ++x) {
+                const uint8* p = picture.At(x, y);
+                const bool wanted = triangles || y == 10 || y == 20;
+                wrong += (RGBA(p[0], p[1], p[2], p[3]) == red) != wanted;
+            }
+        EXPECT_EQ(wrong, 0u);
+        driver->Flush();
+    }
+}
+
 TEST_F(OffscreenDriver, DrawsTwoStagesAlphaTestFogAndGeneratedCoordinates) {
     Prepare();
     driver->ClearColor(0, 0, 0, 1);

@@ -250,7 +250,8 @@ TEST_F(Batches, IndexCountsPastTheBoundAreRefusedAndTheScratchStaysWithinIt) {
     const auto v = Vertices(8);
     driver->InterleavedArrays(kGDVertexFormatV3F_C4UB, 0, v.data());
     const uint32 bound = kMaxIndicesPerDraw;
-    std::vector<uint8> bytes(bound + 1);
+    const uint32 wholeBound = bound - bound % 3; // the most indices of whole triangles within it
+    std::vector<uint8> bytes(wholeBound + 3);
     for (uint32 i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8(i % 3);
     const struct {
@@ -258,8 +259,8 @@ TEST_F(Batches, IndexCountsPastTheBoundAreRefusedAndTheScratchStaysWithinIt) {
         uint32 count;
         uint64 drawn; // 0: refused
     } cases[] = {
-        {kGDPrimTriangleList, bound, bound},
-        {kGDPrimTriangleList, bound + 1, 0},
+        {kGDPrimTriangleList, wholeBound, wholeBound},
+        {kGDPrimTriangleList, wholeBound + 3, 0},
         {kGDPrimTriangleStrip, bound / 3 + 2, 3 * uint64(bound / 3)},
         {kGDPrimTriangleStrip, bound / 3 + 3, 0},
         {kGDPrimQuads, bound / 6 * 4, bound / 6 * 6},
@@ -280,7 +281,7 @@ TEST_F(Batches, IndexCountsPastTheBoundAreRefusedAndTheScratchStaysWithinIt) {
     // Three lists of over a third of the bound each, with no state change between them: each is
     // drawn, the queue going out before the scratch would pass the bound.
     gl().Clear();
-    const uint32 third = bound / 3 + 1;
+    const uint32 third = wholeBound / 3 + 3 - wholeBound / 3 % 3; // whole triangles
     for (int i = 0; i < 3; ++i)
         driver->DrawElements(kGDPrimTriangleList, int32(third), kGDTypeUnsignedByte, bytes.data());
     EXPECT_EQ(driver->GetError(), kGDErrorNone);

@@ -93,6 +93,45 @@ TEST_F(VertexBufferExtension, IndexedDrawsCountFromTheLocksFirstVertex) {
     EXPECT_EQ(draws[0].Arg(1), 6);
 }
 
+// The buffer's vertices are drawn as the kind given; quads and quad strips, which only the driver's
+// own draws turn into triangles, are refused rather than drawn as a list of other triangles.
+TEST_F(VertexBufferExtension, EachKindDrawsAsItselfAndQuadsAreRefused) {
+    void* at = WrittenLockAfter(0, 4);
+    ASSERT_NE(at, nullptr);
+    uint16 indices[] = {0, 1, 2, 3};
+    const struct {
+        eGDPrimType type;
+        int glType; // -1: refused
+    } cases[] = {
+        {kGDPrimTriangleList, GL_TRIANGLES},
+        {kGDPrimTriangleStrip, GL_TRIANGLE_STRIP},
+        {kGDPrimTriangleFan, GL_TRIANGLE_FAN},
+        {kGDPrimPoints, GL_POINTS},
+        {kGDPrimLines, GL_LINES},
+        {kGDPrimLineStrip, GL_LINE_STRIP},
+        {kGDPrimQuads, -1},
+        {kGDPrimQuadStrip, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.type);
+        gl().Clear();
+        EXPECT_EQ(vb->DrawPrims(0, c.type, at, 4 * 32), c.glType >= 0);
+        EXPECT_EQ(vb->DrawPrimsIndexed(0, c.type, 4, indices, at, 4 * 32), c.glType >= 0);
+        const auto arrays = gl().Named("DrawArrays");
+        const auto elements = gl().Named("DrawElements");
+        if (c.glType < 0) {
+            EXPECT_EQ(arrays.size() + elements.size(), 0u);
+            continue;
+        }
+        ASSERT_EQ(arrays.size(), 1u);
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(arrays[0].Arg(0), c.glType);
+        EXPECT_EQ(arrays[0].Arg(2), 4);
+        EXPECT_EQ(elements[0].Arg(0), c.glType);
+        EXPECT_EQ(elements[0].Arg(1), 4);
+    }
+}
+
 TEST_F(VertexBufferExtension, IndexedDrawsNamingVerticesPastTheLockAreRefused) {
     // The lock ends at the buffer's last vertex: an index past it would have GL read the vertex
     // memory's neighbour; one past the lock but inside the buffer, vertices this lock never wrote.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "props/props_world.h"
 #include "props/vx_exemplar_property_holder.h"
@@ -34,6 +35,48 @@ TEST(PropertyHelp, ScalarsConvertButArraysAndTextDoNot) {
     EXPECT_FALSE(Help::GetPropertyValue(&h, 1, text)) << "a number is not text";
     EXPECT_FALSE(Help::GetPropertyValue(&h, 404, u32));
     EXPECT_FALSE(h.HasProperty(404)) << "getters create nothing";
+}
+
+// Reads id as T into a value that starts at 7 (true for bool): whether it read, and whether the
+// value moved.
+template <typename T> std::pair<bool, bool> ReadAs(const cVXPropertyHolder& h, uint32 id) {
+    T value = T(7);
+    const bool read = Help::GetPropertyValue(&h, id, value);
+    return {read, value != T(7)};
+}
+
+// A value that is no number (empty, a pointer, an object such as a resource-key property's
+// resource) is not read as one by any scalar getter, and the caller's value stays as it was; the
+// ends of the numeric range (bool, the text character) still convert.
+TEST(PropertyHelp, EmptyValuesPointersAndObjectsAreNoNumbers) {
+    cVXPropertyHolder h;
+    cJNAutoRefCount<cVXPropertyHolder> object(new cVXPropertyHolder);
+    int32 pointee = 0;
+    cJNAutoRefCount<cIVXProperty> empty(new cVXProperty(1)), pointer(new cVXProperty(2));
+    pointer->GetPropertyValue()->SetValVoidPtr(&pointee);
+    h.AddProperty(empty.get(), false);
+    h.AddProperty(pointer.get(), false);
+    h.AddProperty(3, static_cast<cIKWUnknown*>(object.get()), false);
+    cJNAutoRefCount<cIVXProperty> letter(new cVXProperty(4));
+    letter->GetPropertyValue()->SetValJNChar('A');
+    h.AddProperty(letter.get(), false);
+    Help::SetPropertyValue(&h, 5, true);
+
+    using Read = std::pair<bool, bool> (*)(const cVXPropertyHolder&, uint32);
+    const std::pair<const char*, Read> getters[] = {
+        {"bool", &ReadAs<bool>},     {"uint8", &ReadAs<uint8>},   {"sint16", &ReadAs<int16>},
+        {"uint16", &ReadAs<uint16>}, {"sint32", &ReadAs<int32>},  {"uint32", &ReadAs<uint32>},
+        {"sint64", &ReadAs<int64>},  {"float", &ReadAs<float>},   {"double", &ReadAs<double>},
+    };
+    for (const auto& [name, read] : getters) {
+        for (uint32 id : {1u, 2u, 3u})
+            EXPECT_EQ(read(h, id), std::make_pair(false, false)) << name << " of id " << id;
+        EXPECT_TRUE(read(h, 4).first) << name << " of a text character";
+        EXPECT_TRUE(read(h, 5).first) << name << " of a bool";
+    }
+    uint32 code = 0;
+    ASSERT_TRUE(Help::GetPropertyValue(&h, 4, code));
+    EXPECT_EQ(code, uint32('A'));
 }
 
 TEST(PropertyHelp, PercentagesReadNumbersOnly) {

@@ -52,6 +52,17 @@ void CopyColor(float (&target)[4], const float* source) {
     std::memcpy(target, source, sizeof target);
 }
 
+// The vertices (or indices) of a triangle or line list that make whole primitives. The queue merges
+// consecutive lists into one draw, so the stray vertices at the end of one would otherwise pair with
+// the next list's and shift every triangle or line after them.
+uint32 WholeListCount(eGDPrimType type, uint32 count) {
+    if (type == kGDPrimTriangleList)
+        return count - count % 3;
+    if (type == kGDPrimLines)
+        return count & ~1u;
+    return count;
+}
+
 } // namespace
 
 uint32 LookupPrimitiveType(eGDPrimType type) {
@@ -216,7 +227,9 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
     if (count <= 0 || first < 0 || !mArraysSet || !mVertexData || type > kGDPrimQuadStrip)
         return;
     const uint8* data = mVertexData + size_t(first) * mStride;
-    const uint32 n = uint32(count);
+    const uint32 n = WholeListCount(type, uint32(count));
+    if (n == 0)
+        return;
     // A draw larger than the vertex buffer goes in parts of whole primitives; strips and quad strips
     // repeat the last two vertices of a part (an even number of vertices in, so the winding holds),
     // line strips the last one. A fan cannot be cut: it is refused.
@@ -290,7 +303,7 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
         SetError(kGDErrorFailed);
         return;
     }
-    uint32 n = uint32(count);
+    uint32 n = WholeListCount(type, uint32(count));
     // Only whole primitives are read.
     if (type == kGDPrimQuads)
         n -= n % 4;

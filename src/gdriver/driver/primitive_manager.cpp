@@ -36,6 +36,13 @@ bool Mergeable(uint32 type) {
     return type == kD3DTriangleList || type == kD3DPointList || type == kD3DLineList;
 }
 
+// Kinds the device draws as they are. Quads and quad strips have no device kind: the driver's own
+// draws give them triangle indices, but vertices drawn straight from a buffer would make other
+// triangles of them.
+bool DrawnAsGiven(eGDPrimType type) {
+    return type < kGDPrimQuads;
+}
+
 } // namespace
 
 // ---- One vertex buffer ----
@@ -211,7 +218,7 @@ void cPrimitiveManager::ReleaseVertices(uint32 buffer) {
 }
 
 bool cPrimitiveManager::DrawPrims(uint32 buffer, eGDPrimType type, void*, uint32) {
-    if (!IsStarted() || buffer >= mBuffers.size() || type > kGDPrimQuadStrip)
+    if (!IsStarted() || buffer >= mBuffers.size() || !DrawnAsGiven(type))
         return false;
     mDriver->ApplyTextureState();
     cVertexBuffer& vb = *mBuffers[buffer];
@@ -221,7 +228,7 @@ bool cPrimitiveManager::DrawPrims(uint32 buffer, eGDPrimType type, void*, uint32
 
 bool cPrimitiveManager::DrawPrimsIndexed(uint32 buffer, eGDPrimType type, uint32 indexCount, uint16* indices, void*,
                                          uint32) {
-    if (!IsStarted() || buffer >= mBuffers.size() || type > kGDPrimQuadStrip)
+    if (!IsStarted() || buffer >= mBuffers.size() || !DrawnAsGiven(type))
         return false;
     cVertexBuffer& vb = *mBuffers[buffer];
     // The indices count from the lock's first vertex and may name only the vertices it handed out:

@@ -300,15 +300,19 @@ cJNRect Held(int64 l, int64 t, int64 r, int64 b) {
 void JNDrawRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 color, uint32 width) {
     if (context == nullptr)
         return;
-    const int64 w = int32(width);
     const int64 left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    // A band is at most as wide as the rectangle is wide or high (its last column and row
+    // included), so that a frame thicker than its rectangle fills it and draws nothing outside it.
+    const int64 w = std::min({int64(width), right + 1 - left, bottom + 1 - top});
     context->PushState();
     context->SetLineThickness(float(width));
     context->SetColor(color);
-    context->Fill(Held(left, top, right + 1, top + w));
-    context->Fill(Held(left, top + w, left + w, bottom + 1 - w));
-    context->Fill(Held(right + 1 - w, top + w, right + 1, bottom + 1 - w));
-    context->Fill(Held(left, bottom + 1 - w, right + 1, bottom + 1));
+    if (w > 0) {
+        context->Fill(Held(left, top, right + 1, top + w));
+        context->Fill(Held(left, top + w, left + w, bottom + 1 - w));
+        context->Fill(Held(right + 1 - w, top + w, right + 1, bottom + 1 - w));
+        context->Fill(Held(left, bottom + 1 - w, right + 1, bottom + 1));
+    }
     context->PopState();
 }
 

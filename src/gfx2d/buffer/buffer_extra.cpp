@@ -102,15 +102,19 @@ bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uin
 
 bool DrawRectangleOutline(cIKWBuffer* b, const cJNRect& r, uint32 color, uint32 thickness) {
     // The strokes' places in 64 bits, held to the 32-bit range: rectangles and thicknesses from
-    // data may reach its ends.
-    const int64 t = thickness;
+    // data may reach its ends. A stroke is at most as thick as the rectangle is wide or high, so
+    // that a frame thicker than its rectangle fills it and draws nothing outside it.
+    const int64 t = std::min({int64(thickness), int64(r.right) - r.left, int64(r.bottom) - r.top});
+    if (t <= 0)
+        return true; // no rectangle, or no thickness: nothing to draw
     const int32 right = Saturate32(int64(r.right) - 1), bottom = Saturate32(int64(r.bottom) - 1);
     const int32 lowStroke = Saturate32(r.bottom - t), rightStroke = Saturate32(r.right - t);
     const int32 c = int32(color);
-    return b->DrawLine(r.left, r.top, right, r.top, c, thickness) &&
-           b->DrawLine(r.left, lowStroke, right, lowStroke, c, thickness) &&
-           b->DrawLine(rightStroke, r.top, rightStroke, bottom, c, thickness) &&
-           b->DrawLine(r.left, r.top, r.left, bottom, c, thickness);
+    const uint32 stroke = uint32(t);
+    return b->DrawLine(r.left, r.top, right, r.top, c, stroke) &&
+           b->DrawLine(r.left, lowStroke, right, lowStroke, c, stroke) &&
+           b->DrawLine(rightStroke, r.top, rightStroke, bottom, c, stroke) &&
+           b->DrawLine(r.left, r.top, r.left, bottom, c, stroke);
 }
 
 void FillEllipse(cIKWBuffer* b, int32 x1, int32 y1, int32 x2, int32 y2, uint32 color) {

@@ -418,7 +418,20 @@ bool cKWBuffer::BltNoClip(cIKWBuffer* source, const cJNRect& sourceRect, const c
 bool cKWBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, uint32 thickness) {
     // Thicker than any buffer is as thick as the largest one.
     const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
-    if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, 0, 0, mArea.right - t, mArea.bottom - t))
+    // A straight line is a fill, which the buffer's edges cut: it is clipped as a one-pixel line,
+    // with room above (a horizontal one) or to the left (a vertical one) for the t - 1 pixels it
+    // grows by, so that a thick one reaches every edge of the buffer. The window t pixels short of
+    // the right and bottom edges keeps the blocks of a diagonal line inside the buffer.
+    int32 left = 0, top = 0, right = mArea.right - t, bottom = mArea.bottom - t;
+    if (x1 == x2 || y1 == y2) {
+        right = mArea.right - 1;
+        bottom = mArea.bottom - 1;
+        if (y1 == y2)
+            top = 1 - t;
+        else
+            left = 1 - t;
+    }
+    if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, left, top, right, bottom))
         return true; // nothing inside: nothing to draw
     if (y1 == y2) {
         Fill(uint32(color), std::min(x1, x2), y1, std::max(x1, x2) + 1, y1 + t, nullptr);

@@ -162,25 +162,18 @@ void cVX9CellTextureModel::SetupVertices(bool positions, bool lighting, cILNDTer
 }
 
 bool cVX9CellTextureModel::LoadTextures(int32 zoom) {
-    if (mEntry.textureId == 0) {
-        if (mBinding)
-            mBinding->Release();
-        mBinding = nullptr;
-        mTextureHasAlpha = false;
-        return true;
-    }
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     cY3DTextureBinding* binding = nullptr;
-    if (factory && !factory->GetBinding(TextureKey(mEntry.textureId, zoom), &binding))
+    if (mEntry.textureId != 0 && factory && !factory->GetBinding(TextureKey(mEntry.textureId, zoom), &binding))
         factory->GetBinding(TextureKey(mEntry.textureId, -1), &binding);
-    if (!binding)
-        return false;
+    // The binding held before is let go whatever came back: a texture that is not there leaves the
+    // cell with none, never drawn with the texture (and alpha) of the entry it had before.
     if (mBinding)
         mBinding->Release();
     mBinding = binding;
     cY3DTextureBindingInfo info;
-    mTextureHasAlpha = factory->GetBindingInfo(mBinding, &info) && info.hasAlpha;
-    return true;
+    mTextureHasAlpha = binding && factory->GetBindingInfo(binding, &info) && info.hasAlpha;
+    return mEntry.textureId == 0 || binding;
 }
 
 void cVX9CellTextureModel::UpdateTextureRotation() {

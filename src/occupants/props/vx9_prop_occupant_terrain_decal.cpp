@@ -217,6 +217,16 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
         PostFadeEnd();
         return true;
     }
+    // Without a texture or a size the decal is never laid on the ground, and neither is one the
+    // overlay manager refused when it was shown (its texture is not there; nothing asks again),
+    // so its fade has nothing to run on: it ends now, rather than waiting without end for an
+    // overlay (a decal that was to take itself out of the city would stay in it for good, holding
+    // itself).
+    if (mOverlayManager ? mOverlayId == kLNDNoOverlay : (mTexture.mInstance == 0 || !(mSize > 0.0f))) {
+        mFadeRate = 0.0f;
+        PostFadeEnd();
+        return true;
+    }
     if (!mOverlayManager || mOverlayId == kLNDNoOverlay || !IsFlagSet(kVX9OccupantFlagModelsInRenderer))
         return true;
     const float dt = FloatOf(static_cast<cIKWMessage2Standard*>(message)->GetData3());

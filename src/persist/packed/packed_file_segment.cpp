@@ -1,5 +1,7 @@
 #include "persist/packed/packed_file_segment.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <new>
@@ -24,6 +26,16 @@ cKWPersistResourceKey ToKey(const cKWDBPFKeyTGI& key) {
 }
 
 constexpr uint32 kExportPieceSize = 1024;
+
+// Whether the two paths name one file, by whatever links or spellings.
+bool IsSameFile(const cIKWString& a, const cIKWString& b) {
+    std::string first;
+    std::string second;
+    struct stat one;
+    struct stat other;
+    return JNPathToSystem(a, first) && JNPathToSystem(b, second) && stat(first.c_str(), &one) == 0 &&
+           stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
 
 } // namespace
 
@@ -672,10 +684,21 @@ bool cKWDBSegmentPackedFile::CopyDatabaseRecord(cIKWPersistDBSegment* other, con
     return copied;
 }
 
+bool cKWDBSegmentPackedFile::HoldsFileOf(cIKWPersistDBSegment& other) {
+    if (&other == static_cast<cIKWPersistDBSegment*>(this))
+        return true;
+    void* face = nullptr;
+    if (!IsOpen() || !other.QueryInterface(kIKWDBSegmentPackedFileIID, &face))
+        return false;
+    static_cast<cIKWDBSegmentPackedFile*>(face)->Release();
+    cJNString path;
+    return other.IsOpen() && other.GetPath(path) && IsSameFile(mStore.GetPath(), path);
+}
+
 uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(cIKWPersistDBSegment* other,
                                                    cIKWPersistResourceKeyFilter* filter, bool fromOther,
                                                    bool keepSource) {
-    if (!other)
+    if (!other || (HoldsFileOf(*other) && (mStore.IsWritable() || !keepSource)))
         return 0;
     // Two segments that copy to each other at once would each hold one lock and wait for the other:
     // both locks are taken in one order, the segment at the lower address first.
@@ -737,6 +760,8 @@ uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(const cIKWString& path,
                                                    cIKWPersistResourceKeyFilter* filter, bool fromOther,
                                                    bool keepSource) {
     cJNLock lock(CriticalSection());
+    if ((mStore.IsWritable() || !keepSource) && IsOpen() && IsSameFile(mStore.GetPath(), path))
+        return kJNInvalidSize;
     auto* other = new cKWDBSegmentPackedFile();
     other->AddRef();
     uint32 count = kJNInvalidSize;

@@ -135,6 +135,12 @@ public:
     uint32 GetUsedTypeCount() override;
     uint32 GetUsedGroupCount() override;
     bool EnableUsedTypeAndGroupCounting(bool on) override;
+    // Within one file (the segment itself, or another segment open over this segment's file, or a
+    // path naming it) a move, or any copy while this segment is writable, is refused: nothing is
+    // copied (0, or kJNInvalidSize for a path). A move there would delete every record it copied,
+    // and a second store writing into the file would take the space of records this one has not
+    // flushed yet. A read-only segment may still copy its records into a segment being written over
+    // its own file (as merging a folder's packed files into one of them does).
     uint32 CopyDatabaseRecords(cIKWPersistDBSegment* other, cIKWPersistResourceKeyFilter* filter,
                                bool fromOther, bool keepSource) override;
     uint32 CopyDatabaseRecords(const cIKWString& path, cIKWPersistResourceKeyFilter* filter, bool fromOther,
@@ -199,6 +205,8 @@ private:
     bool WriteRecordInternal(cKWDBRecordPackedFile* record, const cKWPersistResourceKey& key);
     bool CloseOpenRecords();
     cKWDBRecordPackedFile* FindOpenRecord(const cKWPersistResourceKey& key);
+    // Whether `other` is this segment, or a packed file segment open over this segment's file.
+    bool HoldsFileOf(cIKWPersistDBSegment& other);
 
     bool mInitialised = false;
     uint32 mSegmentID = 0;

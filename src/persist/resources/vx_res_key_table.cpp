@@ -124,6 +124,8 @@ bool cVXResKeyTable::CreateEnumerator(cIVXResKeyEnumerator** out) const {
 }
 
 bool cVXResKeyTable::Resize(uint32 n) {
+    if (n > mEntries.size() && n > kVXResKeyTableMaxGrowth)
+        return false;
     mEntries.resize(n);
     return true;
 }

@@ -38,6 +38,8 @@ public:
     // An enumerator over a copy of the entries; the caller owns its one reference.
     virtual bool CreateEnumerator(cIVXResKeyEnumerator** out) const = 0;
     virtual uint32 Size() const = 0;
+    // Shrinks to the first n entries, or grows with zero keys; growing past kVXResKeyTableMaxGrowth
+    // entries changes nothing (false).
     virtual bool Resize(uint32 n) = 0;
     virtual void Clear() = 0;
     // Always true.

@@ -20,6 +20,14 @@ const cJNString& Arg(const tArgs& args, const std::vector<int>& at, size_t i) {
     return args[static_cast<size_t>(at[i])];
 }
 
+// An option group, setting or card id: a number from 0 up. The unsigned reading takes a negative
+// number for 0, which is a real group, setting or id, so a negative one is refused with its line.
+uint32 ParseNumberFromZero(const cJNString& text) {
+    if (nVXRes::ParseFloat(text) < 0.0f)
+        throw cParseError("A negative number (%s) names no group, setting or id", text.ToChar());
+    return nVXRes::ParseUint(text);
+}
+
 // ---- rule blocks ----
 
 class cRulePropertyCommand : public cSimpleCommandT<cVX9RuleParser> {
@@ -38,8 +46,8 @@ public:
     void Parse(tArgs& args, cVX9RuleParser* parser) override {
         std::vector<int> at;
         nVXRes::FindNonSwitchIndices(&at, args, 2);
-        uint32 group = nVXRes::ParseUint(Arg(args, at, 0));
-        uint32 option = nVXRes::ParseUint(Arg(args, at, 1));
+        uint32 group = ParseNumberFromZero(Arg(args, at, 0));
+        uint32 option = ParseNumberFromZero(Arg(args, at, 1));
         parser->InnermostRule().options.emplace_back(group, option);
     }
 };
@@ -147,7 +155,7 @@ public:
     void Parse(tArgs& args, cVX9RuleParser* parser) override {
         std::vector<int> at;
         nVXRes::FindNonSwitchIndices(&at, args, 1);
-        parser->SelectOption(nVXRes::ParseUint(Arg(args, at, 0)));
+        parser->SelectOption(ParseNumberFromZero(Arg(args, at, 0)));
     }
 };
 
@@ -173,7 +181,7 @@ public:
     void Parse(tArgs& args, cVX9RuleParser* parser) override {
         std::vector<int> at;
         nVXRes::FindNonSwitchIndices(&at, args, 1);
-        uint32 group = nVXRes::ParseUint(Arg(args, at, 0));
+        uint32 group = ParseNumberFromZero(Arg(args, at, 0));
         parser->OpenOptionGroup(group);
         StartBlock(parser);
     }
@@ -188,7 +196,7 @@ public:
     void Parse(tArgs& args, cVX9RuleParser* parser) override {
         std::vector<int> at;
         nVXRes::FindNonSwitchIndices(&at, args, 2);
-        parser->Card(nVXRes::ParseUint(Arg(args, at, 0)), Arg(args, at, 1));
+        parser->Card(ParseNumberFromZero(Arg(args, at, 0)), Arg(args, at, 1));
     }
 };
 
@@ -203,7 +211,7 @@ public:
         nVXRes::FindNonSwitchIndices(&at, args, 2);
         std::vector<uint32> ids;
         for (size_t i = 1; i < at.size(); ++i)
-            ids.push_back(nVXRes::ParseUint(Arg(args, at, i)));
+            ids.push_back(ParseNumberFromZero(Arg(args, at, i)));
         StartBlock(parser);
         parser->OpenVendor(Arg(args, at, 0), ids);
     }

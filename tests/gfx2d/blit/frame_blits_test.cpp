@@ -2,6 +2,8 @@
 // context: exact pixels of small fixtures, tile grids that clipping does not move, refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -226,6 +228,33 @@ TEST_F(FrameRectangles, BevelsAndOutlinesThroughADrawContext) {
                 ((y == 8 || y == 13) && x >= 2 && x <= 12) || ((x == 2 || x == 12) && y > 8 && y < 13);
             EXPECT_EQ(target->GetPixel(x, y), edge ? 0xFF0000FFu : 0u) << x << "," << y;
         }
+}
+
+// The bands of an outline lie inside its rectangle (inclusive of its last column and row) however
+// wide they are asked to be: a frame wider than half its rectangle fills it.
+TEST_F(FrameRectangles, OutlineBandsStayInsideTheirRectangle) {
+    gfx2dtest::RecordingEngine& e = Attach();
+    e.paint = target;
+    struct Case {
+        cJNRect r; // inclusive
+        uint32 width;
+    };
+    const Case cases[] = {{{3, 3, 5, 5}, 1},  {{3, 3, 5, 5}, 2},  {{3, 3, 5, 5}, 5},
+                          {{2, 4, 12, 6}, 2}, {{2, 4, 12, 6}, 9}, {{1, 1, 9, 12}, 0x80000000u}};
+    for (const Case& c : cases) {
+        target->Fill(0, nullptr);
+        JNDrawRectangleOutline(context, c.r, 0xFF0000FF, c.width);
+        const int32 w = int32(std::min<int64>({c.width, c.r.right + 1 - c.r.left, c.r.bottom + 1 - c.r.top}));
+        for (int32 y = 0; y < 16; ++y)
+            for (int32 x = 0; x < 16; ++x) {
+                const bool inside = x >= c.r.left && x <= c.r.right && y >= c.r.top && y <= c.r.bottom;
+                const bool band =
+                    x < c.r.left + w || x > c.r.right - w || y < c.r.top + w || y > c.r.bottom - w;
+                EXPECT_EQ(target->GetPixel(x, y), inside && band ? 0xFF0000FFu : 0u)
+                    << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom << " width "
+                    << c.width << " at " << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -58,7 +60,6 @@ TEST(BufferExtra, RectanglesAtTheEndsOfTheRangeDrawWhatTheirGeometrySays) {
     auto b = Buffer(6, 5, 5);
     const cJNRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
     EXPECT_TRUE(DrawRectangleOutline(b, all, 0xFFFF, 1));
-    EXPECT_TRUE(DrawRectangleOutline(b, cJNRect(0, 0, 6, 5), 0xFFFF, 0xFFFFFFFF));
     EXPECT_TRUE(DrawRectangleOutline(b, all, 0xFFFF, 0xFFFFFFFF));
     EXPECT_TRUE(
         DrawRaisedRect(b, cJNRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), 8, 16, 24, true, false));
@@ -69,6 +70,38 @@ TEST(BufferExtra, RectanglesAtTheEndsOfTheRangeDrawWhatTheirGeometrySays) {
     for (int32 y = 0; y < 5; ++y)
         for (int32 x = 0; x < 6; ++x)
             EXPECT_EQ(b->GetPixel(x, y), b->ConvertRGBValueToNative(8, 16, 24)) << x << "," << y;
+}
+
+// An outline's strokes are t pixels thick inside r, t at most r's width and height: a frame as
+// thick as its rectangle or thicker fills it, and nothing outside r is drawn, also when r is the
+// whole buffer (whose right and bottom strokes end at its edges).
+TEST(BufferExtra, OutlinesFillTheirRectangleAtMostWhateverTheirThickness) {
+    struct Case {
+        cJNRect r;
+        uint32 thickness;
+    };
+    const Case cases[] = {
+        {{3, 3, 6, 6}, 1},   {{3, 3, 6, 6}, 2},    {{3, 3, 6, 6}, 4},
+        {{3, 3, 6, 6}, 6},   {{2, 1, 11, 4}, 2},   {{2, 1, 11, 4}, 5},
+        {{0, 0, 12, 10}, 1}, {{0, 0, 12, 10}, 3},  {{0, 0, 12, 10}, 10},
+        {{0, 0, 12, 10}, 0xFFFFFFFF},              {{5, 5, 5, 9}, 1},
+        {{4, 2, 8, 7}, 0},
+    };
+    for (const Case& c : cases) {
+        auto b = Buffer(12, 10, 5);
+        b->Fill(0, nullptr);
+        ASSERT_TRUE(DrawRectangleOutline(b, c.r, 0xFFFF, c.thickness));
+        const int32 t = int32(std::min<int64>({c.thickness, c.r.Width(), c.r.Height()}));
+        for (int32 y = 0; y < 10; ++y)
+            for (int32 x = 0; x < 12; ++x) {
+                const bool inside = x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom;
+                const bool stroke = x < c.r.left + t || x >= c.r.right - t || y < c.r.top + t ||
+                                    y >= c.r.bottom - t;
+                EXPECT_EQ(b->GetPixel(x, y), inside && stroke ? 0xFFFFu : 0u)
+                    << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom << " thickness "
+                    << c.thickness << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(BufferExtra, OutlinesEllipsesAndTrianglesStayInside) {

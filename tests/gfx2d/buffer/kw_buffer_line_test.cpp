@@ -64,6 +64,36 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
             expected.insert({x, 3}), expected.insert({x, 4});
         EXPECT_EQ(SetPixels(b), expected) << type;
 
+        // Straight thick lines reach the right and bottom edges, their thickness cut there.
+        b = Blank(10, 8, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 9, 0, 1, 3));  // rows 0 to 2, every column
+        EXPECT_TRUE(b->DrawLine(9, 3, 9, 7, 1, 3));  // the last column only
+        EXPECT_TRUE(b->DrawLine(0, 6, 4, 6, 1, 3));  // rows 6 and 7
+        EXPECT_TRUE(b->DrawLine(20, 0, 20, 7, 1, 3)); // right of the buffer: nothing
+        expected.clear();
+        for (int32 x = 0; x < 10; ++x)
+            for (int32 y = 0; y < 3; ++y)
+                expected.insert({x, y});
+        for (int32 y = 3; y < 8; ++y)
+            expected.insert({9, y});
+        for (int32 x = 0; x <= 4; ++x)
+            expected.insert({x, 6}), expected.insert({x, 7});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
+        // And the top and left edges: a line that starts above or left of the buffer shows the
+        // part of its thickness that lies inside.
+        b = Blank(10, 8, type);
+        EXPECT_TRUE(b->DrawLine(2, -2, 6, -2, 1, 3));  // row 0 only
+        EXPECT_TRUE(b->DrawLine(-1, 3, -1, 5, 1, 3));  // columns 0 and 1
+        EXPECT_TRUE(b->DrawLine(2, -3, 6, -3, 1, 3));  // above the buffer: nothing
+        EXPECT_TRUE(b->DrawLine(-3, 3, -3, 5, 1, 3));  // left of the buffer: nothing
+        expected.clear();
+        for (int32 x = 2; x <= 6; ++x)
+            expected.insert({x, 0});
+        for (int32 y = 3; y <= 5; ++y)
+            expected.insert({0, y}), expected.insert({1, y});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+
         b = Blank(16, 16, type);
         EXPECT_TRUE(b->DrawLine(1, 1, 3, 3, 1, 2)); // diagonal: a 2 x 2 block per point
         expected.clear();

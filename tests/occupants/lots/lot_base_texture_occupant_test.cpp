@@ -553,3 +553,27 @@ TEST_F(LotTextures, TheRecordKeepsEveryEntryAndADamagedOneIsRefused) {
 }
 
 } // namespace
+
+TEST_F(LotTextures, ACellWhoseNewTextureIsMissingDrawsNothingRatherThanItsOldOne) {
+    textures.Add(0x700, 1, true); // the ground before, with alpha
+    auto o = NewOccupant();
+    Set(*o, {E(1, 1, 0x700)});
+    o->LoadModels(false);
+    cVX9CellTextureModel* model = Models(*o)[0];
+    cVX9CellTextureModel::DrawSetup setup;
+    cVX9CellTextureModel::DrawResult result = cVX9CellTextureModel::kDeferred;
+    ASSERT_TRUE(model->PrepareDraw(0, 0, false, true, nullptr, false, setup, result));
+    ASSERT_NE(model->GetTextureBinding(), nullptr);
+
+    // The same cell, now given a texture that is not there: updated in place.
+    Set(*o, {E(1, 1, 0x999)});
+    ASSERT_EQ(Models(*o)[0], model);
+    EXPECT_EQ(model->GetTextureBinding(), nullptr) << "the old texture is not the cell's any more";
+    EXPECT_EQ(model->GetDrawType(), cVX9CellTextureModel::kDrawOpaque) << "nor is its alpha";
+    EXPECT_FALSE(model->PrepareDraw(0, 0, false, true, nullptr, false, setup, result));
+    EXPECT_EQ(result, cVX9CellTextureModel::kDrawn);
+
+    // And at another zoom, where neither record is there either.
+    EXPECT_FALSE(model->PrepareDraw(3, 0, false, true, nullptr, false, setup, result));
+    EXPECT_EQ(model->GetTextureBinding(), nullptr);
+}

@@ -223,6 +223,87 @@ TEST_F(Decal, AFadeToItsStartingValueEndsAtOnce) {
     EXPECT_TRUE(ticks->targets.empty());
 }
 
+// A decal without a texture or of no size can never be laid on the ground, so its fade has
+// nothing to run on: it ends at once and takes its completion action, shown or not, rather than
+// ticking without end (and a decal that was to remove itself staying in the city holding itself).
+TEST_F(Decal, AFadeThatCanNeverBeShownEndsAtOnce) {
+    const cKWPersistResourceKey noTexture(0x7AB50E44, 0x100, 0);
+    const struct {
+        const char* what;
+        const cKWPersistResourceKey* texture;
+        float size;
+        Action action;
+        bool shown;
+    } cases[] = {
+        {"no texture, to leave", &noTexture, 8.0f, Action::kCompletionRemoveProp, true},
+        {"no texture, hidden, to leave", &noTexture, 8.0f, Action::kCompletionRemoveProp, false},
+        {"size 0, to leave", &kTexture, 0.0f, Action::kCompletionRemoveProp, true},
+        {"negative size, to leave", &kTexture, -4.0f, Action::kCompletionRemoveProp, true},
+        {"size no number, to leave", &kTexture, std::nanf(""), Action::kCompletionRemoveProp, true},
+        {"no texture, to keep", &noTexture, 8.0f, Action::kCompletionKeep, true},
+        {"size 0, overlay to go", &kTexture, 0.0f, Action::kCompletionRemoveOverlay, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDecalsDestroyed = 0;
+        cJNAutoRefCount<CountedDecal> decal(new CountedDecal);
+        decal->Init();
+        decal->SetDecalTexture(*c.texture, c.size);
+        const float at[3] = {100, 0, 100};
+        decal->SetPosition(at);
+        decal->SetOpacityFade(2.0f, c.action, 1.0f, 0.0f);
+        // (A box turned inside out or of no numbers is not filed; such a decal still holds itself.)
+        EXPECT_EQ(decal->PlaceInOccupantManager(true), c.size >= 0.0f);
+        if (c.shown)
+            decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+        EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu);
+        CountedDecal* const raw = decal.get();
+        decal = nullptr; // the owner lets go
+        ticks->Tick(16.0f);
+        for (int i = 0; i < 3; ++i)
+            Deliver();
+        EXPECT_TRUE(ticks->targets.empty()) << "still ticking";
+        if (c.action == Action::kCompletionRemoveProp) {
+            EXPECT_EQ(gDecalsDestroyed, 1) << "never taken out of the city";
+            EXPECT_EQ(manager->GetOccupantCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(gDecalsDestroyed, 0);
+        cJNAutoRefCount<CountedDecal> held(raw);
+        held->PlaceInOccupantManager(false);
+        held->Shutdown();
+        held = nullptr;
+        Deliver();
+    }
+    EXPECT_TRUE(terrain.staticDecals.decals.empty());
+    EXPECT_TRUE(terrain.dynamicDecals.decals.empty());
+}
+
+// The same for a decal the overlay manager refuses to lay (its texture is not there): it is given no
+// overlay when shown, and never will be, so its fade ends at once.
+TEST_F(Decal, AFadeWhoseOverlayIsRefusedEndsAtOnce) {
+    const cKWPersistResourceKey missing(0x7AB50E44, 0x100, 0x66);
+    terrain.staticDecals.missingTexture = missing;
+    terrain.dynamicDecals.missingTexture = missing;
+    gDecalsDestroyed = 0;
+    cJNAutoRefCount<CountedDecal> decal(new CountedDecal);
+    decal->Init();
+    decal->SetDecalTexture(missing, 8.0f);
+    const float at[3] = {100, 0, 100};
+    decal->SetPosition(at);
+    decal->SetOpacityFade(2.0f, Action::kCompletionRemoveProp, 1.0f, 0.0f);
+    ASSERT_TRUE(decal->PlaceInOccupantManager(true));
+    decal->SetFlag(kVX9OccupantFlagModelsInRenderer);
+    EXPECT_EQ(decal->GetOverlayId(), 0xFFFFFFFFu);
+    decal = nullptr; // the owner lets go
+    ticks->Tick(16.0f);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_TRUE(ticks->targets.empty()) << "still ticking";
+    EXPECT_EQ(gDecalsDestroyed, 1) << "never taken out of the city";
+    EXPECT_EQ(manager->GetOccupantCount(), 0u);
+}
+
 // A fade started while the end of the one before is still on its way is not ended by it.
 TEST_F(Decal, ANewFadeIsNotEndedByTheEndOfTheOneBefore) {
     auto decal = Placed(1.0f, Action::kCompletionKeep, 0.0f, 1.0f);

@@ -239,6 +239,9 @@ public:
         bool enabled = true;
     };
     uint32 AddDecal(const cKWPersistResourceKey& texture, const float centre[2], float size, float rotation) override {
+        // As the terrain's manager does when the texture is not there.
+        if (texture == missingTexture)
+            return 0xFFFFFFFF;
         Decal d;
         d.texture = texture;
         d.info.centre[0] = centre[0];
@@ -270,6 +273,7 @@ public:
     bool RemoveOverlay(uint32 id) override { return decals.erase(id) != 0; }
     std::map<uint32, Decal> decals;
     uint32 nextId = 100;
+    cKWPersistResourceKey missingTexture{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
 // A flat terrain at height 0 whose view has a static and a dynamic overlay manager.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -31,6 +32,42 @@ public:
     bool Flush() override { return true; }
     bool GetError() const override { return false; }
     std::string out;
+};
+
+// Streams that take `room` bytes (characters, for the text one) and refuse everything after; a
+// refused write stays an error of the stream, as a full disk's does.
+class cShortOStream : public cJNOStream {
+public:
+    explicit cShortOStream(size_t room) : room(room) {}
+    bool SetVoid(const void* data, uint32 count) override {
+        if (failed || count > room - taken)
+            return !(failed = true);
+        taken += count;
+        (void)data;
+        return true;
+    }
+    bool Flush() override { return !failed; }
+    bool GetError() const override { return failed; }
+    size_t room;
+    size_t taken = 0;
+    bool failed = false;
+};
+
+class cShortTextStream : public cJNTextOStream {
+public:
+    explicit cShortTextStream(size_t room) : room(room) {}
+    bool SetJNCharStr(const char* text) override {
+        const size_t n = std::strlen(text);
+        if (failed || n > room - taken)
+            return !(failed = true);
+        taken += n;
+        return true;
+    }
+    bool Flush() override { return !failed; }
+    bool GetError() const override { return failed; }
+    size_t room;
+    size_t taken = 0;
+    bool failed = false;
 };
 
 class PersistGraphTest : public fwtest::FrameworkTest {
@@ -323,6 +360,36 @@ TEST_F(PersistGraphTest, ASCIIWriterWritesTextOfAnyLengthAndByteOnAFileWhole) {
                         "   }\n"),
               std::string::npos)
         << text.substr(0, 200) << "..." << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+}
+
+// A stream that the disk cuts short at any byte makes the binary and the text writer report a
+// failure, never a whole listing or stream.
+TEST_F(PersistGraphTest, WritersReportAStreamThatFailsPartWay) {
+    cJNAutoRefCount<cCity> city = MakeCity(library);
+    const size_t binaryLength = WriteBinary(city).size();
+    cJNAutoRefCount<cStringTextStream> whole(new cStringTextStream);
+    {
+        cJNAutoRefCount<cKWPersistASCIIWriter> writer(new cKWPersistASCIIWriter);
+        ASSERT_TRUE(writer->WriteRoot(city, whole));
+    }
+    const size_t textLength = whole->out.size();
+    for (size_t room = 0; room < binaryLength; ++room) {
+        cJNAutoRefCount<cKWPersistBinaryWriter> writer(new cKWPersistBinaryWriter);
+        cJNAutoRefCount<cShortOStream> out(new cShortOStream(room));
+        EXPECT_FALSE(writer->WriteRoot(city, out)) << "binary stream cut at byte " << room;
+    }
+    for (size_t room = 0; room < textLength; ++room) {
+        cJNAutoRefCount<cKWPersistASCIIWriter> writer(new cKWPersistASCIIWriter);
+        cJNAutoRefCount<cShortTextStream> out(new cShortTextStream(room));
+        EXPECT_FALSE(writer->WriteRoot(city, out)) << "listing cut at character " << room;
+    }
+    // With room for all of it, both succeed.
+    cJNAutoRefCount<cKWPersistBinaryWriter> binary(new cKWPersistBinaryWriter);
+    cJNAutoRefCount<cShortOStream> roomy(new cShortOStream(binaryLength));
+    EXPECT_TRUE(binary->WriteRoot(city, roomy));
+    cJNAutoRefCount<cKWPersistASCIIWriter> ascii(new cKWPersistASCIIWriter);
+    cJNAutoRefCount<cShortTextStream> roomyText(new cShortTextStream(textLength));
+    EXPECT_TRUE(ascii->WriteRoot(city, roomyText));
 }
 
 TEST_F(PersistGraphTest, ReadingRefusesWhatIsNotInTheGraph) {

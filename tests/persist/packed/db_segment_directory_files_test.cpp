@@ -477,3 +477,67 @@ TEST_F(FolderSegment, EmptyOddlyNamedAndVanishedFiles) {
     EXPECT_TRUE(mSegment->DeleteRecord(gone));
     EXPECT_FALSE(mSegment->TestForRecord(gone));
 }
+
+// Names keyed by their text, with blanks and letters outside ASCII, serve and write their own files;
+// a file another program rewrites under an open reader gives its reads the bytes that are there or
+// a plain failure; files whose extension the map does not know are no records, and a key of such a
+// type gets no file.
+TEST_F(FolderSegment, TextNamesFilesChangedUnderAReaderAndUnknownExtensions) {
+    mSegment->SetAllowTextAsKey(true);
+    const std::string names[] = {"Main Street", "Ærøskøbing Hall", "市 庁舎", " padded "};
+    for (const std::string& name : names)
+        mFolder.WriteFile(name + ".abc", "<" + name + ">");
+    mFolder.WriteFile("0000002a.xyz", "unknown extension");
+    mFolder.WriteFile("Main Street.ABCD", "another extension");
+    ASSERT_TRUE(mSegment->Open(true, true));
+
+    std::map<cKWPersistResourceKey, std::string> expected;
+    for (const std::string& name : names)
+        expected[{kT, kGroup, nJNHash::CRC24(name.c_str(), false) | 0xFF000000u}] = name + ".abc";
+    ASSERT_EQ(Records(), expected);
+    for (const auto& [key, file] : expected)
+        EXPECT_EQ(ReadAll(key), "<" + file.substr(0, file.size() - 4) + ">") << file;
+
+    // Rewriting a text-named record goes to its own file, whatever its name holds.
+    const cKWPersistResourceKey hall(kT, kGroup, nJNHash::CRC24(names[1].c_str(), false) | 0xFF000000u);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(mSegment->OpenRecord(hall, &record, kKWPersistOpenModeWrite));
+    ASSERT_TRUE(record->SetFieldVoid("new", 3));
+    ASSERT_TRUE(mSegment->CloseRecord(&record));
+    EXPECT_EQ(ReadWholeFile(mFolder / names[1] + ".abc"), "new");
+    EXPECT_EQ(Records(), expected) << "no second file or key";
+
+    // A reader open while another program cuts the file short in place: what the reader's buffer
+    // holds reads as it was, what is gone fails plainly; a reader open while the file is replaced by
+    // a new one (as a rename does) reads the old file whole.
+    const cKWPersistResourceKey street(kT, kGroup, nJNHash::CRC24(names[0].c_str(), false) | 0xFF000000u);
+    const std::string large(20000, 'L');
+    mFolder.WriteFile(names[0] + ".abc", large);
+    ASSERT_TRUE(mSegment->OpenRecord(street, &record, kKWPersistOpenModeRead));
+    std::vector<char> bytes(large.size());
+    ASSERT_TRUE(record->GetFieldVoid(bytes.data(), 3));
+    mFolder.WriteFile(names[0] + ".abc", "<M");
+    EXPECT_FALSE(record->GetFieldVoid(bytes.data(), 10000)) << "bytes that are no longer there";
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+    EXPECT_EQ(ReadAll(street), "<M");
+
+    mFolder.WriteFile(names[0] + ".abc", large);
+    ASSERT_TRUE(mSegment->OpenRecord(street, &record, kKWPersistOpenModeRead));
+    ASSERT_TRUE(record->GetFieldVoid(bytes.data(), 3));
+    mFolder.WriteFile("replacement", "0123456789");
+    std::filesystem::rename(mFolder / "replacement", mFolder / (names[0] + ".abc"));
+    ASSERT_TRUE(record->GetFieldVoid(bytes.data() + 3, uint32(large.size() - 3)));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), large);
+    EXPECT_FALSE(record->GetFieldVoid(bytes.data(), 1));
+    EXPECT_TRUE(mSegment->CloseRecord(&record));
+    EXPECT_EQ(ReadAll(street), "0123456789");
+
+    // A type the map has no extension for.
+    const cKWPersistResourceKey unknown(0x1234, kGroup, 0x2A);
+    EXPECT_FALSE(mSegment->TestForRecord(unknown));
+    EXPECT_FALSE(mSegment->CreateNewRecord(unknown, &record));
+    EXPECT_FALSE(mSegment->OpenRecord(unknown, &record, kKWPersistOpenModeWrite));
+    EXPECT_EQ(ReadAll(unknown), "<fail>");
+    EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.xyz"), "unknown extension");
+    EXPECT_EQ(Records(), expected);
+}

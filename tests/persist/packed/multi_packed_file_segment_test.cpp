@@ -526,3 +526,31 @@ TEST_F(MultiPackedFileSegmentTest, MergingIntoOneOfTheFoldersOwnFilesKeepsEveryS
     merged->Close();
     merged->Shutdown();
 }
+
+// A file that leaves the folder while the segment is open, and one that is replaced by a rename: the
+// open segment keeps serving the files it opened, and the next open serves the folder as it is then,
+// the key the gone file won falling back to the file before it.
+TEST_F(MultiPackedFileSegmentTest, FilesRemovedOrReplacedWhileOpenTakeEffectAtTheNextOpen) {
+    WriteTree();
+    cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
+    ASSERT_TRUE(segment->Open(true, false));
+    std::filesystem::remove(folder / "tree/b.dat");
+    WritePacked(folder / "tree/new.dat", {{kK3, "n3"}});
+    std::filesystem::rename(folder / "tree/new.dat", folder / "tree/a.dat");
+    EXPECT_EQ("b1", ReadText(segment, kK1)) << "the open file still serves";
+    EXPECT_EQ("a3", ReadText(segment, kK3)) << "the file opened, not its replacement";
+    ASSERT_TRUE(segment->Close());
+
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ(3u, segment->GetSegmentCount());
+    EXPECT_EQ("<missing>", ReadText(segment, kK1)) << "the replaced a.dat has no K1";
+    EXPECT_EQ("c2", ReadText(segment, kK2));
+    EXPECT_EQ("n3", ReadText(segment, kK3));
+    EXPECT_EQ("c4", ReadText(segment, kK4));
+
+    std::filesystem::remove(folder / "tree/sub/c.dat");
+    ASSERT_TRUE(segment->Close());
+    ASSERT_TRUE(segment->Open(true, false));
+    EXPECT_EQ("<missing>", ReadText(segment, kK2)) << "only b.dat and c.dat held K2";
+    EXPECT_EQ("z4", ReadText(segment, kK4)) << "with c.dat gone z.dat serves K4";
+}

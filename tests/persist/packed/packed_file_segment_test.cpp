@@ -760,3 +760,53 @@ TEST_F(PackedFileSegmentTest, AFileCutShortAtAnyByteIsRefusedAndLeftAsItIs) {
         mSegments.pop_back();
     }
 }
+
+// Copying records within one file, from a writable segment to its own file by path, to itself or to
+// another segment open over the same file: refused, where a move deleted every record it copied
+// and a second store over the file wrote its copies into the space of records written since the
+// last flush, so that the segment's next flush listed them holding other bytes.
+TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEveryRecord) {
+    const cKWPersistResourceKey kA(0x10, 1, 1), kB(0x10, 1, 2), kC(0x10, 1, 3);
+    const std::vector<uint8> a = PatternBytes(100, 1), b = PatternBytes(200, 2), c = PatternBytes(150, 3);
+    enum class eOther { kPath, kItself, kAnotherSegment };
+    for (const eOther target : {eOther::kPath, eOther::kItself, eOther::kAnotherSegment}) {
+        for (const bool fromOther : {false, true}) {
+            for (const bool keepSource : {true, false}) {
+                SCOPED_TRACE(std::to_string(int(target)) + (fromOther ? " from" : " to") +
+                             (keepSource ? ", copy" : ", move"));
+                const std::string name = "self" + std::to_string(int(target)) + (fromOther ? "F" : "T") +
+                                         (keepSource ? "C" : "M") + ".dat";
+                cKWDBSegmentPackedFile* segment = OpenNew(name);
+                segment->EnableCompressionForAllRecords(false);
+                segment->SetHoleUseFlags(2);
+                ASSERT_TRUE(segment->WriteRecord(kA, const_cast<uint8*>(a.data()), uint32(a.size())));
+                ASSERT_TRUE(segment->WriteRecord(kB, const_cast<uint8*>(b.data()), uint32(b.size())));
+                ASSERT_TRUE(segment->Flush());
+                ASSERT_TRUE(segment->DeleteRecord(kB));
+                ASSERT_TRUE(segment->Flush());
+                // C takes B's freed space; the file on disk does not list it yet.
+                ASSERT_TRUE(segment->WriteRecord(kC, const_cast<uint8*>(c.data()), uint32(c.size())));
+                const cJNString path((folder / name).c_str());
+                if (target == eOther::kPath) {
+                    EXPECT_EQ(kJNInvalidSize,
+                              segment->CopyDatabaseRecords(path, nullptr, fromOther, keepSource));
+                } else if (target == eOther::kItself) {
+                    EXPECT_EQ(0u, segment->CopyDatabaseRecords(segment, nullptr, fromOther, keepSource));
+                } else {
+                    cKWDBSegmentPackedFile* other = OpenNew(name, false);
+                    EXPECT_EQ(0u, segment->CopyDatabaseRecords(other, nullptr, fromOther, keepSource));
+                    other->Shutdown();
+                }
+                EXPECT_EQ(a, ReadWholeRecord(segment, kA));
+                EXPECT_EQ(c, ReadWholeRecord(segment, kC));
+                ASSERT_TRUE(segment->Close());
+                cKWDBSegmentPackedFile* reader = OpenNew(name, false);
+                ASSERT_TRUE(reader->IsOpen());
+                EXPECT_EQ(a, ReadWholeRecord(reader, kA));
+                EXPECT_EQ(c, ReadWholeRecord(reader, kC));
+                EXPECT_TRUE(ReadWholeRecord(reader, kB).empty());
+                reader->Close();
+            }
+        }
+    }
+}

@@ -541,3 +541,42 @@ TEST_F(ResourceManagerTest, TwoThreadsAskingForOneUncachedKeyReadItOnce) {
     r1->Release();
     r2->Release();
 }
+
+// A resource taken out of the cache while a caller holds it stays the caller's and whole; the next
+// request reads a new one, and each goes when its last holder lets go. A strategy removed while it
+// holds resources lets them go, and the manager's own strategy caches from then on.
+TEST_F(ResourceManagerTest, ResourcesLeavingTheCacheWhileHeldStayWholeForTheirHolders) {
+    const Key key{kNumberType, 0, 1};
+    cNumberResource* held = Number(key);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(rm->UnregisterResource(key));
+    EXPECT_FALSE(rm->HasRegisteredResource(key));
+    EXPECT_EQ(held->mValue, 21u);
+    EXPECT_EQ(RefCount(held), 1u) << "only the caller holds it now";
+    cNumberResource* fresh = Number(key);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, held);
+    EXPECT_EQ(fresh->mValue, 21u);
+    EXPECT_EQ(numbers->live, 2);
+    held->Release();
+    EXPECT_EQ(numbers->live, 1);
+    fresh->Release();
+    EXPECT_EQ(numbers->live, 1) << "the cache keeps the one it holds";
+    EXPECT_TRUE(rm->ForceGarbageCollection());
+    EXPECT_EQ(numbers->live, 0);
+
+    cKWPersistCacheStrategyBasic* front = Hold(new cKWPersistCacheStrategyBasic);
+    ASSERT_TRUE(rm->AddCacheStrategy(front));
+    cNumberResource* inFront = Number({kNumberType, 0, 2});
+    ASSERT_NE(inFront, nullptr);
+    EXPECT_TRUE(front->HasCachedResource({kNumberType, 0, 2}));
+    inFront->Release();
+    EXPECT_TRUE(rm->RemoveCacheStrategy(front));
+    front->Shutdown();
+    front->Release();
+    EXPECT_EQ(numbers->live, 0) << "the removed strategy's resources went with it";
+    cNumberResource* again = Number({kNumberType, 0, 2});
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(rm->HasRegisteredResource({kNumberType, 0, 2}));
+    again->Release();
+}

@@ -124,6 +124,21 @@ TEST(ResKeyTable, SetEntryRefusesToGrowPastItsLimit) {
     EXPECT_EQ(key, (cKWPersistResourceKey{1, 1, 1}));
 }
 
+// Resize grows a table with zero keys up to the same limit as SetEntry; a size past it (one near
+// 2^32 would be tens of gigabytes of keys) leaves the table as it was. Shrinking always works.
+TEST(ResKeyTable, ResizeRefusesToGrowPastTheLimit) {
+    cVXResKeyTable table;
+    table.AddEntry({1, 2, 3});
+    for (uint32 n : {kVXResKeyTableMaxGrowth + 1, 0xFFFFFFFFu}) {
+        ASSERT_FALSE(table.Resize(n)) << n;
+        ASSERT_EQ(Entries(table), (std::vector<cKWPersistResourceKey>{{1, 2, 3}})) << n;
+    }
+    ASSERT_TRUE(table.Resize(kVXResKeyTableMaxGrowth));
+    EXPECT_EQ(table.Size(), kVXResKeyTableMaxGrowth);
+    ASSERT_TRUE(table.Resize(2));
+    EXPECT_EQ(Entries(table), (std::vector<cKWPersistResourceKey>{{1, 2, 3}, {}}));
+}
+
 TEST(ResKeyEnumerator, NextSkipResetAndClone) {
     cVXResKeyTable table;
     table.AddEntry({1, 0, 0});

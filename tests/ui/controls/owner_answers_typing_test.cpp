@@ -19,7 +19,7 @@ namespace {
 using namespace ctltest;
 using namespace nKWWinMsg;
 
-constexpr uint32 kBackspace = 0x08, kDelete = 0x2e, kLeft = 0x25, kRight = 0x27, kEnd = 0x23;
+constexpr uint32 kKeyBackspace = 0x08, kKeyDelete = 0x2e, kKeyLeft = 0x25, kKeyRight = 0x27, kKeyEnd = 0x23;
 
 // The owner: runs `answer` on every command and on every text-edit notice it hears.
 class AnsweringOwner : public cKWWin {
@@ -84,22 +84,22 @@ TEST_F(OwnerAnswersTyping, ALineInputWhoseOwnerWritesItsTextAgainOnEveryChange) 
         const char* written; // what the owner writes back
     };
     const Case cases[] = {
-        {"backspace at the end", "12345", kBackspace, "", "1"},
-        {"backspace at the end, emptied", "12345", kBackspace, "", ""},
-        {"backspace of a selection", "12345", kBackspace, "", "9"},
-        {"delete", "12345", kDelete, "", "1"},
+        {"backspace at the end", "12345", kKeyBackspace, "", "1"},
+        {"backspace at the end, emptied", "12345", kKeyBackspace, "", ""},
+        {"backspace of a selection", "12345", kKeyBackspace, "", "9"},
+        {"delete", "12345", kKeyDelete, "", "1"},
         {"a character typed", "12345", 0, "6", "7"},
         {"a character typed, emptied", "12345", 0, "6", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cKWWinLineInput* input = NewInput(c.text);
-        Press(kEnd);
-        if (c.key == kDelete)
-            Press(kLeft);
+        Press(kKeyEnd);
+        if (c.key == kKeyDelete)
+            Press(kKeyLeft);
         if (std::string(c.name).find("selection") != std::string::npos) {
-            Press(kLeft, kFlagShift);
-            Press(kLeft, kFlagShift);
+            Press(kKeyLeft, kFlagShift);
+            Press(kKeyLeft, kFlagShift);
         }
         bool inside = false;
         owner->heard = 0;
@@ -119,8 +119,8 @@ TEST_F(OwnerAnswersTyping, ALineInputWhoseOwnerWritesItsTextAgainOnEveryChange) 
         EXPECT_EQ(TextOf(input), c.written);
         ExpectInside(input);
         // The field goes on working from wherever it was left.
-        Press(kRight, kFlagShift);
-        Press(kBackspace);
+        Press(kKeyRight, kFlagShift);
+        Press(kKeyBackspace);
         Type("x");
         ExpectInside(input);
         EXPECT_NE(TextOf(input).find('x'), std::string::npos);
@@ -141,14 +141,14 @@ TEST_F(OwnerAnswersTyping, FieldsClosedByTheirOwnerAsThePlayerEditsThem) {
                         cKWWinTextEdit::kNotifyOnReturn | cKWWinTextEdit::kAllowUndo;
     const Case cases[] = {
         {"line input, typed", 0, 0},
-        {"line input, backspace", kBackspace, 0},
-        {"line input, delete", kDelete, 0},
+        {"line input, backspace", kKeyBackspace, 0},
+        {"line input, delete", kKeyDelete, 0},
         {"line input, return", 0x0d, 0},
         {"line input, escape", 0x1b, 0},
         {"line input, tab", 0x09, 0},
         {"text edit, typed", 0, edit},
-        {"text edit, backspace", kBackspace, edit},
-        {"text edit, delete", kDelete, edit},
+        {"text edit, backspace", kKeyBackspace, edit},
+        {"text edit, delete", kKeyDelete, edit},
         {"text edit, return", 0x0d, edit},
         {"text edit, escape", 0x1b, edit},
         {"single-line edit, up", 0x26, edit | cKWWinTextEdit::kSingleLine},
@@ -167,8 +167,8 @@ TEST_F(OwnerAnswersTyping, FieldsClosedByTheirOwnerAsThePlayerEditsThem) {
             manager->KWSetFocus(e);
             field = e;
         }
-        Press(kRight);
-        Press(kRight);
+        Press(kKeyRight);
+        Press(kKeyRight);
         owner->heard = 0;
         bool closed = false;
         cIKWWin* victim = field;
@@ -186,7 +186,7 @@ TEST_F(OwnerAnswersTyping, FieldsClosedByTheirOwnerAsThePlayerEditsThem) {
         EXPECT_TRUE(closed) << "the owner heard of the key";
         EXPECT_FALSE(manager->IsWindowValid(field));
         // The keys after it go nowhere harmful.
-        Press(kBackspace);
+        Press(kKeyBackspace);
         Type("z");
         manager->Plot();
     }

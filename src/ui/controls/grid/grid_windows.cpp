@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/object/auto_ref_count.h"
 #include "ui/controls/grid/grid.h"
 #include "util/base/int32_range.h"
 
@@ -127,15 +128,27 @@ void cKWWinGrid::PlaceCellWindow(int32 column, int32 row, cIKWWin* window, bool 
 }
 
 void cKWWinGrid::PlaceAllCellWindows() {
-    if (!GetFlag(kWinFlagInit))
+    if (!GetFlag(kWinFlagInit) || mCellWindows.empty())
         return;
-    cJNRect visible;
-    GetCellVisibleRange(visible);
-    for (const cWindowEntry& e : mCellWindows) {
-        const CellData* record = FindCell(e.column, e.row);
+    // Hiding a window that holds the keys tells it, and through it its owner, that it lost them;
+    // the owner may change the cells there and then (write the cell back as text, clear it, take
+    // its row, close the grid). So the walk goes over the windows the grid held as it began, each
+    // held meanwhile, and places those still in a cell where that cell now lies.
+    cBusyScope alive(this);
+    std::vector<cJNAutoRefCount<cIKWWin>> windows;
+    windows.reserve(mCellWindows.size());
+    for (const cWindowEntry& e : mCellWindows)
+        windows.emplace_back(e.window);
+    for (const cJNAutoRefCount<cIKWWin>& held : windows) {
+        const auto entry = mCellWindows.find({held.get(), 0, 0});
+        if (entry == mCellWindows.end())
+            continue;
+        const CellData* record = FindCell(entry->column, entry->row);
         if (record == nullptr || record->type != kCellTypeWindow || record->data == nullptr)
             continue;
         cIKWWin* window = static_cast<cIKWWin*>(record->data);
+        cJNRect visible;
+        GetCellVisibleRange(visible);
         if (record->column < visible.left || record->column > visible.right || record->row < visible.top ||
             record->row > visible.bottom) {
             window->HideWindow();
@@ -143,11 +156,12 @@ void cKWWinGrid::PlaceAllCellWindows() {
         }
         cJNRect inner;
         InnerRect(record->column, record->row, inner);
+        const uint32 fit = record->windowFlags;
         window->ShowWindow();
         window->KWWinMoveTo(inner.left, inner.top);
-        if ((record->windowFlags & 0x1) != 0)
+        if ((fit & 0x1) != 0)
             window->SetW(inner.Width());
-        if ((record->windowFlags & 0x2) != 0)
+        if ((fit & 0x2) != 0)
             window->SetH(inner.Height());
     }
 }

@@ -77,6 +77,7 @@ uint32 cJNRandomSuper::RandomUint32WeightedChoice(uint32 n, const double* weight
     // Weights whose sum passes the largest double are all scaled down by the same power of two,
     // which keeps their ratios; the sum of fewer than 2^32 of them then stays finite.
     double scale = 1.0;
+    bool infinite = false;
     if (std::isinf(total)) {
         scale = 0x1p-33;
         total = 0.0;
@@ -84,13 +85,21 @@ uint32 cJNRandomSuper::RandomUint32WeightedChoice(uint32 n, const double* weight
             if (weights[i] > 0.0)
                 total += weights[i] * scale;
         }
+        // An infinite weight outweighs every finite one: the infinite ones share the choice
+        // evenly (drawn against infinity, the finite weights before them would take it).
+        if (std::isinf(total)) {
+            infinite = true;
+            total = 0.0;
+            for (uint32 i = 0; i < n; ++i)
+                total += std::isinf(weights[i]) && weights[i] > 0.0 ? 1.0 : 0.0;
+        }
     }
     double r = RandomDoubleRangeUniform(0.0, total);
     uint32 lastPositive = 0;
     for (uint32 i = 0; i < n; ++i) {
-        if (!(weights[i] > 0.0))
+        if (!(weights[i] > 0.0) || (infinite && !std::isinf(weights[i])))
             continue;
-        const double weight = weights[i] * scale;
+        const double weight = infinite ? 1.0 : weights[i] * scale;
         if (r < weight)
             return i;
         r -= weight;

@@ -6,6 +6,8 @@
 
 #include "grid_world.h"
 #include "ui/base/manager/kw_win_mgr.h"
+#include "ui/controls/control_refs.h"
+#include "ui/controls/text/text_edit.h"
 
 namespace {
 
@@ -173,6 +175,72 @@ TEST_F(GridCellEdits, TheOwnerChangesTheGridAsTheEditHandsOnEscape) {
             EXPECT_EQ(Text(g, 0, c.row), c.text);
         else
             EXPECT_EQ(Line(g, true), "");
+        Main()->ChildDelete(g);
+        Main()->ChildDelete(owner);
+    }
+}
+
+// Each cell's edit tells the owner when it loses the keys, and the owner answers as a table does
+// when the player leaves a cell: it writes the cell back as plain text, clears it, or takes its
+// row, which takes the edit away. The player scrolls the typed cell out of view, so the edit loses
+// the keys as the grid hides it, while the grid is placing its cell windows; the others are placed
+// all the same and the grid ends with its cells and windows in agreement.
+TEST_F(GridCellEdits, TheOwnerReplacesAnEditAsItLosesTheKeysToAScroll) {
+    class Owner : public cKWWin {
+    public:
+        bool DoMessage(cKWMessage& m) override {
+            if (m.type == cKWWinTextEdit::kNotifyLostFocus && answer) {
+                ++heard;
+                auto run = std::move(answer);
+                answer = nullptr;
+                run();
+                return true;
+            }
+            return cKWWin::DoMessage(m);
+        }
+        std::function<void()> answer;
+        int heard = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(cKWWinGrid*)> leave;
+        const char* left; // the cell's text afterwards
+    };
+    const Case cases[] = {
+        {"written back as text", [](cKWWinGrid* g) { g->SetCellTextValue(0, 1, "done", 0, Grid::kShiftNone, false); },
+         "done"},
+        {"cleared", [](cKWWinGrid* g) { g->ClearCell(0, 1); }, "."},
+        {"its row taken", [](cKWWinGrid* g) { g->DeleteRows(1, 1, Grid::kShiftUp); }, "t17"},
+        {"every cell cleared", [](cKWWinGrid* g) { g->ClearAllCells(); }, "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* owner = Add(new Owner, cJNRect(220, 0, 320, 100));
+        cKWWinGrid* g = MakeEdits();
+        for (int32 r = 0; r < 20; ++r) {
+            cJNAutoRefCount<cIKWWinTextEditControl> edit;
+            ASSERT_TRUE(EditOf(g, r)->QueryInterface(nKWControlIDs::kITextEdit, edit.AsPPVoidParam()));
+            edit->SetFlags(edit->GetFlags() | cKWWinTextEdit::kNotifyOnLostFocus);
+            EditOf(g, r)->SetNotificationTarget(owner);
+        }
+        ClickInto(g, 1);
+        ASSERT_EQ(manager->KWGetFocus(), EditOf(g, 1));
+        Type("a");
+        owner->answer = [&] { c.leave(g); };
+        const cJNRect& at = *g->GetAreaAbsolute();
+        Route(Mouse(kMouseWheel, at.left + 50, at.top + 50, 0, -500));
+        g->RecalculateAll();
+        manager->Plot();
+        EXPECT_EQ(owner->heard, 1) << "the edit told of the keys it lost";
+        EXPECT_EQ(Text(g, 0, 1), c.left);
+        EXPECT_TRUE(manager->IsWindowValid(manager->KWGetFocus()));
+        // Every window left is shown exactly where its cell is in view, and hidden elsewhere.
+        for (int32 r = 0; r < 20; ++r) {
+            cIKWWin* w = EditOf(g, r);
+            if (w == nullptr)
+                continue;
+            EXPECT_EQ(w->GetFlag(cIKWWin::kWinFlagVisible), g->IsCellVisible(0, r)) << "row " << r;
+        }
         Main()->ChildDelete(g);
         Main()->ChildDelete(owner);
     }

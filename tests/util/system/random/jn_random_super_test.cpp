@@ -92,6 +92,18 @@ TEST(RandomSuper, WeightedChoice) {
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(r.RandomUint32WeightedChoice(3, runsPast), 1u);
 
+    // An infinite weight outweighs every finite one wherever it stands; two of them share.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double infiniteFirst[] = {kInf, 1.0, 0.0};
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(r.RandomUint32WeightedChoice(3, infiniteFirst), 0u);
+    const double twoInfinite[] = {kInf, 1.0, kInf, 2.0};
+    int infiniteCounts[4] = {};
+    for (int i = 0; i < 2000; ++i)
+        ++infiniteCounts[r.RandomUint32WeightedChoice(4, twoInfinite)];
+    EXPECT_EQ(infiniteCounts[1] + infiniteCounts[3], 0);
+    EXPECT_NEAR(infiniteCounts[0] / 2000.0, 0.5, 0.05);
+
     // Finite weights whose sum passes the largest double keep their shares.
     constexpr double kMax = std::numeric_limits<double>::max();
     const double huge[] = {kMax, 0.0, kMax / 2, kMax};
