@@ -131,16 +131,17 @@ void cLNDTerrain::DoWaterErosion(const LNDRect& rect, int32 flowSteps) {
                         else if (slope > t.hydrErosionRateRampBegin && rampSpan > 0.0f)
                             rate = t.minHydrErosionRate + (t.maxHydrErosionRate - t.minHydrErosionRate) *
                                                               (slope - t.hydrErosionRateRampBegin) / rampSpan;
-                        // The water carves no deeper than the base, where the rain stops and the
-                        // water counts as sea: a heavy rain or a large load (a plug-in's ini)
-                        // took the whole hill in one step and far below, and sent the earth on
-                        // to pile up downhill, to ground trillions of units deep and high. Past
-                        // the floats, a vertex whose new altitude would not be a number stays as
-                        // it is, as a locked one does (a saved city cannot keep such an altitude).
-                        const float room = vv.altitude - base;
+                        // A strong stream carves on below the base (the base only stops the
+                        // rain), but no deeper than the lowest ground the terrain keeps: a heavy
+                        // rain or a large load (a plug-in's ini) took the whole hill in one step
+                        // to trillions of units below the sea, ground a saved city cannot hold.
+                        // Past the floats, a vertex whose new altitude would not be a number stays
+                        // as it is, as a locked one does.
+                        const float room = std::max(vv.altitude + kLNDMaxAltitude, 0.0f);
                         const float eroded = std::min(rate * (capacity - wv.sediment), room);
                         if (!(vv.flags & kVertexFlagAltitudeLocked) && std::isfinite(vv.altitude - eroded)) {
-                            vv.altitude = eroded < room ? vv.altitude - eroded : base;
+                            vv.altitude = eroded < room ? vv.altitude - eroded
+                                                        : std::min(vv.altitude, -kLNDMaxAltitude);
                             carried = wv.sediment + eroded;
                             wv.sediment = 0.0f;
                         }

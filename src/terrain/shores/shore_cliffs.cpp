@@ -5,6 +5,7 @@
 // A cliff candidate looks five vertices inland in the direction away from the sea. That walk stays in
 // the vertex's own row or column: a step that would leave the grid at its side ends the candidate
 // (instead of running on into the neighbouring row and raising cliffs on the far side of the map).
+#include <algorithm>
 #include <cmath>
 
 #include "terrain/lnd_terrain.h"
@@ -14,6 +15,12 @@ namespace {
 
 constexpr int32 kShoreDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr int32 kShoreDz[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+// A cliff's height held to ground the terrain keeps: a plug-in's cliff heights far past it raised
+// ground that a saved city is not read back with.
+float Ground(float h) {
+    return std::clamp(h, -kLNDMaxAltitude, kLNDMaxAltitude);
+}
 
 } // namespace
 
@@ -167,9 +174,9 @@ void cLNDTerrain::CreateShoreCliff(const std::vector<tCliffVertInfo>& run) {
         mVertices[c.shore].flags |= kVertexFlagMark3;
         const float g = static_cast<float>(random.RandomDoubleRangeGaussian(0.0, 2.0));
         const float h = mVertices[c.shore].altitude <= top ? top - g : top + g;
-        SetAltitude(c.shore, h);
+        SetAltitude(c.shore, Ground(h));
         for (int32 inland : c.inland)
-            SetAltitude(inland, h + static_cast<float>(random.RandomDoubleRangeUniform(-8.0, 8.0)));
+            SetAltitude(inland, Ground(h + static_cast<float>(random.RandomDoubleRangeUniform(-8.0, 8.0))));
     }
 }
 

@@ -136,9 +136,9 @@ TEST_F(Erosion, WaterErosionNeverLeavesAnAltitudeThatIsNotANumber) {
 // A plug-in's hydrology past any sense: rates below 0 make earth from nothing and past 1 take more
 // than the water holds, a load below 0 the same; heavy rain or a huge load carved the slope to
 // trillions of units below the sea and piled it as high. Rates and loads below 0 are refused, rates
-// past 1 held there, and the water carves no deeper than its base (sea level - 15), so the ground
-// stays between the base and the top it had.
-TEST_F(Erosion, WaterErosionKeepsTheGroundBetweenItsBaseAndItsTopWhateverTheHydrology) {
+// past 1 held there, and the water carves no deeper than the lowest ground a terrain keeps
+// (kLNDMaxAltitude below 0), so the ground stays between that and the top it had.
+TEST_F(Erosion, WaterErosionKeepsTheGroundWithinWhatATerrainHoldsWhateverTheHydrology) {
     const struct {
         const char* line;
         float tuningRead; // the rate or load in force afterwards; NAN for rain, not checked
@@ -166,14 +166,26 @@ TEST_F(Erosion, WaterErosionKeepsTheGroundBetweenItsBaseAndItsTopWhateverTheHydr
             for (int32 x = 0; x <= 16; ++x)
                 Alt(x, z) = 20.0f + 8.0f * float(x) + float((x * z) % 5);
         water->ResetWaterToSeaLevel(terrain->CityRect());
-        const float base = terrain->GetSeaLevel() - 15.0f;
         const std::vector<float> before = Altitudes();
         const float top = *std::max_element(before.begin(), before.end());
         terrain->DoErosion(0, false);
         for (float a : Altitudes())
-            ASSERT_TRUE(a >= base && a <= top) << c.line << ": " << a << " outside " << base << ".." << top;
+            ASSERT_TRUE(a >= -kLNDMaxAltitude && a <= top) << c.line << ": " << a;
         EXPECT_NE(Altitudes(), before) << c.line << ": the water still erodes";
     }
+}
+
+// With the hydrology as shipped a strong enough stream carves on below the base: the base is where
+// the rain stops, not where the carving does. A corner just above the base (sea level 40, base 25)
+// sheds its first step's rain off the map and gives up 0.02 x 5 x that rain of its earth.
+TEST_F(Erosion, TheWaterCarvesOnBelowItsBaseWithTheShippedHydrology) {
+    Start(4, 4);
+    terrain->SetSeaLevel(40.0f);
+    Flat(25.01f);
+    const float rain = 0.01f * 25.01f;
+    terrain->DoWaterErosion(terrain->CityRect(), 1);
+    EXPECT_FLOAT_EQ(Alt(0, 0), 25.01f - 0.02f * (5.0f * rain));
+    EXPECT_LT(Alt(0, 0), 25.0f) << "carved below the base";
 }
 
 TEST_F(Erosion, OneErosionRunsAtMostTenThousandFlowStepsWhateverTheCounts) {

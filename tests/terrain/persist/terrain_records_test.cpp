@@ -265,6 +265,43 @@ INSTANTIATE_TEST_SUITE_P(Limits, TerrainHeightLimits,
                                            LimitsCase{"1e6", "-1e6", "1e6", 200.0f, 5.0f, 50.0f},
                                            LimitsCase{"3e38", "-65536", "-3e38", 200.0f, 5.0f, 50.0f}));
 
+// A plug-in's shore cliff heights far past the ground's range: the cliffs rise (or sink) no further
+// than ground a saved city is read with, so the city saves and loads with its cliffs, not as a city
+// whose ground is refused.
+struct CliffCase {
+    const char *lowest, *highest;
+    float shore;
+};
+void PrintTo(const CliffCase& c, std::ostream* os) { *os << "cliffs " << c.lowest << " .. " << c.highest; }
+class TerrainCliffHeights : public TerrainRecords, public ::testing::WithParamInterface<CliffCase> {};
+
+TEST_P(TerrainCliffHeights, ShoreCliffsOfAPlugInsHeightsStayGroundASavedCityKeeps) {
+    const CliffCase c = GetParam();
+    StoreExemplar({0x6534284A, 0x88CD66E9, 1},
+                  std::string("0x48CD7B62:{\"Min Shore Cliff Height\"}=Float32:0:{") + c.lowest +
+                      "}\n0x48CD7B63:{\"Max Shore Cliff Height\"}=Float32:0:{" + c.highest + "}\n",
+                  2);
+    // Sea west of column 2, land rising eastwards from it: a coast long and high enough for a cliff.
+    Start(8, 4);
+    terrain->SetSeaLevel(20.0f);
+    for (int32 z = 0; z <= 4; ++z)
+        for (int32 x = 0; x <= 8; ++x)
+            Alt(x, z) = x < 2 ? 10.0f : 21.0f + 6.0f * float(x - 2);
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    ASSERT_TRUE(terrain->CreateShoreCliffs(false));
+    EXPECT_EQ(Alt(2, 0), c.shore) << "the shore, at the end of the ground's range";
+    const std::vector<float> made = Altitudes();
+    ASSERT_TRUE(SaveFile("cliffs.vx9"));
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("cliffs.vx9", loaded));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Altitudes(), made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cliffs, TerrainCliffHeights,
+                         ::testing::Values(CliffCase{"1e6", "1.1e6", kLNDMaxAltitude},
+                                           CliffCase{"-1.1e6", "-1e6", -kLNDMaxAltitude}));
+
 TEST_F(TerrainRecords, OldMiscRecordsDropTheTerrainTypeAndObliterationKeepsCliffsAndShores) {
     Start(4, 4);
     const uint32 n = 25;
