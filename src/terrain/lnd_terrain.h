@@ -54,7 +54,8 @@ inline constexpr int32 kLNDMaxCellCount = 4096;
 // The highest ground either way that the terrain draws, measures and saves: the redisplay tells its
 // heights in 16-bit words, ground a billion units high is drawn in torn pieces, and at the top of the
 // floats the height between two vertices is minus infinity. Nothing the game does takes the ground
-// past it (the tuning's height limits are held within it), so a saved altitude past it is damage.
+// past it (the tuning's height limits are held within it); a saved altitude past it (from a build
+// that let a plug-in's limits go further) is held at it when read.
 inline constexpr float kLNDMaxAltitude = 65535.0f;
 
 class cLNDTerrain final : public cILNDTerrain,

@@ -9,9 +9,10 @@
 //   allocated);
 // - reads everything into a holding grid first, and the terrain takes it at Init only when its size
 //   is the city's (cells + 1 a side); anything else leaves a new terrain made as for a new city;
-// - refuses an altitude past what the ground can be (kLNDMaxAltitude either way, which nothing the
-//   game does goes beyond; not a number included), and an edge list whose count is not the one the
-//   caller expects.
+// - refuses an altitude that is not a number, holds one past what the ground can be
+//   (kLNDMaxAltitude either way, which nothing the game does goes beyond) at that limit, and refuses
+//   an edge list whose count is not the one the caller expects.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,8 +54,12 @@ bool ReadFloats(cIKWIStream& in, std::vector<float>& out, uint32 count) {
     for (uint32 i = 0; i < count; ++i) {
         const uint32 bits = load_le32(&bytes[size_t(i) * 4]);
         std::memcpy(&out[i], &bits, 4);
-        if (!(std::fabs(out[i]) <= kLNDMaxAltitude))
+        // Ground past what the terrain draws and measures (a city saved by a build that let a
+        // plug-in's height limits go further) is held at the limit, so the city keeps its ground;
+        // a value that is no number is damage.
+        if (!std::isfinite(out[i]))
             return false;
+        out[i] = std::clamp(out[i], -kLNDMaxAltitude, kLNDMaxAltitude);
     }
     return true;
 }

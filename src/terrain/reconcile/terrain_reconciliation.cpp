@@ -5,7 +5,7 @@
 // inside the border is smoothed to meet the new edge.
 //
 // A neighbour's saved file is outside input: its edge list is read only when it holds exactly one
-// value per vertex of the neighbour's edge, each an altitude ground can have (kLNDMaxAltitude either
+// value per vertex of the neighbour's edge, each a number (held within kLNDMaxAltitude either
 // way), and every position read from it and every vertex written is checked against the two grids. The region comes through its seam (no region, no neighbours,
 // until the regions subsystem installs one); the dialogs through the terrain's dialogs seam.
 #include <algorithm>

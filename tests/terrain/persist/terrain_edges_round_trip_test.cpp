@@ -10,6 +10,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "terrain/lnd_terrain.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;
@@ -136,9 +137,9 @@ TEST_F(TerrainAtItsLimits, AnEditOfTheFarCornerIsRedisplayedThere) {
 // Altitudes that only a direct SetAltitude can give (it does not clamp): far below the sea and at the
 // ends of what ground can be, 65535 either way. They are saved and loaded as they are, and the
 // queries stay numbers where the ground is ordinary. Ground past that (at the largest floats, drawn
-// in torn pieces and measured as infinities) is nothing the game makes: a file holding it is damaged
-// and is refused, and the city gets a new ground.
-TEST_F(TerrainAtItsLimits, AltitudesAtTheirLimitsComeBackAsTheyWereAndGroundPastThemIsRefused) {
+// in torn pieces and measured as infinities) is nothing the game makes now, but a build that let a
+// plug-in's height limits go further may have saved it: it is held at the limit when read.
+TEST_F(TerrainAtItsLimits, AltitudesAtTheirLimitsComeBackAsTheyWereAndGroundPastThemIsHeldThere) {
     Start(8, 8);
     terrain->SetSeaLevel(20.0f);
     const float values[] = {-65535.0f, -1.0e4f, 65535.0f, FLT_MIN, -0.0f, 5.0f, 200.0f};
@@ -150,12 +151,16 @@ TEST_F(TerrainAtItsLimits, AltitudesAtTheirLimitsComeBackAsTheyWereAndGroundPast
     EXPECT_TRUE(std::signbit(Alt(4, 8))) << "minus zero stays minus zero";
     EXPECT_EQ(terrain->GetAltitude(16.0f, 16.0f), 50.0f);
 
+    // Ground past the limits (a city saved by a build that let a plug-in's height limits go
+    // further) keeps the rest of its ground, the vertex held at the limit.
     for (const float past : {65536.0f, -65536.0f, FLT_MAX, -FLT_MAX}) {
         Start(8, 8);
         terrain->SetAltitude(terrain->GetVertIndex(3, 8), past);
+        terrain->SetAltitude(terrain->GetVertIndex(4, 8), 123.0f);
         ASSERT_TRUE(SaveFile("past.vx9")) << past;
-        EXPECT_FALSE(LoadFile("past.vx9")) << past;
-        EXPECT_EQ(Alt(3, 8), 50.0f) << past << ": a new, flat terrain";
+        EXPECT_TRUE(LoadFile("past.vx9")) << past;
+        EXPECT_EQ(Alt(3, 8), std::copysign(kLNDMaxAltitude, past)) << past;
+        EXPECT_EQ(Alt(4, 8), 123.0f) << past << ": the rest of the ground kept";
     }
 }
 

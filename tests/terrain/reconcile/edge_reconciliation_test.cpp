@@ -243,9 +243,11 @@ TEST_F(EdgeReconciliation, NeighboursOfOtherSizesAreReadAtTheSharedPart) {
     EXPECT_EQ(Alt(64, 128), south[128]) << "the corner faces only the southern neighbour";
 }
 
-// A neighbour's list of the wrong length, or one holding ground past what ground can be (65535 either
-// way: a damaged or made-up file), is refused whole; a list at those ends is ground and is matched.
-TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrPastTheGroundsLimitsIsRefused) {
+// A neighbour's list of the wrong length, or one holding a value that is no number (a damaged or
+// made-up file), is refused whole; a list at the ends of what ground can be (65535 either way) is
+// ground and is matched, and one past them (from a build that let a plug-in's limits go further) is
+// held there.
+TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrOfNoNumberIsRefusedAndGroundPastTheLimitsHeld) {
     OpenCity(2); // 64 x 128 cells: two tiles along the west and the east edges
     std::vector<float> ends(65, 65535.0f);
     ends[0] = -65535.0f;
@@ -253,7 +255,7 @@ TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrPastTheGroundsLimits
     Neighbour(0, 2, 1, 1, 2, std::vector<float>(64, 70.0f));
     Neighbour(1, 0, 1, 1, 3, std::vector<float>(200, 70.0f));
     std::vector<float> east(65, 70.0f);
-    east[20] = 65536.0f;
+    east[20] = NAN;
     Neighbour(2, 1, 1, 1, 0, east);
     std::vector<float> south(65, 70.0f);
     south[20] = -1e30f;
@@ -263,8 +265,9 @@ TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrPastTheGroundsLimits
     EXPECT_EQ(Alt(0, 10), 65535.0f) << "west, at the highest ground";
     EXPECT_EQ(Alt(0, 100), 50.0f) << "west: a list too short";
     EXPECT_EQ(Alt(10, 0), 50.0f) << "north: a list too long";
-    EXPECT_EQ(Alt(64, 10), 50.0f) << "east: one value past the highest ground";
-    EXPECT_EQ(Alt(10, 128), 50.0f) << "south: one value past the lowest ground";
+    EXPECT_EQ(Alt(64, 10), 50.0f) << "east: one value that is no number";
+    EXPECT_EQ(Alt(10, 128), 70.0f) << "south: matched";
+    EXPECT_EQ(Alt(20, 128), -65535.0f) << "south: one value past the lowest ground, held there";
 }
 
 TEST_F(EdgeReconciliation, ThePlayerDecides) {
