@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "blit_reference.h"
+#include "blitter_members.h"
 #include "softrender/blitter_set.h"
 
 using namespace nKWDrawSoftRender;
@@ -21,22 +22,6 @@ using namespace nSoftRenderTest;
 namespace blitter_extremes {
 
 constexpr uint32 kW = 5, kH = 4;
-
-tSpanBlitFn MemberFor(uint32 dstIndex, uint32 code, bool key, uint32 mode) {
-    const uint32 entry = code * 2 + (key ? 1 : 0);
-    switch (dstIndex) {
-    case 0:
-        return cBlitterSet<FormatA8>::sRenderVtbl[entry][mode];
-    case 1:
-        return cBlitterSet<Format565>::sRenderVtbl[entry][mode];
-    case 2:
-        return cBlitterSet<Format1555>::sRenderVtbl[entry][mode];
-    case 3:
-        return cBlitterSet<Format4444>::sRenderVtbl[entry][mode];
-    default:
-        return cBlitterSet<Format8888>::sRenderVtbl[entry][mode];
-    }
-}
 
 // ---- The packed forms ----
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "blit_reference.h"
+#include "blitter_members.h"
 #include "softrender/blitter_set.h"
 #include "softrender/span_render.h"
 
@@ -20,22 +21,6 @@ using namespace nSoftRenderTest;
 namespace {
 
 constexpr uint32 kDstW = 37, kDstH = 9;
-
-tSpanBlitFn MemberFor(uint32 dstIndex, uint32 code, bool key, uint32 mode) {
-    const uint32 entry = code * 2 + (key ? 1 : 0);
-    switch (dstIndex) {
-    case 0:
-        return cBlitterSet<FormatA8>::sRenderVtbl[entry][mode];
-    case 1:
-        return cBlitterSet<Format565>::sRenderVtbl[entry][mode];
-    case 2:
-        return cBlitterSet<Format1555>::sRenderVtbl[entry][mode];
-    case 3:
-        return cBlitterSet<Format4444>::sRenderVtbl[entry][mode];
-    default:
-        return cBlitterSet<Format8888>::sRenderVtbl[entry][mode];
-    }
-}
 
 void Randomise(TestSurface& s, std::mt19937& rng) {
     for (auto& b : s.bytes)
