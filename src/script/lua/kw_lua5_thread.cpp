@@ -128,29 +128,7 @@ bool cKWLua5Thread::IsNumber(int32 index) { return lua_isnumber(mpLua, index) !=
 bool cKWLua5Thread::IsString(int32 index) { return lua_isstring(mpLua, index) != 0; }
 bool cKWLua5Thread::IsCFunction(int32 index) { return lua_iscfunction(mpLua, index) != 0; }
 bool cKWLua5Thread::IsUserData(int32 index) { return lua_isuserdata(mpLua, index) != 0; }
-// Comparing runs metamethods, which may fail, and values of kinds that do not compare raise an
-// error; from game code outside any protected call either would end the program. Such a
-// comparison runs protected: a failure is reported and gives false. Values that run no
-// metamethod are compared directly.
-bool cKWLua5Thread::Equal(int32 a, int32 b) {
-    // Only two different tables, or two different full userdata, may have an "__eq" to run.
-    const int type = lua_type(mpLua, a);
-    if (type != lua_type(mpLua, b) || (type != LUA_TTABLE && type != LUA_TUSERDATA) || lua_rawequal(mpLua, a, b))
-        return lua_equal(mpLua, a, b) != 0;
-    return CompareProtected(kKWLua5EqualThunkKey, a, b);
-}
-
 bool cKWLua5Thread::RawEqual(int32 a, int32 b) { return lua_rawequal(mpLua, a, b) != 0; }
-
-bool cKWLua5Thread::LessThan(int32 a, int32 b) {
-    // Two numbers or two strings compare without a metamethod; a missing value is never less.
-    const int typeA = lua_type(mpLua, a);
-    const int typeB = lua_type(mpLua, b);
-    if ((typeA == typeB && (typeA == LUA_TNUMBER || typeA == LUA_TSTRING)) || typeA == LUA_TNONE ||
-        typeB == LUA_TNONE)
-        return lua_lessthan(mpLua, a, b) != 0;
-    return CompareProtected(kKWLua5LessThanThunkKey, a, b);
-}
 
 uint32 cKWLua5Thread::ToUint32(int32 index) {
     const double value = lua_tonumber(mpLua, index);
@@ -209,28 +187,6 @@ int SetTableThunk(lua_State* L) {
     return 0;
 }
 
-int EqualThunk(lua_State* L) {
-    lua_pushboolean(L, lua_equal(L, 1, 2));
-    return 1;
-}
-
-int LessThanThunk(lua_State* L) {
-    lua_pushboolean(L, lua_lessthan(L, 1, 2));
-    return 1;
-}
-
-int ConcatThunk(lua_State* L) {
-    lua_concat(L, lua_gettop(L));
-    return 1;
-}
-
-// The next pair after the key, or nothing at the end.
-int NextThunk(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 2);
-    return lua_next(L, 1) ? 2 : 0;
-}
-
 // The error function of CallProtected: hands the message to the global "_TRACEBACK" as the error
 // happens. Kept in the registry, so that a call looks nothing up by name; its own frame is left
 // out of the debug library's traceback. Once the budget is spent a script's own handler is passed
@@ -262,17 +218,6 @@ void KWLua5InstallIndexThunks(lua_State* L) {
     lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5SetTableThunkKey);
     lua_pushcfunction(L, &TracebackProxy);
     lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5TracebackProxyKey);
-}
-
-void KWLua5InstallCompareThunks(lua_State* L) {
-    lua_pushcfunction(L, &EqualThunk);
-    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5EqualThunkKey);
-    lua_pushcfunction(L, &LessThanThunk);
-    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5LessThanThunkKey);
-    lua_pushcfunction(L, &ConcatThunk);
-    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5ConcatThunkKey);
-    lua_pushcfunction(L, &NextThunk);
-    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5NextThunkKey);
 }
 
 // Indexing runs metamethods, which a script may have made to fail or never end; from game code
@@ -566,73 +511,6 @@ void cKWLua5Thread::Error() {
     __builtin_unreachable();
 }
 
-// A walk fails on a key the table does not hold (or held before the walk passed it) and joining
-// fails on values that are not text or numbers, in a metamethod or for want of memory: as with
-// comparisons, such a failure from game code is reported instead of ending the program. A walk
-// that fails ends there; a join that fails leaves nil in place of the values.
-int32 cKWLua5Thread::Next(int32 index) {
-    lua_State* L = mpLua;
-    const int table = AbsoluteIndex(L, index);
-    // From the start, or from a key the table holds, the walk cannot fail.
-    if (lua_type(L, table) == LUA_TTABLE) {
-        if (lua_isnil(L, -1))
-            return lua_next(L, table);
-        lua_pushvalue(L, -1);
-        lua_rawget(L, table);
-        const bool held = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (held)
-            return lua_next(L, table);
-    }
-    // The table goes beneath the key, the helper beneath both.
-    lua_pushvalue(L, table);
-    lua_insert(L, -2);
-    const int base = lua_gettop(L) - 2;
-    if (!RunThunkProtected(kKWLua5NextThunkKey, 2, LUA_MULTRET))
-        return 0;
-    return lua_gettop(L) > base ? 1 : 0;
-}
-
-void cKWLua5Thread::Concat(int32 n) {
-    // One value is joined already (and fewer than none are nothing to join); anything else makes a
-    // new string.
-    if (n == 1 || n < 0)
-        return;
-    if (!RunThunkProtected(kKWLua5ConcatThunkKey, n, 1))
-        lua_pushnil(mpLua);
-}
-
-bool cKWLua5Thread::CompareProtected(int key, int32 a, int32 b) {
-    lua_State* L = mpLua;
-    const int first = AbsoluteIndex(L, a);
-    const int second = AbsoluteIndex(L, b);
-    lua_pushvalue(L, first);
-    lua_pushvalue(L, second);
-    if (!RunThunkProtected(key, 2, 1))
-        return false;
-    const bool result = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return result;
-}
-
-bool cKWLua5Thread::RunThunkProtected(int key, int nargs, int nresults) {
-    lua_State* L = mpLua;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
-    lua_insert(L, -(nargs + 1));
-    int status;
-    {
-        cKWLua5Guard::cCall call(mpGuard, L);
-        status = lua_pcall(L, nargs, nresults, 0);
-    }
-    if (status == 0)
-        return true;
-    if (mpGuard)
-        mpGuard->ExplainFailure(L, status);
-    ReportError(KWLua5MapStatus(status), lua_tostring(L, -1));
-    lua_pop(L, 1);
-    return false;
-}
-
 void cKWLua5Thread::Register(tLuaCFunction function, const char* name) {
     lua_pushcfunction(mpLua, function);
     SetGlobal(name);
@@ -782,6 +660,132 @@ int cKWLua5Thread::AlertLuaExtension(lua_State* L) {
     }
     reporter(wrapper, own != nullptr ? own->AlertStatus() : kLua5StatusRunTime, lua_tostring(L, -1));
     return 0;
+}
+
+namespace {
+
+int EqualThunk(lua_State* L) {
+    lua_pushboolean(L, lua_equal(L, 1, 2));
+    return 1;
+}
+
+int LessThanThunk(lua_State* L) {
+    lua_pushboolean(L, lua_lessthan(L, 1, 2));
+    return 1;
+}
+
+int ConcatThunk(lua_State* L) {
+    lua_concat(L, lua_gettop(L));
+    return 1;
+}
+
+// The next pair after the key, or nothing at the end.
+int NextThunk(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_settop(L, 2);
+    return lua_next(L, 1) ? 2 : 0;
+}
+
+} // namespace
+
+void KWLua5InstallCompareThunks(lua_State* L) {
+    lua_pushcfunction(L, &EqualThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5EqualThunkKey);
+    lua_pushcfunction(L, &LessThanThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5LessThanThunkKey);
+    lua_pushcfunction(L, &ConcatThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5ConcatThunkKey);
+    lua_pushcfunction(L, &NextThunk);
+    lua_rawseti(L, LUA_REGISTRYINDEX, kKWLua5NextThunkKey);
+}
+
+// Comparing runs metamethods, which may fail, and values of kinds that do not compare raise an
+// error; from game code outside any protected call either would end the program. Such a
+// comparison runs protected: a failure is reported and gives false. Values that run no
+// metamethod are compared directly.
+bool cKWLua5Thread::Equal(int32 a, int32 b) {
+    // Only two different tables, or two different full userdata, may have an "__eq" to run.
+    const int type = lua_type(mpLua, a);
+    if (type != lua_type(mpLua, b) || (type != LUA_TTABLE && type != LUA_TUSERDATA) || lua_rawequal(mpLua, a, b))
+        return lua_equal(mpLua, a, b) != 0;
+    return CompareProtected(kKWLua5EqualThunkKey, a, b);
+}
+
+bool cKWLua5Thread::LessThan(int32 a, int32 b) {
+    // Two numbers or two strings compare without a metamethod; a missing value is never less.
+    const int typeA = lua_type(mpLua, a);
+    const int typeB = lua_type(mpLua, b);
+    if ((typeA == typeB && (typeA == LUA_TNUMBER || typeA == LUA_TSTRING)) || typeA == LUA_TNONE ||
+        typeB == LUA_TNONE)
+        return lua_lessthan(mpLua, a, b) != 0;
+    return CompareProtected(kKWLua5LessThanThunkKey, a, b);
+}
+
+// A walk fails on a key the table does not hold (or held before the walk passed it) and joining
+// fails on values that are not text or numbers, in a metamethod or for want of memory: as with
+// comparisons, such a failure from game code is reported instead of ending the program. A walk
+// that fails ends there; a join that fails leaves nil in place of the values.
+int32 cKWLua5Thread::Next(int32 index) {
+    lua_State* L = mpLua;
+    const int table = AbsoluteIndex(L, index);
+    // From the start, or from a key the table holds, the walk cannot fail.
+    if (lua_type(L, table) == LUA_TTABLE) {
+        if (lua_isnil(L, -1))
+            return lua_next(L, table);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, table);
+        const bool held = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (held)
+            return lua_next(L, table);
+    }
+    // The table goes beneath the key, the helper beneath both.
+    lua_pushvalue(L, table);
+    lua_insert(L, -2);
+    const int base = lua_gettop(L) - 2;
+    if (!RunThunkProtected(kKWLua5NextThunkKey, 2, LUA_MULTRET))
+        return 0;
+    return lua_gettop(L) > base ? 1 : 0;
+}
+
+void cKWLua5Thread::Concat(int32 n) {
+    // One value is joined already (and fewer than none are nothing to join); anything else makes a
+    // new string.
+    if (n == 1 || n < 0)
+        return;
+    if (!RunThunkProtected(kKWLua5ConcatThunkKey, n, 1))
+        lua_pushnil(mpLua);
+}
+
+bool cKWLua5Thread::CompareProtected(int key, int32 a, int32 b) {
+    lua_State* L = mpLua;
+    const int first = AbsoluteIndex(L, a);
+    const int second = AbsoluteIndex(L, b);
+    lua_pushvalue(L, first);
+    lua_pushvalue(L, second);
+    if (!RunThunkProtected(key, 2, 1))
+        return false;
+    const bool result = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return result;
+}
+
+bool cKWLua5Thread::RunThunkProtected(int key, int nargs, int nresults) {
+    lua_State* L = mpLua;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_insert(L, -(nargs + 1));
+    int status;
+    {
+        cKWLua5Guard::cCall call(mpGuard, L);
+        status = lua_pcall(L, nargs, nresults, 0);
+    }
+    if (status == 0)
+        return true;
+    if (mpGuard)
+        mpGuard->ExplainFailure(L, status);
+    ReportError(KWLua5MapStatus(status), lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
 }
 
 int alert_lua_extension(lua_State* L) {
