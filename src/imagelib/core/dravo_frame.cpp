@@ -102,6 +102,16 @@ int32 DravoOpenPlainWriteInstance(GINSTANCE** instance, GSTREAM stream, const ch
     return *instance != nullptr ? 1 : 0;
 }
 
+int32 DravoWriteOnlyFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes,
+                          const char* module, const char* text, tDravoFrameWriter writeFrame) {
+    if (instance->state != 0)
+        return DravoFail(module, text);
+    const int32 written = writeFrame(instance, info, pixels, rowBytes);
+    if (written != 0)
+        ++instance->state;
+    return written;
+}
+
 bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32 height, int32 bitsPerPixel) {
     if (info == nullptr)
         return DravoFail(module, "no frame description") != 0;

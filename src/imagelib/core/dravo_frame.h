@@ -40,6 +40,12 @@ GINSTANCE* DravoNewWriteInstance(GSTREAM stream, int32 state);
 // instance with state 0 (1, or 0 when memory runs out).
 int32 DravoFreeInstance(GINSTANCE* instance);
 int32 DravoOpenPlainWriteInstance(GINSTANCE** instance, GSTREAM stream, const char* options, int32 frames);
+// The write of a format whose file holds one picture: the first frame goes to `writeFrame` (its
+// answer), any later one is refused with "<module>: <text>" before anything of it is written.
+using tDravoFrameWriter = int32 (*)(GINSTANCE* instance, const GINFO* info, const void* pixels,
+                                    int32 rowBytes);
+int32 DravoWriteOnlyFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes,
+                          const char* module, const char* text, tDravoFrameWriter writeFrame);
 
 // Checks a caller's frame description against what the stream holds before pixels are written
 // into the caller's rows: same width, height and delivered bits. False (with the reason) otherwise.

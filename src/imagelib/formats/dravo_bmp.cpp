@@ -713,14 +713,10 @@ int32 WriteFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int
     return 1;
 }
 
-// The file holds one picture: a second frame is refused before anything of it is written.
+// The file holds one picture.
 int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
-    if (instance->state != 0)
-        return DravoFail(kModule, "a bitmap file holds one frame");
-    const int32 written = WriteFrame(instance, info, pixels, rowBytes);
-    if (written != 0)
-        ++instance->state;
-    return written;
+    return DravoWriteOnlyFrame(instance, info, pixels, rowBytes, kModule, "a bitmap file holds one frame",
+                               &WriteFrame);
 }
 
 } // namespace dravo_bmp

@@ -506,14 +506,14 @@ bool Encode(GSTREAM stream, const GINFO* info, const uint8* pixels, int32 rowByt
     return true;
 }
 
-// The file holds one picture: a second frame is refused before anything of it is written.
+int32 WriteFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
+    return Encode(instance->stream, info, static_cast<const uint8*>(pixels), rowBytes) ? 1 : 0;
+}
+
+// The file holds one picture.
 int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
-    if (instance->state != 0)
-        return DravoFail(kModule, "a JPEG file holds one frame");
-    if (!Encode(instance->stream, info, static_cast<const uint8*>(pixels), rowBytes))
-        return 0;
-    ++instance->state;
-    return 1;
+    return DravoWriteOnlyFrame(instance, info, pixels, rowBytes, kModule, "a JPEG file holds one frame",
+                               &WriteFrame);
 }
 
 } // namespace dravo_jpeg

@@ -482,14 +482,10 @@ int32 RunAt(const uint8* source, int32 sourceBytes, int32 x, int32 limit) {
     return limit > 0 ? n : 0;
 }
 
-// The file holds one picture: a second frame is refused before anything of it is written.
+// The file holds one picture.
 int32 Write(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes) {
-    if (instance->state != 0)
-        return DravoFail(kModule, "a Targa file holds one frame");
-    const int32 written = WriteFrame(instance, info, pixels, rowBytes);
-    if (written != 0)
-        ++instance->state;
-    return written;
+    return DravoWriteOnlyFrame(instance, info, pixels, rowBytes, kModule, "a Targa file holds one frame",
+                               &WriteFrame);
 }
 
 } // namespace dravo_tga
