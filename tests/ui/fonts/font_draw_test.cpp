@@ -262,12 +262,32 @@ TEST_F(FontDraw, PaletteModeBlendsFromTheBackgroundInSixteenLevels) {
         EXPECT_EQ(renderer->palette[level * 8], 0xFF000000u | v * 0x010101u) << level;
         EXPECT_EQ(renderer->palette[level * 8 + 7], renderer->palette[level * 8]);
     }
-    const uint32 black = 0xFF000000;
-    font->DrawTextLine(surface, 0, 0, "a", 1, black, cIKWFont::kNoBackground, nullptr, nullptr);
-    EXPECT_EQ(renderer->palette[0], 0xFF000000u); // black text is not 0 on a 32-bit screen
-    font->DrawTextLine(surface, 0, 0, "a", 1, 0, cIKWFont::kNoBackground, nullptr, nullptr);
-    EXPECT_EQ(renderer->palette[0], 0xFFFFFFFFu); // text colour 0: from white
-    EXPECT_EQ(renderer->palette[127], 0u);
+    // Black text blends from white, whether the screen's black is 0 or carries an alpha.
+    for (const uint32 black : {0xFF000000u, 0u}) {
+        font->DrawTextLine(surface, 0, 0, "a", 1, black, cIKWFont::kNoBackground, nullptr, nullptr);
+        EXPECT_EQ(renderer->palette[0], 0xFFFFFFFFu) << std::hex << black;
+        EXPECT_EQ(renderer->palette[127], black);
+    }
+}
+
+// Black letters on white in the palette mode without a background colour keep their soft edges on
+// both screen formats: the pixels a glyph only partly covers take the greys between.
+TEST(FontDrawPixels, BlackPaletteTextWithoutBackgroundBlendsFromWhite) {
+    for (const auto type : {cKWBufferColorType::kColorTypeARGB8888, cKWBufferColorType::kColorTypeRGB565}) {
+        ScreenType screen(type);
+        auto font = MakeFont(Sans(), 16, cIKWFont::kAntialiasPalette);
+        auto buffer = MakeBuffer(type, 40, 24);
+        buffer->Fill(buffer->ConvertRGBValueToNative(255, 255, 255), nullptr);
+        const uint32 black = buffer->ConvertRGBValueToNative(0, 0, 0);
+        ASSERT_TRUE(font->DrawTextLine(buffer, 2, 2, "ag", 2, black, cIKWFont::kNoBackground, nullptr, nullptr));
+        uint32 inks = 0, greys = 0;
+        for (uint32 pixel : PictureOf(buffer).pixels) {
+            inks += pixel == 0xFF000000u;
+            greys += pixel != 0xFF000000u && pixel != 0xFFFFFFFFu;
+        }
+        EXPECT_GT(inks, 0u) << type;
+        EXPECT_GT(greys, inks / 4) << type;
+    }
 }
 
 TEST_F(FontDraw, AFifthColourPairDropsTheLeastRecentlyUsedPalette) {
