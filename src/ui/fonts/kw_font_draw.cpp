@@ -114,10 +114,14 @@ bool cKWFont::DrawUnits(void* surface, int32 x, int32 y, const uint16* units, ui
         colour = mFontColor;
     if (mAntialiasing == kAntialiasPalette) {
         // No background: blend from the screen's black under coloured text, from white under
-        // black text.
-        if (background == kNoBackground)
-            background =
-                colour != 0 ? nKWFontColors::RGBToNative(0, 0, 0) : nKWFontColors::RGBToNative(255, 255, 255);
+        // black text. Black is told by its red, green and blue: on a 32-bit screen its native
+        // value carries an alpha, and a palette from black to black would leave no soft edges.
+        if (background == kNoBackground) {
+            uint8 r = 0, g = 0, b = 0;
+            nKWFontColors::NativeToRGB(colour, r, g, b);
+            const bool black = (r | g | b) == 0;
+            background = black ? nKWFontColors::RGBToNative(255, 255, 255) : nKWFontColors::RGBToNative(0, 0, 0);
+        }
         SetCurrentPalette(colour, background);
     }
     bool begun = false;

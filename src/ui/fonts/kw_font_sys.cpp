@@ -340,9 +340,11 @@ cIKWFont* cKWFontSys::FontAcquire(const cIKWString& names, int32 family, uint32 
     }
     if (best == nullptr)
         return nullptr;
+    // A font holds at most its largest size: a request past it is for that size.
+    const uint32 held = std::min(size, cKWFont::kMaxSize);
     if (shared)
         for (const FontEntry& entry : best->second.entries)
-            if (entry.font->GetSize() == size && entry.style == style) {
+            if (entry.font->GetSize() == held && entry.style == style) {
                 entry.font->AddRef();
                 return entry.font;
             }
@@ -354,10 +356,11 @@ cIKWFont* cKWFontSys::FontAcquire(const cIKWString& path, uint32 size, int32 sty
         return nullptr;
     const cJNString key(path);
     if (shared) {
+        const uint32 held = std::min(size, cKWFont::kMaxSize);
         const auto found = mFontTable.find(key);
         if (found != mFontTable.end())
             for (const FontEntry& entry : found->second.entries)
-                if (entry.font->GetSize() == size && entry.style == style) {
+                if (entry.font->GetSize() == held && entry.style == style) {
                     entry.font->AddRef();
                     return entry.font;
                 }

@@ -293,8 +293,11 @@ uint32 cKWFont::CharsToFit(const tUnits& text, uint32 width, int32* usedWidth) {
     uint32 taken = 0;
     uint32 lastStep = 0;
     int64 lastWidth = 0;
-    // One source character at a time (the two halves of a split SARA AM are one character).
-    while (taken < text.count && used < int64(width)) {
+    // One source character at a time (the two halves of a split SARA AM are one character). A
+    // character is tried while the width so far is within the room, not only below it: the marks
+    // and zero-width characters after a prefix exactly as wide as the room fit too, so a text as
+    // wide as its room fits whole and a cut never parts a letter from its accents.
+    while (taken < text.count && used <= int64(width)) {
         uint32 step = 1;
         while (taken + step < text.count && text.SameSource(taken, taken + step))
             ++step;

@@ -262,12 +262,32 @@ TEST_F(FontDraw, PaletteModeBlendsFromTheBackgroundInSixteenLevels) {
         EXPECT_EQ(renderer->palette[level * 8], 0xFF000000u | v * 0x010101u) << level;
         EXPECT_EQ(renderer->palette[level * 8 + 7], renderer->palette[level * 8]);
     }
-    const uint32 black = 0xFF000000;
-    font->DrawTextLine(surface, 0, 0, "a", 1, black, cIKWFont::kNoBackground, nullptr, nullptr);
-    EXPECT_EQ(renderer->palette[0], 0xFF000000u); // black text is not 0 on a 32-bit screen
-    font->DrawTextLine(surface, 0, 0, "a", 1, 0, cIKWFont::kNoBackground, nullptr, nullptr);
-    EXPECT_EQ(renderer->palette[0], 0xFFFFFFFFu); // text colour 0: from white
-    EXPECT_EQ(renderer->palette[127], 0u);
+    // Black text blends from white, whether the screen's black is 0 or carries an alpha.
+    for (const uint32 black : {0xFF000000u, 0u}) {
+        font->DrawTextLine(surface, 0, 0, "a", 1, black, cIKWFont::kNoBackground, nullptr, nullptr);
+        EXPECT_EQ(renderer->palette[0], 0xFFFFFFFFu) << std::hex << black;
+        EXPECT_EQ(renderer->palette[127], black);
+    }
+}
+
+// Black letters on white in the palette mode without a background colour keep their soft edges on
+// both screen formats: the pixels a glyph only partly covers take the greys between.
+TEST(FontDrawPixels, BlackPaletteTextWithoutBackgroundBlendsFromWhite) {
+    for (const auto type : {cKWBufferColorType::kColorTypeARGB8888, cKWBufferColorType::kColorTypeRGB565}) {
+        ScreenType screen(type);
+        auto font = MakeFont(Sans(), 16, cIKWFont::kAntialiasPalette);
+        auto buffer = MakeBuffer(type, 40, 24);
+        buffer->Fill(buffer->ConvertRGBValueToNative(255, 255, 255), nullptr);
+        const uint32 black = buffer->ConvertRGBValueToNative(0, 0, 0);
+        ASSERT_TRUE(font->DrawTextLine(buffer, 2, 2, "ag", 2, black, cIKWFont::kNoBackground, nullptr, nullptr));
+        uint32 inks = 0, greys = 0;
+        for (uint32 pixel : PictureOf(buffer).pixels) {
+            inks += pixel == 0xFF000000u;
+            greys += pixel != 0xFF000000u && pixel != 0xFFFFFFFFu;
+        }
+        EXPECT_GT(inks, 0u) << type;
+        EXPECT_GT(greys, inks / 4) << type;
+    }
 }
 
 TEST_F(FontDraw, AFifthColourPairDropsTheLeastRecentlyUsedPalette) {
@@ -303,6 +323,45 @@ TEST(FontDrawPixels, MonochromeTextLandsOnFreeTypesPixels) {
             }
             ASSERT_EQ(buffer->GetPixel(x, y), on ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
         }
+}
+
+} // namespace
+
+namespace {
+
+using namespace fonttest;
+
+// Texts a player's city names and a game's data can hold, each a paragraph in a box narrower than
+// it: accents written as combining marks (one, two and three on a letter), tabs, line feeds and a
+// carriage return before one, a right-to-left word (drawn in the order it is stored), bytes that are
+// not UTF-8, characters the face lacks (drawn as its blank), an invisible zero-width space, and one
+// word longer than its box (broken where it reaches the edge). Black on white through the buffer
+// renderer, with soft edges.
+TEST(FontDrawPixels, OddTextsInNarrowBoxes) {
+    ScreenType screen(cKWBufferColorType::kColorTypeARGB8888);
+    auto font = MakeFont(Sans(), 12, cIKWFont::kAntialiasBlend);
+    auto buffer = MakeBuffer(9, 240, 300, 0xFFFFFFFF);
+    const std::string texts[] = {
+        "Zoe\xCC\x88 cafe\xCC\x81 n\xCC\x83 a\xCC\x8A\xCC\x81\xCC\xA3",
+        "tab\tthen\t\ttwo",
+        "one\ntwo\r\nthree",
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 ab",
+        "bad \xFF\xC3 here \xE2\x82",
+        "lacks \xE4\xB8\xAD\xE6\x96\x87| zero\xE2\x80\x8Bwidth",
+        "Supercalifragilisticexpialidocious",
+    };
+    // The right edge of the boxes in grey.
+    for (int32 y = 0; y < 300; ++y)
+        buffer->SetPixel(124, y, 0xFFC0C0C0);
+    int32 top = 2;
+    for (const std::string& t : texts) {
+        const uint32 n = uint32(t.size());
+        const cJNRect box(4, top, 124, top + 80);
+        ASSERT_TRUE(font->DrawTextParagraph(buffer, box, t.data(), n, cIKWFont::kAlignLeft, 0xFF000000,
+                                            cIKWFont::kNoBackground, nullptr, nullptr));
+        top += font->GetLineHeight() * int32(font->CalculateNumberOfLines(t.data(), n, 120)) + 6;
+    }
+    EXPECT_EQ(CompareWithExpected(PictureOf(buffer), "odd_texts.png"), "");
 }
 
 } // namespace

@@ -185,6 +185,27 @@ TEST_F(FontSys, SharedFontsAreOneObjectPerFileSizeAndStyle) {
     EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u);
 }
 
+// A size past the largest a font takes is that largest size: shared requests for it, by family or by
+// file, get the one font rather than a new face and glyph cache each time.
+TEST_F(FontSys, SizesPastTheLargestShareOneFont) {
+    const cJNString path = Add("DejaVuSans.ttf", "big.ttf");
+    system->AddFont(path);
+    cIKWFont* a = system->FontAcquire(cJNString("DejaVu Sans"), 0, 5000, 0, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetSize(), 2048u);
+    cIKWFont* b = system->FontAcquire(cJNString("DejaVu Sans"), 0, 5000, 0, true);
+    cIKWFont* c = system->FontAcquire(path, 0xFFFFFFFFu, 0, true);
+    cIKWFont* d = system->FontAcquire(cJNString("DejaVu Sans"), 0, 2048, 0, true);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 1u);
+    for (cIKWFont* f : {a, b, c})
+        EXPECT_GT(system->FontRelease(f), 0u);
+    EXPECT_EQ(system->FontRelease(d), 0u);
+    EXPECT_EQ(system->EnumerateManagedFonts(nullptr, 0), 0u);
+}
+
 // A font made elsewhere and handed in joins its file's entry, once for each size.
 TEST_F(FontSys, AFontHandedInJoinsItsFilesEntryOncePerSize) {
     const cJNString path = Add("DejaVuSans.ttf", "h.ttf");

@@ -225,6 +225,38 @@ TEST(FontText, FittingCharactersTakesTheLongestPrefixThatFits) {
     }
 }
 
+// A mark that adds no width (a combining accent, a zero-width space) fits where the text before it
+// just fits: a caption exactly as wide as its room is whole, not cut before its last accent.
+TEST(FontText, CharactersOfNoWidthFitAtTheEdgeOfTheRoom) {
+    auto font = MakeFont(Sans(), 16);
+    const std::string texts[] = {
+        "cafe\xCC\x81",          // e with a combining acute
+        "Zoe\xCC\x88\xCC\x81",    // two marks on the last letter
+        "plaza\xE2\x80\x8B",      // a zero-width space
+        "cafe\xCC\x81 bar",      // the accent at the edge inside the text
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const uint32 n = uint32(text.size());
+        // The width of the text up to its last letter before the marks: everything up to the next
+        // letter (or the end) fits in it.
+        size_t marks = text.find_first_of("\xCC\xE2");
+        size_t next = text.find(' ', marks);
+        if (next == std::string::npos)
+            next = n;
+        const int32 edge = font->GetStringWidth(text.data(), uint32(marks));
+        ASSERT_EQ(font->GetStringWidth(text.data(), uint32(next)), edge);
+        int32 used = -1;
+        EXPECT_EQ(font->CalculateCharsToFitInWidth(text.data(), n, uint32(edge), &used), next);
+        EXPECT_EQ(used, edge);
+        if (next == n) {
+            cJNString shortened(text.c_str());
+            font->FormatForEllipsis(shortened, cJNString("..."), cJNRect(0, 0, edge, 20), false);
+            EXPECT_EQ(shortened.str(), text);
+        }
+    }
+}
+
 TEST(FontText, EllipsisAtEveryCutPoint) {
     auto font = MakeFont(Sans(), 14);
     const std::string text = "City Hall plaza";
