@@ -288,19 +288,25 @@ bool cVX9App::GetAutoVideoPreferences(VX9VideoPreferences* video) {
     cIVX9ConfigRuleManager* rules = ConfigRules();
     if (video == nullptr || !rules)
         return false;
-    const auto get = [&](uint32 group) { return uint8(rules->GetOptionGroupAutoSetting(group)); };
-    video->visualEffects = get(0);
-    video->carsVells = get(1);
-    video->shadows = get(2);
-    video->textureQuality = get(3);
-    video->atmosphericEffects = get(4);
-    video->waterEffects = get(5);
-    video->softwareHardware = get(6);
-    video->cursor = get(7);
-    video->translucentUI = get(8);
-    video->graphicDetail = get(9);
-    video->variableSpeedAutomata = get(10);
-    video->buildingLoadSpeed = get(15);
+    // The preferences keep each setting in one byte: a recommendation past 255 (which the rules
+    // files allow) would be kept as another setting, so it leaves the field as it was.
+    const auto take = [&](uint8& field, uint32 group) {
+        const uint32 setting = rules->GetOptionGroupAutoSetting(group);
+        if (setting <= 0xFF)
+            field = uint8(setting);
+    };
+    take(video->visualEffects, 0);
+    take(video->carsVells, 1);
+    take(video->shadows, 2);
+    take(video->textureQuality, 3);
+    take(video->atmosphericEffects, 4);
+    take(video->waterEffects, 5);
+    take(video->softwareHardware, 6);
+    take(video->cursor, 7);
+    take(video->translucentUI, 8);
+    take(video->graphicDetail, 9);
+    take(video->variableSpeedAutomata, 10);
+    take(video->buildingLoadSpeed, 15);
     video->fullScreen = 1;
     static constexpr uint32 kSizes[4][2] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
     if (const uint32 size = rules->GetOptionGroupAutoSetting(11); size < 4) {

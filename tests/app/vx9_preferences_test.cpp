@@ -409,6 +409,25 @@ TEST(PreferencesAtStart, ASizeTheDisplayCannotOpenIsReplacedByOneItCan) {
     }
 }
 
+// The recommended settings of the graphics rules become the video preferences at the first start.
+// A setting past what the preferences' byte holds leaves the preference as it was, where 256 was
+// kept as 0 and 300 as 44.
+TEST(PreferencesAtStart, RecommendedSettingsPastAByteLeaveTheirPreference) {
+    GameFolder folder;
+    AddStartingData(folder);
+    folder.AddTextFile(folder.DataDirectory() + "Graphics Rules.sgr",
+                       "rule everywhere\n option 0 256\n option 1 2\n option 2 300\n option 3 255\nend\n");
+    const VX9VideoPreferences standard;
+    StartedApp game(folder);
+    ASSERT_TRUE(game.started);
+    const VX9VideoPreferences& video = game.app->GetPreferences()->video;
+    EXPECT_EQ(video.autoConfigPending, 0) << "the recommendations were taken";
+    EXPECT_EQ(video.visualEffects, standard.visualEffects);
+    EXPECT_EQ(video.carsVells, 2);
+    EXPECT_EQ(video.shadows, standard.shadows);
+    EXPECT_EQ(video.textureQuality, 255);
+}
+
 namespace {
 
 // While a test asks for it, the object model makes a 3D driver for the software driver's class id

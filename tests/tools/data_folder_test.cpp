@@ -601,6 +601,9 @@ TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
     EXPECT_FALSE(VXPackDataFolder(sources / "not-there", out / "data", out.Path(), errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].message.find("no folder"), std::string::npos) << errors[0].message;
+    // Printed, it names the folder as given, where it read ".../not-there/.: error: ...".
+    EXPECT_EQ(VXPackErrorText(sources / "not-there", errors[0]),
+              sources / "not-there" + ": error: is no folder of sources");
     EXPECT_EQ(FilesWithBytes(out / "data"), before);
 }
 

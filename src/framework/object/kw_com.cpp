@@ -79,7 +79,17 @@ bool cKWCOM::GetClassObject(uint32 clsid, uint32 iid, void** out) {
         if (!library->IsLoaded() && !library->Load())
             return false;
         cIKWCOMDirector* director = library->GetDirector();
-        return director != nullptr && director->GetClassObject(clsid, iid, out);
+        if (director == nullptr)
+            return false;
+        // A library's code that throws as it makes an object makes none; the caller sees a class
+        // that could not be made.
+        try {
+            return director->GetClassObject(clsid, iid, out);
+        } catch (...) {
+            MacDebug::MessageToConsole("The code library \"%s\" failed as it made an object of class 0x%08x.",
+                                       library->Path().ToChar(), clsid);
+            return false;
+        }
     }
     if (clsid == kKWFrameWorkCLSID) {
         cIKWFrameWork* fw = mpFrameWork ? mpFrameWork : JNGetFramework();
@@ -106,13 +116,18 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
         cJNLock lock(mpCS);
         std::string key(path.Data(), path.Strlen());
         auto [it, inserted] = mLibraries.try_emplace(key);
+        // A library already added is not loaded again: the answer is whether it offers its classes.
         if (!inserted)
-            return true;
+            return it->second->OffersClasses();
         it->second = std::make_unique<cKWCOMLibrary>(path);
         library = it->second.get();
     }
     if (!UpdateClassRegistry(*library))
         return false;
+    {
+        cJNLock lock(mpCS);
+        library->SetOffersClasses();
+    }
     if (cIKWCOMDirector* director = library->GetDirector()) {
         // Its result is not asked for; a throw is named and the library stays as it is.
         try {
@@ -179,7 +194,17 @@ void cKWCOM::FreeUnusedLibraries() {
         if (!library->IsLoaded())
             continue;
         cIKWCOMDirector* director = library->GetDirector();
-        if (director == nullptr || director->CanUnloadNow())
+        // A director that throws when asked is taken to be still in use: its library stays loaded.
+        bool unload = director == nullptr;
+        if (!unload) {
+            try {
+                unload = director->CanUnloadNow();
+            } catch (...) {
+                MacDebug::MessageToConsole("The code library \"%s\" failed when asked whether it is in use.",
+                                           library->Path().ToChar());
+            }
+        }
+        if (unload)
             library->Free();
     }
     cJNCOMDllDirector::ClassTablesChanged();

@@ -47,9 +47,14 @@ public:
 
     const cJNString& Path() const { return mPath; }
     uint32 RefCount() const { return mRefCount; }
+    // Whether the library loaded when it was added and the registry took its classes (it stays
+    // so once freed: its classes are still offered and load it again when asked for).
+    bool OffersClasses() const { return mOffersClasses; }
+    void SetOffersClasses() { mOffersClasses = true; }
 
 private:
     bool mLoaded = false;
+    bool mOffersClasses = false;
     uint32 mRefCount = 0;
     cIKWCOMDirector* mpDirector = nullptr;
     cJNString mPath;

@@ -63,6 +63,8 @@ const char* DBPFErrorText(eDBPFError error) {
         return "the file could not be written";
     case eDBPFError::kEmbeddedNotWritable:
         return "a database embedded in another file opens only for reading";
+    case eDBPFError::kFileInUse:
+        return "the file is open for writing already";
     }
     return "unknown error";
 }

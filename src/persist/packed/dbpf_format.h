@@ -53,6 +53,7 @@ enum class eDBPFError : uint32 {
     kCompressedDataInvalid, // a compressed block is malformed or disagrees with its listed size
     kWriteFailed,           // writing the file failed
     kEmbeddedNotWritable,   // the database does not start at offset 0 and is opened for writing
+    kFileInUse,             // the file is open for writing already, in this process
 };
 
 // A short English text for the error, for logs and test messages.

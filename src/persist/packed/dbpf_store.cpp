@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
@@ -33,6 +35,18 @@ struct FlagGuard {
     explicit FlagGuard(bool& f) : flag(f) { flag = true; }
     ~FlagGuard() { flag = false; }
 };
+
+// The files open for writing through a store, by device and inode.
+std::mutex gWritersLock;
+std::set<std::pair<uint64, uint64>>& Writers() {
+    static std::set<std::pair<uint64, uint64>> writers;
+    return writers;
+}
+
+void ReleaseWriter(uint64 device, uint64 inode) {
+    const std::lock_guard<std::mutex> lock(gWritersLock);
+    Writers().erase({device, inode});
+}
 
 } // namespace
 
@@ -90,13 +104,36 @@ bool cKWDBPFStore::Fail(eDBPFError error) {
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
 
-bool cKWDBPFStore::OpenFile(bool write) {
+eDBPFError cKWDBPFStore::OpenFile(bool write) {
     mFile = std::make_unique<cJNFile>(mPath);
     const int32 access = write ? cIKWFile::kAccessReadWrite : cIKWFile::kAccessRead;
     const int32 creation = write ? cIKWFile::kOpenAlways : cIKWFile::kOpenExisting;
     if (!mFile->Open(access, creation, cIKWFile::kShareRead)) {
         mFile.reset();
-        return false;
+        return eDBPFError::kReadFailed;
+    }
+    if (write) {
+        // Every path that reaches the file (a link, "./") names the same device and inode.
+        uint64 device = 0;
+        uint64 inode = 0;
+        if (!mFile->GetIdentity(device, inode)) {
+            mFile->Close();
+            mFile.reset();
+            return eDBPFError::kReadFailed;
+        }
+        bool taken = false;
+        {
+            const std::lock_guard<std::mutex> lock(gWritersLock);
+            taken = Writers().insert({device, inode}).second;
+        }
+        if (!taken) {
+            mFile->Close();
+            mFile.reset();
+            return eDBPFError::kFileInUse;
+        }
+        mClaimed = true;
+        mClaimDevice = device;
+        mClaimInode = inode;
     }
     if (mReadBuffer != kJNInvalidSize || mWriteBuffer != kJNInvalidSize)
         mFile->SetBuffering(mReadBuffer, mWriteBuffer);
@@ -107,7 +144,14 @@ bool cKWDBPFStore::OpenFile(bool write) {
         mFile->SetWriteBehind(true);
     mLength = mFile->Length();
     mWrittenLength = mLength == kJNInvalidSize ? 0 : mLength;
-    return true;
+    return eDBPFError::kNone;
+}
+
+void cKWDBPFStore::ReleaseWriteClaim() {
+    if (!mClaimed)
+        return;
+    mClaimed = false;
+    ReleaseWriter(mClaimDevice, mClaimInode);
 }
 
 bool cKWDBPFStore::Open(bool write) {
@@ -116,8 +160,8 @@ bool cKWDBPFStore::Open(bool write) {
     Reset();
     if (write && mStart != 0)
         return Fail(eDBPFError::kEmbeddedNotWritable);
-    if (!OpenFile(write))
-        return Fail(eDBPFError::kReadFailed);
+    if (const eDBPFError opened = OpenFile(write); opened != eDBPFError::kNone)
+        return Fail(opened);
     mOpen = true;
     mWritable = write;
 
@@ -152,6 +196,7 @@ bool cKWDBPFStore::Open(bool write) {
     if (error != eDBPFError::kNone) {
         mFile->Close();
         mFile.reset();
+        ReleaseWriteClaim();
         mLength = kJNInvalidSize;
         Reset();
         mOpen = false;
@@ -177,6 +222,7 @@ bool cKWDBPFStore::Close() {
         const bool closed = mFile->Close();
         ok = ok && (closed || !mWritable);
         mFile.reset();
+        ReleaseWriteClaim();
         mLength = kJNInvalidSize;
     }
     Reset();
@@ -939,11 +985,19 @@ bool cKWDBPFStore::CompactDatabase() {
     const bool committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
     if (!renamed)
         return Fail(eDBPFError::kWriteFailed);
+    // The old file stays held until the compacted one is, so that no other store can take up
+    // writing between the two.
+    const uint64 oldDevice = mClaimDevice;
+    const uint64 oldInode = mClaimInode;
+    const bool heldOld = mClaimed;
+    mClaimed = false;
     mFile->Close();
     mFile.reset();
     mOpen = false;
     Reset();
     const bool reopened = Open(true);
+    if (heldOld && !(mClaimed && mClaimDevice == oldDevice && mClaimInode == oldInode))
+        ReleaseWriter(oldDevice, oldInode);
     // Compaction runs at most once for the life of this object.
     mHoleUseFlags &= ~kHoleUseCompact;
     if (reopened && !committed)

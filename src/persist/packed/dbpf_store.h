@@ -53,6 +53,12 @@ public:
     // embedded in a larger file, or a start set with SetStartOffset) opens only for reading; asked
     // for writing, the open fails with kEmbeddedNotWritable and the file is not changed. A failed
     // open leaves the store closed, with the reason in GetLastError.
+    //
+    // One file is open for writing through one store at a time in the process: a writable open of a
+    // file that another store holds writable, under whatever path, fails with kFileInUse and leaves
+    // the file as it is (each store keeps its own index and free space, so two would write over
+    // each other's records, and the second to close would replace what the first wrote). Opening
+    // for reading is never refused for that.
     bool Open(bool write);
     bool IsOpen() const { return mOpen; }
     bool IsWritable() const { return mOpen && mWritable; }
@@ -156,7 +162,9 @@ public:
 private:
     void Reset();
     bool Fail(eDBPFError error);
-    bool OpenFile(bool write);
+    eDBPFError OpenFile(bool write);
+    // Gives up the store's hold on its file as the one writer of it.
+    void ReleaseWriteClaim();
     bool ReadHeaderRecord(uint64 fileLength);
     bool ReadIndexRecord(uint64 fileLength);
     bool ReadHoleRecord(uint64 fileLength);
@@ -197,6 +205,10 @@ private:
     uint32 mWriteBuffer = kJNInvalidSize;
     bool mOpen = false;
     bool mWritable = false;
+    // The file this store holds as its one writer (see Open), by device and inode.
+    bool mClaimed = false;
+    uint64 mClaimDevice = 0;
+    uint64 mClaimInode = 0;
     eDBPFError mLastError = eDBPFError::kNone;
 
     cKWDBPFHeaderRecord mHeader;

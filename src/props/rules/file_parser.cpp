@@ -229,11 +229,16 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
         if (included && ++mIncludedLines > kMaxIncludedLinesPerRun)
             throw cParseError("More than %u lines read from included files in one run at %s:%u",
                               kMaxIncludedLinesPerRun, displayName.ToChar(), lineNumber);
+        // What was read of a line refused before the parser saw it; the parser was given the line
+        // once `reached` is set.
+        std::string refused;
+        bool reached = false;
         try {
             if (file.LastLineWasCut()) {
                 // The reader hands a line this long out in pieces; run as lines, a piece would
                 // store a value cut short and the next would run as a command of its own.
                 const uint32 limit = file.MaxLineLength();
+                refused = line.str();
                 while (file.LastLineWasCut() && file.ReadLine(line)) {
                 }
                 throw cParseError("Line longer than %u bytes", limit);
@@ -261,15 +266,17 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
             }
             if (!args.empty() && (args[0].IsEqual(kIncludeFileToken, kJNStringNPos, true) ||
                                   args[0].IsEqual(kSilentIncludeFileToken, kJNStringNPos, true))) {
+                refused = rest.str();
                 Include(args, directory, chain, lines);
                 continue;
             }
+            reached = true;
             mParser->ParseCommand(rest.ToChar());
         } catch (const cParseError& error) {
             cParseError located(error.Code(), "%s at %s:%u", error.What(), displayName.ToChar(), lineNumber);
             if (!mLineErrorHandler)
                 throw located;
-            mLineErrorHandler(located.What());
+            mLineErrorHandler(located.What(), reached ? nullptr : refused.c_str());
         }
     }
     file.Close();

@@ -68,7 +68,10 @@ public:
     virtual void AddIncludeRoot(const char* directory) = 0;
     // With a handler, a line that fails is reported to it (the message ends " at name:line") and
     // parsing goes on with the next line; an empty handler restores stopping at the first failure.
-    using tLineErrorHandler = std::function<void(const char* message)>;
+    // `refused` is null for a line the parser was given; for one refused before it (too long to
+    // take, or an include that failed) it is what was read of the line, so that a handler can tell
+    // the parser what the line would have opened.
+    using tLineErrorHandler = std::function<void(const char* message, const char* refused)>;
     virtual void SetLineErrorHandler(tLineErrorHandler handler) = 0;
 
 protected:

@@ -63,9 +63,12 @@ bool cVX9GraphicsRulesReader::ReadRules() {
     mSkippedLines.clear();
     mDroppedRules.clear();
     // Every skipped line breaks the rule it lies in, also one the file reader refused before the
-    // rules saw it. The handler goes before the parser does.
+    // rules saw it; a refused line that opened a rule still opens it, broken, so that its "end"
+    // does not close the rule around it. The handler goes before the parser does.
     if (mSkipBrokenLines)
-        fileParser->SetLineErrorHandler([this, rules = parser.get()](const char* message) {
+        fileParser->SetLineErrorHandler([this, rules = parser.get()](const char* message, const char* refused) {
+            if (refused != nullptr)
+                rules->OpenUnreadableRule(refused);
             rules->MarkOpenRuleBroken();
             mSkippedLines.emplace_back(message);
         });

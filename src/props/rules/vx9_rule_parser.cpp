@@ -357,15 +357,20 @@ void cVX9RuleParser::ParseCommand(const char* line) {
         // A rule line that failed before its block opened (a quote left open, an unknown variable)
         // still opens one, so that its lines and its "end" stay inside it instead of landing in
         // the enclosing rule or at the top.
-        if (mRules.size() == rulesBefore && mRuleBlock != nullptr && OpensRule(line)) {
-            mRuleBlock->StartBlock(this);
-            const cJNString name("unreadable rule");
-            OpenRule(&name, false, false);
-        }
+        if (mRules.size() == rulesBefore)
+            OpenUnreadableRule(line);
         // The rule being read cannot be trusted any more.
         MarkOpenRuleBroken();
         throw;
     }
+}
+
+void cVX9RuleParser::OpenUnreadableRule(const char* line) {
+    if (mRuleBlock == nullptr || !OpensRule(line))
+        return;
+    mRuleBlock->StartBlock(this);
+    const cJNString name("unreadable rule");
+    OpenRule(&name, false, false);
 }
 
 bool cVX9RuleParser::OpensRule(const char* line) {

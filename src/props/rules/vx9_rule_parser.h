@@ -73,6 +73,9 @@ public:
         if (!mOpenRules.empty())
             mRules[mOpenRules.back()].broken = true;
     }
+    // For a line that opened a rule and could not be read: opens its block, as a rule named
+    // "unreadable rule", so that the lines up to its "end" stay inside it. Other lines: nothing.
+    void OpenUnreadableRule(const char* line);
     // Whether the line's first word is "rule" or "partialRule".
     static bool OpensRule(const char* line);
 

@@ -463,7 +463,7 @@ public:
         // A mistyped path would pack nothing and then remove every file the last run made.
         std::error_code ec;
         if (!fs::is_directory(mSources, ec)) {
-            Error(".", 0, "is no folder of sources");
+            Error("", 0, "is no folder of sources");
             return false;
         }
         mManager = new cKWPersistResourceManager;
@@ -705,6 +705,15 @@ private:
 };
 
 } // namespace
+
+std::string VXPackErrorText(const std::string& sources, const tVXPackError& error) {
+    std::string text = sources;
+    if (!error.file.empty())
+        text += (text.empty() || text.back() == '/' ? "" : "/") + error.file;
+    if (!error.file.empty() && error.line > 0)
+        text += ":" + std::to_string(error.line);
+    return text + ": error: " + error.message;
+}
 
 bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
                       const std::string& besideFolder, std::vector<tVXPackError>& errors) {

@@ -45,10 +45,14 @@
 #include "util/base/types.h"
 
 struct tVXPackError {
-    std::string file; // the source file, relative to the source folder
+    std::string file; // the source file, relative to the source folder; empty for the folder itself
     uint32 line = 0;  // 1-based; 0 when the error is not about one line
     std::string message;
 };
+
+// The error as the packer prints it, as compilers print theirs: "<sources>/<file>:<line>: error:
+// <message>", without the line when it has none and without a file for the source folder itself.
+std::string VXPackErrorText(const std::string& sources, const tVXPackError& error);
 
 // The group of the UI scripts of the game's screens and dialogs.
 inline constexpr uint32 kVXUIScriptGroup = 0x96A006B0;

@@ -12,11 +12,7 @@ int main(int argc, char** argv) {
     std::vector<tVXPackError> errors;
     if (VXPackDataFolder(argv[1], argv[2], argv[3], errors))
         return 0;
-    for (const tVXPackError& e : errors) {
-        if (e.line > 0)
-            std::fprintf(stderr, "%s/%s:%u: error: %s\n", argv[1], e.file.c_str(), e.line, e.message.c_str());
-        else
-            std::fprintf(stderr, "%s/%s: error: %s\n", argv[1], e.file.c_str(), e.message.c_str());
-    }
+    for (const tVXPackError& e : errors)
+        std::fprintf(stderr, "%s\n", VXPackErrorText(argv[1], e).c_str());
     return 1;
 }

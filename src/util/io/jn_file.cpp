@@ -587,6 +587,15 @@ bool cJNFile::Sync() {
     return true;
 }
 
+bool cJNFile::GetIdentity(uint64& device, uint64& inode) const {
+    struct stat status;
+    if (!IsOpen() || fstat(mFd, &status) != 0)
+        return false;
+    device = uint64(status.st_dev);
+    inode = uint64(status.st_ino);
+    return true;
+}
+
 bool cJNFile::GetBuffering(uint32& readSize, uint32& writeSize) const {
     readSize = mRead.size;
     writeSize = mWrite.size;

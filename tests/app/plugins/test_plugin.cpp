@@ -3,8 +3,9 @@
 // service that takes the place of the built-in one. It uses only the object interfaces, so it links
 // against nothing of the game. Built with VD_TEST_PLUGIN_REFUSE_INIT its director refuses to be
 // initialised, with VD_TEST_PLUGIN_THROW_INIT it throws instead, with VD_TEST_PLUGIN_THROW_ENUM it
-// throws after offering its class; with VD_TEST_PLUGIN_UNRESOLVED it needs a function that no
-// library has.
+// throws after offering its class; with VD_TEST_PLUGIN_THROW_USE it loads but throws when asked for
+// an object or whether it may be unloaded; with VD_TEST_PLUGIN_UNRESOLVED it needs a function that
+// no library has.
 #include "framework/core/jn_system_service.h"
 #include "framework/object/jn_com_dll_director.h"
 
@@ -108,6 +109,10 @@ public:
 #endif
     }
     bool GetClassObject(uint32 clsid, uint32 iid, void** out) override {
+#ifdef VD_TEST_PLUGIN_THROW_USE
+        if (clsid == kMarkerCLSID)
+            throw 3;
+#endif
         if (clsid != kMarkerCLSID && clsid != kClipboardCLSID)
             return false;
         auto* object = new cPluginObject();
@@ -117,6 +122,9 @@ public:
         return ok;
     }
     bool CanUnloadNow() override {
+#ifdef VD_TEST_PLUGIN_THROW_USE
+        throw 4;
+#endif
         return false;
     }
     bool OnUnload() override {

@@ -110,7 +110,7 @@ TEST(ComRegistry, AnswersItsFacesAndSurvivesRelease) {
 TEST(ComRegistry, LibrariesAreRecordedButNeverLoaded) {
     cKWCOM com;
     EXPECT_FALSE(com.AddLibrary(cJNString("plugins/b.so")));
-    EXPECT_TRUE(com.AddLibrary(cJNString("plugins/b.so"))) << "already recorded";
+    EXPECT_FALSE(com.AddLibrary(cJNString("plugins/b.so"))) << "recorded, still not loaded";
     EXPECT_FALSE(com.AddLibrary(cJNString("plugins/a.so")));
     uint32 n = 0;
     EXPECT_EQ(com.EnumerateLibraries(nullptr, n), 2u);
@@ -158,6 +158,47 @@ TEST(ComRegistry, OnlyALibraryThatLoadsAndAcceptsItsInitOffersItsClasses) {
             object->Release();
         com.FreeUnusedLibraries();
     }
+}
+
+// A library added again is not loaded again; the answer is whether it loaded the first time, where
+// it was true whatever had happened.
+TEST(ComRegistry, ASecondAddOfALibraryAnswersWhetherItLoaded) {
+    const struct {
+        const char* path;
+        bool loads;
+    } cases[] = {{VD_TEST_COM_PLUGIN_REFUSING, false},
+                 {VD_TEST_COM_PLUGIN_UNRESOLVED, false},
+                 {VD_TEST_COM_PLUGIN_LOADING, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        cKWCOM com;
+        EXPECT_EQ(com.AddLibrary(cJNString(c.path)), c.loads);
+        EXPECT_EQ(com.AddLibrary(cJNString(c.path)), c.loads);
+        com.FreeUnusedLibraries();
+        EXPECT_EQ(com.AddLibrary(cJNString(c.path)), c.loads) << "after freeing what may be freed";
+        uint32 n = 0;
+        EXPECT_EQ(com.EnumerateLibraries(nullptr, n), 1u) << "recorded once";
+    }
+}
+
+// A loaded library whose director throws when asked for an object, or whether it may be unloaded:
+// the object is not made and the library stays loaded, where the throw went through the registry
+// to its caller.
+TEST(ComRegistry, ALibraryThatThrowsAsItIsUsedMakesNothingAndStaysLoaded) {
+    constexpr uint32 kPluginMarkerCLSID = 0x7e570001;
+    constexpr uint32 kPluginMarkerIID = 0x7e57c0de;
+    cKWCOM com;
+    ASSERT_TRUE(com.AddLibrary(cJNString(VD_TEST_COM_PLUGIN_THROWING_USE)));
+    void* object = reinterpret_cast<void*>(0x1);
+    EXPECT_FALSE(com.GetClassObject(kPluginMarkerCLSID, kPluginMarkerIID, &object));
+    EXPECT_EQ(object, reinterpret_cast<void*>(0x1)) << "nothing handed out";
+    com.FreeUnusedLibraries();
+    cIKWCOMLibrary* library = nullptr;
+    uint32 n = 1;
+    ASSERT_EQ(com.EnumerateLibraries(&library, n), 1u);
+    EXPECT_TRUE(library->IsLoaded());
+    library->Release();
+    EXPECT_FALSE(com.GetClassObject(kPluginMarkerCLSID, kPluginMarkerIID, &object)) << "asked again";
 }
 
 // ---- Ids ----

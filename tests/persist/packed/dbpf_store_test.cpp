@@ -935,3 +935,63 @@ TEST_F(DBPFStoreTest, AFileWithRepeatedKeysKeepsEveryRecordThroughRewritesAndCom
     EXPECT_TRUE(reader.ReadRecord(kAbsent, bytes));
     EXPECT_EQ(overAbsent, bytes);
 }
+
+// A second store that opened a file another store holds for writing kept an index and free space of
+// its own: each wrote its records into space the other thought free, and the one closed last
+// replaced the index the other had written, so that the other's records were lost. A second
+// writable open of the file, by its path or another that reaches it, is refused; reading is not.
+TEST_F(DBPFStoreTest, AFileIsOpenForWritingThroughOneStoreAtATime) {
+    const std::vector<uint8> mine = PatternBytes(300, 1);
+    cKWDBPFStore writer;
+    ASSERT_TRUE(OpenStore(writer, "one.dat", true));
+    ASSERT_TRUE(writer.StoreRecord(kKey, mine.data(), 300, false));
+    ASSERT_TRUE(writer.Flush(false));
+    std::filesystem::create_hard_link(PathOf("one.dat"), PathOf("link.dat"));
+    std::filesystem::create_symlink(PathOf("one.dat"), PathOf("symlink.dat"));
+    const std::vector<uint8> before = Bytes("one.dat");
+    for (const std::string name : {"one.dat", "link.dat", "symlink.dat", "./one.dat"}) {
+        SCOPED_TRACE(name);
+        cKWDBPFStore second;
+        EXPECT_FALSE(OpenStore(second, name, true));
+        EXPECT_EQ(eDBPFError::kFileInUse, second.GetLastError());
+        EXPECT_FALSE(second.IsOpen());
+        cKWDBPFStore reader;
+        ASSERT_TRUE(OpenStore(reader, name, false)) << "reading is never refused";
+        std::vector<uint8> back;
+        ASSERT_TRUE(reader.ReadRecord(kKey, back));
+        EXPECT_EQ(mine, back);
+    }
+    EXPECT_EQ(before, Bytes("one.dat")) << "the refused opens changed nothing";
+
+    // The hold moves with a compaction to the compacted file, and ends with the close.
+    const std::vector<uint8> smaller = PatternBytes(40, 2);
+    ASSERT_TRUE(writer.StoreRecord(kKey, smaller.data(), 40, false));
+    ASSERT_TRUE(writer.Flush(false));
+    ASSERT_TRUE(writer.ShouldCompactDatabase());
+    ASSERT_TRUE(writer.CompactDatabase());
+    {
+        cKWDBPFStore second;
+        EXPECT_FALSE(OpenStore(second, "one.dat", true)) << "after the compaction";
+        EXPECT_EQ(eDBPFError::kFileInUse, second.GetLastError());
+    }
+    ASSERT_TRUE(writer.Close());
+    {
+        cKWDBPFStore second;
+        ASSERT_TRUE(OpenStore(second, "one.dat", true)) << "once the writer has closed";
+        std::vector<uint8> back;
+        ASSERT_TRUE(second.ReadRecord(kKey, back));
+        EXPECT_EQ(smaller, back);
+        ASSERT_TRUE(second.Close());
+    }
+
+    // A writable open that fails for its file's contents, or for another writer, holds nothing.
+    WriteFileBytes(PathOf("bad.dat"), std::vector<uint8>(96, 0xEE));
+    std::vector<uint8> bad = ReadFileBytes(PathOf("bad.dat"));
+    std::copy_n("DBPF", 4, bad.begin());
+    WriteFileBytes(PathOf("bad.dat"), bad);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        cKWDBPFStore store;
+        EXPECT_FALSE(OpenStore(store, "bad.dat", true));
+        EXPECT_NE(eDBPFError::kFileInUse, store.GetLastError()) << "attempt " << attempt;
+    }
+}

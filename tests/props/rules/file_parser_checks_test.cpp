@@ -89,7 +89,7 @@ TEST(FileParserChecks, ALineLongerThanTheReaderTakesIsAnErrorNotSeveralLines) {
         files->SetParser(parser);
         std::vector<std::string> messages;
         if (goOn)
-            files->SetLineErrorHandler([&messages](const char* message) { messages.emplace_back(message); });
+            files->SetLineErrorHandler([&messages](const char* message, const char*) { messages.emplace_back(message); });
         files->AddInputFilePath((folder / "long.txt").c_str(), kInputFileRequired);
         const bool ok = files->ParseFiles();
         EXPECT_EQ(parser->Variable("a"), nullptr) << "a value cut short was stored";

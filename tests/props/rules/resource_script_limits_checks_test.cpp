@@ -34,7 +34,7 @@ TEST(ResourceScriptLimits, FilesIncludedManyTimesOverEndTheRun) {
         files->SetParser(parser);
         int lineErrors = 0;
         if (skipBrokenLines)
-            files->SetLineErrorHandler([&](const char*) { ++lineErrors; });
+            files->SetLineErrorHandler([&](const char*, const char*) { ++lineErrors; });
         files->AddInputFilePath((folder / "a.txt").c_str(), kInputFileRequired);
         bool ok = files->ParseFiles();
         if (!skipBrokenLines) {

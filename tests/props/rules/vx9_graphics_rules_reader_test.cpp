@@ -203,6 +203,36 @@ TEST_F(GraphicsRulesReaderTest, SkippingALineTheFileReaderRefusesDropsItsRule) {
     EXPECT_EQ(manager.SkippedLines()[0].str(), "Line longer than 4194304 bytes at Graphics Rules.sgr:6");
 }
 
+// A rule line too long to take still opens its rule, dropped as unreadable: its lines and its "end"
+// stay inside it. Skipped, it let its "end" close the rule around it, whose later lines then fell
+// outside any rule, and the next "end" had no block.
+TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongToTakeStillOpensItsRule) {
+    const std::string longName(cJNTextFile::kDefaultMaxLineLength, 'n');
+    for (const char* opener : {"rule", "partialRule"}) {
+        SCOPED_TRACE(opener);
+        data.Write("Graphics Rules.sgr", "version 1\nrule outer\n  " + std::string(opener) + " " + longName +
+                                             "\n    property shadows off\n  end\n  property fog on\nend\n"
+                                             "rule last\nend\n");
+        manager.SetAdapterIds(0, 0);
+        manager.SetSkipBrokenLines(true);
+        ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+        std::vector<std::string> names;
+        for (const cVX9ConfigRule& rule : manager.Rules())
+            names.push_back(rule.name.str() + ":" + std::to_string(rule.depth));
+        EXPECT_EQ(names, (std::vector<std::string>{"outer:0", "last:0"}));
+        std::vector<std::string> dropped;
+        for (const cJNString& name : manager.DroppedRules())
+            dropped.push_back(name.str());
+        EXPECT_EQ(dropped, (std::vector<std::string>{"unreadable rule"}));
+        ASSERT_EQ(manager.SkippedLines().size(), 1u);
+        EXPECT_EQ(manager.SkippedLines()[0].str(), "Line longer than 4194304 bytes at Graphics Rules.sgr:3");
+        ASSERT_FALSE(manager.Rules().empty());
+        const cVX9PropertySet& outer = manager.Rules()[0].properties;
+        EXPECT_EQ(outer.bools, (std::vector<std::pair<int, bool>>{{1, true}}))
+            << "the outer rule has its own property only";
+    }
+}
+
 TEST_F(GraphicsRulesReaderTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {
     ScratchFolder elsewhere;
     elsewhere.Write("private.txt", "rule leaked\nend\n");
