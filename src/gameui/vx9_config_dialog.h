@@ -5,6 +5,8 @@
 // runs modally, and on OK writes them back (and synchronises the preferences file); Quit writes
 // nothing. A control the script lacks is skipped both ways. The music-player controls of other
 // platforms are not part of it. The keyboard starts in the refresh-rate field, its text selected.
+// The dialog shows once the game's window is up, so its choices take effect at the next start, as
+// a note on the panel tells the player.
 #pragma once
 
 #include <string>
@@ -24,6 +26,8 @@ inline constexpr uint32 kWindowMode = 0x4a7d2104;
 inline constexpr uint32 kVertexArrays = 0x4a7d2106;
 inline constexpr uint32 kRefreshRate = 0x4a7d2110;
 inline constexpr uint32 kResolutions = 0x4a7d2120;
+// The note that the choices take effect at the next start (the game's window is up by now).
+inline constexpr uint32 kNextStartNote = 0x4a7d2142;
 inline constexpr uint32 kOK = 0x4a7d2130;
 inline constexpr uint32 kQuit = 0x4a7d2131;
 } // namespace nVX9ConfigIDs

@@ -684,6 +684,27 @@ TEST_F(GameWindow, ConfigurationDialogFillsFromAndWritesBackThePreferences) {
     EXPECT_EQ(windowed->GetW(), 200);
     EXPECT_EQ(windowed->ImagePosition().x, 0);
     EXPECT_GT(windowed->TextRect().left, 13);
+    // The game's window is up before the dialog shows, so the choices wait for the next start; the
+    // panel says so in a note of its own, beside the other controls and over none of them.
+    cIKWWin* note = dialog->Control(kNextStartNote);
+    ASSERT_NE(note, nullptr) << "the dialog tells when its choices take effect";
+    const std::string noteText = note->GetCaption()->ToChar();
+    EXPECT_NE(noteText.find("next time"), std::string::npos) << noteText;
+    cIKWWin* panel = dialog->Control(nVX9GameUI::kConfigDialogWindowID);
+    ASSERT_NE(panel, nullptr);
+    cJNRect noteArea, panelArea;
+    note->GetAreaAbsolute(noteArea);
+    panel->GetAreaAbsolute(panelArea);
+    EXPECT_TRUE(noteArea.left >= panelArea.left && noteArea.right <= panelArea.right &&
+                noteArea.top >= panelArea.top && noteArea.bottom <= panelArea.bottom);
+    for (uint32 id : {kWindowMode, kDepthBuffer32, kVertexArrays, kCustomResolution, kRefreshRate, kResolutions, kOK,
+                      kQuit, 0x4a7d2140u, 0x4a7d2141u}) {
+        cJNRect other;
+        dialog->Control(id)->GetAreaAbsolute(other);
+        EXPECT_TRUE(other.right <= noteArea.left || other.left >= noteArea.right || other.bottom <= noteArea.top ||
+                    other.top >= noteArea.bottom)
+            << "the note lies over control " << std::hex << id;
+    }
 
     // The player unticks the window box, ticks the custom resolution and picks the first size.
     windowed->SetBtnFlag(cKWWinBtn::kFlagOn, false);

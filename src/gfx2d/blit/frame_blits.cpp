@@ -28,14 +28,33 @@ cJNRect AreaOf(cIKWBuffer* b) {
 }
 
 // The nine pieces of a frame over destRect, in drawing order, each with its cell and whether it
-// is tiled; pieces that are empty (edges and centre of a small frame) are left out.
+// is tiled; pieces that are empty (edges and centre of a small frame) are left out. A frame smaller
+// than a cell has corners reaching past it: each corner is cut to the frame, its cell by as much,
+// so that nothing is drawn outside the rectangle asked for.
 // The sums are taken in 64 bits and each edge held to the 32-bit range, so cells and frames at the
 // ends of the range cannot overflow.
 template <class Draw>
-void ForEachFramePiece(const cJNRect& cell, const cJNRect& d, bool fillCentre, Draw draw) {
+void ForEachFramePiece(const cJNRect& cell, const cJNRect& d, bool fillCentre, Draw piece) {
     const int64 w = int64(cell.right) - cell.left, h = int64(cell.bottom) - cell.top;
     auto rect = [](int64 l, int64 t, int64 r, int64 b) {
         return cJNRect(Saturate32(l), Saturate32(t), Saturate32(r), Saturate32(b));
+    };
+    auto draw = [&](const cJNRect& from, const cJNRect& to, bool tiled) {
+        if (tiled) {
+            piece(from, to, true);
+            return;
+        }
+        const int64 cutLeft = std::max<int64>(int64(d.left) - to.left, 0);
+        const int64 cutTop = std::max<int64>(int64(d.top) - to.top, 0);
+        const int64 cutRight = std::max<int64>(int64(to.right) - d.right, 0);
+        const int64 cutBottom = std::max<int64>(int64(to.bottom) - d.bottom, 0);
+        const cJNRect cut = rect(int64(to.left) + cutLeft, int64(to.top) + cutTop, int64(to.right) - cutRight,
+                                 int64(to.bottom) - cutBottom);
+        if (Empty(cut))
+            return;
+        piece(rect(int64(from.left) + cutLeft, int64(from.top) + cutTop, int64(from.right) - cutRight,
+                   int64(from.bottom) - cutBottom),
+              cut, false);
     };
     auto cellAt = [&](int64 i, int64 j) {
         return rect(cell.left + i * w, cell.top + j * h, cell.left + (i + 1) * w, cell.top + (j + 1) * h);
@@ -317,7 +336,8 @@ void JNDrawRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 c
 }
 
 void JNDraw3DRectangleOutline(cIKWDrawContext* context, const cJNRect& r, uint32 light, uint32 dark) {
-    if (context == nullptr)
+    // An empty rectangle has no edges; its one-pixel bands would stand outside it.
+    if (context == nullptr || Empty(r))
         return;
     const int64 left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     context->SetColor(light);

@@ -78,6 +78,10 @@ bool ConvertBufferFromFormatToFormat(cIKWBuffer* b, cKWBufferColorType::eColorTy
 
 bool DrawRaisedRect(cIKWBuffer* b, const cJNRect& r, uint8 red, uint8 green, uint8 blue, bool raised,
                     bool fill) {
+    // An empty rectangle has no edges: its last column and row would lie before its first, and the
+    // lines drawn between them a speck outside it.
+    if (r.right <= r.left || r.bottom <= r.top)
+        return true;
     const int d = raised ? 56 : -56;
     const auto shift = [](uint8 c, int by) { return uint8(std::clamp(int(c) + by, 0, 255)); };
     const uint32 base = b->ConvertRGBValueToNative(red, green, blue);

@@ -5,6 +5,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/host/win_clock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -357,6 +358,18 @@ bool cKWWinScrollbar::KWOnMouseUpL(int32 x, int32 y, uint32) {
 }
 
 bool cKWWinScrollbar::KWPaint() {
+    // Whether the pointer is over the held part is asked again of the pointer as it is now: the
+    // bar may have moved or changed from under a pointer that stayed still (its owner laying out
+    // again as the value changes, the thumb reaching a held track), and no mouse move told it so.
+    if (mPressedPart >= kPartPrevious && mPressedPart <= kPartPageNext && KWAmCapturing()) {
+        int32 x = 0, y = 0;
+        cIKWWinMgr* manager = GetWindowManager();
+        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+            tScrollHitTestResult part = kPartNone;
+            DoCursorPositionHitTest(part, x, y);
+            mCursorOverPressedPart = part != kPartNone && part == mPressedPart;
+        }
+    }
     const bool repeating = mPressedPart >= kPartPrevious && mPressedPart <= kPartPageNext && KWAmCapturing() &&
                            mCursorOverPressedPart;
     if (repeating) {

@@ -7,6 +7,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "util/base/int32_range.h"
 
@@ -415,7 +416,21 @@ void cKWWinScrollbar2::TimerCallback(void* context) {
 bool cKWWinScrollbar2::DoMessage(cKWMessage& message) {
     if (message.type != kRepeatTick)
         return cKWWin::DoMessage(message);
-    // A pointer that has left the pressed part pauses the repeat until it comes back.
+    // A pointer that has left the pressed part pauses the repeat until it comes back. The part is
+    // picked again under the pointer as it is now: the bar may have moved or changed from under a
+    // pointer that stayed still (the owner laying out its panel again as the value changes, the
+    // thumb reaching a held track), and no mouse move would have told it so.
+    if (mPressed != kPartNone) {
+        int32 x = 0, y = 0;
+        cIKWWinMgr* manager = GetWindowManager();
+        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+            const int32 part = PickPart(x, y);
+            if (part != mHover) {
+                mHover = part;
+                InvalidateSelfAndParents();
+            }
+        }
+    }
     if (mHover == mPressed)
         step(mPressed);
     return true;

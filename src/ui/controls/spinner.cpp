@@ -9,6 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -418,7 +419,22 @@ bool cKWWinSpinner::KWPaint() {
         mpFont->DrawTextParagraph(GetBufferToDrawTo(), box, mCaption.Data(), mCaption.Strlen(), mAlignment,
                                   color, cIKWFont::kNoBackground, nullptr, nullptr);
     }
-    // The repeat rides on painting while a button is held under the pointer.
+    // The repeat rides on painting while a button is held under the pointer. Which button is
+    // under it is asked of the pointer as it is now: the spinner may have moved from under a
+    // pointer that stayed still (its owner laying out again as the value changes), and no mouse
+    // move told it so. A change counts as the pointer's own move would.
+    if (mPressed != kPartNone && KWAmCapturing()) {
+        int32 x = 0, y = 0;
+        cIKWWinMgr* manager = GetWindowManager();
+        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+            const int32 hovered = PartAt(x, y);
+            if (hovered != mHovered) {
+                mHovered = hovered;
+                mRepeatDelay = kFirstDelay;
+                mRepeatStart = nKWWinHost::NowMilliseconds();
+            }
+        }
+    }
     if (mPressed != kPartNone && mPressed == mHovered) {
         const uint32 now = nKWWinHost::NowMilliseconds();
         if (now - mRepeatStart > mRepeatDelay) {

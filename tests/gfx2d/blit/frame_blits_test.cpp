@@ -65,6 +65,26 @@ TEST(JNDrawBltEdge, CornersEdgesAndCentre) {
     EXPECT_EQ(small->GetPixel(3, 3), CellPixel(2, 2, 1, 1));
 }
 
+// A frame smaller than one cell: each corner is cut to the frame, showing the part of its cell
+// that lies toward its own corner, and nothing is drawn around the frame.
+TEST(JNDrawBltEdge, AFrameSmallerThanACellStaysInsideIt) {
+    auto cells = NineCells();
+    auto d = FrameBuffer(8, 8);
+    ASSERT_TRUE(JNDrawBltEdge(d, cells, cJNRect(0, 0, 4, 4), cJNRect(3, 3, 5, 5), true));
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 8; ++x) {
+            const bool inside = x >= 3 && x < 5 && y >= 3 && y < 5;
+            // The bottom-right corner is drawn last: its cell's last two columns and rows.
+            EXPECT_EQ(d->GetPixel(x, y), inside ? CellPixel(2, 2, x - 1, y - 1) : 0u) << x << "," << y;
+        }
+    // An empty frame draws nothing at all.
+    auto empty = FrameBuffer(8, 8);
+    ASSERT_TRUE(JNDrawBltEdge(empty, cells, cJNRect(0, 0, 4, 4), cJNRect(3, 3, 3, 6), true));
+    for (int32 y = 0; y < 8; ++y)
+        for (int32 x = 0; x < 8; ++x)
+            EXPECT_EQ(empty->GetPixel(x, y), 0u) << x << "," << y;
+}
+
 // Into a 1 × 1 buffer every piece is clipped to its one pixel; the last corner drawn wins, and the
 // tiled and stretched blits show the pixel their grid or sampling puts there.
 TEST(JNDrawBltEdge, OnePixelBuffers) {
@@ -219,6 +239,16 @@ TEST_F(FrameRectangles, BevelsAndOutlinesThroughADrawContext) {
     JNDrawRaisedRect(context, cJNRect(2, 2, 8, 6), 250, 100, 30, false, true);
     EXPECT_EQ(target->GetPixel(2, 2), dark);
     EXPECT_EQ(target->GetPixel(7, 5), light);
+
+    // Empty rectangles, no wider or no higher than nothing, have no edges to draw.
+    target->Fill(0, nullptr);
+    for (const cJNRect& r : {cJNRect(4, 8, 4, 12), cJNRect(4, 8, 9, 8), cJNRect(9, 12, 4, 8)}) {
+        JNDrawRaisedRect(context, r, 0x00FA641E, true, false);
+        JNDraw3DRectangleOutline(context, r, light, dark);
+    }
+    for (int32 y = 0; y < 16; ++y)
+        for (int32 x = 0; x < 16; ++x)
+            EXPECT_EQ(target->GetPixel(x, y), 0u) << x << "," << y;
 
     target->Fill(0, nullptr);
     JNDrawRectangleOutline(context, cJNRect(2, 8, 12, 13), 0xFF0000FF, 1);

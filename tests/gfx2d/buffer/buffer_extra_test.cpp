@@ -54,6 +54,19 @@ TEST(BufferExtra, RaisedRectanglesAreLitTopLeftAndShadedBottomRight) {
     EXPECT_EQ(b->GetPixel(5, 2), light);
 }
 
+// An empty rectangle, no wider or no higher than nothing, has no edges: nothing is drawn.
+TEST(BufferExtra, EmptyRaisedRectanglesDrawNothing) {
+    auto b = Buffer(8, 8, 9);
+    b->Fill(0, nullptr);
+    for (const cJNRect& r : {cJNRect(3, 3, 3, 3), cJNRect(3, 2, 3, 6), cJNRect(2, 3, 6, 3), cJNRect(5, 5, 2, 2)}) {
+        EXPECT_TRUE(DrawRaisedRect(b, r, 230, 10, 128, true, true));
+        for (int32 y = 0; y < 8; ++y)
+            for (int32 x = 0; x < 8; ++x)
+                EXPECT_EQ(b->GetPixel(x, y), 0u) << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                                 << " at " << x << "," << y;
+    }
+}
+
 // Rectangles and thicknesses at the ends of the 32-bit range: the strokes lie where the geometry
 // puts them (here all outside the buffer), and a raised rectangle over everything fills the buffer.
 TEST(BufferExtra, RectanglesAtTheEndsOfTheRangeDrawWhatTheirGeometrySays) {

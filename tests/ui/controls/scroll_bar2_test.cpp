@@ -119,6 +119,32 @@ TEST_F(ScrollBar2, AHeldArrowRepeatsAfter300MsThenEvery70) {
     EXPECT_EQ(bar->GetValue(), 4 + 15);
 }
 
+// The pointer held still while what lies under it changes: the bar moved away by its owner, or
+// the thumb paged up to the pointer over the track. Either way the pointer has left the pressed
+// part, and the stepping pauses until the part is under it again.
+TEST_F(ScrollBar2, AHeldPartThatMovesFromUnderAStillPointerPausesTheRepeat) {
+    Route(Mouse(kMouseMove, 105, 110));
+    Route(Mouse(kMouseDownL, 105, 110, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1);
+    bar->SetArea(cJNRect(200, 20, 232, 116)); // the owner lays its panel out again
+    Wait(1000);
+    EXPECT_EQ(bar->GetValue(), 1) << "the arrow is no longer under the pointer";
+    EXPECT_TRUE(bar->IsRepeating()) << "the press is still held";
+    bar->SetArea(cJNRect(100, 20, 132, 116));
+    Wait(70);
+    EXPECT_EQ(bar->GetValue(), 2) << "back under the pointer, the stepping goes on every 70 ms";
+    Route(Mouse(kMouseUpL, 105, 110));
+
+    // Paging toward a pointer held over the track stops once the thumb is under it.
+    bar->SetValue(0, false);
+    Route(Mouse(kMouseMove, 105, 90));
+    Route(Mouse(kMouseDownL, 105, 90, kFlagLeftButton));
+    Wait(3000);
+    EXPECT_EQ(bar->PickPart(5, 70), Bar::kPartThumb) << "the thumb reached the pointer";
+    EXPECT_LT(bar->GetValue(), 240) << "and paged no further, to the end of the range";
+    Route(Mouse(kMouseUpL, 105, 90));
+}
+
 TEST_F(ScrollBar2, DraggingTheThumbReachesBothEnds) {
     bar->SetMinimumValue(10);
     bar->SetMaximumValue(200);

@@ -169,6 +169,29 @@ TEST_F(ScrollBar, HoldingTheNextArrowRepeatsEvery200Milliseconds) {
     EXPECT_EQ(bar->GetPressedPart(), 0);
 }
 
+// A bar its owner moves from under a pointer held still on its arrow: the pointer has left the
+// arrow, so the repeat pauses until the arrow is under it again.
+TEST_F(ScrollBar, AnArrowMovedFromUnderAStillPointerStopsRepeating) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(100, 10);
+    Route(Mouse(kMouseMove, 15, 100));
+    Route(Mouse(kMouseDownL, 15, 100, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 1);
+    bar->SetArea(cJNRect(60, 10, 76, 110));
+    for (int t = 0; t < 20; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    EXPECT_EQ(bar->GetValue(), 1) << "the arrow went from under the pointer";
+    bar->SetArea(cJNRect(10, 10, 26, 110));
+    for (int t = 0; t < 5; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    EXPECT_EQ(bar->GetValue(), 2) << "back under it, the repeat goes on";
+    Route(Mouse(kMouseUpL, 15, 100));
+}
+
 // The game losing the focus (or a modal window taking the mouse) while an arrow is held takes the
 // capture away, and the button comes up where the bar never hears it: the arrow is drawn up again,
 // the repeat stays stopped, and the next press starts afresh.

@@ -107,6 +107,31 @@ TEST_F(Spinner, AHeldButtonRepeatsFasterAndPausesOffTheButton) {
     EXPECT_EQ(spin->PressedPart(), Spin::kPartNone);
 }
 
+// A spinner its owner moves from under a pointer held still on a button: the pointer has left the
+// button, so the repeat pauses, and starts again from 400 ms once the button is back under it.
+TEST_F(Spinner, AButtonMovedFromUnderAStillPointerStopsRepeating) {
+    spin->SetValue(0);
+    const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;
+    Route(Mouse(kMouseMove, bx, 12));
+    Route(Mouse(kMouseDownL, bx, 12, kFlagLeftButton));
+    EXPECT_EQ(spin->GetValue(), 1);
+    spin->SetArea(cJNRect(110, 10, 170, 30));
+    for (int ms = 0; ms < 1000; ms += 10) {
+        clock.Advance(10);
+        manager->Plot();
+    }
+    EXPECT_EQ(spin->GetValue(), 1) << "the button went from under the pointer";
+    spin->SetArea(cJNRect(10, 10, 70, 30));
+    manager->Plot();
+    EXPECT_EQ(spin->RepeatDelay(), Spin::kFirstDelay);
+    for (int ms = 0; ms < 410; ms += 10) {
+        clock.Advance(10);
+        manager->Plot();
+    }
+    EXPECT_EQ(spin->GetValue(), 2) << "back under it, one step after 400 ms";
+    Route(Mouse(kMouseUpL, bx, 12));
+}
+
 TEST_F(Spinner, TheButtonsHoldThePointerAndLosingTheCaptureEndsAHold) {
     spin->SetValue(0);
     const int32 bx = 10 + 60 - spin->ButtonSize().x / 2;

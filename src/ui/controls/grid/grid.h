@@ -351,6 +351,7 @@ private:
     void DoWindowRemoval(int32 column, int32 row, cIKWWin* window);
     void PlaceCellWindow(int32 column, int32 row, cIKWWin* window, bool fitWidth, bool fitHeight);
     void PlaceAllCellWindows();
+    void PlaceCellWindowsOnce();
     void DoCellWindowMove(const CellData* record);
     bool InnerRect(int32 column, int32 row, cJNRect& inner);
 

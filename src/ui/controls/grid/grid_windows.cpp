@@ -3,6 +3,7 @@
 // cell's inner rectangle while the cell is in view and hides it otherwise, widens columns to fit
 // such windows, and gives the window up when its cell is cleared, overwritten or deleted.
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -133,8 +134,32 @@ void cKWWinGrid::PlaceAllCellWindows() {
     // Hiding a window that holds the keys tells it, and through it its owner, that it lost them;
     // the owner may change the cells there and then (write the cell back as text, clear it, take
     // its row, close the grid). So the walk goes over the windows the grid held as it began, each
-    // held meanwhile, and places those still in a cell where that cell now lies.
+    // held meanwhile, and places those still in a cell where that cell now lies. The windows placed
+    // before such a change stand where their cells were (a row taken moves the rows below it up),
+    // so a walk in which the cells changed is made again, until one leaves them as they were; an
+    // owner that changes them at every walk is given a few.
     cBusyScope alive(this);
+    const auto layout = [this] {
+        std::vector<std::tuple<cIKWWin*, int32, int32>> now;
+        now.reserve(mCellWindows.size() + 1);
+        cJNRect visible;
+        GetCellVisibleRange(visible);
+        now.emplace_back(nullptr, visible.left, visible.top);
+        now.emplace_back(nullptr, visible.right, visible.bottom);
+        for (const cWindowEntry& e : mCellWindows)
+            now.emplace_back(e.window, e.column, e.row);
+        return now;
+    };
+    constexpr int kMostWalks = 4;
+    for (int walk = 0; walk < kMostWalks && GetFlag(kWinFlagInit) && !mCellWindows.empty(); ++walk) {
+        const auto before = layout();
+        PlaceCellWindowsOnce();
+        if (layout() == before)
+            break;
+    }
+}
+
+void cKWWinGrid::PlaceCellWindowsOnce() {
     std::vector<cJNAutoRefCount<cIKWWin>> windows;
     windows.reserve(mCellWindows.size());
     for (const cWindowEntry& e : mCellWindows)

@@ -139,8 +139,11 @@ bool cKWWinTreeView::KWOnMouseDownR(int32 x, int32 y, uint32) {
         return true;
     const int32 bx = x + mHOffset - int32(mGutterX), by = y - int32(mGutterY);
     if ((node->iconDrawn && in_rect(node->iconRect, bx, by)) || (node->textDrawn && in_rect(node->textRect, bx, by))) {
+        // The owner may remove the node as it hears of the selection: a report of a right click on
+        // it would then name a node that is gone, and a menu opened for it would act on nothing.
         AddSelection(handle, true);
-        notify(kRightClick, uintptr_t(intptr_t(handle)));
+        if (find(handle) != nullptr)
+            notify(kRightClick, uintptr_t(intptr_t(handle)));
         notify(kClickEnd, uintptr_t(intptr_t(handle)));
     }
     return true;

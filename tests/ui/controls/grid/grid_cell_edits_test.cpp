@@ -2,7 +2,10 @@
 // while the grid sorts, scrolls and loses rows under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "grid_world.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -185,6 +188,60 @@ TEST_F(GridCellEdits, TheOwnerChangesTheGridAsTheEditHandsOnEscape) {
 // row, which takes the edit away. The player scrolls the typed cell out of view, so the edit loses
 // the keys as the grid hides it, while the grid is placing its cell windows; the others are placed
 // all the same and the grid ends with its cells and windows in agreement.
+// The grid places its cell windows in the order of their addresses. A window that, losing the keys
+// as it is hidden, takes its own row moves every row below it up; the windows placed before it
+// stood where their cells had been. Here the window with the keys is made to be placed last, so
+// that every other window was placed before the rows moved.
+TEST_F(GridCellEdits, WindowsPlacedBeforeTheOwnerTakesARowFollowTheirCells) {
+    class TakesItsRow : public cKWWin {
+    public:
+        bool KWOnKillFocus(cIKWWin* next) override {
+            if (grid != nullptr)
+                std::exchange(grid, nullptr)->DeleteRows(0, 1, Grid::kShiftUp);
+            return cKWWin::KWOnKillFocus(next);
+        }
+        cKWWinGrid* grid = nullptr;
+    };
+    cKWWinGrid* g = Make();
+    std::vector<TakesItsRow*> windows;
+    for (int32 r = 0; r < 20; ++r) {
+        auto* w = new TakesItsRow;
+        w->SetArea(cJNRect(0, 0, 10, 10));
+        windows.push_back(w);
+    }
+    std::sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return std::less<void*>()(b, a); });
+    for (int32 r = 0; r < 20; ++r) {
+        char text[8];
+        std::snprintf(text, sizeof text, "r%02d", r);
+        ASSERT_TRUE(g->SetCellTextValue(1, r, text, 0, Grid::kShiftNone, false));
+        ASSERT_TRUE(g->SetCellWindow(0, r, windows[size_t(r)], true, true, 0));
+    }
+    g->RecalculateAll();
+    manager->Plot();
+    // The last in the grid's order, in the row scrolled away; held, since its row goes with it.
+    cJNAutoRefCount<TakesItsRow> first(windows.front());
+    manager->KWSetFocus(first.get());
+    ASSERT_EQ(manager->KWGetFocus(), first.get());
+    first->grid = g;
+    const cJNRect& at = *g->GetAreaAbsolute();
+    Route(Mouse(kMouseWheel, at.left + 50, at.top + 50, 0, -500));
+    g->RecalculateAll();
+    manager->Plot();
+    ASSERT_EQ(first->grid, nullptr) << "the window lost the keys and took its row";
+    EXPECT_EQ(Text(g, 1, 0), "r01");
+    for (int32 r = 0; r < 19; ++r) {
+        cIKWWin* w = EditOf(g, r);
+        ASSERT_EQ(w, windows[size_t(r) + 1]) << "row " << r;
+        EXPECT_EQ(w->GetFlag(cIKWWin::kWinFlagVisible), g->IsCellVisible(0, r)) << "row " << r;
+        if (!g->IsCellVisible(0, r))
+            continue;
+        cJNRect cell, area;
+        g->GetCellRect(0, r, cell);
+        w->GetArea(area);
+        EXPECT_EQ(area.top, cell.top + 1) << "row " << r;
+    }
+}
+
 TEST_F(GridCellEdits, TheOwnerReplacesAnEditAsItLosesTheKeysToAScroll) {
     class Owner : public cKWWin {
     public:

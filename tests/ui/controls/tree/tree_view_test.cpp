@@ -482,6 +482,23 @@ TEST_F(TreeView, RightClicksSelectAndWideTreesScrollSideways) {
     EXPECT_EQ(owner->Count('f'), 1);
 }
 
+// An owner that removes the node it is told was selected by a right click: no right click is then
+// reported for it, since a menu opened for that handle would act on a node that is gone.
+TEST_F(TreeView, ARightClickOnANodeItsOwnerRemovesAsItIsSelectedReportsNoRightClick) {
+    Insert(0, "a");
+    const int32 b = Insert(0, "b");
+    manager->Plot();
+    owner->onSelection = [&] {
+        owner->onSelection = nullptr;
+        tree->RemoveNode(b);
+    };
+    owner->seen.clear();
+    Route(Mouse(kMouseDownR, TextX(0), RowY(1), kFlagRightButton));
+    EXPECT_EQ(owner->Count('e'), 0) << "no right click on a removed node";
+    EXPECT_EQ(tree->GetSelectionSize(), 0u);
+    EXPECT_EQ(tree->GetNodeChildrenCount(0), 1u);
+}
+
 TEST_F(TreeView, ControlClickTogglesWithMultiSelect) {
     const int32 a = Insert(0, "a"), b = Insert(0, "b");
     tree->SetTVFlag(Tree::kMultiSelect, true);
