@@ -249,13 +249,18 @@ void cPrimitiveManager::Reset() {
     }
 }
 
-uint16* cPrimitiveManager::GetIndices(uint32 count) {
+uint16* cPrimitiveManager::GetIndices(uint32 count, uint32* flushed) {
+    if (flushed)
+        *flushed = kD3DOk;
     if (count > kMaxIndicesPerDraw)
         return nullptr;
     // The scratch holds the indices of the queued draws: past the bound they are drawn first, and it
     // starts again from its first entry.
-    if (mIndicesHandedOut + count > kMaxIndicesPerDraw)
-        Flush();
+    if (mIndicesHandedOut + count > kMaxIndicesPerDraw) {
+        const uint32 result = Flush();
+        if (flushed)
+            *flushed = result;
+    }
     const size_t needed = mIndicesHandedOut + count;
     if (needed > mIndices.size()) {
         try {
