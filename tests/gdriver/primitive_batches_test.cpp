@@ -343,9 +343,10 @@ public:
     int draws = 0;
 };
 
-// Room for indices past the scratch's bound draws the queue first: a failure of that draw is
-// handed to the caller, where it went unseen and the caller went on as though it had been drawn.
-TEST_F(Batches, TheDrawMadeToFreeIndexRoomReportsItsFailure) {
+// Room for indices past the scratch's bound, or for vertices past the buffer's end, draws the queue
+// first: a failure of that draw is handed to the caller, where it went unseen and the caller went on
+// as though it had been drawn.
+TEST_F(Batches, TheDrawMadeToFreeRoomReportsItsFailure) {
     FailingDraws device(impl()->Device());
     auto* manager = new cPrimitiveManager;
     manager->AddRef();
@@ -364,6 +365,18 @@ TEST_F(Batches, TheDrawMadeToFreeIndexRoomReportsItsFailure) {
     EXPECT_EQ(device.draws, 1);
     EXPECT_EQ(flushed, kEFail);
     EXPECT_EQ(manager->QueueLength(), 0u);
+
+    // The same for the draw that makes room in the vertex buffer: the new list is queued, and the
+    // failure of the lists drawn before it is the answer.
+    const auto many = Vertices(kVertexBufferCapacity - 30);
+    ASSERT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DTriangleList, sizeof many[0], uint32(many.size()),
+                             many.data(), 0, nullptr),
+              kD3DOk);
+    const auto more = Vertices(60);
+    EXPECT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DLineList, sizeof more[0], 60, more.data(), 0, nullptr),
+              kEFail);
+    EXPECT_EQ(device.draws, 2);
+    EXPECT_EQ(manager->QueueLength(), 1u);
     manager->Shutdown();
     manager->Release();
 }

@@ -345,7 +345,8 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
             return kD3DOk;
         }
     }
-    FlushInternal();
+    // The queue drawn to make room: its failure is this call's, though the new draw is queued.
+    const uint32 flushed = FlushInternal();
     room = vb.GetVertices(count, true);
     if (!room)
         return kEOutOfMemory;
@@ -353,7 +354,7 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
     const uint32 start = vb.Cursor();
     vb.ReleaseVertices();
     mQueue.push_back({type, start, count, indices != nullptr, offset, indices ? indexCount : 0});
-    return kD3DOk;
+    return D3DFailed(flushed) ? flushed : kD3DOk;
 }
 
 uint32 cPrimitiveManager::FlushInternal() {

@@ -109,7 +109,8 @@ public:
     // Queues `count` vertices of `format` starting at `vertices` (`stride` bytes apart), drawn as `type`
     // (a Direct3D primitive type), with `indexCount` indices counted from the first of them (taken
     // from GetIndices), or none. 0, or kEFail when not started. A draw of more vertices than the buffer
-    // holds is refused with kEOutOfMemory.
+    // holds is refused with kEOutOfMemory. When the queue is drawn first to make room, a failure of
+    // that draw is the answer (the new draw is queued all the same).
     uint32 Queue(eGDVertexFormat format, uint32 type, uint32 stride, uint32 count, const void* vertices,
                  uint32 indexCount, const uint16* indices);
     // Room for `count` indices in the scratch; valid until the next GetIndices or Flush. When the
