@@ -227,6 +227,36 @@ TEST_F(DriverState, FogModesAndZBiasReachGL) {
     EXPECT_EQ(gl().CountWith("Disable", GL_POLYGON_OFFSET_FILL), 1u);
 }
 
+// The device's depth and alpha comparisons take the eight functions never .. always (1 to 8). Any
+// other value is refused without reaching GL, which would keep an error pending for the next
+// caller that asks it; the state keeps its function.
+TEST_F(DriverState, ComparisonsOutsideNeverToAlwaysAreRefusedBeforeGL) {
+    IDirect3DDevice7* device = impl()->Device();
+    const struct {
+        uint32 state;
+        const char* call;
+    } states[] = {{kRSZFunc, "DepthFunc"}, {kRSAlphaFunc, "AlphaFunc"}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.call);
+        ASSERT_EQ(device->SetRenderState(s.state, 5), kD3DOk);
+        gl().Clear();
+        for (const uint32 bad : {0u, 9u, 10u, 1000u, 0xffffffffu})
+            EXPECT_NE(device->SetRenderState(s.state, bad), kD3DOk) << bad;
+        EXPECT_EQ(gl().Count(s.call), 0u);
+        EXPECT_EQ(device->SetRenderState(s.state, 5), kD3DOk);
+        EXPECT_EQ(gl().Count(s.call), 0u) << "the function it had is the one it keeps";
+        for (uint32 good = 1; good <= 8; ++good)
+            EXPECT_EQ(device->SetRenderState(s.state, good), kD3DOk);
+        EXPECT_EQ(gl().Count(s.call), 8u);
+    }
+    // The alpha reference takes the kept function with it.
+    ASSERT_EQ(device->SetRenderState(kRSAlphaFunc, 3), kD3DOk);
+    device->SetRenderState(kRSAlphaFunc, 0);
+    device->SetRenderState(kRSAlphaRef, 64);
+    ASSERT_FALSE(gl().Named("AlphaFunc").empty());
+    EXPECT_EQ(gl().Named("AlphaFunc").back().Arg(0), GL_EQUAL);
+}
+
 TEST_F(DriverState, TextureFiltersMapToTheirGLFilters) {
     // Direct3D minification and mip filters as the texture stage sends them.
     IDirect3DDevice7* device = impl()->Device();

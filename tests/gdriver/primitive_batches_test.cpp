@@ -294,6 +294,93 @@ TEST_F(Batches, IndexCountsPastTheBoundAreRefusedAndTheScratchStaysWithinIt) {
     EXPECT_EQ(drawn, 3 * uint64(third));
 }
 
+// The driver's device, whose draws fail with a chosen result.
+class FailingDraws final : public IDirect3DDevice7 {
+public:
+    explicit FailingDraws(IDirect3DDevice7* device) : d(device) {}
+    uint32 AddRef() override { return 1; }
+    uint32 Release() override { return 1; }
+    uint32 GetCaps(sD3DDeviceDesc7* desc) override { return d->GetCaps(desc); }
+    uint32 EnumTextureFormats(tD3DTextureFormatCallback callback, void* context) override {
+        return d->EnumTextureFormats(callback, context);
+    }
+    uint32 BeginScene() override { return d->BeginScene(); }
+    uint32 EndScene() override { return d->EndScene(); }
+    uint32 GetRenderTarget(IDirectDrawSurface7** out) override { return d->GetRenderTarget(out); }
+    uint32 Clear(uint32 count, const sGDRect* rects, uint32 flags, uint32 color, float z, uint32 stencil) override {
+        return d->Clear(count, rects, flags, color, z, stencil);
+    }
+    uint32 SetTransform(uint32 type, const float* matrix) override { return d->SetTransform(type, matrix); }
+    uint32 SetViewport(const sD3DViewport7* viewport) override { return d->SetViewport(viewport); }
+    uint32 GetViewport(sD3DViewport7* viewport) override { return d->GetViewport(viewport); }
+    uint32 SetMaterial(const sD3DMaterial7* material) override { return d->SetMaterial(material); }
+    uint32 GetMaterial(sD3DMaterial7* material) override { return d->GetMaterial(material); }
+    uint32 SetLight(uint32 index, const sD3DLight7* light) override { return d->SetLight(index, light); }
+    uint32 GetLight(uint32 index, sD3DLight7* light) override { return d->GetLight(index, light); }
+    uint32 LightEnable(uint32 index, bool enable) override { return d->LightEnable(index, enable); }
+    uint32 SetRenderState(uint32 state, uint32 value) override { return d->SetRenderState(state, value); }
+    uint32 GetRenderState(uint32 state, uint32* value) override { return d->GetRenderState(state, value); }
+    uint32 DrawPrimitiveVB(uint32, IDirect3DVertexBuffer7*, uint32, uint32, uint32) override {
+        ++draws;
+        return result;
+    }
+    uint32 DrawIndexedPrimitiveVB(uint32, IDirect3DVertexBuffer7*, uint32, uint32, const uint16*, uint32,
+                                  uint32) override {
+        ++draws;
+        return result;
+    }
+    uint32 SetTexture(uint32 stage, IDirectDrawSurface7* surface) override { return d->SetTexture(stage, surface); }
+    uint32 GetTexture(uint32 stage, IDirectDrawSurface7** out) override { return d->GetTexture(stage, out); }
+    uint32 SetTextureStageState(uint32 stage, uint32 type, uint32 value) override {
+        return d->SetTextureStageState(stage, type, value);
+    }
+    uint32 GetTextureStageState(uint32 stage, uint32 type, uint32* value) override {
+        return d->GetTextureStageState(stage, type, value);
+    }
+
+    IDirect3DDevice7* d;
+    uint32 result = kEFail;
+    int draws = 0;
+};
+
+// Room for indices past the scratch's bound, or for vertices past the buffer's end, draws the queue
+// first: a failure of that draw is handed to the caller, where it went unseen and the caller went on
+// as though it had been drawn.
+TEST_F(Batches, TheDrawMadeToFreeRoomReportsItsFailure) {
+    FailingDraws device(impl()->Device());
+    auto* manager = new cPrimitiveManager;
+    manager->AddRef();
+    manager->Init(impl(), impl()->DirectDraw(), impl()->Direct3D(), &device);
+    manager->Restart(impl(), impl()->Direct3D(), &device);
+    ASSERT_TRUE(manager->IsStarted());
+    const auto v = Vertices(3);
+    uint32 flushed = 12345;
+    uint16* indices = manager->GetIndices(3, &flushed);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(flushed, kD3DOk) << "nothing drawn yet";
+    indices[0] = 0, indices[1] = 1, indices[2] = 2;
+    ASSERT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DTriangleList, sizeof v[0], 3, v.data(), 3, indices),
+              kD3DOk);
+    EXPECT_NE(manager->GetIndices(kMaxIndicesPerDraw, &flushed), nullptr);
+    EXPECT_EQ(device.draws, 1);
+    EXPECT_EQ(flushed, kEFail);
+    EXPECT_EQ(manager->QueueLength(), 0u);
+
+    // The same for the draw that makes room in the vertex buffer: the new list is queued, and the
+    // failure of the lists drawn before it is the answer.
+    const auto many = Vertices(kVertexBufferCapacity - 30);
+    ASSERT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DTriangleList, sizeof many[0], uint32(many.size()),
+                             many.data(), 0, nullptr),
+              kD3DOk);
+    const auto more = Vertices(60);
+    EXPECT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DLineList, sizeof more[0], 60, more.data(), 0, nullptr),
+              kEFail);
+    EXPECT_EQ(device.draws, 2);
+    EXPECT_EQ(manager->QueueLength(), 1u);
+    manager->Shutdown();
+    manager->Release();
+}
+
 TEST_F(Batches, WideFormatsDrawTheirPositionColourAndTexturePairs) {
     // Position, normal, colour, one texture pair: 36 bytes, wider than the buffer's layout.
     struct Wide {

@@ -155,6 +155,14 @@ void cGDriver::FlushFirst() {
     RecordResult(FlushPrimitives());
 }
 
+uint16* cGDriver::TakeIndices(uint32 count) {
+    // Room for the indices may draw the queue first; a failure of that draw is this call's.
+    uint32 flushed = kD3DOk;
+    uint16* indices = mPrimitives->GetIndices(count, &flushed);
+    RecordResult(flushed);
+    return indices;
+}
+
 void cGDriver::SetRenderState(uint32 state, uint32 value) {
     if (mDevice)
         RecordResult(mDevice->SetRenderState(state, value));
@@ -261,7 +269,7 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
     case kGDPrimTriangleStrip:
     case kGDPrimTriangleFan:
         indexCount = uint32(StripIndexCount(n)); // n is at most the buffer's capacity here
-        indices = mPrimitives->GetIndices(indexCount);
+        indices = TakeIndices(indexCount);
         if (indices && type == kGDPrimTriangleStrip)
             GenerateIndexedTriListForTriangleStrip(n, indices);
         else if (indices)
@@ -269,13 +277,13 @@ void cGDriver::DrawArrays(eGDPrimType type, int32 first, int32 count) {
         break;
     case kGDPrimQuads:
         indexCount = uint32(QuadIndexCount(n));
-        indices = mPrimitives->GetIndices(indexCount);
+        indices = TakeIndices(indexCount);
         if (indices)
             GenerateIndexedTriListForQuads(n, indices);
         break;
     case kGDPrimQuadStrip:
         indexCount = uint32(QuadStripIndexCount(n));
-        indices = mPrimitives->GetIndices(indexCount);
+        indices = TakeIndices(indexCount);
         if (indices)
             GenerateIndexedTriListForQuadStrip(n, indices);
         break;
@@ -343,7 +351,7 @@ void cGDriver::DrawElements(eGDPrimType type, int32 count, eGDType indexType, co
     }
     const uint32 vertexCount = highest - lowest + 1;
     const uint32 indexCount = uint32(wanted);
-    uint16* out = mPrimitives->GetIndices(indexCount);
+    uint16* out = TakeIndices(indexCount);
     if (!out) {
         SetError(kGDErrorResource); // no room for the indices
         return;

@@ -187,8 +187,10 @@ public:
     // Where the lost-device messages go (tests); by default message server 2.
     using MessagePoster = std::function<void(uint32 type)>;
     void SetMessagePoster(MessagePoster poster) { mPostMessage = std::move(poster); }
-    // The device in use (tests).
+    // The device in use, and the DirectDraw and Direct3D objects it came from (tests).
     IDirect3DDevice7* Device() const { return mDevice; }
+    IDirectDraw7* DirectDraw() const { return mDirectDraw; }
+    IDirect3D7* Direct3D() const { return mDirect3D; }
 
 private:
     ~cGDriver() override;
@@ -199,6 +201,8 @@ private:
     void SetError(uint32 code) { mError = code; }
     void FlushFirst();
     uint32 FlushPrimitives();
+    // The primitive manager's room for `count` indices, with the result of the draw it may make first.
+    uint16* TakeIndices(uint32 count);
     void SetRenderState(uint32 state, uint32 value);
     // Enable and Disable in one, written into each (the state calls stay as short as they were).
     template <bool on> [[gnu::always_inline]] void Switch(eGDDriverState state);

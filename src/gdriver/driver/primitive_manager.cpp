@@ -249,13 +249,18 @@ void cPrimitiveManager::Reset() {
     }
 }
 
-uint16* cPrimitiveManager::GetIndices(uint32 count) {
+uint16* cPrimitiveManager::GetIndices(uint32 count, uint32* flushed) {
+    if (flushed)
+        *flushed = kD3DOk;
     if (count > kMaxIndicesPerDraw)
         return nullptr;
     // The scratch holds the indices of the queued draws: past the bound they are drawn first, and it
     // starts again from its first entry.
-    if (mIndicesHandedOut + count > kMaxIndicesPerDraw)
-        Flush();
+    if (mIndicesHandedOut + count > kMaxIndicesPerDraw) {
+        const uint32 result = Flush();
+        if (flushed)
+            *flushed = result;
+    }
     const size_t needed = mIndicesHandedOut + count;
     if (needed > mIndices.size()) {
         try {
@@ -340,7 +345,8 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
             return kD3DOk;
         }
     }
-    FlushInternal();
+    // The queue drawn to make room: its failure is this call's, though the new draw is queued.
+    const uint32 flushed = FlushInternal();
     room = vb.GetVertices(count, true);
     if (!room)
         return kEOutOfMemory;
@@ -348,7 +354,7 @@ uint32 cPrimitiveManager::Queue(eGDVertexFormat format, uint32 type, uint32 stri
     const uint32 start = vb.Cursor();
     vb.ReleaseVertices();
     mQueue.push_back({type, start, count, indices != nullptr, offset, indices ? indexCount : 0});
-    return kD3DOk;
+    return D3DFailed(flushed) ? flushed : kD3DOk;
 }
 
 uint32 cPrimitiveManager::FlushInternal() {

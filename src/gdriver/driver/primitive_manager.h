@@ -109,13 +109,15 @@ public:
     // Queues `count` vertices of `format` starting at `vertices` (`stride` bytes apart), drawn as `type`
     // (a Direct3D primitive type), with `indexCount` indices counted from the first of them (taken
     // from GetIndices), or none. 0, or kEFail when not started. A draw of more vertices than the buffer
-    // holds is refused with kEOutOfMemory.
+    // holds is refused with kEOutOfMemory. When the queue is drawn first to make room, a failure of
+    // that draw is the answer (the new draw is queued all the same).
     uint32 Queue(eGDVertexFormat format, uint32 type, uint32 stride, uint32 count, const void* vertices,
                  uint32 indexCount, const uint16* indices);
     // Room for `count` indices in the scratch; valid until the next GetIndices or Flush. When the
-    // scratch would pass kMaxIndicesPerDraw the queue is drawn first. Null for a count past it, or
-    // when the memory cannot be had.
-    uint16* GetIndices(uint32 count);
+    // scratch would pass kMaxIndicesPerDraw the queue is drawn first, and that draw's result goes
+    // to `flushed` (0 when nothing was drawn). Null for a count past it, or when the memory cannot
+    // be had.
+    uint16* GetIndices(uint32 count, uint32* flushed = nullptr);
     // Draws the queue.
     uint32 Flush();
     uint32 FlushScene() { return Flush(); }

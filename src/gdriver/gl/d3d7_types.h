@@ -17,6 +17,7 @@ inline constexpr uint32 kENotImplemented = 0x80000001;
 inline constexpr uint32 kEOutOfMemory = 0x80000002;
 inline constexpr uint32 kENoInterface = 0x80000004;
 inline constexpr uint32 kEFail = 0x80000008;
+inline constexpr uint32 kEInvalidArg = 0x80070057;
 
 inline bool D3DFailed(uint32 result) {
     return (result & 0x80000000u) != 0;

@@ -490,6 +490,10 @@ void CDirect3DDevice7::ApplyColorMaterial(uint32 state, uint32 value) {
 uint32 CDirect3DDevice7::SetRenderState(uint32 state, uint32 value) {
     if (state >= kRSCount || mRenderStates[state] == value)
         return kD3DOk;
+    // A comparison outside never .. always names no GL function: GL would refuse it and keep the
+    // error pending for whatever asks GL for one next. The state keeps the function it had.
+    if ((state == kRSZFunc || state == kRSAlphaFunc) && CmpFunc(value) == 0)
+        return kEInvalidArg;
     mRenderStates[state] = value;
     const sGLFunctions& gl = GL();
     auto toggle = [&gl](GLenum cap, uint32 v) { v != 0 ? gl.Enable(cap) : gl.Disable(cap); };

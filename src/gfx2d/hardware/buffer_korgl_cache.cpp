@@ -137,11 +137,19 @@ bool cKWBufferKorGLCache::InitCache() {
         const bool keyed = mpBuffer->GetTransparentColor(key);
         mFormat = InternalFormatFor(mpBuffer->GetColorType().type, keyed);
     }
+    // A texture the driver could not make would draw as a blank: the ones made go again and the
+    // cache stays without textures, so that the next use tries again, as it does without a driver.
+    driver->GetError();
     mHandles.resize(size_t(mTiles.GetTileCount()));
     for (int32 i = 0; i < mTiles.GetTileCount(); ++i) {
         const cJNTile* tile = mTiles.GetTile(i);
         mHandles[size_t(i)] = driver->CreateTexture(mFormat, uint32(tile->width), uint32(tile->height), 1,
                                                     kGDTextureHintDynamic);
+        if (driver->GetError() != kGDErrorNone) {
+            driver->DeleteTextures(i + 1, mHandles.data());
+            mHandles.clear();
+            return false;
+        }
     }
     mLaidOutArea = area;
     mDirty = true;

@@ -70,7 +70,8 @@ public:
     bool IsDirty() override;
     void Shutdown() override;
 
-    // Lays the buffer out in tiles and makes their textures; false without a driver.
+    // Lays the buffer out in tiles and makes their textures; false without a driver, or when the
+    // driver could not make one of them (none is then kept).
     bool InitCache();
 
     // The driver's texture format for a buffer colour type, and the (format, type) its pixels are

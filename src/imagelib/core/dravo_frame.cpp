@@ -112,6 +112,16 @@ int32 DravoWriteOnlyFrame(GINSTANCE* instance, const GINFO* info, const void* pi
     return written;
 }
 
+int32 DravoCloseOnePictureWriteInstance(GINSTANCE* instance) {
+    const bool written = instance->state > 0;
+    gfree(instance);
+    if (written)
+        return 1;
+    if (tDravoLastError[0] == '\0')
+        DravoFail("image library", "no picture was written");
+    return 0;
+}
+
 bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32 height, int32 bitsPerPixel) {
     if (info == nullptr)
         return DravoFail(module, "no frame description") != 0;

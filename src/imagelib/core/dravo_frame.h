@@ -46,6 +46,10 @@ using tDravoFrameWriter = int32 (*)(GINSTANCE* instance, const GINFO* info, cons
                                     int32 rowBytes);
 int32 DravoWriteOnlyFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int32 rowBytes,
                           const char* module, const char* text, tDravoFrameWriter writeFrame);
+// The close of such a format's write instance: frees it, and answers 0 when no picture was
+// written, since the file then holds nothing a reader could open. A write that failed has said
+// why; a close with no write at all says "no picture was written".
+int32 DravoCloseOnePictureWriteInstance(GINSTANCE* instance);
 
 // Checks a caller's frame description against what the stream holds before pixels are written
 // into the caller's rows: same width, height and delivered bits. False (with the reason) otherwise.

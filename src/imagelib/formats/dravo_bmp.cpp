@@ -801,4 +801,4 @@ const GMODULE kDravoBMPModule = {&dravo_bmp::About,
                                  &DravoFreeInstance,
                                  &DravoOpenPlainWriteInstance,
                                  &dravo_bmp::Write,
-                                 &DravoFreeInstance};
+                                 &DravoCloseOnePictureWriteInstance};

@@ -526,4 +526,4 @@ const GMODULE kDravoJPEGModule = {&dravo_jpeg::About,
                                   &DravoFreeInstance,
                                   &DravoOpenPlainWriteInstance,
                                   &dravo_jpeg::Write,
-                                  &DravoFreeInstance};
+                                  &DravoCloseOnePictureWriteInstance};

@@ -442,4 +442,4 @@ const GMODULE kDravoPNGModule = {&dravo_png::About,
                                  &dravo_png::Close,
                                  &DravoOpenPlainWriteInstance,
                                  &dravo_png::Write,
-                                 &DravoFreeInstance};
+                                 &DravoCloseOnePictureWriteInstance};

@@ -537,4 +537,4 @@ const GMODULE kDravoTGAModule = {&dravo_tga::About,
                                  &DravoFreeInstance,
                                  &DravoOpenPlainWriteInstance,
                                  &dravo_tga::Write,
-                                 &DravoFreeInstance};
+                                 &DravoCloseOnePictureWriteInstance};

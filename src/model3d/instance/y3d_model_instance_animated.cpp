@@ -39,8 +39,8 @@ int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& angles) {
 }
 
 int32 cY3DModelInstanceAnimated::SetOrientation(const cY3DVector3& dir, const cY3DVector3& up) {
-    mTransform.SetRotation(dir, up);
-    return 2;
+    // A zero direction names no orientation: the instance stays as it was.
+    return mTransform.SetRotation(dir, up) ? 2 : 0;
 }
 
 void cY3DModelInstanceAnimated::ModelPointToWorldPoint(cY3DVector3& p) const {

@@ -10,6 +10,7 @@
 // compute all three parts whatever the flags say.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -62,15 +63,30 @@ public:
         Bump();
     }
     // Z = dir normalised, X = (up × Z) normalised, Y = Z × X; the rotation's columns are X, Y, Z.
-    // A zero direction or one parallel to up gives NaNs (callers pass neither).
-    void SetRotation(const cY3DVector3& dir, const cY3DVector3& up) {
+    // A zero (or not finite) direction names no rotation: nothing changes, and the answer is false.
+    // An up along the direction (or a zero up) leaves X open: it is taken square to Z from the
+    // world axis least along Z, so the matrix stays a rotation rather than filling with NaNs.
+    bool SetRotation(const cY3DVector3& dir, const cY3DVector3& up) {
+        const float length = dir.GetLength();
+        if (!(length > 0.0f) || !std::isfinite(length))
+            return false;
         cY3DVector3 z = dir;
-        z.Normalize();
+        z *= 1.0f / length;
         cY3DVector3 x = cross(up, z);
-        x.Normalize();
+        float side = x.GetLength();
+        if (!(side > 1e-6f * up.GetLength()) || !std::isfinite(side)) {
+            const float ax = std::fabs(z.x), ay = std::fabs(z.y), az = std::fabs(z.z);
+            const cY3DVector3 axis = ax <= ay && ax <= az ? cY3DVector3(1.0f, 0.0f, 0.0f)
+                                     : ay <= az           ? cY3DVector3(0.0f, 1.0f, 0.0f)
+                                                          : cY3DVector3(0.0f, 0.0f, 1.0f);
+            x = cross(axis, z);
+            side = x.GetLength();
+        }
+        x *= 1.0f / side;
         mRotation.SetColumns(x, cross(z, x), z);
         mFlags |= kRotation;
         Bump();
+        return true;
     }
     void SetTranslation(const cY3DVector3& t) {
         mTranslation = t;

@@ -131,7 +131,9 @@ int32 cY3DModelInstanceAnimatedSprite::SetOrientation(const cY3DVector3& angles)
 }
 
 int32 cY3DModelInstanceAnimatedSprite::SetOrientation(const cY3DVector3& target, const cY3DVector3& up) {
-    mTransform.SetRotation(mTransform.GetTranslation() - target, up);
+    // A target at the sprite's own place names no direction: the sprite keeps its orientation.
+    if (!mTransform.SetRotation(mTransform.GetTranslation() - target, up))
+        return 0;
     mFrameDirty = true;
     return 2;
 }

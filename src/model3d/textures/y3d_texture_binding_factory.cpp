@@ -372,9 +372,8 @@ bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3
             record->inUse = true;
         }
         // Textures the new display mode could not have yet are made now, and filled from the
-        // resource; until the driver can make them the binding draws nothing, as before.
-        if (LostTextures(*record) && MakeLostTextures(*record))
-            UploadFromResources(*record);
+        // resource; until the driver can make and fill them the binding draws nothing, as before.
+        RemakeLostTextures(*record);
     } else if (mResources) {
         cJNAutoRefCount<cIY3DResTexture> texture;
         const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
@@ -559,14 +558,22 @@ void cY3DTextureBindingFactory::SetResGroup(uint32 group) {
     mResGroup = group;
 }
 
-void cY3DTextureBindingFactory::UploadFromResources(cRecord& record) {
+bool cY3DTextureBindingFactory::UploadFromResources(cRecord& record) {
     if (!mResources || !record.keyed)
-        return;
+        return true;
     cJNAutoRefCount<cIY3DResTexture> texture;
     const cKWPersistResourceKey textureKey(kY3DFSHTextureType, record.group, record.instance);
     if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) && texture &&
         texture->GetBufInfo() && texture->GetBufInfo()->pixels)
-        Upload(record, *texture->GetBufInfo());
+        return Upload(record, *texture->GetBufInfo());
+    return true;
+}
+
+// Textures made again whose texels the driver refused would draw a texture never filled: they go
+// again, and the binding stays without textures, drawing nothing, until it is handed out next.
+void cY3DTextureBindingFactory::RemakeLostTextures(cRecord& record) {
+    if (LostTextures(record) && MakeLostTextures(record) && !UploadFromResources(record))
+        DeleteHeldTextures(record.binding->Ids());
 }
 
 // A display-mode change drops every texture of the driver, and the handles of the textures made
@@ -585,8 +592,7 @@ void cY3DTextureBindingFactory::RemakeTextures() {
     if (!mDriver)
         return;
     for (auto& [binding, record] : mByBinding)
-        if (LostTextures(*record) && MakeLostTextures(*record))
-            UploadFromResources(*record);
+        RemakeLostTextures(*record);
 }
 
 bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {

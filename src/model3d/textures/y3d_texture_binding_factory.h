@@ -114,7 +114,10 @@ private:
     bool Upload(cRecord& record, const cY3DTextureBufferInfo& image);
     // Lets go of an in-use record that is handed to no one.
     void DiscardInUse(cRecord* record);
-    void UploadFromResources(cRecord& record);
+    // Fills a keyed record from its texture resource; false when the driver refused its texels.
+    bool UploadFromResources(cRecord& record);
+    // Makes the textures a display-mode change took and fills those of a resource again.
+    void RemakeLostTextures(cRecord& record);
     void ForgetTextures();
     void RemakeTextures();
 

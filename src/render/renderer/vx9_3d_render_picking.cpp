@@ -186,6 +186,10 @@ bool cVX93DRender::PickTerrainAlways(const float* origin, const float* direction
         return true;
     if (direction[1] > -0.00001f)
         return false;
+    // From below the ground plane a descending ray meets it only behind its origin: the path to it
+    // would run backwards, and the point found there be moved back onto the ray behind the eye.
+    if (origin[1] < 0.0f)
+        return false;
     // The ray from its origin down to the ground, clipped against the city's four sides: inside the
     // city it follows the ray, outside it slides along the border.
     const float t0 = origin[1] / direction[1];

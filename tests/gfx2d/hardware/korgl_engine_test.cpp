@@ -191,6 +191,31 @@ TEST_F(KorGLEngine, ABufferMadeAgainInAnotherSizeOrFormatIsLaidOutAgain) {
     }
 }
 
+// Textures the driver could not make are not drawn with: the image is left out, the handles go,
+// and the next use makes them again, once the driver can.
+TEST_F(KorGLEngine, TexturesTheDriverCouldNotMakeAreMadeAgainAtTheNextUse) {
+    auto image = Image(300, 40);
+    image->Fill(0xFF112233, nullptr);
+    cJNRect placed;
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+    const float rect[4] = {0, 0, 300, 40};
+    RecordingDriver& d = driver();
+    d.refuseTextures = true;
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_EQ(d.liveTextures, 0) << "the one made goes again";
+    EXPECT_TRUE(d.uploads.empty());
+    EXPECT_EQ(d.Calls("DrawArrays").size(), 0u) << "nothing drawn from textures that are not there";
+    EXPECT_FALSE(image->GetHardwareCache()->IsAllocated());
+
+    d.refuseTextures = false;
+    d.Forget();
+    engine->Draw(cIKWDrawContext::kFillRect, rect, 2);
+    EXPECT_GT(d.liveTextures, 0);
+    EXPECT_EQ(d.Calls("CreateTexture").size(), size_t(d.liveTextures));
+    EXPECT_FALSE(d.uploads.empty());
+    EXPECT_TRUE(image->GetHardwareCache()->IsAllocated());
+}
+
 TEST_F(KorGLEngine, KeyedBuffersOfEveryTypeTurnTheirKeyIntoAlpha) {
     // Pixel (3, 2) holds the key, pixel (5, 1) a raw value, the others the fill. 565 has no alpha to
     // carry the key and goes up as it is; an XRGB pixel is opaque whatever its top byte.

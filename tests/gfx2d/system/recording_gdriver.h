@@ -98,6 +98,9 @@ public:
         Note("CreateTexture " + std::to_string(format) + " " + std::to_string(w) + "x" + std::to_string(h) +
              " " + std::to_string(levels) + " " + std::to_string(hints));
         ++liveTextures;
+        // The real driver hands out the handle of a texture it could not make, with an error.
+        if (refuseTextures)
+            error = kGDErrorResource;
         return ++lastTexture;
     }
     void DeleteTextures(int32 count, const uint32*) override {
@@ -343,6 +346,7 @@ public:
     bool initialised = false;
     bool failInit = false;
     bool failModes = false;
+    bool refuseTextures = false; // texture creation fails with the resource error
     bool resizable = true; // answers the window-mode size extension
     const uint8* arrays = nullptr;
     int32 arrayStride = 24;

@@ -245,4 +245,33 @@ TEST(DravoLibraryTest, AWriteReportsSuccessOnlyForTheWholeFile) {
     }
 }
 
+// A file of one picture holds nothing a reader can open until that picture is written: closed
+// with none, or after its write was refused, the write reports failure, and the reason of a
+// refused write is the one kept.
+TEST(DravoLibraryTest, AOnePictureFileClosedWithoutItsPictureFails) {
+    const Frame picture = dravotest::Pattern32(8, 8, false);
+    GINFO noWidth = picture.info;
+    noWidth.width = 0;
+    for (const int32 format : {kDravoFormatBMP, kDravoFormatTGA, kDravoFormatJPEG, kDravoFormatPNG}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        cMemoryFile file({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(format);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
+        EXPECT_EQ(DRAVO_wclose(instance), 0);
+        EXPECT_TRUE(file.Bytes().empty());
+        EXPECT_NE(std::string(DRAVO_lasterror()).find("no picture was written"), std::string::npos)
+            << DRAVO_lasterror();
+
+        ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
+        EXPECT_EQ(DRAVO_write(instance, &noWidth, picture.pixels.data(), picture.rowBytes), 0);
+        const std::string refused = DRAVO_lasterror();
+        EXPECT_FALSE(refused.empty());
+        EXPECT_EQ(DRAVO_wclose(instance), 0);
+        EXPECT_EQ(DRAVO_lasterror(), refused);
+
+        EXPECT_FALSE(dravotest::Encode(format, picture).empty()) << "a written picture still closes well";
+    }
+}
+
 } // namespace

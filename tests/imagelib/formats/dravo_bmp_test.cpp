@@ -396,7 +396,7 @@ TEST(DravoBMPTest, AWriteThatTheStreamRefusesFails) {
     ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
     EXPECT_EQ(DRAVO_write(instance, &picture.info, picture.pixels.data(), picture.rowBytes), 0);
     EXPECT_NE(std::string(DRAVO_lasterror()).find("could not be written"), std::string::npos);
-    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(DRAVO_wclose(instance), 0) << "the file holds no whole picture";
 }
 
 } // namespace

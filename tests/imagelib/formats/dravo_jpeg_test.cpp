@@ -312,7 +312,7 @@ TEST(DravoJPEGTest, EmptyDamagedAndRefusedStreamsFail) {
     ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
     EXPECT_EQ(DRAVO_write(instance, &big.info, big.pixels.data(), big.rowBytes), 0);
     EXPECT_NE(std::string(DRAVO_lasterror()).find("write"), std::string::npos) << DRAVO_lasterror();
-    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(DRAVO_wclose(instance), 0) << "the file holds no whole picture";
 }
 
 } // namespace
@@ -384,7 +384,7 @@ TEST(DravoJPEGTest, StreamsLongerThanTheBufferAreReadAndWrittenWhole) {
     ASSERT_EQ(DRAVO_wopen(&instance, &file, nullptr, 1), 1);
     EXPECT_EQ(DRAVO_write(instance, &f.info, f.pixels.data(), f.rowBytes), 0);
     EXPECT_NE(std::string(DRAVO_lasterror()).find("write"), std::string::npos) << DRAVO_lasterror();
-    EXPECT_EQ(DRAVO_wclose(instance), 1);
+    EXPECT_EQ(DRAVO_wclose(instance), 0) << "the file holds no whole picture";
     EXPECT_EQ(file.Bytes().size(), 6000u);
 }
 

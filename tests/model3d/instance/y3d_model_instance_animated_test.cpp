@@ -185,6 +185,11 @@ TEST(Y3DModelInstanceAnimated, PlacementAndAppearance) {
     EXPECT_NEAR(v[0], std::cos(0.5f), 1e-6f) << "no translation for vectors";
     EXPECT_EQ(a->SetOrientation({0, 0, 1}, {0, 1, 0}), 2);
     EXPECT_EQ(a->Transform().GetRotation(), cY3DMatrix3(nY3D::kIdentity));
+    // A zero direction names none: nothing changes, and nothing needs drawing again.
+    const uint8 oriented = a->Transform().GetCounter();
+    EXPECT_EQ(a->SetOrientation({0, 0, 0}, {0, 1, 0}), 0);
+    EXPECT_EQ(a->Transform().GetCounter(), oriented);
+    EXPECT_EQ(a->Transform().GetRotation(), cY3DMatrix3(nY3D::kIdentity));
 
     struct Opacity {
         bool enable;

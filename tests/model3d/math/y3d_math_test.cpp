@@ -171,6 +171,39 @@ TEST(Y3DTransform, CountersFollowEveryChangeAndOnlyChanges) {
     EXPECT_EQ(t.GetTranslation(), cY3DVector3());
 }
 
+// A direction and an up give a rotation with Z along the direction; a zero direction names none
+// and changes nothing, and an up along the direction (or no up) still gives a rotation, never
+// NaNs that would reach the model's bounds and every point drawn with it.
+TEST(Y3DTransform, RotationsFromADirectionStayRotations) {
+    cY3DTransform t;
+    ASSERT_TRUE(t.SetRotation({0, 0, 2}, {0, 1, 0}));
+    ExpectNear(t.GetRotation(), cY3DMatrix3(nY3D::kIdentity));
+    const uint8 counter = t.GetCounter();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const cY3DVector3& none : {cY3DVector3(0, 0, 0), cY3DVector3(nan, 0, 1)}) {
+        EXPECT_FALSE(t.SetRotation(none, {0, 1, 0}));
+        EXPECT_EQ(t.GetCounter(), counter);
+        ExpectNear(t.GetRotation(), cY3DMatrix3(nY3D::kIdentity));
+    }
+    const struct {
+        cY3DVector3 dir, up;
+    } cases[] = {{{0, 3, 0}, {0, 1, 0}}, {{0, -1, 0}, {0, 2, 0}}, {{1, 1, 0}, {2, 2, 0}},
+                 {{0.2f, -0.7f, 0.1f}, {0, 0, 0}}, {{1, 2, 3}, {0, 1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dir.x << " " << c.dir.y << " " << c.dir.z);
+        ASSERT_TRUE(t.SetRotation(c.dir, c.up));
+        const cY3DMatrix3& r = t.GetRotation();
+        cY3DVector3 along = c.dir;
+        along.Normalize();
+        ExpectNear(r.GetColumn(2), along);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(r.GetColumn(i).GetLength(), 1.0f, 1e-5f);
+            EXPECT_NEAR(dot(r.GetColumn(i), r.GetColumn((i + 1) % 3)), 0.0f, 1e-5f);
+        }
+        ExpectNear(cross(r.GetColumn(0), r.GetColumn(1)), r.GetColumn(2));
+    }
+}
+
 TEST(Y3DTransform, CompositionAppliesTheRightOperandFirst) {
     const cY3DTransform a = Placed(Mz(kPi / 2), {10, 0, 0}, 2.0f);
     const cY3DTransform b = Placed(Mx(0.4f), {1, 2, 3}, 0.5f);

@@ -295,6 +295,14 @@ TEST_F(SpriteTest, TurningTheSpritePicksAnotherHeading) {
     sprite->SetOrientation(cY3DVector3(1, 0, 0), cY3DVector3(0, 1, 0));
     sprite->Draw(nullptr, false);
     EXPECT_FLOAT_EQ(renderer.quad[0].u, 64 / 256.f);
+    // Facing a target at its own place names no heading: it keeps the one it has.
+    cY3DTransform placed;
+    sprite->GetTransform(placed);
+    EXPECT_EQ(sprite->SetOrientation(placed.GetTranslation(), cY3DVector3(0, 1, 0)), 0);
+    sprite->Draw(nullptr, false);
+    EXPECT_FLOAT_EQ(renderer.quad[0].u, 64 / 256.f);
+    for (const float x : {renderer.quad[0].x, renderer.quad[0].y, renderer.quad[2].x, renderer.quad[2].y})
+        EXPECT_FALSE(std::isnan(x));
     // Turned back through the plain instance face, as the model maker turns a model with the view.
     cY3DTransform t;
     sprite->GetTransform(t);

@@ -415,6 +415,44 @@ TEST_F(BindingFactory, ABindingLeftWithoutTexturesByTheModeChangeGetsThemWhenHan
     picture->Release();
 }
 
+// A resource's binding whose texels the driver refuses when its textures are made again after a
+// display-mode change does not keep textures never filled: they go again, the binding draws
+// nothing, and the next time it is handed out its textures are made and filled once more.
+TEST_F(BindingFactory, ARefillRefusedAfterTheModeChangeIsTriedAgain) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* keyed = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &keyed));
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        factory->DoMessage(message.get());
+    };
+    announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    driver.liveTextures = 0;
+    driver.refusedLevel = 0;
+    announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+    EXPECT_EQ(factory->GetBindingSortValue(keyed), 0u) << "made, refused its texels, and let go";
+    EXPECT_EQ(driver.liveTextures, 0);
+    // Handed out again while the driver still refuses: the same, and still a binding to hold.
+    cY3DTextureBinding* again = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &again));
+    EXPECT_EQ(again, keyed);
+    EXPECT_EQ(factory->GetBindingSortValue(keyed), 0u);
+    EXPECT_EQ(driver.liveTextures, 0);
+    again->Release();
+
+    driver.refusedLevel = 1000;
+    driver.uploads.clear();
+    ASSERT_TRUE(factory->GetBinding(9u, &again));
+    const uint32 now = factory->GetBindingSortValue(keyed);
+    EXPECT_NE(now, 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+    ASSERT_EQ(driver.uploads.size(), 1u);
+    EXPECT_EQ(driver.uploads[0].id, now);
+    again->Release();
+    keyed->Release();
+}
+
 // While the driver still cannot make them, a new image gets no binding rather than one that shows
 // nothing, and the freed binding is let go.
 TEST_F(BindingFactory, ABindingWhoseTexturesCannotBeMadeAgainIsNotHandedOut) {

@@ -963,6 +963,13 @@ TEST(Renderer, TerrainPicksFollowTheCityBorder) {
     // A ray that does not descend finds nothing unless the plain pick does.
     const float up[3] = {0.5f, 1, 0};
     EXPECT_FALSE(world.renderer->PickTerrainAlways(origin, up, point, false));
+    // Nor does a descending one from below the ground plane, whose meeting with it lies behind;
+    // from under the terrain but above the plane the point is ahead of the origin, on the plane.
+    const float underPlane[3] = {2000, -5, 2000}, underGround[3] = {2000, 5, 2000};
+    EXPECT_FALSE(world.renderer->PickTerrainAlways(underPlane, direction, point, false));
+    ASSERT_TRUE(world.renderer->PickTerrainAlways(underGround, direction, point, false));
+    EXPECT_FLOAT_EQ(point[1], 0.0f);
+    EXPECT_FLOAT_EQ(point[0], 2000 + 0.5f * 5);
 
     // The visible-terrain metrics: from the picks while the ground stands above 1 ...
     world.renderer->UpdateVisibleTerrainMetrics();
