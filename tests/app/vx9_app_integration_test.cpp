@@ -4,9 +4,13 @@
 // quit shuts every started service down in reverse order and saves the preferences.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -513,4 +517,59 @@ TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
     std::vector<std::string> expected{data + "English/strings.dat", data + "c.dat", data + "b.dat", data + "a.dat"};
     expected.push_back(data + "Ini/one.pak");
     EXPECT_EQ(hooks.segments, expected);
+}
+
+namespace {
+
+// Lowers the open-file limit as the application starts, so that only one more file can be open at
+// once, and puts it back once start-up is through.
+class FewDescriptorsHooks : public WatchHooks {
+public:
+    using WatchHooks::WatchHooks;
+    bool PreAppInit() override {
+        if (::getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
+            return true;
+        const int lowest = ::dup(0);
+        if (lowest < 0)
+            return true;
+        ::close(lowest);
+        rlimit few = mSaved;
+        few.rlim_cur = rlim_t(lowest + 1);
+        lowered = ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+        return true;
+    }
+    bool PostAppInit() override {
+        Restore();
+        return WatchHooks::PostAppInit();
+    }
+    void Restore() {
+        if (lowered)
+            ::setrlimit(RLIMIT_NOFILE, &mSaved);
+        lowered = false;
+    }
+    bool lowered = false;
+
+private:
+    rlimit mSaved{};
+};
+
+} // namespace
+
+// Data files that do not open because the game may open no more files at once are not called
+// damaged: the console gives the system's reason, and the alert asks for a higher open-file limit,
+// not a new installation.
+TEST_F(AppIntegrationTest, DataFilesThatFindNoFreeDescriptorAreNotCalledDamaged) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("d.dat", cKWPersistResourceKey(1, 1, 4), "dee");
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so");
+    RunGame(&hooks);
+    hooks.Restore();
+    platform::SetConsoleLogFile("");
+
+    const std::string text = ReadFile(console);
+    EXPECT_NE(text.find(std::string("(") + std::strerror(EMFILE) + ")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("are damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find("open-file limit is too low"), std::string::npos) << text;
 }
