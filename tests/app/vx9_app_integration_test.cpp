@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -521,35 +522,51 @@ TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
 
 namespace {
 
-// Lowers the open-file limit as the application starts, so that only one more file can be open at
-// once, and puts it back once start-up is through.
+// Lowers the open-file limit, so that only `spare` more files can be open at once: as the
+// application starts (PreAppInit), or before the framework starts when the test calls Lower. It is
+// put back once start-up is through, or, lowered by the test, as the framework's start-up begins.
 class FewDescriptorsHooks : public WatchHooks {
 public:
-    using WatchHooks::WatchHooks;
-    bool PreAppInit() override {
-        if (::getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
-            return true;
+    FewDescriptorsHooks(std::string pluginPath, int spare) : WatchHooks(std::move(pluginPath)), mSpare(spare) {}
+    void Lower() {
+        if (lowered || ::getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
+            return;
         const int lowest = ::dup(0);
         if (lowest < 0)
-            return true;
+            return;
         ::close(lowest);
         rlimit few = mSaved;
-        few.rlim_cur = rlim_t(lowest + 1);
+        few.rlim_cur = rlim_t(lowest + mSpare);
         lowered = ::setrlimit(RLIMIT_NOFILE, &few) == 0;
-        return true;
-    }
-    bool PostAppInit() override {
-        Restore();
-        return WatchHooks::PostAppInit();
     }
     void Restore() {
         if (lowered)
             ::setrlimit(RLIMIT_NOFILE, &mSaved);
         lowered = false;
     }
+    bool PreFrameWorkInit() override {
+        if (mLoweredByTest)
+            Restore();
+        return WatchHooks::PreFrameWorkInit();
+    }
+    bool PreAppInit() override {
+        if (!mLoweredByTest)
+            Lower();
+        return true;
+    }
+    bool PostAppInit() override {
+        Restore();
+        return WatchHooks::PostAppInit();
+    }
+    void LowerBeforeTheStart() {
+        mLoweredByTest = true;
+        Lower();
+    }
     bool lowered = false;
 
 private:
+    int mSpare;
+    bool mLoweredByTest = false;
     rlimit mSaved{};
 };
 
@@ -563,7 +580,7 @@ TEST_F(AppIntegrationTest, DataFilesThatFindNoFreeDescriptorAreNotCalledDamaged)
     folder.AddPackedFile("d.dat", cKWPersistResourceKey(1, 1, 4), "dee");
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
-    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so");
+    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so", 1);
     RunGame(&hooks);
     hooks.Restore();
     platform::SetConsoleLogFile("");
@@ -572,4 +589,24 @@ TEST_F(AppIntegrationTest, DataFilesThatFindNoFreeDescriptorAreNotCalledDamaged)
     EXPECT_NE(text.find(std::string("(") + std::strerror(EMFILE) + ")"), std::string::npos) << text;
     EXPECT_EQ(text.find("are damaged"), std::string::npos) << text;
     EXPECT_NE(text.find("open-file limit is too low"), std::string::npos) << text;
+}
+
+// A preferences file that cannot be opened at the start for want of a descriptor is not taken for an
+// unreadable one: it is neither set aside nor written over by the save at quit.
+TEST_F(AppIntegrationTest, APreferencesFileThatFindsNoFreeDescriptorIsLeftAsItIs) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+    VX9Preferences players;
+    players.simulator.cpuShare = 25.0f;
+    std::filesystem::create_directories(folder.UserDirectory());
+    ASSERT_TRUE(WritePreferencesFile(cJNString(path.c_str()), players));
+    const std::string before = ReadFile(path);
+    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so", 0);
+    hooks.LowerBeforeTheStart();
+    ASSERT_TRUE(hooks.lowered);
+    RunGame(&hooks);
+    hooks.Restore();
+
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
 }
