@@ -33,14 +33,18 @@ bool cVX9App::ReadPreferences() {
     GetAppPreferencesFilePath(path);
     std::string why;
     bool missing = false;
-    if (!ReadPreferencesFile(path, *mpPreferences, why, &missing)) {
+    bool notOpened = false;
+    if (!ReadPreferencesFile(path, *mpPreferences, why, &missing, &notOpened)) {
         MacDebug::MessageToConsole("Preferences: %s (%s); the defaults are used.", why.c_str(),
                                    path.ToChar());
-        // The player's file is kept, not overwritten by the next save.
-        mUnreadablePreferences = missing ? std::string() : why;
+        // The player's file is kept, not overwritten by the next save: set aside when it could not
+        // be read, left as it is when it could not even be opened.
+        mUnreadablePreferences = missing || notOpened ? std::string() : why;
+        mPreferencesNotOpened = notOpened;
         return false;
     }
     mUnreadablePreferences.clear();
+    mPreferencesNotOpened = false;
     mFirstRun = false;
     return true;
 }
@@ -51,6 +55,12 @@ bool cVX9App::SavePreferences() {
     mpPreferences->app.inputMethodEnabled = 1;
     cJNString path;
     GetAppPreferencesFilePath(path);
+    if (mPreferencesNotOpened) {
+        MacDebug::MessageToConsole("The preferences are not saved: the file \"%s\" could not be opened at the "
+                                   "start and is left as it is.",
+                                   path.ToChar());
+        return false;
+    }
     if (!mUnreadablePreferences.empty()) {
         std::string keptAs;
         if (!platform::SetFileAside(path.str(), "preferences file", mUnreadablePreferences, keptAs))

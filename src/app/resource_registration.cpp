@@ -4,6 +4,7 @@
 // only), the data folder's packed files, the current language's, the SKU tree, the data plug-in
 // folder's files and tree, the user plug-in folder's files and tree. Then the built-in resource
 // factories. Start-up needs at least three segments.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,17 +97,25 @@ bool HasDatExtension(const cJNString& path) {
 // What SetupPackedFileSegment tells of a file that holds no packed database at all.
 constexpr const char* kNotADatabase = "not a packed database file";
 
-// Why a packed file did not open: the store's reason, and the system's when the file itself could not
-// be opened or read.
-std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path) {
+// Why a packed file did not open: the store's reason, and the system's when the file itself cannot
+// be opened. `outOfFiles` tells whether that was for want of a free descriptor (the open-file limit
+// reached), which says nothing about the file.
+std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path, bool& outOfFiles) {
     std::string text = "the file was refused";
     cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
     if (segment.QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam())) {
         if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get()))
             text = DBPFErrorText(concrete->GetLastError());
     }
-    if (::access(path.ToChar(), R_OK) != 0)
-        text += std::string(" (") + std::strerror(errno) + ")";
+    // Opened, not only asked about: a file may be readable and still not open.
+    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        outOfFiles = error == EMFILE || error == ENFILE;
+        text += std::string(" (") + std::strerror(error) + ")";
+    } else {
+        ::close(fd);
+    }
     return text;
 }
 
@@ -131,21 +140,26 @@ void ListPackedFiles(const cJNString& folder, std::list<cJNString>& names) {
     cJNDirectory::AlphabetizeEntryList(names);
 }
 
-// One alert for the damaged data files, once a display exists (the console has each of them).
-void ReportDamagedDataFiles(const std::string& list) {
+// One alert for the data files that did not open, once a display exists (the console has each of
+// them). Files that did not open only because the game may open no more files are not damaged:
+// reinstalling would not help, a higher open-file limit does.
+void ReportDamagedDataFiles(const std::string& list, bool outOfFiles) {
     if (platform::DisplayDriverName().empty())
         return;
-    const std::string text = "Some of the game's data files are damaged and cannot be used. Reinstalling "
-                             "the game should repair them." +
-                             list;
+    const std::string text =
+        (outOfFiles ? "Some of the game's data files could not be opened: the game may open no more files at "
+                      "once (its open-file limit is too low). Raising the limit (ulimit -n) and starting the "
+                      "game again should let it use them."
+                    : "Some of the game's data files are damaged and cannot be used. Reinstalling the game "
+                      "should repair them.") +
+        list;
     VX9OSMessageBoxAlert(cJNString(text.c_str()), cJNString("Veldrane 4"));
 }
 
-} // namespace
-
-// Opens `path` as a read-only packed file (or, with multiFile, the folder tree as a multi-file
-// segment) and registers it. False when it cannot be made, is not a packed database or does not open.
-bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsDatabase, std::string* why) {
+// SetupPackedFileSegment, telling as well whether the file did not open for want of a descriptor.
+bool SetupPackedFile(const cJNString& path, bool multiFile, bool checkIsDatabase, std::string* why,
+                     bool& outOfFiles) {
+    outOfFiles = false;
     cJNAutoRefCount<cIKWPersistDBSegment> segment;
     if (!KWCOM()->GetClassObject(multiFile ? kMultiPackedFilesCLSID : kPackedFileCLSID,
                                  kIKWPersistDBSegmentIID, segment.AsPPVoidParam())) {
@@ -168,7 +182,7 @@ bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsD
             if (!registered && why != nullptr)
                 *why = "the resource manager did not take it";
         } else if (why != nullptr) {
-            *why = OpenFailureText(*segment, path);
+            *why = OpenFailureText(*segment, path, outOfFiles);
         }
     } else if (why != nullptr) {
         *why = "the segment could not be set up";
@@ -179,6 +193,15 @@ bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsD
         segment->Shutdown();
     }
     return registered;
+}
+
+} // namespace
+
+// Opens `path` as a read-only packed file (or, with multiFile, the folder tree as a multi-file
+// segment) and registers it. False when it cannot be made, is not a packed database or does not open.
+bool SetupPackedFileSegment(const cJNString& path, bool multiFile, bool checkIsDatabase, std::string* why) {
+    bool outOfFiles = false;
+    return SetupPackedFile(path, multiFile, checkIsDatabase, why, outOfFiles);
 }
 
 bool cVX9App::SetupResources() {
@@ -192,6 +215,7 @@ bool cVX9App::SetupResources() {
     // one console line each, then one alert for all of them. Start-up then goes on with what did open.
     cJNString folder;
     std::string damaged;
+    bool noDescriptor = false;
     for (int32 language : {-1, 0}) {
         GetDataDirectory(folder, language);
         std::list<cJNString> names;
@@ -200,15 +224,17 @@ bool cVX9App::SetupResources() {
             cJNString path = folder;
             path += name;
             std::string why;
-            if (!SetupPackedFileSegment(path, false, false, &why)) {
+            bool outOfFiles = false;
+            if (!SetupPackedFile(path, false, false, &why, outOfFiles)) {
                 MacDebug::MessageToConsole("The game data file \"%s\" cannot be used: %s.", path.ToChar(),
                                            why.c_str());
                 damaged += "\n" + path.str() + ": " + why;
+                noDescriptor = noDescriptor || outOfFiles;
             }
         }
     }
     if (!damaged.empty())
-        ReportDamagedDataFiles(damaged);
+        ReportDamagedDataFiles(damaged, noDescriptor);
 
     GetSkuSpecificDirectory(folder);
     SetupPackedFileSegment(folder, true, false);

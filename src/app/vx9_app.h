@@ -401,6 +401,9 @@ private:
     // Why the preferences file that was there could not be read (empty when it was read or is
     // missing); the next save sets that file aside first.
     std::string mUnreadablePreferences;
+    // The preferences file could not be opened at all (no descriptor or memory was free): nothing is
+    // known of it, so no save replaces it.
+    bool mPreferencesNotOpened = false;
     bool mOnIdleList = false;
     uint32 mIdleCalls = 0;
     // The application's side of the text commands and of the advice script functions, installed

@@ -4,9 +4,14 @@
 // quit shuts every started service down in reverse order and saves the preferences.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -513,4 +518,95 @@ TEST_F(AppIntegrationTest, OddResourceIniEntriesMakeNoSegmentAndStopNothing) {
     std::vector<std::string> expected{data + "English/strings.dat", data + "c.dat", data + "b.dat", data + "a.dat"};
     expected.push_back(data + "Ini/one.pak");
     EXPECT_EQ(hooks.segments, expected);
+}
+
+namespace {
+
+// Lowers the open-file limit, so that only `spare` more files can be open at once: as the
+// application starts (PreAppInit), or before the framework starts when the test calls Lower. It is
+// put back once start-up is through, or, lowered by the test, as the framework's start-up begins.
+class FewDescriptorsHooks : public WatchHooks {
+public:
+    FewDescriptorsHooks(std::string pluginPath, int spare) : WatchHooks(std::move(pluginPath)), mSpare(spare) {}
+    void Lower() {
+        if (lowered || ::getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
+            return;
+        const int lowest = ::dup(0);
+        if (lowest < 0)
+            return;
+        ::close(lowest);
+        rlimit few = mSaved;
+        few.rlim_cur = rlim_t(lowest + mSpare);
+        lowered = ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+    }
+    void Restore() {
+        if (lowered)
+            ::setrlimit(RLIMIT_NOFILE, &mSaved);
+        lowered = false;
+    }
+    bool PreFrameWorkInit() override {
+        if (mLoweredByTest)
+            Restore();
+        return WatchHooks::PreFrameWorkInit();
+    }
+    bool PreAppInit() override {
+        if (!mLoweredByTest)
+            Lower();
+        return true;
+    }
+    bool PostAppInit() override {
+        Restore();
+        return WatchHooks::PostAppInit();
+    }
+    void LowerBeforeTheStart() {
+        mLoweredByTest = true;
+        Lower();
+    }
+    bool lowered = false;
+
+private:
+    int mSpare;
+    bool mLoweredByTest = false;
+    rlimit mSaved{};
+};
+
+} // namespace
+
+// Data files that do not open because the game may open no more files at once are not called
+// damaged: the console gives the system's reason, and the alert asks for a higher open-file limit,
+// not a new installation.
+TEST_F(AppIntegrationTest, DataFilesThatFindNoFreeDescriptorAreNotCalledDamaged) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    folder.AddPackedFile("d.dat", cKWPersistResourceKey(1, 1, 4), "dee");
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so", 1);
+    RunGame(&hooks);
+    hooks.Restore();
+    platform::SetConsoleLogFile("");
+
+    const std::string text = ReadFile(console);
+    EXPECT_NE(text.find(std::string("(") + std::strerror(EMFILE) + ")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("are damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find("open-file limit is too low"), std::string::npos) << text;
+}
+
+// A preferences file that cannot be opened at the start for want of a descriptor is not taken for an
+// unreadable one: it is neither set aside nor written over by the save at quit.
+TEST_F(AppIntegrationTest, APreferencesFileThatFindsNoFreeDescriptorIsLeftAsItIs) {
+    folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "sea");
+    const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+    VX9Preferences players;
+    players.simulator.cpuShare = 25.0f;
+    std::filesystem::create_directories(folder.UserDirectory());
+    ASSERT_TRUE(WritePreferencesFile(cJNString(path.c_str()), players));
+    const std::string before = ReadFile(path);
+    FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so", 0);
+    hooks.LowerBeforeTheStart();
+    ASSERT_TRUE(hooks.lowered);
+    RunGame(&hooks);
+    hooks.Restore();
+
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -53,9 +54,12 @@ void RemoveLeftoverFiles(const std::string& folder) {
 
 } // namespace
 
-bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why, bool* missing) {
+bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why, bool* missing,
+                         bool* notOpened) {
     if (missing != nullptr)
         *missing = false;
+    if (notOpened != nullptr)
+        *notOpened = false;
     struct stat st {};
     if (::lstat(path.ToChar(), &st) != 0 && errno == ENOENT) {
         if (missing != nullptr)
@@ -65,6 +69,15 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
     }
     if (!cJNFile::FileExists(path)) {
         why = "the preferences path is not a file";
+        return false;
+    }
+    // A file that cannot be opened for want of a descriptor or memory may well be whole.
+    if (const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+        ::close(fd);
+    } else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+        why = std::string("the preferences file cannot be opened now (") + std::strerror(errno) + ")";
+        if (notOpened != nullptr)
+            *notOpened = true;
         return false;
     }
     cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile());

@@ -14,9 +14,11 @@ inline const cKWPersistResourceKey kVX9PreferencesKey(0xa9dd6e06, 0x49dd6e08, 1)
 // Reads the file into `prefs`. Only a whole, current block is taken (bytes after it are ignored): a
 // missing or damaged file, a record of another version or one shorter than the block leaves `prefs`
 // unchanged and says why in `why`.
-// `missing` (when given) tells a missing file from one that is there but could not be read.
+// `missing` (when given) tells a missing file from one that is there but could not be read;
+// `notOpened` (when given) tells a file that could not even be opened for want of a descriptor or
+// memory, of which nothing is known.
 bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::string& why,
-                         bool* missing = nullptr);
+                         bool* missing = nullptr, bool* notOpened = nullptr);
 
 // Writes `prefs` to `path` through a temporary file in the same folder that is renamed over the
 // old one only once it is complete, so a failure at any point keeps the previous file. A save that

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/desktop/alerts.h"
 #include "platform/system/file_set_aside.h"
@@ -35,7 +36,16 @@ struct Store {
     std::string unreadable;
     // The keys whose stored value has been named on the console as one that cannot be read as asked.
     std::set<std::string> reported;
+    // Whether a file that could not be opened for want of a descriptor or memory has been named on
+    // the console: it is tried again at each use, and said once.
+    bool toldNotOpened = false;
 };
+
+// An open that failed for want of something the process or the system runs short of, not because
+// of the file: trying again later can succeed.
+bool IsShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
 
 Store& TheStore() {
     static Store store;
@@ -112,6 +122,17 @@ void LoadLocked(Store& store) {
         return;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
+        if (IsShortage(error)) {
+            // Nothing is known of the file: it is neither set aside nor written over until it has
+            // been read.
+            store.loaded = false;
+            if (!std::exchange(store.toldNotOpened, true))
+                MacDebug::MessageToConsole("The preferences file %s cannot be opened now (%s); it is read when it "
+                                           "can be, and not written before",
+                                           path.c_str(), std::strerror(error));
+            return;
+        }
         if (errno != ENOENT) {
             store.unreadable = std::strerror(errno);
             MacDebug::MessageToConsole("The preferences file %s cannot be opened (%s); its values are ignored",
@@ -276,6 +297,7 @@ void SetPreferencesFilePath(const std::string& path) {
     store.loaded = false;
     store.dirty = false;
     store.unreadable.clear();
+    store.toldNotOpened = false;
 }
 
 void ResetPreferencesStore() {
@@ -286,6 +308,7 @@ void ResetPreferencesStore() {
     store.loaded = false;
     store.dirty = false;
     store.unreadable.clear();
+    store.toldNotOpened = false;
 }
 
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer) {
@@ -298,6 +321,8 @@ PreferencesSave SynchronizePreferences() {
     LoadLocked(store);
     if (!store.dirty)
         return PreferencesSave::kSaved;
+    if (!store.loaded)
+        return PreferencesSave::kNotSaved; // the file there is not yet read: writing would lose it
     const PreferencesSave result = WriteLocked(store);
     if (result == PreferencesSave::kSaved)
         store.dirty = false;

@@ -426,6 +426,39 @@ TEST_F(PreferencesStore, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(Leftovers(mFolder.path()), std::vector<std::string>{});
 }
 
+// A file that cannot be opened for want of a free descriptor says nothing about the file: it is not
+// set aside, and no write replaces it before it has been read; once it opens, its values and the
+// changes made meanwhile are saved together.
+TEST_F(PreferencesStore, AFileThatFindsNoFreeDescriptorIsReadLaterAndNeverWrittenOver) {
+    const std::string players = "# Veldrane 4 platform preferences\nkept=5\n";
+    std::ofstream(File(), std::ios::binary) << players;
+    Reload();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit none = saved;
+    none.rlim_cur = rlim_t(lowest); // no descriptor left to open the file with
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int32 whileShort = MacPreferences::GetInteger("kept", 0);
+    MacPreferences::PutInteger("x", 2);
+    const bool savedShort = MacPreferences::Synchronize();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(whileShort, 0) << "nothing was read";
+    EXPECT_FALSE(savedShort) << "a write would have replaced the player's values";
+    EXPECT_EQ(ReadFile(File()), players);
+    EXPECT_FALSE(std::filesystem::exists(File() + ".unreadable"));
+
+    EXPECT_EQ(MacPreferences::GetInteger("kept", 0), 5) << "read once it opens";
+    ASSERT_TRUE(MacPreferences::Synchronize());
+    Reload();
+    EXPECT_EQ(MacPreferences::GetInteger("kept", 0), 5);
+    EXPECT_EQ(MacPreferences::GetInteger("x", 0), 2);
+    EXPECT_FALSE(std::filesystem::exists(File() + ".unreadable"));
+}
+
 // An unreadable file that cannot be kept aside (every kept name is taken) is not replaced.
 TEST_F(PreferencesStore, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
     const std::string damaged = "no equals sign\n";
