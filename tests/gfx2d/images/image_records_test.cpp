@@ -660,11 +660,23 @@ TEST_F(ImageResourceTest, HeadersClaimingMorePixelsThanTheRecordHoldsAreRefusedB
             out->Release();
         return ok;
     };
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = (std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "claiming.bmp").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.data()), std::streamsize(bitmap.size()));
+    const auto file = [&] {
+        Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+        cIKWBuffer* out = nullptr;
+        const bool ok = factory->LoadFromFile(cJNString(path.c_str()), &out, 0, argb, 0);
+        if (out != nullptr)
+            out->Release();
+        return ok;
+    };
     struct Case {
         const char* name;
         std::function<bool()> load;
     };
     const std::vector<Case> cases = {
+        {"bitmap file", file},
         {"bitmap image resource", [&] { return resource(bitmap); }},
         {"bitmap image buffer record", [&] { return record(bitmap); }},
         {"Targa image resource", [&] { return resource(targa); }},
