@@ -66,6 +66,11 @@ bool LoadImageRecordVersion12(cIKWPersistDBSerialRecord& record, uint32 version,
     const uint32 total = rowBytes * height;
     if (version == kImageRecordVersion1 ? blockSize != total : blockSize < 4)
         return false;
+    // A packed block's stream gives at most 1028 bytes for every 4 it holds: a picture it cannot fill
+    // is refused before the buffer is made.
+    const uint32 stream = blockSize - 4;
+    if (version != kImageRecordVersion1 && uint64(total) > uint64(stream / 4) * kJNRefMaxCopyLength + stream % 4)
+        return false;
     const cKWBufferColorType stored(static_cast<cKWBufferColorType::eColorType>(colorType), bytesPerPixel * 8);
     buffer->Shutdown();
     if (!buffer->Init(width, height, stored))

@@ -117,6 +117,11 @@ bool cKWBufferResource::LoadBitmap(cIKWPersistDBSerialRecord& record, cKWBufferC
             return false;
     }
     const uint32 rowSize = gfx2d::BitmapRowSize(info.width, info.bitCount);
+    // The rows are made only once the record is known to hold them.
+    const uint32 size = record.GetSize(), position = record.GetPosition();
+    if (size == kJNInvalidSize || position == kJNInvalidSize || position > size ||
+        uint64(rowSize) * info.Rows() > size - position)
+        return false;
     std::vector<uint8> rows;
     try {
         rows.resize(size_t(rowSize) * size_t(info.Rows()));

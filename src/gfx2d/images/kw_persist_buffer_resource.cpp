@@ -120,22 +120,27 @@ bool cKWPersistBufferResource::LoadFromFile(const cIKWString& path, uint32, cKWB
         const uint32 rowSize = gfx2d::BitmapRowSize(info.width, info.bitCount);
         const uint64 imageSize = uint64(rowSize) * info.Rows();
         const uint32 offset = load_le32(fileHeader + 10);
+        // The picture is made only once the file is known to hold its pixels (or some runs).
+        const uint32 length = file.Length();
+        const uint64 held = length != kJNInvalidSize && length > offset ? length - offset : 0;
         try {
-            image.assign(size_t(imageSize), 0);
             if (info.compression == 1) {
                 // Up to twice the image, but never more than the file holds after the offset.
-                const uint32 length = file.Length();
-                const uint64 held = length != kJNInvalidSize && length > offset ? length - offset : 0;
                 std::vector<uint8> packed(size_t(std::min<uint64>(imageSize * 2, held)));
                 uint32 read = uint32(packed.size());
                 ok = file.SeekToPosition(offset) == offset && file.ReadWithCount(packed.data(), read) && read > 0;
                 // Pairs that run out before the picture does fail the load, when it is the file that
                 // ended; a stream cut by the limit of twice the image is decoded as far as it goes.
-                if (ok)
+                if (ok) {
+                    image.assign(size_t(imageSize), 0);
                     ok = gfx2d::DecodeRLE8(packed.data(), read, image.data(), rowSize, uint32(info.Rows()),
                                            gfx2d::BitmapUsedRowBytes(info), false) ||
                          (read == packed.size() && packed.size() < held);
+                }
+            } else if (held < imageSize) {
+                ok = false;
             } else {
+                image.assign(size_t(imageSize), 0);
                 ok = file.SeekToPosition(offset) == offset && file.Read(image.data(), uint32(imageSize));
             }
         } catch (const std::bad_alloc&) {
@@ -182,9 +187,10 @@ bool cKWPersistBufferResource::LoadBMPFromRecord(cIKWPersistDBSerialRecord& reco
     const uint32 offset = load_le32(fileHeader + 10);
     if (uint64(offset) + 14 < 54)
         return false;
+    // The picture is made only once the record is known to hold its pixels (or their runs): a header
+    // alone must not cost the hundreds of megabytes its size may claim.
     std::vector<uint8> image;
     try {
-        image.assign(size_t(imageSize), 0);
         if (info.compression == 1) {
             const uint32 packedSize = info.imageSize != 0 ? info.imageSize : fileSize - offset;
             if (offset > fileSize || packedSize >= fileSize || packedSize > RecordRemaining(record))
@@ -192,11 +198,16 @@ bool cKWPersistBufferResource::LoadBMPFromRecord(cIKWPersistDBSerialRecord& reco
             std::vector<uint8> packed(packedSize);
             if (!record.GetFieldVoid(packed.data(), packedSize))
                 return false;
+            image.assign(size_t(imageSize), 0);
             if (!gfx2d::DecodeRLE8(packed.data(), packed.size(), image.data(), rowSize, uint32(info.Rows()),
                                    gfx2d::BitmapUsedRowBytes(info), true))
                 return false;
-        } else if (imageSize > RecordRemaining(record) || !record.GetFieldVoid(image.data(), uint32(imageSize))) {
-            return false;
+        } else {
+            if (imageSize > RecordRemaining(record))
+                return false;
+            image.assign(size_t(imageSize), 0);
+            if (!record.GetFieldVoid(image.data(), uint32(imageSize)))
+                return false;
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -225,16 +236,23 @@ bool cKWPersistBufferResource::LoadTGAFromRecord(cIKWPersistDBSerialRecord& reco
     const uint64 imageBytes = uint64(bytes) * uint32(width) * uint32(height);
     if (imageBytes > uint64(gfx2d::kImageMaxBytes))
         return false;
+    // As for bitmaps, the picture is made only once the record can hold it: its bytes, or packets
+    // enough (one gives at most 128 pixels for its header and one pixel).
     std::vector<uint8> image;
     try {
-        image.resize(size_t(imageBytes));
         if ((imageType & 8) == 0) {
-            if (imageBytes > RecordRemaining(record) || !record.GetFieldVoid(image.data(), uint32(imageBytes)))
+            if (imageBytes > RecordRemaining(record))
+                return false;
+            image.resize(size_t(imageBytes));
+            if (!record.GetFieldVoid(image.data(), uint32(imageBytes)))
                 return false;
         } else {
             std::vector<uint8> packed(RecordRemaining(record));
             if (packed.empty() || !record.GetFieldVoid(packed.data(), uint32(packed.size())))
                 return false;
+            if (imageBytes / (128 * bytes) > packed.size() / (1 + bytes))
+                return false;
+            image.resize(size_t(imageBytes));
             size_t in = 0;
             uint64 out = 0;
             while (out < imageBytes && in < packed.size()) {

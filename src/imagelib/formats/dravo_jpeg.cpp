@@ -38,11 +38,14 @@ struct ErrorManager {
     bool entropyCutShort; // the entropy decoder ran out of data inside a scan
 };
 
-// The components the scans read so far have named (bit c for component c): libjpeg calls the
-// monitor before it reads each piece of input, with the current scan's components set.
+// The components the scans read so far have named (bit c for component c), and the blocks those
+// scans cover: libjpeg calls the monitor before it reads each piece of input, with the current
+// scan's number and components set.
 struct ScanProgress {
     jpeg_progress_mgr pub;
     uint32 componentsScanned;
+    int32 scanCounted; // the last scan whose blocks are in blocksScanned
+    uint64 blocksScanned;
 };
 
 // What one decompression or compression keeps beside libjpeg's object.
@@ -86,10 +89,21 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 void NoteScanComponents(j_common_ptr common) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto* progress = reinterpret_cast<ScanProgress*>(cinfo->progress);
+    const bool newScan = cinfo->input_scan_number != progress->scanCounted;
+    progress->scanCounted = cinfo->input_scan_number;
     for (int32 i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
-        if (const jpeg_component_info* component = cinfo->cur_comp_info[i])
+        if (const jpeg_component_info* component = cinfo->cur_comp_info[i]) {
             if (component->component_index >= 0 && component->component_index < 32)
                 progress->componentsScanned |= 1u << component->component_index;
+            if (newScan)
+                progress->blocksScanned += uint64(component->width_in_blocks) * component->height_in_blocks;
+        }
+    // Every scan walks all the blocks of its components, however few bytes it holds: a scan of a
+    // large picture is a header of ten bytes and a pass over millions of blocks.
+    if (progress->blocksScanned > kDravoJPEGMostBlocksScanned) {
+        DravoFail(kModule, "the scans cover more blocks than one stream may", int64(kDravoJPEGMostBlocksScanned));
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
 }
 
 void InitSource(j_decompress_ptr cinfo) {

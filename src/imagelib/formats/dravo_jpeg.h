@@ -18,3 +18,10 @@ extern const GMODULE kDravoJPEGModule;
 
 // The marker data that tells the four-channel form.
 inline constexpr char kDravoJPEGAlphaMarker[9] = {'V', 'O', 'D', 'I', 'V', 'O', 'Z', 'A', 'Z'};
+
+// The blocks all the scans of one stream may cover together, each scan counting every block of the
+// components it codes: 64 scans of the largest grey picture read (8192 x 8192 pixels). A picture is
+// coded in one scan for each component, or a progressive one in about a dozen; a stream of
+// thousands of scans, a few bytes each, would otherwise hold a read for minutes. A stream whose
+// scans go past it is refused as its next scan begins.
+inline constexpr uint64 kDravoJPEGMostBlocksScanned = uint64(64) << 20;

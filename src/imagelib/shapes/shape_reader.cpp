@@ -29,6 +29,30 @@ struct tFile {
     }
 };
 
+// The bytes a shape read from a file stands for: its bitmap (a view into the file's bytes or a copy)
+// and every record it keeps.
+int64 HeldBytes(const GShapeInfo& e) {
+    int64 bytes = e.BitmapSize();
+    for (const std::vector<uint8>* r : {&e.palette, &e.hotSpots, &e.comment, &e.name, &e.animation, &e.texturePage,
+                                        &e.metalBin})
+        bytes += int64(r->size());
+    return bytes;
+}
+
+// The shapes of a file together stand for no more bytes than the file's own bytes could decode to.
+// Directory entries and record links may name one record again and again: each shape keeps its own
+// copy of a comment, a palette or a packed bitmap, and each of its mipmap levels becomes a frame
+// with a copy of the palette and a name of its own, so a few thousand entries naming one record
+// would otherwise hold gigabytes from a file of a megabyte.
+bool WithinFileBudget(const tFile& f, const GShapeInfo& e, int64& held) {
+    const int64 levels = e.packing == kShapeYuvStream ? 1 : SHPRGetMipmapLevels(ShapeReadBitmapHeader(e.Bitmap()));
+    constexpr int64 kLevelNameBytes = 560; // the most a level's made-up name record takes
+    held += HeldBytes(e) + (levels - 1) * (int64(e.palette.size()) + kLevelNameBytes);
+    if (held <= REF_mostdecoded(f.length))
+        return true;
+    return DravoFail(kModule, "the shapes stand for more bytes than the file could hold", held) != 0;
+}
+
 // The pixel bytes of all levels of a plain bitmap, in level order.
 int64 PlainBytes(const tShapeBitmapHeader& h) {
     const int32 levels = SHPRGetMipmapLevels(h);
@@ -212,10 +236,7 @@ bool ReadChain(const tFile& f, int64 start, int64 sharedPalette, GShapeInfo& e) 
     }
     if (!any)
         return false;
-    e.sizeRead = e.BitmapSize();
-    for (const std::vector<uint8>* r : {&e.palette, &e.hotSpots, &e.comment, &e.name, &e.animation, &e.texturePage,
-                                        &e.metalBin})
-        e.sizeRead += int64(r->size());
+    e.sizeRead = HeldBytes(e);
     // A palette taken from the shared "!" entry is not the shape's own.
     const bool ownPalette = !e.palette.empty();
     if (!ownPalette && sharedPalette >= 0) {
@@ -384,6 +405,7 @@ void ExpandMipmaps(ShapeList& list) {
 
 bool ReadContainer(const tFile& f, ShapeList& list) {
     int64 pos = 0;
+    int64 held = 0;
     while (f.Holds(pos, 8)) {
         const uint8* block = f.bytes + pos;
         const int64 size = ggeti(block + 4, 4);
@@ -400,8 +422,11 @@ bool ReadContainer(const tFile& f, ShapeList& list) {
         if (chain >= 0) {
             GShapeInfo e;
             std::memset(e.tag, 0, 4);
-            if (ReadChain(f, chain, -1, e))
+            if (ReadChain(f, chain, -1, e)) {
+                if (!WithinFileBudget(f, e, held))
+                    return false;
                 list.push_back(std::move(e));
+            }
         }
         pos += size;
     }
@@ -414,6 +439,7 @@ bool ReadDirectory(const tFile& f, ShapeList& list) {
         return DravoFail(kModule, "the directory runs past the end of the file", count) != 0;
     const uint8* dir = f.bytes + kShapeHeaderSize;
     int64 shared = -1;
+    int64 held = 0;
     for (int64 i = 0; i < count; ++i) {
         const int64 at = ggeti(dir + 8 * i + 4, 4);
         if (dir[8 * i] == '!' && at >= kShapeHeaderSize && f.Holds(at, kShapeRecordHeaderSize) &&
@@ -426,6 +452,8 @@ bool ReadDirectory(const tFile& f, ShapeList& list) {
             continue; // an entry pointing outside the file is skipped
         GShapeInfo e;
         if (ReadChain(f, at, shared, e)) {
+            if (!WithinFileBudget(f, e, held))
+                return false;
             std::memcpy(e.tag, dir + 8 * i, 4);
             list.push_back(std::move(e));
         }

@@ -16,7 +16,11 @@ void DBPFDecodeCompressedSet(const uint8* bytes, uint32 length, cKWDBPFCompresse
 
 eDBPFError DBPFValidateCompressedSet(const cKWDBPFCompressedSet& set, const cKWDBPFIndexMap& index) {
     for (const auto& [key, size] : set) {
-        if (size >= kJNRefMaxInputLength && index.count(key) != 0)
+        const auto it = index.find(key);
+        if (it == index.end())
+            continue;
+        const uint64 stored = it->second.size;
+        if (size >= kJNRefMaxInputLength || size > stored / 4 * kJNRefMaxCopyLength + stored % 4)
             return eDBPFError::kCompressedSetInvalid;
     }
     return eDBPFError::kNone;

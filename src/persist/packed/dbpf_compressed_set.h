@@ -18,7 +18,9 @@ inline constexpr cKWDBPFKeyTGI kDBPFCompressedSetKey{kDBPFCompressedSetType, kDB
 void DBPFDecodeCompressedSet(const uint8* bytes, uint32 length, cKWDBPFCompressedSet& set);
 
 // Every compressed record the index holds must list an uncompressed size the format can hold (below
-// 16 MiB), so that nobody sizes a buffer from a hostile number.
+// 16 MiB) and its stored bytes can decode to (a REF stream gives at most 1028 bytes for every 4), so
+// that nobody sizes a buffer from a hostile number: a reader makes the listed size before it
+// decodes, and a few stored bytes listed at 16 MiB each would cost that much for every record read.
 eDBPFError DBPFValidateCompressedSet(const cKWDBPFCompressedSet& set, const cKWDBPFIndexMap& index);
 
 // The record: one 16-byte entry per member (type, group, instance, uncompressed size), in key order.

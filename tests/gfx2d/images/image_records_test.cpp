@@ -3,7 +3,9 @@
 // packets cut at the picture's end, error diffusion into ARGB4444, and damaged records refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -586,6 +588,107 @@ TEST_F(ImageResourceTest, TopDownBitmapsAndOversizeHeadersOfBothFormats) {
     for (const auto& [w, h] : {std::pair<uint16, uint16>{65535, 65535}, {20000, 1}}) {
         TgaSpec huge{.width = w, .height = h, .depth = 32, .pixels = std::vector<uint8>(64, 1)};
         EXPECT_EQ(LoadImageRecord(Targa(huge), argb), nullptr) << w << " x " << h;
+    }
+}
+
+// The largest single block asked for while `load` runs, seen through the sanitizers' allocation
+// hooks; -1 in a build without them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+namespace {
+
+std::atomic<bool> gWatchingImageAllocations{false};
+std::atomic<size_t> gLargestImageAllocation{0};
+
+void NoteImageAllocation(const volatile void*, size_t size) {
+    if (!gWatchingImageAllocations.load(std::memory_order_relaxed))
+        return;
+    size_t seen = gLargestImageAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !gLargestImageAllocation.compare_exchange_weak(seen, size))
+        ;
+}
+
+void NoteImageFree(const volatile void*) {}
+
+template <typename tLoad> int64 LargestAllocation(tLoad&& load) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(&NoteImageAllocation, &NoteImageFree) != 0;
+    if (!installed)
+        return -1;
+    gLargestImageAllocation = 0;
+    gWatchingImageAllocations = true;
+    load();
+    gWatchingImageAllocations = false;
+    return int64(gLargestImageAllocation.load());
+}
+
+} // namespace
+
+// A header claiming a large picture over a record that holds none of it (or far too little to
+// fill it) is refused before the picture's block is asked for: a record of a few dozen bytes must
+// not cost the hundreds of megabytes its header may claim.
+TEST_F(ImageResourceTest, HeadersClaimingMorePixelsThanTheRecordHoldsAreRefusedBeforeTheBlockIsMade) {
+    const cKWBufferColorType argb(cKWBufferColorType::kColorTypeARGB8888, 32);
+    const std::vector<uint8> bitmap = Bitmap(8192, 8192, 24, 0, {}, std::vector<uint8>(64, 1));
+    const std::vector<uint8> targa = Targa({.width = 8192, .height = 8192, .depth = 32, .pixels = std::vector<uint8>(64, 1)});
+    // Run packets of 128 pixels each: 8 KiB of them cannot fill 8192 x 8192.
+    std::vector<uint8> runs;
+    for (int i = 0; i < 1600; ++i)
+        runs.insert(runs.end(), {0xFF, 1, 2, 3, 4});
+    const std::vector<uint8> packets = Targa({.type = 10, .width = 8192, .height = 8192, .depth = 32, .pixels = runs});
+    // A packed image record whose stream of 8 bytes claims 4096 x 4096 pixels.
+    std::vector<uint8> packed;
+    Put32(packed, gfx2d::kImageRecordVersion2);
+    Put32(packed, 12);
+    Put32(packed, 4096);
+    Put32(packed, 4096);
+    Put32(packed, uint32(cKWBufferColorType::kColorTypeARGB8888));
+    Put32(packed, 12);
+    packed.insert(packed.end(), {0x10, 0xFB, 0x01, 0x00, 0x00, 0xFC, 0, 0});
+
+    const auto resource = [&](const std::vector<uint8>& bytes) {
+        cIKWBuffer* out = LoadImageRecord(bytes, argb);
+        if (out != nullptr)
+            out->Release();
+        return out != nullptr;
+    };
+    const auto record = [&](const std::vector<uint8>& bytes) {
+        cIKWBuffer* out = nullptr;
+        const bool ok = LoadRecord(bytes, argb, &out);
+        if (out != nullptr)
+            out->Release();
+        return ok;
+    };
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string path = (std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "claiming.bmp").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.data()), std::streamsize(bitmap.size()));
+    const auto file = [&] {
+        Ref<cKWPersistBufferResourceFactory> factory(new cKWPersistBufferResourceFactory);
+        cIKWBuffer* out = nullptr;
+        const bool ok = factory->LoadFromFile(cJNString(path.c_str()), &out, 0, argb, 0);
+        if (out != nullptr)
+            out->Release();
+        return ok;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> load;
+    };
+    const std::vector<Case> cases = {
+        {"bitmap file", file},
+        {"bitmap image resource", [&] { return resource(bitmap); }},
+        {"bitmap image buffer record", [&] { return record(bitmap); }},
+        {"Targa image resource", [&] { return resource(targa); }},
+        {"Targa packets", [&] { return resource(packets); }},
+        {"packed image buffer record", [&] { return record(packed); }},
+    };
+    for (const Case& c : cases) {
+        bool loaded = true;
+        const int64 largest = LargestAllocation([&] { loaded = c.load(); });
+        EXPECT_FALSE(loaded) << c.name;
+        if (largest >= 0)
+            EXPECT_LT(largest, int64(1) << 20) << c.name;
     }
 }
 

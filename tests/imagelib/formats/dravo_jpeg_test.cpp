@@ -294,6 +294,46 @@ TEST(DravoJPEGTest, StreamsCutInsideThePictureFail) {
     }
 }
 
+// A progressive grey picture whose first scan codes every block's DC term as zero, followed by
+// `emptyScans` more DC scans that hold no data (libjpeg warns and fills them) and the end marker.
+std::vector<uint8> ManyScanJpeg(int32 side, int32 emptyScans) {
+    std::vector<uint8> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.insert(jpeg.end(), 64, 1);
+    const uint8 frame[] = {0xFF, 0xC2, 0x00, 0x0B, 0x08, uint8(side >> 8), uint8(side), uint8(side >> 8),
+                           uint8(side), 0x01, 0x01, 0x11, 0x00};
+    jpeg.insert(jpeg.end(), std::begin(frame), std::end(frame));
+    // DC table 0: the one code "0" for a difference of size 0.
+    const uint8 table[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
+    jpeg.insert(jpeg.end(), std::begin(table), std::end(table));
+    const uint8 scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    const int64 blocks = int64(side / 8) * (side / 8);
+    for (int32 s = 0; s <= emptyScans; ++s) {
+        jpeg.insert(jpeg.end(), std::begin(scan), std::end(scan));
+        if (s == 0)
+            jpeg.insert(jpeg.end(), size_t((blocks + 7) / 8), 0x00);
+    }
+    jpeg.push_back(0xFF);
+    jpeg.push_back(0xD9);
+    return jpeg;
+}
+
+// Each scan walks every block of its components, whatever it holds: a stream of many scans over a
+// large picture, a few bytes each, is refused once its scans together pass the most blocks one
+// stream may cover, with the reason.
+TEST(DravoJPEGTest, ScansCoveringTooManyBlocksFail) {
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, ManyScanJpeg(64, 1000), f, &why)) << why;
+    EXPECT_EQ(f.info.width, 64);
+    EXPECT_EQ(f.Index(10, 20), 128);
+
+    constexpr int32 kSide = 4096; // 256 Ki blocks a scan
+    const auto scans = int32(kDravoJPEGMostBlocksScanned / (uint64(kSide / 8) * (kSide / 8)));
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatJPEG, ManyScanJpeg(kSide, 1), f, &why)) << why;
+    EXPECT_FALSE(dravotest::Decode(kDravoFormatJPEG, ManyScanJpeg(kSide, scans), f, &why));
+    EXPECT_NE(why.find("JPEG: the scans cover more blocks"), std::string::npos) << why;
+}
+
 TEST(DravoJPEGTest, EmptyDamagedAndRefusedStreamsFail) {
     Frame f;
     std::string why;

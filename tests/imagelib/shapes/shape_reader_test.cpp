@@ -29,6 +29,26 @@ ARGB ReadOne(uint8 code, const Bytes& pixel) {
     return f.pixels.empty() ? ARGB{1, 2, 3, 4} : f.Colour(0, 0);
 }
 
+// A shape file whose directory names one chain of records `entries` times.
+Bytes OneChainNamedOften(const std::vector<Bytes>& records, int32 entries) {
+    const Bytes single = File({{"a", records}});
+    const Bytes chain(single.begin() + shapetest::EntryOffset(single, 0), single.end());
+    Bytes f(16 + 8 * size_t(entries), 0);
+    while (f.size() % 16 != 0)
+        f.push_back(0);
+    const auto at = uint32(f.size());
+    f.insert(f.end(), chain.begin(), chain.end());
+    std::memcpy(f.data(), "SHPI", 4);
+    std::memcpy(f.data() + 12, "G353", 4);
+    gputi(f.data() + 4, uint32(f.size()), 4);
+    gputi(f.data() + 8, uint32(entries), 4);
+    for (int32 i = 0; i < entries; ++i) {
+        std::memcpy(f.data() + 16 + 8 * i, "alia", 4);
+        gputi(f.data() + 20 + 8 * i, at, 4);
+    }
+    return f;
+}
+
 } // namespace
 
 TEST(ShapeReader, DirectLayoutsFollowTheTable) {
@@ -296,6 +316,24 @@ TEST(ShapeReader, CubeMapsComeInLevelOrder) {
     FSHINFO info{};
     ASSERT_TRUE(shapetest::Describe(file, 0, info));
     EXPECT_NE(info.base.formatFlags & kShapeFlagCubeMap, 0u);
+}
+
+// Directory entries may name one record again and again, each shape keeping its own copy of what
+// the record holds; the shapes of a file together stand for no more bytes than the file could
+// decode to, so a thousand entries naming one comment of 64 KiB are refused.
+TEST(ShapeReader, EntriesNamingOneRecordAreReadWithinWhatTheFileCouldHold) {
+    const uint32 length = 64 * 1024;
+    Bytes comment = {0x6F, 0, 0, 0, 0, 0, 0, 0};
+    gputi(comment.data() + 4, length, 4);
+    comment.resize(comment.size() + length, 'c');
+    std::string why;
+    EXPECT_EQ(shapetest::FrameCount(OneChainNamedOften({comment}, 4), &why), 4) << why;
+    EXPECT_EQ(shapetest::FrameCount(OneChainNamedOften({comment}, 1000), &why), 0);
+    EXPECT_NE(why.find("FSH: the shapes stand for more bytes than the file could hold"), std::string::npos) << why;
+
+    const Bytes twice = OneChainNamedOften({shapetest::Bitmap(0x7B, 4, 4, Bytes(16, 3))}, 2);
+    ASSERT_EQ(shapetest::FrameCount(twice), 2);
+    EXPECT_EQ(Read(twice, 1).Index(2, 2), 3);
 }
 
 TEST(ShapeReader, DamagedFilesAreReadAsFarAsTheyHoldOrRefused) {

@@ -239,6 +239,17 @@ TEST(DBPFFormat, CompressedSetRoundTripsAndBoundsSizes) {
     index[{1, 2, 3}] = {96, 40};
     set[{1, 2, 3}] = 0x1000000;
     EXPECT_EQ(eDBPFError::kCompressedSetInvalid, DBPFValidateCompressedSet(set, index));
+    // Forty stored bytes decode to at most 10 x 1028; a size past that is a hostile number.
+    set[{1, 2, 3}] = 10 * 1028;
+    EXPECT_EQ(eDBPFError::kNone, DBPFValidateCompressedSet(set, index));
+    set[{1, 2, 3}] = 10 * 1028 + 1;
+    EXPECT_EQ(eDBPFError::kCompressedSetInvalid, DBPFValidateCompressedSet(set, index));
+    index[{1, 2, 3}] = {96, 43};
+    EXPECT_EQ(eDBPFError::kNone, DBPFValidateCompressedSet(set, index));
+    index[{1, 2, 3}] = {96, 0};
+    set[{1, 2, 3}] = 0;
+    EXPECT_EQ(eDBPFError::kNone, DBPFValidateCompressedSet(set, index)) << "an empty record listed empty";
+    set[{1, 2, 3}] = 0x1000000;
     index.clear();
     EXPECT_EQ(eDBPFError::kNone, DBPFValidateCompressedSet(set, index)) << "only listed records count";
 }

@@ -653,6 +653,14 @@ TEST_F(DBPFStoreTest, CorruptFilesAreRefusedWithAReason) {
                      store_le32(b.data() + at + 16 * e + 12, 0xFFFFFFF0);
          },
          eDBPFError::kCompressedSetInvalid},
+        {"compressed size beyond what the stored bytes decode to",
+         [&](std::vector<uint8>& b) {
+             const uint32 at = Word(base, set + 12);
+             for (uint32 e = 0; e < Word(base, set + 16) / 16; ++e)
+                 if (Word(base, at + 16 * e + 8) == 1)
+                     store_le32(b.data() + at + 16 * e + 12, 0xFFFFF0);
+         },
+         eDBPFError::kCompressedSetInvalid},
     };
     for (const Case& c : cases) {
         std::vector<uint8> bytes = base;

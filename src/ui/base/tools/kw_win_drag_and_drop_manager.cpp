@@ -17,6 +17,11 @@ constexpr int32 kDragThreshold = 3;
 constexpr uint32 kBufferClassID = 0xc470d325;
 constexpr uint32 kEscapeKey = 27;
 
+// The mouse message's flag of the button a drag is made with.
+uint32 DragButtonFlag(uint32 dragButton) {
+    return dragButton == nKWDragMsg::kRightButton ? nKWWinMsg::kFlagRightButton : nKWWinMsg::kFlagLeftButton;
+}
+
 } // namespace
 
 // ---- The drag record ----
@@ -297,7 +302,14 @@ bool cKWWinDragAndDropManager::DoMessage(cIKWWin* window, cKWMessage& message) {
         break;
     }
     case nKWWinMsg::kMouseMove:
-        if (IsDragging())
+        if (!IsDragging())
+            break;
+        // A move with the drag's button up: the release that ends the press went to another window
+        // (the pointer left the proxy in one move, or the game lost the focus meanwhile), and a
+        // drag started now would follow the pointer with no button held.
+        if (mpDrag->pending && (nKWWinMsg::MouseFlags(message) & DragButtonFlag(mpDrag->button)) == 0)
+            CancelDrag();
+        else
             KWSetCapture();
         break;
     case nKWWinMsg::kMouseUpL:

@@ -517,14 +517,14 @@ TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn)
     drags->SetServiceRunning(true); // in service, as the framework has it once it started it
     ProbeWin* source = Add("source", {0, 0, 10, 10});
     drags->AddDropSourceProxy(source, true);
-    Route(kMouseDownL, 2, 2);
-    Route(kMouseMove, 3, 3);
-    Route(kMouseMove, 20, 20);
+    Route(kMouseDownL, 2, 2, kFlagLeftButton);
+    Route(kMouseMove, 3, 3, kFlagLeftButton);
+    Route(kMouseMove, 20, 20, kFlagLeftButton);
     ASSERT_TRUE(drags->IsDragging());
     ASSERT_EQ(drags->GetParentWin(), Main());
     Main()->ChildDeleteAll();
     ClearJournal();
-    Route(kMouseMove, 25, 25);
+    Route(kMouseMove, 25, 25, kFlagLeftButton);
     Route(kMouseUpL, 25, 25);
     manager->Plot();
     Press(0x1b);
@@ -537,10 +537,10 @@ TEST_F(EventOrder, ADragWhoseWindowIsClosedWithTheScreenEndsAndTheManagerGoesOn)
     ProbeWin* onto = Add("onto", {20, 0, 60, 40});
     onto->SetFlag(cIKWWin::kWinFlagAcceptFocus, true);
     drags->AddDropSourceProxy(next, true);
-    Route(kMouseDownL, 2, 2);
-    Route(kMouseMove, 3, 3);
-    Route(kMouseMove, 30, 20); // the drag shows
-    Route(kMouseMove, 31, 20); // over the new target
+    Route(kMouseDownL, 2, 2, kFlagLeftButton);
+    Route(kMouseMove, 3, 3, kFlagLeftButton);
+    Route(kMouseMove, 30, 20, kFlagLeftButton); // the drag shows
+    Route(kMouseMove, 31, 20, kFlagLeftButton); // over the new target
     ASSERT_TRUE(drags->IsDragging()) << "the manager went on";
     EXPECT_EQ(drags->GetDragData()->destination, onto);
     Route(kMouseUpL, 30, 20);

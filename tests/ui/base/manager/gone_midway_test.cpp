@@ -113,13 +113,13 @@ TEST_F(GoneMidway, ADragWhoseWindowsCloseAsTheyHearItEndsCleanly) {
                 manager->DestroyWindow(closing);
         };
         ClearJournal();
-        Route(kMouseDownL, 2, 2);
-        Route(kMouseMove, 3, 3);
-        Route(kMouseMove, 9, 9); // shows the drag
-        Route(kMouseMove, 30, 10); // enters the slot
-        Route(kMouseMove, 31, 11);
-        Route(kMouseMove, 55, 35); // leaves it for the panel
-        Route(kMouseMove, 31, 11);
+        Route(kMouseDownL, 2, 2, kFlagLeftButton);
+        Route(kMouseMove, 3, 3, kFlagLeftButton);
+        Route(kMouseMove, 9, 9, kFlagLeftButton); // shows the drag
+        Route(kMouseMove, 30, 10, kFlagLeftButton); // enters the slot
+        Route(kMouseMove, 31, 11, kFlagLeftButton);
+        Route(kMouseMove, 55, 35, kFlagLeftButton); // leaves it for the panel
+        Route(kMouseMove, 31, 11, kFlagLeftButton);
         Route(kMouseUpL, 31, 11);
         manager->Plot();
         EXPECT_FALSE(drags->IsDragging()) << c.name;

@@ -179,10 +179,15 @@ protected:
     }
     ~DragAndDrop() override { drags->Shutdown(); }
 
+    // Moves carry the left button from its press to its release, as the canvas reports them.
     bool Mouse(uint32 kind, int32 x, int32 y) {
-        cKWMessage m{kind, Word(x), Word(y), 0};
+        if (kind == kMouseDownL || kind == kMouseUpL)
+            leftHeld = kind == kMouseDownL;
+        const uint32 flags = kind == kMouseMove && leftHeld ? kFlagLeftButton : 0;
+        cKWMessage m{kind, Word(x), Word(y), uintptr_t(flags) << 16};
         return manager->ProcessMouseMessage(m);
     }
+    bool leftHeld = false;
     // The drag messages the windows heard (through DragEar filters).
     std::vector<std::string> heard;
 
@@ -234,6 +239,39 @@ TEST_F(DragAndDrop, PressAndReleaseWithoutMovingArmsAndCancelsSilently) {
     cKWMessage key{kKeyDown, 'A', 0, 1};
     source->DoMessage(key);
     EXPECT_FALSE(drags->IsDragging()) << "any key on the proxy cancels an armed drag";
+}
+
+// The release of a press on a proxy that went to another window (the pointer left the proxy in
+// one move, or the game lost the focus and the release came elsewhere) ends the armed drag at the
+// proxy's next move, which comes with the button up: no drag follows the pointer unheld.
+TEST_F(DragAndDrop, AnArmedDragWhoseReleaseWentElsewhereStartsNoDragLater) {
+    cJNAutoRefCount<DragEar> sourceEar(new DragEar(heard, "source"));
+    cJNAutoRefCount<DragEar> targetEar(new DragEar(heard, "target"));
+    source->AddMessageFilter(sourceEar);
+    target->AddMessageFilter(targetEar);
+    for (const bool focusLost : {false, true}) {
+        SCOPED_TRACE(focusLost ? "the focus went" : "off the proxy in one move");
+        Mouse(kMouseDownL, 2, 2);
+        ASSERT_TRUE(drags->IsDragging());
+        if (focusLost)
+            manager->OnCanvasEvent(cKWWinMgr::kCanvasDeactivated);
+        else
+            Mouse(kMouseMove, 40, 10);
+        Mouse(kMouseUpL, 40, 10); // heard by the target, not the proxy
+        Mouse(kMouseMove, 4, 3);
+        Mouse(kMouseMove, 8, 2);
+        Mouse(kMouseMove, 40, 10);
+        EXPECT_FALSE(drags->IsDragging());
+        EXPECT_EQ(manager->KWGetCapture(), nullptr);
+        EXPECT_EQ(drags->GetParentWin(), nullptr);
+        EXPECT_TRUE(heard.empty()) << heard.front();
+    }
+    // A press held over the proxy still drags.
+    Mouse(kMouseDownL, 2, 2);
+    Mouse(kMouseMove, 4, 3);
+    Mouse(kMouseMove, 8, 2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"source shown"}));
+    Mouse(kMouseUpL, 40, 10);
 }
 
 TEST_F(DragAndDrop, AVisibleDragFindsDestinationsAndDropsOnRelease) {
