@@ -83,6 +83,11 @@ uint32 cKWLuaScriptServer::Release() {
 }
 
 bool cKWLuaScriptServer::Init() {
+    if (mShutdownPending) {
+        // The running script's shutdown is still to come; starting again has to follow it.
+        mRestartPending = true;
+        return true;
+    }
     if (!mInitialised) {
         mInitialised = true;
         if (!mLua) {
@@ -130,9 +135,11 @@ bool cKWLuaScriptServer::Shutdown() {
         // A command of the running script asked: closing the state now would pull it from under
         // the interpreter. The tick finishes the shutdown as soon as the script has stopped.
         mShutdownPending = true;
+        mRestartPending = false;
         return true;
     }
     mShutdownPending = false;
+    mRestartPending = false;
     mInitialised = false;
     if (KWGetCommandSetServices().scriptServer == &mCommandSide) {
         cKWCommandSetServices services = KWGetCommandSetServices();
@@ -684,7 +691,11 @@ bool cKWLuaScriptServer::OnTick(uint32) {
         }
     }
     --mTickNesting;
-    if (mShutdownPending && mTickNesting == 0)
+    if (mShutdownPending && mTickNesting == 0) {
+        const bool restart = mRestartPending;
         Shutdown();
+        if (restart)
+            Init();
+    }
     return true;
 }

@@ -212,6 +212,8 @@ private:
     int32 mCurrentID = -1;
     // Shutdown was asked for while a script ran; the tick does it once the script has stopped.
     bool mShutdownPending = false;
+    // Init was asked for after such a shutdown: the tick starts the server again after it.
+    bool mRestartPending = false;
     cCommandSide mCommandSide{*this};
 };
 

@@ -698,6 +698,42 @@ TEST_F(LuaScriptServerTest, ShuttingDownFromARunningScriptWaitsUntilItStops) {
     EXPECT_EQ(marks.size(), 2u);
 }
 
+// A script whose command restarts the server (shuts it down and starts it again): the restart
+// waits, like the shutdown, until the script has stopped, and then the server runs again with a
+// fresh state instead of staying shut down after Init said yes. A shutdown asked after the start
+// has the last word.
+TEST_F(LuaScriptServerTest, ARestartAskedByARunningScriptStartsTheServerAgainOnceItStops) {
+    constexpr uint32 kRestart = 0x7A000005;
+    constexpr uint32 kStop = 0x7A000006;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        EXPECT_TRUE(scripts->Shutdown());
+        if (id == kRestart)
+            EXPECT_TRUE(scripts->Init());
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kRestart, "Restart");
+    AddCommand(kStop, "Stop");
+    const int32 restarting = Start("vx9app.Restart() coroutine.yield() after = 1");
+    // Through the framework's tick, as in the game: the server is ticked there again afterwards.
+    fw->OnTick(0);
+    ms2->OnTick(0);
+    ASSERT_NE(scripts->GetLua(), nullptr) << "running again";
+    EXPECT_NE(std::find(recorder.seen.begin(), recorder.seen.end(), Seen{kMsgLuaScriptEnded, uint32(restarting), 0}),
+              recorder.seen.end());
+    std::vector<int32> ids;
+    scripts->EnumerateScriptIDs(ids);
+    EXPECT_TRUE(ids.empty()) << "the scripts of before went with the shutdown";
+    ASSERT_GT(Start("afterRestart = 1"), 0);
+    fw->OnTick(0);
+    EXPECT_EQ(Global("afterRestart"), "1");
+    EXPECT_EQ(Global("after"), "nil") << "a fresh state";
+
+    Start("vx9app.Restart() vx9app.Stop() coroutine.yield()");
+    Tick();
+    EXPECT_EQ(scripts->GetLua(), nullptr) << "the later shutdown stands";
+    EXPECT_EQ(scripts->RunScriptString("x = 1", "late", ""), -1);
+}
+
 TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {
     EXPECT_EQ(scripts->GetServiceID(), kKWLuaScriptServerServiceID);
     EXPECT_EQ(scripts->GetServicePriority(), kKWLuaScriptServerPriority);
