@@ -38,6 +38,7 @@
 // the cells of its manager box; anything else refuses the record and leaves the manager empty.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -251,7 +252,9 @@ private:
                  const float* hi, cIVX9OccupantFilter* filter, bool holdLock);
 
     mutable std::recursive_mutex mLock;
-    bool mInitialised = false;
+    // Changed under the lock; atomic because queries look at it first without the lock, the model
+    // loader's worker among them while the main thread shuts the manager down.
+    std::atomic<bool> mInitialised{false};
     uint32 mRefCount = 0;
     float mCitySizeX = 0.0f;
     float mCitySizeZ = 0.0f;

@@ -77,6 +77,7 @@ public:
     virtual bool RegisterDBSegment(cIKWPersistDBSegment& segment) = 0;
     virtual bool RegisterDBSegmentFront(cIKWPersistDBSegment& segment) = 0;
     virtual bool RegisterDBSegmentBack(cIKWPersistDBSegment& segment) = 0;
+    // Returns once no request under way still uses the segment: its owner may close it then.
     virtual bool UnregisterDBSegment(cIKWPersistDBSegment& segment) = 0;
     virtual bool TestDBSegment(cIKWPersistDBSegment& segment) = 0;
     virtual bool FindDBSegment(const cKWPersistResourceKey& key, cIKWPersistDBSegment** out) = 0;

@@ -541,6 +541,11 @@ bool cKWPersistResourceManager::UnregisterDBSegment(cIKWPersistDBSegment& segmen
                 list->push_back(entry);
         old = std::exchange(mSegments, std::move(list));
     }
+    // A request under way on another thread may have taken the old list and be reading the
+    // segment still; requests hold the cache lock throughout, so taking it waits for them. The
+    // caller may then close the segment at once (the game does so with a city's previous file
+    // while the model loader fetches), and later requests no longer reach it.
+    { const cJNLock requestsOver(mCacheLock); }
     return true;
 }
 

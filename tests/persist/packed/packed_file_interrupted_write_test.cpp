@@ -17,6 +17,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "util/base/sanitizers.h"
 
 namespace interrupted_write {
 
@@ -158,6 +159,11 @@ void WriteBytes(const std::string& path, const std::vector<uint8>& bytes) {
 // Every limit from the old file's length to past the new one's, for holes reused in place and for a
 // close that compacts into a new file.
 TEST(PackedFileInterruptedWrite, AFullDiskAtAnyByteLeavesTheOldOrTheNewRecords) {
+#ifdef VELDRANE_THREAD_SANITIZER
+    // The children compress on workers of their own, and the thread checker cannot follow a child
+    // that starts threads after a fork with threads.
+    GTEST_SKIP() << "threads started after a fork";
+#endif
     using namespace interrupted_write;
     PersistTestFolder folder;
     const std::string base = folder / "base.dat";

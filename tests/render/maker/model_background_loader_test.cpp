@@ -601,3 +601,26 @@ TEST_F(BackgroundLoader, ACancelledLoadLeavesTheSimulationRunning) {
     EXPECT_FALSE(simulator->IsHiddenPaused());
     EXPECT_EQ(client.loaded.size(), occupants.size());
 }
+
+// A city that closes shuts its occupant manager down before the city view lets go of the model
+// maker and its loader: the worker may still be walking cells as the manager goes. Its questions
+// then find nothing, the walk ends, and the simulation is left running.
+TEST_F(BackgroundLoader, TheOccupantManagerShutDownWhileTheWorkerWalks) {
+    // A rectangle reaching far past the city's 32 cells, walked eight cells a cycle, so that the
+    // walk lasts many cycles after its first.
+    LoadInSmallBatches();
+    Start();
+    loader->StartLoadingForZoomAndRotation(2, 0, VX9Rect<int32>(-48, -48, 79, 79), VX9Point<int32>(16, 16));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->LoadedCellCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    if (!loader->HasTasks())
+        GTEST_SKIP() << "the worker walked the whole load before the manager went";
+    EXPECT_TRUE(manager->Shutdown());
+    EXPECT_FALSE(manager->IsInitialized());
+    ASSERT_TRUE(Drain());
+    EXPECT_LT(client.loaded.size(), occupants.size()) << "the cells walked after the shutdown hold nobody";
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+    loader->Shutdown();
+}

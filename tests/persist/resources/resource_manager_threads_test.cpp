@@ -1,0 +1,97 @@
+// The resource manager asked on one thread while another takes a segment out of it: the game lets
+// go of a city's previous file after a save (unregistered, then closed at once) while the model
+// loader's worker fetches models, walking every segment for the keys no other one holds.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "persist/packed/packed_file_segment.h"
+#include "persist/persist_test_folder.h"
+#include "persist/resource_manager_support.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
+
+using namespace rmtest;
+
+namespace {
+
+cKWDBSegmentPackedFile* OpenPackedFile(const std::string& path, bool write) {
+    auto* segment = new cKWDBSegmentPackedFile();
+    segment->AddRef();
+    const cJNString name(path.c_str());
+    if (segment->Init(1, &name, false) && segment->Open(true, write))
+        return segment;
+    segment->Shutdown();
+    segment->Release();
+    return nullptr;
+}
+
+} // namespace
+
+// Once UnregisterDBSegment has returned, no request under way still reads the segment, so its owner
+// may close it there and then: requests that took the segment list before it went finish first.
+// The other thread asks for a key the file holds (read again each time, as it is taken out of the
+// cache) and for one nobody holds (every segment is asked for it).
+TEST(ResourceManagerThreads, ASegmentUnregisteredWhileAnotherThreadAsksCanBeClosedAtOnce) {
+    PersistTestFolder folder;
+    const std::string path = folder.Path() + "city.dat";
+    const Key held{kNumberType, 0, 7}, missing{kNumberType, 0, 8};
+    {
+        cKWDBSegmentPackedFile* file = OpenPackedFile(path, true);
+        ASSERT_NE(file, nullptr);
+        std::vector<uint8> bytes = U32(70);
+        ASSERT_TRUE(file->WriteRecord(held, bytes.data(), uint32(bytes.size())));
+        ASSERT_TRUE(file->Close());
+        file->Shutdown();
+        file->Release();
+    }
+    auto* rm = new cKWPersistResourceManager;
+    rm->AddRef();
+    auto* numbers = new cNumberFactory;
+    numbers->AddRef();
+    ASSERT_TRUE(rm->RegisterObjectFactory(kNumberFactoryClass, kNumberType, numbers));
+
+    for (int round = 0; round < 20; ++round) {
+        cKWDBSegmentPackedFile* file = OpenPackedFile(path, false);
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(rm->RegisterDBSegmentBack(*file));
+        std::atomic<bool> stop{false};
+        std::atomic<int> asked{0}, found{0};
+        std::thread asker([&] {
+            while (!stop.load()) {
+                for (const Key& key : {held, missing}) {
+                    cIKWPersistResource* resource = nullptr;
+                    if (rm->GetResource(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), 0,
+                                        nullptr) &&
+                        resource) {
+                        found += static_cast<cNumberResource*>(resource)->mValue == 70;
+                        resource->Release();
+                    }
+                }
+                rm->UnregisterResource(held);
+                ++asked;
+            }
+        });
+        while (asked.load() < 3)
+            std::this_thread::yield();
+        // As the game lets go of a city's previous file.
+        EXPECT_TRUE(rm->UnregisterDBSegment(*file));
+        file->Close();
+        file->Shutdown();
+        file->Release();
+        const int askedBefore = asked.load();
+        while (asked.load() < askedBefore + 2)
+            std::this_thread::yield();
+        stop = true;
+        asker.join();
+        EXPECT_GT(found.load(), 0) << "round " << round;
+        cIKWPersistResource* gone = nullptr;
+        EXPECT_FALSE(
+            rm->GetResource(held, kIKWPersistResourceIID, reinterpret_cast<void**>(&gone), 0, nullptr))
+            << "round " << round << ": the file's records went with it";
+    }
+    rm->Release();
+    EXPECT_EQ(numbers->live, 0);
+    numbers->Release();
+}
