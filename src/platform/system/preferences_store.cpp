@@ -114,17 +114,8 @@ std::string CurrentPath(const Store& store) {
     return folder.empty() ? std::string() : folder + kFileName;
 }
 
-void ReadFileLocked(Store& store);
-
-// Reads the file once; the caller holds the lock.
-void LoadLocked(Store& store) {
-    if (store.loaded)
-        return;
-    ReadFileLocked(store);
-    if (store.loaded)
-        store.removedUnread.clear();
-}
-
+// Reads the file into the store, the keys removed before it was read left out; the caller holds
+// the lock.
 void ReadFileLocked(Store& store) {
     store.loaded = true;
     const std::string path = CurrentPath(store);
@@ -187,13 +178,20 @@ void ReadFileLocked(Store& store) {
         start = end + 1;
         if (line.empty() || line[0] == '#')
             continue;
-        if (ParseLine(line, key, value)) {
-            if (store.removedUnread.count(key) == 0)
-                store.values.emplace(key, value); // the first line of a key wins
-        }
-        else
+        if (!ParseLine(line, key, value))
             store.unreadable = "it has lines that cannot be read"; // kept whole for the player
+        else if (store.removedUnread.count(key) == 0)
+            store.values.emplace(key, value); // the first line of a key wins
     }
+}
+
+// Reads the file once; the caller holds the lock.
+void LoadLocked(Store& store) {
+    if (store.loaded)
+        return;
+    ReadFileLocked(store);
+    if (store.loaded)
+        store.removedUnread.clear();
 }
 
 // The text of the file that holds `values`.
