@@ -183,11 +183,6 @@ TEST_F(GridCellEdits, TheOwnerChangesTheGridAsTheEditHandsOnEscape) {
     }
 }
 
-// Each cell's edit tells the owner when it loses the keys, and the owner answers as a table does
-// when the player leaves a cell: it writes the cell back as plain text, clears it, or takes its
-// row, which takes the edit away. The player scrolls the typed cell out of view, so the edit loses
-// the keys as the grid hides it, while the grid is placing its cell windows; the others are placed
-// all the same and the grid ends with its cells and windows in agreement.
 // The grid places its cell windows in the order of their addresses. A window that, losing the keys
 // as it is hidden, takes its own row moves every row below it up; the windows placed before it
 // stood where their cells had been. Here the window with the keys is made to be placed last, so
@@ -242,6 +237,11 @@ TEST_F(GridCellEdits, WindowsPlacedBeforeTheOwnerTakesARowFollowTheirCells) {
     }
 }
 
+// Each cell's edit tells the owner when it loses the keys, and the owner answers as a table does
+// when the player leaves a cell: it writes the cell back as plain text, clears it, or takes its
+// row, which takes the edit away. The player scrolls the typed cell out of view, so the edit loses
+// the keys as the grid hides it, while the grid is placing its cell windows; the others are placed
+// all the same and the grid ends with its cells and windows in agreement.
 TEST_F(GridCellEdits, TheOwnerReplacesAnEditAsItLosesTheKeysToAScroll) {
     class Owner : public cKWWin {
     public:
