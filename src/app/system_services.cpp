@@ -181,7 +181,10 @@ bool CollectLibraryClasses(cIKWCOMLibrary* library, void* context) {
 void cVX9App::AddCOMDirectors() {
     cJNCOMDllDirector* root = JNGetCOMDllDirector();
     cIKWCOM* com = KWCOM();
-    // Each built subsystem puts its classes into the directors before they start.
+    // Each built subsystem puts its classes into the directors before they start. The draw classes
+    // go first: the game's director, built by the first registration that asks for it, starts the
+    // draw module's director, whose start makes the draw system from its class.
+    KWRegisterDrawClasses();
     KWRegisterUIScriptClasses();
     VX9RegisterPersistClasses();
     VX9RegisterPropsClasses();
@@ -193,7 +196,6 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     VX9RegisterTerrainClasses();
-    KWRegisterDrawClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
@@ -204,6 +206,9 @@ void cVX9App::AddCOMDirectors() {
     KWRegisterWinClasses();
     KWRegisterFontClasses();
     KWRegisterControlClasses();
+    // Message server 2 is a class of the game's director: the service rows ask for it by class id
+    // before they make the built-in one.
+    VX9GetCOMDirector()->ReplaceCls(KWCOM_cKWMessageServer2CLSID(), &KWCOM_CreatecKWMessageServer2);
     cJNCOMDllDirector* directors[] = {
         VX9GetCOMDirector(),
         mpPreferences->audio.audioSystemOn != 0 ? GetVX9AudioCOMDirector() : nullptr,

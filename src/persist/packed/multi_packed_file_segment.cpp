@@ -1,6 +1,11 @@
 #include "persist/packed/multi_packed_file_segment.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -52,16 +57,24 @@ cIKWPersistResourceKeyList* MakeKeyList() {
     return list;
 }
 
-// Why a packed file segment refused to open, as far as it can tell.
-cJNString OpenFailureReason(cIKWPersistDBSegment* segment) {
+// Why a packed file segment refused to open, as far as it can tell: the store's reason, and the
+// system's when the file itself cannot be opened now. A file refused for want of a free descriptor
+// (every file of the tree stays open, so a large plug-in folder reaches the limit) is not damaged,
+// and its reason must not read as though it were.
+cJNString OpenFailureReason(cIKWPersistDBSegment* segment, const cJNString& path) {
+    std::string reason = "the file was refused";
     cIKWDBSegmentPackedFile* packed = nullptr;
     if (segment->QueryInterface(kIKWDBSegmentPackedFileIID, reinterpret_cast<void**>(&packed))) {
-        auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed);
-        cJNString reason(concrete ? DBPFErrorText(concrete->GetLastError()) : "the file was refused");
+        if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed))
+            reason = DBPFErrorText(concrete->GetLastError());
         packed->Release();
-        return reason;
     }
-    return cJNString("the file was refused");
+    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        reason += std::string(" (") + std::strerror(errno) + ")";
+    else
+        ::close(fd);
+    return cJNString(reason.c_str());
 }
 
 std::vector<std::string> SortedNames(std::list<cJNString>& names) {
@@ -238,7 +251,7 @@ bool cKWPersistDBSegmentMultiPackedFiles::Open(bool read, bool write) {
             for (uint32 i = 0; i < count; ++i)
                 AddedResource(keys->GetKey(i), file);
         } else {
-            FileFailure failure{path, OpenFailureReason(file)};
+            FileFailure failure{path, OpenFailureReason(file, path)};
             MacDebug::MessageToConsole("Packed file \"%s\" was not opened: %s", failure.path.ToChar(),
                                        failure.reason.ToChar());
             mFailures.push_back(std::move(failure));

@@ -377,3 +377,23 @@ TEST_F(Program, ACustomSizeTheDisplayCannotOpenStartsInAWindowThatFits) {
 }
 
 } // namespace
+
+// A start with the game's own data folder and a city writes no console line that names a class the
+// game has as unmade: the object model was asked for the message server and the draw system before
+// their classes were in their directors, and said it "makes no object" for them, though the game
+// went on to make both.
+TEST_F(Program, AStartNamesNoClassItMakesAsUnmade) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const Child child = Start({"-w", "-intro:off", "-NewCity", "-StarterProps"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool inView = WaitForText(child.errorFile, "have their models in the renderer", 120s);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
+    ASSERT_TRUE(inView) << ReadText(child.errorFile);
+    const std::string log = ReadText(child.errorFile);
+    for (const char* made : {"0x252294e9 (cKWMessageServer2)", "0xab2ea3aa (cKWDrawSystem)"})
+        EXPECT_EQ(log.find(std::string("makes no object for class id ") + made), std::string::npos)
+            << made << "\n"
+            << log;
+}

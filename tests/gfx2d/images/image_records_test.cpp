@@ -690,6 +690,8 @@ TEST_F(ImageResourceTest, HeadersClaimingMorePixelsThanTheRecordHoldsAreRefusedB
         if (largest >= 0)
             EXPECT_LT(largest, int64(1) << 20) << c.name;
     }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 TEST_F(ImageResourceTest, PalettedAndTrueColourBitmapsReachA16BitBufferUpright) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -392,9 +394,13 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAr
     EXPECT_FALSE(segment->AllFilesOpened());
     const std::vector<uint8> log = ReadFileBytes(folder / "console.log");
     const std::string logText(log.begin(), log.end());
-    for (const auto& failure : failures)
+    // Each is named with the system's reason: nothing is wrong with the file itself.
+    const std::string noDescriptor = std::strerror(EMFILE);
+    for (const auto& failure : failures) {
         EXPECT_NE(std::string::npos, logText.find("\"" + failure.path.str() + "\" was not opened"))
             << logText;
+        EXPECT_NE(std::string::npos, failure.reason.str().find(noDescriptor)) << failure.reason.str();
+    }
     // The files that did open serve their keys.
     EXPECT_TRUE(segment->TestForRecord(cKWPersistResourceKey(1, 1, 0)));
     EXPECT_FALSE(segment->TestForRecord(cKWPersistResourceKey(1, 1, kFiles - 1)));
