@@ -320,14 +320,14 @@ public:
     uint32 LightEnable(uint32 index, bool enable) override { return d->LightEnable(index, enable); }
     uint32 SetRenderState(uint32 state, uint32 value) override { return d->SetRenderState(state, value); }
     uint32 GetRenderState(uint32 state, uint32* value) override { return d->GetRenderState(state, value); }
-    uint32 DrawPrimitiveVB(uint32, IDirect3DVertexBuffer7*, uint32, uint32, uint32) override {
-        ++draws;
-        return result;
-    }
+    uint32 DrawPrimitiveVB(uint32, IDirect3DVertexBuffer7*, uint32, uint32, uint32) override { return Draw(); }
     uint32 DrawIndexedPrimitiveVB(uint32, IDirect3DVertexBuffer7*, uint32, uint32, const uint16*, uint32,
                                   uint32) override {
+        return Draw();
+    }
+    uint32 Draw() {
         ++draws;
-        return result;
+        return failing == 0 || draws == failing ? result : kD3DOk;
     }
     uint32 SetTexture(uint32 stage, IDirectDrawSurface7* surface) override { return d->SetTexture(stage, surface); }
     uint32 GetTexture(uint32 stage, IDirectDrawSurface7** out) override { return d->GetTexture(stage, out); }
@@ -341,6 +341,8 @@ public:
     IDirect3DDevice7* d;
     uint32 result = kEFail;
     int draws = 0;
+    // When set, only that draw (counted from 1) fails.
+    int failing = 0;
 };
 
 // Room for indices past the scratch's bound, or for vertices past the buffer's end, draws the queue
@@ -377,6 +379,28 @@ TEST_F(Batches, TheDrawMadeToFreeRoomReportsItsFailure) {
               kEFail);
     EXPECT_EQ(device.draws, 2);
     EXPECT_EQ(manager->QueueLength(), 1u);
+    manager->Shutdown();
+    manager->Release();
+}
+
+// A queue of several lists is drawn one list at a time: a failure of one of them is the answer
+// of the whole draw, though the lists after it were drawn.
+TEST_F(Batches, AFailedListInTheQueueIsTheAnswerOfItsDraw) {
+    FailingDraws device(impl()->Device());
+    device.failing = 1;
+    auto* manager = new cPrimitiveManager;
+    manager->AddRef();
+    manager->Init(impl(), impl()->DirectDraw(), impl()->Direct3D(), &device);
+    manager->Restart(impl(), impl()->Direct3D(), &device);
+    ASSERT_TRUE(manager->IsStarted());
+    const auto v = Vertices(6);
+    ASSERT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DTriangleList, sizeof v[0], 6, v.data(), 0, nullptr),
+              kD3DOk);
+    ASSERT_EQ(manager->Queue(kGDVertexFormatV3F_C4UB, kD3DLineList, sizeof v[0], 6, v.data(), 0, nullptr), kD3DOk);
+    ASSERT_EQ(manager->QueueLength(), 2u);
+    EXPECT_EQ(manager->Flush(), kEFail);
+    EXPECT_EQ(device.draws, 2) << "the list after the failed one is drawn all the same";
+    EXPECT_EQ(manager->QueueLength(), 0u);
     manager->Shutdown();
     manager->Release();
 }

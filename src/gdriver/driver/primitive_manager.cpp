@@ -362,14 +362,16 @@ uint32 cPrimitiveManager::FlushInternal() {
         return kD3DOk;
     if (!IsStarted())
         return kEFail;
+    // Every list is drawn; the answer is the first failure among them, not the last list's result.
     uint32 result = kD3DOk;
     IDirect3DVertexBuffer7* buffer = mBuffers[0]->Buffer();
     for (const cPrimitive& p : mQueue) {
-        if (p.indexed)
-            result = mDevice->DrawIndexedPrimitiveVB(p.type, buffer, p.first, p.count, mIndices.data() + p.indexOffset,
-                                                     p.indexCount, 0);
-        else
-            result = mDevice->DrawPrimitiveVB(p.type, buffer, p.first, p.count, 0);
+        const uint32 drawn =
+            p.indexed ? mDevice->DrawIndexedPrimitiveVB(p.type, buffer, p.first, p.count,
+                                                        mIndices.data() + p.indexOffset, p.indexCount, 0)
+                      : mDevice->DrawPrimitiveVB(p.type, buffer, p.first, p.count, 0);
+        if (D3DFailed(drawn) && !D3DFailed(result))
+            result = drawn;
     }
     mQueue.clear();
     return result;

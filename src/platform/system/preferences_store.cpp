@@ -39,6 +39,8 @@ struct Store {
     // Whether a file that could not be opened for want of a descriptor or memory has been named on
     // the console: it is tried again at each use, and said once.
     bool toldNotOpened = false;
+    // Keys removed before the file could be read: its lines for them are not taken when it is.
+    std::set<std::string> removedUnread;
 };
 
 // An open that failed for want of something the process or the system runs short of, not because
@@ -112,10 +114,9 @@ std::string CurrentPath(const Store& store) {
     return folder.empty() ? std::string() : folder + kFileName;
 }
 
-// Reads the file once; the caller holds the lock.
-void LoadLocked(Store& store) {
-    if (store.loaded)
-        return;
+// Reads the file into the store, the keys removed before it was read left out; the caller holds
+// the lock.
+void ReadFileLocked(Store& store) {
     store.loaded = true;
     const std::string path = CurrentPath(store);
     if (path.empty())
@@ -177,11 +178,20 @@ void LoadLocked(Store& store) {
         start = end + 1;
         if (line.empty() || line[0] == '#')
             continue;
-        if (ParseLine(line, key, value))
-            store.values.emplace(key, value); // the first line of a key wins
-        else
+        if (!ParseLine(line, key, value))
             store.unreadable = "it has lines that cannot be read"; // kept whole for the player
+        else if (store.removedUnread.count(key) == 0)
+            store.values.emplace(key, value); // the first line of a key wins
     }
+}
+
+// Reads the file once; the caller holds the lock.
+void LoadLocked(Store& store) {
+    if (store.loaded)
+        return;
+    ReadFileLocked(store);
+    if (store.loaded)
+        store.removedUnread.clear();
 }
 
 // The text of the file that holds `values`.
@@ -298,6 +308,7 @@ void SetPreferencesFilePath(const std::string& path) {
     store.dirty = false;
     store.unreadable.clear();
     store.toldNotOpened = false;
+    store.removedUnread.clear();
 }
 
 void ResetPreferencesStore() {
@@ -309,6 +320,7 @@ void ResetPreferencesStore() {
     store.dirty = false;
     store.unreadable.clear();
     store.toldNotOpened = false;
+    store.removedUnread.clear();
 }
 
 void SetPreferencesWriteObserver(PreferencesWriteObserver observer) {
@@ -373,6 +385,7 @@ void Store(const char* key, std::string value) {
                                    key);
         return;
     }
+    store.removedUnread.erase(key);
     store.dirty = true;
 }
 
@@ -523,6 +536,9 @@ void Remove(const char* key) {
     std::lock_guard<std::mutex> lock(store.mutex);
     platform::LoadLocked(store);
     if (store.values.erase(key) > 0)
+        store.dirty = true;
+    // The file, not read yet, may hold the key: its line is left out when it is read.
+    if (!store.loaded && store.removedUnread.insert(key).second)
         store.dirty = true;
 }
 

@@ -238,7 +238,10 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
                 // The reader hands a line this long out in pieces; run as lines, a piece would
                 // store a value cut short and the next would run as a command of its own.
                 const uint32 limit = file.MaxLineLength();
-                refused = line.str();
+                // A line in a block comment, or one that opens one, is dropped as a whole and
+                // opens nothing.
+                if (!inComment && line.str().find(kBeginCommentToken) == std::string::npos)
+                    refused = line.str();
                 while (file.LastLineWasCut() && file.ReadLine(line)) {
                 }
                 throw cParseError("Line longer than %u bytes", limit);

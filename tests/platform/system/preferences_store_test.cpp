@@ -428,9 +428,9 @@ TEST_F(PreferencesStore, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
 
 // A file that cannot be opened for want of a free descriptor says nothing about the file: it is not
 // set aside, and no write replaces it before it has been read; once it opens, its values and the
-// changes made meanwhile are saved together.
+// changes made meanwhile (a key removed among them) are saved together.
 TEST_F(PreferencesStore, AFileThatFindsNoFreeDescriptorIsReadLaterAndNeverWrittenOver) {
-    const std::string players = "# Veldrane 4 platform preferences\nkept=5\n";
+    const std::string players = "# Veldrane 4 platform preferences\ngone=3\nkept=5\n";
     std::ofstream(File(), std::ios::binary) << players;
     Reload();
     rlimit saved{};
@@ -443,6 +443,7 @@ TEST_F(PreferencesStore, AFileThatFindsNoFreeDescriptorIsReadLaterAndNeverWritte
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     const int32 whileShort = MacPreferences::GetInteger("kept", 0);
     MacPreferences::PutInteger("x", 2);
+    MacPreferences::Remove("gone");
     const bool savedShort = MacPreferences::Synchronize();
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
@@ -456,6 +457,7 @@ TEST_F(PreferencesStore, AFileThatFindsNoFreeDescriptorIsReadLaterAndNeverWritte
     Reload();
     EXPECT_EQ(MacPreferences::GetInteger("kept", 0), 5);
     EXPECT_EQ(MacPreferences::GetInteger("x", 0), 2);
+    EXPECT_EQ(MacPreferences::GetInteger("gone", 0), 0) << "the key removed meanwhile came back from the file";
     EXPECT_FALSE(std::filesystem::exists(File() + ".unreadable"));
 }
 

@@ -233,6 +233,27 @@ TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongToTakeStillOpensItsRule) {
     }
 }
 
+// A rule line too long to take that lies in a block comment, or opens one, opens nothing: its
+// "end" is in the comment too, so a rule it opened would stay open over the rules after it.
+TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongInACommentOpensNoRule) {
+    const std::string longName(cJNTextFile::kDefaultMaxLineLength, 'n');
+    for (const std::string& commented : {"#<\nrule " + longName + "\n  property shadows off\nend\n#>\n",
+                                         "rule old #< " + longName + "\n  property shadows off\nend\n#>\n"}) {
+        SCOPED_TRACE(commented.substr(0, 12));
+        data.Write("Graphics Rules.sgr", "version 1\n" + commented + "rule last\n  property fog on\nend\n");
+        manager.SetAdapterIds(0, 0);
+        manager.SetSkipBrokenLines(true);
+        ASSERT_TRUE(manager.ReadRules()) << manager.ErrorText().str();
+        std::vector<std::string> names;
+        for (const cVX9ConfigRule& rule : manager.Rules())
+            names.push_back(rule.name.str() + ":" + std::to_string(rule.depth));
+        EXPECT_EQ(names, (std::vector<std::string>{"last:0"}));
+        EXPECT_TRUE(manager.DroppedRules().empty());
+        ASSERT_FALSE(manager.Rules().empty());
+        EXPECT_EQ(manager.Rules()[0].properties.bools, (std::vector<std::pair<int, bool>>{{1, true}}));
+    }
+}
+
 TEST_F(GraphicsRulesReaderTest, TheOptionsFileCannotIncludeFilesOutsideTheTwoFolders) {
     ScratchFolder elsewhere;
     elsewhere.Write("private.txt", "rule leaked\nend\n");

@@ -3,7 +3,7 @@
 // cell's inner rectangle while the cell is in view and hides it otherwise, widens columns to fit
 // such windows, and gives the window up when its cell is cleared, overwritten or deleted.
 #include <algorithm>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -137,25 +137,43 @@ void cKWWinGrid::PlaceAllCellWindows() {
     // held meanwhile, and places those still in a cell where that cell now lies. The windows placed
     // before such a change stand where their cells were (a row taken moves the rows below it up),
     // so a walk in which the cells changed is made again, until one leaves them as they were; an
-    // owner that changes them at every walk is given a few.
+    // owner that changes them at every walk is given a few. The cells are compared where they lie
+    // on the screen, not only by row and column: a row made taller or wider headers move the cells
+    // below and beside them as a row taken does.
     cBusyScope alive(this);
+    struct Placed {
+        cIKWWin* window;
+        int32 column, row;
+        cJNRect inner; // empty for a cell out of view
+        bool operator==(const Placed& other) const {
+            return window == other.window && column == other.column && row == other.row &&
+                   inner.left == other.inner.left && inner.top == other.inner.top &&
+                   inner.right == other.inner.right && inner.bottom == other.inner.bottom;
+        }
+    };
     const auto layout = [this] {
-        std::vector<std::tuple<cIKWWin*, int32, int32>> now;
+        std::vector<Placed> now;
         now.reserve(mCellWindows.size() + 1);
         cJNRect visible;
         GetCellVisibleRange(visible);
-        now.emplace_back(nullptr, visible.left, visible.top);
-        now.emplace_back(nullptr, visible.right, visible.bottom);
-        for (const cWindowEntry& e : mCellWindows)
-            now.emplace_back(e.window, e.column, e.row);
+        now.push_back({nullptr, 0, 0, visible});
+        for (const cWindowEntry& e : mCellWindows) {
+            Placed placed{e.window, e.column, e.row, cJNRect(0, 0, 0, 0)};
+            if (e.column >= visible.left && e.column <= visible.right && e.row >= visible.top &&
+                e.row <= visible.bottom)
+                InnerRect(e.column, e.row, placed.inner);
+            now.push_back(placed);
+        }
         return now;
     };
     constexpr int kMostWalks = 4;
+    auto before = layout();
     for (int walk = 0; walk < kMostWalks && GetFlag(kWinFlagInit) && !mCellWindows.empty(); ++walk) {
-        const auto before = layout();
         PlaceCellWindowsOnce();
-        if (layout() == before)
+        auto after = layout();
+        if (after == before)
             break;
+        before = std::move(after);
     }
 }
 

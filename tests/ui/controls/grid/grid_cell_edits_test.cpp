@@ -237,6 +237,73 @@ TEST_F(GridCellEdits, WindowsPlacedBeforeTheOwnerTakesARowFollowTheirCells) {
     }
 }
 
+// The same walk, where the owner keeps every cell in its row and column but moves the cells on the
+// screen: it makes the first row in view taller, or widens the row headers. The windows placed
+// before stood where their cells had been.
+TEST_F(GridCellEdits, WindowsPlacedBeforeTheOwnerMovesTheCellsFollowThem) {
+    const std::vector<std::pair<const char*, std::function<void(cKWWinGrid*)>>> changes = {
+        {"a taller first row in view",
+         [](cKWWinGrid* g) {
+             cJNRect visible;
+             g->GetCellVisibleRange(visible);
+             g->SetRowHeight(visible.top, 1, 45);
+         }},
+        {"wider row headers", [](cKWWinGrid* g) { g->SetHeaderSizes(35, 120); }},
+    };
+    class MovesTheCells : public cKWWin {
+    public:
+        bool KWOnKillFocus(cIKWWin* next) override {
+            if (grid != nullptr)
+                change(std::exchange(grid, nullptr));
+            return cKWWin::KWOnKillFocus(next);
+        }
+        cKWWinGrid* grid = nullptr;
+        std::function<void(cKWWinGrid*)> change;
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        cKWWinGrid* g = Make();
+        std::vector<MovesTheCells*> windows;
+        for (int32 r = 0; r < 20; ++r) {
+            auto* w = new MovesTheCells;
+            w->SetArea(cJNRect(0, 0, 10, 10));
+            windows.push_back(w);
+        }
+        // The window with the keys, in row 0, is placed last.
+        std::sort(windows.begin(), windows.end(), [](auto* a, auto* b) { return std::less<void*>()(b, a); });
+        for (int32 r = 0; r < 20; ++r)
+            ASSERT_TRUE(g->SetCellWindow(0, r, windows[size_t(r)], true, true, 0));
+        g->RecalculateAll();
+        manager->Plot();
+        MovesTheCells* first = windows.front();
+        manager->KWSetFocus(first);
+        ASSERT_EQ(manager->KWGetFocus(), first);
+        first->change = change;
+        first->grid = g;
+        const cJNRect& at = *g->GetAreaAbsolute();
+        Route(Mouse(kMouseWheel, at.left + 50, at.top + 50, 0, -500));
+        manager->Plot();
+        ASSERT_EQ(first->grid, nullptr) << "the window lost the keys and moved the cells";
+        int32 shown = 0;
+        for (int32 r = 0; r < 20; ++r) {
+            cIKWWin* w = EditOf(g, r);
+            ASSERT_EQ(w, windows[size_t(r)]) << "row " << r;
+            EXPECT_EQ(w->GetFlag(cIKWWin::kWinFlagVisible), g->IsCellVisible(0, r)) << "row " << r;
+            if (!g->IsCellVisible(0, r))
+                continue;
+            ++shown;
+            cJNRect cell, area;
+            g->GetCellRect(0, r, cell);
+            w->GetArea(area);
+            EXPECT_EQ(area.top, cell.top + 1) << "row " << r;
+            EXPECT_EQ(area.left, cell.left + 1) << "row " << r;
+            EXPECT_EQ(area.Height(), cell.Height() - 2) << "row " << r;
+        }
+        EXPECT_GT(shown, 1);
+        Main()->ChildDelete(g);
+    }
+}
+
 // Each cell's edit tells the owner when it loses the keys, and the owner answers as a table does
 // when the player leaves a cell: it writes the cell back as plain text, clears it, or takes its
 // row, which takes the edit away. The player scrolls the typed cell out of view, so the edit loses
