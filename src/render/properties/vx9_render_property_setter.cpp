@@ -47,7 +47,8 @@ bool PaintKnobsValue(const char* argument, std::string& value) {
     if (text.size() <= name.size() || text[name.size()] != ':')
         return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (JNTolowerWImp(static_cast<unsigned char>(text[i])) != JNTolowerWImp(static_cast<unsigned char>(name[i])))
+        const auto x = static_cast<unsigned char>(text[i]), y = static_cast<unsigned char>(name[i]);
+        if (JNTolowerWImp(x) != JNTolowerWImp(y))
             return false;
     }
     value = text.substr(name.size() + 1);

@@ -31,7 +31,8 @@ bool IsDotName(const char* name) {
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (JNTolowerWImp(static_cast<unsigned char>(a[i])) != JNTolowerWImp(static_cast<unsigned char>(b[i])))
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (JNTolowerWImp(x) != JNTolowerWImp(y))
             return false;
     }
     return i == a.size() && b[i] == '\0';
