@@ -71,11 +71,12 @@ uint32 cKWWinTextEdit::previous_char_length(uint32 index) const {
 // The first byte of the character that holds byte `index`, clamped to the text (the end stays the
 // end). Positions given from outside count bytes; one inside a multi-byte character goes to its
 // start, so that typing or inserting there cannot split the character. A multi-byte character is
-// only found from the front.
-uint32 cKWWinTextEdit::character_start(uint32 index) const {
+// only found from the front: the walk starts at `from`, a character's start at or before `index`
+// (a line's start).
+uint32 cKWWinTextEdit::character_start(uint32 index, uint32 from) const {
     if (index >= mText.size())
         return uint32(mText.size());
-    uint32 at = 0;
+    uint32 at = std::min(from, index);
     for (;;) {
         const uint32 n = char_length(at);
         if (at + n > index)
@@ -461,7 +462,7 @@ bool cKWWinTextEdit::SetInsertionLineAndColumn(uint32 line, uint32 column) {
     line = std::min<uint32>(line, GetLineCount() - 1);
     column = std::min(column, GetCharacterCountOfLine(line));
     mCaret.line = line;
-    mCaret.index = std::max(character_start(mLineStarts[line] + column), mLineStarts[line]);
+    mCaret.index = character_start(mLineStarts[line] + column, mLineStarts[line]);
     mCaret.column = mCaret.index - mLineStarts[line];
     return true;
 }
