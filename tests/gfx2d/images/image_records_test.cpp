@@ -21,6 +21,7 @@
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "util/data/ref_compression.h"
+#include "largest_allocation.h"
 
 namespace {
 
@@ -590,40 +591,6 @@ TEST_F(ImageResourceTest, TopDownBitmapsAndOversizeHeadersOfBothFormats) {
         EXPECT_EQ(LoadImageRecord(Targa(huge), argb), nullptr) << w << " x " << h;
     }
 }
-
-// The largest single block asked for while `load` runs, seen through the sanitizers' allocation
-// hooks; -1 in a build without them.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*)) __attribute__((weak));
-
-namespace {
-
-std::atomic<bool> gWatchingImageAllocations{false};
-std::atomic<size_t> gLargestImageAllocation{0};
-
-void NoteImageAllocation(const volatile void*, size_t size) {
-    if (!gWatchingImageAllocations.load(std::memory_order_relaxed))
-        return;
-    size_t seen = gLargestImageAllocation.load(std::memory_order_relaxed);
-    while (size > seen && !gLargestImageAllocation.compare_exchange_weak(seen, size))
-        ;
-}
-
-void NoteImageFree(const volatile void*) {}
-
-template <typename tLoad> int64 LargestAllocation(tLoad&& load) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&NoteImageAllocation, &NoteImageFree) != 0;
-    if (!installed)
-        return -1;
-    gLargestImageAllocation = 0;
-    gWatchingImageAllocations = true;
-    load();
-    gWatchingImageAllocations = false;
-    return int64(gLargestImageAllocation.load());
-}
-
-} // namespace
 
 // A header claiming a large picture over a record that holds none of it (or far too little to
 // fill it) is refused before the picture's block is asked for: a record of a few dozen bytes must

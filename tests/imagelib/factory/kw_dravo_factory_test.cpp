@@ -21,6 +21,7 @@
 #include "imagelib/factory/kw_dravo_writer.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "largest_allocation.h"
 
 namespace {
 
@@ -391,37 +392,6 @@ TEST_F(DravoFactoryTest, FailedLoadsLeaveTheBufferAsItWas) {
     EXPECT_EQ(made, nullptr);
 }
 
-// The largest single block asked for while `load` runs, seen through the sanitizers' allocation
-// hooks; -1 in a build without them.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*)) __attribute__((weak));
-
-std::atomic<bool> gWatchingAllocations{false};
-std::atomic<size_t> gLargestAllocation{0};
-
-void NoteAllocation(const volatile void*, size_t size) {
-    if (!gWatchingAllocations.load(std::memory_order_relaxed))
-        return;
-    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
-    while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size))
-        ;
-}
-
-void NoteFree(const volatile void*) {}
-
-template <typename tLoad> int64 LargestAllocation(tLoad&& load) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
-    if (!installed) {
-        load();
-        return -1;
-    }
-    gLargestAllocation = 0;
-    gWatchingAllocations = true;
-    load();
-    gWatchingAllocations = false;
-    return int64(gLargestAllocation.load());
-}
 
 // A BMP or Targa header claiming 8192 x 8192 unpacked pixels over a file of a few dozen bytes is
 // refused before the frame's 256 MiB are asked for, from a file and from a record alike; a file
