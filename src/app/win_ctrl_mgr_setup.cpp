@@ -4,7 +4,6 @@
 #include "app/win_ctrl_mgr_setup.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/game/vx9_game_utilities.h"
 #include "framework/core/jn_service_accessors.h"
@@ -77,10 +76,10 @@ constexpr const char* kSystemFontFace = "Arta";
 // The vocabulary that UI scripts name font styles by, while "Font Styles" is read.
 cIKWScriptVocab* gpFontStyleVocabulary = nullptr;
 
+// A-Z only, whatever the C library's locale (a Turkish one pairs I with a dotless i).
 std::string Lower(const char* text) {
     std::string out(text != nullptr ? text : "");
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    JNStrlwrAImp(out.data());
     return out;
 }
 

@@ -67,6 +67,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "util/text/jn_cmd_line.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -94,6 +95,15 @@ TEST(WinCtrlSetup, CursorDepthFollowsTheCursorTypeAndTheSwitchNamesTheTypes) {
     EXPECT_FALSE(CursorTypeFromSwitch(cJNString("colour"), unchanged));
     EXPECT_FALSE(CursorTypeFromSwitch(cJNString(""), unchanged));
     EXPECT_EQ(unchanged, 3);
+    {
+        // The Turkish locale's C library pairs I with a dotless i: the switch's words are English.
+        ScopedLocale turkish("tr_TR.UTF-8");
+        if (turkish.Active()) {
+            int32 type = -7;
+            EXPECT_TRUE(CursorTypeFromSwitch(cJNString("DISABLED"), type));
+            EXPECT_EQ(type, 0);
+        }
+    }
 
     EXPECT_TRUE(IsLeftOutWithoutCustomCursors(3));
     EXPECT_TRUE(IsLeftOutWithoutCustomCursors(0xe8024b13));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -36,11 +35,13 @@ std::vector<std::string> SplitArguments(const cIKWString& text) {
     return arguments;
 }
 
+// A-Z only, whatever the C library's locale (a Turkish one pairs I with a dotless i).
 bool SameNameIgnoringCase(const cIKWString& a, const cIKWString& b) {
     if (a.Strlen() != b.Strlen())
         return false;
     for (uint32 i = 0; i < a.Strlen(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a.Data()[i])) != std::tolower(static_cast<unsigned char>(b.Data()[i])))
+        const auto x = static_cast<unsigned char>(a.Data()[i]), y = static_cast<unsigned char>(b.Data()[i]);
+        if (JNTolowerWImp(x) != JNTolowerWImp(y))
             return false;
     }
     return true;

@@ -134,6 +134,26 @@ bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32
     return true;
 }
 
+int64 DravoLeastStoredBytes(const GINFO& info) {
+    const bool unpacked = info.packing == 0 && (std::memcmp(info.code, kDravoCodeBMP, 4) == 0 ||
+                                                std::memcmp(info.code, kDravoCodeTGA, 4) == 0);
+    if (!unpacked || info.width < 1 || info.height < 1 || info.storedBits < 1)
+        return 0;
+    // Rows of whole bytes; padding and headers only add to this.
+    return (int64(info.width) * info.storedBits + 7) / 8 * info.height;
+}
+
+bool DravoStreamCanHoldFrame(const char* module, GSTREAM stream, const GINFO& info) {
+    const int64 needed = DravoLeastStoredBytes(info);
+    const int64 length = glen(stream);
+    if (needed == 0 || length < 0 || needed <= length)
+        return true;
+    std::snprintf(tDravoLastError, sizeof tDravoLastError,
+                  "%s: the file of %lld bytes cannot hold the %d x %d picture's %lld bytes of pixels", module,
+                  static_cast<long long>(length), info.width, info.height, static_cast<long long>(needed));
+    return false;
+}
+
 bool DravoPaletteIsGrey(const GINFO& info, int32 count) {
     if (count > kDravoMaxPalette)
         count = kDravoMaxPalette;

@@ -55,6 +55,15 @@ int32 DravoCloseOnePictureWriteInstance(GINSTANCE* instance);
 // into the caller's rows: same width, height and delivered bits. False (with the reason) otherwise.
 bool DravoFrameMatches(const char* module, const GINFO* info, int32 width, int32 height, int32 bitsPerPixel);
 
+// The fewest bytes the pixels of a frame take in its stream, for the frames whose modules store them
+// unpacked, every pixel in its stored bits (BMP and Targa frames without run-length coding); 0 for
+// any other frame, which a short stream may still fill.
+int64 DravoLeastStoredBytes(const GINFO& info);
+// False (with the reason, under `module`) when the stream tells its length and that is shorter than
+// the frame's least stored bytes: its pixels cannot all be there, so the caller need not make room
+// for them to find that out. True when the stream cannot tell.
+bool DravoStreamCanHoldFrame(const char* module, GSTREAM stream, const GINFO& info);
+
 // Bytes of one row of the frame as exchanged with the library.
 inline int64 DravoRowBytes(const GINFO& info) {
     return int64(info.width) * (info.bitsPerPixel / 8);

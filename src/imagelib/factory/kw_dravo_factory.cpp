@@ -171,7 +171,7 @@ bool cKWDravoFactory::LoadFromFile(cIKWFile* file, uint32 format, cIKWBuffer* bu
         reader->Release();
         return false;
     }
-    return LoadWithReader(reader, format, buffer, colorType);
+    return LoadWithReader(reader, file, format, buffer, colorType);
 }
 
 bool cKWDravoFactory::LoadFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
@@ -237,7 +237,8 @@ bool cKWDravoFactory::CreateFromSerialRecord(cIKWPersistDBSerialRecord* record, 
         buffer, [&](cIKWBuffer* made) { return LoadFromSerialRecord(record, format, made, colorType); });
 }
 
-bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, uint32 format, cIKWBuffer* buffer, int32 colorType) {
+bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, cIKWFile* file, uint32 format, cIKWBuffer* buffer,
+                                     int32 colorType) {
     if (reader == nullptr || buffer == nullptr) {
         if (reader != nullptr)
             reader->Release();
@@ -255,8 +256,12 @@ bool cKWDravoFactory::LoadWithReader(cIKWDravoReader* reader, uint32 format, cIK
     }
     bool result = false;
     const int64 rowBytes = DravoRowBytes(*info);
+    // The frame is made only once the file can hold its pixels: a header of a few dozen bytes
+    // claiming 8192 x 8192 unpacked pixels must not cost the 256 MiB of the frame before the read
+    // finds them missing. (Run-length and compressed pictures may fill a frame from few bytes.)
     if ((info->bitsPerPixel == 8 || info->bitsPerPixel == 32) &&
-        DravoCheckFrameSize(kFactoryName, info->width, info->height)) {
+        DravoCheckFrameSize(kFactoryName, info->width, info->height) &&
+        DravoStreamCanHoldFrame(kFactoryName, file, *info)) {
         mPixelScratch.resize(size_t(rowBytes * info->height));
         if (reader->GetFramePixels(info, mPixelScratch.data(), uint32(rowBytes))) {
             if (buffer->IsReady())

@@ -126,7 +126,8 @@ protected:
     ~cKWDravoFactory() override = default;
 
 private:
-    bool LoadWithReader(cIKWDravoReader* reader, uint32 format, cIKWBuffer* buffer, int32 colorType);
+    // Loads the first frame of the reader's input, `file`, into the buffer; the reader is released.
+    bool LoadWithReader(cIKWDravoReader* reader, cIKWFile* file, uint32 format, cIKWBuffer* buffer, int32 colorType);
     // Binds a writer to the file, writes the area, and closes the file when asked (checking that it
     // could be finished).
     bool SaveThroughWriter(cIKWFile* file, bool closeFile, uint32 format, cIKWBuffer* buffer, const cJNRect& area,

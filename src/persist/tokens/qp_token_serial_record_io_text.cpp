@@ -1,5 +1,6 @@
 #include "persist/tokens/qp_token_serial_record_io_text.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -239,10 +240,29 @@ VX_TOKEN_WRITE(uint32, "%u, ", value)
 VX_TOKEN_WRITE(int32, "%d, ", value)
 VX_TOKEN_WRITE(uint64, "%" PRIu64 ", ", value)
 VX_TOKEN_WRITE(int64, "%" PRId64 ", ", value)
-VX_TOKEN_WRITE(float, "%f, ", static_cast<double>(value))
-VX_TOKEN_WRITE(double, "%g, ", value)
 
 #undef VX_TOKEN_WRITE
+
+// Floats as "%f" and doubles as "%g" write them in the C locale, whatever locale a library or a
+// script has set: a decimal comma would split the value into two of the text form's fields.
+bool cQPTokenSerialRecordIO_Text::Write(const float& value) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer - 2, static_cast<double>(value),
+                                 std::chars_format::fixed, 6);
+    if (r.ec != std::errc())
+        return false;
+    std::memcpy(r.ptr, ", ", 2);
+    return WriteText(buffer, static_cast<uint32>(r.ptr + 2 - buffer));
+}
+
+bool cQPTokenSerialRecordIO_Text::Write(const double& value) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer - 2, value, std::chars_format::general, 6);
+    if (r.ec != std::errc())
+        return false;
+    std::memcpy(r.ptr, ", ", 2);
+    return WriteText(buffer, static_cast<uint32>(r.ptr + 2 - buffer));
+}
 
 bool cQPTokenSerialRecordIO_Text::Write(const cJNString& value) {
     return WriteText(value.Data(), value.Strlen()) && WriteText(", ", 2);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,12 +152,12 @@ const char* fcvt(double value, int places, int* point, int* negative) {
             *point = 0;
         return digits.c_str();
     }
-    // "%f" prints the exact binary value rounded to the places; number text never depends on the
-    // locale here, since the program never sets LC_NUMERIC.
-    const int n = std::snprintf(nullptr, 0, "%.*f", places, magnitude);
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", places, magnitude);
-    text.resize(static_cast<size_t>(n));
+    // The exact binary value rounded to the places, always with '.' for the point: "%f" would
+    // write the decimal comma of a locale that a library or a script has set.
+    std::string text(static_cast<size_t>(places) + 320, '\0'); // 309 integer digits at most
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed, places);
+    text.resize(static_cast<size_t>(written.ptr - text.data()));
     const size_t dot = text.find('.');
     const std::string whole = text.substr(0, dot);
     const std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);

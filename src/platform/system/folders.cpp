@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/desktop/alerts.h"
@@ -116,10 +117,20 @@ std::string UserDataDirectory(bool create) {
         return DataDirectory();
     const std::string folder = documents + kUserFolderName;
     static std::atomic<bool> said{false};
-    if (create && ((!named && !IsDirectory(folder) &&
-                    !HomeExists(HomeDirectory(), said, "the player's files are kept in the game's data folder")) ||
-                   !MakeDirectories(folder, kUserFolderMode)))
+    if (create && !named && !IsDirectory(folder) &&
+        !HomeExists(HomeDirectory(), said, "the player's files are kept in the game's data folder"))
         return DataDirectory();
+    // A folder that cannot be made (a file or a dangling link in its place, a parent that is a
+    // file or may not be written) is said once on the console, as a missing home is.
+    if (create && !MakeDirectories(folder, kUserFolderMode)) {
+        const int error = errno;
+        static std::atomic<bool> saidFolder{false};
+        if (!saidFolder.exchange(true))
+            MacDebug::MessageToConsole("The user folder %s cannot be made (%s); the player's files are kept in the "
+                                       "game's data folder.",
+                                       folder.c_str(), std::strerror(error));
+        return DataDirectory();
+    }
     return folder;
 }
 

@@ -2,8 +2,9 @@
 // position in a table is the id), and the name preparation and lookups of the store.
 #include "render/properties/vx9_render_properties.h"
 
-#include <cctype>
 #include <iterator>
+
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -111,10 +112,9 @@ template <class T> void Prepare(cVX9RenderProperty<T>& record) {
         record.name.erase(0, 1);
     record.shortcut.clear();
     for (char& c : record.name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isupper(u))
+        if (c >= 'A' && c <= 'Z')
             record.shortcut += c;
-        c = static_cast<char>(std::toupper(u));
+        c = static_cast<char>(JNToupperWImp(static_cast<unsigned char>(c)));
     }
 }
 
@@ -168,9 +168,9 @@ template <class T>
 int cVX9RenderProperties::Find(const std::vector<cVX9RenderProperty<T>>& records, const char* name) {
     if (name == nullptr)
         return -1;
+    // A-Z only, whatever the C library's locale: a Turkish one would keep an i as it is.
     std::string query(name);
-    for (char& c : query)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    JNStruprAImp(query.data());
     for (const cVX9RenderProperty<T>& r : records) {
         if (r.name == query || r.shortcut == query)
             return static_cast<int>(r.id);

@@ -1,6 +1,5 @@
 #include "render/properties/vx9_render_property_setter.h"
 
-#include <cctype>
 #include <string>
 
 #include "framework/core/qp_pointers.h"
@@ -11,6 +10,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ bool PaintKnobsValue(const char* argument, std::string& value) {
     if (text.size() <= name.size() || text[name.size()] != ':')
         return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        const auto x = static_cast<unsigned char>(text[i]), y = static_cast<unsigned char>(name[i]);
+        if (JNTolowerWImp(x) != JNTolowerWImp(y))
             return false;
     }
     value = text.substr(name.size() + 1);

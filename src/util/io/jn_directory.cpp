@@ -26,13 +26,22 @@ bool IsDotName(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+// Letter case is that of A-Z only, whatever the C library's locale (a Turkish one pairs I with
+// dotless i), as the names of the game's files are English.
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (JNTolowerWImp(x) != JNTolowerWImp(y))
             return false;
     }
     return i == a.size() && b[i] == '\0';
+}
+
+std::string LowerCaseCopy(const char* text) {
+    std::string lower(text);
+    JNStrlwrAImp(lower.data());
+    return lower;
 }
 
 cJNString WithTrailingSlash(const cJNString& path) {
@@ -73,13 +82,14 @@ bool JNFileFindNext(JNFileFindData* data) {
     if (!data || !data->handle)
         return false;
     DIR* handle = Handle(data);
-    const char* pattern = data->pattern.ToChar();
+    // Both sides lowered instead of FNM_CASEFOLD, which folds by the C library's locale.
+    const std::string pattern = LowerCaseCopy(data->pattern.ToChar());
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(handle);
         if (!entry)
             return false;
-        if (fnmatch(pattern, entry->d_name, FNM_CASEFOLD) != 0)
+        if (fnmatch(pattern.c_str(), LowerCaseCopy(entry->d_name).c_str(), 0) != 0)
             continue;
         struct stat status;
         if (fstatat(dirfd(handle), entry->d_name, &status, 0) != 0)

@@ -325,21 +325,17 @@ cJNString operator+(const cJNString& a, const cJNString& b) {
     return r;
 }
 
+// Only A-Z and a-z change, whatever the C library's locale: a Turkish one would leave I and i as
+// they are (their pairs there are not bytes), and a Latin-1 one would change bytes of UTF-8 text.
 char* JNStruprAImp(char* s) {
-    for (char* p = s; *p; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b < 0x80)
-            *p = static_cast<char>(std::toupper(b));
-    }
+    for (char* p = s; *p; ++p)
+        *p = static_cast<char>(JNToupperWImp(static_cast<unsigned char>(*p)));
     return s;
 }
 
 char* JNStrlwrAImp(char* s) {
-    for (char* p = s; *p; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b < 0x80)
-            *p = static_cast<char>(std::tolower(b));
-    }
+    for (char* p = s; *p; ++p)
+        *p = static_cast<char>(JNTolowerWImp(static_cast<unsigned char>(*p)));
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "persist/ram_record.h"
 #include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
+#include "scoped_locale.h"
 
 using namespace citytest;
 
@@ -68,6 +69,19 @@ TEST_F(SchedulerOddCallsTest, AgentsAtTheUnservedIntervalsGetNothingAndHoldNothi
     EXPECT_TRUE(nine->received.empty());
     EXPECT_TRUE(sim->RemoveAgent(eight));
     EXPECT_TRUE(sim->RemoveAgent(nine, 9));
+}
+
+TEST_F(SchedulerOddCallsTest, AgentNamesWithAnIUnderATurkishLocale) {
+    // There the C library pairs I with a dotless i and i with a dotted I, neither of them a byte.
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    cJNAutoRefCount<Recorder> traffic(new Recorder("Traffic"));
+    sim->AddAgent(traffic, kVX9IntervalDay, cJNString("Traffic"), kVX9AgentBeforeEstablished);
+    EXPECT_TRUE(sim->GetAgentEnabled(cJNString("TRAFFIC")));
+    sim->SetAgentEnabled(cJNString("TRAFFIC"), false);
+    EXPECT_FALSE(sim->GetAgentEnabled(cJNString("traffic")));
+    EXPECT_TRUE(sim->RemoveAgent(traffic));
 }
 
 TEST_F(SchedulerOddCallsTest, EstablishmentDecidesWhichAgentsRunAndOverridesEnablingByName) {

@@ -3,6 +3,7 @@
 // resource manager; and the refusals that keep a caller's buffer as it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -388,6 +389,90 @@ TEST_F(DravoFactoryTest, FailedLoadsLeaveTheBufferAsItWas) {
     cIKWBuffer* made = reinterpret_cast<cIKWBuffer*>(1);
     EXPECT_FALSE(factory->LoadFromFile(cJNString(TempPath("no such picture.png").c_str()), &made, 9));
     EXPECT_EQ(made, nullptr);
+}
+
+// The largest single block asked for while `load` runs, seen through the sanitizers' allocation
+// hooks; -1 in a build without them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+std::atomic<bool> gWatchingAllocations{false};
+std::atomic<size_t> gLargestAllocation{0};
+
+void NoteAllocation(const volatile void*, size_t size) {
+    if (!gWatchingAllocations.load(std::memory_order_relaxed))
+        return;
+    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size))
+        ;
+}
+
+void NoteFree(const volatile void*) {}
+
+template <typename tLoad> int64 LargestAllocation(tLoad&& load) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+    if (!installed) {
+        load();
+        return -1;
+    }
+    gLargestAllocation = 0;
+    gWatchingAllocations = true;
+    load();
+    gWatchingAllocations = false;
+    return int64(gLargestAllocation.load());
+}
+
+// A BMP or Targa header claiming 8192 x 8192 unpacked pixels over a file of a few dozen bytes is
+// refused before the frame's 256 MiB are asked for, from a file and from a record alike; a file
+// that holds its pixels still loads.
+TEST_F(DravoFactoryTest, UnpackedPicturesLongerThanTheirFileAreRefusedBeforeTheFrameIsMade) {
+    const Frame small = dravotest::Pattern32(2, 2, false);
+    std::vector<uint8> bmp = dravotest::Encode(kDravoFormatBMP, small);
+    std::vector<uint8> tga = dravotest::Encode(kDravoFormatTGA, small);
+    ASSERT_GE(bmp.size(), 64u);
+    ASSERT_GE(tga.size(), 18u);
+    Held<cKWBuffer> buffer(new cKWBuffer);
+    ASSERT_TRUE(Load(bmp, kDravoFormatBMP, 9, buffer.get())) << DRAVO_lasterror();
+    ASSERT_TRUE(Load(tga, kDravoFormatTGA, 9, buffer.get())) << DRAVO_lasterror();
+    gputi(bmp.data() + 18, 8192, 4);
+    gputi(bmp.data() + 22, 8192, 4);
+    bmp.resize(64);
+    gputi(tga.data() + 12, 8192, 2);
+    gputi(tga.data() + 14, 8192, 2);
+    tga.resize(std::min<size_t>(tga.size(), 64));
+    struct Case {
+        const char* name;
+        const std::vector<uint8>* bytes;
+        uint32 format;
+        bool record;
+    };
+    const Case cases[] = {
+        {"BMP file", &bmp, kDravoFormatBMP, false},
+        {"BMP record, probed", &bmp, kDravoFormatProbe, true},
+        {"Targa file", &tga, kDravoFormatTGA, false},
+        {"Targa record", &tga, kDravoFormatTGA, true},
+    };
+    for (const Case& c : cases) {
+        // A factory of its own: one keeps its frame's room from load to load.
+        Held<cKWDravoFactory> fresh(new cKWDravoFactory);
+        Held<cKWBuffer> target(new cKWBuffer);
+        bool loaded = true;
+        const int64 largest = LargestAllocation([&] {
+            if (c.record) {
+                Held<cRamRecord> record(new cRamRecord(*c.bytes));
+                loaded = fresh->LoadFromSerialRecord(record.get(), c.format, target.get(), 9);
+            } else {
+                cMemoryFile file(*c.bytes, cIKWFile::kAccessRead);
+                loaded = fresh->LoadFromFile(&file, c.format, target.get(), 9);
+            }
+        });
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_NE(std::string(DRAVO_lasterror()).find("cannot hold"), std::string::npos)
+            << c.name << ": " << DRAVO_lasterror();
+        if (largest >= 0)
+            EXPECT_LT(largest, int64(1) << 20) << c.name;
+    }
 }
 
 TEST_F(DravoFactoryTest, EveryWriterRoundTripsABufferThroughTheFactory) {

@@ -9,6 +9,8 @@
 #include "persist/ram_record.h"
 #include "persist/tokens/qp_token_record.h"
 #include "persist/tokens/qp_token_resource_factory.h"
+#include "persist/tokens/qp_token_serial_record_io_text.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -120,6 +122,43 @@ TEST(TokenRecord, EveryTypeRoundTripsInBothForms) {
         EXPECT_TRUE(r->GetFieldUint32(kSpeed, u, 0));
         EXPECT_EQ(u, 0u);
         EXPECT_EQ(r->TokenCount(), 9u);
+    }
+}
+
+TEST(TokenRecord, TextFormNumbersKeepTheirPointUnderADecimalCommaLocale) {
+    // The text form separates values by commas: a decimal comma would split one value in two.
+    ScopedLocale german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << german.Missing();
+    const cKWPersistTokenDef f32(14, kQPTokenTypeFloat32, 1);
+    const Bytes bytes = Write(true, [&](cQPTokenRecord& r) { EXPECT_TRUE(r.SetFieldFloat32(f32, 2.5f, 0)); });
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("[ 14, 5, 1 ]= 2.500000, \r\n"), std::string::npos) << text;
+    auto r = Read(bytes);
+    ASSERT_NE(r.get(), nullptr);
+    float f = 0;
+    EXPECT_TRUE(r->GetFieldFloat32(f32, f, 0));
+    EXPECT_EQ(f, 2.5f);
+
+    // Doubles have no accessors: they go through the text form's writer and reader directly.
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    {
+        cQPTokenSerialRecordIO_Text out(*record);
+        for (double d : {-0.125, 1e-7, 1234567.0})
+            EXPECT_TRUE(out.Write(d));
+        EXPECT_TRUE(out.Write(uint32(7)));
+    }
+    EXPECT_EQ(record->mBytes, Text("-0.125, 1e-07, 1.23457e+06, 7, "));
+    Bytes withCookie = Text("1TKT");
+    withCookie.insert(withCookie.end(), record->mBytes.begin(), record->mBytes.end());
+    cJNAutoRefCount<cRamRecord> written(new cRamRecord(withCookie));
+    uint32 cookie = 0;
+    ASSERT_TRUE(written->GetFieldUint32(cookie)); // the reader starts after the cookie
+    cQPTokenSerialRecordIO_Text in(*written);
+    for (double expected : {-0.125, 1e-7, 1234570.0}) {
+        double d = 0;
+        EXPECT_TRUE(in.Read(d)) << expected;
+        EXPECT_EQ(d, expected);
     }
 }
 

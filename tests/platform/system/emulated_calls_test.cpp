@@ -12,6 +12,7 @@
 
 #include "platform/system/platform_rect.h"
 #include "platform/test_env.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ TEST(EmulatedCalls, FcvtGivesTheDigitsOfTheCLibrary) {
     // Beyond the C library's 17 places: the exact digits of the binary value.
     EXPECT_STREQ(emulated::fcvt(0.1, 20, &point, &negative), "10000000000000000555");
     EXPECT_EQ(point, 0);
+}
+
+TEST(EmulatedCalls, FcvtDigitsDoNotFollowADecimalCommaLocale) {
+    ScopedLocale german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << german.Missing();
+    const std::pair<double, int> cases[] = {{12.5, 2}, {-0.125, 4}, {1e20, 2}, {0.1, 20}};
+    for (const auto& [value, places] : cases) {
+        int point = 0, negative = 0, refPoint = 0, refNegative = 0;
+        const std::string ours = emulated::fcvt(value, places, &point, &negative);
+        const std::string reference = ::fcvt(value, places, &refPoint, &refNegative);
+        EXPECT_EQ(ours.find_first_not_of("0123456789"), std::string::npos) << ours;
+        if (places <= 17) {
+            EXPECT_EQ(ours, reference) << value << " to " << places << " places";
+            EXPECT_EQ(point, refPoint) << value;
+        }
+    }
+    int point = 0, negative = 0;
+    EXPECT_STREQ(emulated::fcvt(12.5, 2, &point, &negative), "1250");
+    EXPECT_EQ(point, 2);
 }
 
 TEST(EmulatedCalls, StringHelpersAndEnvironment) {

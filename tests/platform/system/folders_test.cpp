@@ -103,10 +103,30 @@ TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {
     EXPECT_EQ(platform::DocumentsDirectory(), home + "Documents/") << "a relative setting is not used";
 }
 
+// The fall-back is said once on the console, as a missing home is.
 TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
     std::ofstream(mHome / "blocker") << "a file where a folder should be";
     mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "blocker");
     EXPECT_EQ(platform::UserDataDirectory(false), mHome / "blocker/Veldrane 4/");
+    testing::internal::CaptureStderr();
+    const std::string first = platform::UserDataDirectory(true);
+    const std::string second = platform::UserDataDirectory(true);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, platform::DataDirectory());
+    EXPECT_EQ(second, platform::DataDirectory());
+    const std::string line = "The user folder " + (mHome / "blocker/Veldrane 4/") + " cannot be made";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_NE(said.find("kept in the game's data folder"), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << "said once: " << said;
+
+    // A dangling link where the folder should be, or a file there, falls back the same way.
+    std::filesystem::create_directories(mHome / "Papers");
+    std::filesystem::create_symlink(mHome / "nowhere", mHome / "Papers/Veldrane 4");
+    mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "Papers");
+    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+    EXPECT_FALSE(std::filesystem::exists(mHome / "nowhere")) << "the link's target is not made";
+    std::filesystem::remove(mHome / "Papers/Veldrane 4");
+    std::ofstream(mHome / "Papers/Veldrane 4") << "a file";
     EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
 }
 

@@ -11,6 +11,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_setter.h"
+#include "scoped_locale.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -85,6 +86,24 @@ TEST(RenderProperties, LookupByNameAndInitials) {
                                        : p->FloatPropertyIDFromName(c.name);
         EXPECT_EQ(id, c.id) << c.kind << " " << c.name;
     }
+}
+
+TEST(RenderProperties, NamesWithAnIUnderATurkishLocale) {
+    // There the C library pairs I with a dotless i and i with a dotted I, neither of them a byte.
+    auto before = Make();
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    auto during = Make();
+    for (cVX9RenderProperties* p : {before.get(), during.get()}) {
+        EXPECT_EQ(p->IntPropertyIDFromName("sounddetail"), 19);
+        EXPECT_EQ(p->FloatPropertyIDFromName("OPAQUEUIALPHAVALUE"), 14);
+        EXPECT_EQ(p->BoolPropertyIDFromName("RenderSnapshot"), 28);
+    }
+    EXPECT_EQ(VX9SetRenderPropertyByName(during.get(), "rendersnapshot", "on"), eVX9RenderPropertySet::kSet);
+    cJNCmdLine line("game -PAINTKNOBS:ParticleDensity,0.5");
+    EXPECT_EQ(VX9ReadTunableRenderProperties(during.get(), nullptr, &line, nullptr), 1u);
+    EXPECT_FLOAT_EQ(during->FloatValue(kRPParticleDensity), 0.5f);
 }
 
 TEST(RenderProperties, SettingByNameTogglesParsesAndReportsBadValues) {

@@ -352,6 +352,44 @@ TEST_F(LineInput, TheViewStartStaysOnACharacterStart) {
     EXPECT_EQ(input->Text().str(), "a");
 }
 
+// Positions given from outside count bytes: one inside a multi-byte character goes to the
+// character's start, so typing there keeps the text UTF-8. Typing inside "é" split it.
+TEST_F(LineInput, PositionsInsideACharacterGoToItsStart) {
+    const auto type = [&](char c) {
+        cKWMessage m = Key(kCharacter, uint8(c));
+        input->DoMessage(m);
+    };
+    // a é z: "é" is bytes 1 and 2; "€" in "x€" is bytes 1 to 3.
+    input->SetText("a\xc3\xa9z");
+    input->SetCursorLoc(2);
+    EXPECT_EQ(input->Caret(), 1u);
+    EXPECT_EQ(input->SelectionStart(), 1);
+    EXPECT_EQ(input->SelectionEnd(), 1);
+    type('x');
+    EXPECT_EQ(input->Text().str(), "ax\xc3\xa9z");
+
+    const struct {
+        const char* text;
+        uint32 start, count;
+        int32 selStart, selEnd;
+        const char* typed; // after typing 'y' over the selection
+    } cases[] = {
+        {"a\xc3\xa9z", 2, 1, 1, 3, "ayz"},       // the start inside "é"
+        {"a\xc3\xa9z", 0, 2, 0, 1, "y\xc3\xa9z"}, // the end inside it
+        {"x\xe2\x82\xac", 3, 5, 1, 4, "xy"},     // both inside "€", the count past the end
+        {"x\xe2\x82\xac", 9, 0, 1, 1, "xy\xe2\x82\xac"}, // past the end: the last character's start
+    };
+    for (const auto& c : cases) {
+        input->SetText(c.text);
+        input->SetSelection(c.start, c.count);
+        EXPECT_EQ(input->SelectionStart(), c.selStart) << c.text << " " << c.start << "+" << c.count;
+        EXPECT_EQ(input->SelectionEnd(), c.selEnd) << c.text << " " << c.start << "+" << c.count;
+        EXPECT_EQ(input->Caret(), uint32(c.selEnd));
+        type('y');
+        EXPECT_EQ(input->Text().str(), c.typed) << c.text << " " << c.start << "+" << c.count;
+    }
+}
+
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     input->SetEditable(false);
     log->seen.clear();

@@ -206,6 +206,38 @@ TEST_F(TextEdit, StrayFollowBytesAreSteppedOverAndErasedOneAtATime) {
     }
 }
 
+// Byte positions given from outside that fall inside a multi-byte character go to its start, so
+// typing or inserting there keeps the text UTF-8; typing inside "é" split it.
+TEST_F(TextEdit, PositionsInsideACharacterGoToItsStart) {
+    const std::string text = "a\xc3\xa9z\n\xe2\x82\xac" "b"; // a é z, then € b on the second line
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        uint32 caret;
+        bool selects;
+        uint32 anchor;
+        const char* typed; // after typing 'y' there
+    } cases[] = {
+        {"insertion index", [&] { edit->SetInsertionIndex(2); }, 1, true, 1, "ay\xc3\xa9z\n\xe2\x82\xac" "b"},
+        {"line and column", [&] { edit->SetInsertionLineAndColumn(1, 2); }, 5, false, 0,
+         "a\xc3\xa9z\ny\xe2\x82\xac" "b"},
+        {"selection ends", [&] { edit->SetSelection(2, 7); }, 5, true, 1, "ay\xe2\x82\xac" "b"},
+        {"selection backwards", [&] { edit->SetSelection(6, 0); }, 0, true, 5, "y\xe2\x82\xac" "b"},
+    };
+    for (const auto& c : cases) {
+        edit->SetText(cJNString(text.c_str()), false);
+        c.place();
+        EXPECT_EQ(Caret(), c.caret) << c.name;
+        if (c.selects)
+            EXPECT_EQ(Selection(), std::make_pair(c.anchor, c.caret)) << c.name;
+        Type("y");
+        EXPECT_EQ(Text(), c.typed) << c.name;
+    }
+    edit->SetText(cJNString(text.c_str()), false);
+    EXPECT_EQ(edit->InsertText("y", 1, 6), 1u);
+    EXPECT_EQ(Text(), "a\xc3\xa9z\ny\xe2\x82\xac" "b") << "an insert inside the euro sign goes before it";
+}
+
 TEST_F(TextEdit, RemoveCharPastTheEndTakesTheLastWholeCharacter) {
     edit->SetText(cJNString("a\xe2\x82\xac"), false);
     std::string removed;

@@ -11,6 +11,7 @@
 
 #include "util/io/io_test_folder.h"
 #include "util/io/jn_directory.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -90,6 +91,23 @@ TEST(FileFind, LookupIgnoringCaseWithinTheFolder) {
     EXPECT_FALSE(JNFindPathIgnoringCase(cJNString(folder / "DATA/other.txt"), found))
         << "only the last component is looked up again";
     EXPECT_FALSE(JNFindPathIgnoringCase(cJNString(folder / "Data/none"), found));
+}
+
+TEST(FileFind, LetterCaseIgnoredAsInEnglishUnderATurkishLocale) {
+    // Turkish pairs I with dotless i and i with dotted I: a name with an i in it must still match.
+    TestFolder folder;
+    folder.WriteFile("Data/City.ini", "1");
+    folder.WriteFile("Data/LIST.TXT", "2");
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    EXPECT_EQ(FindAll(folder / "Data/*.INI"), std::set<std::string>{"City.ini"});
+    EXPECT_EQ(FindAll(folder / "Data/list.*"), std::set<std::string>{"LIST.TXT"});
+    cJNString found;
+    ASSERT_TRUE(JNFindPathIgnoringCase(cJNString(folder / "Data/CITY.INI"), found));
+    EXPECT_EQ(found.str(), folder / "Data/City.ini");
+    ASSERT_TRUE(JNFindPathIgnoringCase(cJNString(folder / "Data/list.txt"), found));
+    EXPECT_EQ(found.str(), folder / "Data/LIST.TXT");
 }
 
 TEST(Directory, EntryListAndDotEntries) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/text/jn_string.h"
+#include "scoped_locale.h"
 
 TEST(JNString, EqualityComparesLengthsFirst) {
     cJNString abc("ABC");
@@ -303,6 +304,22 @@ TEST(JNStringCase, OnlyASCIILettersChange) {
     char bytes[] = "mIx\xC3\xA9";
     EXPECT_STREQ(JNStruprAImp(bytes), "MIX\xC3\xA9");
     EXPECT_STREQ(JNStrlwrAImp(bytes), "mix\xC3\xA9");
+}
+
+TEST(JNStringCase, EnglishLettersUnderATurkishLocale) {
+    // The Turkish locale's C library pairs I with a dotless i and i with a dotted I, neither of
+    // them a byte: names with an i in them must still fold as in English.
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    char upper[] = "FILE.INI";
+    EXPECT_STREQ(JNStrlwrAImp(upper), "file.ini");
+    char lower[] = "config.ini";
+    EXPECT_STREQ(JNStruprAImp(lower), "CONFIG.INI");
+    EXPECT_EQ(JNTolowerWImp('I'), 'i');
+    EXPECT_EQ(JNToupperWImp('i'), 'I');
+    EXPECT_TRUE(cJNString("INI").IsEqual("ini", kJNStringNPos, false));
+    EXPECT_EQ(cJNString("Info").CompareTo("INFO", kJNStringNPos, false), 0);
 }
 
 TEST(JNStringCase, CaselessOperationsUseLoweredCopies) {

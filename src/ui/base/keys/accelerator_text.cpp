@@ -1,9 +1,9 @@
 #include "ui/base/keys/accelerator_text.h"
 
-#include <cctype>
 #include <string_view>
 
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -21,12 +21,22 @@ string_view TrimBlanks(string_view s) {
     return s;
 }
 
+// Key words are English: letters are A-Z and a-z whatever the C library's locale (a Turkish one
+// pairs I with a dotless i, a Latin-1 one takes bytes above 127 for letters).
 bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool IsHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char Lower(char c) {
+    return char(JNTolowerWImp(static_cast<unsigned char>(c)));
 }
 
 // Reads the leading hexadecimal digits of `s` (at least one, at most eight).
@@ -36,7 +46,7 @@ bool ReadHex(string_view s, uint32& value) {
     while (n < s.size() && IsHexDigit(s[n])) {
         if (n == 8)
             return false;
-        const char c = char(std::tolower(static_cast<unsigned char>(s[n])));
+        const char c = Lower(s[n]);
         v = (v << 4) | uint32(c <= '9' ? c - '0' : c - 'a' + 10);
         ++n;
     }
@@ -114,7 +124,7 @@ struct tKey {
 bool ApplyKeyWord(string_view raw, tKey& key, std::string& why) {
     std::string word(TrimBlanks(raw));
     for (char& c : word)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = Lower(c);
     const string_view w(word);
     const uint32 kMaxCode = nKWAccelKey::kCodeMask;
     uint32 value = 0;
@@ -129,8 +139,8 @@ bool ApplyKeyWord(string_view raw, tKey& key, std::string& why) {
         key.shift = true;
     } else if (w == "alt") {
         key.alt = true;
-    } else if (w.size() == 1 && std::isalnum(static_cast<unsigned char>(w[0]))) {
-        key.code = uint32(std::toupper(static_cast<unsigned char>(w[0])));
+    } else if (w.size() == 1 && (IsLetter(w[0]) || IsDigit(w[0]))) {
+        key.code = uint32(JNToupperWImp(static_cast<unsigned char>(w[0])));
     } else if (w.substr(0, 2) == "0x") {
         if (!ReadHex(w.substr(2), value) || value > kMaxCode) {
             why = "the key code \"" + word + "\" is not a number from 0x0 to 0xffff";

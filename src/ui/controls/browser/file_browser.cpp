@@ -25,10 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Letter case is that of A-Z only, whatever the C library's locale (a Turkish one pairs I with a
+// dotless i): names sort and filters match the same for every player.
 std::string Lower(const cJNString& text) {
     std::string s = text.str();
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    JNStrlwrAImp(s.data());
     return s;
 }
 
@@ -442,7 +443,7 @@ bool cKWWinFileBrowser::WildcardMatch(const char* pattern, const char* name, boo
     auto same = [&](char a, char b) {
         if (caseSensitive)
             return a == b;
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return JNTolowerWImp(static_cast<unsigned char>(a)) == JNTolowerWImp(static_cast<unsigned char>(b));
     };
     // Greedy with one back-track point: the last '*' seen, so the match is linear in practice.
     const char* star = nullptr;

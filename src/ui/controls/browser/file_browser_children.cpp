@@ -387,8 +387,7 @@ void cKWWinFileBrowser::fill_file_list() {
                 ext = name.substr(dot);
             if (ext.size() > 1)
                 ext.erase(0, 1);
-            for (char& c : ext)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
+            JNStrlwrAImp(ext.data());
             cIKWFont* font = mFormats[1].font != nullptr ? mFormats[1].font : mpDefaultFont;
             mpFileList->SetCellText(uint32(mColumns[2].column), r,
                                     FitStringIntoWidth(cJNString(ext), int32(mColumns[2].width) - 2, font));

@@ -205,8 +205,10 @@ bool cKWWinLineInput::SetText(const char* text) {
     return SetText(&copy);
 }
 
+// Positions from outside count bytes; one inside a multi-byte character goes to that character's
+// start, so that typing there cannot split it.
 bool cKWWinLineInput::SetCursorLoc(uint32 index) {
-    mCaret = std::min(index, mText.Strlen());
+    mCaret = CharacterStart(mText.Data(), mText.Strlen(), index, mCodePage);
     mSelStart = mSelEnd = int32(mCaret);
     return true;
 }
@@ -219,11 +221,13 @@ bool cKWWinLineInput::GetCursorLoc(uint32& index) {
 bool cKWWinLineInput::SetSelection(uint32 start, uint32 count) {
     const uint32 length = mText.Strlen();
     if (start >= length)
-        start = length == 0 ? 0 : CharacterStart(mText.Data(), length, length - 1, mCodePage);
-    count = std::min(count, length - start);
+        start = length == 0 ? 0 : length - 1;
+    // Both ends inside a character go to its start.
+    const uint32 end = CharacterStart(mText.Data(), length, start + std::min(count, length - start), mCodePage);
+    start = CharacterStart(mText.Data(), length, start, mCodePage);
     mSelStart = int32(start);
-    mSelEnd = int32(start + count);
-    mCaret = start + count;
+    mSelEnd = int32(end);
+    mCaret = end;
     UpdateViewLocation();
     InvalidateSelfAndParents();
     return true;

@@ -68,6 +68,23 @@ uint32 cKWWinTextEdit::previous_char_length(uint32 index) const {
     return char_length(index - n) == n ? n : 1;
 }
 
+// The first byte of the character that holds byte `index`, clamped to the text (the end stays the
+// end). Positions given from outside count bytes; one inside a multi-byte character goes to its
+// start, so that typing or inserting there cannot split the character. A multi-byte character is
+// only found from the front: the walk starts at `from`, a character's start at or before `index`
+// (a line's start).
+uint32 cKWWinTextEdit::character_start(uint32 index, uint32 from) const {
+    if (index >= mText.size())
+        return uint32(mText.size());
+    uint32 at = std::min(from, index);
+    for (;;) {
+        const uint32 n = char_length(at);
+        if (at + n > index)
+            return at;
+        at += n;
+    }
+}
+
 uint32 cKWWinTextEdit::composed_length(uint32 index) const {
     if (index >= mText.size())
         return 0;
@@ -179,7 +196,7 @@ bool cKWWinTextEdit::SetText(const char* text, uint32 length, bool notifyChange)
 uint32 cKWWinTextEdit::InsertText(const char* text, uint32 length, uint32 index) {
     if (text == nullptr || length == 0)
         return 0;
-    index = std::min<uint32>(index, uint32(mText.size()));
+    index = character_start(index);
     std::string copy = clean(text, length);
     if (copy.empty())
         return 0;
@@ -424,7 +441,7 @@ void cKWWinTextEdit::update_caret_line_and_column() {
 }
 
 bool cKWWinTextEdit::SetInsertionIndex(uint32 index) {
-    mCaret.index = std::min<uint32>(index, uint32(mText.size()));
+    mCaret.index = character_start(index);
     collapse_selection();
     update_caret_line_and_column();
     InvalidateSelfAndParents();
@@ -445,8 +462,8 @@ bool cKWWinTextEdit::SetInsertionLineAndColumn(uint32 line, uint32 column) {
     line = std::min<uint32>(line, GetLineCount() - 1);
     column = std::min(column, GetCharacterCountOfLine(line));
     mCaret.line = line;
-    mCaret.column = column;
-    mCaret.index = mLineStarts[line] + column;
+    mCaret.index = character_start(mLineStarts[line] + column, mLineStarts[line]);
+    mCaret.column = mCaret.index - mLineStarts[line];
     return true;
 }
 
@@ -508,8 +525,8 @@ bool cKWWinTextEdit::GetSelection(uint32& anchor, uint32& end) {
 
 bool cKWWinTextEdit::SetSelection(uint32 anchor, uint32 end) {
     const uint32 length = uint32(mText.size());
-    mCaret.anchor = std::min(anchor, length);
-    mCaret.end = mCaret.index = std::min(end, length);
+    mCaret.anchor = character_start(std::min(anchor, length));
+    mCaret.end = mCaret.index = character_start(std::min(end, length));
     update_caret_line_and_column();
     InvalidateSelfAndParents();
     return true;

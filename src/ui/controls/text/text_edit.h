@@ -334,6 +334,7 @@ private:
     // text_edit.cpp
     uint32 char_length(uint32 index) const;
     uint32 previous_char_length(uint32 index) const;
+    uint32 character_start(uint32 index, uint32 from = 0) const;
     uint32 composed_length(uint32 index) const;
     uint32 previous_composed_length(uint32 index) const;
     std::string clean(const char* text, uint32 length);

@@ -11,6 +11,7 @@
 #include "ui/base/keys/accelerator_text.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -83,6 +84,26 @@ TEST(AcceleratorText, EachLineRegistersItsKeyAndMessage) {
         EXPECT_EQ(result.entries.begin()->first, c.key) << c.line;
         EXPECT_EQ(result.entries.begin()->second, c.message) << c.line;
         EXPECT_TRUE(result.problems.empty()) << c.line;
+    }
+}
+
+TEST(AcceleratorText, KeyWordsWithAnIUnderATurkishLocale) {
+    // There the C library pairs I with a dotless i and i with a dotted I, neither of them a byte.
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    const LineCase cases[] = {
+        {"i = 0x1", 'I', {1, 0, 0, 0}},
+        {"SHIFT INSERT = 0x2", 0x1002d, {2, 0, 0, 0}},
+        {"PrintScreen = 0x3", 44, {3, 0, 0, 0}},
+        {"NUMPAD1 = 0x4", 97, {4, 0, 0, 0}},
+        {"F1 = 0xA", 112, {10, 0, 0, 0}},
+    };
+    for (const LineCase& c : cases) {
+        const auto result = ParseText(c.line);
+        ASSERT_EQ(result.entries.size(), 1u) << c.line;
+        EXPECT_EQ(result.entries.begin()->first, c.key) << c.line;
+        EXPECT_EQ(result.entries.begin()->second, c.message) << c.line;
     }
 }
 

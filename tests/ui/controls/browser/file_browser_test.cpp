@@ -21,6 +21,7 @@
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
 #include "util/io/io_test_folder.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -185,6 +186,20 @@ TEST_F(FileBrowser, TheComparisonRowByRow) {
         const Case& c = cases[i];
         EXPECT_EQ(FB::FileBrowserSortFunction(c.a, c.b, c.primary, c.secondary, c.dirs), c.before) << i;
     }
+}
+
+TEST_F(FileBrowser, FiltersAndSortingIgnoreEnglishLetterCaseUnderATurkishLocale) {
+    // There the C library pairs I with a dotless i and i with a dotted I, neither of them a byte.
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    EXPECT_TRUE(FB::WildcardMatch("*.INI", "City.ini", false));
+    EXPECT_TRUE(FB::WildcardMatch("list*", "LIST.TXT", false));
+    EXPECT_FALSE(FB::WildcardMatch("*.INI", "City.ini", true));
+    auto row = [](const char* name) { return FB::FileListEntry{FB::kTagFile, 0, nullptr, cJNString(name)}; };
+    EXPECT_FALSE(FB::FileBrowserSortFunction(row("Index"), row("index"), 0, 2, 0)) << "equal but for case";
+    EXPECT_TRUE(FB::FileBrowserSortFunction(row("Harbour"), row("Island"), 0, 2, 0));
+    EXPECT_TRUE(FB::FileBrowserSortFunction(row("Island"), row("jetty"), 0, 2, 0));
 }
 
 TEST_F(FileBrowser, FilterSetsChosenInTheFileTypeBox) {
