@@ -235,7 +235,7 @@ TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongToTakeStillOpensItsRule) {
 
 // A rule line too long to take that lies in a block comment, or opens one, opens nothing: its
 // "end" is in the comment too, so a rule it opened would stay open over the rules after it. The
-// comment marks anywhere on such a line count, past the part that was read as well: a comment it
+// comment marks anywhere on such a line count, past what was read of it first as well: a comment it
 // opens hides the rules in it, and one it closes hides none after it.
 TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongInACommentOpensNoRule) {
     const std::string longName(cJNTextFile::kDefaultMaxLineLength, 'n');
