@@ -150,6 +150,9 @@ bool cKWPersistResourceManager::GetPrivateResource(const cKWPersistResourceKey& 
                                                    uint32 creationWord, cIKWUnknown* creationObject) {
     if (!out)
         return false;
+    // Not cached, but read under the cache lock as every request is: UnregisterDBSegment waits on
+    // it for the reads of the segment it takes out.
+    cJNLock lock(mCacheLock);
     cIKWPersistResource* resource = nullptr;
     if (!CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
                             creationObject) ||

@@ -239,11 +239,33 @@ uint32 cFileParser::DoParseFile(const cJNString& path, const cJNString& director
                 // store a value cut short and the next would run as a command of its own.
                 const uint32 limit = file.MaxLineLength();
                 // A line in a block comment, or one that opens one, is dropped as a whole and
-                // opens nothing.
-                if (!inComment && line.str().find(kBeginCommentToken) == std::string::npos)
-                    refused = line.str();
-                while (file.LastLineWasCut() && file.ReadLine(line)) {
-                }
+                // opens nothing. Its comment marks count wherever they lie, in every chunk the
+                // reader hands out (a mark may be split between two), as on a line short enough to
+                // take.
+                std::string first = line.str();
+                bool opens = false;       // a begin mark on the line
+                bool closesFirst = false; // an end mark before the first begin mark
+                std::string carried;      // the last byte of the previous chunk
+                const auto scan = [&](const std::string& chunk) {
+                    if (opens)
+                        return;
+                    const std::string text = carried + chunk;
+                    const size_t begin = text.find(kBeginCommentToken);
+                    const size_t end = text.find(kEndCommentToken);
+                    if (end != std::string::npos && (begin == std::string::npos || end < begin))
+                        closesFirst = true;
+                    opens = begin != std::string::npos;
+                    carried = text.empty() ? std::string() : text.substr(text.size() - 1);
+                };
+                scan(first);
+                while (file.LastLineWasCut() && file.ReadLine(line))
+                    scan(line.str());
+                if (!inComment && !opens)
+                    refused = std::move(first);
+                if (opens)
+                    inComment = !closesFirst;
+                else if (inComment && closesFirst)
+                    inComment = false;
                 throw cParseError("Line longer than %u bytes", limit);
             }
             std::string text = line.str();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -94,4 +95,62 @@ TEST(ResourceManagerThreads, ASegmentUnregisteredWhileAnotherThreadAsksCanBeClos
     rm->Release();
     EXPECT_EQ(numbers->live, 0);
     numbers->Release();
+}
+
+// UnregisterDBSegment waits for every request reading the segment, cached or not: a private fetch
+// (made afresh, never cached) reads the segment as a cached one does. The other thread stops in the
+// middle of its read; the unregistering call may not return before that read is over.
+TEST(ResourceManagerThreads, UnregisteringASegmentWaitsForAReadUnderWayOfAnyKind) {
+    const Key key{kNumberType, 0, 9};
+    for (const bool isPrivate : {false, true}) {
+        SCOPED_TRACE(isPrivate ? "private fetch" : "cached fetch");
+        auto* rm = new cKWPersistResourceManager;
+        rm->AddRef();
+        auto* numbers = new cNumberFactory;
+        numbers->AddRef();
+        ASSERT_TRUE(rm->RegisterObjectFactory(kNumberFactoryClass, kNumberType, numbers));
+        auto* segment = new cRamSegment;
+        segment->AddRef();
+        segment->mRecords[key] = U32(90);
+        ASSERT_TRUE(rm->RegisterDBSegmentBack(*segment));
+
+        std::atomic<bool> reading{false}, finish{false}, readOver{false}, unregistered{false};
+        numbers->onRead = [&] {
+            reading = true;
+            while (!finish.load())
+                std::this_thread::yield();
+            readOver = true;
+        };
+        std::thread asker([&] {
+            cIKWPersistResource* resource = nullptr;
+            const bool got = isPrivate
+                                 ? rm->GetPrivateResource(key, kIKWPersistResourceIID,
+                                                          reinterpret_cast<void**>(&resource), 0, nullptr)
+                                 : rm->GetResource(key, kIKWPersistResourceIID,
+                                                   reinterpret_cast<void**>(&resource), 0, nullptr);
+            EXPECT_TRUE(got);
+            if (resource)
+                resource->Release();
+        });
+        while (!reading.load())
+            std::this_thread::yield();
+        bool overWhenReturned = false;
+        std::thread owner([&] {
+            EXPECT_TRUE(rm->UnregisterDBSegment(*segment));
+            overWhenReturned = readOver.load();
+            unregistered = true;
+        });
+        // Time for a call that does not wait to return.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(unregistered.load()) << "returned while the segment was still being read";
+        finish = true;
+        owner.join();
+        asker.join();
+        EXPECT_TRUE(overWhenReturned);
+        numbers->onRead = nullptr;
+        rm->Release();
+        segment->Release();
+        EXPECT_EQ(numbers->live, 0);
+        numbers->Release();
+    }
 }

@@ -234,11 +234,17 @@ TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongToTakeStillOpensItsRule) {
 }
 
 // A rule line too long to take that lies in a block comment, or opens one, opens nothing: its
-// "end" is in the comment too, so a rule it opened would stay open over the rules after it.
+// "end" is in the comment too, so a rule it opened would stay open over the rules after it. The
+// comment marks anywhere on such a line count, past what was read of it first as well: a comment it
+// opens hides the rules in it, and one it closes hides none after it.
 TEST_F(GraphicsRulesReaderTest, ARuleLineTooLongInACommentOpensNoRule) {
     const std::string longName(cJNTextFile::kDefaultMaxLineLength, 'n');
-    for (const std::string& commented : {"#<\nrule " + longName + "\n  property shadows off\nend\n#>\n",
-                                         "rule old #< " + longName + "\n  property shadows off\nend\n#>\n"}) {
+    for (const std::string& commented :
+         {"#<\nrule " + longName + "\n  property shadows off\nend\n#>\n",
+          "rule old #< " + longName + "\n  property shadows off\nend\n#>\n",
+          "rule " + longName + " #<\n  property shadows off\nend\n#>\n",
+          "#< " + longName + "\nrule hidden\n  property shadows off\nend\n#>\n",
+          "#<\nrule hidden\n" + longName + " #>\n"}) {
         SCOPED_TRACE(commented.substr(0, 12));
         data.Write("Graphics Rules.sgr", "version 1\n" + commented + "rule last\n  property fog on\nend\n");
         manager.SetAdapterIds(0, 0);

@@ -1184,3 +1184,21 @@ TEST_F(TextEdit, WordMovesOverWideLettersAndSpacesAtTheEnds) {
     EXPECT_EQ(Text(), "  \xc3\xa9\xcc\x81t  \xe2\x82\xacx  ");
 }
 
+// A caret the control itself stands on is where typing goes: after a cut-short sequence (a lead
+// byte and one follow byte, then a plain letter, as in text from a file that is not UTF-8) Left
+// from the end stops before the letter, and the letter there is typed before it, not at the front;
+// undo then takes back the typed letter and nothing else.
+TEST_F(TextEdit, TypingWhereTheCaretStandsAfterACutShortSequenceTypesThere) {
+    const std::string text = "\xe2\x82"
+                             "a";
+    edit->SetText(cJNString(text.c_str()), false);
+    edit->SetInsertionIndex(uint32(text.size()));
+    Press(kLeft);
+    ASSERT_EQ(Caret(), 2u);
+    Type("y");
+    EXPECT_EQ(Text(), "\xe2\x82"
+                      "ya");
+    EXPECT_EQ(Caret(), 3u);
+    EXPECT_TRUE(edit->Undo());
+    EXPECT_EQ(Text(), text);
+}

@@ -76,6 +76,10 @@ uint32 cKWWinTextEdit::previous_char_length(uint32 index) const {
 uint32 cKWWinTextEdit::character_start(uint32 index, uint32 from) const {
     if (index >= mText.size())
         return uint32(mText.size());
+    // In UTF-8 a byte that is no follow byte starts a character whatever comes before it: a caret
+    // the control put after a cut-short sequence stays where it is.
+    if (mCodePage == kJNCodePageUTF8 && (static_cast<uint8>(mText[index]) & 0xC0) != 0x80)
+        return index;
     uint32 at = std::min(from, index);
     for (;;) {
         const uint32 n = char_length(at);
