@@ -4,11 +4,8 @@
 // only), the data folder's packed files, the current language's, the SKU tree, the data plug-in
 // folder's files and tree, the user plug-in folder's files and tree. Then the built-in resource
 // factories. Start-up needs at least three segments.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <list>
 #include <vector>
 
@@ -97,25 +94,13 @@ bool HasDatExtension(const cJNString& path) {
 // What SetupPackedFileSegment tells of a file that holds no packed database at all.
 constexpr const char* kNotADatabase = "not a packed database file";
 
-// Why a packed file did not open: the store's reason, and the system's when the file itself cannot
-// be opened. `outOfFiles` tells whether that was for want of a free descriptor (the open-file limit
-// reached), which says nothing about the file.
+// Why a packed file did not open (the store's reason, and the system's). `outOfFiles` tells whether
+// that was for want of a free descriptor (the open-file limit reached), which says nothing about
+// the file.
 std::string OpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path, bool& outOfFiles) {
-    std::string text = "the file was refused";
-    cJNAutoRefCount<cIKWDBSegmentPackedFile> packed;
-    if (segment.QueryInterface(kIKWDBSegmentPackedFileIID, packed.AsPPVoidParam())) {
-        if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed.get()))
-            text = DBPFErrorText(concrete->GetLastError());
-    }
-    // Opened, not only asked about: a file may be readable and still not open.
-    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        outOfFiles = error == EMFILE || error == ENFILE;
-        text += std::string(" (") + std::strerror(error) + ")";
-    } else {
-        ::close(fd);
-    }
+    int error = 0;
+    std::string text = PackedFileOpenFailureText(segment, path, &error);
+    outOfFiles = error == EMFILE || error == ENFILE;
     return text;
 }
 

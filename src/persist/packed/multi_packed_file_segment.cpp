@@ -1,11 +1,7 @@
 #include "persist/packed/multi_packed_file_segment.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -57,24 +53,11 @@ cIKWPersistResourceKeyList* MakeKeyList() {
     return list;
 }
 
-// Why a packed file segment refused to open, as far as it can tell: the store's reason, and the
-// system's when the file itself cannot be opened now. A file refused for want of a free descriptor
-// (every file of the tree stays open, so a large plug-in folder reaches the limit) is not damaged,
-// and its reason must not read as though it were.
+// Why a packed file segment refused to open. A file refused for want of a free descriptor (every
+// file of the tree stays open, so a large plug-in folder reaches the limit) is not damaged, and its
+// reason must not read as though it were.
 cJNString OpenFailureReason(cIKWPersistDBSegment* segment, const cJNString& path) {
-    std::string reason = "the file was refused";
-    cIKWDBSegmentPackedFile* packed = nullptr;
-    if (segment->QueryInterface(kIKWDBSegmentPackedFileIID, reinterpret_cast<void**>(&packed))) {
-        if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed))
-            reason = DBPFErrorText(concrete->GetLastError());
-        packed->Release();
-    }
-    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        reason += std::string(" (") + std::strerror(errno) + ")";
-    else
-        ::close(fd);
-    return cJNString(reason.c_str());
+    return cJNString(PackedFileOpenFailureText(*segment, path).c_str());
 }
 
 std::vector<std::string> SortedNames(std::list<cJNString>& names) {

@@ -1,8 +1,12 @@
 #include "persist/packed/packed_file_segment.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -774,4 +778,26 @@ uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(const cIKWString& path,
     other->Shutdown();
     other->Release();
     return count;
+}
+
+std::string PackedFileOpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path, int* systemError) {
+    std::string text = "the file was refused";
+    cIKWDBSegmentPackedFile* packed = nullptr;
+    if (segment.QueryInterface(kIKWDBSegmentPackedFileIID, reinterpret_cast<void**>(&packed))) {
+        if (auto* concrete = dynamic_cast<cKWDBSegmentPackedFile*>(packed))
+            text = DBPFErrorText(concrete->GetLastError());
+        packed->Release();
+    }
+    // Opened, not only asked about: a file may be readable and still not open.
+    int error = 0;
+    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        text += std::string(" (") + std::strerror(error) + ")";
+    } else {
+        ::close(fd);
+    }
+    if (systemError != nullptr)
+        *systemError = error;
+    return text;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "persist/packed/dbpf_store.h"
 #include "persist/records/kw_persist_db_segment_base.h"
@@ -215,3 +216,11 @@ private:
     std::multimap<cKWPersistResourceKey, cKWDBRecordPackedFile*> mOpenRecords;
     eDBPFError mLastError = eDBPFError::kNone;
 };
+
+// Why `segment`, a segment over the packed file at `path`, did not open: the store's own reason
+// (for a packed-file segment; "the file was refused" for any other), with the system's reason
+// added when the file itself cannot be opened now. `systemError` receives that error number, 0
+// when the file opens; a file refused for want of a free descriptor is not damaged, and callers
+// tell the player so.
+std::string PackedFileOpenFailureText(cIKWPersistDBSegment& segment, const cJNString& path,
+                                      int* systemError = nullptr);
