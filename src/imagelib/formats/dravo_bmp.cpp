@@ -57,6 +57,33 @@ struct Header {
     bool Paletted() const { return bitCount <= 8; }
 };
 
+// Bit-field masks that place every channel somewhere of its own: each one run of bits, none over
+// another, the colours within the pixel (an alpha mask past a 16-bit pixel is taken as far as it
+// lies within it), and at least one colour.
+bool CheckMasks(Header& h) {
+    const uint32 outside = h.bitCount == 16 ? 0xFFFF0000u : 0;
+    for (int c = 1; c < 4; ++c)
+        if ((h.masks[c] & outside) != 0)
+            return DravoFail(kModule, "a colour mask reaches past the pixel's 16 bits", int32(h.bitCount)) != 0;
+    uint32 taken = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32 m = h.masks[c] & ~(c == 0 ? outside : 0);
+        if (m == 0)
+            continue;
+        uint32 run = m;
+        while ((run & 1) == 0)
+            run >>= 1;
+        if ((run & (run + 1)) != 0)
+            return DravoFail(kModule, "a bit-field mask is not one run of bits") != 0;
+        if ((taken & m) != 0)
+            return DravoFail(kModule, "the bit-field masks overlap") != 0;
+        taken |= m;
+    }
+    if ((h.masks[1] | h.masks[2] | h.masks[3]) == 0)
+        return DravoFail(kModule, "the bit-field masks give no colour") != 0;
+    return true;
+}
+
 bool ReadHeader(GSTREAM stream, Header& h) {
     uint8 file[kFileHeaderSize + 4];
     if (!gseek(stream, 0) || !greadall(stream, file, sizeof file))
@@ -108,6 +135,12 @@ bool ReadHeader(GSTREAM stream, Header& h) {
                 h.masks[0] = ggeti(extra + 12, 4);
             }
         }
+        // Plain 32-bit pixels of a V3, V4 or V5 header (56, 108 or 124 bytes) may say through the
+        // header's alpha mask that their fourth byte is alpha; the colours stay where plain pixels
+        // have them. (The 64-byte OS/2 header has other fields there.)
+        if (!fields && h.bitCount == 32 && (h.headerSize == 56 || h.headerSize >= 108) &&
+            ggeti(info + 52, 4) == 0xFF000000)
+            h.masks[0] = 0xFF000000;
         if (h.headerSize >= 108)
             h.variant = kDravoBMPVariantV4;
         else if (fields)
@@ -156,6 +189,8 @@ bool ReadHeader(GSTREAM stream, Header& h) {
             h.masks[2] = 0x0000FF00;
             h.masks[3] = 0x000000FF;
         }
+    } else if (!CheckMasks(h)) {
+        return false;
     }
     if (h.bitCount == 16)
         for (uint32& m : h.masks)
@@ -453,6 +488,8 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         } else if (h.bitCount == 16) {
             info->storedBits = 15;
             info->redBits = info->greenBits = info->blueBits = 5;
+        } else {
+            info->alphaBits = BMPcountbits(h.masks[0]);
         }
     } else {
         info->bitsPerPixel = 8;

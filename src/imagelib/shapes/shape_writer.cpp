@@ -458,6 +458,9 @@ bool SHPWWriteBytes(ShapeList& list, std::vector<uint8>& file) {
     const uint32 firstFlags = list.empty() ? 0 : list[0].flags;
     if ((firstFlags & kShapeFlagKeepMipmapFrames) == 0)
         CollapseMipmaps(list);
+    // A file of no shape would be a bare header, which no reader opens.
+    if (list.empty())
+        return DravoFail(kModule, "no frame was written") != 0;
     for (GShapeInfo& e : list) {
         OrderCubemap(e);
         Compress(e);

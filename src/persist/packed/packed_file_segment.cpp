@@ -99,6 +99,10 @@ bool cKWDBSegmentPackedFile::Open(bool read, bool write) {
 }
 
 bool cKWDBSegmentPackedFile::Close() {
+    // Under the segment's lock, as the folder segments close: a thread that still holds the segment
+    // (found through the resource manager before it was unregistered) finishes the operation under
+    // way on the open file, and its later ones find the segment closed.
+    cJNLock lock(CriticalSection());
     if (!IsOpen())
         return true;
     const bool recordsOk = CloseOpenRecords();

@@ -406,6 +406,8 @@ uint32 cKWPersistResourceManager::GetResourceListForType(cIKWPersistResourceKeyL
 
 uint32 cKWPersistResourceManager::GetAvailableResourceList(cIKWPersistResourceKeyList** out,
                                                            cIKWPersistResourceKeyFilter* filter) {
+    // Under the cache lock, as every walk that asks the segments (see UnregisterDBSegment).
+    cJNLock lock(mCacheLock);
     cIKWPersistResourceKeyList* list = NewKeyList(out);
     uint32 count = 0;
     const std::shared_ptr<const tSegmentList> segments = Segments();
@@ -544,10 +546,12 @@ bool cKWPersistResourceManager::UnregisterDBSegment(cIKWPersistDBSegment& segmen
                 list->push_back(entry);
         old = std::exchange(mSegments, std::move(list));
     }
-    // A request under way on another thread may have taken the old list and be reading the
-    // segment still; requests hold the cache lock throughout, so taking it waits for them. The
-    // caller may then close the segment at once (the game does so with a city's previous file
-    // while the model loader fetches), and later requests no longer reach it.
+    // A request under way on another thread may have taken the old list and be asking or reading
+    // the segment still; every walk that asks the segments (resource fetches, key tests, segment
+    // look-ups, record opens, key listings) holds the cache lock throughout, so taking it waits
+    // for them. The caller may then close the segment at once (the game does so with a city's
+    // previous file while the model loader fetches), and later walks no longer reach it. A
+    // segment handed out before keeps its reference and answers as a closed segment does.
     { const cJNLock requestsOver(mCacheLock); }
     return true;
 }
@@ -562,6 +566,7 @@ bool cKWPersistResourceManager::FindDBSegment(const cKWPersistResourceKey& key, 
     if (!out)
         return false;
     *out = nullptr;
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tSegmentList> segments = Segments();
     for (const auto& segment : *segments) {
         if (segment->TestForRecord(key)) {
@@ -577,6 +582,7 @@ bool cKWPersistResourceManager::FindDBSegment(uint32 segmentId, cIKWPersistDBSeg
     if (!out)
         return false;
     *out = nullptr;
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tSegmentList> segments = Segments();
     for (const auto& segment : *segments) {
         if (segment->GetSegmentID() == segmentId) {
@@ -589,6 +595,7 @@ bool cKWPersistResourceManager::FindDBSegment(uint32 segmentId, cIKWPersistDBSeg
 }
 
 bool cKWPersistResourceManager::TestForKey(const cKWPersistResourceKey& key) {
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tSegmentList> segments = Segments();
     return std::any_of(segments->begin(), segments->end(),
                        [&](const auto& segment) { return segment->TestForRecord(key); });
@@ -621,6 +628,9 @@ uint32 cKWPersistResourceManager::EnumerateDBSegments(cIKWPersistDBSegment** arr
 void cKWPersistResourceManager::EnumerateDBSegments(tSegmentCallback callback, void* context) {
     if (!callback)
         return;
+    // The callback is handed registered segments: under the cache lock, so that an unregistering
+    // waits for it as for any walk.
+    cJNLock lock(mCacheLock);
     const std::shared_ptr<const tSegmentList> segments = Segments();
     for (const auto& segment : *segments)
         if (!callback(segment.get(), context))
@@ -631,6 +641,9 @@ bool cKWPersistResourceManager::OpenDBRecord(const cKWPersistResourceKey& key, c
                                              bool forWriting) {
     if (!out)
         return false;
+    // The segment is found and its record opened in one hold of the cache lock, so an unregistering
+    // waits for the open.
+    cJNLock lock(mCacheLock);
     cIKWPersistDBSegment* segment = nullptr;
     if (!FindDBSegment(key, &segment))
         return false;

@@ -5,8 +5,11 @@
 // instance counter. GetResource, GetNewResource, RegisterResource, UnregisterResource and OnIdle hold
 // the cache lock for the whole request and take the segment, factory and id locks inside it, so a
 // request is atomic with respect to the cache and two threads asking for one uncached key read it
-// once. Lock order: cache before segment, factory and id; no operation takes the cache lock while
-// holding another of the manager's locks.
+// once. Every other call that asks the registered segments or hands one out (TestForKey,
+// FindDBSegment, OpenDBRecord, the key listings, the segment callback walk) holds the cache lock for
+// its walk too, so that UnregisterDBSegment, which takes that lock once the segment is out of the
+// list, returns only when no thread is still asking the segment. Lock order: cache before segment,
+// factory and id; no operation takes the cache lock while holding another of the manager's locks.
 //
 // The segment and strategy lists are immutable snapshots, replaced whole under their lock when they
 // change. A walk takes the current snapshot (which holds a reference to every segment or strategy in

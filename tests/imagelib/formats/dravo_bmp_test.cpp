@@ -23,6 +23,7 @@ struct BmpSpec {
     std::vector<uint8> pixels;
     uint32 dataOffset = kJNInvalidSize; // kJNInvalidSize: right after the palette
     std::vector<uint8> masks;           // written after a 40-byte header
+    std::vector<uint32> headerMasks;    // red, green, blue (and alpha) inside a longer header
 };
 
 std::vector<uint8> BuildBmp(const BmpSpec& s) {
@@ -50,6 +51,8 @@ std::vector<uint8> BuildBmp(const BmpSpec& s) {
         Put32(v, 2835);
         Put32(v, s.colorsUsed);
         Put32(v, 0);
+        for (const uint32 mask : s.headerMasks)
+            Put32(v, mask);
         v.resize(14 + size_t(s.headerSize), 0);
     }
     v.insert(v.end(), s.masks.begin(), s.masks.end());
@@ -251,6 +254,92 @@ TEST(DravoBMPTest, PlainAndMaskedDeepPixelsDecode) {
     EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "FFFFFFFF");
     EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "FFFF00FF");
     EXPECT_EQ(dravotest::Describe(f.At(2, 0)), "FF00FF00");
+}
+
+// Bit-field masks in the longer headers (V4 and V5) and after the short one: any contiguous masks
+// that do not overlap place the channels, alpha included where a mask gives it; a V4 or V5 file of
+// plain 32-bit pixels takes its alpha from the header's alpha mask.
+TEST(DravoBMPTest, BitFieldMasksPlaceTheChannelsWhereverTheySay) {
+    struct Case {
+        const char* name;
+        int32 headerSize;
+        uint32 bits;
+        uint32 compression;
+        std::vector<uint32> masks; // red, green, blue, alpha
+        std::vector<uint8> pixels; // two pixels
+        const char* first;
+        const char* second;
+        int32 alphaBits, redBits, greenBits;
+    };
+    const Case cases[] = {
+        {"V4 5-6-5", 108, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, {0xE0, 0x07, 0x1F, 0xF8}, "FF00FF00", "FFFF00FF", 0, 5, 6},
+        {"V5 4-4-4-4", 124, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x0F, 0x8F, 0xF0, 0x00}, "88FF00FF", "0000FF00", 4, 4, 4},
+        {"V5 1-5-5-5", 124, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x00, 0xFC, 0x1F, 0x00}, "FFFF0000", "000000FF", 1, 5, 5},
+        {"V5 ARGB", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "40030201", "00060504", 8, 8, 8},
+        {"V5 XRGB", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "FF030201", "FF060504", 0, 8, 8},
+        {"V4 RGBA", 108, 32, 3, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, {0x40, 3, 2, 1, 0, 6, 5, 4}, "40010203", "00040506", 8, 8, 8},
+        {"V4 10-10-10-2", 108, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, {0xFF, 0x03, 0, 0x40, 0, 0, 0xF0, 0xBF}, "550000FF", "AAFF0000", 2, 10, 10},
+        {"V5 plain ARGB", 124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "40030201", "00060504", 8, 8, 8},
+        {"V5 plain XRGB", 124, 32, 0, {0, 0, 0, 0}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "FF030201", "FF060504", 0, 8, 8},
+        {"V3 header with alpha", 56, 32, 3, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, {0x40, 1, 2, 3, 0, 4, 5, 6}, "40010203", "00040506", 8, 8, 8},
+        {"alpha fields after a short header", 40, 16, 6, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x0F, 0x8F, 0xF0, 0x00}, "88FF00FF", "0000FF00", 4, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec spec{.headerSize = c.headerSize, .width = 2, .height = 1, .bits = c.bits, .compression = c.compression};
+        if (c.headerSize == 40) {
+            for (const uint32 mask : c.masks)
+                Put32(spec.masks, mask);
+        } else {
+            spec.headerMasks = c.masks;
+        }
+        spec.pixels = c.pixels;
+        Frame f;
+        std::string why;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(spec), f, &why)) << why;
+        EXPECT_EQ(dravotest::Describe(f.At(0, 0)), c.first);
+        EXPECT_EQ(dravotest::Describe(f.At(1, 0)), c.second);
+        EXPECT_EQ(f.info.alphaBits, c.alphaBits);
+        EXPECT_EQ(f.info.redBits, c.redBits);
+        EXPECT_EQ(f.info.greenBits, c.greenBits);
+    }
+}
+
+// Masks no picture can be read by are refused, with the reason: masks that overlap, a mask whose
+// bits are not one run, a colour mask past the pixel's bits, no colour mask at all.
+TEST(DravoBMPTest, NonsenseBitFieldMasksAreRefusedWithAReason) {
+    struct Case {
+        const char* name;
+        int32 headerSize;
+        uint32 bits;
+        std::vector<uint32> masks; // red, green, blue, alpha
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"red over green", 40, 16, {0xFF00, 0x0FF0, 0x000F}, "overlap"},
+        {"alpha over red", 108, 32, {0xFF0000, 0xFF00, 0xFF, 0xFFFF0000}, "overlap"},
+        {"one mask for every channel", 124, 32, {0xFF, 0xFF, 0xFF, 0}, "overlap"},
+        {"red in two pieces", 40, 32, {0xF00F0000, 0xFF00, 0xFF}, "one run"},
+        {"alpha in two pieces", 108, 32, {0xFF0000, 0xFF00, 0xFF, 0x81000000}, "one run"},
+        {"red past 16 bits", 108, 16, {0x1F800, 0x07E0, 0x001F, 0}, "16 bits"},
+        {"no colour mask", 40, 32, {0, 0, 0}, "no colour"},
+        {"no colour mask, only alpha", 124, 16, {0, 0, 0, 0xF000}, "no colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec spec{.headerSize = c.headerSize, .width = 1, .height = 1, .bits = c.bits, .compression = 3};
+        if (c.headerSize == 40) {
+            for (const uint32 mask : c.masks)
+                Put32(spec.masks, mask);
+        } else {
+            spec.headerMasks = c.masks;
+        }
+        spec.pixels.assign(4, 0x55);
+        Frame f;
+        std::string why;
+        EXPECT_FALSE(dravotest::Decode(kDravoFormatBMP, BuildBmp(spec), f, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
 }
 
 TEST(DravoBMPTest, RunLengthFilesWithEscapesDecode) {

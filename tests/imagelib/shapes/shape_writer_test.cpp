@@ -361,6 +361,21 @@ TEST(ShapeWriter, TagsAttachmentsAndTheFrameCount) {
     EXPECT_EQ(shapetest::FrameCount(out.Bytes()), 1);
 }
 
+// A shape file of no shape is a header that no reader opens: closing a write that was given no
+// frame fails and writes nothing, whether none was announced or the announced ones never came.
+TEST(ShapeWriter, AWriteOfNoFrameFailsAndWritesNothing) {
+    for (const int32 announced : {0, 2}) {
+        SCOPED_TRACE(announced);
+        cMemoryFile out({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(kDravoFormatFSH);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, announced), 1);
+        EXPECT_EQ(DRAVO_wclose(instance), 0);
+        EXPECT_TRUE(out.Bytes().empty()) << out.Bytes().size() << " bytes written";
+        EXPECT_NE(std::string(DRAVO_lasterror()).find("no frame"), std::string::npos) << DRAVO_lasterror();
+    }
+}
+
 // Frames may ask for the alignment of their pixels: large ones pad the file to their multiples,
 // and a file that would pass the 4 GiB its header and directory offsets can say is refused before
 // anything is written, where its length and offsets wrapped and the file was reported written.

@@ -446,6 +446,48 @@ TEST_F(PackedFileSegmentTest, ACopyBetweenTwoSegmentsWaitsForTheirLocksInOneOrde
     EXPECT_TRUE(copied);
 }
 
+// A thread that found the segment (through the resource manager, say) may be reading from it while
+// its owner closes it: the close waits for the operation under way, which still reads the open
+// file, and later reads fail as on any closed segment.
+TEST_F(PackedFileSegmentTest, ClosingWaitsForAnOperationUnderWayOnAnotherThread) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("shared.dat");
+        ASSERT_TRUE(writer->WriteRecord(kKey, "abcd", 4));
+        ASSERT_TRUE(writer->Close());
+    }
+    cKWDBSegmentPackedFile* segment = Make("shared.dat");
+    ASSERT_TRUE(segment->Open(true, false));
+    std::atomic<bool> inside{false}, goOn{false}, closed{false};
+    uint32 readUnderWay = 0;
+    std::thread reader([&] {
+        // As an operation of the segment does: its lock for the whole of its work.
+        segment->Lock();
+        inside = true;
+        while (!goOn.load())
+            std::this_thread::yield();
+        char bytes[4] = {};
+        uint32 size = sizeof bytes;
+        readUnderWay = segment->ReadRecord(kKey, bytes, size);
+        segment->Unlock();
+    });
+    while (!inside.load())
+        std::this_thread::yield();
+    std::thread owner([&] {
+        EXPECT_TRUE(segment->Close());
+        closed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(closed.load()) << "closed under an operation under way";
+    goOn = true;
+    reader.join();
+    owner.join();
+    EXPECT_EQ(readUnderWay, 4u);
+    char bytes[4] = {};
+    uint32 size = sizeof bytes;
+    EXPECT_EQ(segment->ReadRecord(kKey, bytes, size), kJNInvalidSize);
+    EXPECT_FALSE(segment->TestForRecord(kKey));
+}
+
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
     const std::vector<uint8> text = CompressibleBytes(40000, 12);

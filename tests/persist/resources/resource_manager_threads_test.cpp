@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -152,5 +153,121 @@ TEST(ResourceManagerThreads, UnregisteringASegmentWaitsForAReadUnderWayOfAnyKind
         segment->Release();
         EXPECT_EQ(numbers->live, 0);
         numbers->Release();
+    }
+}
+
+namespace {
+
+// A RAM segment that can stop in the middle of being asked: when armed, the first question about a
+// key, its id or its keys waits there until the test lets it go on.
+class cPausingSegment : public cRamSegment {
+public:
+    std::atomic<bool> armed{false}, inside{false}, goOn{false}, over{false};
+
+    uint32 GetSegmentID() const override {
+        Pause();
+        return cRamSegment::GetSegmentID();
+    }
+    uint32 GetResourceKeyList(cIKWPersistResourceKeyList* list, cIKWPersistResourceKeyFilter* filter) override {
+        Pause();
+        return cRamSegment::GetResourceKeyList(list, filter);
+    }
+    using cRamSegment::GetResourceKeyList;
+
+protected:
+    bool DoTestForRecord(const cKWPersistResourceKey& key) override {
+        Pause();
+        return cRamSegment::DoTestForRecord(key);
+    }
+
+private:
+    void Pause() const {
+        auto* self = const_cast<cPausingSegment*>(this);
+        if (!self->armed.exchange(false))
+            return;
+        self->inside = true;
+        while (!self->goOn.load())
+            std::this_thread::yield();
+        self->over = true;
+    }
+};
+
+} // namespace
+
+// Not only resource fetches: every call that asks the registered segments, or hands one out, is
+// waited for by UnregisterDBSegment, so that its caller may close the segment when it returns. The
+// other thread stops while the segment is being asked.
+TEST(ResourceManagerThreads, UnregisteringASegmentWaitsForEveryCallAskingIt) {
+    const Key key{kNumberType, 0, 9};
+    using tCall = std::function<void(cKWPersistResourceManager&)>;
+    const std::pair<const char*, tCall> calls[] = {
+        {"TestForKey", [&](cKWPersistResourceManager& rm) { EXPECT_TRUE(rm.TestForKey(key)); }},
+        {"FindDBSegment by key",
+         [&](cKWPersistResourceManager& rm) {
+             cIKWPersistDBSegment* found = nullptr;
+             EXPECT_TRUE(rm.FindDBSegment(key, &found));
+             if (found)
+                 found->Release();
+         }},
+        {"FindDBSegment by id",
+         [&](cKWPersistResourceManager& rm) {
+             cIKWPersistDBSegment* found = nullptr;
+             EXPECT_TRUE(rm.FindDBSegment(uint32(5), &found));
+             if (found)
+                 found->Release();
+         }},
+        {"OpenDBRecord",
+         [&](cKWPersistResourceManager& rm) {
+             cIKWPersistDBRecord* record = nullptr;
+             EXPECT_TRUE(rm.OpenDBRecord(key, &record, false));
+             if (record)
+                 rm.CloseDBRecord(key, &record);
+         }},
+        {"GetAvailableResourceList",
+         [&](cKWPersistResourceManager& rm) {
+             cIKWPersistResourceKeyList* list = nullptr;
+             EXPECT_EQ(rm.GetAvailableResourceList(&list, nullptr), 1u);
+             if (list)
+                 list->Release();
+         }},
+        {"EnumerateDBSegments",
+         [&](cKWPersistResourceManager& rm) {
+             rm.EnumerateDBSegments(
+                 [](cIKWPersistDBSegment* segment, void*) {
+                     segment->GetSegmentID();
+                     return true;
+                 },
+                 nullptr);
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        auto* rm = new cKWPersistResourceManager;
+        rm->AddRef();
+        auto* segment = new cPausingSegment;
+        segment->AddRef();
+        segment->mId = 5;
+        segment->mRecords[key] = U32(90);
+        ASSERT_TRUE(rm->RegisterDBSegmentBack(*segment));
+        segment->armed = true;
+        std::thread asker([&, call = call] { call(*rm); });
+        while (!segment->inside.load())
+            std::this_thread::yield();
+        std::atomic<bool> unregistered{false};
+        bool overWhenReturned = false;
+        std::thread owner([&] {
+            EXPECT_TRUE(rm->UnregisterDBSegment(*segment));
+            overWhenReturned = segment->over.load();
+            unregistered = true;
+        });
+        // Time for a call that does not wait to return.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(unregistered.load()) << "returned while the segment was still being asked";
+        segment->goOn = true;
+        owner.join();
+        asker.join();
+        EXPECT_TRUE(overWhenReturned);
+        rm->Release();
+        segment->Release();
     }
 }
