@@ -11,6 +11,33 @@ bool SetText(const char* text, cIKWString& out) {
     return text && *text;
 }
 
+// Names shown in a corrected spelling, under the spelling they had before. A name given in the old
+// form (a language switch such as -l:Ukranian, a name a caller kept) still finds its row; the names
+// given out are the corrected ones.
+struct tFormerName {
+    const char* name;
+    uint32 id;
+};
+constexpr tFormerName kFormerLanguageEnglishNames[] = {{"Ukranian", 25}};
+constexpr tFormerName kFormerLanguageLocalNames[] = {{"FranÇais", 3}};
+constexpr tFormerName kFormerCountryEnglishNames[] = {{"Hungray", 23}};
+
+// A name in a former spelling, compared as the reverse lookups compare (without regard to case);
+// `result` is left as the failed lookup set it when none matches.
+template <size_t N>
+bool FormerNameLookup(const cJNLanguageUtility& utility, const cIKWString& name,
+                      const tFormerName (&names)[N], uint32& result) {
+    cJNString candidate;
+    for (const tFormerName& former : names) {
+        SetText(former.name, candidate);
+        if (utility.CompareStrings(name, candidate, false) == 0) {
+            result = former.id;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 cJNLanguageManagerBase::cJNLanguageManagerBase()
@@ -127,13 +154,15 @@ bool cJNLanguageManagerBase::ReverseLookup(const cIKWString& name, uint32 count,
 bool cJNLanguageManagerBase::GetLanguageIDFromLanguageEnglishName(const cIKWString& name,
                                                                   uint32& language) const {
     return ReverseLookup(name, kJNLanguageCount, kJNLanguageEnglish,
-                         &cJNLanguageManagerBase::GetLanguageEnglishName, language);
+                         &cJNLanguageManagerBase::GetLanguageEnglishName, language) ||
+           FormerNameLookup(mUtility, name, kFormerLanguageEnglishNames, language);
 }
 
 bool cJNLanguageManagerBase::GetLanguageIDFromLanguageLocalName(const cIKWString& name,
                                                                 uint32& language) const {
     return ReverseLookup(name, kJNLanguageCount, kJNLanguageEnglish,
-                         &cJNLanguageManagerBase::GetLanguageLocalName, language);
+                         &cJNLanguageManagerBase::GetLanguageLocalName, language) ||
+           FormerNameLookup(mUtility, name, kFormerLanguageLocalNames, language);
 }
 
 bool cJNLanguageManagerBase::GetISO639LanguageIDFromLanguageCode(const cIKWString& code,
@@ -151,7 +180,8 @@ bool cJNLanguageManagerBase::GetISO3166CountryIDFromCountryCode(const cIKWString
 bool cJNLanguageManagerBase::GetCountryIDFromCountryEnglishName(const cIKWString& name,
                                                                 uint32& country) const {
     return ReverseLookup(name, kJNCountryCount, kJNCountryUnitedStates,
-                         &cJNLanguageManagerBase::GetCountryEnglishName, country);
+                         &cJNLanguageManagerBase::GetCountryEnglishName, country) ||
+           FormerNameLookup(mUtility, name, kFormerCountryEnglishNames, country);
 }
 
 // Countries have no local names of their own: the English names stand for them.

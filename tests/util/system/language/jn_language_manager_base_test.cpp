@@ -209,6 +209,37 @@ TEST(JNLanguageManager, ReverseLookupsIgnoreCaseAndFallBack) {
     }
 }
 
+// Three names are shown in a corrected spelling; the spelling they had before still names them, so a
+// language given as "-l:Ukranian", or a name a caller kept, keeps finding its language or country.
+TEST(JNLanguageManager, ReverseLookupsTakeTheFormerSpellingsToo) {
+    cTestLanguageManager lm;
+    struct Case {
+        bool (cTestLanguageManager::*lookup)(const cIKWString&, uint32&) const;
+        const char* text;
+        uint32 expected;
+    } cases[] = {
+        {&cTestLanguageManager::GetLanguageIDFromLanguageEnglishName, "Ukranian", 25},
+        {&cTestLanguageManager::GetLanguageIDFromLanguageEnglishName, "UKRANIAN", 25},
+        {&cTestLanguageManager::GetLanguageIDFromLanguageEnglishName, "Ukrainian", 25},
+        {&cTestLanguageManager::GetLanguageIDFromLanguageLocalName, "FranÇais", 3},
+        {&cTestLanguageManager::GetLanguageIDFromLanguageLocalName, "Français", 3},
+        {&cTestLanguageManager::GetCountryIDFromCountryEnglishName, "Hungray", 23},
+        {&cTestLanguageManager::GetCountryIDFromCountryLocalName, "hungray", 23},
+        {&cTestLanguageManager::GetCountryIDFromCountryEnglishName, "Hungary", 23},
+    };
+    for (const Case& c : cases) {
+        uint32 id = 777;
+        EXPECT_TRUE((lm.*c.lookup)(cJNString(c.text), id)) << c.text;
+        EXPECT_EQ(id, c.expected) << c.text;
+    }
+    // The former spellings are only looked up: the names given out stay the corrected ones.
+    cJNString out;
+    ASSERT_TRUE(lm.GetLanguageEnglishName(out, 25));
+    EXPECT_EQ(out.str(), "Ukrainian");
+    ASSERT_TRUE(lm.GetCountryEnglishName(out, 23));
+    EXPECT_EQ(out.str(), "Hungary");
+}
+
 TEST(JNLanguageManager, CountriesAndDefaults) {
     cTestLanguageManager lm;
     cJNString out;
