@@ -12,6 +12,8 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "render/camera/vx9_camera_control.h"
+#include "script/lua/lua5_support.h"
+#include "script/server/kw_lua_script_server.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -149,6 +151,71 @@ TEST_F(WindowTextCommands, TheWindowCommandsDriveTheToolkitsWindows) {
     auto* faces = dynamic_cast<cVX9CommandWindowManager*>(KWGetCommandSetServices().windowManager);
     ASSERT_NE(faces, nullptr);
     EXPECT_EQ(faces->FaceCount(), 1u);
+}
+
+// The window commands called from a script answer their status and then their outputs, as they do
+// as command text. "KWWinCreateWindow" gives the window it makes the new id, also when the UI
+// script's own windows carry other ids: the script then finds, moves, hides and removes it by that
+// id. The script's panel is 112: made as 300, it is 300.
+TEST_F(WindowTextCommands, AScriptDrivesTheWindowsItMakesByTheIdsItGives) {
+    cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+    ASSERT_TRUE(fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID, scripts.AsPPVoidParam()));
+    // Runs the call as a script; its results as tostring gives them, joined with commas.
+    auto call = [&](const std::string& command) {
+        const std::string text = "local r = {vx9app." + command +
+                                 "} local t = {} for i = 1, table.getn(r) do t[i] = tostring(r[i]) end "
+                                 "luaResult = table.concat(t, ',')";
+        if (scripts->RunScriptString(text.c_str(), "call", "") < 0)
+            return std::string("<not started>");
+        fw->OnTick(0);
+        lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+        lua_getglobal(L, "luaResult");
+        std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<no result>";
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setglobal(L, "luaResult");
+        return result;
+    };
+    const struct {
+        const char* command;
+        const char* results;
+        uint32 window; // looked for below the main window afterwards
+        bool present;
+        bool visible;
+    } cases[] = {
+        {"KWWinIsWindowPresent(300)", "2", 300, false, false},
+        {"KWWinCreateWindow(300, 0, 4661)", "2", 300, false, false}, // no such script
+        {"KWWinCreateWindow(300, 0, 4660)", "0,0", 300, true, true},
+        {"KWWinIsWindowPresent(300)", "0", 112, false, false},
+        {"KWWinIsWindowPresent(5, 300)", "0", 300, true, true},
+        {"KWWinWaitForWindow(300, 0, false)", "0", 300, true, true},
+        {"KWWinMoveWindow(300, 0, 30, 40)", "0", 300, true, true},
+        {"KWWinShowWindow(300, 0, false)", "0", 300, true, false},
+        {"KWWinShowWindow(300, 0, true)", "0", 300, true, true},
+        {"KWWinSetWindowText(5, 300, 'Stop')", "0", 300, true, true},
+        {"KWWinSelectListboxItem(6, 300, 1)", "0", 300, true, true},
+        {"KWWinClickButton(6, 300)", "2", 300, true, true}, // a list box is no button
+        {"KWWinDestroyWindow(300)", "0", 300, false, false},
+        {"KWWinIsWindowPresent(300)", "2", 300, false, false},
+        {"KWWinWaitForWindow(300, 0, false)", "1", 300, false, false},
+        {"KWWinShowWindow(300, 0, true)", "2", 300, false, false},
+        {"KWWinMoveWindow(300, 0, 1, 1)", "2", 300, false, false},
+        {"KWWinDestroyWindow(300)", "2", 300, false, false},
+        // Made with the script's own id, the panel keeps it.
+        {"KWWinCreateWindow(112, 0, 4660)", "0,0", 112, true, true},
+        {"KWWinDestroyWindow(112)", "0", 112, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(call(c.command), c.results) << c.command;
+        CityAppTest::Run(1); // a frame: a condemned window goes
+        cIKWWin* window = Find(c.window);
+        EXPECT_EQ(window != nullptr, c.present) << c.command;
+        if (window != nullptr)
+            EXPECT_EQ(window->IsVisible(), c.visible) << c.command;
+    }
+    EXPECT_EQ(Find(112), nullptr) << "nothing was left behind";
+    EXPECT_EQ(Find(300), nullptr);
+    EXPECT_EQ(Find(5), nullptr);
 }
 
 // Synthesised input takes the player's road: with user input off the game draws the cursor itself
