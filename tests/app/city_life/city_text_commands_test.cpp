@@ -171,6 +171,7 @@ TEST_F(CityTextCommands, AScriptGetsEachCommandsStatusAndOutputs) {
         {"CreateKWLog('')", "2"},
         {"TakeSnapshot('', 0, 0, 0, 0)", "2"},
         {"JNCheckHeap()", "0"},
+        {"ReadRegistry('key')", "2"}, // there is no registry
         {"ListCommands()", "0"},
         {"KWLog('text')", "0"},
         {"SetScriptAutoYield(-1, false)", "0"},
