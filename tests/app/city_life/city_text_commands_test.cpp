@@ -248,6 +248,9 @@ protected:
                              "<LEGACY clsid=KWWinBtn id=5 area=(10,10,50,30) caption=\"Go\">\n"
                              "<LEGACY clsid=KWWinListBox id=6 area=(60,10,150,90) listelement=\"One\" "
                              "listelement=\"Two\">\n</children>\n");
+        // A script that fails after its first window.
+        folder.AddPackedFile("e.dat", cKWPersistResourceKey(0, 0x96a006b0, 4662),
+                             "<LEGACY clsid=KWWinCustom id=120 area=(0,0,20,20)>\n<LEGACY clsid = = KWWinBtn>\n");
         CityTextCommands::SetUp();
     }
     cIKWWin* Find(uint32 id) {
@@ -317,6 +320,8 @@ TEST_F(WindowTextCommands, AScriptDrivesTheWindowsItMakesByTheIdsItGives) {
     } cases[] = {
         {"KWWinIsWindowPresent(300)", "2", 300, false, false},
         {"KWWinCreateWindow(300, 0, 4661)", "2", 300, false, false}, // no such script
+        {"KWWinCreateWindow(300, 0, 4662)", "2", 300, false, false}, // a script that fails
+        {"KWWinIsWindowPresent(120)", "2", 120, false, false},       // leaves nothing
         {"KWWinCreateWindow(300, 0, 4660)", "0,0", 300, true, true},
         {"KWWinIsWindowPresent(300)", "0", 112, false, false},
         {"KWWinIsWindowPresent(5, 300)", "0", 300, true, true},
