@@ -1,5 +1,8 @@
 #include "app/commands/command_window_services.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
@@ -99,12 +102,49 @@ cIKWCommandWindow* cVX9CommandWindowManager::GetMainWindow() {
     return windows != nullptr ? FaceOf(windows->GetMainWindow()) : nullptr;
 }
 
+namespace {
+
+std::vector<cIKWWin*> ChildrenOf(cIKWWin* window) {
+    std::vector<cIKWWin*> children;
+    if (window != nullptr)
+        window->EnumChildren(
+            kIKWWinIID,
+            [](cIKWWin*, uint32, void* child, void* data) {
+                static_cast<std::vector<cIKWWin*>*>(data)->push_back(static_cast<cIKWWin*>(child));
+                return true;
+            },
+            &children);
+    return children;
+}
+
+} // namespace
+
 cIKWCommandWindow* cVX9CommandWindowManager::CreateWindowFromScript(uint32 instance,
                                                                     cIKWCommandWindow* parent, uint32 id) {
+    cIKWWin* under = WindowOf(parent);
+    if (under == nullptr) {
+        cIKWWinMgr* windows = JN::WM();
+        under = windows != nullptr ? windows->GetMainWindow() : nullptr;
+    }
+    const std::vector<cIKWWin*> before = ChildrenOf(under);
     cIKWWin* made =
-        VX9CreateWindowFromScript(cKWPersistResourceKey(0, kKWUIScriptResourceGroup, instance), WindowOf(parent), id);
-    if (made == nullptr)
-        return nullptr;
+        VX9CreateWindowFromScript(cKWPersistResourceKey(0, kKWUIScriptResourceGroup, instance), under, id);
+    if (made == nullptr) {
+        // The script's windows carry ids of their own, none of them this one: its top window (the
+        // first it put under the parent) is the window asked for and takes the id. Otherwise the
+        // windows would stay on the screen while the command failed, and the caller could neither
+        // find nor remove them by the id it gave.
+        for (cIKWWin* child : ChildrenOf(under)) {
+            if (std::find(before.begin(), before.end(), child) == before.end()) {
+                made = child;
+                made->AddRef();
+                made->SetID(id);
+                break;
+            }
+        }
+        if (made == nullptr)
+            return nullptr;
+    }
     cIKWCommandWindow* face = FaceOf(made);
     made->Release(); // the window belongs to the window manager; the face holds its own reference
     return face;

@@ -330,6 +330,10 @@ int32 cKWLuaScriptServer::StartScript(const char* text, size_t length, const cha
                                       bool player) {
     if (!mLua || text == nullptr || length > 0xFFFFFFFFu)
         return -1;
+    // A shutdown (or a restart) asked for by the running script is yet to be made, and would end
+    // this script before it ever ran: the start fails, as it does on a server that is shut down.
+    if (mShutdownPending)
+        return -1;
     auto record = std::make_unique<LuaThreadData>();
     ++mScriptCounter;
     // The whole text: cut at a NUL byte, a script ran its first part only and counted as started.

@@ -12,6 +12,8 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "render/camera/vx9_camera_control.h"
+#include "script/lua/lua5_support.h"
+#include "script/server/kw_lua_script_server.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -19,6 +21,8 @@
 #include "util/data/jn_geometry.h"
 #include "util/data/kw_variant.h"
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +49,68 @@ protected:
         }
         return status;
     }
+
+    // Calls vx9app.<call> from a script of the script server; the call's results as tostring gives
+    // them, joined with commas.
+    std::string Lua(const std::string& call) {
+        cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+        if (!fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID, scripts.AsPPVoidParam()))
+            return "<no script server>";
+        const std::string text = "local r = {vx9app." + call +
+                                 "} local t = {} for i = 1, table.getn(r) do t[i] = tostring(r[i]) end "
+                                 "luaResult = table.concat(t, ',')";
+        if (scripts->RunScriptString(text.c_str(), "call", "") < 0)
+            return "<not started>";
+        fw->OnTick(0);
+        std::string result = LuaGlobal("luaResult");
+        lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+        lua_pushnil(L);
+        lua_setglobal(L, "luaResult");
+        return result;
+    }
+    // The text of the script server's global `name`.
+    std::string LuaGlobal(const char* name) {
+        cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+        if (!fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID, scripts.AsPPVoidParam()))
+            return "<no script server>";
+        lua_State* L = scripts->GetLua()->AsIKWLua5Thread()->GetContext();
+        lua_getglobal(L, name);
+        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<no text>";
+        lua_pop(L, 1);
+        return value;
+    }
 };
+
+// Whether the results match the pattern, value by value: "#" stands for any number, "bool" for
+// true or false, "*" for any value.
+bool ResultsMatch(const std::string& results, const std::string& pattern) {
+    std::stringstream got(results + ","), want(pattern + ",");
+    std::string a, b;
+    while (true) {
+        const bool moreGot = static_cast<bool>(std::getline(got, a, ','));
+        const bool moreWant = static_cast<bool>(std::getline(want, b, ','));
+        if (moreGot != moreWant)
+            return false;
+        if (!moreGot)
+            return true;
+        if (b == "*")
+            continue;
+        if (b == "bool") {
+            if (a != "true" && a != "false")
+                return false;
+            continue;
+        }
+        if (b == "#") {
+            char* end = nullptr;
+            std::strtod(a.c_str(), &end);
+            if (a.empty() || *end != '\0')
+                return false;
+            continue;
+        }
+        if (a != b)
+            return false;
+    }
+}
 
 } // namespace
 
@@ -65,6 +130,93 @@ TEST_F(CityTextCommands, TheApplicationItsResourcesAndCheatsAnswer) {
     EXPECT_TRUE(resources->ReadRecord(1, 1, 'b', record));
     EXPECT_EQ(record, "b.dat");
     EXPECT_EQ(resources->GetRecordSize(9, 9, 9), 0u);
+}
+
+// The commands a player's script calls answer with the status first and then one value per output,
+// of the output's kind: numbers as numbers, texts as texts, flags as booleans; a command with no
+// outputs answers its status alone.
+TEST_F(CityTextCommands, AScriptGetsEachCommandsStatusAndOutputs) {
+    const std::string user = folder.UserDirectory();
+    folder.AddTextFile(user + "mod.lua", "modArguments = arg[1] .. ' ' .. arg[2]");
+    const struct {
+        std::string call;
+        std::string results;
+    } cases[] = {
+        {"GetAppState()", "0,0"},
+        {"GetDirectory('UserData')", "0," + user},
+        {"GetDirectory('Nowhere')", "1,"},
+        {"GetPathDirectory('')", "2"},
+        {"GetPathFileName('')", "2"},
+        {"GetPathFileName('maps/b.txt', true)", "0,b"},
+        {"GetPathFileName('maps/b.txt')", "0,b.txt"},
+        {"GetRandomInteger(5, 5)", "0,5"},
+        {"GetRandomInteger(7, 3)", "0,7"},
+        {"GetRandomNumber(3, 1)", "0,#"},
+        {"GetTimerTime()", "0,#"},
+        {"GetFrameCount()", "0,#"},
+        {"GetFrameRate()", "0,#"},
+        {"GetDateAndTime('date')", "0,*"},
+        {"GetMemInfo()", "0,#,#,#,#,#,#"},
+        {"GetMemInfo('RAM')", "0,#"},
+        {"GetMemInfo('nothing')", "0"},
+        {"ExecuteCheat('XJ')", "0"},
+        {"ExecuteCheat('NoSuchCheat')", "2"},
+        {"WaitForMessage2(4660, 'a')", "1"},
+        {"CancelWaitForMessage2(4660, 'a')", "0"},
+        {"WaitForMessage2(0, 'a')", "0"},
+        {"CancelWaitForMessage2(4661, 'b')", "0"},
+        {"ExecuteScript('')", "2"},
+        {"ExecuteScript('missing.lua')", "2"},
+        {"ExecuteScript('mod.lua', 'fast', 5)", "0"},
+        {"CreateKWLog('')", "2"},
+        {"TakeSnapshot('', 0, 0, 0, 0)", "2"},
+        {"JNCheckHeap()", "0"},
+        {"ReadRegistry('key')", "2"}, // there is no registry
+        {"ListCommands()", "0"},
+        {"KWLog('text')", "0"},
+        {"SetScriptAutoYield(-1, false)", "0"},
+        {"SendMessage(4660, 'post', 1, 2, 3, 4)", "0"},
+        {"SetPopupModalDialogsEnabled(true)", "0"},
+        {"GetPopupModalDialogsEnabled()", "0,true"},
+        {"SetPopupModalDialogsEnabled(false)", "0"},
+        {"GetPopupModalDialogsEnabled()", "0,false"},
+        {"GetPopupModalDialogsSafe()", "0,bool"},
+        // No city is open.
+        {"GetOccupantCount('Prop')", "2,0"},
+        {"GetViewTarget('cell')", "2"},
+        {"SetViewTarget('cell', 10, 12)", "2"},
+        {"PlaceNetwork('Road', 0, 0, 5, 0)", "2"},
+        {"PlaceNetworkIntersection(1, 0, 0, 5, 0)", "2"},
+        {"PlaceLot(1, 2, 3)", "2"},
+        {"PlaceZone(1, 0, 0, 1, 1)", "2"},
+        {"Demolish(0, 0, 1, 1)", "2"},
+        {"KWWinIsWindowPresent(77)", "2"},
+        {"KWWinEnableUserInput(true)", "0"},
+        {"KWWinGenerateInputEvent('nothing', 'stroke', 65)", "0"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = Lua(c.call);
+        EXPECT_TRUE(ResultsMatch(got, c.results)) << c.call << " gave " << got << ", not " << c.results;
+    }
+
+    EXPECT_EQ(LuaGlobal("modArguments"), "fast 5") << "the started script ran with its arguments";
+
+    ASSERT_NE(MakeCity(), nullptr);
+    const struct {
+        const char* call;
+        const char* results;
+    } inCity[] = {
+        {"GetOccupantCount('Prop')", "0,0"},
+        {"SetViewTarget('cell', 10, 12)", "0"},
+        {"GetViewTarget('cell')", "0,10,12"},
+        {"GetViewTarget()", "0,168,#,200"},
+        {"PlaceNetwork(13, 0, 0, 5, 0)", "2"},
+        {"PlaceLot(0, 2, 3)", "2"},
+    };
+    for (const auto& c : inCity) {
+        const std::string got = Lua(c.call);
+        EXPECT_TRUE(ResultsMatch(got, c.results)) << c.call << " gave " << got << ", not " << c.results;
+    }
 }
 
 TEST_F(CityTextCommands, AnOpenCityIsSeenAndForgottenWhenItCloses) {
@@ -96,6 +248,9 @@ protected:
                              "<LEGACY clsid=KWWinBtn id=5 area=(10,10,50,30) caption=\"Go\">\n"
                              "<LEGACY clsid=KWWinListBox id=6 area=(60,10,150,90) listelement=\"One\" "
                              "listelement=\"Two\">\n</children>\n");
+        // A script that fails after its first window.
+        folder.AddPackedFile("e.dat", cKWPersistResourceKey(0, 0x96a006b0, 4662),
+                             "<LEGACY clsid=KWWinCustom id=120 area=(0,0,20,20)>\n<LEGACY clsid = = KWWinBtn>\n");
         CityTextCommands::SetUp();
     }
     cIKWWin* Find(uint32 id) {
@@ -149,6 +304,55 @@ TEST_F(WindowTextCommands, TheWindowCommandsDriveTheToolkitsWindows) {
     auto* faces = dynamic_cast<cVX9CommandWindowManager*>(KWGetCommandSetServices().windowManager);
     ASSERT_NE(faces, nullptr);
     EXPECT_EQ(faces->FaceCount(), 1u);
+}
+
+// The window commands called from a script answer their status and then their outputs, as they do
+// as command text. "KWWinCreateWindow" gives the window it makes the new id, also when the UI
+// script's own windows carry other ids: the script then finds, moves, hides and removes it by that
+// id. The script's panel is 112: made as 300, it is 300.
+TEST_F(WindowTextCommands, AScriptDrivesTheWindowsItMakesByTheIdsItGives) {
+    const struct {
+        const char* command;
+        const char* results;
+        uint32 window; // looked for below the main window afterwards
+        bool present;
+        bool visible;
+    } cases[] = {
+        {"KWWinIsWindowPresent(300)", "2", 300, false, false},
+        {"KWWinCreateWindow(300, 0, 4661)", "2", 300, false, false}, // no such script
+        {"KWWinCreateWindow(300, 0, 4662)", "2", 300, false, false}, // a script that fails
+        {"KWWinIsWindowPresent(120)", "2", 120, false, false},       // leaves nothing
+        {"KWWinCreateWindow(300, 0, 4660)", "0,0", 300, true, true},
+        {"KWWinIsWindowPresent(300)", "0", 112, false, false},
+        {"KWWinIsWindowPresent(5, 300)", "0", 300, true, true},
+        {"KWWinWaitForWindow(300, 0, false)", "0", 300, true, true},
+        {"KWWinMoveWindow(300, 0, 30, 40)", "0", 300, true, true},
+        {"KWWinShowWindow(300, 0, false)", "0", 300, true, false},
+        {"KWWinShowWindow(300, 0, true)", "0", 300, true, true},
+        {"KWWinSetWindowText(5, 300, 'Stop')", "0", 300, true, true},
+        {"KWWinSelectListboxItem(6, 300, 1)", "0", 300, true, true},
+        {"KWWinClickButton(6, 300)", "2", 300, true, true}, // a list box is no button
+        {"KWWinDestroyWindow(300)", "0", 300, false, false},
+        {"KWWinIsWindowPresent(300)", "2", 300, false, false},
+        {"KWWinWaitForWindow(300, 0, false)", "1", 300, false, false},
+        {"KWWinShowWindow(300, 0, true)", "2", 300, false, false},
+        {"KWWinMoveWindow(300, 0, 1, 1)", "2", 300, false, false},
+        {"KWWinDestroyWindow(300)", "2", 300, false, false},
+        // Made with the script's own id, the panel keeps it.
+        {"KWWinCreateWindow(112, 0, 4660)", "0,0", 112, true, true},
+        {"KWWinDestroyWindow(112)", "0", 112, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lua(c.command), c.results) << c.command;
+        CityAppTest::Run(1); // a frame: a condemned window goes
+        cIKWWin* window = Find(c.window);
+        EXPECT_EQ(window != nullptr, c.present) << c.command;
+        if (window != nullptr)
+            EXPECT_EQ(window->IsVisible(), c.visible) << c.command;
+    }
+    EXPECT_EQ(Find(112), nullptr) << "nothing was left behind";
+    EXPECT_EQ(Find(300), nullptr);
+    EXPECT_EQ(Find(5), nullptr);
 }
 
 // Synthesised input takes the player's road: with user input off the game draws the cursor itself

@@ -734,6 +734,47 @@ TEST_F(LuaScriptServerTest, ARestartAskedByARunningScriptStartsTheServerAgainOnc
     EXPECT_EQ(scripts->RunScriptString("x = 1", "late", ""), -1);
 }
 
+// A script started after a running script has asked for a shutdown or a restart, but before that
+// has been made: the shutdown would end it before it ever ran, so the start fails at once, as a
+// start on a shut-down server does, instead of answering an id for a script that never runs.
+TEST_F(LuaScriptServerTest, AScriptStartedWhileAShutdownOrRestartIsPendingIsRefused) {
+    constexpr uint32 kStop = 0x7A000007;
+    constexpr uint32 kRestart = 0x7A000008;
+    constexpr uint32 kStart = 0x7A000009;
+    int32 started = 0;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet*, cIKWCommandParameterSet* out) {
+        if (id == kStop || id == kRestart)
+            EXPECT_TRUE(scripts->Shutdown());
+        if (id == kRestart)
+            EXPECT_TRUE(scripts->Init());
+        if (id == kStart)
+            started = scripts->RunScriptString("ran = 1", "late", "");
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kStop, "Stop");
+    AddCommand(kRestart, "Restart");
+    AddCommand(kStart, "StartAnother");
+    for (const char* request : {"Restart", "Stop"}) {
+        SCOPED_TRACE(request);
+        if (scripts->GetLua() == nullptr)
+            ASSERT_TRUE(scripts->Init());
+        recorder.seen.clear();
+        started = 0;
+        Start((std::string("vx9app.") + request + "() vx9app.StartAnother() coroutine.yield()").c_str());
+        fw->OnTick(0);
+        ms2->OnTick(0);
+        EXPECT_EQ(started, -1);
+        EXPECT_EQ(std::count_if(recorder.seen.begin(), recorder.seen.end(),
+                                [](const Seen& s) { return s.type == kMsgLuaScriptStarted; }),
+                  1)
+            << "only the script that asked";
+        if (scripts->GetLua() != nullptr) {
+            fw->OnTick(0);
+            EXPECT_EQ(Global("ran"), "nil");
+        }
+    }
+}
+
 TEST_F(LuaScriptServerTest, ServerIdentityAndInfo) {
     EXPECT_EQ(scripts->GetServiceID(), kKWLuaScriptServerServiceID);
     EXPECT_EQ(scripts->GetServicePriority(), kKWLuaScriptServerPriority);
