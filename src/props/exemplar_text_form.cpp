@@ -45,15 +45,6 @@ void AppendQuoted(std::string& out, const char* text, uint32 n) {
         case '"':
             out += "\\\"";
             break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
         default:
             if (c < 0x20 || c == 0x7F)
                 AppendF(out, "\\x%02x", c);
@@ -259,15 +250,6 @@ bool ParseQuoted(std::string_view& s, std::string& text) {
         }
         const char e = s[++i];
         switch (e) {
-        case 'n':
-            text += '\n';
-            break;
-        case 'r':
-            text += '\r';
-            break;
-        case 't':
-            text += '\t';
-            break;
         case '\\':
         case '"':
             text += e;
@@ -281,7 +263,8 @@ bool ParseQuoted(std::string_view& s, std::string& text) {
             }
             [[fallthrough]];
         default:
-            // An unknown escape keeps its backslash, as hand-written paths expect.
+            // Any other backslash stands as written: texts from other tools are raw, and their paths
+            // ("Sounds\new.wav", "Models\tree.x") must not turn into line feeds or tabs.
             text += '\\';
             text += e;
         }

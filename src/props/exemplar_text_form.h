@@ -9,9 +9,10 @@
 // any other count an array of that many elements; empty braces are an empty array. Every value type
 // with a stored form has a text form that reads back to the same value: floats are written as the
 // shortest text that reads back to the same bits, texts are quoted with backslash escapes (\\ \"
-// \n \r \t \xHH), resource-key properties are written as Key:0:{group,instance,type}, an empty
-// value as Empty:0:{} and a raw byte block as Void:<count>:{bytes}. A value without a stored form
-// (objects, pointers) makes the whole write fail.
+// and \xHH for control bytes; any other backslash reads as written, as in other tools' raw texts),
+// resource-key properties are written as Key:0:{group,instance,type}, an empty value as Empty:0:{}
+// and a raw byte block as Void:<count>:{bytes}. A value without a stored form (objects, pointers)
+// makes the whole write fail.
 #pragma once
 
 #include "props/exemplar_record.h"

@@ -103,6 +103,24 @@ TEST_F(ExemplarTextChecks, TextValuesLoseOneQuoteAtEachEnd) {
     }
 }
 
+TEST_F(ExemplarTextChecks, BackslashesOfRawTextsReadAsWritten) {
+    // Other tools write texts raw: a path's backslashes before n, r, t or any other letter stay.
+    auto e = LoadLines(7, "3",
+                       "0x60:{\"a\"}=String:0:{\"Sounds\\new.wav\"}\r\n"
+                       "0x61:{\"b\"}=String:0:{\"Models\\tree\\road.x\"}\r\n"
+                       "0x62:{\"c\"}=String:0:{\"a\\\\b \\\"q\\\" \\x41\"}\r\n");
+    ASSERT_TRUE(e);
+    const struct {
+        uint32 id;
+        const char* text;
+    } cases[] = {{0x60, "Sounds\\new.wav"}, {0x61, "Models\\tree\\road.x"}, {0x62, "a\\b \"q\" A"}};
+    for (const auto& c : cases) {
+        cJNString text;
+        ASSERT_TRUE(e->AsIVXPropertyHolder()->GetProperty(c.id, text)) << c.id;
+        EXPECT_EQ(text.str(), c.text) << c.id;
+    }
+}
+
 TEST_F(ExemplarTextChecks, ReadableNamesWithStrayQuotesOrBackslashesDoNotHideTheValue) {
     auto e = LoadLines(6, "3",
                        "0x50:{\"6\" pipe\"}=Uint32:0:{0x6}\r\n0x51:{\"C:\\\"}=Uint32:0:{0x7}\r\n"
