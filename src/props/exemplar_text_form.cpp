@@ -15,6 +15,7 @@
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_res_property.h"
 #include "util/text/jn_integer_text.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (JNTolowerWImp(static_cast<unsigned char>(a[i])) != JNTolowerWImp(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

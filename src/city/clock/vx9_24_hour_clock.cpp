@@ -1,7 +1,6 @@
 #include "city/clock/vx9_24_hour_clock.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -284,7 +283,7 @@ bool cVX924HourClock::DoCheatCode(uint32 id, const cIKWString& text) {
         return false;
     std::string word(arguments.argv(1));
     for (char& c : word)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(JNTolowerWImp(static_cast<unsigned char>(c)));
     if (word == "pause") {
         Pause(true);
         return true;

@@ -18,6 +18,7 @@
 #include "util/base/types.h"
 #include "util/data/kw_variant.h"
 #include "util/text/jn_integer_text.h"
+#include "util/text/jn_string.h"
 
 const cKWCommandSetEntry cKWWinCommandSystemSupport::kCommands[] = {
     {kKWWinCommandMoveCursorToPosition, "KWWinMoveCursorToPosition"},
@@ -617,7 +618,7 @@ void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEv
             if (b != 0)
                 ch = b;
             else if (!(flags & kShift) && a >= 0 && a <= 255)
-                ch = std::tolower(static_cast<unsigned char>(a));
+                ch = JNTolowerWImp(a);
             input->SendKeyMessage(kKeyDown, static_cast<uint32>(a), flags, 0);
             input->SendKeyMessage(kKeyChar, static_cast<uint32>(ch), flags, 0);
             input->SendKeyMessage(kKeyUp, static_cast<uint32>(a), flags, 0);
@@ -665,7 +666,7 @@ int32 cKWWinCommandSystemSupport::ConvertKeyStringToValue(cJNString& text) {
     const char* end = s.data() + s.size();
 
     // 1. One letter: the upper-case letter's code; one digit: the digit key's code.
-    if (s.size() == 1 && std::isalpha(static_cast<unsigned char>(s[0])))
+    if (s.size() == 1 && s[0] >= 'a' && s[0] <= 'z')
         return s[0] - 32;
     if (s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0])))
         return s[0];

@@ -1,7 +1,5 @@
 #include "framework/commands/user_data_path.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
@@ -66,14 +64,14 @@ bool VX9GetUserOutputFilePath(const cJNString& path, const char* const* extensio
     const size_t slash = relative.find('/');
     if (slash != std::string::npos) {
         const std::string top = relative.substr(0, slash);
-        if (strcasecmp(top.c_str(), "Regions") == 0 || strcasecmp(top.c_str(), "Plugins") == 0)
+        if (JNStricmpAImp(top.c_str(), "Regions") == 0 || JNStricmpAImp(top.c_str(), "Plugins") == 0)
             return false;
     }
     const size_t nameStart = slash == std::string::npos ? 0 : relative.rfind('/') + 1;
     const std::string name = relative.substr(nameStart);
     for (size_t i = 0; i < count; ++i) {
         const size_t length = std::strlen(extensions[i]);
-        if (name.size() > length && strcasecmp(name.c_str() + name.size() - length, extensions[i]) == 0) {
+        if (name.size() > length && JNStricmpAImp(name.c_str() + name.size() - length, extensions[i]) == 0) {
             out = full;
             return true;
         }

@@ -20,6 +20,7 @@
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_version.h"
 #include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool VX9WriteLogSwitchAllowsLog(const char* value) {
         return true;
     std::string lower;
     for (const char* p = value; *p; ++p)
-        lower += char(std::tolower(static_cast<unsigned char>(*p)));
+        lower += char(JNTolowerWImp(static_cast<unsigned char>(*p)));
     return lower != "off";
 }
 

@@ -1,7 +1,6 @@
 #include "model3d/resources/y3d_res_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -18,6 +17,7 @@
 #include "model3d/y3d_texture_binding.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "platform/desktop/alerts.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -420,7 +420,7 @@ bool cY3DResModel::Read(cIKWPersistDBSerialRecord& record) {
         for (uint32 r = 0; r < count && in.Ok(); ++r) {
             std::string name = in.Text();
             for (char& c : name)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                c = static_cast<char>(JNTolowerWImp(static_cast<unsigned char>(c)));
             const uint32 transforms = in.U16();
             if (!in.Fits(transforms, kRegTransformBytes))
                 return false;

@@ -29,7 +29,7 @@ struct cY3DResProp {
 };
 
 // Named lists of placements on a model (where effects attach, where a fire crew aims from), by
-// lower-case name.
+// lower-case name (A-Z lowered, every other byte as stored).
 class cY3DRegPoints {
 public:
     struct cTransform {

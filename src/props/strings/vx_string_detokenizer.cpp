@@ -1,16 +1,15 @@
 #include "props/strings/vx_string_detokenizer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "util/text/jn_string.h"
 
 bool tCaseInsensitiveStringLess::operator()(const cJNString& a, const cJNString& b) const {
     uint32 common = std::min(a.Strlen(), b.Strlen());
-    int order = strncasecmp(a.ToChar(), b.ToChar(), common);
+    int order = JNStrnicmpAImp(a.ToChar(), b.ToChar(), common);
     if (order != 0)
         return order < 0;
     return a.Strlen() < b.Strlen();

@@ -5,7 +5,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/host/win_clock.h"
-#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/controls/pointer_position.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -363,8 +363,7 @@ bool cKWWinScrollbar::KWPaint() {
     // again as the value changes, the thumb reaching a held track), and no mouse move told it so.
     if (mPressedPart >= kPartPrevious && mPressedPart <= kPartPageNext && KWAmCapturing()) {
         int32 x = 0, y = 0;
-        cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+        if (nKWControls::PointerPosition(this, x, y)) {
             tScrollHitTestResult part = kPartNone;
             DoCursorPositionHitTest(part, x, y);
             mCursorOverPressedPart = part != kPartNone && part == mPressedPart;

@@ -7,8 +7,8 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
-#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/pointer_position.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -422,8 +422,7 @@ bool cKWWinScrollbar2::DoMessage(cKWMessage& message) {
     // thumb reaching a held track), and no mouse move would have told it so.
     if (mPressed != kPartNone) {
         int32 x = 0, y = 0;
-        cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+        if (nKWControls::PointerPosition(this, x, y)) {
             const int32 part = PickPart(x, y);
             if (part != mHover) {
                 mHover = part;

@@ -9,9 +9,9 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
-#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
+#include "ui/controls/pointer_position.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "util/base/int32_range.h"
 #include "util/system/language/jn_language_utility.h"
@@ -425,8 +425,7 @@ bool cKWWinSpinner::KWPaint() {
     // move told it so. A change counts as the pointer's own move would.
     if (mPressed != kPartNone && KWAmCapturing()) {
         int32 x = 0, y = 0;
-        cIKWWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && manager->GetCursorRelativePosition(this, x, y)) {
+        if (nKWControls::PointerPosition(this, x, y)) {
             const int32 hovered = PartAt(x, y);
             if (hovered != mHovered) {
                 mHovered = hovered;

@@ -1,6 +1,5 @@
 #include "ui/fonts/freetype_glue.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include FT_MODULE_H
 
 #include "ui/fonts/font_record_format.h"
+#include "util/text/jn_string.h"
 
 namespace nKWFontGlue {
 
@@ -193,7 +193,7 @@ void AttachMetricsFile(FT_Face face, const char* path) {
         return;
     std::string extension = text.substr(dot);
     for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = char(JNTolowerWImp(static_cast<unsigned char>(c)));
     if (extension != ".pfb" && extension != ".pfa")
         return;
     auto exists = [](const std::string& p) {
@@ -221,7 +221,7 @@ int32 FaceStyleFlags(FT_Face face) {
     if (face->style_name) {
         std::string name(face->style_name);
         for (char& c : name)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+            c = char(JNTolowerWImp(static_cast<unsigned char>(c)));
         if (name.find("bold") != std::string::npos)
             style |= 0x1;
         if (name.find("italic") != std::string::npos)

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -328,7 +327,7 @@ bool IsFileNameValid(const cJNString& name, const cJNString* fileSystem) {
         (fileSystem->str() == "FAT" || fileSystem->str() == "HPFS" || fileSystem->str() == "NTFS")) {
         std::string stem = text.substr(0, text.find('.'));
         for (char& c : stem)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            c = static_cast<char>(JNTolowerWImp(static_cast<unsigned char>(c)));
         for (const char* reserved : kReservedNames)
             if (stem == reserved)
                 return false;

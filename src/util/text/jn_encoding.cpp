@@ -431,6 +431,24 @@ uint32 GetCharLength(const void* p, uint32 len, int32 cp) {
     return MBCSIsLeadByte(static_cast<char>(s[0]), cp) ? std::min<uint32>(2, len) : 1;
 }
 
+uint32 GetCharStart(const void* p, uint32 len, uint32 index, int32 cp, uint32 from) {
+    if (index >= len)
+        return len;
+    cp = ResolveCodePage(cp);
+    if (cp == kJNCodePageASCII || cp == kJNCodePageUTF16)
+        return index;
+    const auto* s = static_cast<const uint8*>(p);
+    if (cp == kJNCodePageUTF8 && !IsFollowByte(s[index]))
+        return index;
+    uint32 at = std::min(from, index);
+    for (;;) {
+        const uint32 n = std::max<uint32>(GetCharLength(s + at, len - at, cp), 1);
+        if (at + n > index)
+            return at;
+        at += n;
+    }
+}
+
 uint32 GetPreviousCharLength(const void* p, uint32 len, int32 cp) {
     if (len == 0)
         return 0;

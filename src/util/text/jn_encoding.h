@@ -69,6 +69,12 @@ bool ConvertStringEncoding(const cIKWString& src, cIKWString& out, int32 dstCP);
 uint32 GetCharLength(const void* p, uint32 len, int32 cp);
 // Length of the character that ends just before p, with len units available before p.
 uint32 GetPreviousCharLength(const void* p, uint32 len, int32 cp);
+// The first unit of the character that holds unit `index` of the len units at p; an index at or
+// past the end gives len. A multi-byte character is only found from the front: the walk starts at
+// `from`, a character's start at or before index (a line's start, or 0). In UTF-8 a byte that is
+// no follow byte starts a character whatever comes before it, so an index just after a cut-short
+// sequence (a lead byte whose follow bytes are missing) stays where it is.
+uint32 GetCharStart(const void* p, uint32 len, uint32 index, int32 cp, uint32 from = 0);
 // Decodes the character at p to one UTF-16 unit; len: units available in, units consumed out.
 uint16 GetUTF16Character(const void* p, uint32& len, int32 cp);
 // The same for the character ending just before p.

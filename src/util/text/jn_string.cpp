@@ -347,6 +347,20 @@ int JNTolowerWImp(int c) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 
+int JNStricmpAImp(const char* a, const char* b) {
+    return JNStrnicmpAImp(a, b, SIZE_MAX);
+}
+
+int JNStrnicmpAImp(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const int x = JNTolowerWImp(static_cast<unsigned char>(a[i]));
+        const int y = JNTolowerWImp(static_cast<unsigned char>(b[i]));
+        if (x != y || x == 0)
+            return x - y;
+    }
+    return 0;
+}
+
 void CharStringToJNString(const std::string& in, cJNString& out) {
     out.FromChar(in.data(), static_cast<uint32>(in.size()));
 }

@@ -153,6 +153,11 @@ char* JNStruprAImp(char* s);
 char* JNStrlwrAImp(char* s);
 int JNToupperWImp(int c);
 int JNTolowerWImp(int c);
+// strcasecmp and strncasecmp as the C locale has them, whatever locale the process runs under:
+// A-Z compare as a-z, every other byte as it is (unsigned). The difference of the first folded
+// bytes that differ; 0 when the texts agree to their ends (or over n bytes).
+int JNStricmpAImp(const char* a, const char* b);
+int JNStrnicmpAImp(const char* a, const char* b, size_t n);
 void CharStringToJNString(const std::string& in, cJNString& out);
 void JNStringToCharString(const cJNString& in, std::string& out);
 void WideStringToJNString(const std::u16string& in, cJNString& out);

@@ -8,6 +8,7 @@
 #include "framework/commands/kw_window_command_set.h"
 #include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
+#include "scoped_locale.h"
 
 using namespace cmdtest;
 using Win = cKWWinCommandSystemSupport;
@@ -374,6 +375,41 @@ TEST(WindowCommandKeyNames, ConvertKeyStringToValue) {
         cJNString text(c.name);
         EXPECT_EQ(Win::ConvertKeyStringToValue(text), c.code) << "'" << c.name << "'";
     }
+}
+
+// A stroke's character is its key's code with A-Z lowered, whatever the C library's locale: under a
+// Latin-1 one the key "[" (219) typed the character 251 and the single letter "\xE9" named the key
+// 201; under a Turkish one the key I typed a capital I.
+TEST_F(WindowCommandSetTest, KeyStrokesLowerEnglishLettersOnlyUnderAnyLocale) {
+    const auto typed = [&](const char* key) {
+        input.events.clear();
+        cJNAutoRefCount<ParameterSet> in(new ParameterSet);
+        const char* args[] = {"key", "stroke", key};
+        for (uint32 i = 0; i < 3; ++i)
+            in->values[i] = cJNVariant(static_cast<const cIKWString&>(cJNString(args[i])));
+        cJNAutoRefCount<ParameterSet> out(new ParameterSet);
+        cJNAutoRefCount<CommandMessage> m(new CommandMessage);
+        m->SetType(kKWWinCommandGenerateInputEvent);
+        m->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
+        m->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
+        set->DoMessage(m);
+        return input.events.size() == 3 ? input.events[1].a : -1;
+    };
+    bool ran = false;
+    for (const char* name : {"de_DE.ISO-8859-1", "tr_TR.UTF-8"}) {
+        ScopedLocale locale(name);
+        if (!locale.Active())
+            continue;
+        ran = true;
+        EXPECT_EQ(typed("["), 219) << name;
+        EXPECT_EQ(typed("0xc0"), 0xC0) << name;
+        EXPECT_EQ(typed("i"), 'i') << name;
+        EXPECT_EQ(typed("a"), 'a') << name;
+        cJNString letter("\xE9");
+        EXPECT_EQ(Win::ConvertKeyStringToValue(letter), 0) << name;
+    }
+    if (!ran)
+        GTEST_SKIP() << "neither a Latin-1 nor a Turkish locale is installed (localedef makes them)";
 }
 
 TEST_F(WindowCommandSetTest, CursorMoveThatWaitsArrivesOnTheTargetInTimedSteps) {

@@ -13,6 +13,7 @@
 #include "model3d/y3d_texture_binding.h"
 #include "platform/desktop/alerts.h"
 #include "platform/test_env.h"
+#include "scoped_locale.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {
@@ -219,6 +220,22 @@ TEST(Y3DResModel, PropertiesSortAndRegistrationPointsMergeUnderLowerCaseNames) {
     EXPECT_EQ((*smoke)[0].position.x, 1);
     EXPECT_EQ((*smoke)[2].angle, 0.75f);
     EXPECT_EQ(model->GetAnimInfo()->regPoints.Find("FX_Smoke"), nullptr);
+}
+
+// Registration point names fold A-Z only, whatever the C library's locale: under a Latin-1 one the
+// lead byte of a UTF-8 "\xC3\x89" was folded to another byte, and the name was found under no
+// spelling; a name in Latin-1 bytes changed too.
+TEST(Y3DResModel, RegistrationPointNamesFoldEnglishLettersOnlyUnderALatin1Locale) {
+    ScopedLocale latin1("de_DE.ISO-8859-1");
+    if (!latin1.Active())
+        GTEST_SKIP() << latin1.Missing();
+    cY3DModelRecordWriter w = QuadWriter();
+    w.AddRegPoint("FX_Caf\xC3\x89", {{{1, 0, 0}, {0, 1, 0}, 0.25f}});
+    w.AddRegPoint("\xC9TAGE", {{{2, 0, 0}, {0, 1, 0}, 0.5f}});
+    auto model = ReadModel(w.Bytes());
+    ASSERT_TRUE(model);
+    EXPECT_NE(model->GetAnimInfo()->regPoints.Find("fx_caf\xC3\x89"), nullptr);
+    EXPECT_NE(model->GetAnimInfo()->regPoints.Find("\xC9tage"), nullptr);
 }
 
 // The animation chunk stores the play mode as a u16 and the option as a u32 (each keeps its low

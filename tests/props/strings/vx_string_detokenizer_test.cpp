@@ -3,6 +3,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer_default.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -138,6 +139,31 @@ TEST(DetokenizerWithoutGame, GameTokensStayUnresolved) {
     ASSERT_TRUE(detok->QueryInterface(kIVXStringDetokenizerIID, &face));
     static_cast<cIVXStringDetokenizer*>(face)->Release();
     EXPECT_FALSE(detok->QueryInterface(0x1234, &face));
+}
+
+// Token names ignore the case of A-Z only, whatever the C library's locale: under a Turkish one
+// "#TITLE#" did not find the token "Title", and under a Latin-1 one the bytes 0xC0 to 0xDE sorted
+// as 0xE0 to 0xFE.
+TEST(CaseInsensitiveOrder, EnglishLettersOnlyUnderAnyLocale) {
+    tCaseInsensitiveStringLess less;
+    bool ran = false;
+    for (const char* name : {"tr_TR.UTF-8", "de_DE.ISO-8859-1"}) {
+        ScopedLocale locale(name);
+        if (!locale.Active())
+            continue;
+        ran = true;
+        EXPECT_FALSE(less(cJNString("Title"), cJNString("TITLE"))) << name;
+        EXPECT_FALSE(less(cJNString("TITLE"), cJNString("Title"))) << name;
+        EXPECT_TRUE(less(cJNString("\xC9"), cJNString("\xE0"))) << name;
+        EXPECT_TRUE(less(cJNString("\xC9"), cJNString("\xE9"))) << name;
+        cJNAutoRefCount<cVXStringDetokenizerDefault> detok(new cVXStringDetokenizerDefault);
+        detok->SetTokenReplacementValue(cJNString("Title"), cJNString("Mayor"));
+        cJNString out;
+        EXPECT_TRUE(detok->Detokenize(cJNString("#TITLE#"), out)) << name;
+        EXPECT_EQ(out.str(), "Mayor") << name;
+    }
+    if (!ran)
+        GTEST_SKIP() << "neither a Latin-1 nor a Turkish locale is installed (localedef makes them)";
 }
 
 TEST(CaseInsensitiveOrder, ShorterNameFirstOnACommonPrefix) {

@@ -390,6 +390,27 @@ TEST_F(LineInput, PositionsInsideACharacterGoToItsStart) {
     }
 }
 
+// After a cut-short sequence (a lead byte and one follow byte, then a plain letter, as in text from
+// a file that is not UTF-8) the letter starts a character: Left from the end stops before it and
+// typing goes there. The caret went to the front of the text instead.
+TEST_F(LineInput, TypingAfterACutShortSequenceTypesAtTheCaret) {
+    const std::string text = "\xe2\x82"
+                             "a";
+    input->SetText(text.c_str());
+    Press(0x23);
+    Press(0x25);
+    EXPECT_EQ(input->Caret(), 2u);
+    cKWMessage m = Key(kCharacter, uint8('y'));
+    input->DoMessage(m);
+    EXPECT_EQ(input->Text().str(), "\xe2\x82"
+                                   "ya");
+    EXPECT_EQ(input->Caret(), 3u);
+    input->SetCursorLoc(2);
+    EXPECT_EQ(input->Caret(), 2u);
+    input->SetCursorLoc(1); // the follow byte belongs to the lead byte
+    EXPECT_EQ(input->Caret(), 0u);
+}
+
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     input->SetEditable(false);
     log->seen.clear();

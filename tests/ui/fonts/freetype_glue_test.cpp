@@ -8,6 +8,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "scoped_locale.h"
 #include "ui/fonts/font_classes.h"
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/font_record_format.h"
@@ -141,6 +142,18 @@ TEST(FontGlue, DamagedRecordsAndMissingFilesAreRefused) {
     // A plain font cut short: FreeType itself refuses it.
     const std::vector<uint8> cutPlain(plain.begin(), plain.begin() + 2000);
     EXPECT_NE(nKWFontGlue::OpenFaceFromMemory(cutPlain.data(), cutPlain.size(), 0, face), 0);
+}
+
+// Style names ignore the case of A-Z only, whatever the C library's locale: under a Turkish one
+// "BOLD ITALIC" was bold only, its I not being the capital of i there.
+TEST(FontGlue, StyleNamesIgnoreEnglishLetterCaseUnderATurkishLocale) {
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    FT_FaceRec face{};
+    char name[] = "BOLD ITALIC";
+    face.style_name = name;
+    EXPECT_EQ(nKWFontGlue::FaceStyleFlags(&face), 0x3);
 }
 
 TEST(FontGlue, AFaceKeepsTheLibraryAlive) {

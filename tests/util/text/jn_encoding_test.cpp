@@ -418,6 +418,59 @@ TEST(JNEncoding, CharLength) {
     EXPECT_EQ(GetPreviousCharLength(&"\x82\x82\x82\x82"[4], 4, 932), 2u);
 }
 
+// The start of the character holding a byte: a position inside a whole character goes to its
+// start; a byte that is no follow byte starts a character in UTF-8 even after a cut-short
+// sequence; stray follow bytes are one byte each; single-byte code pages keep every position.
+TEST(JNEncoding, CharStart) {
+    const struct {
+        const char* text;
+        uint32 index;
+        int32 cp;
+        uint32 from;
+        uint32 start;
+    } cases[] = {
+        {"a\xC3\xA9z", 0, 8, 0, 0},
+        {"a\xC3\xA9z", 1, 8, 0, 1},
+        {"a\xC3\xA9z", 2, 8, 0, 1}, // inside "\xC3\xA9"
+        {"a\xC3\xA9z", 3, 8, 0, 3},
+        {"a\xC3\xA9z", 4, 8, 0, 4}, // the end stays the end
+        {"a\xC3\xA9z", 9, 8, 0, 4}, // past it too
+        {"x\xE2\x82\xAC", 3, 8, 0, 1},
+        {"x\xE2\x82\xAC", 3, -2, 0, 1}, // the framework code page is UTF-8
+        // A lead byte and one follow byte, then a letter: the letter starts a character, and the
+        // follow byte belongs to the lead byte.
+        {"\xE2\x82"
+         "a",
+         2, 8, 0, 2},
+        {"\xE2\x82"
+         "a",
+         1, 8, 0, 0},
+        {"\xC3"
+         "a",
+         1, 8, 0, 1},
+        // Follow bytes that nothing leads.
+        {"ab\x80\x80", 2, 8, 0, 2},
+        {"ab\x80\x80", 3, 8, 0, 3},
+        {"\x80\xC3\xA9", 2, 8, 0, 1},
+        // The walk starts where it is told to.
+        {"\xC3\xA9\xC3\xA9", 3, 8, 2, 2},
+        {"\xC3\xA9\xC3\xA9", 1, 8, 5, 1}, // a start past the index is taken as the index itself
+        // Single-byte code pages, and double-byte ones found from the front.
+        {"\xC3\xA9", 1, kJNCodePageLatin1, 0, 1},
+        {"\xC3\xA9", 1, kJNCodePageASCII, 0, 1},
+        {"\x82\xA0x", 1, 932, 0, 0},
+        {"\x82\xA0x", 2, 932, 0, 2},
+        {"\x82\x82\x82", 2, 932, 0, 2},
+        {"", 0, 8, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const uint32 length = uint32(std::strlen(c.text));
+        EXPECT_EQ(GetCharStart(c.text, length, c.index, c.cp, c.from), c.start)
+            << testing::PrintToString(std::string(c.text)) << " at " << c.index << " cp " << c.cp << " from "
+            << c.from;
+    }
+}
+
 TEST(JNEncoding, GlyphCounts) {
     const char* text = "a\xC3\xA9\xE2\x82\xAC";
     EXPECT_EQ(GetGlyphCountFromString(text, 6, 8), 3u);

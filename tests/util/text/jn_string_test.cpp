@@ -322,6 +322,47 @@ TEST(JNStringCase, EnglishLettersUnderATurkishLocale) {
     EXPECT_EQ(cJNString("Info").CompareTo("INFO", kJNStringNPos, false), 0);
 }
 
+// The caseless compares of the C library fold by the process locale: a Latin-1 one pairs the
+// bytes 0xC0 to 0xDE with 0xE0 to 0xFE, a Turkish one I with a dotless i. These fold A-Z only.
+TEST(JNStringCase, CaselessComparesFoldEnglishLettersOnlyUnderAnyLocale) {
+    const struct {
+        const char* a;
+        const char* b;
+        size_t n;
+        int sign;
+    } cases[] = {
+        {"Plugins", "PLUGINS", SIZE_MAX, 0},
+        {"abc", "ABD", SIZE_MAX, -1},
+        {"abc", "AB", SIZE_MAX, 1},
+        {"", "", SIZE_MAX, 0},
+        {"\xC9", "\xE9", SIZE_MAX, -1}, // Latin-1 E and e with acute stay apart
+        {"\xC3\x89", "\xC3\xA9", SIZE_MAX, -1},
+        {"a\xE9", "A\xE9", SIZE_MAX, 0},
+        {"\xE0", "a", SIZE_MAX, 1}, // bytes compare unsigned
+        {"[", "{", SIZE_MAX, -1},   // the letters fold, not the marks beside them
+        {"abcX", "ABCY", 3, 0},
+        {"abX", "ABY", 3, -1},
+        {"ab", "AB", 5, 0}, // stops at the ends
+        {"x", "y", 0, 0},
+    };
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    const auto check = [&](const char* locale) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(locale) + ": " + testing::PrintToString(std::string(c.a)) +
+                                      " " + testing::PrintToString(std::string(c.b)) + " " + std::to_string(c.n);
+            EXPECT_EQ(sign(JNStrnicmpAImp(c.a, c.b, c.n)), c.sign) << label;
+            if (c.n == SIZE_MAX)
+                EXPECT_EQ(sign(JNStricmpAImp(c.a, c.b)), c.sign) << label;
+        }
+    };
+    check("C");
+    for (const char* name : {"de_DE.ISO-8859-1", "tr_TR.UTF-8"}) {
+        ScopedLocale locale(name);
+        if (locale.Active())
+            check(name);
+    }
+}
+
 TEST(JNStringCase, CaselessOperationsUseLoweredCopies) {
     const cJNString cafe("CAF\xC3\xA9 Caf\xC3\xA9");
     EXPECT_TRUE(cafe.IsEqual("caf\xC3\xA9 CAF\xC3\xA9", kJNStringNPos, false));

@@ -1,7 +1,5 @@
 #include "framework/commands/log/kw_log_levels.h"
 
-#include <strings.h>
-
 #include "framework/commands/log/kw_log.h"
 #include "util/text/jn_string.h"
 
@@ -31,12 +29,12 @@ int32 DigitsPlusOne(const char* text) {
 
 // The row of a name (1 to 7), 0 for "none", -1 for "all", -2 for anything else.
 int32 Row(const char* text) {
-    if (strcasecmp(text, "none") == 0)
+    if (JNStricmpAImp(text, "none") == 0)
         return 0;
-    if (strcasecmp(text, "all") == 0)
+    if (JNStricmpAImp(text, "all") == 0)
         return -1;
     for (int32 i = 0; i < kNameCount; ++i) {
-        if (strcasecmp(text, kNames[i]) == 0)
+        if (JNStricmpAImp(text, kNames[i]) == 0)
             return i + 1;
     }
     return -2;

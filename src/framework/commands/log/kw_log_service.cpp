@@ -1,7 +1,5 @@
 #include "framework/commands/log/kw_log_service.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "framework/commands/log/kw_log_back_ends.h"
@@ -10,6 +8,7 @@
 #include "util/io/kw_stream.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_encoding.h"
+#include "util/text/jn_string.h"
 
 namespace nKWLog {
 namespace {
@@ -239,7 +238,7 @@ std::vector<cService::tBackEndRef>::iterator cService::FindBackEnd(const char* n
             return it;
     }
     for (auto it = mBackEnds.begin(); it != mBackEnds.end(); ++it) {
-        if (it->get() != mpStandardBackEnd && strcasecmp((*it)->Name(), name) == 0)
+        if (it->get() != mpStandardBackEnd && JNStricmpAImp((*it)->Name(), name) == 0)
             return it;
     }
     return mBackEnds.end();

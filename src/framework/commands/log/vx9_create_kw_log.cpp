@@ -1,6 +1,5 @@
 #include "framework/commands/log/vx9_create_kw_log.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,7 +97,7 @@ void VX9ApplyKWLogGroupSpecification(nKWLog::cIOutputBackEnd& backEnd, const cJN
         }
         if (entry.empty())
             continue;
-        if (strcasecmp(entry.ToChar(), "all") == 0)
+        if (JNStricmpAImp(entry.ToChar(), "all") == 0)
             backEnd.SetOutputLevel(nullptr, threshold);
         else
             backEnd.SetOutputLevel(entry.ToChar(), threshold);

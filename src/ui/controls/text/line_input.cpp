@@ -29,20 +29,6 @@ constexpr uint32 kBackspace = 0x08, kTab = 0x09, kReturn = 0x0d, kEscape = 0x1b;
 constexpr uint32 kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2e;
 } // namespace key
 
-// The first byte of the character that holds byte `index` (the text's end stays the end): a
-// multi-byte character is only found from the front.
-uint32 CharacterStart(const char* text, uint32 length, uint32 index, int32 codePage) {
-    if (index >= length)
-        return length;
-    uint32 at = 0;
-    for (;;) {
-        const uint32 n = std::max<uint32>(GetCharLength(text + at, length - at, codePage), 1);
-        if (at + n > index)
-            return at;
-        at += n;
-    }
-}
-
 // The bytes of the character that ends at `index`. Follow bytes that the byte before them does not
 // lead (a text set from a file that is not UTF-8) belong to no character: the last of them is one
 // byte on its own, and the character before them is not reached from here.
@@ -184,7 +170,7 @@ bool cKWWinLineInput::SetText(const cIKWString* text) {
     mText = text != nullptr ? cJNString(text->Data(), text->Strlen()) : cJNString();
     // Cut at the limit, before a character that the limit would cut through.
     if (mText.Strlen() > mLimit) {
-        const uint32 keep = CharacterStart(mText.Data(), mText.Strlen(), mLimit, mCodePage);
+        const uint32 keep = GetCharStart(mText.Data(), mText.Strlen(), mLimit, mCodePage);
         mText.Erase(keep, mText.Strlen() - keep);
     }
     // The target may close the field when told; it stays until this call is done with it.
@@ -208,7 +194,7 @@ bool cKWWinLineInput::SetText(const char* text) {
 // Positions from outside count bytes; one inside a multi-byte character goes to that character's
 // start, so that typing there cannot split it.
 bool cKWWinLineInput::SetCursorLoc(uint32 index) {
-    mCaret = CharacterStart(mText.Data(), mText.Strlen(), index, mCodePage);
+    mCaret = GetCharStart(mText.Data(), mText.Strlen(), index, mCodePage);
     mSelStart = mSelEnd = int32(mCaret);
     return true;
 }
@@ -223,8 +209,8 @@ bool cKWWinLineInput::SetSelection(uint32 start, uint32 count) {
     if (start >= length)
         start = length == 0 ? 0 : length - 1;
     // Both ends inside a character go to its start.
-    const uint32 end = CharacterStart(mText.Data(), length, start + std::min(count, length - start), mCodePage);
-    start = CharacterStart(mText.Data(), length, start, mCodePage);
+    const uint32 end = GetCharStart(mText.Data(), length, start + std::min(count, length - start), mCodePage);
+    start = GetCharStart(mText.Data(), length, start, mCodePage);
     mSelStart = int32(start);
     mSelEnd = int32(end);
     mCaret = end;
@@ -373,7 +359,7 @@ void cKWWinLineInput::UpdateViewLocation() {
         mViewStart = lo < starts.size() ? starts[lo] : std::max(mViewStart, mCaret);
     } else {
         // At the end the last character stays in view, from its first byte.
-        mViewStart = mCaret < length ? mCaret : CharacterStart(mText.Data(), length, length - 1, mCodePage);
+        mViewStart = mCaret < length ? mCaret : GetCharStart(mText.Data(), length, length - 1, mCodePage);
     }
 }
 
@@ -465,8 +451,8 @@ bool cKWWinLineInput::KWOnKeyDown(uint32 keyCode, uint32 flags) {
             collapse_at_caret();
             DeleteChar(mCaret + 1, n);
             if (mViewStart == mCaret)
-                mViewStart = CharacterStart(mText.Data(), mText.Strlen(),
-                                            mViewStart > 10 ? mViewStart - 10 : 0, mCodePage);
+                mViewStart = GetCharStart(mText.Data(), mText.Strlen(), mViewStart > 10 ? mViewStart - 10 : 0,
+                                          mCodePage);
             changed = true;
         }
         if (changed)

@@ -70,23 +70,10 @@ uint32 cKWWinTextEdit::previous_char_length(uint32 index) const {
 
 // The first byte of the character that holds byte `index`, clamped to the text (the end stays the
 // end). Positions given from outside count bytes; one inside a multi-byte character goes to its
-// start, so that typing or inserting there cannot split the character. A multi-byte character is
-// only found from the front: the walk starts at `from`, a character's start at or before `index`
-// (a line's start).
+// start, so that typing or inserting there cannot split the character. The walk starts at `from`,
+// a character's start at or before `index` (a line's start).
 uint32 cKWWinTextEdit::character_start(uint32 index, uint32 from) const {
-    if (index >= mText.size())
-        return uint32(mText.size());
-    // In UTF-8 a byte that is no follow byte starts a character whatever comes before it: a caret
-    // the control put after a cut-short sequence stays where it is.
-    if (mCodePage == kJNCodePageUTF8 && (static_cast<uint8>(mText[index]) & 0xC0) != 0x80)
-        return index;
-    uint32 at = std::min(from, index);
-    for (;;) {
-        const uint32 n = char_length(at);
-        if (at + n > index)
-            return at;
-        at += n;
-    }
+    return GetCharStart(mText.data(), uint32(mText.size()), index, mCodePage, from);
 }
 
 uint32 cKWWinTextEdit::composed_length(uint32 index) const {

@@ -1,7 +1,6 @@
 #include "util/system/time/jn_date.h"
 
 #include <atomic>
-#include <cctype>
 #include <ctime>
 
 #include "util/system/time/jn_time.h"
@@ -70,8 +69,8 @@ uint32 cJNDate::Set(const char* monthName, uint32 day, uint32 year) {
             bool match = true;
             for (int i = 0; i < 3 && match; ++i) {
                 // A shorter name stops at its terminator, which matches no letter.
-                match = std::tolower(static_cast<unsigned char>(monthName[i])) ==
-                        std::tolower(static_cast<unsigned char>(abbreviation[i]));
+                match = JNTolowerWImp(static_cast<unsigned char>(monthName[i])) ==
+                        JNTolowerWImp(static_cast<unsigned char>(abbreviation[i]));
             }
             if (match)
                 month = m + 1;

@@ -2,6 +2,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/commands/log/kw_log_levels.h"
+#include "scoped_locale.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -40,6 +41,17 @@ TEST(KWLogLevels, TextToThresholdOnBothScales) {
         EXPECT_EQ(FilterLevelFromString(c.text), c.filter);
         EXPECT_EQ(LogLevelFromString(c.text), c.log);
     }
+}
+
+// Level names ignore the case of A-Z only, whatever the C library's locale: under a Turkish one
+// "INFO" was no level, its I not being the capital of i there.
+TEST(KWLogLevels, NamesIgnoreEnglishLetterCaseUnderATurkishLocale) {
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    EXPECT_EQ(FilterLevelFromString("INFO"), 5);
+    EXPECT_EQ(LogLevelFromString("InfoPlus"), 7);
+    EXPECT_EQ(FilterLevelFromString("ALL"), 0);
 }
 
 TEST(KWLogLevels, ThresholdToTextOnBothScales) {

@@ -13,6 +13,7 @@
 #include "framework/commands/log/log_test_support.h"
 #include "framework/commands/log/vx9_create_kw_log.h"
 #include "framework/commands/user_data_path.h"
+#include "scoped_locale.h"
 #include "util/io/io_test_folder.h"
 #include "util/io/jn_temp_name.h"
 
@@ -304,6 +305,35 @@ TEST(UserDataFilePath, ConfinesPathsToTheUserDataFolder) {
     gUserData.clear();
     cJNString out;
     EXPECT_FALSE(VX9GetUserDataFilePath(cJNString("log.txt"), out));
+    JNSetUserDataDirectorySource(nullptr);
+}
+
+// The folders and extensions of an output file ignore the case of A-Z only, whatever the C
+// library's locale: under a Turkish one "PLUGINS" and "REGIONS" were not the player's folders, so a
+// log could replace a plug-in, and "SHOT.GIF" was no picture.
+TEST(UserDataFilePath, OutputFoldersAndExtensionsIgnoreEnglishLetterCaseUnderATurkishLocale) {
+    ScopedLocale turkish("tr_TR.UTF-8");
+    if (!turkish.Active())
+        GTEST_SKIP() << turkish.Missing();
+    TestFolder root;
+    gUserData = root / "user/";
+    root.MakeFolder("user");
+    JNSetUserDataDirectorySource(&TestUserData);
+    const char* const extensions[] = {".txt", ".gif"};
+    const struct {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {"PLUGINS/readme.txt", false},
+        {"REGIONS/Timbuktu/notes.txt", false},
+        {"Logs/SHOT.GIF", true},
+        {"Logs/run.TXT", true},
+    };
+    for (const auto& c : cases) {
+        cJNString out;
+        EXPECT_EQ(VX9GetUserOutputFilePath(cJNString(c.path), extensions, 2, out), c.allowed) << c.path;
+    }
+    gUserData.clear();
     JNSetUserDataDirectorySource(nullptr);
 }
 
