@@ -488,6 +488,46 @@ TEST_F(PackedFileSegmentTest, ClosingWaitsForAnOperationUnderWayOnAnotherThread)
     EXPECT_FALSE(segment->TestForRecord(kKey));
 }
 
+// The key listing is an operation of the segment too: a close on another thread waits until the
+// listing under way has walked the index, which it did not, so the close freed the index under it.
+TEST_F(PackedFileSegmentTest, ClosingWaitsForAKeyListingUnderWay) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("listed.dat");
+        for (uint32 i = 0; i < 3; ++i)
+            ASSERT_TRUE(writer->WriteRecord(cKWPersistResourceKey(1, 2, i), "abcd", 4));
+        ASSERT_TRUE(writer->Close());
+    }
+    cKWDBSegmentPackedFile* segment = Make("listed.dat");
+    ASSERT_TRUE(segment->Open(true, false));
+    std::atomic<bool> closed{false};
+    std::thread owner;
+    // Asked of each key as the listing walks: on the first, the owner closes the segment.
+    struct CloseOnFirstKey final : cIKWPersistResourceKeyFilter {
+        std::function<void()> first;
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool IsKeyIncluded(const cKWPersistResourceKey&) override {
+            if (first)
+                std::exchange(first, nullptr)();
+            return true;
+        }
+    } filter;
+    bool closedDuringWalk = true;
+    filter.first = [&] {
+        owner = std::thread([&] {
+            EXPECT_TRUE(segment->Close());
+            closed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closedDuringWalk = closed.load();
+    };
+    EXPECT_EQ(segment->GetResourceKeyList(nullptr, &filter), 3u);
+    owner.join();
+    EXPECT_FALSE(closedDuringWalk) << "closed under a key listing under way";
+    EXPECT_EQ(segment->GetResourceKeyList(nullptr, nullptr), 0u) << "a closed segment lists no key";
+}
+
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
     const std::vector<uint8> text = CompressibleBytes(40000, 12);
