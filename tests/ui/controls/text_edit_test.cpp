@@ -207,8 +207,9 @@ TEST_F(TextEdit, StrayFollowBytesAreSteppedOverAndErasedOneAtATime) {
 }
 
 // A lead byte whose follow bytes are cut short before a plain letter is one character of the bytes
-// there: Right from the front stops before the letter and Delete leaves it, as Left and Backspace
-// from the end do. The lead byte's length was taken whole and the letter went with it.
+// there: Right from the front stops before the letter, Left from the letter goes to the front at
+// once and Delete leaves the letter. The lead byte's length was taken whole: Right stepped over the
+// letter, Left stopped inside the stray bytes and Delete erased the letter with them.
 TEST_F(TextEdit, RightAndDeleteOverACutShortSequenceLeaveTheLetterAfterIt) {
     for (const std::string& text : {std::string("\xe2\x82" "a"), std::string("\xf0\x9f\x98" "ab")}) {
         SCOPED_TRACE(testing::PrintToString(text));
@@ -217,7 +218,9 @@ TEST_F(TextEdit, RightAndDeleteOverACutShortSequenceLeaveTheLetterAfterIt) {
         edit->SetInsertionIndex(0);
         Press(kRight);
         EXPECT_EQ(Caret(), cut);
-        edit->SetInsertionIndex(0);
+        edit->SetInsertionIndex(cut);
+        Press(kLeft);
+        EXPECT_EQ(Caret(), 0u) << "Left from the letter goes over the stray bytes at once";
         Press(kDelete);
         EXPECT_EQ(Text(), text.substr(cut));
     }
