@@ -528,6 +528,55 @@ TEST_F(PackedFileSegmentTest, ClosingWaitsForAKeyListingUnderWay) {
     EXPECT_EQ(segment->GetResourceKeyList(nullptr, nullptr), 0u) << "a closed segment lists no key";
 }
 
+// A record opened before its segment closes may still be asked on another thread (one opened
+// through the resource manager, say): a close under way finishes first, and the operation that
+// waited for it finds the record closed. The records' operations took no lock, so a close on
+// another thread freed their bytes (the memory block, the buffer being written) under a read.
+TEST_F(PackedFileSegmentTest, ARecordAskedOnAnotherThreadWaitsForACloseUnderWay) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("turns.dat");
+        const std::vector<uint8> small = PatternBytes(100, 4), large = PatternBytes(2000, 5);
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, small.data(), uint32(small.size())));
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, large.data(), uint32(large.size())));
+        ASSERT_TRUE(writer->Close());
+    }
+    const struct {
+        const char* name;
+        cKWPersistResourceKey key;
+        uint32 mode;
+        cKWDBRecordPackedFile::Kind kind;
+    } cases[] = {
+        {"in memory", {1, 1, 1}, kKWPersistOpenModeRead, cKWDBRecordPackedFile::kMemory},
+        {"read from the file", {1, 1, 2}, kKWPersistOpenModeRead, cKWDBRecordPackedFile::kReadThrough},
+        {"being written", {1, 1, 1}, kKWPersistOpenModeWrite, cKWDBRecordPackedFile::kWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKWDBSegmentPackedFile* segment = Make("turns.dat");
+        ASSERT_TRUE(segment->Open(true, c.mode == kKWPersistOpenModeWrite));
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(segment->OpenRecord(c.key, &record, c.mode));
+        cKWDBRecordPackedFile* packed = AsPacked(record);
+        ASSERT_EQ(packed->GetKind(), c.kind);
+        // The owner's close, under way: it holds the segment's lock until it is done.
+        segment->Lock();
+        std::atomic<bool> done{false};
+        bool read = true;
+        std::thread other([&] {
+            uint8 bytes[4];
+            read = packed->GetFieldVoid(bytes, 4);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(done.load()) << "read under the close";
+        EXPECT_TRUE(segment->Close());
+        segment->Unlock();
+        other.join();
+        EXPECT_FALSE(read) << "a closed record reads nothing";
+        record->Release();
+    }
+}
+
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
     const std::vector<uint8> text = CompressibleBytes(40000, 12);
