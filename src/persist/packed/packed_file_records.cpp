@@ -6,6 +6,7 @@
 
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/records/segment_lock_hold.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -33,15 +34,6 @@ cKWDBRecordPackedFile::~cKWDBRecordPackedFile() {
         mpLockOwner->Release();
 }
 
-cKWDBRecordPackedFile::cHeld::cHeld(const cKWDBRecordPackedFile& record) : mSegment(record.mpLockOwner) {
-    if (mSegment)
-        mSegment->Lock();
-}
-
-cKWDBRecordPackedFile::cHeld::~cHeld() {
-    if (mSegment)
-        mSegment->Unlock();
-}
 
 void cKWDBRecordPackedFile::DoPostClose() {
     SetAccessFlags(0);
@@ -58,7 +50,7 @@ cKWDBReadRecordPackedFile::cKWDBReadRecordPackedFile(uint32 offset, uint32 size,
     : cKWDBRecordPackedFile(kReadThrough, key, segment), mOffset(offset), mSize(size) {}
 
 bool cKWDBReadRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mSize)
         return false;
     if (!mpPackedFile->ReadFileSpan(buffer, mOffset + mPosition, n))
@@ -68,27 +60,27 @@ bool cKWDBReadRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBReadRecordPackedFile::SetFieldVoid(const void*, uint32) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordPackedFile::GetSize() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mSize : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordPackedFile::SetSize(uint32) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordPackedFile::GetPosition() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mPosition : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordPackedFile::SeekAbsolute(uint32 position) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position >= mSize)
         return false;
     mPosition = position;
@@ -96,7 +88,7 @@ bool cKWDBReadRecordPackedFile::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBReadRecordPackedFile::SeekRelative(int32 delta) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     const int64 target = int64(mPosition) + delta;
     if (!IsUsable() || target < 0 || uint64(target) >= mSize)
         return false;
@@ -118,7 +110,7 @@ cKWDBReadRecordRAM::cKWDBReadRecordRAM(SharedMemoryPointer block, const cKWPersi
       mBlock(block ? std::move(block) : std::make_shared<std::vector<uint8>>()) {}
 
 bool cKWDBReadRecordRAM::GetFieldVoid(void* buffer, uint32 n) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mBlock->size())
         return false;
     if (n != 0)
@@ -128,7 +120,7 @@ bool cKWDBReadRecordRAM::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBReadRecordRAM::SetFieldVoid(const void* buffer, uint32 n) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mBlock->size())
         return false;
     if (n != 0)
@@ -138,22 +130,22 @@ bool cKWDBReadRecordRAM::SetFieldVoid(const void* buffer, uint32 n) {
 }
 
 uint32 cKWDBReadRecordRAM::GetSize() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? uint32(mBlock->size()) : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordRAM::SetSize(uint32) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordRAM::GetPosition() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mPosition : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordRAM::SeekAbsolute(uint32 position) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position >= mBlock->size())
         return false;
     mPosition = position;
@@ -161,7 +153,7 @@ bool cKWDBReadRecordRAM::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBReadRecordRAM::SeekRelative(int32 delta) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     const int64 target = int64(mPosition) + delta;
     if (!IsUsable() || target < 0 || uint64(target) >= mBlock->size())
         return false;
@@ -250,7 +242,7 @@ bool cKWDBWriteRecordPackedFile::Load(uint32 offset, uint32 size) {
 }
 
 bool cKWDBWriteRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile) {
@@ -271,7 +263,7 @@ bool cKWDBWriteRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBWriteRecordPackedFile::SetFieldVoid(const void* buffer, uint32 n) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile)
@@ -308,14 +300,14 @@ bool cKWDBWriteRecordPackedFile::SetFieldVoid(const void* buffer, uint32 n) {
 }
 
 uint32 cKWDBWriteRecordPackedFile::GetSize() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return kJNInvalidSize;
     return mFile ? mFile->Length() : uint32(mBuffer.size());
 }
 
 bool cKWDBWriteRecordPackedFile::SetSize(uint32 size) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile)
@@ -329,14 +321,14 @@ bool cKWDBWriteRecordPackedFile::SetSize(uint32 size) {
 }
 
 uint32 cKWDBWriteRecordPackedFile::GetPosition() {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return kJNInvalidSize;
     return mFile ? mFile->Position() : mPosition;
 }
 
 bool cKWDBWriteRecordPackedFile::SeekAbsolute(uint32 position) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position > kMaxPosition)
         return false;
     if (mFile)
@@ -346,7 +338,7 @@ bool cKWDBWriteRecordPackedFile::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBWriteRecordPackedFile::SeekRelative(int32 delta) {
-    const cHeld held(*this);
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     const int64 target = int64(GetPosition()) + delta;

@@ -27,19 +27,10 @@ public:
 protected:
     bool IsUsable() const { return mAccessFlags != 0 && mpPackedFile != nullptr; }
 
-    // Holds the segment's lock for one operation of the record. The segment takes its records back
-    // (DoPostClose) under that lock, also when it closes on another thread: an operation under way
-    // ends on the record's bytes first, and later ones find the record closed.
-    class cHeld {
-    public:
-        explicit cHeld(const cKWDBRecordPackedFile& record);
-        ~cHeld();
-        cHeld(const cHeld&) = delete;
-        cHeld& operator=(const cHeld&) = delete;
-
-    private:
-        cIKWPersistDBSegment* mSegment;
-    };
+    // The segment whose lock each operation of the record holds (cKWSegmentLockHold). The segment
+    // takes its records back (DoPostClose) under that lock, also when it closes on another thread:
+    // an operation under way ends on the record's bytes first, and later ones find it closed.
+    cIKWPersistDBSegment* LockOwner() const { return mpLockOwner; }
 
     Kind mKind;
     // The segment, valid while the record holds its reference (until DoPostClose).
