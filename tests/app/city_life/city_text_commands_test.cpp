@@ -248,6 +248,10 @@ protected:
                              "<LEGACY clsid=KWWinBtn id=5 area=(10,10,50,30) caption=\"Go\">\n"
                              "<LEGACY clsid=KWWinListBox id=6 area=(60,10,150,90) listelement=\"One\" "
                              "listelement=\"Two\">\n</children>\n");
+        // Two top windows, the second to the right of the first.
+        folder.AddPackedFile("f.dat", cKWPersistResourceKey(0, 0x96a006b0, 4663),
+                             "<LEGACY clsid=KWWinCustom id=130 area=(0,0,20,20)>\n"
+                             "<LEGACY clsid=KWWinCustom id=131 area=(30,0,20,20)>\n");
         // A script that fails after its first window.
         folder.AddPackedFile("e.dat", cKWPersistResourceKey(0, 0x96a006b0, 4662),
                              "<LEGACY clsid=KWWinCustom id=120 area=(0,0,20,20)>\n<LEGACY clsid = = KWWinBtn>\n");
@@ -353,6 +357,29 @@ TEST_F(WindowTextCommands, AScriptDrivesTheWindowsItMakesByTheIdsItGives) {
     EXPECT_EQ(Find(112), nullptr) << "nothing was left behind";
     EXPECT_EQ(Find(300), nullptr);
     EXPECT_EQ(Find(5), nullptr);
+}
+
+// A UI script of two top windows, neither with the id asked for: the first it made takes the id,
+// under the main window or under a parent given, and the other keeps its own. The last one made
+// took it, though a window's newest children come first.
+TEST_F(WindowTextCommands, TheFirstTopWindowOfAScriptTakesTheIdAskedFor) {
+    ASSERT_EQ(Run("KWWinCreateWindow 112 0 4660"), kKWCommandStatusDone);
+    for (const uint32 parent : {0u, 112u}) {
+        SCOPED_TRACE(parent);
+        const std::string create = "KWWinCreateWindow 302 " + std::to_string(parent) + " 4663";
+        ASSERT_EQ(Run(create.c_str()), kKWCommandStatusDone);
+        cIKWWin* made = Find(302);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetL(), 0) << "the script's first window, not the one to its right";
+        EXPECT_EQ(made->GetParentWin(), parent == 0 ? app->GetMainWindow() : Find(112));
+        EXPECT_EQ(Find(130), nullptr);
+        ASSERT_NE(Find(131), nullptr);
+        EXPECT_EQ(Run("KWWinDestroyWindow 302"), kKWCommandStatusDone);
+        EXPECT_EQ(Run("KWWinDestroyWindow 131"), kKWCommandStatusDone);
+        CityAppTest::Run(1);
+        EXPECT_EQ(Find(302), nullptr);
+        EXPECT_EQ(Find(131), nullptr);
+    }
 }
 
 // Synthesised input takes the player's road: with user input off the game draws the cursor itself
