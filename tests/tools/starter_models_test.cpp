@@ -180,4 +180,28 @@ TEST(StarterModelSources, BrokenDescriptionsAreReportedByFileAndLine) {
     EXPECT_NE(errors[1].message.find("more than 16 colours"), std::string::npos) << errors[1].message;
 }
 
+// A model's vertex and index blocks count their entries in 16 bits. A box is 24 vertices and 36
+// indices: 2730 boxes fit the vertices but not the indices, whose count would be cut to its low 16
+// bits and the model written broken; 2731 boxes pass the vertices' limit too.
+TEST(StarterModelSources, ModelsPastTheBlocksSixteenBitCountsAreRefused) {
+    const struct {
+        int boxes;
+        const char* message;
+    } table[] = {{2730, "65535 indices"}, {2731, "65535 vertices"}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.boxes);
+        std::string text = "model=7\ntexture=8\ncolour red=0xFF0000\n";
+        for (int i = 0; i < row.boxes; ++i)
+            text += "box red 0 0 0 1 1 1\n";
+        rulestest::ScratchFolder sources, out;
+        sources.Write("models/big.model", text);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, "models/big.model");
+        EXPECT_NE(errors[0].message.find(row.message), std::string::npos) << errors[0].message;
+        EXPECT_FALSE(std::filesystem::exists(out / ("data/" + std::string(kVXStarterModelFile))));
+    }
+}
+
 } // namespace

@@ -148,9 +148,11 @@ bool cQPTokenSerialRecordIO_Text::ReadTokenDef(cKWPersistTokenDef& def) {
         return false;
     if (!GetToken(token, ',') || !ScanUnsigned(token, 0xFFFFFFFFu, id))
         return false;
-    if (!GetToken(token, ',') || !ScanUnsigned(token, 0xFFFFFFFFu, type))
+    // Type and count are 16-bit: a larger number is refused rather than cut to its low bits,
+    // which would read another type, or fewer values than the text holds.
+    if (!GetToken(token, ',') || !ScanUnsigned(token, 0xFFFFFFFFu, type) || type > 0xFFFF)
         return false;
-    if (!GetToken(token, ']') || !ScanUnsigned(token, 0xFFFFFFFFu, count))
+    if (!GetToken(token, ']') || !ScanUnsigned(token, 0xFFFFFFFFu, count) || count > 0xFFFF)
         return false;
     if (!GetToken(token, '='))
         return false;

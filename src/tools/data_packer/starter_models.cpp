@@ -207,6 +207,9 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
         return errors.push_back({file, 0, "the description has no solids"}), false;
     if (out.mesh.vertices.size() > 0xFFFF)
         return errors.push_back({file, 0, "too many solids: a model holds at most 65535 vertices"}), false;
+    // The index block counts its entries in 16 bits as well; a box takes 36 of them.
+    if (out.mesh.indices.size() > 0xFFFF)
+        return errors.push_back({file, 0, "too many solids: a model holds at most 65535 indices"}), false;
     return true;
 }
 

@@ -208,6 +208,10 @@ TEST(TokenRecord, MalformedRecordsFailToReadAndLeaveItEmpty) {
         {"text without end", Text("1TKT\r\nSpeed[ 16, 3, 2 ]= 7, 9, ")},
         {"text bad number", Text("1TKT\r\nSpeed[ 16, x, 2 ]= 7, 9, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ")},
         {"text bad value", Text("1TKT\r\nSpeed[ 16, 3, 2 ]= 7, nine, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ")},
+        // Type and count are 16-bit: 65539 and 65538 must not read as type 3 and count 2.
+        {"text type past 16 bits", Text("1TKT\r\nSpeed[ 16, 65539, 2 ]= 7, 9, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ")},
+        {"text count past 16 bits", Text("1TKT\r\nSpeed[ 16, 3, 65538 ]= 7, 9, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ")},
+        {"text negative count", Text("1TKT\r\nSpeed[ 16, 3, -65534 ]= 7, 9, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, ")},
     };
     for (const auto& c : cases) {
         cJNAutoRefCount<cRamRecord> record(new cRamRecord(c.bytes));
