@@ -271,6 +271,37 @@ TEST_F(ConfigRules, ADamagedRuleFileLosesOnlyItsBrokenRules) {
     EXPECT_TRUE(properties->bools[2]);
 }
 
+// A rules file that is there but holds nothing readable (cut to nothing, overwritten with zeros or
+// with other bytes) is as good as none: the fallback rules, where no rule at all applied.
+TEST_F(ConfigRules, ARulesFileWithNothingReadableGetsTheFallbackRules) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"0 bytes", ""},
+        {"zeros", std::string(2048, '\0')},
+        {"other bytes", std::string("\x8f\x01<\xe2=\xff\n+\n\xc3(\n[\x7f\n", 14)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((user / "test-machine-config-log.txt").c_str());
+        {
+            std::ofstream out(data / "Graphics Rules.sgr", std::ios::binary | std::ios::trunc);
+            out << c.text;
+        }
+        cVX9ConfigRuleManager& rules_ = Run("");
+        EXPECT_TRUE(rules_.UsingFallbackRules());
+        EXPECT_EQ(rules_.AppliedRules(), (Names{"standard hardware", "two stages"}));
+        const std::string log = LogText();
+        EXPECT_NE(log.find("Using fallback rules."), std::string::npos) << log;
+        EXPECT_NE(log.find("Skipped: No rule or option group could be read"), std::string::npos) << log;
+    }
+    // A file of option groups alone is read as it stands.
+    cVX9ConfigRuleManager& groups = Run("optionGroup 0\n option 0\n  property RenderShadows true\nend\n");
+    EXPECT_FALSE(groups.UsingFallbackRules());
+    EXPECT_TRUE(groups.AppliedRules().empty());
+}
+
 TEST_F(ConfigRules, TheLogListsFactsRulesAndOptionsUnlessSwitchedOff) {
     const std::string rules = "partialRule first\n option 0 2\n property RenderShadows false\nend\n";
     Run(rules);

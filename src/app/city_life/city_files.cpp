@@ -387,12 +387,14 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
         CloseCity();
     mpRegionalCitySlot = slot;
     bool loaded = false;
+    std::string why = "the file was refused";
     {
         cVX9AutoFlushInputMessageQueue flush(1000);
         // A save cut off between its two renames left only the backup; it is the city's file.
         VX9RecoverCityFile(path.str());
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true, &why);
         if (segment != nullptr) {
+            why = "its records cannot be read";
             cJNString pathText(path);
             SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
             RegisterCityDBSegment(segment);
@@ -442,7 +444,7 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
         NoteQuitWhileCityOpened();
         RemoveStaleSaveFiles(path.str());
     } else {
-        MacDebug::MessageToConsole("The city %s could not be loaded.", path.ToChar());
+        MacDebug::MessageToConsole("The city %s could not be loaded: %s.", path.ToChar(), why.c_str());
     }
     return loaded;
 }

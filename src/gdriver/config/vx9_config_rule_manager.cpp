@@ -317,6 +317,12 @@ bool cVX9ConfigRuleManager::ParseConfigFile() {
         mSkipped.push_back(reader.ErrorText().str());
         return false;
     }
+    // A rules file with nothing readable in it (cut to nothing, zeros, other bytes) is as good as
+    // none: the fallback rules stand in, where no rule at all would apply.
+    if (reader.Rules().empty() && reader.OptionGroups().empty()) {
+        mSkipped.push_back("No rule or option group could be read from the rules files");
+        return false;
+    }
     mFallback = false;
     mRules = reader.Rules();
     mOptionGroups = reader.OptionGroups();

@@ -2,6 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -11,19 +12,27 @@
 
 namespace {
 
-cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool checkVersion, bool replacement) {
+cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool checkVersion, bool replacement,
+                                   std::string* why) {
     auto* segment = new cVX9DBSegment;
     segment->AddRef();
     if (!segment->Init()) {
+        if (why != nullptr)
+            *why = "the segment could not be set up";
         segment->Release();
         return nullptr;
     }
     segment->SetPath(path);
     segment->SetReplacementFile(replacement);
     bool ok = segment->Open(!write, write);
+    if (!ok && why != nullptr)
+        *why = PackedFileOpenFailureText(*segment->AsIKWPersistDBSegment(), cJNString(path));
     if (ok && checkVersion) {
         const uint32 version = VX9ReadAppLoadSaveVersion(segment);
         ok = version >= kVX9OldestLoadSaveVersion && version <= kVX9LoadSaveVersion;
+        if (!ok && why != nullptr)
+            *why = "its load-save version " + std::to_string(version) + " is not one this game reads (" +
+                   std::to_string(kVX9OldestLoadSaveVersion) + " to " + std::to_string(kVX9LoadSaveVersion) + ")";
     }
     if (!ok) {
         segment->Shutdown();
@@ -35,8 +44,8 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
 
 } // namespace
 
-cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion) {
-    return OpenSaveGame(path, write, checkVersion, false);
+cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion, std::string* why) {
+    return OpenSaveGame(path, write, checkVersion, false, why);
 }
 
 bool VX9CloseSaveGame(cIKWPersistDBSegment* segment) {
@@ -53,7 +62,7 @@ cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temp
     if (!cJNFile::MakeReplacementFile(target, fresh))
         return nullptr;
     // Nobody reads the new file before the commit, which syncs it whole before renaming it.
-    cIKWPersistDBSegment* segment = OpenSaveGame(fresh, true, false, true);
+    cIKWPersistDBSegment* segment = OpenSaveGame(fresh, true, false, true, nullptr);
     if (!segment) {
         cJNFile::Remove(fresh);
         return nullptr;

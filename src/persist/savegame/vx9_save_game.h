@@ -7,6 +7,7 @@
 // previous file whole.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "persist/resources/kw_persist_resource_key.h"
@@ -21,8 +22,10 @@ inline constexpr cKWPersistResourceKey kVX9LoadSaveVersionKey{0xEA3FF4F5, 0xEA3F
 inline constexpr uint32 kVX9StringRecordType = 0x2026960B;
 
 // A saved-city segment opened on the path for reading or for writing, as its persist face with one
-// reference; null when it cannot be opened or (checkVersion) its load-save version is not 62..65.
-cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion);
+// reference; null when it cannot be opened or (checkVersion) its load-save version is not 62..65,
+// and then, when `why` is given, the reason in it.
+cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool checkVersion,
+                                      std::string* why = nullptr);
 // Closes (saving the objects in save mode, flushing), shuts down and releases an open segment. False
 // when it is not open (the caller keeps its reference) or when closing failed (the reference is
 // released all the same).

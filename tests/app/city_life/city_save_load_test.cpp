@@ -302,6 +302,47 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
     EXPECT_TRUE(app->LoadCity(cJNString(versionless.c_str()), nullptr));
 }
 
+TEST_F(CitySaveLoad, ALoadThatFailsSaysWhyOnTheConsole) {
+    ASSERT_NE(MakeCity(), nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    const std::string good = CityPath();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); },
+         "index record lies outside the file"},
+        {"another program's file", [](const std::string& p) { std::ofstream(p) << "hello"; },
+         "not a packed database file"},
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); }, "No such file or directory"},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         },
+         "the file could not be read"},
+        {"saved by an older game", [](const std::string& p) { WriteRecord(p, kVX9LoadSaveVersionKey, {61, 0, 0, 0}); },
+         "load-save version 61"},
+        {"saved by a newer game", [](const std::string& p) { WriteRecord(p, kVX9LoadSaveVersionKey, {66, 0, 0, 0}); },
+         "load-save version 66"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = regionsFolder + "damaged.vx9";
+        std::filesystem::remove_all(path);
+        std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
+        c.damage(path);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr));
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("The city " + path + " could not be loaded: "), std::string::npos) << console;
+        EXPECT_NE(console.find(c.reason), std::string::npos) << console;
+    }
+}
+
 TEST_F(CitySaveLoad, TheModuleRecordHoldsFourUnknownVersions) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
