@@ -256,11 +256,16 @@ bool ParseQuoted(std::string_view& s, std::string& text) {
             text += e;
             break;
         case 'x':
+            // The writer escapes control bytes only; \x and two digits naming any other byte is a
+            // raw path's backslash before a name (Plugins\x64) and stands as written.
             if (i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
                 std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-                text += static_cast<char>(JNAtoUint32HexA(std::string(s.substr(i + 1, 2)).c_str()));
-                i += 2;
-                break;
+                const uint32 byte = JNAtoUint32HexA(std::string(s.substr(i + 1, 2)).c_str());
+                if (byte < 0x20 || byte == 0x7F) {
+                    text += static_cast<char>(byte);
+                    i += 2;
+                    break;
+                }
             }
             [[fallthrough]];
         default:

@@ -104,16 +104,22 @@ TEST_F(ExemplarTextChecks, TextValuesLoseOneQuoteAtEachEnd) {
 }
 
 TEST_F(ExemplarTextChecks, BackslashesOfRawTextsReadAsWritten) {
-    // Other tools write texts raw: a path's backslashes before n, r, t or any other letter stay.
-    auto e = LoadLines(7, "3",
+    // Other tools write texts raw: a path's backslashes before n, r, t or any other letter stay,
+    // also before an x and two hexadecimal digits that name no control byte (Plugins\x64). The
+    // writer's escapes read back: \\, \" and \xHH of a control byte.
+    auto e = LoadLines(7, "4",
                        "0x60:{\"a\"}=String:0:{\"Sounds\\new.wav\"}\r\n"
                        "0x61:{\"b\"}=String:0:{\"Models\\tree\\road.x\"}\r\n"
-                       "0x62:{\"c\"}=String:0:{\"a\\\\b \\\"q\\\" \\x41\"}\r\n");
+                       "0x62:{\"c\"}=String:0:{\"a\\\\b \\\"q\\\" \\x09\\x7F\\x1f\"}\r\n"
+                       "0x63:{\"d\"}=String:0:{\"Plugins\\x64\\xBEAM\\x20.dat\"}\r\n");
     ASSERT_TRUE(e);
     const struct {
         uint32 id;
         const char* text;
-    } cases[] = {{0x60, "Sounds\\new.wav"}, {0x61, "Models\\tree\\road.x"}, {0x62, "a\\b \"q\" A"}};
+    } cases[] = {{0x60, "Sounds\\new.wav"},
+                 {0x61, "Models\\tree\\road.x"},
+                 {0x62, "a\\b \"q\" \t\x7F\x1F"},
+                 {0x63, "Plugins\\x64\\xBEAM\\x20.dat"}};
     for (const auto& c : cases) {
         cJNString text;
         ASSERT_TRUE(e->AsIVXPropertyHolder()->GetProperty(c.id, text)) << c.id;

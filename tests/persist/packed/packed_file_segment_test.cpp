@@ -528,6 +528,33 @@ TEST_F(PackedFileSegmentTest, ClosingWaitsForAKeyListingUnderWay) {
     EXPECT_EQ(segment->GetResourceKeyList(nullptr, nullptr), 0u) << "a closed segment lists no key";
 }
 
+// A flush writes the open file: on another thread it waits for a close under way (here the owner
+// holds the lock through the close), then finds nothing to write, where it wrote the file the close
+// was taking away.
+TEST_F(PackedFileSegmentTest, AFlushOnAnotherThreadWaitsForACloseUnderWay) {
+    cKWDBSegmentPackedFile* segment = OpenNew("flushed.dat");
+    ASSERT_TRUE(segment->WriteRecord(kKey, "abcd", 4));
+    std::atomic<bool> locked{false}, flushed{false};
+    bool flushedDuringClose = true;
+    std::thread owner([&] {
+        segment->Lock();
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        flushedDuringClose = flushed.load();
+        EXPECT_TRUE(segment->Close());
+        segment->Unlock();
+    });
+    while (!locked.load())
+        std::this_thread::yield();
+    std::thread flusher([&] {
+        EXPECT_TRUE(segment->Flush()) << "a closed segment has nothing to flush";
+        flushed = true;
+    });
+    owner.join();
+    flusher.join();
+    EXPECT_FALSE(flushedDuringClose) << "flushed while the segment was being closed";
+}
+
 // A record opened before its segment closes may still be asked on another thread (one opened
 // through the resource manager, say): a close under way finishes first, and the operation that
 // waited for it finds the record closed. The records' operations took no lock, so a close on
