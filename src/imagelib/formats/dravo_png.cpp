@@ -14,7 +14,8 @@
 namespace dravo_png {
 
 constexpr char kModule[] = "PNG";
-constexpr double kInchesPerMetre = 0.03937008;
+// The pHYs chunk counts pixels per metre.
+constexpr double kMetresPerInch = 0.0254;
 constexpr uint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // The most an ancillary chunk may take in memory, and the most libpng is given in one block (its
 // rows and chunk buffers; the image itself goes straight into the caller's rows). libpng only
@@ -142,7 +143,7 @@ bool FillInfo(png_structp png, png_infop pngInfo, GINFO& info) {
     png_uint_32 xPerUnit = 0, yPerUnit = 0;
     int unit = 0;
     if (png_get_pHYs(png, pngInfo, &xPerUnit, &yPerUnit, &unit) != 0 && unit == PNG_RESOLUTION_METER)
-        info.dotsPerInch = float(xPerUnit * kInchesPerMetre);
+        info.dotsPerInch = float(xPerUnit * kMetresPerInch);
     if (s.delivered == 32) {
         if (s.transparency)
             info.alphaBits = 8;
@@ -364,7 +365,7 @@ bool EncodeFrom(GSTREAM stream, png_structp png, png_infop pngInfo, const GINFO*
         if (info->alphaBits > 0)
             png_set_tRNS(png, pngInfo, alphas, count, nullptr);
     }
-    const int64 ppm = DravoClampedInt(double(info->dotsPerInch) / kInchesPerMetre, 0, 0x7FFFFFFF);
+    const int64 ppm = DravoClampedInt(double(info->dotsPerInch) / kMetresPerInch + 0.5, 0, 0x7FFFFFFF);
     if (ppm > 0)
         png_set_pHYs(png, pngInfo, uint32(ppm), uint32(ppm), PNG_RESOLUTION_METER);
     png_write_info(png, pngInfo);

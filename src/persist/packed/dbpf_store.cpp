@@ -998,8 +998,10 @@ bool cKWDBPFStore::CompactDatabase() {
     const bool reopened = Open(true);
     if (heldOld && !(mClaimed && mClaimDevice == oldDevice && mClaimInode == oldInode))
         ReleaseWriter(oldDevice, oldInode);
-    // Compaction runs at most once for the life of this object.
-    mHoleUseFlags &= ~kHoleUseCompact;
+    // Compaction stays allowed: holes never merge, and each flush writes a hole record an entry
+    // longer than the last, which fits none of them, so a file kept open and flushed over and over
+    // would grow with the square of the flushes. A later flush compacts again once the holes pass
+    // the ratio, which bounds the copying to a share of what was written since.
     if (reopened && !committed)
         return Fail(eDBPFError::kWriteFailed);
     return reopened;

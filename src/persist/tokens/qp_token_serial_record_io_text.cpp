@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource_key.h"
@@ -105,8 +106,22 @@ bool cQPTokenSerialRecordIO_Text::ScanDouble(const cJNString& text, double& valu
     const char* p = text.ToChar();
     while (IsSpace(*p))
         ++p;
+    bool negative = false;
     if (*p == '+' || *p == '-')
-        ++p;
+        negative = *p++ == '-';
+    // The writer spells an infinite float "inf" and a NaN "nan"; like "%lf", any letter case.
+    auto startsWith = [&](const char* word) {
+        for (size_t i = 0; word[i] != '\0'; ++i)
+            if (p[i] == '\0' || (p[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    if (startsWith("inf") || startsWith("nan")) {
+        const double special = startsWith("inf") ? std::numeric_limits<double>::infinity()
+                                                 : std::numeric_limits<double>::quiet_NaN();
+        value = negative ? -special : special;
+        return true;
+    }
     if (*p == '.')
         ++p;
     if (!IsDigit(*p))

@@ -1192,15 +1192,18 @@ JN_REF_STEPS_TARGET inline void WritePairStepsOf32(const uint8* steps, uint8* pa
     _mm256_store_si256(reinterpret_cast<__m256i*>(counts), _mm256_sub_epi8(_mm256_set1_epi8(1), within));
 }
 
-// Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
-// steps, writing where each starts and its first four bytes as they lie. Returns how many start in
-// the stretch; `next` receives where the first past it starts.
-JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
-                                              const uint8* pairs, const uint8* counts, uint16* starts,
-                                              uint32* words, uint32& next) {
-    size_t at = 0;
-    size_t count = 0;
-    do {
+// A walk over the steps of a stretch from one of its bytes, as if a command started there: where
+// each command it finds starts and its first four bytes as they lie.
+struct cStretchWalk {
+    uint16* starts;
+    uint32* words;
+    size_t at = 0;    // where it goes on
+    size_t count = 0; // the commands found
+
+    // Finds the command at `at` and, where the pair step tells two, the next. A second start that
+    // does not count is written past the commands found, where the next step writes again.
+    [[gnu::always_inline]] void PairStep(const uint8* stretch, const uint8* steps, const uint8* pairs,
+                                         const uint8* counts) {
         const size_t second = at + steps[at];
         const size_t after = at + pairs[at];
         starts[count] = uint16(at);
@@ -1209,7 +1212,80 @@ JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 lengt
         std::memcpy(&words[count + 1], stretch + second, 4);
         count += counts[at];
         at = after;
-    } while (at < length);
+    }
+
+    // Finds the command at `at` alone.
+    [[gnu::always_inline]] void Step(const uint8* stretch, const uint8* steps) {
+        starts[count] = uint16(at);
+        std::memcpy(&words[count], stretch + at, 4);
+        ++count;
+        at += steps[at];
+    }
+};
+
+// A stretch at least this long, whose first kGroup commands take at most kSplitWalkStep bytes each
+// on average, is walked from its first byte and from its middle side by side (where commands are
+// longer, there are too few of them for that to pay).
+constexpr uint32 kSplitWalkLength = 512;
+constexpr uint32 kSplitWalkStep = 6;
+// The room the walk from the middle needs: a command a byte, and one start past them.
+constexpr uint32 kMiddleWalkEntries = kStepsStretch / 2 + 2;
+// How far past the middle the walk from the first byte looks for a command the walk from the middle
+// found, a command at a time, before it goes on alone by pair steps.
+constexpr uint32 kMeetingReach = 512;
+
+// Walks the commands of a stretch of `length` bytes from its first byte by the steps and pair
+// steps, writing where each starts and its first four bytes as they lie. Returns how many start in
+// the stretch; `next` receives where the first past it starts.
+//
+// Each step of a walk waits on a load the step before it gives. So where `split` is set, a stretch
+// of kSplitWalkLength bytes or more is walked twice at once: from its first byte up to its middle,
+// and from its middle to its end as if a command started there (into `middleStarts` and
+// `middleWords`, room for kMiddleWalkEntries). Past the middle, the first walk goes on a command at
+// a time until it comes to a command the second one found: every command the second found from
+// that one on is a command of the stretch, and the first walk takes them over and goes on from
+// where the second stopped. A walk from a byte where no command starts mostly comes to one within a
+// few commands; where it does not within kMeetingReach bytes, the first walk goes on alone. Either
+// way the commands are those the first walk alone finds.
+JN_REF_STEPS_TARGET inline uint32 WalkStretch(const uint8* stretch, uint32 length, const uint8* steps,
+                                              const uint8* pairs, const uint8* counts, uint16* starts,
+                                              uint32* words, uint16* middleStarts, uint32* middleWords,
+                                              bool split, uint32& next) {
+    cStretchWalk walk{starts, words};
+    if (split && length >= kSplitWalkLength) {
+        const size_t middle = length / 2;
+        cStretchWalk second{middleStarts, middleWords, middle};
+        while (walk.at < middle && second.at < length) {
+            walk.PairStep(stretch, steps, pairs, counts);
+            second.PairStep(stretch, steps, pairs, counts);
+        }
+        while (second.at < length)
+            second.PairStep(stretch, steps, pairs, counts);
+        while (walk.at < middle)
+            walk.PairStep(stretch, steps, pairs, counts);
+        // The second walk's starts rise; the last of them may lie past the stretch.
+        size_t met = 0;
+        const size_t meetingEnd = std::min<size_t>(length, middle + kMeetingReach);
+        while (walk.at < meetingEnd) {
+            while (met < second.count && middleStarts[met] < walk.at)
+                ++met;
+            if (met == second.count)
+                break;
+            if (middleStarts[met] == walk.at) {
+                const size_t taken = second.count - met;
+                std::memcpy(starts + walk.count, middleStarts + met, taken * sizeof(uint16));
+                std::memcpy(words + walk.count, middleWords + met, taken * sizeof(uint32));
+                walk.count += taken;
+                walk.at = second.at;
+                break;
+            }
+            walk.Step(stretch, steps);
+        }
+    }
+    while (walk.at < length)
+        walk.PairStep(stretch, steps, pairs, counts);
+    size_t count = walk.count;
+    size_t at = walk.at;
     // The second of the last pair may lie past the stretch.
     if (starts[count - 1] >= length) {
         --count;
@@ -1510,6 +1586,8 @@ template <bool kNearStart>
     // reads kStepsGroup entries.
     uint16 starts[kStepsStretch + 1 + kStepsGroup];
     uint32 words[kStepsStretch + 1 + kStepsGroup];
+    uint16 middleStarts[kMiddleWalkEntries];
+    uint32 middleWords[kMiddleWalkEntries];
     while (stretch < inFastEnd && pos < posLimit) {
         const uint32 length = uint32(std::min<size_t>(kStepsStretch, size_t(inFastEnd - stretch)));
         // Mostly long literal runs, which groups do not speed up: one command at a time, as the
@@ -1531,7 +1609,9 @@ template <bool kNearStart>
         for (uint32 block = 0; block < length; block += kStepsBlock)
             WritePairStepsOf32(steps + block, pairs + block, counts + block);
         uint32 next = 0;
-        const uint32 count = WalkStretch(stretch, length, steps, pairs, counts, starts, words, next);
+        const bool split = sampled <= kGroup * kSplitWalkStep;
+        const uint32 count = WalkStretch(stretch, length, steps, pairs, counts, starts, words, middleStarts,
+                                         middleWords, split, next);
         for (uint32 i = count; i < count + kStepsGroup; ++i) {
             starts[i] = 0;
             words[i] = 0;

@@ -254,6 +254,29 @@ TEST(DravoPNGTest, ResolutionIsWrittenOnlyWhenGiven) {
     EXPECT_NEAR(back.info.dotsPerInch, 72.0f, 0.05f);
 }
 
+TEST(DravoPNGTest, ResolutionIsCountedInPixelsPerMetreAsOtherProgramsReadIt) {
+    // 72 and 96 dots per inch are 2835 and 3780 pixels per metre, rounded to the nearest.
+    const struct {
+        float dpi;
+        uint32 ppm;
+    } cases[] = {{72.0f, 2835}, {96.0f, 3780}, {300.0f, 11811}};
+    for (const auto& c : cases) {
+        Frame f = dravotest::Pattern32(2, 2, false);
+        f.info.dotsPerInch = c.dpi;
+        const std::vector<uint8> bytes = dravotest::Encode(kDravoFormatPNG, f);
+        const auto at = std::search(bytes.begin(), bytes.end(), std::begin("pHYs"), std::end("pHYs") - 1);
+        ASSERT_LE(at + 13, bytes.end()) << c.dpi;
+        const uint32 x = uint32(at[4]) << 24 | uint32(at[5]) << 16 | uint32(at[6]) << 8 | at[7];
+        const uint32 y = uint32(at[8]) << 24 | uint32(at[9]) << 16 | uint32(at[10]) << 8 | at[11];
+        EXPECT_EQ(x, c.ppm) << c.dpi;
+        EXPECT_EQ(y, c.ppm) << c.dpi;
+        EXPECT_EQ(at[12], 1) << "the unit is the metre";
+        Frame back;
+        ASSERT_TRUE(dravotest::Decode(kDravoFormatPNG, bytes, back));
+        EXPECT_NEAR(back.info.dotsPerInch, c.dpi, 0.02f) << c.dpi;
+    }
+}
+
 TEST(DravoPNGTest, ProbingReadsTheSignature) {
     const std::vector<uint8> png = dravotest::Encode(kDravoFormatPNG, dravotest::Pattern32(1, 1, false));
     std::vector<uint8> half = png;

@@ -211,6 +211,37 @@ TEST_F(DBPFStoreTest, FlushCompactsWhenHolesPassTheRatio) {
     EXPECT_EQ(std::vector<std::string>{"compact.dat"}, folder.Files());
 }
 
+// A database kept open for writing and flushed over and over, each time with records of other
+// sizes: its holes never merge and the hole record grows by an entry a flush, so no freed area fits
+// the next one and the file grows with the square of the flushes, unless compaction runs again
+// whenever the holes pass the ratio. The file stays within a few times what its records hold.
+TEST_F(DBPFStoreTest, AFileFlushedOverAndOverStaysNearTheSizeOfItsRecords) {
+    const cKWDBPFKeyTGI other{0x11, 0x22, 0x34};
+    std::vector<uint8> a, b;
+    {
+        cKWDBPFStore store;
+        ASSERT_TRUE(OpenStore(store, "kept.dat", true));
+        for (uint32 flush = 1; flush <= 300; ++flush) {
+            a = PatternBytes(1000 + flush * 37 % 997, flush);
+            b = PatternBytes(100 + flush % 50, flush + 1);
+            ASSERT_TRUE(store.StoreRecord(kKey, a.data(), uint32(a.size()), false));
+            ASSERT_TRUE(store.StoreRecord(other, b.data(), uint32(b.size()), false));
+            ASSERT_TRUE(store.Flush(true));
+            // Header, the two records, index and hole records, and the holes of one flush.
+            ASSERT_LT(Bytes("kept.dat").size(), 8000u) << "after flush " << flush;
+        }
+        ASSERT_TRUE(store.Close());
+    }
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "kept.dat", false));
+    std::vector<uint8> read;
+    ASSERT_TRUE(reader.ReadRecord(kKey, read));
+    EXPECT_EQ(a, read);
+    ASSERT_TRUE(reader.ReadRecord(other, read));
+    EXPECT_EQ(b, read);
+    EXPECT_EQ(std::vector<std::string>{"kept.dat"}, folder.Files());
+}
+
 // A compaction whose new file cannot be written (the disk is full) or cannot be renamed into place
 // (a folder stands where the file was) is given up: no new file is left beside the old one, the
 // flush still commits the changes to the file in use, and the store goes on reading and writing.

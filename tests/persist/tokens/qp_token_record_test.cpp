@@ -396,3 +396,54 @@ TEST(TokenRecord, TokensWithoutAccessorsTravelInBothForms) {
     EXPECT_EQ(writtenText, Text("1TKT\r\nB[ 31, 10, 1 ]= 0, \r\nC[ 32, 11, 1 ]= 0, \r\nTK_TKR_End[ 1, 3, 1 ]= 0, "));
     EXPECT_NE(Read(writtenText).get(), nullptr);
 }
+
+TEST(TokenRecord, FloatsBeyondTheFiniteRangeComeBackFromTheTextForm) {
+    // Written as "inf", "-inf" and "nan": the reader takes them back as the C library's "%lf"
+    // would, instead of refusing the whole record.
+    const cKWPersistTokenDef f32(14, kQPTokenTypeFloat32, 4), after(15, kQPTokenTypeUint32, 1);
+    const float values[4] = {INFINITY, -INFINITY, NAN, -3.5f};
+    bool written = false;
+    const Bytes bytes = Write(
+        true,
+        [&](cQPTokenRecord& r) {
+            for (uint32 i = 0; i < 4; ++i)
+                EXPECT_TRUE(r.SetFieldFloat32(f32, values[i], i));
+            EXPECT_TRUE(r.SetFieldUint32(after, 12, 0));
+        },
+        &written);
+    ASSERT_TRUE(written);
+    auto r = Read(bytes);
+    ASSERT_NE(r, nullptr) << std::string(bytes.begin(), bytes.end());
+    float f = 0;
+    EXPECT_TRUE(r->GetFieldFloat32(f32, f, 0));
+    EXPECT_EQ(f, INFINITY);
+    EXPECT_TRUE(r->GetFieldFloat32(f32, f, 1));
+    EXPECT_EQ(f, -INFINITY);
+    EXPECT_TRUE(r->GetFieldFloat32(f32, f, 2));
+    EXPECT_TRUE(std::isnan(f));
+    EXPECT_TRUE(r->GetFieldFloat32(f32, f, 3));
+    EXPECT_EQ(f, -3.5f);
+    uint32 u = 0;
+    EXPECT_TRUE(r->GetFieldUint32(after, u, 0));
+    EXPECT_EQ(u, 12u);
+
+    // Doubles, in the spellings "%lf" reads: any letter case, "infinity" in full.
+    struct Case {
+        const char* text;
+        double value; // NaN for a NaN
+    };
+    const Case cases[] = {{"inf", INFINITY},        {"-inf", -INFINITY}, {"+INF", INFINITY},
+                          {"Infinity", INFINITY},   {"nan", NAN},        {"-nan", NAN},
+                          {" NaN", NAN},            {"1e999", INFINITY}};
+    for (const Case& c : cases) {
+        double d = 0;
+        EXPECT_TRUE(cQPTokenSerialRecordIO_Text::ScanDouble(cJNString(c.text), d)) << c.text;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(d)) << c.text;
+        else
+            EXPECT_EQ(d, c.value) << c.text;
+    }
+    double d = 0;
+    for (const char* bad : {"in", "na", "-", "x"})
+        EXPECT_FALSE(cQPTokenSerialRecordIO_Text::ScanDouble(cJNString(bad), d)) << bad;
+}

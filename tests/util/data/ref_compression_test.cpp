@@ -988,6 +988,47 @@ TEST(RefCompression, EveryRoadRefusesAStreamCutShortInALongLiteralRunAfterAShort
         ExpectEveryRoadDecodesAsAPlainDecoder(Bytes(whole.begin(), whole.begin() + ptrdiff_t(cut)));
 }
 
+TEST(RefCompression, EveryRoadFindsTheCommandsOfDenseStreamsThatAlsoReadAsCommandsFromOtherBytes) {
+    // Two-byte copies with no literals whose every byte, read as a command, is such a copy too: a
+    // walk over the stream from a byte where no command starts finds commands two bytes apart that
+    // never meet the true ones. Every `shiftEvery` copies (0: never, 100000: only the first) a copy
+    // with one literal puts the true commands one byte on; its second byte reads as a copy with one
+    // literal, which keeps such a walk off them, so that true commands lie on either side of any
+    // byte of the stream and walks from other bytes meet them nowhere. In the last case literal runs
+    // come among them, after which such walks do meet them. Then bytes anywhere in it are changed.
+    struct Case {
+        const char* name;
+        uint32 shiftEvery;
+        bool runs;
+    };
+    for (const Case& c :
+         {Case{"no shifts", 0, false}, Case{"one shift", 100000, false},
+          Case{"a shift every 300 copies", 300, false}, Case{"a shift every 7 copies", 7, false},
+          Case{"shifts and literal runs", 40, true}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(31);
+        // Below 0x80 with the low two bits clear: a 2-byte copy with no literals.
+        const auto commandByte = [&rng] { return uint8(4 * (rng() % 32)); };
+        CommandWriter w;
+        w.Run(112);
+        w.Run(16);
+        for (uint32 i = 0; i < 6000; ++i) {
+            if (c.shiftEvery != 0 && i % c.shiftEvery == 0) {
+                // The distance byte 4k + 1 reads as a 2-byte copy with one literal.
+                w.Copy(2, 1, 3, 2 + 4 * (rng() % 31));
+                w.body.back() = commandByte();
+            } else if (c.runs && i % 23 == 0) {
+                w.Run(4);
+                for (size_t k = w.body.size() - 4; k < w.body.size(); ++k)
+                    w.body[k] = commandByte();
+            } else {
+                w.Copy(2, 0, 3 + rng() % 8, 1 + commandByte());
+            }
+        }
+        ExpectEveryRoadDecodesAndItsDamagedCopies(w.Stream(300), rng);
+    }
+}
+
 TEST(RefCompression, EveryRoadDecodesStreamsThatTurnBetweenLongLiteralRunsAndShortCopies) {
     // Stretches of long literal runs and of short copies take turns, in spans of different lengths,
     // so that the turns land anywhere in how the fast loops split the stream. Then bytes anywhere in
