@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "app/vx9_preferences.h"
@@ -222,7 +223,8 @@ void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX
         float share = 0.0f;
         const std::string& text = value.str();
         auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), share);
-        if (error == std::errc() && next != text.data())
+        // "nan" and "inf" are words, not decimal numbers: the share would be saved as one.
+        if (error == std::errc() && next != text.data() && std::isfinite(share))
             prefs.simulator.cpuShare = share;
     }
 

@@ -614,13 +614,23 @@ void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEv
     switch (type) {
     case kKey:
         if (action == kStroke) {
-            int32 ch = a;
+            // The character the key types: the one named, else the key's own for the keys whose
+            // code is a character (letters, lower case without Shift; digits, space, Return, Tab,
+            // Backspace, Escape). The other keys type nothing: an arrow's or a function key's code
+            // read as a character ('%' for Left, 't' for F5) would be typed into the field that has
+            // the keyboard. Nor does a Control chord, whose letter would replace what it copied.
+            int32 ch = 0;
             if (b != 0)
                 ch = b;
-            else if (!(flags & kShift) && a >= 0 && a <= 255)
-                ch = JNTolowerWImp(a);
+            else if (flags & kControl)
+                ch = 0;
+            else if (a >= 'A' && a <= 'Z')
+                ch = (flags & kShift) ? a : JNTolowerWImp(a);
+            else if ((a >= '0' && a <= '9') || a == ' ' || a == 8 || a == 9 || a == 13 || a == 27)
+                ch = a;
             input->SendKeyMessage(kKeyDown, static_cast<uint32>(a), flags, 0);
-            input->SendKeyMessage(kKeyChar, static_cast<uint32>(ch), flags, 0);
+            if (ch != 0)
+                input->SendKeyMessage(kKeyChar, static_cast<uint32>(ch), flags, 0);
             input->SendKeyMessage(kKeyUp, static_cast<uint32>(a), flags, 0);
         } else if (action == kUp || action == kDown) {
             input->SendKeyMessage(action == kUp ? kKeyUp : kKeyDown, static_cast<uint32>(a), flags, 0);

@@ -1,5 +1,7 @@
 #include "render/debug/vx9_path_info_view.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/math/y3d_matrix.h"
 #include "networks/occupants/vx9_network_occupant_interface.h"
+#include "platform/desktop/alerts.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -201,7 +204,19 @@ bool VX9PathInfoViewCheats::DoCheatCode(uint32 id, const cIKWString& text, cVX93
                 mRenderer->AddViewObject(mView, 5, 1000);
         }
         const cJNCmdLine line(cJNString(text.Data(), text.Strlen()).ToChar());
-        mView->SetPathFilter(line.argc() >= 2 ? std::atoi(line.argv(1)) : -1);
+        if (line.argc() < 2) {
+            mView->SetPathFilter(-1);
+            return true;
+        }
+        // The leading number as atoi reads it; one past the int range names no path and is not
+        // taken (cut to its low bits it would name another).
+        errno = 0;
+        const long number = std::strtol(line.argv(1), nullptr, 10);
+        if (errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
+            MacDebug::MessageToConsole("The path filter \"%s\" is not a path number; the filter stays %d.",
+                                       line.argv(1), mView->GetPathFilter());
+        else
+            mView->SetPathFilter(static_cast<int32>(number));
         return true;
     }
     if (id == kVX9CheatHideAutomataPaths) {

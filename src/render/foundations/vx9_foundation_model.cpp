@@ -70,7 +70,13 @@ void cVX9FoundationModel::SetTextureWorldSize(float wall, float slab) {
 bool cVX9FoundationModel::AdjustHeightToTerrain(bool force) {
     const float x0 = mBounds.min.x, y0 = mBounds.min.y, z0 = mBounds.min.z;
     const float x1 = mBounds.max.x, y1 = mBounds.max.y, z1 = mBounds.max.z;
-    const int32 currentSteps = static_cast<int32>(std::floor((kStep + (y1 - y0)) / kStep));
+    // The steps are counted in 32 bits: a box too tall for that (its corners come from data) is not
+    // deepened, nor set up.
+    const auto countable = [](double steps) { return steps < 2147483648.0 && steps > -2147483649.0; };
+    const double current = std::floor((double(kStep) + (double(y1) - double(y0))) / kStep);
+    if (!countable(current))
+        return false;
+    const int32 currentSteps = static_cast<int32>(current);
 
     float depth = 0.0f;
     cJNAutoRefCount<cIVX9TerrainGrid> grid;
@@ -95,7 +101,10 @@ bool cVX9FoundationModel::AdjustHeightToTerrain(bool force) {
                 depth = std::max(depth, y1 - level);
             }
     }
-    const int32 newSteps = static_cast<int32>((kStep + depth) / kStep);
+    const double steps = std::trunc((double(kStep) + double(depth)) / kStep);
+    if (!countable(steps))
+        return false;
+    const int32 newSteps = static_cast<int32>(steps);
     if (newSteps > currentSteps) {
         mBounds.min.y = y1 - kStep * static_cast<float>(newSteps);
         SetupVertices(true, false, nullptr);

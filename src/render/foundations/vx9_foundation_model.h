@@ -42,7 +42,8 @@ public:
     void GetWorldBounds(cY3DBoundingBox& box) const override { box = mBounds; }
 
     // Deepens the box to the terrain along the lot's border (never makes it shallower). True when the
-    // vertices were built again: it deepened, or `force` asked for it.
+    // vertices were built again: it deepened, or `force` asked for it. False, with nothing built,
+    // for a box too tall to be counted in 32-bit steps.
     bool AdjustHeightToTerrain(bool force);
     void SetupVertices(bool positions, bool colours, cIVX9LightingManager* lighting);
     void SetupTextures(int32 oldZoom, int32 newZoom);

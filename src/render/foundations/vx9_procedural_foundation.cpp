@@ -48,7 +48,9 @@ bool VX9LoadProceduralFoundation(cIVX9Occupant* occupant) {
     model->SetTextureWorldSize(FoundationTextureSize(properties, kVX9PropertyFoundationWallTextureSize),
                                FoundationTextureSize(properties, kVX9PropertyFoundationSlabTextureSize));
     model->SetWorldBounds(cY3DBoundingBox(mn[0], mn[1], mn[2], mx[0], mx[1] + kVX9FoundationTopRaise, mx[2]));
-    model->AdjustHeightToTerrain(true);
+    // Forced, it fails only for a box too tall to be counted in steps.
+    if (!model->AdjustHeightToTerrain(true))
+        return false;
     model->SetOwner(occupant);
     cIVX93DPlaceableObject* placeable = occupant->GetOrCreatePlaceableObject();
     if (placeable == nullptr || !placeable->AddModel(static_cast<cIY3DModelInstance*>(model.get()))) {

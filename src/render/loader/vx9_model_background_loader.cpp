@@ -336,7 +336,10 @@ uint32 cVX9ModelBackgroundLoader::ThreadFunction() {
                 AddMainThreadMessage(kResumeSimulation);
             if (!mTasks.empty()) {
                 const float wanted = mTunables.sleepMicroseconds.GetOutputValue(mTasks.front().progress);
-                sleep = wanted >= 1.0f ? std::min<uint64>(static_cast<uint64>(wanted), kLoaderMaxSleep) : 1;
+                // Held to the longest sleep before it becomes a whole number: tuning data may give
+                // a sleep past what 64 bits hold.
+                sleep = wanted >= 1.0f ? static_cast<uint64>(std::min(wanted, static_cast<float>(kLoaderMaxSleep)))
+                                       : 1;
             } else {
                 // Suspended: until a new load or the stop wakes it.
                 sleep = mThreadState.load() == kThreadSuspended ? 0 : kLoaderIdleSleep;

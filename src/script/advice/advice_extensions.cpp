@@ -159,9 +159,9 @@ int LUAExtension_trend_count(lua_State* L) {
     uint32 count = 0;
     if (!TrendArguments(L, record, months, today))
         return PushNumber(L, 0);
-    const float start = static_cast<float>(today) - (30.0f * static_cast<float>(months) - 1.0f);
-    const uint32 startDay = start <= 0.0f ? 0 : static_cast<uint32>(start);
-    if (startDay > today || !Host().GetHistoryCount(record, startDay, today, count))
+    // In whole days: a float loses days past 2^24, and a day number may be any of 32 bits.
+    const int64 start = int64(today) - (30 * int64(months) - 1);
+    if (start > int64(today) || !Host().GetHistoryCount(record, start <= 0 ? 0 : uint32(start), today, count))
         return PushNumber(L, 0);
     return PushNumber(L, count);
 }

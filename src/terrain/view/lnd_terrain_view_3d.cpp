@@ -719,7 +719,8 @@ void cLNDTerrainView3D::ReadTuning() {
             }
         }
     }
-    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C7, f) && std::isfinite(f))
+    // A brightness below 0 is none: the cliffs' greys would all be below black.
+    if (cVXPropertyHelp::GetPropertyValue(h, 0x29AB15C7, f) && std::isfinite(f) && f >= 0.0f)
         mEdgeBrightnessFactor = f;
 }
 

@@ -466,6 +466,14 @@ bool cKWWinCombo::KWOnMouseDownL(int32, int32, uint32) {
 }
 
 bool cKWWinCombo::DoMessage(cKWMessage& message) {
+    // Up and Down are the combo's whichever of its windows has the keyboard: its one-line text
+    // edit, which a click on the text gives the keyboard, would take them as keys that do nothing.
+    if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown && message.data3 != 0 &&
+        message.data1 != 0 && reinterpret_cast<cIKWWin*>(message.data1) == text_edit()) {
+        const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
+        if (key->data1 == kComboKeyUp || key->data1 == kComboKeyDown)
+            return KWOnKeyDown(uint32(key->data1), uint32(key->data2));
+    }
     switch (message.type) {
     case cKWWinTextEdit::kNotifyReturn:
         send_combo_changed_msg();

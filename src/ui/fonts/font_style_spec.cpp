@@ -1,6 +1,9 @@
 #include "ui/fonts/font_style_spec.h"
 
+#include <charconv>
+
 #include "framework/core/jn_service_accessors.h"
+#include "platform/desktop/alerts.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/fonts/screen_colors.h"
@@ -16,6 +19,29 @@ void ReadColour(const cJNString& value, uint8 (&rgb)[3]) {
     JNParseDelimitedText(value.Data(), value.Strlen(), ',', parts, count);
     for (uint32 i = 0; i < 3; ++i)
         rgb[i] = i < count ? uint8(JNAtoi64A(parts[i].ToChar())) : 0;
+}
+
+// A spacing in pixels: blanks, one optional sign and the leading digits, 0 when there are none. A
+// number past the 32 bits of the setting is refused (false, said on the console): cut to its low
+// bits it would be another spacing altogether.
+bool ReadSpacing(const std::string& word, const std::string& value, int32& out) {
+    const char* at = value.c_str();
+    const char* end = at + value.size();
+    while (at < end && (*at == ' ' || (*at >= '\t' && *at <= '\r')))
+        ++at;
+    // One sign only: "+-1" holds no number.
+    if (at < end && *at == '+' && (at + 1 == end || at[1] != '-'))
+        ++at;
+    int32 number = 0;
+    const auto [next, error] = std::from_chars(at, end, number);
+    if (error == std::errc::result_out_of_range) {
+        MacDebug::MessageToConsole("The font style's %s \"%s\" is not a spacing a font can have; it is "
+                                   "not taken.",
+                                   word.c_str(), value.c_str());
+        return false;
+    }
+    out = error == std::errc() && next != at ? number : 0;
+    return true;
 }
 
 void ApplyAttribute(const cJNString& attribute, tFontStyleSpec& spec) {
@@ -65,9 +91,9 @@ void ApplyAttribute(const cJNString& attribute, tFontStyleSpec& spec) {
         else if (w == "xadvancescale")
             spec.xAdvanceScale = float(JNAtofEnglishA(value.ToChar()));
         else if (w == "charspacing")
-            spec.charSpacing = int32(JNAtoi64A(value.ToChar()));
+            ReadSpacing(w, value.str(), spec.charSpacing);
         else if (w == "linespacing")
-            spec.lineSpacing = int32(JNAtoi64A(value.ToChar()));
+            ReadSpacing(w, value.str(), spec.lineSpacing);
     }
 }
 

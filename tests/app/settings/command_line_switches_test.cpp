@@ -105,6 +105,12 @@ TEST(CommandLineSwitches, EachSwitchSetsItsFieldAndIgnoresBadValues) {
         {"-radio:on -music:off", [](const tOutcome& o) { EXPECT_EQ(o.prefs.audio.musicOn, 1u); }},
         {"-sim:75.5", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 75.5f); }},
         {"-sim:fast", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 50.0f); }},
+        {"-sim:-12.5", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, -12.5f); }},
+        // Words for what no decimal number writes, and a number past the float range.
+        {"-sim:nan", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 50.0f); }},
+        {"-sim:inf", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 50.0f); }},
+        {"-sim:-Infinity", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 50.0f); }},
+        {"-sim:1e39", [](const tOutcome& o) { EXPECT_EQ(o.prefs.simulator.cpuShare, 50.0f); }},
         {"-XDD:on", [](const tOutcome& o) { EXPECT_EQ(o.prefs.debug.debugDisplayShown, 1); }},
         {"-UserDir:Disabled",
          [](const tOutcome& o) { EXPECT_EQ(o.state.userDataDirectory, cJNString("/data/")); }},

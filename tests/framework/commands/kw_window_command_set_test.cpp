@@ -306,6 +306,19 @@ TEST_F(WindowCommandSetTest, GenerateInputEventSynthesisesKeysCharactersAndMouse
         {{"key", "stroke", "a"}, {{'k', 5, 65, 0, 0}, {'k', 4, 97, 0, 0}, {'k', 6, 65, 0, 0}}},
         {{"KEY", "stroke", "a", "", "Shift"}, {{'k', 5, 65, 0, 1}, {'k', 4, 65, 0, 1}, {'k', 6, 65, 0, 1}}},
         {{"key", "stroke", "a", "x"}, {{'k', 5, 65, 0, 0}, {'k', 4, 88, 0, 0}, {'k', 6, 65, 0, 0}}},
+        {{"key", "stroke", "space"}, {{'k', 5, 32, 0, 0}, {'k', 4, 32, 0, 0}, {'k', 6, 32, 0, 0}}},
+        {{"key", "stroke", "return"}, {{'k', 5, 13, 0, 0}, {'k', 4, 13, 0, 0}, {'k', 6, 13, 0, 0}}},
+        // A key that types nothing strokes without a character: the arrows, Home, Delete and the
+        // function keys have codes that read as '%', '$', '.' and 't', which a field would take.
+        {{"key", "stroke", "left"}, {{'k', 5, 37, 0, 0}, {'k', 6, 37, 0, 0}}},
+        {{"key", "stroke", "left", "", "shift"}, {{'k', 5, 37, 0, 1}, {'k', 6, 37, 0, 1}}},
+        {{"key", "stroke", "home"}, {{'k', 5, 36, 0, 0}, {'k', 6, 36, 0, 0}}},
+        {{"key", "stroke", "delete"}, {{'k', 5, 46, 0, 0}, {'k', 6, 46, 0, 0}}},
+        {{"key", "stroke", "f5"}, {{'k', 5, 116, 0, 0}, {'k', 6, 116, 0, 0}}},
+        // Nor does a Control chord: Control-C copies, and a 'c' after it would replace the selection.
+        {{"key", "stroke", "c", "", "control"}, {{'k', 5, 67, 0, 2}, {'k', 6, 67, 0, 2}}},
+        // A character named with the key is typed as it is.
+        {{"key", "stroke", "left", "x"}, {{'k', 5, 37, 0, 0}, {'k', 4, 88, 0, 0}, {'k', 6, 37, 0, 0}}},
         {{"key", "down", "F5", "", "Control", "alternate", "ctrl"}, {{'k', 5, 116, 0, 6}}},
         {{"key", "up", "0x41"}, {{'k', 6, 65, 0, 0}}},
         {{"key", "move", "a"}, {}},
@@ -393,7 +406,7 @@ TEST_F(WindowCommandSetTest, KeyStrokesLowerEnglishLettersOnlyUnderAnyLocale) {
         m->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
         m->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
         set->DoMessage(m);
-        return input.events.size() == 3 ? input.events[1].a : -1;
+        return input.events.size() == 3 ? input.events[1].a : -1; // -1: no character typed
     };
     bool ran = false;
     for (const char* name : {"de_DE.ISO-8859-1", "tr_TR.UTF-8"}) {
@@ -401,8 +414,9 @@ TEST_F(WindowCommandSetTest, KeyStrokesLowerEnglishLettersOnlyUnderAnyLocale) {
         if (!locale.Active())
             continue;
         ran = true;
-        EXPECT_EQ(typed("["), 219) << name;
-        EXPECT_EQ(typed("0xc0"), 0xC0) << name;
+        // Codes that are no letter type nothing, whatever the locale would make of them as bytes.
+        EXPECT_EQ(typed("["), -1) << name;
+        EXPECT_EQ(typed("0xc0"), -1) << name;
         EXPECT_EQ(typed("i"), 'i') << name;
         EXPECT_EQ(typed("a"), 'a') << name;
         cJNString letter("\xE9");

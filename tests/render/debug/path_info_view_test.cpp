@@ -153,4 +153,32 @@ TEST(PathInfoCheats, TheCheatsShowTheViewOverEverythingAndHideIt) {
     renderer->Release();
 }
 
+// The filter is read as the C library reads an integer: blanks, a sign, the leading digits, 0 when
+// there are none. A number past the int range names no path: it is not taken, the filter stays as it
+// was, where it had been cut to its low bits (4294967298 filtered number 2).
+TEST(PathInfoCheats, TheFilterIsTheLeadingNumberAndOnePastTheIntRangeIsNotTaken) {
+    cJNAutoRefCount<cVX93DRender> renderer(new cVX93DRender);
+    VX9PathInfoViewCheats cheats;
+    const struct {
+        const char* text;
+        int32 filter;
+    } cases[] = {
+        {"paths 2147483647", INT32_MAX}, {"paths -2147483648", INT32_MIN}, {"paths 7", 7},
+        {"paths 4294967298", 7},         {"paths 2147483648", 7},          {"paths -2147483649", 7},
+        {"paths 99999999999999999999", 7}, {"paths 12abc", 12},           {"paths +3", 3},
+        {"paths abc", 0},                {"paths -0", 0},                  {"paths", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(cheats.DoCheatCode(kVX9CheatDrawAutomataPaths, cJNString(c.text), renderer)) << c.text;
+        ASSERT_NE(cheats.GetView(), nullptr);
+        EXPECT_EQ(cheats.GetView()->GetPathFilter(), c.filter) << c.text;
+    }
+    // A view made by a cheat with such a number shows every path.
+    EXPECT_TRUE(cheats.DoCheatCode(kVX9CheatHideAutomataPaths, cJNString("hide"), renderer));
+    EXPECT_TRUE(cheats.DoCheatCode(kVX9CheatDrawAutomataPaths, cJNString("paths 4294967298"), renderer));
+    ASSERT_NE(cheats.GetView(), nullptr);
+    EXPECT_EQ(cheats.GetView()->GetPathFilter(), -1);
+    EXPECT_TRUE(cheats.DoCheatCode(kVX9CheatHideAutomataPaths, cJNString("hide"), renderer));
+}
+
 } // namespace pathinfotest

@@ -4,6 +4,8 @@
 // the worker's sleep.
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator.h"
@@ -353,6 +355,34 @@ TEST_F(BackgroundLoader, StopWakesASleepingWorkerAndShutdownResumesTheSimulation
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3))
         << "the stop did not wait out the five-second sleep";
     EXPECT_FALSE(simulator->IsHiddenPaused());
+}
+
+// A sleep between cycles past what 64 bits of microseconds hold (a plug-in's tuning may give any
+// float) sleeps the longest sleep the worker takes, as a large one does, and the stop still wakes it.
+// Turned into a whole number of microseconds as it stood, it was past the integer's range.
+TEST_F(BackgroundLoader, ASleepPastTheIntegerRangeSleepsTheLongestSleep) {
+    cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(kVX9ExemplarResourceType, kVX9LoaderTuningGroup,
+                                                            kVX9LoaderTuningInstance + 1);
+    const std::pair<uint32, std::vector<float>> curves[] = {
+        {0x0B579C22, {0, 1e30f}}, // sleep
+        {0x0B579C27, {0, 1}},     // batch budget: one cell a cycle
+        {0x0B579C21, {0, 0}},     // cycle
+    };
+    for (const auto& [id, curve] : curves) {
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        p->RefFloat32(curve.data(), static_cast<uint32>(curve.size()));
+        tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(0, 0, VX9Rect<int32>(0, 0, 31, 31), VX9Point<int32>(16, 16));
+    while (loader->LoadedCellCount() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Time for the worker to end its cycle and go to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(loader->HasTasks()) << "one batch a cycle, then the sleep";
+    const auto before = std::chrono::steady_clock::now();
+    loader->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
 // The game's own props: the worker takes and drops references to them through the occupant

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "develop/vx9_lot_developer_interface.h"
@@ -592,6 +593,33 @@ TEST_F(MakerKinds, FoundationTextureSizesThatAreNoSizeFallBackTo16) {
         EXPECT_FLOAT_EQ(model->GetTopQuad()[2].u, 2.0f) << bad;
     }
     EXPECT_FALSE(VX9LoadProceduralFoundation(nullptr));
+}
+
+// A foundation as tall as no count of 16-unit steps in 32 bits reaches (a box of finite corners,
+// from data) is not made: its steps were counted in an integer past its range.
+TEST_F(MakerKinds, AFoundationTallerThanAnyCountOfStepsIsNotMade) {
+    terrain.Fill(0.0f);
+    // Tall boxes, and a low one so high above the ground that the steps down to it are as many.
+    for (auto [y, height] : {std::pair{0.0f, 1e20f}, std::pair{0.0f, 3e38f}, std::pair{1e20f, 4.0f}}) {
+        auto* foundation = Keep(new cVX9FoundationOccupant);
+        ASSERT_TRUE(foundation->Init());
+        const float position[3] = {48, y, 48}, size[3] = {32, height, 32};
+        foundation->SetPosition(position);
+        foundation->SetSize(size);
+        float lo[3], hi[3];
+        foundation->GetBoundingBox(lo, hi);
+        ASSERT_EQ(hi[1], y) << "the box hangs from its position";
+        ASSERT_GE(hi[1] - lo[1], y == 0.0f ? height : 0.0f);
+        EXPECT_FALSE(VX9LoadProceduralFoundation(foundation)) << y << " " << height;
+        EXPECT_TRUE(Models(foundation).empty()) << y << " " << height;
+    }
+    // A box a thousand steps tall is made.
+    auto* foundation = Keep(new cVX9FoundationOccupant);
+    ASSERT_TRUE(foundation->Init());
+    const float position[3] = {48, 0, 48}, size[3] = {32, 16000, 32};
+    foundation->SetPosition(position);
+    foundation->SetSize(size);
+    EXPECT_TRUE(VX9LoadProceduralFoundation(foundation));
 }
 
 TEST_F(MakerKinds, ABuildingOnSteepGroundWithoutAFoundationGetsOneFromTheLotDeveloper) {

@@ -373,4 +373,33 @@ TEST_F(AdviceExtensionsHostileTest, TrendWindowsLongerThanTheCitysLifeStartOnThe
     state->Release();
 }
 
+// The window of a count is reckoned in whole days, whatever the date a saved city holds: past 2^24
+// a float loses days (16777217 became 16777216), and at the last day a window that starts tomorrow
+// began past the 32 bits of a day number.
+TEST_F(AdviceExtensionsHostileTest, CountWindowsAreWholeDaysAtAnyDate) {
+    cVXLua* state = new cVXLua;
+    state->AddRef();
+    Open(state);
+    VX9SetAdviceScriptHost(&host);
+    const struct {
+        uint32 today;
+        const char* call;
+        std::vector<uint32> days; // asked of the history
+    } cases[] = {
+        {0xFFFFFFFFu, "game.trend_count(1, 0)", {}}, // the window starts tomorrow
+        {0xFFFFFFFFu, "game.trend_count(1, 1)", {0xFFFFFFFFu - 29, 0xFFFFFFFFu}},
+        {16777217u, "game.trend_count(1, 1)", {16777188u, 16777217u}},
+        {16777217u, "game.trend_count(1, 559241)", {0, 16777217u}}, // 30 times this is 16777230
+        {1000u, "game.trend_count(1, 2)", {941u, 1000u}},
+    };
+    for (const auto& c : cases) {
+        host.today = c.today;
+        host.days.clear();
+        ASSERT_EQ(state->DoString(c.call), kLua5StatusOK) << c.call;
+        EXPECT_EQ(host.days, c.days) << c.today << " " << c.call;
+    }
+    state->Close();
+    state->Release();
+}
+
 } // namespace advicehostile

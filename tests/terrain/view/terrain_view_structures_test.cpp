@@ -450,6 +450,36 @@ TEST_F(StructuresTest, EdgeCliffsAreShadedForTheHeightsTheViewTakes) {
     EXPECT_EQ(shown, greys()) << "the shade these heights are given afresh";
 }
 
+// The greys of the edge cliffs are bytes: ground below 0 (a tuning's lowest altitude may be far
+// below it) shades the foot of the cliff black, where the grey went below 0 and out of the byte's
+// range as it was turned into one.
+TEST_F(StructuresTest, EdgeCliffsOfGroundFarBelowZeroAreShadedBlack) {
+    StartView(8, 8, 50.0f);
+    Flat(-1000.0f);
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    view->LightBorderCliffs();
+    for (int32 s = 0; s < kLNDSideCount; ++s) {
+        const tLNDBorderPoint* top = view->BorderPoints(s, 0);
+        ASSERT_EQ(top[0].y, -1000.0f);
+        EXPECT_EQ(top[0].r, 0) << "side " << s;
+        // Below it the layers stand at 0: the base grey, as they are over any ground.
+        EXPECT_EQ(view->BorderPoints(s, 1)[0].r, 178) << "side " << s;
+    }
+}
+
+// A brightness of the edge cliffs below 0 is no brightness: it is refused and the built-in 0.7 kept.
+// Taken, it made every grey of the cliffs negative as it was turned into a byte.
+TEST_F(StructuresTest, ANegativeEdgeCliffBrightnessIsRefused) {
+    StoreExemplar(cKWPersistResourceKey(0x6534284A, 0x88CD66E9, 1),
+                  "0x29AB15C7:{\"City Edge Brightness\"}=Float32:0:{-1}\n", 1);
+    StartView(8, 8, 50.0f);
+    view->ObtainHeightFieldInfo(LNDRect(0, 0, 8, 8));
+    view->LightBorderCliffs();
+    for (int32 s = 0; s < kLNDSideCount; ++s)
+        EXPECT_EQ(view->BorderPoints(s, 2)[view->Frame().sideCount[s]].r, 178)
+            << "side " << s << ": the foot of the cliff has the base grey of 0.7";
+}
+
 // The water box is the cut face of the water along the city's edges: from the water's surface down
 // to the ground under it. A lake standing above the sea at an edge ends at its bed, not at the sea's
 // level far below, where the box would be drawn over the earth of the edge's wall.

@@ -448,3 +448,40 @@ TEST_F(Combo, AListWithoutRoomBelowOpensAboveAndAWideOneStaysOnTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// The player clicks the combo's text (an editable combo's field, or a read-only one's, whose list
+// then drops and is dismissed) and goes on with the keyboard: Up and Down step through the strings
+// and Alt+Down drops the list, as on the combo itself, though its text edit has the keyboard.
+TEST_F(Combo, UpAndDownStepTheStringsWhileTheComboTextHasTheKeyboard) {
+    Fill({"a", "b", "c"});
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        combo->SetEditable(editable);
+        combo->SetSelection(0, false);
+        if (!editable)
+            queue.Then([&] { Press(27); });
+        Click(110, 50);
+        ASSERT_EQ(manager->KWGetFocus(), combo->GetTextEdit());
+        journal.clear();
+        Press(40);
+        EXPECT_EQ(combo->GetSelection(), 1);
+        EXPECT_EQ(Shown(), "b");
+        Press(40);
+        Press(38);
+        EXPECT_EQ(combo->GetSelection(), 1);
+        EXPECT_EQ(Changes(), 3);
+        bool dropped = false;
+        queue.Then([&] {
+            dropped = Main()->GetChildWindowFromID(cKWWinCombo::kDropListID) != nullptr;
+            Press(27);
+        });
+        Press(40, kFlagAlt);
+        EXPECT_TRUE(dropped);
+        EXPECT_EQ(queue.Pending(), 0u);
+        EXPECT_EQ(manager->KWGetFocus(), combo->GetTextEdit()) << "the keyboard comes back to the text";
+    }
+}
+
+} // namespace

@@ -131,6 +131,21 @@ TEST_F(DisplayPickerDialog, ClicksKeysAndButtonsAnswerTheDisplayChosen) {
              ClickChild(d, D::kOK);
          },
          0, 1, true},
+        {"the check box, then Tab and Return: the keys stay the dialog's", 1,
+         [this](D* d) {
+             ClickChild(d, D::kRemember);
+             Press(9);
+             EXPECT_EQ(d->Map()->Highlighted(), 2);
+             Press(13);
+         },
+         0, 2, true},
+        {"the check box twice, then Escape", 1,
+         [this](D* d) {
+             ClickChild(d, D::kRemember);
+             ClickChild(d, D::kRemember);
+             Press(27);
+         },
+         DisplayPicker::kStatusCancelled, -1, false},
         {"the check box, then Cancel: the box comes back checked", 1,
          [this](D* d) {
              ClickChild(d, D::kRemember);

@@ -334,3 +334,40 @@ TEST_F(MessageBox, HeldKeysAndTwoAnswersInOneFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A press on a button that the player takes back by moving off it before letting go answers
+// nothing, and the keys stay the box's: Return answers the first button and Escape the last.
+TEST_F(MessageBox, APressTakenBackOffAButtonLeavesTheKeysToTheBox) {
+    const auto pressOff = [&](cKWWinMsgBox* box, uint32 id) {
+        cIKWWin* button = box->GetChildWindowFromID(id);
+        ASSERT_NE(button, nullptr) << id;
+        const cJNRect* a = button->GetAreaAbsolute();
+        const int32 x = (a->left + a->right) / 2, y = (a->top + a->bottom) / 2;
+        Route(Mouse(kMouseMove, x, y));
+        Route(Mouse(kMouseDownL, x, y, kFlagLeftButton));
+        Route(Mouse(kMouseMove, x, y + 200, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, x, y + 200));
+    };
+    EXPECT_EQ(Run("Save the city?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      pressOff(box, B::kNo);
+                      Press(13);
+                  }),
+              B::kYes);
+    EXPECT_EQ(Run("Save the city?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      pressOff(box, B::kNo);
+                      Press(27);
+                  }),
+              B::kCancel);
+    EXPECT_EQ(Run("Try again?", "", 5,
+                  [&](cKWWinMsgBox* box) {
+                      pressOff(box, B::kRetry);
+                      Press(13);
+                  }),
+              B::kAbort);
+}
+
+} // namespace

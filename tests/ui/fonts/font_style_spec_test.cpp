@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/font_style_spec.h"
 #include "ui/fonts/kw_font_sys.h"
@@ -67,6 +69,29 @@ TEST(FontStyleSpec, TuningWordsAndTheirDefaults) {
     const tFontStyleSpec many =
         ParseFontStyleSpecification(cJNString("F, 1, \"a|b|c|d|e|f|g|h|i|j|k|l|bold|italic\", 1"));
     EXPECT_EQ(many.style, 0);
+}
+
+// A spacing past the 32 bits of the setting is refused, the value before it kept: cut to its low
+// bits, 4294967298 pixels would be 2, and a number past 64 bits wrapped twice.
+TEST(FontStyleSpec, SpacingsPastTheirRangeAreRefused) {
+    const struct {
+        const char* attributes;
+        int32 charSpacing, lineSpacing;
+    } cases[] = {
+        {"charspacing=2147483647|linespacing=-2147483648", INT32_MAX, INT32_MIN},
+        {"charspacing=4294967298|linespacing=-4294967295", 0, 0},
+        {"charspacing=2147483648|linespacing=-2147483649", 0, 0},
+        {"charspacing=5|charspacing=18446744073709551617", 5, 0},
+        {"linespacing=-3|linespacing=99999999999999999999999999", 0, -3},
+        {"charspacing=  +7px|linespacing=-0", 7, 0},
+        {"charspacing=x|linespacing=+-1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string("F, 10, \"") + c.attributes + "\", 1";
+        const tFontStyleSpec spec = ParseFontStyleSpecification(cJNString(line.c_str()));
+        EXPECT_EQ(spec.charSpacing, c.charSpacing) << c.attributes;
+        EXPECT_EQ(spec.lineSpacing, c.lineSpacing) << c.attributes;
+    }
 }
 
 TEST(FontStyleSpec, ApplyingSetsTheFontUpInOrder) {

@@ -23,6 +23,12 @@ int32 SetupColorByte(float value) {
     return n - (n >> 8);
 }
 
+// A grey of the edge cliffs as its byte: the part below 0 (the cliff's foot on ground below 0)
+// is black.
+uint8 CliffGrey(float value) {
+    return value > 0.0f ? uint8(std::min(value, 255.0f)) : 0;
+}
+
 } // namespace
 
 void cLNDTerrainView3D::SetTriangleIndicesForCell(uint32 cellZ, uint32 cellX) {
@@ -168,13 +174,13 @@ void cLNDTerrainView3D::LightBorderCliffs() {
             std::vector<tLNDBorderPoint>& layer = mBorderPoints[s][l];
             for (int32 i = 0; i < count; ++i) {
                 const float y = layer[size_t(i)].y;
-                grey(layer[size_t(i)], uint8(y < 70.0f ? slope * y + base : top));
+                grey(layer[size_t(i)], CliffGrey(y < 70.0f ? slope * y + base : top));
             }
         }
         for (int32 i = 0; i < count; ++i) {
             grey(mBorderPoints[s][0][size_t(count + i)], mBorderPoints[s][1][size_t(i)].r);
             grey(mBorderPoints[s][1][size_t(count + i)], mBorderPoints[s][2][size_t(i)].r);
-            grey(mBorderPoints[s][2][size_t(count + i)], uint8(base));
+            grey(mBorderPoints[s][2][size_t(count + i)], CliffGrey(base));
         }
     }
 }

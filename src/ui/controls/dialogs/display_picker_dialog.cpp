@@ -157,6 +157,10 @@ cIKWWinBtnControl* cKWDisplayPickerDlg::AddButton(uint32 id, const char* caption
         button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
         window->SetW(kPickerButtonWidth);
     }
+    // The keys are the dialog's whatever was clicked: Return answers OK and Escape Cancel, as the
+    // header says. A button given the keyboard by a click would take Return as its own (the check
+    // box as a click that changes nothing), and the dialog would not end.
+    window->SetFlag(kWinFlagAcceptFocus, false);
     if (!ChildAdd(window)) {
         button->Release();
         return nullptr;

@@ -114,6 +114,10 @@ cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
     button->FitSizeToContent();
     button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
     window->SetW(int32(kButtonWidth));
+    // The keys are the box's: Return answers the first button and Escape the last, whatever was
+    // pressed before. A button given the keyboard by a press the player took back (moving off it
+    // before letting go) would answer Return with itself.
+    window->SetFlag(kWinFlagAcceptFocus, false);
     if (!ChildAdd(window)) {
         button->Release();
         return nullptr;
