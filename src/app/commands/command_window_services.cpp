@@ -133,17 +133,15 @@ cIKWCommandWindow* cVX9CommandWindowManager::CreateWindowFromScript(uint32 insta
         // The script's windows carry ids of their own, none of them this one: its top window (the
         // first it put under the parent) is the window asked for and takes the id. Otherwise the
         // windows would stay on the screen while the command failed, and the caller could neither
-        // find nor remove them by the id it gave.
-        for (cIKWWin* child : ChildrenOf(under)) {
-            if (std::find(before.begin(), before.end(), child) == before.end()) {
+        // find nor remove them by the id it gave. A window's newest children come first, so the
+        // first the script made is the last new one.
+        for (cIKWWin* child : ChildrenOf(under))
+            if (std::find(before.begin(), before.end(), child) == before.end())
                 made = child;
-                made->AddRef();
-                made->SetID(id);
-                break;
-            }
-        }
         if (made == nullptr)
             return nullptr;
+        made->AddRef();
+        made->SetID(id);
     }
     cIKWCommandWindow* face = FaceOf(made);
     made->Release(); // the window belongs to the window manager; the face holds its own reference

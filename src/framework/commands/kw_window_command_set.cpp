@@ -219,6 +219,34 @@ bool ReadPair(cKWCommandArguments& args, uint32 first, int32& a, int32& b) {
     return true;
 }
 
+// The punctuation keys: the character each types without Shift and with it, and its key code.
+struct tPunctuationKey {
+    char plain;
+    char shifted;
+    int32 code;
+};
+constexpr tPunctuationKey kPunctuationKeys[] = {
+    {'`', '~', 192}, {'-', '_', 189}, {'=', '+', 187},  {'[', '{', 219}, {']', '}', 221}, {'\\', '|', 220},
+    {';', ':', 186}, {'\'', '"', 222}, {',', '<', 188}, {'.', '>', 190}, {'/', '?', 191}};
+
+// The character a punctuation or numeric-pad key types (as their names are read, below), 0 for
+// any other key.
+int32 CharacterOfSymbolKey(int32 code, bool shift) {
+    for (const tPunctuationKey& key : kPunctuationKeys)
+        if (key.code == code)
+            return shift ? key.shifted : key.plain;
+    if (code >= 96 && code <= 105)
+        return '0' + (code - 96);
+    switch (code) {
+    case 106: return '*';
+    case 107: return '+';
+    case 109: return '-';
+    case 110: return '.';
+    case 111: return '/';
+    default: return 0;
+    }
+}
+
 } // namespace
 
 void cKWWinCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args) {
@@ -616,9 +644,10 @@ void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEv
         if (action == kStroke) {
             // The character the key types: the one named, else the key's own for the keys whose
             // code is a character (letters, lower case without Shift; digits, space, Return, Tab,
-            // Backspace, Escape). The other keys type nothing: an arrow's or a function key's code
-            // read as a character ('%' for Left, 't' for F5) would be typed into the field that has
-            // the keyboard. Nor does a Control chord, whose letter would replace what it copied.
+            // Backspace, Escape), and the punctuation and numeric-pad keys' characters. The other
+            // keys type nothing: an arrow's or a function key's code read as a character ('%' for
+            // Left, 't' for F5) would be typed into the field that has the keyboard. Nor does a
+            // Control chord, whose letter would replace what it copied.
             int32 ch = 0;
             if (b != 0)
                 ch = b;
@@ -628,6 +657,8 @@ void cKWWinCommandSystemSupport::GenerateInputEvent(InputEventType type, InputEv
                 ch = (flags & kShift) ? a : JNTolowerWImp(a);
             else if ((a >= '0' && a <= '9') || a == ' ' || a == 8 || a == 9 || a == 13 || a == 27)
                 ch = a;
+            else
+                ch = CharacterOfSymbolKey(a, (flags & kShift) != 0);
             input->SendKeyMessage(kKeyDown, static_cast<uint32>(a), flags, 0);
             if (ch != 0)
                 input->SendKeyMessage(kKeyChar, static_cast<uint32>(ch), flags, 0);
@@ -702,16 +733,9 @@ int32 cKWWinCommandSystemSupport::ConvertKeyStringToValue(cJNString& text) {
         if (s.find(entry.name) != std::string::npos)
             return entry.code;
     // 5. Punctuation keys by their first character.
-    static const struct {
-        char a;
-        char b;
-        int32 code;
-    } kPunctuation[] = {{'`', '~', 192}, {'-', '_', 189},  {'=', '+', 187}, {'[', '{', 219},
-                        {']', '}', 221}, {'\\', '|', 220}, {';', ':', 186}, {'\'', '"', 222},
-                        {',', '<', 188}, {'.', '>', 190},  {'/', '?', 191}};
-    for (const auto& entry : kPunctuation)
-        if (s[0] == entry.a || s[0] == entry.b)
-            return entry.code;
+    for (const tPunctuationKey& key : kPunctuationKeys)
+        if (s[0] == key.plain || s[0] == key.shifted)
+            return key.code;
     // 6. Function keys f1 to f24.
     if (s.size() >= 2 && s[0] == 'f' && std::isdigit(static_cast<unsigned char>(s[1]))) {
         cJNString rest(s.c_str() + 1);

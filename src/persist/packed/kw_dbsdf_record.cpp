@@ -2,11 +2,19 @@
 
 #include <limits>
 
-cKWDBSDFRecord::cKWDBSDFRecord(cIKWPersistDBSegment* segment) : cKWPersistDBSerialRecord(segment, true) {}
+#include "persist/records/segment_lock_hold.h"
+
+cKWDBSDFRecord::cKWDBSDFRecord(cIKWPersistDBSegment* segment)
+    : cKWPersistDBSerialRecord(segment, true), mpLockOwner(segment) {
+    if (mpLockOwner)
+        mpLockOwner->AddRef();
+}
 
 cKWDBSDFRecord::~cKWDBSDFRecord() {
     if (mOpen)
         AbortInternal();
+    if (mpLockOwner)
+        mpLockOwner->Release();
 }
 
 bool cKWDBSDFRecord::QueryInterface(uint32 iid, void** out) {
@@ -104,6 +112,7 @@ bool cKWDBSDFRecord::AbortInternal() {
 }
 
 bool cKWDBSDFRecord::GetFieldVoid(void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || mFlags != kFlagsRead)
         return false;
     const uint32 position = mFile.Position();
@@ -114,12 +123,14 @@ bool cKWDBSDFRecord::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBSDFRecord::SetFieldVoid(const void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || !IsWriter())
         return false;
     return mFile.Write(buffer, n);
 }
 
 uint32 cKWDBSDFRecord::Read(void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || mFlags != kFlagsRead)
         return 0;
     uint32 count = n;
@@ -127,6 +138,7 @@ uint32 cKWDBSDFRecord::Read(void* buffer, uint32 n) {
 }
 
 uint32 cKWDBSDFRecord::Write(const void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || !IsWriter())
         return 0;
     uint32 count = n;
@@ -135,12 +147,14 @@ uint32 cKWDBSDFRecord::Write(const void* buffer, uint32 n) {
 }
 
 bool cKWDBSDFRecord::Flush() {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || !IsWriter())
         return false;
     return mFile.Flush();
 }
 
 uint32 cKWDBSDFRecord::GetSize() {
+    const cKWSegmentLockHold held(mpLockOwner);
     return mOpen ? mFile.Length() : kJNInvalidSize;
 }
 
@@ -149,10 +163,12 @@ bool cKWDBSDFRecord::SetSize(uint32) {
 }
 
 uint32 cKWDBSDFRecord::GetPosition() {
+    const cKWSegmentLockHold held(mpLockOwner);
     return mOpen ? mFile.Position() : kJNInvalidSize;
 }
 
 bool cKWDBSDFRecord::Tell(uint32& position) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen) {
         position = 0;
         return false;
@@ -162,6 +178,7 @@ bool cKWDBSDFRecord::Tell(uint32& position) {
 }
 
 bool cKWDBSDFRecord::Seek(uint32 offset, eSeekMethod method) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen)
         return false;
     const uint32 length = mFile.Length();
@@ -175,12 +192,14 @@ bool cKWDBSDFRecord::Seek(uint32 offset, eSeekMethod method) {
 }
 
 bool cKWDBSDFRecord::SeekAbsolute(uint32 position) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || mFlags != kFlagsRead)
         return false;
     return mFile.SeekToPosition(position) != kJNInvalidSize;
 }
 
 bool cKWDBSDFRecord::SeekRelative(int32 delta) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen || mFlags != kFlagsRead)
         return false;
     return mFile.SeekToRelativePosition(delta) != kJNInvalidSize;
@@ -200,10 +219,12 @@ bool HandOut(const cJNString& text, cIKWString** out) {
 } // namespace
 
 bool cKWDBSDFRecord::GetPath(cIKWString** out) {
+    const cKWSegmentLockHold held(mpLockOwner);
     return mOpen && HandOut(mTargetPath, out);
 }
 
 bool cKWDBSDFRecord::GetName(cIKWString** out) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen)
         return false;
     cJNString name;
@@ -212,6 +233,7 @@ bool cKWDBSDFRecord::GetName(cIKWString** out) {
 }
 
 bool cKWDBSDFRecord::GetExtension(cIKWString** out) {
+    const cKWSegmentLockHold held(mpLockOwner);
     if (!mOpen)
         return false;
     cJNString extension;

@@ -97,6 +97,10 @@ private:
     // Closes the file and removes a writer's temporary file; true when none is left.
     bool DropTemporary();
 
+    // The segment whose lock each operation holds, referenced for the record's whole life: the
+    // segment closes its records under that lock, also on another thread, and a closed record may
+    // still be asked.
+    cIKWPersistDBSegment* mpLockOwner;
     bool mOpen = false;
     cJNFile mFile;
     cJNString mTargetPath;

@@ -6,6 +6,7 @@
 
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/records/segment_lock_hold.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -21,12 +22,18 @@ constexpr uint32 kSmallAppend = 64;
 cKWDBRecordPackedFile::cKWDBRecordPackedFile(Kind kind, const cKWPersistResourceKey& key,
                                              cKWDBSegmentPackedFile* segment)
     : cKWPersistDBSerialRecord(key, segment ? segment->AsIKWPersistDBSegment() : nullptr, true), mKind(kind),
-      mpPackedFile(segment) {
+      mpPackedFile(segment), mpLockOwner(segment ? segment->AsIKWPersistDBSegment() : nullptr) {
     SetAccessFlags(kind == kWrite ? kKWPersistRecordAccessRead | kKWPersistRecordAccessWrite
                                   : kKWPersistRecordAccessRead);
+    if (mpLockOwner)
+        mpLockOwner->AddRef();
 }
 
-cKWDBRecordPackedFile::~cKWDBRecordPackedFile() = default;
+cKWDBRecordPackedFile::~cKWDBRecordPackedFile() {
+    if (mpLockOwner)
+        mpLockOwner->Release();
+}
+
 
 void cKWDBRecordPackedFile::DoPostClose() {
     SetAccessFlags(0);
@@ -43,6 +50,7 @@ cKWDBReadRecordPackedFile::cKWDBReadRecordPackedFile(uint32 offset, uint32 size,
     : cKWDBRecordPackedFile(kReadThrough, key, segment), mOffset(offset), mSize(size) {}
 
 bool cKWDBReadRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mSize)
         return false;
     if (!mpPackedFile->ReadFileSpan(buffer, mOffset + mPosition, n))
@@ -52,22 +60,27 @@ bool cKWDBReadRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBReadRecordPackedFile::SetFieldVoid(const void*, uint32) {
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordPackedFile::GetSize() {
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mSize : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordPackedFile::SetSize(uint32) {
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordPackedFile::GetPosition() {
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mPosition : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordPackedFile::SeekAbsolute(uint32 position) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position >= mSize)
         return false;
     mPosition = position;
@@ -75,6 +88,7 @@ bool cKWDBReadRecordPackedFile::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBReadRecordPackedFile::SeekRelative(int32 delta) {
+    const cKWSegmentLockHold held(LockOwner());
     const int64 target = int64(mPosition) + delta;
     if (!IsUsable() || target < 0 || uint64(target) >= mSize)
         return false;
@@ -96,6 +110,7 @@ cKWDBReadRecordRAM::cKWDBReadRecordRAM(SharedMemoryPointer block, const cKWPersi
       mBlock(block ? std::move(block) : std::make_shared<std::vector<uint8>>()) {}
 
 bool cKWDBReadRecordRAM::GetFieldVoid(void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mBlock->size())
         return false;
     if (n != 0)
@@ -105,6 +120,7 @@ bool cKWDBReadRecordRAM::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBReadRecordRAM::SetFieldVoid(const void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || uint64(mPosition) + n > mBlock->size())
         return false;
     if (n != 0)
@@ -114,18 +130,22 @@ bool cKWDBReadRecordRAM::SetFieldVoid(const void* buffer, uint32 n) {
 }
 
 uint32 cKWDBReadRecordRAM::GetSize() {
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? uint32(mBlock->size()) : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordRAM::SetSize(uint32) {
+    const cKWSegmentLockHold held(LockOwner());
     return false;
 }
 
 uint32 cKWDBReadRecordRAM::GetPosition() {
+    const cKWSegmentLockHold held(LockOwner());
     return IsUsable() ? mPosition : kJNInvalidSize;
 }
 
 bool cKWDBReadRecordRAM::SeekAbsolute(uint32 position) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position >= mBlock->size())
         return false;
     mPosition = position;
@@ -133,6 +153,7 @@ bool cKWDBReadRecordRAM::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBReadRecordRAM::SeekRelative(int32 delta) {
+    const cKWSegmentLockHold held(LockOwner());
     const int64 target = int64(mPosition) + delta;
     if (!IsUsable() || target < 0 || uint64(target) >= mBlock->size())
         return false;
@@ -221,6 +242,7 @@ bool cKWDBWriteRecordPackedFile::Load(uint32 offset, uint32 size) {
 }
 
 bool cKWDBWriteRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile) {
@@ -241,6 +263,7 @@ bool cKWDBWriteRecordPackedFile::GetFieldVoid(void* buffer, uint32 n) {
 }
 
 bool cKWDBWriteRecordPackedFile::SetFieldVoid(const void* buffer, uint32 n) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile)
@@ -277,12 +300,14 @@ bool cKWDBWriteRecordPackedFile::SetFieldVoid(const void* buffer, uint32 n) {
 }
 
 uint32 cKWDBWriteRecordPackedFile::GetSize() {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return kJNInvalidSize;
     return mFile ? mFile->Length() : uint32(mBuffer.size());
 }
 
 bool cKWDBWriteRecordPackedFile::SetSize(uint32 size) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     if (mFile)
@@ -296,12 +321,14 @@ bool cKWDBWriteRecordPackedFile::SetSize(uint32 size) {
 }
 
 uint32 cKWDBWriteRecordPackedFile::GetPosition() {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return kJNInvalidSize;
     return mFile ? mFile->Position() : mPosition;
 }
 
 bool cKWDBWriteRecordPackedFile::SeekAbsolute(uint32 position) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable() || position > kMaxPosition)
         return false;
     if (mFile)
@@ -311,6 +338,7 @@ bool cKWDBWriteRecordPackedFile::SeekAbsolute(uint32 position) {
 }
 
 bool cKWDBWriteRecordPackedFile::SeekRelative(int32 delta) {
+    const cKWSegmentLockHold held(LockOwner());
     if (!IsUsable())
         return false;
     const int64 target = int64(GetPosition()) + delta;

@@ -27,9 +27,19 @@ public:
 protected:
     bool IsUsable() const { return mAccessFlags != 0 && mpPackedFile != nullptr; }
 
+    // The segment whose lock each operation of the record holds (cKWSegmentLockHold). The segment
+    // takes its records back (DoPostClose) under that lock, also when it closes on another thread:
+    // an operation under way ends on the record's bytes first, and later ones find it closed.
+    cIKWPersistDBSegment* LockOwner() const { return mpLockOwner; }
+
     Kind mKind;
     // The segment, valid while the record holds its reference (until DoPostClose).
     cKWDBSegmentPackedFile* mpPackedFile;
+
+private:
+    // The segment whose lock the record's operations take: referenced for the record's whole life,
+    // as a closed record may still be asked on another thread.
+    cIKWPersistDBSegment* mpLockOwner;
 };
 
 // Reads its bytes through the segment, from the record's stored offset, on demand.

@@ -111,6 +111,7 @@ bool cKWDBSegmentPackedFile::Close() {
 }
 
 bool cKWDBSegmentPackedFile::Flush() {
+    cJNLock lock(CriticalSection());
     if (!mStore.IsWritable())
         return true;
     return mStore.Flush(mOpenRecords.empty());
@@ -135,6 +136,8 @@ uint32 cKWDBSegmentPackedFile::GetRecordCount(cIKWPersistResourceKeyFilter* filt
 
 uint32 cKWDBSegmentPackedFile::GetResourceKeyList(cIKWPersistResourceKeyList* list,
                                                   cIKWPersistResourceKeyFilter* filter) {
+    // Under the lock, as every operation: a close on another thread waits for the walk of the index.
+    cJNLock lock(CriticalSection());
     if (!IsOpen())
         return 0;
     uint32 count = 0;

@@ -1,6 +1,7 @@
 #include "terrain/view/lnd_terrain_view_3d.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +83,15 @@ bool ViewParseInt(const char* text, int32& out) {
     out = int32(v);
     return true;
 }
+// Read as C text whatever the C library's locale (std::strtof would take a decimal comma there).
 bool ViewParseFloat(const char* text, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v))
+    const char* begin = text;
+    const char* end = text + std::strlen(text);
+    if (begin[0] == '+' && begin[1] != '-')
+        ++begin;
+    float v = 0.0f;
+    const auto result = std::from_chars(begin, end, v);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(v))
         return false;
     out = v;
     return true;

@@ -425,8 +425,13 @@ uint32 GetCharLength(const void* p, uint32 len, int32 cp) {
         const uint8 b = s[0];
         if (b < 0xC0 || b >= 0xFE || len < 2 || !IsFollowByte(s[1]))
             return 1;
-        const uint32 n = b <= 0xDF ? 2 : b <= 0xEF ? 3 : b <= 0xF7 ? 4 : b <= 0xFB ? 5 : 6;
-        return std::min(n, len);
+        const uint32 n = std::min(b <= 0xDF ? 2u : b <= 0xEF ? 3u : b <= 0xF7 ? 4u : b <= 0xFB ? 5u : 6u, len);
+        // A sequence cut short ends at the first byte that is no follow byte: that byte starts a
+        // character of its own (as the walk to a character's start has it).
+        uint32 k = 2;
+        while (k < n && IsFollowByte(s[k]))
+            ++k;
+        return k;
     }
     return MBCSIsLeadByte(static_cast<char>(s[0]), cp) ? std::min<uint32>(2, len) : 1;
 }

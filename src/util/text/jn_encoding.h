@@ -65,7 +65,8 @@ bool ConvertStringEncoding(const cIKWString& src, int32 srcCP, cIKWString& out);
 bool ConvertStringEncoding(const cIKWString& src, cIKWString& out, int32 dstCP);
 
 // Character stepping. cp may be -1 or -2.
-// Length in units of the character at p (at most len; 0 when len is 0).
+// Length in units of the character at p (at most len; 0 when len is 0). In UTF-8 a sequence cut
+// short (a lead byte whose follow bytes stop early) ends before the first byte that is no follow byte.
 uint32 GetCharLength(const void* p, uint32 len, int32 cp);
 // Length of the character that ends just before p, with len units available before p.
 uint32 GetPreviousCharLength(const void* p, uint32 len, int32 cp);

@@ -249,9 +249,13 @@ protected:
                              "<LEGACY clsid=KWWinBtn id=5 area=(10,10,50,30) caption=\"Go\">\n"
                              "<LEGACY clsid=KWWinListBox id=6 area=(60,10,150,90) listelement=\"One\" "
                              "listelement=\"Two\">\n</children>\n");
-        // A panel (130) holding a line input (7).
+        // Two top windows, the second to the right of the first.
         folder.AddPackedFile("f.dat", cKWPersistResourceKey(0, 0x96a006b0, 4663),
-                             "<LEGACY clsid=KWWinCustom id=130 area=(0,0,200,40)>\n<children>\n"
+                             "<LEGACY clsid=KWWinCustom id=130 area=(0,0,20,20)>\n"
+                             "<LEGACY clsid=KWWinCustom id=131 area=(30,0,20,20)>\n");
+        // A panel (140) holding a line input (7).
+        folder.AddPackedFile("g.dat", cKWPersistResourceKey(0, 0x96a006b0, 4664),
+                             "<LEGACY clsid=KWWinCustom id=140 area=(0,0,200,40)>\n<children>\n"
                              "<LEGACY clsid=KWWinLineInput iid=IKWWinLineInput id=7 area=(10,10,190,30)>\n"
                              "</children>\n");
         // A script that fails after its first window.
@@ -361,6 +365,29 @@ TEST_F(WindowTextCommands, AScriptDrivesTheWindowsItMakesByTheIdsItGives) {
     EXPECT_EQ(Find(5), nullptr);
 }
 
+// A UI script of two top windows, neither with the id asked for: the first it made takes the id,
+// under the main window or under a parent given, and the other keeps its own. The last one made
+// took it, though a window's newest children come first.
+TEST_F(WindowTextCommands, TheFirstTopWindowOfAScriptTakesTheIdAskedFor) {
+    ASSERT_EQ(Run("KWWinCreateWindow 112 0 4660"), kKWCommandStatusDone);
+    for (const uint32 parent : {0u, 112u}) {
+        SCOPED_TRACE(parent);
+        const std::string create = "KWWinCreateWindow 302 " + std::to_string(parent) + " 4663";
+        ASSERT_EQ(Run(create.c_str()), kKWCommandStatusDone);
+        cIKWWin* made = Find(302);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetL(), 0) << "the script's first window, not the one to its right";
+        EXPECT_EQ(made->GetParentWin(), parent == 0 ? app->GetMainWindow() : Find(112));
+        EXPECT_EQ(Find(130), nullptr);
+        ASSERT_NE(Find(131), nullptr);
+        EXPECT_EQ(Run("KWWinDestroyWindow 302"), kKWCommandStatusDone);
+        EXPECT_EQ(Run("KWWinDestroyWindow 131"), kKWCommandStatusDone);
+        CityAppTest::Run(1);
+        EXPECT_EQ(Find(302), nullptr);
+        EXPECT_EQ(Find(131), nullptr);
+    }
+}
+
 // Synthesised input takes the player's road: with user input off the game draws the cursor itself
 // and a cursor move goes out on the canvas's message server as a mouse message; with user input on
 // again the platform's cursor is back and moves are dropped.
@@ -402,7 +429,7 @@ TEST_F(WindowTextCommands, SynthesisedInputGoesOutOnTheCanvasMessageServer) {
 // message carrying the code point, of which the field took the low byte: "é" became a broken byte,
 // "İ" (U+0130) a "0" and "€" a lone 0xAC.
 TEST_F(WindowTextCommands, TypedCharactersReachTheFocusedFieldAsTheGamesText) {
-    ASSERT_EQ(Run("KWWinCreateWindow 130 0 4663"), kKWCommandStatusDone);
+    ASSERT_EQ(Run("KWWinCreateWindow 140 0 4664"), kKWCommandStatusDone);
     cIKWWin* field = Find(7);
     ASSERT_NE(field, nullptr);
     auto* input = dynamic_cast<cKWWinLineInput*>(field);
@@ -431,7 +458,7 @@ TEST_F(WindowTextCommands, TypedCharactersReachTheFocusedFieldAsTheGamesText) {
         input->GetText(text);
         EXPECT_EQ(text.str(), c.text) << c.typed;
     }
-    EXPECT_EQ(Run("KWWinDestroyWindow 130"), kKWCommandStatusDone);
+    EXPECT_EQ(Run("KWWinDestroyWindow 140"), kKWCommandStatusDone);
     CityAppTest::Run(1);
 }
 

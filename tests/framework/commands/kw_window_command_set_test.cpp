@@ -317,6 +317,13 @@ TEST_F(WindowCommandSetTest, GenerateInputEventSynthesisesKeysCharactersAndMouse
         {{"key", "stroke", "f5"}, {{'k', 5, 116, 0, 0}, {'k', 6, 116, 0, 0}}},
         // Nor does a Control chord: Control-C copies, and a 'c' after it would replace the selection.
         {{"key", "stroke", "c", "", "control"}, {{'k', 5, 67, 0, 2}, {'k', 6, 67, 0, 2}}},
+        // The punctuation and numeric-pad keys type their characters, as the keys typed by name do.
+        {{"key", "stroke", "["}, {{'k', 5, 219, 0, 0}, {'k', 4, '[', 0, 0}, {'k', 6, 219, 0, 0}}},
+        {{"key", "stroke", "[", "", "shift"}, {{'k', 5, 219, 0, 1}, {'k', 4, '{', 0, 1}, {'k', 6, 219, 0, 1}}},
+        {{"key", "stroke", "/"}, {{'k', 5, 191, 0, 0}, {'k', 4, '/', 0, 0}, {'k', 6, 191, 0, 0}}},
+        {{"key", "stroke", "numpad5"}, {{'k', 5, 101, 0, 0}, {'k', 4, '5', 0, 0}, {'k', 6, 101, 0, 0}}},
+        {{"key", "stroke", "numpad *"}, {{'k', 5, 106, 0, 0}, {'k', 4, '*', 0, 0}, {'k', 6, 106, 0, 0}}},
+        {{"key", "stroke", "[", "", "control"}, {{'k', 5, 219, 0, 2}, {'k', 6, 219, 0, 2}}},
         // A character named with the key is typed as it is.
         {{"key", "stroke", "left", "x"}, {{'k', 5, 37, 0, 0}, {'k', 4, 88, 0, 0}, {'k', 6, 37, 0, 0}}},
         {{"key", "down", "F5", "", "Control", "alternate", "ctrl"}, {{'k', 5, 116, 0, 6}}},
@@ -414,9 +421,11 @@ TEST_F(WindowCommandSetTest, KeyStrokesLowerEnglishLettersOnlyUnderAnyLocale) {
         if (!locale.Active())
             continue;
         ran = true;
-        // Codes that are no letter type nothing, whatever the locale would make of them as bytes.
-        EXPECT_EQ(typed("["), -1) << name;
-        EXPECT_EQ(typed("0xc0"), -1) << name;
+        // Codes that are no letter type their key's character, whatever the locale would make of
+        // them as bytes: 0xC0 is the key of '`'.
+        EXPECT_EQ(typed("["), '[') << name;
+        EXPECT_EQ(typed("0xc0"), '`') << name;
+        EXPECT_EQ(typed("0xb9"), -1) << name;
         EXPECT_EQ(typed("i"), 'i') << name;
         EXPECT_EQ(typed("a"), 'a') << name;
         cJNString letter("\xE9");

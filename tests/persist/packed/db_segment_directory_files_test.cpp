@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/packed/kw_dbsdf_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_file_name_to_res_key_converter_default.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "platform/loop/fake_clock.h"
@@ -241,6 +245,39 @@ TEST_F(FolderSegment, ClosingTheSegmentFinishesTheRecordsStillOpen) {
     mSegment->AddExtensionAssociation(kT, cJNString("abc"));
     ASSERT_TRUE(mSegment->Open(true, false));
     EXPECT_EQ(Keys(), (std::vector<cKWPersistResourceKey>{{kT, kGroup, 0x7}, {kT, kGroup, 0x2A}, {kT, kGroup, 0x2B}}));
+}
+
+// A record opened before the segment closes may still be read or written on another thread: a close
+// under way finishes first, and the operation that waited for it finds the record closed. The
+// records' operations took no lock, so a close on another thread closed the file under a read.
+TEST_F(FolderSegment, ARecordAskedOnAnotherThreadWaitsForACloseUnderWay) {
+    mFolder.WriteFile("0000002b.abc", "keep");
+    for (const uint32 mode : {kKWPersistOpenModeRead, kKWPersistOpenModeWrite}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(mSegment->Open(true, true));
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(mSegment->OpenRecord({kT, kGroup, 0x2B}, &record, mode));
+        cIKWPersistDBSerialRecord* serial = nullptr;
+        ASSERT_TRUE(record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)));
+        // The owner's close, under way: it holds the segment's lock until it is done.
+        mSegment->Lock();
+        std::atomic<bool> done{false};
+        bool asked = true;
+        std::thread other([&] {
+            char bytes[4] = {'k', 'e', 'e', 'p'};
+            asked = mode == kKWPersistOpenModeRead ? serial->GetFieldVoid(bytes, 4) : serial->SetFieldVoid(bytes, 4);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(done.load()) << "asked under the close";
+        EXPECT_TRUE(mSegment->Close());
+        mSegment->Unlock();
+        other.join();
+        EXPECT_FALSE(asked) << "a closed record reads and writes nothing";
+        serial->Release();
+        record->Release();
+        mSegment->AddExtensionAssociation(kT, cJNString("abc"));
+    }
 }
 
 TEST_F(FolderSegment, FolderRecordOperations) {

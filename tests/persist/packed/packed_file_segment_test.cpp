@@ -488,6 +488,95 @@ TEST_F(PackedFileSegmentTest, ClosingWaitsForAnOperationUnderWayOnAnotherThread)
     EXPECT_FALSE(segment->TestForRecord(kKey));
 }
 
+// The key listing is an operation of the segment too: a close on another thread waits until the
+// listing under way has walked the index, which it did not, so the close freed the index under it.
+TEST_F(PackedFileSegmentTest, ClosingWaitsForAKeyListingUnderWay) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("listed.dat");
+        for (uint32 i = 0; i < 3; ++i)
+            ASSERT_TRUE(writer->WriteRecord(cKWPersistResourceKey(1, 2, i), "abcd", 4));
+        ASSERT_TRUE(writer->Close());
+    }
+    cKWDBSegmentPackedFile* segment = Make("listed.dat");
+    ASSERT_TRUE(segment->Open(true, false));
+    std::atomic<bool> closed{false};
+    std::thread owner;
+    // Asked of each key as the listing walks: on the first, the owner closes the segment.
+    struct CloseOnFirstKey final : cIKWPersistResourceKeyFilter {
+        std::function<void()> first;
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return 1; }
+        uint32 Release() override { return 1; }
+        bool IsKeyIncluded(const cKWPersistResourceKey&) override {
+            if (first)
+                std::exchange(first, nullptr)();
+            return true;
+        }
+    } filter;
+    bool closedDuringWalk = true;
+    filter.first = [&] {
+        owner = std::thread([&] {
+            EXPECT_TRUE(segment->Close());
+            closed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closedDuringWalk = closed.load();
+    };
+    EXPECT_EQ(segment->GetResourceKeyList(nullptr, &filter), 3u);
+    owner.join();
+    EXPECT_FALSE(closedDuringWalk) << "closed under a key listing under way";
+    EXPECT_EQ(segment->GetResourceKeyList(nullptr, nullptr), 0u) << "a closed segment lists no key";
+}
+
+// A record opened before its segment closes may still be asked on another thread (one opened
+// through the resource manager, say): a close under way finishes first, and the operation that
+// waited for it finds the record closed. The records' operations took no lock, so a close on
+// another thread freed their bytes (the memory block, the buffer being written) under a read.
+TEST_F(PackedFileSegmentTest, ARecordAskedOnAnotherThreadWaitsForACloseUnderWay) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("turns.dat");
+        const std::vector<uint8> small = PatternBytes(100, 4), large = PatternBytes(2000, 5);
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 1}, small.data(), uint32(small.size())));
+        ASSERT_TRUE(writer->WriteRecord({1, 1, 2}, large.data(), uint32(large.size())));
+        ASSERT_TRUE(writer->Close());
+    }
+    const struct {
+        const char* name;
+        cKWPersistResourceKey key;
+        uint32 mode;
+        cKWDBRecordPackedFile::Kind kind;
+    } cases[] = {
+        {"in memory", {1, 1, 1}, kKWPersistOpenModeRead, cKWDBRecordPackedFile::kMemory},
+        {"read from the file", {1, 1, 2}, kKWPersistOpenModeRead, cKWDBRecordPackedFile::kReadThrough},
+        {"being written", {1, 1, 1}, kKWPersistOpenModeWrite, cKWDBRecordPackedFile::kWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKWDBSegmentPackedFile* segment = Make("turns.dat");
+        ASSERT_TRUE(segment->Open(true, c.mode == kKWPersistOpenModeWrite));
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(segment->OpenRecord(c.key, &record, c.mode));
+        cKWDBRecordPackedFile* packed = AsPacked(record);
+        ASSERT_EQ(packed->GetKind(), c.kind);
+        // The owner's close, under way: it holds the segment's lock until it is done.
+        segment->Lock();
+        std::atomic<bool> done{false};
+        bool read = true;
+        std::thread other([&] {
+            uint8 bytes[4];
+            read = packed->GetFieldVoid(bytes, 4);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(done.load()) << "read under the close";
+        EXPECT_TRUE(segment->Close());
+        segment->Unlock();
+        other.join();
+        EXPECT_FALSE(read) << "a closed record reads nothing";
+        record->Release();
+    }
+}
+
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
     const std::vector<uint8> text = CompressibleBytes(40000, 12);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/core/qp_pointers.h"
+#include "scoped_locale.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "util/system/random/jn_random.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -212,6 +213,19 @@ TEST_F(StructuresTest, DebugCommands) {
         EXPECT_EQ(view->LevelCellQuads(z).size(), z == 4 ? 1u : 0u);
     EXPECT_TRUE(view->HandleCheatCommand("unlevel 3 4"));
     EXPECT_FALSE(view->IsCellLevelled(3, 4));
+}
+
+// The heights of the debug commands are C text whatever the C library's locale: under a German one
+// 22.5 was no number and the command was refused.
+TEST_F(StructuresTest, DebugCommandHeightsReadWithAPointUnderADecimalCommaLocale) {
+    ScopedLocale german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << german.Missing();
+    StartView(8, 8);
+    EXPECT_TRUE(view->HandleCheatCommand("level 3 4 22.5"));
+    ASSERT_EQ(view->LevelCellQuads(4).size(), 1u);
+    EXPECT_EQ(view->LevelCellQuads(4)[0].v[0].y, 22.5f);
+    EXPECT_FALSE(view->HandleCheatCommand("level 3 4 22,5")) << "a comma is no point";
 }
 
 cJNMessage2Standard* Message(uint32 type, uint32 d1, uint32 d2) {

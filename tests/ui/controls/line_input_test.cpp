@@ -411,6 +411,27 @@ TEST_F(LineInput, TypingAfterACutShortSequenceTypesAtTheCaret) {
     EXPECT_EQ(input->Caret(), 0u);
 }
 
+// The other way over a cut-short sequence: Right from the front stops before the letter, Left from
+// the letter goes to the front at once and Delete there takes the stray bytes only. The lead byte's
+// length was taken whole, so Right stepped over the letter, Left stopped inside the stray bytes
+// and Delete erased the letter with them.
+TEST_F(LineInput, RightAndDeleteOverACutShortSequenceLeaveTheLetterAfterIt) {
+    for (const std::string& text : {std::string("\xe2\x82" "a"), std::string("\xf0\x9f\x98" "ab")}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const uint32 cut = uint32(text.find('a'));
+        input->SetText(text.c_str());
+        Press(0x24);
+        Press(0x27);
+        EXPECT_EQ(input->Caret(), cut);
+        Press(0x23);
+        for (int i = 0; i < int(text.size() - cut) + 1; ++i)
+            Press(0x25);
+        EXPECT_EQ(input->Caret(), 0u) << "Left from the letter goes over the stray bytes at once";
+        Press(0x2e);
+        EXPECT_EQ(input->Text().str(), text.substr(cut));
+    }
+}
+
 TEST_F(LineInput, AReadOnlyFieldInAComboBoxHandsClicksOn) {
     input->SetEditable(false);
     log->seen.clear();

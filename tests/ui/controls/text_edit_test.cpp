@@ -206,6 +206,26 @@ TEST_F(TextEdit, StrayFollowBytesAreSteppedOverAndErasedOneAtATime) {
     }
 }
 
+// A lead byte whose follow bytes are cut short before a plain letter is one character of the bytes
+// there: Right from the front stops before the letter, Left from the letter goes to the front at
+// once and Delete leaves the letter. The lead byte's length was taken whole: Right stepped over the
+// letter, Left stopped inside the stray bytes and Delete erased the letter with them.
+TEST_F(TextEdit, RightAndDeleteOverACutShortSequenceLeaveTheLetterAfterIt) {
+    for (const std::string& text : {std::string("\xe2\x82" "a"), std::string("\xf0\x9f\x98" "ab")}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const uint32 cut = uint32(text.find('a'));
+        edit->SetText(cJNString(text.c_str()), false);
+        edit->SetInsertionIndex(0);
+        Press(kRight);
+        EXPECT_EQ(Caret(), cut);
+        edit->SetInsertionIndex(cut);
+        Press(kLeft);
+        EXPECT_EQ(Caret(), 0u) << "Left from the letter goes over the stray bytes at once";
+        Press(kDelete);
+        EXPECT_EQ(Text(), text.substr(cut));
+    }
+}
+
 // Byte positions given from outside that fall inside a multi-byte character go to its start, so
 // typing or inserting there keeps the text UTF-8; typing inside "é" split it.
 TEST_F(TextEdit, PositionsInsideACharacterGoToItsStart) {
