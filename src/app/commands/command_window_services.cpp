@@ -210,11 +210,35 @@ void cVX9CommandInput::SendMouseMessage(uint32 event, int32 x, int32 y, uint32 f
 }
 
 void cVX9CommandInput::SendKeyMessage(uint32 event, uint32 key, uint32 flags, uint32 repeatCount) {
-    auto* message = new cKWKeyMessage;
-    message->AddRef();
-    message->Initialize(static_cast<cIKWKeyMessage::KeyEvent>(event), key, flags, repeatCount);
-    Send(message);
-    message->Release();
+    const auto send = [&](uint32 value) {
+        auto* message = new cKWKeyMessage;
+        message->AddRef();
+        message->Initialize(static_cast<cIKWKeyMessage::KeyEvent>(event), value, flags, repeatCount);
+        Send(message);
+        message->Release();
+    };
+    if (event != cIKWKeyMessage::kKeyEventChar || key < 0x80 || key > 0x10FFFF) {
+        send(key);
+        return;
+    }
+    // A character is handed over as a code point, but windows take a character message's byte:
+    // past ASCII it goes out as its UTF-8 bytes (the game's text), one message each, as the canvas
+    // sends the characters the player types.
+    uint8 bytes[4];
+    uint32 n = 0;
+    if (key < 0x800) {
+        bytes[n++] = uint8(0xC0 | (key >> 6));
+    } else if (key < 0x10000) {
+        bytes[n++] = uint8(0xE0 | (key >> 12));
+        bytes[n++] = uint8(0x80 | ((key >> 6) & 0x3F));
+    } else {
+        bytes[n++] = uint8(0xF0 | (key >> 18));
+        bytes[n++] = uint8(0x80 | ((key >> 12) & 0x3F));
+        bytes[n++] = uint8(0x80 | ((key >> 6) & 0x3F));
+    }
+    bytes[n++] = uint8(0x80 | (key & 0x3F));
+    for (uint32 i = 0; i < n; ++i)
+        send(bytes[i]);
 }
 
 void cVX9CommandInput::EnableCursorEmulation(bool on) {

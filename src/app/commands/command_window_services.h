@@ -56,7 +56,8 @@ public:
     // (0, 0) without a canvas.
     void GetLastCursorPosition(int32& x, int32& y) const override;
     // Each message is sent at once on the canvas's message server (message server 2 without a
-    // canvas); nothing is sent without either.
+    // canvas); nothing is sent without either. A character message past ASCII goes out as the
+    // character's UTF-8 bytes, one message each, as typed characters do.
     void SendMouseMessage(uint32 event, int32 x, int32 y, uint32 flags, int32 wheelDelta) override;
     void SendKeyMessage(uint32 event, uint32 key, uint32 flags, uint32 repeatCount) override;
     void EnableCursorEmulation(bool on) override;

@@ -18,6 +18,7 @@
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/text/line_input.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/kw_variant.h"
 
@@ -252,6 +253,11 @@ protected:
         folder.AddPackedFile("f.dat", cKWPersistResourceKey(0, 0x96a006b0, 4663),
                              "<LEGACY clsid=KWWinCustom id=130 area=(0,0,20,20)>\n"
                              "<LEGACY clsid=KWWinCustom id=131 area=(30,0,20,20)>\n");
+        // A panel (140) holding a line input (7).
+        folder.AddPackedFile("g.dat", cKWPersistResourceKey(0, 0x96a006b0, 4664),
+                             "<LEGACY clsid=KWWinCustom id=140 area=(0,0,200,40)>\n<children>\n"
+                             "<LEGACY clsid=KWWinLineInput iid=IKWWinLineInput id=7 area=(10,10,190,30)>\n"
+                             "</children>\n");
         // A script that fails after its first window.
         folder.AddPackedFile("e.dat", cKWPersistResourceKey(0, 0x96a006b0, 4662),
                              "<LEGACY clsid=KWWinCustom id=120 area=(0,0,20,20)>\n<LEGACY clsid = = KWWinBtn>\n");
@@ -416,6 +422,44 @@ TEST_F(WindowTextCommands, SynthesisedInputGoesOutOnTheCanvasMessageServer) {
     EXPECT_EQ(Run("KWWinEnableUserInput 1 cursor"), kKWCommandStatusDone);
     EXPECT_TRUE(JN::GS()->DoesSystemHaveCursorSupport());
     QP::spMS2->RemoveNotification(&moves, kKWMouseMessageType);
+}
+
+// Characters a script types reach the focused field as the game's text, as typed ones do: a
+// character past ASCII arrives as its UTF-8 bytes, one character message each. It went out as one
+// message carrying the code point, of which the field took the low byte: "é" became a broken byte,
+// "İ" (U+0130) a "0" and "€" a lone 0xAC.
+TEST_F(WindowTextCommands, TypedCharactersReachTheFocusedFieldAsTheGamesText) {
+    ASSERT_EQ(Run("KWWinCreateWindow 140 0 4664"), kKWCommandStatusDone);
+    cIKWWin* field = Find(7);
+    ASSERT_NE(field, nullptr);
+    auto* input = dynamic_cast<cKWWinLineInput*>(field);
+    ASSERT_NE(input, nullptr);
+    CityAppTest::Run(5); // the game's first screen comes up (and takes the focus) first
+    const struct {
+        const char* typed;
+        const char* text; // the field's text afterwards
+    } cases[] = {
+        {"KWWinGenerateInputEvent('char', 'stroke', 'a')", "a"},
+        {"KWWinGenerateInputEvent('char', 'stroke', '\xc3\xa9')", "a\xc3\xa9"},
+        {"KWWinGenerateInputEvent('char', 'stroke', '0x130')", "a\xc3\xa9\xc4\xb0"},
+        {"KWWinGenerateInputEvent('char', 'stroke', '\xe2\x82\xac')", "a\xc3\xa9\xc4\xb0\xe2\x82\xac"},
+        {"KWWinGenerateInputEvent('char', 'stroke', '\xf0\x9f\x8f\x99')",
+         "a\xc3\xa9\xc4\xb0\xe2\x82\xac\xf0\x9f\x8f\x99"},
+        // A key stroke's character (given after the key) goes the same way.
+        {"KWWinGenerateInputEvent('key', 'stroke', 'e', '0xe9')",
+         "a\xc3\xa9\xc4\xb0\xe2\x82\xac\xf0\x9f\x8f\x99\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        JN::WM()->KWSetFocus(field);
+        ASSERT_EQ(JN::WM()->KWGetFocus(), field);
+        EXPECT_EQ(Lua(c.typed), "0") << c.typed;
+        CityAppTest::Run(1);
+        cJNString text;
+        input->GetText(text);
+        EXPECT_EQ(text.str(), c.text) << c.typed;
+    }
+    EXPECT_EQ(Run("KWWinDestroyWindow 140"), kKWCommandStatusDone);
+    CityAppTest::Run(1);
 }
 
 // The tool commands' view target is the city view's camera, laid on the open city's ground; with
