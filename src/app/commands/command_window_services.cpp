@@ -18,6 +18,7 @@
 #include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/script/service/ui_script_interfaces.h"
+#include "util/text/jn_encoding.h"
 
 namespace {
 
@@ -217,26 +218,16 @@ void cVX9CommandInput::SendKeyMessage(uint32 event, uint32 key, uint32 flags, ui
         Send(message);
         message->Release();
     };
-    if (event != cIKWKeyMessage::kKeyEventChar || key < 0x80 || key > 0x10FFFF) {
+    if (event != cIKWKeyMessage::kKeyEventChar || key < 0x80) {
         send(key);
         return;
     }
     // A character is handed over as a code point, but windows take a character message's byte:
     // past ASCII it goes out as its UTF-8 bytes (the game's text), one message each, as the canvas
-    // sends the characters the player types.
+    // sends the characters the player types. A value that is no character (a surrogate, or past
+    // U+10FFFF) types nothing, as the canvas drops a lone surrogate.
     uint8 bytes[4];
-    uint32 n = 0;
-    if (key < 0x800) {
-        bytes[n++] = uint8(0xC0 | (key >> 6));
-    } else if (key < 0x10000) {
-        bytes[n++] = uint8(0xE0 | (key >> 12));
-        bytes[n++] = uint8(0x80 | ((key >> 6) & 0x3F));
-    } else {
-        bytes[n++] = uint8(0xF0 | (key >> 18));
-        bytes[n++] = uint8(0x80 | ((key >> 12) & 0x3F));
-        bytes[n++] = uint8(0x80 | ((key >> 6) & 0x3F));
-    }
-    bytes[n++] = uint8(0x80 | (key & 0x3F));
+    const uint32 n = UTF8EncodeCodePoint(key, bytes);
     for (uint32 i = 0; i < n; ++i)
         send(bytes[i]);
 }

@@ -424,22 +424,7 @@ void cKWCanvas::OnUnicodeChar(void*, uint32 character, uint32 repeat, uint32 mod
     mPendingHighSurrogate = 0;
     // The framework code page is UTF-8.
     uint8 bytes[4];
-    uint32 n = 0;
-    if (value < 0x80) {
-        bytes[n++] = uint8(value);
-    } else if (value < 0x800) {
-        bytes[n++] = uint8(0xC0 | (value >> 6));
-        bytes[n++] = uint8(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        bytes[n++] = uint8(0xE0 | (value >> 12));
-        bytes[n++] = uint8(0x80 | ((value >> 6) & 0x3F));
-        bytes[n++] = uint8(0x80 | (value & 0x3F));
-    } else {
-        bytes[n++] = uint8(0xF0 | (value >> 18));
-        bytes[n++] = uint8(0x80 | ((value >> 12) & 0x3F));
-        bytes[n++] = uint8(0x80 | ((value >> 6) & 0x3F));
-        bytes[n++] = uint8(0x80 | (value & 0x3F));
-    }
+    const uint32 n = UTF8EncodeCodePoint(value, bytes);
     for (uint32 i = 0; i < n; ++i)
         SendKey(cIKWKeyMessage::kKeyEventChar, bytes[i], repeat, modifiers);
 }

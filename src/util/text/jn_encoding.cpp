@@ -250,6 +250,31 @@ uint32 UTF8DecodeSequence(const void* p, uint32 len, uint32* value) {
     return follow + 1;
 }
 
+uint32 UTF8EncodeCodePoint(uint32 value, uint8* out) {
+    if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    if (value < 0x80) {
+        out[0] = uint8(value);
+        return 1;
+    }
+    if (value < 0x800) {
+        out[0] = uint8(0xC0 | (value >> 6));
+        out[1] = uint8(0x80 | (value & 0x3F));
+        return 2;
+    }
+    if (value < 0x10000) {
+        out[0] = uint8(0xE0 | (value >> 12));
+        out[1] = uint8(0x80 | ((value >> 6) & 0x3F));
+        out[2] = uint8(0x80 | (value & 0x3F));
+        return 3;
+    }
+    out[0] = uint8(0xF0 | (value >> 18));
+    out[1] = uint8(0x80 | ((value >> 12) & 0x3F));
+    out[2] = uint8(0x80 | ((value >> 6) & 0x3F));
+    out[3] = uint8(0x80 | (value & 0x3F));
+    return 4;
+}
+
 uint32 UTF8ValidPrefixLength(const void* p, uint32 len) {
     const auto* s = static_cast<const uint8*>(p);
     uint32 i = 0;

@@ -102,6 +102,10 @@ bool MBCSIsStringValid(const void* p, uint32 len, int32 cp);
 // Length in bytes of the complete, well-formed UTF-8 sequence at p (1 to 6), or 0 when the bytes
 // at p are malformed or cut by len. *value, when given, receives the full decoded value.
 uint32 UTF8DecodeSequence(const void* p, uint32 len, uint32* value);
+// Writes the UTF-8 bytes of one character (code point `value`) to out, which has room for 4, and
+// returns how many; 0, with nothing written, for a value that is no character (a surrogate, or
+// past U+10FFFF).
+uint32 UTF8EncodeCodePoint(uint32 value, uint8* out);
 // Bytes at the start of p that decode as UTF-8: where a conversion to UTF-16 stops.
 uint32 UTF8ValidPrefixLength(const void* p, uint32 len);
 // The length of len bytes of UTF-8 at p cut to at most `limit` bytes without splitting a sequence

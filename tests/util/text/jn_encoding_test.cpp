@@ -548,6 +548,43 @@ TEST(JNEncoding, LeadAndFollowBytes) {
 
 // Cutting to a byte limit backs off over the continuation bytes of the sequence the limit splits,
 // but never over more than a sequence can hold.
+TEST(JNEncoding, CodePointsEncodeAsUTF8) {
+    const struct {
+        uint32 value;
+        std::string bytes; // empty: no character
+    } cases[] = {
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xD7FF, "\xED\x9F\xBF"},
+        {0xD800, ""},
+        {0xDFFF, ""},
+        {0xE000, "\xEE\x80\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F3D9, "\xF0\x9F\x8F\x99"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, ""},
+        {0xFFFFFFFF, ""},
+    };
+    for (const auto& c : cases) {
+        uint8 out[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+        const uint32 n = UTF8EncodeCodePoint(c.value, out);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), n), c.bytes) << std::hex << c.value;
+        uint32 decoded = 0;
+        if (n != 0) {
+            EXPECT_EQ(UTF8DecodeSequence(out, n, &decoded), n) << std::hex << c.value;
+            EXPECT_EQ(decoded, c.value);
+        }
+        for (uint32 i = n; i < 4; ++i)
+            EXPECT_EQ(out[i], 0xAA) << "wrote past the character, " << std::hex << c.value;
+    }
+}
+
 TEST(JNEncoding, CutLengthKeepsSequencesWhole) {
     const struct {
         std::string text;
