@@ -619,11 +619,18 @@ void cKWWinCommandSystemSupport::GenerateInputEventCommand(cKWCommandArguments& 
             flags |= kAlt;
     }
 
-    if (type == kKey && (a < 0 || a > kMaxKeyCode || b < 0 || b > 0x10FFFF)) {
-        args.Fail("key code %d out of range", a < 0 || a > kMaxKeyCode ? a : b);
+    // A character is a code point that is no surrogate half: one named with a key stroke is typed as
+    // one from the char kind is, as its UTF-8 bytes, and a surrogate half makes no UTF-8 text.
+    const auto isCharacter = [](int32 c) { return c >= 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); };
+    if (type == kKey && (a < 0 || a > kMaxKeyCode)) {
+        args.Fail("key code %d out of range", a);
         return;
     }
-    if (type == kChar && (a < 0 || a > 0x10FFFF || (a >= 0xD800 && a <= 0xDFFF))) {
+    if (type == kKey && b != 0 && !isCharacter(b)) {
+        args.Fail("%d is not a character", b);
+        return;
+    }
+    if (type == kChar && !isCharacter(a)) {
         args.Fail("%d is not a character", a);
         return;
     }

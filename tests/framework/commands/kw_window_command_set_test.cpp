@@ -358,9 +358,14 @@ TEST_F(WindowCommandSetTest, GenerateInputEventSynthesisesKeysCharactersAndMouse
 }
 
 TEST_F(WindowCommandSetTest, GenerateInputEventRefusesBadKeysAndCharacters) {
+    // A character named with a key stroke is held to what the char kind takes: a surrogate half
+    // is no character, and typed it reached the field as the bytes of no UTF-8 text.
     for (auto args : {std::vector<const char*>{"key", "down", "300"},
                       {"char", "stroke", "0xd800"},
-                      {"key", "stroke", "-5"}}) {
+                      {"key", "stroke", "-5"},
+                      {"key", "stroke", "a", "0xd800"},
+                      {"key", "stroke", "a", "57343"},
+                      {"key", "stroke", "a", "0x110000"}}) {
         input.events.clear();
         cJNAutoRefCount<ParameterSet> in(new ParameterSet);
         for (uint32 i = 0; i < args.size(); ++i)
@@ -371,8 +376,8 @@ TEST_F(WindowCommandSetTest, GenerateInputEventRefusesBadKeysAndCharacters) {
         m->SetVoid1(static_cast<cIKWCommandParameterSet*>(in.get()));
         m->SetVoid2(static_cast<cIKWCommandParameterSet*>(out.get()));
         set->DoMessage(m);
-        EXPECT_EQ(out->Status(), 2) << args[2];
-        EXPECT_TRUE(input.events.empty());
+        EXPECT_EQ(out->Status(), 2) << args[2] << " " << (args.size() > 3 ? args[3] : "");
+        EXPECT_TRUE(input.events.empty()) << args[2] << " " << (args.size() > 3 ? args[3] : "");
     }
 }
 
