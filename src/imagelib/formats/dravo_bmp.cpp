@@ -19,7 +19,7 @@ constexpr uint32 kCompressionRLE4 = 2;
 constexpr uint32 kCompressionBitFields = 3;
 constexpr uint32 kCompressionRLE24 = 4; // OS/2 2.x, 24 bits per pixel only
 constexpr uint32 kCompressionAlphaBitFields = 6;
-constexpr double kMetresPerInch = 39.37008;
+constexpr double kInchesPerMetre = 39.37008;
 
 const tDravoModuleFacts kFacts = {{'.', 'B', 'M', 'P'},
                                   0xD7C90000,
@@ -476,7 +476,7 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
     info->packing = h.RunLength() ? 1 : 0;
     info->quality = 100;
     info->redBits = info->greenBits = info->blueBits = 8;
-    info->dotsPerInch = float(h.xPixelsPerMetre / kMetresPerInch);
+    info->dotsPerInch = float(h.xPixelsPerMetre / kInchesPerMetre);
     if (!h.Paletted()) {
         info->bitsPerPixel = 32;
         info->storedBits = int32(h.bitCount);
@@ -680,7 +680,7 @@ int32 WriteFrame(GINSTANCE* instance, const GINFO* info, const void* pixels, int
     gputi(ih + 14, uint32(fileBits), 2);
     gputi(ih + 16, compression, 4);
     gputi(ih + 20, uint32(imageSize), 4);
-    const uint32 ppm = uint32(DravoClampedInt(double(info->dotsPerInch) * kMetresPerInch + 0.5, 0, 0x7FFFFFFF));
+    const uint32 ppm = uint32(DravoClampedInt(double(info->dotsPerInch) * kInchesPerMetre + 0.5, 0, 0x7FFFFFFF));
     gputi(ih + 24, ppm, 4);
     gputi(ih + 28, ppm, 4);
     gputi(ih + 32, uint32(writtenPalette), 4);

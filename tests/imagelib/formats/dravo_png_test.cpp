@@ -265,7 +265,7 @@ TEST(DravoPNGTest, ResolutionIsCountedInPixelsPerMetreAsOtherProgramsReadIt) {
         f.info.dotsPerInch = c.dpi;
         const std::vector<uint8> bytes = dravotest::Encode(kDravoFormatPNG, f);
         const auto at = std::search(bytes.begin(), bytes.end(), std::begin("pHYs"), std::end("pHYs") - 1);
-        ASSERT_LE(at + 13, bytes.end()) << c.dpi;
+        ASSERT_GE(bytes.end() - at, 13) << c.dpi << ": no whole pHYs chunk";
         const uint32 x = uint32(at[4]) << 24 | uint32(at[5]) << 16 | uint32(at[6]) << 8 | at[7];
         const uint32 y = uint32(at[8]) << 24 | uint32(at[9]) << 16 | uint32(at[10]) << 8 | at[11];
         EXPECT_EQ(x, c.ppm) << c.dpi;
