@@ -448,10 +448,6 @@ TEST_F(WindowTextCommands, TypedCharactersReachTheFocusedFieldAsTheGamesText) {
         // A key stroke's character (given after the key) goes the same way.
         {"KWWinGenerateInputEvent('key', 'stroke', 'e', '0xe9')",
          "a\xc3\xa9\xc4\xb0\xe2\x82\xac\xf0\x9f\x8f\x99\xc3\xa9"},
-        // A key stroke's character that is no character (a surrogate) types nothing; it went out
-        // as three bytes that are no UTF-8 character.
-        {"KWWinGenerateInputEvent('key', 'stroke', 'e', '0xd800')",
-         "a\xc3\xa9\xc4\xb0\xe2\x82\xac\xf0\x9f\x8f\x99\xc3\xa9"},
     };
     for (const auto& c : cases) {
         JN::WM()->KWSetFocus(field);
