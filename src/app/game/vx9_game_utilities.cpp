@@ -331,9 +331,10 @@ bool VX9GetResourceAsFile(const cKWPersistResourceKey& key, cIKWFile** out, bool
     bool ok = false;
     cJNAutoRefCount<cIKWPersistDBSerialRecord> serial;
     cJNAutoRefCount<cIKWDBSerialRecordAsIKWFile> adapter;
-    if (record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) &&
-        KWCOM()->GetClassObject(kRecordAsFileCLSID, kIKWDBSerialRecordAsIKWFileIID,
-                                adapter.AsPPVoidParam()) &&
+    // The adaptor comes from the object model; without one there is no adaptor and so no file.
+    cIKWCOM* com = KWCOM();
+    if (com != nullptr && record->QueryInterface(kIKWPersistDBSerialRecordIID, serial.AsPPVoidParam()) &&
+        com->GetClassObject(kRecordAsFileCLSID, kIKWDBSerialRecordAsIKWFileIID, adapter.AsPPVoidParam()) &&
         adapter->QueryInterface(kIKWFileIID, reinterpret_cast<void**>(out))) {
         adapter->SetDBSerialRecord(serial);
         ok = true;

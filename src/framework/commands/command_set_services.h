@@ -149,6 +149,7 @@ public:
     // Start a script; the script id, -1 when it could not start.
     virtual int32 RunScriptString(const cJNString& script, const cJNString& name,
                                   const cJNString& arguments) = 0;
+    // The script id; 0 when the file cannot be read, -1 when the script could not start.
     virtual int32 RunScriptFile(const cJNString& path, const cJNString& arguments) = 0;
     virtual int32 GetCurrentRunningScriptID() const = 0;
     virtual void SetScriptAutoYieldEnabled(int32 id, bool enabled) = 0;

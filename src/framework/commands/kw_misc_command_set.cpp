@@ -420,7 +420,7 @@ void cKWMiscCommandSystemSupport::ExecuteScript(cKWCommandArguments& args) {
             return;
         started = scripts->RunScriptString(cJNString(record), name, arguments);
     }
-    if (started == -1)
+    if (started <= 0)
         args.Fail("the script server did not start the script");
     else
         args.SetStatus(kKWCommandStatusDone);

@@ -173,8 +173,9 @@ template <typename Op> bool cKWClipboardManager::ReadOne(uint32 id, Op op) {
     return it != mClipboards.end() && op(it->second);
 }
 
-// One clipboard, or every one in id order for kKWClipboardIDAll (true when there was one and
-// each answered true).
+// One clipboard (its answer; false when there is none), or every one in id order for
+// kKWClipboardIDAll, which answers false whatever the clipboards answered: no single answer stands
+// for them all.
 template <typename Op> bool cKWClipboardManager::WriteOne(uint32 id, Op op) {
     cJNLock lock(mCS);
     if (id == kKWClipboardIDAll) {
@@ -184,12 +185,11 @@ template <typename Op> bool cKWClipboardManager::WriteOne(uint32 id, Op op) {
             clipboard->AddRef();
             all.push_back(clipboard);
         }
-        bool ok = !all.empty();
         for (cIKWClipboard* clipboard : all) {
-            ok = op(clipboard) && ok;
+            op(clipboard);
             clipboard->Release();
         }
-        return ok;
+        return false;
     }
     auto it = mClipboards.find(id);
     return it != mClipboards.end() && op(it->second);

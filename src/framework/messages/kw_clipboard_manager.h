@@ -35,7 +35,7 @@ public:
 
     // The reading operations take a clipboard id or kKWClipboardIDAny (the first clipboard, in id
     // order, that answers true); the writing ones a clipboard id or kKWClipboardIDAll (every
-    // clipboard: true when there is one and each answered true). A missing clipboard gives false.
+    // clipboard is written, and the answer is false). A missing clipboard gives false.
     virtual bool IsClipboardDataTypeAvailable(uint32 type, uint32 id) = 0;
     // For one clipboard its answer; for kKWClipboardIDAll (which needs an array) the types of
     // every clipboard in id order, as many as fit. `count` is the room on entry and the number

@@ -102,6 +102,9 @@ bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2
     for (int64 v : {int64(x1), int64(y1), int64(x2), bottom})
         if (v < -kCircleLimit || v > kCircleLimit)
             return false;
+    // Refused whatever the buffer holds, as the other refusals are.
+    if (thickness == 0)
+        return false;
     const int32 r = (x2 - x1) / 2, cx = (x1 + x2) / 2, cy = y1 + r;
     uint8* pixels = buffer->GetColorSurfaceBits();
     const uint32 bytes = buffer->GetBytesPerPixel();
@@ -113,9 +116,6 @@ bool JNDrawDrawCircle(cIKWBuffer* buffer, int32 x1, int32 y1, int32 x2, int32 y2
                         int32(buffer->Width()),
                         int32(buffer->Height()),
                         ReduceToPixel(color, bytes)};
-
-    if (thickness == 0)
-        return false;
 
     t.Set(cx - r, cy), t.Set(cx + r, cy), t.Set(cx, cy - r), t.Set(cx, cy + r);
     if (thickness == 1) {

@@ -36,8 +36,11 @@ inline bool gwriteall(GSTREAM stream, const void* buffer, int64 count) {
     return count >= 0 && gwrite(stream, buffer, count) == count;
 }
 
-// Little-endian fields of 1 to 4 bytes (the big-endian ggetm/gputm live with the REF coder).
+// Little-endian fields of 1 to 4 bytes (the big-endian ggetm/gputm live with the REF coder); any
+// other width reads nothing and gives 0, or writes nothing.
 inline uint32 ggeti(const void* p, int n) {
+    if (n < 1 || n > 4)
+        return 0;
     const auto* b = static_cast<const uint8*>(p);
     uint32 v = 0;
     for (int i = n - 1; i >= 0; --i)
@@ -45,6 +48,8 @@ inline uint32 ggeti(const void* p, int n) {
     return v;
 }
 inline void gputi(void* p, uint32 value, int n) {
+    if (n < 1 || n > 4)
+        return;
     auto* b = static_cast<uint8*>(p);
     for (int i = 0; i < n; ++i, value >>= 8)
         b[i] = uint8(value);

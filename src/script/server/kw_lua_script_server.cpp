@@ -382,10 +382,11 @@ int32 cKWLuaScriptServer::StartScript(const char* text, size_t length, const cha
 int32 cKWLuaScriptServer::RunScriptFile(const char* path, const char* arguments) {
     cJNString text;
     cJNString error;
+    // A file that cannot be read answers 0 (no script has that id); -1 is a script that did not start.
     if (!KWLua5ReadScriptFile(path, kKWLuaScriptFileMaxBytes, text, error)) {
         if (auto* state = dynamic_cast<cKWLua5*>(mLua.get()))
             state->ReportError(kLua5StatusFile, error.ToChar());
-        return -1;
+        return 0;
     }
     return RunScriptText(text.Data(), text.Strlen(), path, arguments);
 }

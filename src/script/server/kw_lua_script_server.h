@@ -55,6 +55,8 @@ public:
     virtual bool Shutdown() = 0;
     virtual cIKWLua5* GetLua() = 0;
     virtual int32 RunScriptString(const char* text, const char* name, const char* arguments) = 0;
+    // The script id; 0 when the file cannot be read (missing, unreadable or longer than
+    // kKWLuaScriptFileMaxBytes), -1 when its script does not start.
     virtual int32 RunScriptFile(const char* path, const char* arguments) = 0;
     virtual bool KillScript(int32 id) = 0;
     virtual int32 PauseScript(int32 id) = 0;

@@ -204,7 +204,6 @@ bool cKWFontSys::RemoveFontByFile(const cIKWString&) {
 bool cKWFontSys::RemoveFontByName(const cIKWString& name) {
     const cJNString lower = Lower(name);
     mAvailableNames.erase(lower);
-    bool removed = false;
     for (auto it = mFontTable.begin(); it != mFontTable.end();) {
         if (it->second.lowerName != lower) {
             ++it;
@@ -213,9 +212,9 @@ bool cKWFontSys::RemoveFontByName(const cIKWString& name) {
         for (FontEntry& entry : it->second.entries)
             entry.font->Release();
         it = mFontTable.erase(it);
-        removed = true;
     }
-    return removed;
+    // The answer says nothing of what went: the available names tell whether a family remains.
+    return false;
 }
 
 uint32 cKWFontSys::EnumerateFontInfo(FontInfo* infos, uint32 count) {

@@ -40,10 +40,8 @@ uint32 JNGetCurrentAppPath(char* buffer, uint32 size) {
     const uint32 length = JNGetCurrentAppPath(path);
     if (!buffer || size == 0)
         return 0;
-    if (length == 0 || size <= length) {
-        buffer[0] = '\0';
+    if (length == 0 || size <= length)
         return 0;
-    }
     std::memcpy(buffer, path.Data(), length + 1);
     return length;
 }

@@ -10,6 +10,6 @@ class cIKWString;
 uint32 JNGetCurrentAppPath(cIKWString& path);
 
 // Copies the executable's path and a NUL into buffer when size is greater than its length and
-// returns the length. Otherwise (buffer too small, or no path) returns 0 and, when size allows,
-// leaves the empty string in buffer so that a caller never reads stale bytes as a path.
+// returns the length. Otherwise (buffer too small, or no path) returns 0 and leaves buffer untouched:
+// a caller reads it only after a non-zero answer.
 uint32 JNGetCurrentAppPath(char* buffer, uint32 size);

@@ -10,7 +10,10 @@
 #include "app/unowned_target2.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/game_class_ids.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/object/kw_com_director.h"
+#include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -114,6 +117,22 @@ TEST(GameUtilities, ResourceAsFileReadsTheRecordThroughTheResourceManager) {
     file = reinterpret_cast<cIKWFile*>(1);
     EXPECT_FALSE(VX9GetResourceAsFile(cKWPersistResourceKey(7, 8, 10), &file, false));
     EXPECT_EQ(file, nullptr);
+}
+
+// Without the object model no record-as-file adaptor can be made: the record is found but handed
+// out as no file, and it is closed again.
+TEST(GameUtilities, ResourceAsFileWithoutTheObjectModelGivesNoFile) {
+    ASSERT_EQ(KWCOM(), nullptr) << "no framework runs between the tests";
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    cJNAutoRefCount<cRamSegment> segment(new cRamSegment);
+    const cKWPersistResourceKey key(7, 8, 9);
+    segment->mRecords[key] = {'a', 'b'};
+    rm->RegisterDBSegment(*segment);
+    QP::spRM = rm;
+    cIKWFile* file = reinterpret_cast<cIKWFile*>(1);
+    EXPECT_FALSE(VX9GetResourceAsFile(key, &file, false));
+    EXPECT_EQ(file, nullptr);
+    QP::spRM = nullptr;
 }
 
 TEST(GameUtilities, MoneyTextUsesTheGameCurrency) {

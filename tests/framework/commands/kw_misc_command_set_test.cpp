@@ -157,8 +157,11 @@ TEST_F(MiscCommandSetTest, ExecuteScriptRunsFilesInsideTheUserDataFolderWithQuot
     EXPECT_TRUE(scripts.runs.empty());
     // An argument that cannot be passed on whole stops the command.
     EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua", "odd \" quote"}).status, 2);
-    scripts.result = -1;
-    EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua"}).status, 2);
+    // The server did not start it: -1 when the script failed, 0 when its file could not be read.
+    for (int32 failed : {-1, 0}) {
+        scripts.result = failed;
+        EXPECT_EQ(Exec(*set, kKWMiscCommandExecuteScript, {"scripts/test.lua"}).status, 2) << failed;
+    }
 }
 
 TEST_F(MiscCommandSetTest, ExecuteScriptRunsResourceScriptsByKey) {

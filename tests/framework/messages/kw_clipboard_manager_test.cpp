@@ -166,8 +166,9 @@ TEST_F(ClipboardManager, StoringDataTheClipboardAlreadyHoldsKeepsIt) {
         EXPECT_EQ(zero->GetClipboardData(kKWClipboardDataTypeText), held);
         EXPECT_EQ(Text(0), "kept");
     }
-    EXPECT_TRUE(
-        manager->SetClipboardData(zero->GetClipboardData(kKWClipboardDataTypeText), true, kKWClipboardIDAll));
+    EXPECT_FALSE(
+        manager->SetClipboardData(zero->GetClipboardData(kKWClipboardDataTypeText), true, kKWClipboardIDAll))
+        << "every clipboard is written; the all-clipboards form answers false";
     EXPECT_EQ(Text(0), "kept");
     EXPECT_EQ(Text(1), "kept");
     EXPECT_EQ(one->GetClipboardData(kKWClipboardDataTypeText),
@@ -196,8 +197,8 @@ TEST_F(ClipboardManager, NumberedClipboardsAnswerByIdAnyAndAll) {
     ASSERT_TRUE(SetText("in one", 1));
     EXPECT_EQ(Text(kKWClipboardIDAny), "in one"); // id order
 
-    // All clipboards: every one gets the data.
-    EXPECT_TRUE(manager->SetClipboardData(MakeData(kLowType, "everywhere"), false, kKWClipboardIDAll));
+    // All clipboards: every one gets the data, and the all-clipboards form answers false.
+    EXPECT_FALSE(manager->SetClipboardData(MakeData(kLowType, "everywhere"), false, kKWClipboardIDAll));
     for (uint32 id : {0u, 1u, 2u})
         EXPECT_TRUE(manager->IsClipboardDataTypeAvailable(kLowType, id)) << id;
 
@@ -214,7 +215,7 @@ TEST_F(ClipboardManager, NumberedClipboardsAnswerByIdAnyAndAll) {
     EXPECT_EQ(manager->GetAvailableClipboardDataTypes(types, count, 9), 0u);
     EXPECT_EQ(count, 0u);
 
-    EXPECT_TRUE(manager->ClearClipboard(kKWClipboardDataTypeAll, kKWClipboardIDAll));
+    EXPECT_FALSE(manager->ClearClipboard(kKWClipboardDataTypeAll, kKWClipboardIDAll));
     EXPECT_EQ(manager->GetClipboardWithDataTypeAvailable(kLowType), kKWClipboardIDNone);
     EXPECT_FALSE(manager->ClearClipboard(kKWClipboardDataTypeAll, 9));
 
@@ -327,9 +328,9 @@ TEST_F(ClipboardManager, ATextHeldByAClipboardCanBeCopiedToEveryClipboard) {
             held = asked.get(); // only the clipboard holds it now
         }
         if (raw)
-            EXPECT_TRUE(manager->SetClipboardText(held->Data(), held->Strlen(), 0, true, kKWClipboardIDAll));
+            EXPECT_FALSE(manager->SetClipboardText(held->Data(), held->Strlen(), 0, true, kKWClipboardIDAll));
         else
-            EXPECT_TRUE(manager->SetClipboardText(*held, true, kKWClipboardIDAll));
+            EXPECT_FALSE(manager->SetClipboardText(*held, true, kKWClipboardIDAll));
         for (uint32 id : {0u, 1u, 2u})
             EXPECT_EQ(Text(id), text) << id;
     }

@@ -93,6 +93,13 @@ TEST(JNDrawCircle, DiscsRefusalsAndClipping) {
     EXPECT_FALSE(JNDrawDrawCircle(b, -5000, 0, 10, 0, 1, 1));
     EXPECT_FALSE(JNDrawDrawCircle(b, INT32_MIN, 0, INT32_MAX, 0, 1, 1)); // the widest square
     EXPECT_EQ(Rows(b), Rows(ShapeBuffer(8, 8)));
+    // The refusals do not depend on the pixels: a buffer that has none refuses the same circles
+    // and draws the others as nothing.
+    cJNAutoRefCount<cKWBuffer> none(new cKWBuffer);
+    EXPECT_FALSE(JNDrawDrawCircle(none, 2, 2, 6, 6, 1, 0)) << "zero thickness";
+    EXPECT_FALSE(JNDrawDrawCircle(none, 6, 2, 2, 6, 1, 1)) << "negative width";
+    EXPECT_FALSE(JNDrawDrawCircle(none, -5000, 0, 10, 0, 1, 1)) << "beyond the limit";
+    EXPECT_TRUE(JNDrawDrawCircle(none, 2, 2, 6, 6, 1, 1));
     // A disc as wide as the whole range covers the buffer.
     ASSERT_TRUE(JNDrawDrawCircle(b, INT32_MIN, INT32_MIN / 2, INT32_MAX, 0, 1, 0xFFFFFFFF));
     EXPECT_EQ(b->GetPixel(0, 0), 1u);

@@ -98,6 +98,20 @@ TEST(DravoLibraryTest, ProbingPicksTheBestScoreAndChecksTheName) {
     EXPECT_EQ(DRAVO_getmodule(), 0);
 }
 
+TEST(DravoLibraryTest, LittleEndianFieldsAreOneToFourBytesWide) {
+    const uint8 bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
+    EXPECT_EQ(ggeti(bytes, 1), 0x12u);
+    EXPECT_EQ(ggeti(bytes, 3), 0x563412u);
+    EXPECT_EQ(ggeti(bytes, 4), 0x78563412u);
+    for (int n : {0, -1, 5, 8})
+        EXPECT_EQ(ggeti(bytes, n), 0u) << n;
+    uint8 out[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    gputi(out, 0xAABBCCDD, 2);
+    for (int n : {0, -1, 5, 6})
+        gputi(out, 0x01020304, n);
+    EXPECT_EQ(std::vector<uint8>(out, out + 6), (std::vector<uint8>{0xDD, 0xCC, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST(DravoLibraryTest, StreamsAreNeverOpenedByName) {
     EXPECT_EQ(gopen("/etc/passwd"), nullptr);
     char name[1024] = "";

@@ -80,7 +80,20 @@ TEST_F(LuaScriptServerTest, FailuresStartNothingOrEndTheScript) {
     Tick();
     EXPECT_FALSE(scripts->KillScript(id)) << "a failed script is gone";
     EXPECT_EQ(recorder.seen.back(), (Seen{kMsgLuaScriptEnded, uint32(id), 0}));
-    EXPECT_EQ(scripts->RunScriptFile("/nonexistent/veldrane.lua", ""), -1);
+}
+
+// A script file that cannot be read answers 0, where a script that does not start answers -1;
+// script ids start at 1, so 0 names no script.
+TEST_F(LuaScriptServerTest, AScriptFileThatCannotBeReadAnswersZeroAndStartsNothing) {
+    const std::string folder = luatest::TempFolder();
+    const std::string broken = folder + "/veldrane_broken_script.lua";
+    std::ofstream(broken) << "x = = 1";
+    EXPECT_EQ(scripts->RunScriptFile(broken.c_str(), ""), -1) << "read, but it does not load";
+    const int32 before = scripts->GetLastCreatedScriptID();
+    for (const std::string& path : {std::string("/nonexistent/veldrane.lua"), folder, std::string()}) {
+        EXPECT_EQ(scripts->RunScriptFile(path.c_str(), ""), 0) << path;
+        EXPECT_EQ(scripts->GetLastCreatedScriptID(), before) << path;
+    }
 }
 
 TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
@@ -102,7 +115,7 @@ TEST_F(LuaScriptServerTest, ScriptFilesRunUpToTheSizeLimit) {
         out << "too_big = 'ran'\n";
         out << std::string(kKWLuaScriptFileMaxBytes, '-') << "\n";
     }
-    EXPECT_EQ(scripts->RunScriptFile(big.c_str(), ""), -1) << "refused, never run cut short";
+    EXPECT_EQ(scripts->RunScriptFile(big.c_str(), ""), 0) << "refused, never run cut short";
     Tick();
     EXPECT_EQ(Global("too_big"), "nil");
 }

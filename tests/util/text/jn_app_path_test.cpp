@@ -30,11 +30,12 @@ TEST(JNAppPath, CharFormNeedsRoomForTheNul) {
     EXPECT_EQ(JNGetCurrentAppPath(buffer.data(), length + 1), length);
     EXPECT_STREQ(buffer.c_str(), path.ToChar());
 
-    // Exactly the length is too small: no path, and no stale bytes that could pass for one.
+    // Exactly the length is too small: no path, and the buffer is left as it was.
     std::fill(buffer.begin(), buffer.end(), '#');
-    EXPECT_EQ(JNGetCurrentAppPath(buffer.data(), length), 0u);
-    EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(buffer[1], '#');
+    for (uint32 size : {length, 1u}) {
+        EXPECT_EQ(JNGetCurrentAppPath(buffer.data(), size), 0u) << size;
+        EXPECT_EQ(buffer, std::string(length + 8, '#')) << size;
+    }
 
     EXPECT_EQ(JNGetCurrentAppPath(buffer.data(), 0), 0u);
     EXPECT_EQ(JNGetCurrentAppPath(nullptr, 100), 0u);
