@@ -440,6 +440,30 @@ bool ReadRunLength(GSTREAM stream, const Header& h, uint8* pixels, int32 rowByte
     return true;
 }
 
+// Plain 32-bit pixels whose header names the fourth byte alpha.
+bool PlainPixelsWithAlpha(const Header& h) {
+    return h.compression == kCompressionNone && h.bitCount == 32 && h.masks[0] != 0;
+}
+
+// Many programs write plain 32-bit pixels with an alpha mask in the header but never fill the
+// fourth byte: a picture whose alpha is 0 in every pixel is taken as opaque, as a palette whose
+// fourth bytes are all 0 is. True when it was (its alpha is then 255 throughout); any pixel with
+// alpha keeps the alpha of every pixel as read.
+bool OpaqueWhenAlphaAllClear(const Header& h, uint8* pixels, int32 rowBytes) {
+    for (int32 y = 0; y < h.height; ++y) {
+        const uint8* row = pixels + int64(y) * rowBytes;
+        for (int32 x = 0; x < h.width; ++x)
+            if (row[int64(x) * 4] != 0)
+                return false;
+    }
+    for (int32 y = 0; y < h.height; ++y) {
+        uint8* row = pixels + int64(y) * rowBytes;
+        for (int32 x = 0; x < h.width; ++x)
+            row[int64(x) * 4] = 255;
+    }
+    return true;
+}
+
 GMODULEDESC* About() {
     return DravoMakeModuleDesc(kFacts);
 }
@@ -515,6 +539,8 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
     auto* out = static_cast<uint8*>(pixels);
     const bool ok = h.RunLength() ? ReadRunLength(instance->stream, h, out, rowBytes)
                                   : ReadUncompressed(instance->stream, h, out, rowBytes);
+    if (ok && PlainPixelsWithAlpha(h) && OpaqueWhenAlphaAllClear(h, out, rowBytes))
+        info->alphaBits = 0;
     return ok ? 1 : 0;
 }
 

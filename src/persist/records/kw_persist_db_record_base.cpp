@@ -1,6 +1,7 @@
 #include "persist/records/kw_persist_db_record_base.h"
 
 #include "persist/records/kw_persist_db_segment.h"
+#include "util/data/jn_atomic_add.h"
 
 cKWPersistDBRecord::cKWPersistDBRecord(cIKWPersistDBSegment* segment) : mpSegment(segment) {
     if (mpSegment)
@@ -27,15 +28,14 @@ bool cKWPersistDBRecord::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cKWPersistDBRecord::AddRef() {
-    return ++mRefCount;
+    return ThreadSafeIncrementReturn(mRefCount, 1);
 }
 
 uint32 cKWPersistDBRecord::Release() {
-    if (mRefCount < 2) {
+    const uint32 count = ThreadSafeReleaseReference(mRefCount);
+    if (count == 0)
         delete this;
-        return 0;
-    }
-    return --mRefCount;
+    return count;
 }
 
 bool cKWPersistDBRecord::Close() {

@@ -1,7 +1,11 @@
 // cKWPersistDBRecord: the base of every concrete record. It keeps the reference count, the access
 // flags, the key and a counted reference to the owning segment; the raw field, size and position
-// operations are the concrete record's. No lock: a record belongs to one thread at a time.
+// operations are the concrete record's. The reference count is atomic: a segment's close takes and
+// drops references to its open records on its own thread while their holder may be using them on
+// another. Otherwise no lock: the concrete records lock their segment for their operations.
 #pragma once
+
+#include <atomic>
 
 #include "persist/records/kw_persist_db_record.h"
 
@@ -42,7 +46,7 @@ protected:
     // none. Concrete records call it when their segment takes them back (closing or aborting).
     void ReleaseSegment();
 
-    uint32 mRefCount = 0;
+    std::atomic<uint32> mRefCount{0};
     uint16 mAccessFlags = 0;
     cKWPersistResourceKey mKey;
     cIKWPersistDBSegment* mpSegment = nullptr;

@@ -1,7 +1,6 @@
 #include "terrain/view/lnd_terrain_view_3d.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
+#include "util/text/jn_number_text.h"
 
 namespace {
 
@@ -83,17 +83,29 @@ bool ViewParseInt(const char* text, int32& out) {
     out = int32(v);
     return true;
 }
-// Read as C text whatever the C library's locale (std::strtof would take a decimal comma there).
+// The utility library's reader of C numbers, which reads "." as the point whatever the C
+// library's locale (std::strtof would take a decimal comma there), for a whole word: a sign, digits
+// with a point, an exponent with its digits, and nothing before or after; no "inf" or "nan". A
+// value that rounds past the float range is refused; one too small for a float is 0.
 bool ViewParseFloat(const char* text, float& out) {
-    const char* begin = text;
-    const char* end = text + std::strlen(text);
-    if (begin[0] == '+' && begin[1] != '-')
-        ++begin;
-    float v = 0.0f;
-    const auto result = std::from_chars(begin, end, v);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(v))
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char first = text[0];
+    if (!digit(first) && first != '.' && first != '+' && first != '-')
+        return false; // the reader would pass over white space
+    char* end = nullptr;
+    const double value = JNStrtodEnglishA(text, &end);
+    if (*end != '\0')
         return false;
-    out = v;
+    // The reader takes a sign, a point or an "e" without digits as read.
+    const char* exponent = std::strpbrk(text, "eE");
+    const char* mantissaEnd = exponent != nullptr ? exponent : end;
+    if (std::none_of(text, mantissaEnd, digit) || (exponent != nullptr && !digit(end[-1])))
+        return false;
+    // Half a unit in the last place above the largest float: from there on it rounds to infinity.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    if (!(std::fabs(value) < kFloatOverflow))
+        return false;
+    out = static_cast<float>(value);
     return true;
 }
 

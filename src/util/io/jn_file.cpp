@@ -78,7 +78,8 @@ ssize_t ReadSomeAt(int fd, void* buffer, size_t n, off_t position) {
 // Opens without waiting for the other end of a named pipe, which would block the open until some
 // other process opened it too: a pipe where a file is expected (a plug-in folder is the player's to
 // fill) fails at once, as it cannot be positioned. Every other file keeps blocking I/O.
-int OpenNoWait(const char* path, int flags, mode_t mode) {
+// `regular`, when given, tells whether the file opened is a regular file.
+int OpenNoWait(const char* path, int flags, mode_t mode, bool* regular = nullptr) {
     const int fd = open(path, flags | O_NONBLOCK, mode);
     if (fd < 0)
         return -1;
@@ -98,6 +99,8 @@ int OpenNoWait(const char* path, int flags, mode_t mode) {
         errno = error;
         return -1;
     }
+    if (regular != nullptr)
+        *regular = S_ISREG(status.st_mode);
     return fd;
 }
 
@@ -245,12 +248,13 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
         RecordError(EINVAL);
         return false;
     }
-    int fd = OpenNoWait(path.c_str(), flags, 0600);
+    bool regular = false;
+    int fd = OpenNoWait(path.c_str(), flags, 0600, &regular);
     int error = errno;
     if (fd < 0 && error == ENOENT && creation == kOpenExisting) {
         cJNString found;
         if (JNFindPathIgnoringCase(mPath, found)) {
-            fd = OpenNoWait(found.ToChar(), flags, 0600);
+            fd = OpenNoWait(found.ToChar(), flags, 0600, &regular);
             if (fd >= 0)
                 mPath = found;
         }
@@ -265,6 +269,7 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
         return false;
     }
     mFd = fd;
+    mRegular = regular;
     mAccess = access;
     mCreation = creation;
     mShare = share;
@@ -374,6 +379,13 @@ uint32 cJNFile::SeekTo(off_t position) {
         RecordError(position < 0 ? EINVAL : EOVERFLOW);
         return kJNInvalidSize;
     }
+    if (mRegular) {
+        // Every position of a regular file can be reached, and reads and writes name their place
+        // themselves (the descriptor is moved before a write): a seek asks nothing of the system,
+        // so that readers that step back and forth over a line pay no system call for it.
+        mPosition = position;
+        return static_cast<uint32>(position);
+    }
     if (lseek(mFd, position, SEEK_SET) < 0) {
         RecordError(errno);
         ResyncSystemPosition();
@@ -422,9 +434,9 @@ bool cJNFile::SetLength(uint32 length) {
         return false;
     }
     if (ftruncate(mFd, static_cast<off_t>(length)) != 0) {
+        // The caller's position stays where it was.
         RecordError(errno);
         ResyncSystemPosition();
-        mPosition = mSystemPosition;
         return false;
     }
     return SeekTo(static_cast<off_t>(length)) != kJNInvalidSize;

@@ -257,6 +257,7 @@ private:
 
     cJNString mPath;
     int mFd = -1;
+    bool mRegular = false; // a regular file: seeks need not reach the descriptor
     int32 mAccess = 0;
     int32 mCreation = 0;
     int32 mShare = 0;

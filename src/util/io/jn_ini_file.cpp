@@ -21,6 +21,8 @@ namespace {
 // The line end the system writes into text files.
 constexpr const char* kTextFileNewLineString = "\n";
 constexpr uint32 kLineReadSize = 40;
+// Our own file objects read the file from the system in blocks of this size.
+constexpr uint32 kReadBlockSize = 64 * 1024;
 constexpr uint32 kOpenRetryMilliseconds = 250;
 constexpr uint32 kOpenRetryCount = 12; // 12 waits of 250 ms: 3 seconds
 
@@ -243,6 +245,11 @@ bool cJNIniFile::Open(bool forWriting) {
     for (uint32 attempt = 0;; ++attempt) {
         if (mpFile->Open(access, creation, share)) {
             mOpenedForWriting = forWriting;
+            // Lines are read a few bytes at a time: from a buffer of a block, not from the system.
+            uint32 readSize = 0;
+            uint32 writeSize = 0;
+            if (mpFile->GetBuffering(readSize, writeSize) && readSize != 0 && readSize < kReadBlockSize)
+                mpFile->SetBuffering(kReadBlockSize, writeSize);
             return true;
         }
         if (!mpFile->Exists() || attempt >= kOpenRetryCount)
@@ -258,15 +265,16 @@ bool cJNIniFile::Open(bool forWriting) {
 bool cJNIniFile::GetFileLine(cJNString& line) {
     std::string text;
     uint32 position = mpFile->Position();
-    const uint32 length = mpFile->Length();
     bool readSomething = false;
-    if (position == kJNInvalidSize || length == kJNInvalidSize) {
+    if (position == kJNInvalidSize) {
         line.FromChar("");
         return false;
     }
-    while (position < length) {
+    // The end of the file shows as a read that gets nothing: the length is not asked of the
+    // system for every line.
+    for (;;) {
         char buffer[kLineReadSize];
-        uint32 count = std::min(kLineReadSize, length - position);
+        uint32 count = kLineReadSize;
         if (!mpFile->ReadWithCount(buffer, count) || count == 0)
             break;
         readSomething = true;

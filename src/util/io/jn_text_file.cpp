@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32 kChunkSize = 128;
+// The file is read from the system in blocks of this size (unless its buffering was switched off).
+constexpr uint32 kReadBlockSize = 64 * 1024;
 constexpr uint16 kCarriageReturn = 13;
 constexpr uint16 kLineFeed = 10;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -58,6 +60,11 @@ bool cJNTextFile::Open(int32 access, int32 creation, int32 share) {
         return true;
     if (!cJNFile::Open(access, creation, share))
         return false;
+    uint32 readSize = 0;
+    uint32 writeSize = 0;
+    if (GetBuffering(readSize, writeSize) && readSize != 0 && readSize < kReadBlockSize)
+        SetBuffering(kReadBlockSize, writeSize);
+    mKnownLength = 0;
     ProbeByteOrderMark();
     return true;
 }
@@ -94,9 +101,20 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
     if (!IsOpen() && !Open(kAccessRead, kOpenExisting, kShareRead))
         return false;
     const uint32 width = mCharWidth == 2 ? 2 : 1;
-    const uint32 length = Length();
     uint32 position = Position();
-    if (length == kJNInvalidSize || position == kJNInvalidSize || length <= position)
+    if (position == kJNInvalidSize)
+        return false;
+    // The length is asked of the system (a call each time) only where the reading reaches the end
+    // it last saw, not for every line; a file cut short behind the reader's back shows as a short
+    // read.
+    uint32 length = mKnownLength;
+    auto refreshLength = [&] {
+        const uint32 now = Length();
+        length = mKnownLength = now == kJNInvalidSize ? 0 : now;
+        return now != kJNInvalidSize;
+    };
+    auto within = [&] { return position < length || (refreshLength() && position < length); };
+    if (!within())
         return false;
     mLine8.clear();
     mLine16.clear();
@@ -114,8 +132,12 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
     uint8 chunk[kChunkSize];
     uint32 taken = 0; // bytes of the file gathered into this line
     bool readAny = false;
-    while (position < length) {
-        const uint32 remaining = length - position;
+    while (within()) {
+        uint32 remaining = length - position;
+        if (width == 2 && remaining == 1 && refreshLength())
+            remaining = length > position ? length - position : 0;
+        if (remaining == 0)
+            break;
         if (width == 2 && remaining == 1) {
             // The last byte of a 16-bit file with an odd length: half a character.
             if (!Read(chunk, 1))
@@ -126,8 +148,19 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
         }
         uint32 want = std::min(remaining, kChunkSize);
         want -= want % width;
-        if (!Read(chunk, want))
+        uint32 got = want;
+        if (!ReadWithCount(chunk, got) || got == 0)
             break;
+        if (got < want) {
+            // The file ends sooner than it did: go on to its new end (a stray last byte of 16-bit
+            // text is taken on the next round).
+            length = mKnownLength = position + got;
+            want = got - got % width;
+            if (want != got)
+                SeekToPosition(position + want);
+            if (want == 0)
+                continue;
+        }
         readAny = true;
 
         uint32 end = want;

@@ -66,6 +66,7 @@ private:
     bool mLittleEndian = false;
     bool mLastLineCut = false;
     uint32 mMaxLineLength = kDefaultMaxLineLength;
+    uint32 mKnownLength = 0; // the file's length when last asked
     std::string mLine8;
     std::u16string mLine16;
     cJNString mLastLine;

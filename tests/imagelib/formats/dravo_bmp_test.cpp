@@ -281,6 +281,11 @@ TEST(DravoBMPTest, BitFieldMasksPlaceTheChannelsWhereverTheySay) {
         {"V4 10-10-10-2", 108, 32, 3, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, {0xFF, 0x03, 0, 0x40, 0, 0, 0xF0, 0xBF}, "550000FF", "AAFF0000", 2, 10, 10},
         {"V5 plain ARGB", 124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "40030201", "00060504", 8, 8, 8},
         {"V5 plain XRGB", 124, 32, 0, {0, 0, 0, 0}, {1, 2, 3, 0x40, 4, 5, 6, 0}, "FF030201", "FF060504", 0, 8, 8},
+        // An alpha mask over a fourth byte never filled: opaque, as a palette of zero alpha is.
+        {"V5 plain ARGB, alpha all 0", 124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0, 4, 5, 6, 0}, "FF030201", "FF060504", 0, 8, 8},
+        {"V4 plain ARGB, alpha all 0", 108, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0, 4, 5, 6, 0}, "FF030201", "FF060504", 0, 8, 8},
+        // Alpha the masks name outright (as the writer stores a picture with alpha) stays as read.
+        {"V5 ARGB, alpha all 0", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 0, 4, 5, 6, 0}, "00030201", "00060504", 8, 8, 8},
         {"V3 header with alpha", 56, 32, 3, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, {0x40, 1, 2, 3, 0, 4, 5, 6}, "40010203", "00040506", 8, 8, 8},
         {"alpha fields after a short header", 40, 16, 6, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x0F, 0x8F, 0xF0, 0x00}, "88FF00FF", "0000FF00", 4, 4, 4},
     };
@@ -303,6 +308,23 @@ TEST(DravoBMPTest, BitFieldMasksPlaceTheChannelsWhereverTheySay) {
         EXPECT_EQ(f.info.redBits, c.redBits);
         EXPECT_EQ(f.info.greenBits, c.greenBits);
     }
+}
+
+// The zero-alpha rule of plain 32-bit pixels looks at the whole picture: one pixel with alpha in
+// any row keeps every pixel's alpha as read, the clear ones transparent.
+TEST(DravoBMPTest, PlainPixelsWithAlphaInOneRowKeepTheirAlphaEverywhere) {
+    BmpSpec spec{.headerSize = 124, .width = 2, .height = 2, .bits = 32, .compression = 0};
+    spec.headerMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    // Stored bottom row first: the bottom row has no alpha, the top row's second pixel has.
+    spec.pixels = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0x80};
+    Frame f;
+    std::string why;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(spec), f, &why)) << why;
+    EXPECT_EQ(dravotest::Describe(f.At(0, 0)), "00090807");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 0)), "800C0B0A");
+    EXPECT_EQ(dravotest::Describe(f.At(0, 1)), "00030201");
+    EXPECT_EQ(dravotest::Describe(f.At(1, 1)), "00060504");
+    EXPECT_EQ(f.info.alphaBits, 8);
 }
 
 // Masks no picture can be read by are refused, with the reason: masks that overlap, a mask whose

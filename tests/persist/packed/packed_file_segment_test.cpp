@@ -604,6 +604,67 @@ TEST_F(PackedFileSegmentTest, ARecordAskedOnAnotherThreadWaitsForACloseUnderWay)
     }
 }
 
+// A segment's close takes and drops references to the records still open on its own thread, while
+// their holders may take and drop theirs on another: a record's count stays right with changes on
+// two threads at once. (A plain number lost one of two changes made at once: the record was
+// freed while still held, or never.)
+TEST_F(PackedFileSegmentTest, ARecordsReferencesCountRightOnTwoThreadsAtOnce) {
+    {
+        cKWDBSegmentPackedFile* writer = OpenNew("counts.dat");
+        const std::vector<uint8> bytes = PatternBytes(100, 4);
+        ASSERT_TRUE(writer->WriteRecord(kKey, bytes.data(), uint32(bytes.size())));
+        ASSERT_TRUE(writer->Close());
+    }
+    cKWDBSegmentPackedFile* segment = OpenNew("counts.dat", false);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(kKey, &record, kKWPersistOpenModeRead));
+    // So many references held that a count gone wrong frees nothing while the test runs.
+    constexpr uint32 kHeld = 1u << 20;
+    for (uint32 i = 0; i < kHeld; ++i)
+        record->AddRef();
+    const auto count = [&] {
+        const uint32 now = record->AddRef() - 1;
+        record->Release();
+        return now;
+    };
+    // Sets a count gone wrong back to the references really held, so that the record is freed once.
+    const auto repair = [&](uint32 now, uint32 held) {
+        for (; now < held; ++now)
+            record->AddRef();
+        for (; now > held; --now)
+            record->Release();
+    };
+    std::atomic<bool> go{false};
+    const auto churn = [&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int i = 0; i < 1000000; ++i) {
+            record->AddRef();
+            record->Release();
+        }
+    };
+    // The holder's references on two threads; then the holder's beside the segment's close.
+    const uint32 held = count();
+    std::thread other(churn);
+    go = true;
+    churn();
+    other.join();
+    const uint32 afterTwo = count();
+    EXPECT_EQ(afterTwo, held) << "references taken and dropped on two threads";
+    repair(afterTwo, held);
+    go = false;
+    std::thread holder(churn);
+    go = true;
+    EXPECT_TRUE(segment->Close());
+    holder.join();
+    const uint32 afterClose = count();
+    EXPECT_EQ(afterClose, held - 1) << "the close dropped the open records' reference, and only that";
+    repair(afterClose, held - 1);
+    for (uint32 i = 0; i < kHeld; ++i)
+        record->Release();
+    record->Release();
+}
+
 TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     cKWDBSegmentPackedFile* segment = OpenNew("files.dat");
     const std::vector<uint8> text = CompressibleBytes(40000, 12);

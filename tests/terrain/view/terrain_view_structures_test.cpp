@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "framework/core/qp_pointers.h"
@@ -226,6 +227,54 @@ TEST_F(StructuresTest, DebugCommandHeightsReadWithAPointUnderADecimalCommaLocale
     ASSERT_EQ(view->LevelCellQuads(4).size(), 1u);
     EXPECT_EQ(view->LevelCellQuads(4)[0].v[0].y, 22.5f);
     EXPECT_FALSE(view->HandleCheatCommand("level 3 4 22,5")) << "a comma is no point";
+}
+
+// The forms a height of the level command takes: C numbers, with "." as the point, a sign and an
+// exponent; no comma, no words, no infinity, nothing before or after the number.
+TEST_F(StructuresTest, DebugCommandHeightForms) {
+    StartView(8, 8);
+    struct Case {
+        const char* height;
+        bool read;
+        float value;
+    };
+    const Case cases[] = {
+        {"22.5", true, 22.5f},
+        {"-1e3", true, -1000.0f},
+        {"+7", true, 7.0f},
+        {"5.", true, 5.0f},
+        {".25", true, 0.25f},
+        {"1E2", true, 100.0f},
+        {"2e+1", true, 20.0f},
+        {"1e-50", true, 0.0f}, // too small for a float: 0
+        {" 7", true, 7.0f},    // blanks separate the words
+        {"1,5", false, 0},
+        {"", false, 0},        // no height at all
+        {"abc", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"1e39", false, 0}, // too large for a float
+        {"0x10", false, 0},
+        {"1e", false, 0},
+        {"2e-", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"+-5", false, 0},
+        {"\v7", false, 0}, // a vertical tab is no blank between words
+        {"7m", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const std::string line = std::string("level 3 4 ") + c.height;
+        EXPECT_EQ(view->HandleCheatCommand(line.c_str()), c.read);
+        EXPECT_EQ(view->IsCellLevelled(3, 4), c.read);
+        if (c.read && view->IsCellLevelled(3, 4)) {
+            ASSERT_EQ(view->LevelCellQuads(4).size(), 1u);
+            EXPECT_EQ(view->LevelCellQuads(4)[0].v[0].y, c.value);
+        }
+        view->HandleCheatCommand("unlevel 3 4");
+    }
 }
 
 cJNMessage2Standard* Message(uint32 type, uint32 d1, uint32 d2) {

@@ -5,6 +5,8 @@
 // drops down when its text is clicked, and Return in the text reported as a change.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/combo_box.h"
@@ -295,7 +297,9 @@ TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
         for (const char* s : {"one", "two", "three"})
             box->InsertString(cJNString(s), -2);
         if (onTheChange) {
-            panel->onMessage = [&](ProbeWin&) {
+            // By value: the panel keeps the function for as long as it lives, past the round when
+            // it is not closed.
+            panel->onMessage = [this, panel](ProbeWin&) {
                 if (!journal.empty() && journal.back() == "panel command " + std::to_string(0xe8711255u))
                     Main()->ChildDelete(panel);
             };
@@ -304,8 +308,8 @@ TEST_F(Combo, ThePanelClosedWhileTheListIsDown) {
                 Press(13);
             });
         } else {
-            queue.Then([&] { Main()->ChildDelete(panel); });
-            queue.Then([&] { Press(27); });
+            queue.Then([this, panel] { Main()->ChildDelete(panel); });
+            queue.Then([this] { Press(27); });
         }
         journal.clear();
         Click(295, 50);
@@ -472,13 +476,14 @@ TEST_F(Combo, UpAndDownStepTheStringsWhileTheComboTextHasTheKeyboard) {
         Press(38);
         EXPECT_EQ(combo->GetSelection(), 1);
         EXPECT_EQ(Changes(), 3);
-        bool dropped = false;
-        queue.Then([&] {
-            dropped = Main()->GetChildWindowFromID(cKWWinCombo::kDropListID) != nullptr;
+        // Held by the step too, which outlives the round when the list never drops.
+        const auto dropped = std::make_shared<bool>(false);
+        queue.Then([this, dropped] {
+            *dropped = Main()->GetChildWindowFromID(cKWWinCombo::kDropListID) != nullptr;
             Press(27);
         });
         Press(40, kFlagAlt);
-        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(*dropped);
         EXPECT_EQ(queue.Pending(), 0u);
         EXPECT_EQ(manager->KWGetFocus(), combo->GetTextEdit()) << "the keyboard comes back to the text";
     }

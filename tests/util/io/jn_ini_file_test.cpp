@@ -18,6 +18,7 @@
 #include "io_test_folder.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
+#include "util/io/system_reads.h"
 
 namespace {
 
@@ -362,6 +363,44 @@ TEST_F(IniFileTest, SeesChangesMadeBehindItsBackAfterClose) {
     ini.SetPath(cJNString(other.c_str()));
     ini.SetFile(nullptr);
     EXPECT_TRUE(ini.SectionExists(cJNString("z")));
+}
+
+// A file that counts how often its length is asked for: each time is a call to the system.
+class LengthCountingFile : public cJNFile {
+public:
+    using cJNFile::cJNFile;
+    uint32 Length() override {
+        ++lengthQueries;
+        return cJNFile::Length();
+    }
+    uint32 lengthQueries = 0;
+};
+
+// A big section (a font style file of many thousand lines) is indexed and listed with reads of
+// blocks of the file: several calls to the system for every line made a file of some hundred
+// megabytes hold the start-up for tens of seconds.
+TEST_F(IniFileTest, ABigSectionIsReadInBlocks) {
+    constexpr uint32 kEntries = 20000;
+    std::string content = "[Font Aliases]\r\narial = Helvetica\r\n\r\n[Font Styles]\r\n";
+    for (uint32 i = 0; i < kEntries; ++i)
+        content += "Style" + std::to_string(i) + " = Arial,12\r\n";
+    content += "[Last]\nend = 1\n";
+    const std::string path = Write("FontStyle.ini", content);
+    auto* file = new LengthCountingFile(path.c_str());
+    cJNIniFile ini(file);
+    const auto before = SystemReadCalls();
+    Pairs entries;
+    ASSERT_TRUE(ini.EnumEntries(cJNString("Font Styles"), &Collect, &entries));
+    const auto after = SystemReadCalls();
+    ASSERT_EQ(entries.size(), kEntries);
+    EXPECT_EQ(entries.back(), Pairs::value_type("Style19999", "Arial,12"));
+    cJNString value;
+    EXPECT_TRUE(ini.ReadEntry(cJNString("Last"), cJNString("end"), value));
+    EXPECT_EQ(value.str(), "1");
+    EXPECT_LT(file->lengthQueries, 10u);
+    if (before && after)
+        EXPECT_LT(*after - *before, 2 * content.size() / 16384 + 10) << "system reads for two passes over "
+                                                                      << content.size() << " bytes";
 }
 
 // Long runs of edits on one ini object, which keeps its section index between them, agree with a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/io/io_test_folder.h"
+#include "util/io/system_reads.h"
 
 namespace {
 
@@ -315,6 +316,68 @@ TEST(TextFile, RandomTextsReadAsTheRulesSayWhereverTheReadsAndPiecesEnd) {
         EXPECT_EQ(joined, wantJoined) << "pieces of " << piece;
         EXPECT_EQ(empty, wantEmpty) << "pieces of " << piece;
     }
+}
+
+// A text file that counts how often its length is asked for: each time is a call to the system.
+class LengthCountingTextFile : public cJNTextFile {
+public:
+    using cJNTextFile::cJNTextFile;
+    uint32 Length() override {
+        ++lengthQueries;
+        return cJNTextFile::Length();
+    }
+    uint32 lengthQueries = 0;
+};
+
+// A settings file of many short lines reads at the speed of the disk: the reader asks the system for
+// blocks of the file, not for each line (several calls a line made a file of some hundred
+// megabytes take tens of seconds), in 8-bit and in 16-bit text alike.
+TEST(TextFile, ManyShortLinesAreReadInBlocks) {
+    TestFolder folder;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        constexpr uint32 kLines = 20000;
+        std::u16string units;
+        for (uint32 i = 0; i < kLines; ++i)
+            for (const char c : "Style" + std::to_string(i) + " = 12,bold\r\n")
+                units.push_back(char16_t(c));
+        std::string content;
+        if (wide)
+            content = Utf16(units, true);
+        else
+            content.assign(units.begin(), units.end());
+        folder.WriteFile("many.txt", content);
+        LengthCountingTextFile file((folder / "many.txt").c_str());
+        const auto before = SystemReadCalls();
+        const Lines lines = ReadAll(file);
+        const auto after = SystemReadCalls();
+        ASSERT_EQ(lines.size(), kLines);
+        EXPECT_EQ(lines[kLines - 1], "Style19999 = 12,bold");
+        EXPECT_LT(file.lengthQueries, 10u);
+        if (before && after)
+            EXPECT_LT(*after - *before, content.size() / 16384 + 10) << "system reads for " << content.size() << " bytes";
+    }
+}
+
+// Lines added behind the reader's back after it reached the end of the file are read: it asks
+// for the length again where the length it knew runs out.
+TEST(TextFile, ReadsLinesAddedAfterItReachedTheEnd) {
+    TestFolder folder;
+    const std::string path = folder / "t.txt";
+    folder.WriteFile("t.txt", "one\ntwo");
+    cJNTextFile file(path.c_str());
+    cJNString line;
+    ASSERT_TRUE(file.ReadLine(line));
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line.str(), "two");
+    EXPECT_FALSE(file.ReadLine(line));
+    cJNFile other(path.c_str());
+    ASSERT_TRUE(other.Open(cJNFile::kAccessReadWrite, cJNFile::kOpenExisting, cJNFile::kShareNone));
+    other.SeekToEnd();
+    ASSERT_TRUE(other.Write("\nthree\nfour", 11));
+    ASSERT_TRUE(other.Close());
+    const Lines rest = ReadAll(file);
+    EXPECT_EQ(rest, (Lines{"", "three", "four"})) << "the line end after two starts an empty line";
 }
 
 TEST(TextFile, WriteLineEndsLinesInTheFilesOwnForm) {
