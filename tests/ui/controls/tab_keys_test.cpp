@@ -197,6 +197,32 @@ TEST_F(TabKeys, TheTabCharacterOfAKeyThatMovedTheKeyboardIsNotTyped) {
     EXPECT_EQ(Focus(), "field");
 }
 
+// A field Tab reaches has its whole text selected, so that typing replaces it, as on any desktop;
+// one clicked keeps the caret the click placed.
+TEST_F(TabKeys, AFieldReachedByTabHasItsTextSelected) {
+    auto* input = dynamic_cast<cKWWinLineInput*>(field);
+    ASSERT_NE(input, nullptr);
+    input->SetText("75");
+    input->SetSelection(1, 0);
+    manager->KWSetFocus(check);
+    Press(kTab);
+    ASSERT_EQ(Focus(), "field");
+    uint32 start = 9, count = 9;
+    ASSERT_TRUE(input->GetSelection(start, count));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(count, 2u);
+    Type("60");
+    cJNString text;
+    input->GetText(text);
+    EXPECT_EQ(text.str(), "60");
+    // Given by the program, the selection stays as it was.
+    input->SetSelection(1, 0);
+    manager->KWSetFocus(check);
+    manager->KWSetFocus(field);
+    ASSERT_TRUE(input->GetSelection(start, count));
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(TabKeys, TabMovesNothingWhereNoWindowOfTheRingTakesIt) {
     // Control+Tab and Alt+Tab are other commands'.
     manager->KWSetFocus(check);
