@@ -898,11 +898,14 @@ TEST_F(GameWindow, ConfigurationDialogControlsAreReachedWithTabAndTickedWithSpac
     cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
     ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
     cIKWWinMgr* wm = JN::WM();
-    const std::map<cIKWWin*, std::string> names = {
-        {dialog->Control(kWindowMode), "window"},   {dialog->Control(kDepthBuffer32), "depth"},
-        {dialog->Control(kVertexArrays), "vertex"}, {dialog->Control(kRefreshRate), "rate"},
-        {dialog->Control(kCustomResolution), "custom"}, {dialog->Control(kResolutions), "list"},
-        {dialog->Control(kQuit), "quit"},           {dialog->Control(kOK), "ok"}};
+    const std::map<cIKWWin*, std::string> names = {{dialog->Control(kWindowMode), "window"},
+                                                   {dialog->Control(kDepthBuffer32), "depth"},
+                                                   {dialog->Control(kVertexArrays), "vertex"},
+                                                   {dialog->Control(kRefreshRate), "rate"},
+                                                   {dialog->Control(kCustomResolution), "custom"},
+                                                   {dialog->Control(kResolutions), "list"},
+                                                   {dialog->Control(kQuit), "quit"},
+                                                   {dialog->Control(kOK), "ok"}};
     ASSERT_EQ(names.size(), 8u) << "every control is there";
     const auto key = [&](uint32 code, uint32 flags = 0) {
         for (const uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
@@ -975,12 +978,16 @@ TEST_F(GameWindow, ConfigurationDialogControlsAreReachedWithTabAndTickedWithSpac
         onEdge += x == left || x == right || y == top || y == bottom ? 1 : 0;
     EXPECT_TRUE(captionColour);
     EXPECT_EQ(onEdge, changed.size()) << "nothing changed inside the frame";
-    EXPECT_EQ(changed.size(), size_t(2 * (right - left + 1) + 2 * (bottom - top - 1))) << "the frame is whole";
+    EXPECT_EQ(changed.size(), size_t(2 * (right - left + 1) + 2 * (bottom - top - 1)))
+        << "the frame is whole";
     EXPECT_LT(left, caption.left);
     EXPECT_GE(right, caption.right);
     EXPECT_GT(bottom - top, caption.Height() / 2);
-    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
-    WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog_tab_focus.png", framed);
+    if (HasFailure()) {
+        const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog_tab_focus.actual.png",
+                 framed);
+    }
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 

@@ -119,7 +119,8 @@ protected:
 
 TEST_F(TabKeys, TabGoesRoundTheControlsThatTakeKeysInTheOrderTheyWereMade) {
     manager->KWSetFocus(check);
-    EXPECT_EQ(Tabs(5), "field list ok check field") << "the label, the hidden and the disabled button passed over";
+    EXPECT_EQ(Tabs(5), "field list ok check field")
+        << "the label, the hidden and the disabled button passed over";
     EXPECT_EQ(Tabs(5, true), "check ok list field check") << "Shift+Tab goes back, round the start";
     // A click brings a control to the front of its panel, which changes the child list's order
     // (the z-order), not Tab's.
@@ -144,15 +145,14 @@ TEST_F(TabKeys, FromAWindowThatIsNoStopTabGoesToTheFirstAndShiftTabToTheLast) {
     // it by the order they were made.
     ProbeWin* inner = AddProbe("inner", cJNRect(10, 130, 170, 180), panel);
     inner->handles = false;
-    cIKWWin* deep = Keep("deep", controls->CreateButton(8, cJNString("Deep"), nullptr, nullptr, 0),
-                         cJNRect(4, 4, 84, 28), inner);
+    Keep("deep", controls->CreateButton(8, cJNString("Deep"), nullptr, nullptr, 0), cJNRect(4, 4, 84, 28),
+         inner);
     manager->KWSetFocus(ok);
     EXPECT_EQ(Tabs(2), "deep check");
     manager->KWSetFocus(inner);
     EXPECT_EQ(Tabs(1), "deep");
     manager->KWSetFocus(inner);
     EXPECT_EQ(Tabs(1, true), "ok");
-    (void)deep;
 }
 
 TEST_F(TabKeys, SpaceTogglesAFocusedCheckBoxAndPressesAFocusedButton) {
@@ -261,15 +261,14 @@ TEST_F(TabKeys, TabStaysInsideTheFramedWindowOrTheModalWindowThatHoldsTheKeyboar
     gen->GetUserArea(user);
     cIKWWin* yes = Keep("yes", controls->CreateButton(11, cJNString("Yes"), nullptr, nullptr, 0),
                         cJNRect(user.left + 4, user.top + 4, user.left + 64, user.top + 28), gen);
-    cIKWWin* no = Keep("no", controls->CreateButton(12, cJNString("No"), nullptr, nullptr, 0),
-                       cJNRect(user.left + 70, user.top + 4, user.left + 130, user.top + 28), gen);
+    Keep("no", controls->CreateButton(12, cJNString("No"), nullptr, nullptr, 0),
+         cJNRect(user.left + 70, user.top + 4, user.left + 130, user.top + 28), gen);
     manager->KWSetFocus(yes);
     EXPECT_EQ(Tabs(3), "no yes no");
     EXPECT_EQ(Tabs(1, true), "yes");
     // The panel's ring still reaches into it from outside.
     manager->KWSetFocus(list);
     EXPECT_EQ(Tabs(3), "ok yes no");
-    (void)no;
 }
 
 TEST_F(TabKeys, WhileAWindowRunsModallyTabGoesRoundItsControlsAlone) {
@@ -277,7 +276,8 @@ TEST_F(TabKeys, WhileAWindowRunsModallyTabGoesRoundItsControlsAlone) {
     ProbeWin* dialog = AddProbe("dialog", cJNRect(10, 130, 170, 215), panel);
     dialog->handles = false;
     Keep("a", controls->CreateButton(11, cJNString("A"), nullptr, nullptr, 0), cJNRect(4, 4, 64, 28), dialog);
-    Keep("b", controls->CreateButton(12, cJNString("B"), nullptr, nullptr, 0), cJNRect(70, 4, 130, 28), dialog);
+    Keep("b", controls->CreateButton(12, cJNString("B"), nullptr, nullptr, 0), cJNRect(70, 4, 130, 28),
+         dialog);
     std::string seen;
     queue.Then([&] {
         seen = Focus() + " " + Tabs(3) + " / " + Tabs(3, true);
@@ -329,8 +329,8 @@ cJNRect Changed(const Picture& before, const Picture& after, std::set<uint32>* c
                 colours->insert(p & 0xffffffu);
             if (!any)
                 box = cJNRect(int32(x), int32(y), int32(x) + 1, int32(y) + 1);
-            box = cJNRect(std::min(box.left, int32(x)), std::min(box.top, int32(y)), std::max(box.right, int32(x) + 1),
-                          std::max(box.bottom, int32(y) + 1));
+            box = cJNRect(std::min(box.left, int32(x)), std::min(box.top, int32(y)),
+                          std::max(box.right, int32(x) + 1), std::max(box.bottom, int32(y) + 1));
             any = true;
         }
     return box;
@@ -363,12 +363,19 @@ TEST_F(TabKeys, TheControlTabReachedShowsAFrameAndAClickedOneShowsNone) {
         EXPECT_EQ(tabbed.pixels[size_t(my) * tabbed.width + size_t(mx)],
                   plain.pixels[size_t(my) * plain.width + size_t(mx)])
             << c.name;
-        const std::string path = ActualPicturePath("ui_controls", std::string("tab_focus_") + c.name + ".png");
-        WritePng(path, tabbed);
-        lookedAt += path + " ";
-        // Gone when the keyboard leaves.
+        if (HasFailure()) {
+            const std::string path =
+                ActualPicturePath("ui_controls", std::string("tab_focus_") + c.name + ".png");
+            WritePng(path, tabbed);
+            lookedAt += path + " ";
+        }
+        // Gone when the keyboard leaves: the control looks as it did (the next one has the frame).
         Press(kTab);
-        EXPECT_EQ(Changed(Plotted(), Plotted()).Width(), 0);
+        const Picture left = Plotted();
+        const cJNRect after = Changed(plain, left);
+        EXPECT_TRUE(after.right <= at->left || after.left >= at->right || after.bottom <= at->top ||
+                    after.top >= at->bottom)
+            << c.name << " keeps a frame";
     }
     // Given by a click (the field, then the button) or by the program: nothing shows.
     int32 x = 0, y = 0;
@@ -382,8 +389,8 @@ TEST_F(TabKeys, TheControlTabReachedShowsAFrameAndAClickedOneShowsNone) {
     EXPECT_EQ(Changed(plain, Plotted()).Width(), 0) << "a clicked button looks as it did";
     manager->KWSetFocus(list);
     EXPECT_EQ(Changed(plain, Plotted()).Width(), 0) << "a list given the keyboard by the program";
-    if (HasFailure())
-        ADD_FAILURE() << "pictures: " << lookedAt;
+    if (!lookedAt.empty())
+        ADD_FAILURE() << "the pictures: " << lookedAt;
 }
 
 } // namespace tab_keys

@@ -204,8 +204,8 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
     // Tab that no window took hands the keyboard on, Shift+Tab back (with Control or Alt it is
     // some other command's, as Alt+Tab is the desktop's).
     const uint32 modifiers = uint32(message.data2);
-    if (message.type == kKeyDown && message.data1 == kTabKey && (modifiers & (kFlagControl | kFlagAlt)) == 0 &&
-        move_focus_by_tab((modifiers & kFlagShift) != 0)) {
+    if (message.type == kKeyDown && message.data1 == kTabKey &&
+        (modifiers & (kFlagControl | kFlagAlt)) == 0 && move_focus_by_tab((modifiers & kFlagShift) != 0)) {
         mTabCharacterPending = true;
         return true;
     }

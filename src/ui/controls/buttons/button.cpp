@@ -491,9 +491,10 @@ void cKWWinBtn::btn_paint_focus(const cJNRect& area) {
         return;
     cJNRect frame(area.left + 3, area.top + 3, area.right - 4, area.bottom - 4);
     if (mStyle == kStyleCheck && GetBtnFlag(kFlagCaption) && mTextW > 0)
-        frame = cJNRect(std::max(area.left, area.left + mTextX - 2), std::max(area.top, area.top + mTextY - 1),
-                        std::min(area.right - 1, area.left + mTextX + mTextW + 1),
-                        std::min(area.bottom - 1, area.top + mTextY + mTextH));
+        frame =
+            cJNRect(std::max(area.left, area.left + mTextX - 2), std::max(area.top, area.top + mTextY - 1),
+                    std::min(area.right - 1, area.left + mTextX + mTextW + 1),
+                    std::min(area.bottom - 1, area.top + mTextY + mTextH));
     if (frame.right <= frame.left || frame.bottom <= frame.top)
         frame = cJNRect(area.left, area.top, area.right - 1, area.bottom - 1);
     gfx2d::JNDrawRectangleOutline(context, frame, caption_color(), 1);
