@@ -483,8 +483,8 @@ uint32 cKWWinBtn::caption_color() {
 }
 
 // The keyboard's place, as Tab left it: a one-pixel frame in the caption's colour around the
-// caption of a check box, or inside the edge of a push button (around its caption when it has
-// room, as an image button may not).
+// caption of a check box, or three pixels inside the edge of a push button (on the edge itself of
+// a button too small for that).
 void cKWWinBtn::btn_paint_focus(const cJNRect& area) {
     cIKWDrawContext* context = GetDrawContext();
     if (context == nullptr)
