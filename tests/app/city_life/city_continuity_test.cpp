@@ -15,6 +15,7 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/system/random/jn_random_clock.h"
@@ -25,6 +26,12 @@ namespace {
 
 class CityContinuity : public CityAppTest {
 protected:
+    // The renderer's light tuning is kept for the whole program, and this data folder has none:
+    // the light of an earlier test's data would decide when night falls here.
+    void SetUp() override {
+        VX9ResetLightingTuning();
+        CityAppTest::SetUp();
+    }
     // Models load on the frame that needs them: a load on the loader's thread holds the simulation
     // for as long as it takes in real time, which no two runs share.
     const char* CommandLine() const override { return "-AllowMultipleInstances -backgroundLoader:off"; }
@@ -207,6 +214,7 @@ TEST_P(CityContinuityAt, ALoadedCityGoesOnAsTheCityThatKeptRunning) {
 
     // Loaded and saved again unchanged: the same file.
     ASSERT_TRUE(app->LoadCity(cJNString((regionsFolder + "resumed.vx9").c_str()), nullptr));
+
     ExpectRecordsAlike(resumed, SaveTo(regionsFolder + "again.vx9"));
     ExpectSameFile(regionsFolder + "resumed.vx9", regionsFolder + "again.vx9");
 }
@@ -366,3 +374,4 @@ TEST_F(CityContinuity, ASaveInTheMiddleChangesNothingLater) {
 }
 
 } // namespace
+
