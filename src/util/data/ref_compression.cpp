@@ -429,17 +429,16 @@ private:
     bool Start(uint32 length, uint32 commandPrice) {
         if (!mSteps || mLength != length) {
             const size_t room = size_t(length) + 1 + kLanes;
-            mSteps.reset(new (std::nothrow) uint32[3 * room]);
+            // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
+            // cover (past the end too) and pass those they do not change through as they were, so
+            // no step is read before it holds a value.
+            mSteps.reset(new (std::nothrow) uint32[3 * room]());
             if (!mSteps)
                 return false;
             mLength = length;
             mPrice = mSteps.get();
             mFrom = mPrice + room;
             mCopy = mFrom + room;
-            // (The positions past the end only pass through OfferAll's lanes unchanged.)
-            std::fill(mPrice + length + 1, mPrice + room, 0u);
-            std::fill(mFrom + length + 1, mFrom + room, 0u);
-            std::fill(mCopy + length + 1, mCopy + room, 0u);
         }
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
