@@ -131,12 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole != want)
         std::abort();
 
+    // 8-bit text comes back byte for byte; 16-bit text takes at most 3 bytes of UTF-8 for each 2
+    // bytes of the file (a pair's 4 bytes for 4). A stray last byte of 16-bit text joins the piece
+    // before it even when that piece is full, as one U+FFFD more.
+    const bool stray = wide && size % 2 != 0;
+    const size_t most = wide ? limit / 2 * 3 + (stray ? 3 : 0) : limit;
     Lines joined;
     std::string current;
     for (const Piece& piece : ReadPieces(path, limit)) {
-        // 8-bit text comes back byte for byte; 16-bit text takes at most 3 bytes of UTF-8 for each
-        // 2 bytes of the file (a pair's 4 bytes for 4).
-        if (piece.text.size() > (wide ? limit / 2 * 3 : limit))
+        if (piece.text.size() > most)
             std::abort();
         current += piece.text;
         if (!piece.cut) {
