@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_renderer_interface.h"
+#include "util/system/random/jn_random_clock.h"
 #include "util/system/random/jn_random_super.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
@@ -132,7 +132,9 @@ void cVX9PropOccupant::SetPropType(uint32 type) {
 }
 
 cJNRandomSuper& cVX9PropOccupant::Random() {
-    static cJNRandomSuper random(static_cast<uint32>(std::time(nullptr)));
+    // Seeded once, from the time in seconds as the clock seam reads it (the system's time unless a
+    // test fixes it).
+    static cJNRandomSuper random(JNRandomCalendarSeconds());
     return random;
 }
 

@@ -371,8 +371,11 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
             DoOccupantHilighted(occupant, static_cast<int32>(m->GetData2()), static_cast<int32>(m->GetData3()));
         break;
     case kVX9MsgBuildingCompletionChanged:
-        if (occupant)
-            DoBuildingCompletionChanged(occupant);
+        // Pointer 1 is the building's own face (the construction site drives its completion), which
+        // lies elsewhere in the object than its occupant face.
+        if (auto* building = static_cast<cIVX9BuildingOccupant*>(m->GetVoid1()))
+            if (cIVX9Occupant* buildingOccupant = building->AsOccupant())
+                DoBuildingCompletionChanged(buildingOccupant);
         break;
     case kVX9MsgPropStateChanged:
         // Pointer 1 is the prop's own face, which lies elsewhere in the object than its occupant

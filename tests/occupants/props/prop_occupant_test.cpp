@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property_help.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/system/random/jn_random_clock.h"
 #include "util/system/random/jn_random_super.h"
 #include "util/system/time/kw_date.h"
 
@@ -100,6 +104,39 @@ TEST_F(Prop, AFailedRollLeavesThePropAsItWasUntilTheConditionsRiseAgain) {
     }
     EXPECT_GT(on, rises / 4);
     EXPECT_LT(on, rises * 3 / 4);
+}
+
+namespace {
+
+uint32 FixedSeconds() { return 800000000u; }
+
+} // namespace
+
+// The random-chance rolls are seeded from the clock seam, as the other generators that seed
+// themselves from the time are: a test that fixes the clock gets the same rolls on every run. (The
+// child runs the test program afresh, so its first roll is the program's first.)
+TEST(PropRandomChanceDeathTest, TheRollsAreSeededFromTheClockSeam) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cJNRandomSuper seeded(FixedSeconds());
+    std::string expected;
+    for (int i = 0; i < 48; ++i)
+        expected += seeded.RandomUint32Uniform(100) < 50 ? '1' : '0';
+    EXPECT_EXIT(
+        {
+            JNSetRandomClockSource(sJNRandomClockSource{&FixedSeconds, nullptr});
+            auto prop = NewProp();
+            prop->SetRandomChance(50);
+            std::string rolled;
+            for (int i = 0; i < 48; ++i) {
+                prop->SetState(1);
+                prop->SetPropTimerState(Mask::kPropTimerAll, true);
+                rolled += prop->GetState() == 0 ? '1' : '0';
+                prop->SetPropTimerState(Mask::kPropTimerPower, false);
+            }
+            std::fprintf(stderr, "rolls %s\n", rolled.c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "rolls " + expected);
 }
 
 TEST_F(Prop, StateChangesAnnounceThemselvesAndDriveAnimationFrames) {

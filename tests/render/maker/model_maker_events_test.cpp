@@ -235,6 +235,21 @@ TEST_F(MakerEvents, ABuildingUnderConstructionSinksByItsMissingShare) {
     EXPECT_NEAR(t.GetTranslation().y, -1.05f * height * 0.75f, 1e-4f);
     EXPECT_NE(m->GetProperties() & kVX9ModelUnderConstruction, 0);
     EXPECT_NE(m->GetProperties() & kVX9ModelFirstOfBuilding, 0);
+    // The construction site posts each new share with its building's own face in pointer 1 and as
+    // the message's object.
+    cJNAutoRefCount<cIVX9BuildingOccupant> face;
+    ASSERT_TRUE(b->QueryInterface(kIVX9BuildingOccupantIID, face.AsPPVoidParam()));
+    b->SetCompletion(0.5f);
+    {
+        cJNAutoRefCount<cJNMessage2Standard> posted(new cJNMessage2Standard);
+        posted->SetType(kVX9MsgBuildingCompletionChanged);
+        posted->SetVoid1(face.get());
+        posted->SetIKWUnknown(face.get());
+        maker->DoMessage(posted.get());
+    }
+    m->GetTransform(t);
+    EXPECT_NEAR(t.GetTranslation().y, -1.05f * height * 0.5f, 1e-4f);
+    EXPECT_NE(m->GetProperties() & kVX9ModelUnderConstruction, 0);
     b->SetCompletion(1.0f);
     maker->DoBuildingCompletionChanged(b);
     m->GetTransform(t);
