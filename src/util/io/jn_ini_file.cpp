@@ -270,11 +270,18 @@ bool cJNIniFile::GetFileLine(cJNString& line) {
         line.FromChar("");
         return false;
     }
-    // The end of the file shows as a read that gets nothing: the length is not asked of the
-    // system for every line.
+    // The length is asked of the system only where the reading reaches the length last known, not
+    // for every line; a file cut short meanwhile shows as a read that gets nothing. A device that
+    // has no length (one that gives bytes without end) reads as empty.
     for (;;) {
+        if (position >= mKnownLength) {
+            const uint32 length = mpFile->Length();
+            mKnownLength = length == kJNInvalidSize ? 0 : length;
+            if (position >= mKnownLength)
+                break;
+        }
         char buffer[kLineReadSize];
-        uint32 count = kLineReadSize;
+        uint32 count = std::min(kLineReadSize, mKnownLength - position);
         if (!mpFile->ReadWithCount(buffer, count) || count == 0)
             break;
         readSomething = true;

@@ -116,4 +116,7 @@ private:
     std::map<cJNString, cJNString> mSectionNames;
     cIKWFile* mpFile = nullptr;
     bool mOpenedForWriting = false;
+    // The file's length when last asked: lines are read up to it, and it is asked again only where
+    // the reading reaches it.
+    uint32 mKnownLength = 0;
 };

@@ -403,6 +403,37 @@ TEST_F(IniFileTest, ABigSectionIsReadInBlocks) {
                                                                       << content.size() << " bytes";
 }
 
+// A device in the file's place that gives bytes without end and has no length (/dev/zero) reads
+// as an empty file, as a file of length 0 does: read to its end it held the start-up for ever,
+// gathering one line without end. The file object here stops it after a MiB, so that a reader that
+// reads on cannot hang the test.
+TEST_F(IniFileTest, ADeviceWithoutEndReadsAsEmpty) {
+    class CappedFile : public cJNFile {
+    public:
+        using cJNFile::cJNFile;
+        bool ReadWithCount(void* buffer, uint32& count) override {
+            if (bytesRead >= (1u << 20)) {
+                count = 0;
+                return false;
+            }
+            const bool ok = cJNFile::ReadWithCount(buffer, count);
+            bytesRead += count;
+            return ok;
+        }
+        uint64_t bytesRead = 0;
+    };
+    auto* file = new CappedFile("/dev/zero");
+    file->AddRef();
+    {
+        cJNIniFile ini(file);
+        EXPECT_FALSE(ini.SectionExists(cJNString("Font Styles")));
+        cJNString value;
+        EXPECT_FALSE(ini.ReadEntry(cJNString("Font Styles"), cJNString("Style0"), value));
+    }
+    EXPECT_EQ(file->bytesRead, 0u);
+    file->Release();
+}
+
 // Long runs of edits on one ini object, which keeps its section index between them, agree with a
 // plain model of sections and entries, both through that object and through a fresh reader of the
 // file. Sections and keys come in changing letter case, values hold '=' and ';' and inner blanks.
