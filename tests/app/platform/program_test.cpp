@@ -284,6 +284,54 @@ TEST_F(Program, StartedWithItsStandardFilesClosedItOpensNoFileInTheirPlace) {
     EXPECT_FALSE(std::filesystem::exists(lock)) << "the quit leaves no lock file behind";
 }
 
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadText(entry.path().string());
+    return files;
+}
+
+// A second copy started with the same user and preference folders while the first runs (a double
+// click on the launcher) says so on the console and ends with a non-zero code, and writes none of
+// the first copy's files: its preferences, its user folder and its lock stay as they were, and the
+// first copy goes on and quits as always.
+TEST_F(Program, ASecondCopyWithTheSameFoldersEndsAndLeavesTheFirstCopysFilesAlone) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const std::vector<std::string> args = {"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"};
+    const Child first = Start(args, env, mFolder / "stderr.txt");
+    ASSERT_GT(first.pid, 0);
+    const std::string lock = mFolder / "documents/Veldrane 4/Veldrane 4.lock";
+    ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(first.errorFile);
+    ASSERT_TRUE(WaitForFile(lock, 60s)) << ReadText(first.errorFile);
+    std::this_thread::sleep_for(500ms);
+    const auto before = FilesBelow(mFolder / "config");
+    const auto userBefore = FilesBelow(mFolder / "documents");
+    ASSERT_EQ(before.count(Preferences()), 1u);
+    ASSERT_EQ(userBefore.count(lock), 1u);
+
+    // With switches of its own that would change the preferences had it started.
+    auto secondArgs = args;
+    secondArgs.insert(secondArgs.end(), {"-f", "-r800x600"});
+    const Child second = Start(secondArgs, env, mFolder / "stderr2.txt");
+    ASSERT_GT(second.pid, 0);
+    const int secondCode = Wait(second, 60s);
+    EXPECT_NE(secondCode, 0);
+    EXPECT_NE(secondCode, -1) << "it ends by itself";
+    EXPECT_NE(ReadText(second.errorFile).find("Another copy of Veldrane 4 is already running."), std::string::npos)
+        << ReadText(second.errorFile);
+    EXPECT_EQ(FilesBelow(mFolder / "config"), before);
+    EXPECT_EQ(FilesBelow(mFolder / "documents"), userBefore);
+
+    EXPECT_EQ(::kill(first.pid, 0), 0) << "the first copy still runs";
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(Wait(first, 60s), 0) << ReadText(first.errorFile);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
 TEST_F(Program, RunsUnderXvfb) {
     if (!XvfbServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
