@@ -34,20 +34,26 @@
 #include "persist/savegame/reference_streams.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "util/data/jn_fast_allocator.h"
 
 namespace {
 
 constexpr int kOccupants = 100000;
 constexpr float kCity = 4096.0f;
 
+// Made through a class allocator of its own, as the game's occupant kinds are, so that the
+// occupants lie in memory as a city's props and flora do.
 class BoxOccupant : public cVX9Occupant {
 public:
+    JN_FAST_ALLOCATOR_OPERATORS(sAllocator)
     void GetBoundingBox(float min[3], float max[3]) const override {
         std::copy(mBox, mBox + 3, min);
         std::copy(mBox + 3, mBox + 6, max);
     }
     float mBox[6] = {};
+    static cJNFastAllocator<BoxOccupant> sAllocator;
 };
+cJNFastAllocator<BoxOccupant> BoxOccupant::sAllocator;
 
 void Place(BoxOccupant* o, std::mt19937& rng) {
     std::uniform_int_distribution<int> kind(0, 99);

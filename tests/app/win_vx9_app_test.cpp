@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -883,6 +884,111 @@ RGBAImage NextFrameOver(const cJNRect& area) {
     QP::spGS2->GetGDriver()->ColorMask(true);
     const cKWDisplayMetrics screen = QP::spGS->GetGameMetrics();
     return ReadDrawnPixels(area.left, int32(screen.height) - area.bottom, uint32(area.Width()), uint32(area.Height()));
+}
+
+// With the keyboard alone the player reaches every control of the dialog: Tab goes from the
+// refresh rate round the boxes, the list (once "Custom resolution" is ticked with Space) and the
+// two buttons, in the order the panel lists them, and Shift+Tab back; the title bar's close box
+// is passed over. Tab moved the keyboard nowhere, so the boxes could not be reached.
+TEST_F(GameWindow, ConfigurationDialogControlsAreReachedWithTabAndTickedWithSpace) {
+    Start("-AllowMultipleInstances -intro:off");
+    using namespace nVX9ConfigIDs;
+    MacPreferences::PutBoolean("custom-resolution", false);
+    MacPreferences::PutBoolean("vertex-array", false);
+    cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
+    ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
+    cIKWWinMgr* wm = JN::WM();
+    const std::map<cIKWWin*, std::string> names = {{dialog->Control(kWindowMode), "window"},
+                                                   {dialog->Control(kDepthBuffer32), "depth"},
+                                                   {dialog->Control(kVertexArrays), "vertex"},
+                                                   {dialog->Control(kRefreshRate), "rate"},
+                                                   {dialog->Control(kCustomResolution), "custom"},
+                                                   {dialog->Control(kResolutions), "list"},
+                                                   {dialog->Control(kQuit), "quit"},
+                                                   {dialog->Control(kOK), "ok"}};
+    ASSERT_EQ(names.size(), 8u) << "every control is there";
+    const auto key = [&](uint32 code, uint32 flags = 0) {
+        for (const uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+            cKWMessage m{kind, code, flags, 1};
+            wm->ProcessKeyboardMessage(m);
+        }
+        wm->ProcessPostedMessages();
+    };
+    const auto focus = [&] {
+        const auto found = names.find(wm->KWGetFocus());
+        return found != names.end() ? found->second : std::string("another window");
+    };
+    const auto tabs = [&](int count, uint32 flags = 0) {
+        std::string seen;
+        for (int i = 0; i < count; ++i) {
+            key(0x09, flags);
+            seen += (i == 0 ? "" : " ") + focus();
+        }
+        return seen;
+    };
+    wm->KWSetFocus(dialog); // as the modal loop gives it: on to the refresh rate
+    ASSERT_EQ(focus(), "rate");
+    EXPECT_EQ(tabs(8), "custom quit ok window depth vertex rate custom") << "the list is off: passed over";
+    key(0x20);
+    auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsEnabled()) << "Space ticked the box, which switches the list on";
+    EXPECT_EQ(tabs(1), "list");
+    ASSERT_GT(list->GetLineCount(), 1);
+    list->SetSelection(0, false);
+    key(0x28); // Down
+    EXPECT_EQ(list->GetSelection(), 1) << "the arrows choose in the list Tab reached";
+    EXPECT_EQ(tabs(3, nKWWinMsg::kFlagShift), "custom rate vertex");
+    key(0x20);
+    auto* vertex = dynamic_cast<cKWWinBtn*>(dialog->Control(kVertexArrays));
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_TRUE(vertex->IsOn());
+
+    // The box Tab reached shows a frame around its caption, in the caption's colour.
+    ASSERT_NE(QP::spGS, nullptr);
+    cJNRect area;
+    vertex->GetAreaAbsolute(area);
+    const RGBAImage framed = NextFrameOver(area);
+    wm->KWSetFocus(dialog->Control(kRefreshRate));
+    const RGBAImage plain = NextFrameOver(area);
+    // The pixels that changed make one whole one-pixel outline, in the caption's colour, about the
+    // caption and inside the box.
+    const cJNRect caption = vertex->TextRect();
+    std::vector<std::pair<int32, int32>> changed;
+    bool captionColour = true;
+    for (int32 y = 0; y < area.Height(); ++y)
+        for (int32 x = 0; x < area.Width(); ++x) {
+            const uint8* a = framed.At(uint32(x), uint32(y));
+            const uint8* b = plain.At(uint32(x), uint32(y));
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2])
+                continue;
+            changed.emplace_back(x, y);
+            captionColour = captionColour && a[0] == 0xe8 && a[1] == 0xec && a[2] == 0xf4;
+        }
+    ASSERT_FALSE(changed.empty()) << "a frame is drawn";
+    int32 left = area.Width(), top = area.Height(), right = -1, bottom = -1;
+    for (const auto& [x, y] : changed) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    size_t onEdge = 0;
+    for (const auto& [x, y] : changed)
+        onEdge += x == left || x == right || y == top || y == bottom ? 1 : 0;
+    EXPECT_TRUE(captionColour);
+    EXPECT_EQ(onEdge, changed.size()) << "nothing changed inside the frame";
+    EXPECT_EQ(changed.size(), size_t(2 * (right - left + 1) + 2 * (bottom - top - 1)))
+        << "the frame is whole";
+    EXPECT_LT(left, caption.left);
+    EXPECT_GE(right, caption.right);
+    EXPECT_GT(bottom - top, caption.Height() / 2);
+    if (HasFailure()) {
+        const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+        WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog_tab_focus.actual.png",
+                 framed);
+    }
+    JN::WM()->GetMainWindow()->ChildDelete(dialog);
 }
 
 TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {

@@ -517,9 +517,22 @@ bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterato
 }
 
 bool cVX9OccupantManager::ReleaseOccupantList(tVX9OccupantList& list) {
-    for (cIVX9Occupant* occupant : list)
+    // A large query's results have left the caches by the time they are given back: the occupant
+    // kAhead results on is asked for (its faces and reference count) while the ones before it go.
+    auto ahead = list.begin();
+    for (size_t n = 0; n < kAhead && ahead != list.end(); ++n)
+        ++ahead;
+    for (cIVX9Occupant* occupant : list) {
+        if (ahead != list.end()) {
+            if (const char* next = reinterpret_cast<const char*>(*ahead)) {
+                __builtin_prefetch(next, 1);
+                __builtin_prefetch(next + 64, 1);
+            }
+            ++ahead;
+        }
         if (occupant)
             occupant->Release();
+    }
     list.clear();
     return true;
 }

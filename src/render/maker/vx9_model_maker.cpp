@@ -14,6 +14,7 @@
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
@@ -46,7 +47,7 @@ constexpr uint32 kMakerMessages[] = {
     kVX9MsgOccupantRemoved, kVX9MsgOccupantShown, kVX9MsgOccupantChanged, kVX9MsgOccupantMoved,
     kVX9MsgOccupantHighlighted, kVX9MsgBuildingCompletionChanged, kVX9MsgDeferOccupantOperations,
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
-    kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, 0xE9C86DDB, 0xC9F775BB,
+    kVX9MsgViewScrolled, kVX9MsgSuspendModelLoading, kVX9MsgResumeModelLoading, kVX9MsgPropStateChanged, 0xC9F775BB,
     kVX9MsgViewFilterChanged, kVX9MsgLotConditionChanged, kVX9MsgBuildingLitChanged, kVX9MsgLightingChanged,
     kKWCanvasMessageType, kGDMessageDeviceRecreateTextures,
 };
@@ -373,9 +374,12 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
         if (occupant)
             DoBuildingCompletionChanged(occupant);
         break;
-    case 0xE9C86DDB: // prop state changed
-        if (occupant)
-            DoPropStateChanged(occupant, static_cast<uint8>(m->GetData2()));
+    case kVX9MsgPropStateChanged:
+        // Pointer 1 is the prop's own face, which lies elsewhere in the object than its occupant
+        // face: read as an occupant, it is not one.
+        if (auto* prop = static_cast<cIVX9PropOccupant*>(m->GetVoid1()))
+            if (cIVX9Occupant* propOccupant = prop->AsOccupant())
+                DoPropStateChanged(propOccupant, static_cast<uint8>(m->GetData2()));
         break;
     case kVX9MsgLotConditionChanged: {
         cJNAutoRefCount<cIVX9Lot> lot;

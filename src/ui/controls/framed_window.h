@@ -159,6 +159,8 @@ public:
     bool SetCursor(cIKWCursor* cursor, bool now) override;
     bool KWPaint() override;
     bool KWOnKeyDown(uint32 key, uint32 flags) override;
+    // Tab goes round the controls of a framed window.
+    bool IsTabRing() override { return true; }
     bool KWOnKeyUp(uint32 key, uint32 flags) override;
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;

@@ -104,6 +104,21 @@ bool cKWWinListBox::KWPaint() {
                                       cJNRect(r.left, r.top, JNSaturateToInt32(int64(r.right) - 1),
                                               JNSaturateToInt32(int64(r.bottom) - 1)),
                                       0xff000000u | mOutlineColors[0], 1);
+    // Tab gave the box the keyboard: a frame in its entries' colour says so, around the chosen
+    // entry (which Up and Down move), or just inside the box's edge while none is in view.
+    if (ShowsKeyboardFocus()) {
+        const uint32 colour = mFontColors[0] == kUnset ? 0 : mFontColors[0];
+        cJNRect frame(JNSaturateToInt32(int64(r.left) + 1), JNSaturateToInt32(int64(r.top) + 1),
+                      JNSaturateToInt32(int64(r.right) - 2), JNSaturateToInt32(int64(r.bottom) - 2));
+        if (mSelection >= 0 && IsIndexInView(mSelection)) {
+            const int32 top =
+                JNSaturateToInt32(int64(r.top) + mTextGutterY + (int64(mSelection) - mTopLine) * mLineHeight);
+            frame.top = std::max(frame.top, top);
+            frame.bottom = int32(std::min<int64>(int64(top) + mLineHeight - 1, frame.bottom));
+        }
+        if (frame.bottom > frame.top)
+            gfx2d::JNDrawRectangleOutline(context, frame, 0xff000000u | colour, 1);
+    }
     return true;
 }
 
@@ -146,6 +161,18 @@ void cKWWinListBox::draw_entries(const cJNRect& r) {
 }
 
 // ---- Keys and characters ----
+
+bool cKWWinListBox::KWOnSetFocus(cIKWWin* previous) {
+    if (ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
+    return cKWWin::KWOnSetFocus(previous);
+}
+
+bool cKWWinListBox::KWOnKillFocus(cIKWWin* next) {
+    if (ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
+    return cKWWin::KWOnKillFocus(next);
+}
 
 bool cKWWinListBox::KWOnKeyDown(uint32 key, uint32 flags) {
     const int32 before = mSelection;

@@ -244,6 +244,9 @@ bool cKWWinGenTitleBar::Init() {
         cIKWWin* w = button->AsIKWWin();
         w->SetFlag(kWinFlagVisible, (mTitleFlags & s.visible) != 0);
         w->SetFlag(kWinFlagEnabled, (mTitleFlags & s.disabled) == 0);
+        // The bar's buttons are the mouse's, as on any desktop: Tab passes them by, and a click on
+        // one leaves the keyboard where it was.
+        w->SetFlag(kWinFlagAcceptFocus, false);
         if (!ChildAdd(w)) {
             button->Release();
             all = false;

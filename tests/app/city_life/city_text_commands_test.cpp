@@ -16,6 +16,7 @@
 #include "script/server/kw_lua_script_server.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "ui/base/controls/control_faces.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"

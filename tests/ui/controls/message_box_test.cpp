@@ -371,3 +371,28 @@ TEST_F(MessageBox, APressTakenBackOffAButtonLeavesTheKeysToTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Tab and Shift+Tab move nothing in a box, whose buttons take no keyboard: Return still answers
+// the first button and Escape the last, as the box's keys.
+TEST_F(MessageBox, TabLeavesTheKeysToTheBox) {
+    for (const uint32 flags : {0u, uint32(kFlagShift)}) {
+        EXPECT_EQ(Run("Save the city?", "", 4,
+                      [&](cKWWinMsgBox* box) {
+                          Press(9, flags);
+                          Press(9, flags);
+                          EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(box));
+                          Press(13);
+                      }),
+                  B::kYes);
+        EXPECT_EQ(Run("Save the city?", "", 4,
+                      [&](cKWWinMsgBox*) {
+                          Press(9, flags);
+                          Press(27);
+                      }),
+                  B::kCancel);
+    }
+}
+
+} // namespace

@@ -46,9 +46,14 @@ static_assert(noexcept(Resource::operator new(1)), "an operator new that can ret
 TEST(FastAllocator, ClassOperatorNewServesTheStoredSizeAndLargerDerivedClasses) {
     EXPECT_EQ(Resource::sAllocator.ElementSize(), sizeof(Resource));
 
+    // From the class's pool where pools are in use (a slot of the class's size), else the heap.
     void* small = Resource::operator new(8);
     ASSERT_NE(small, nullptr);
-    EXPECT_GE(malloc_usable_size(small), sizeof(Resource)) << "the stored size even when asked for less";
+    EXPECT_EQ(Resource::sAllocator.Pooled(small), JNHugePagePoolsInUse());
+    EXPECT_GE(Resource::sAllocator.Pooled(small) ? cJNHugePagePool::SlotBytesFor(sizeof(Resource))
+                                                 : malloc_usable_size(small),
+              sizeof(Resource))
+        << "the stored size even when asked for less";
     Resource::operator delete(small);
     Resource::operator delete(nullptr);
 
@@ -56,6 +61,7 @@ TEST(FastAllocator, ClassOperatorNewServesTheStoredSizeAndLargerDerivedClasses) 
     // writes otherwise).
     auto* big = new BigResource;
     ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(Resource::sAllocator.Pooled(big));
     EXPECT_GE(malloc_usable_size(big), sizeof(BigResource));
     std::memset(big->more, 0xAB, sizeof big->more);
     delete static_cast<Resource*>(big);

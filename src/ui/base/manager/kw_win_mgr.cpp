@@ -426,6 +426,8 @@ cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
             return mpFocus;
     }
     JNHoldInSlot(mpFocus, window);
+    // Set before the window hears of it: the window repaints as it hears, and asks.
+    mFocusFromKeyboard = mGivingFocusByTab;
     SendMessageToTarget(window, nKWWinMsg::kSetFocus, nKWWinMsg::Word(old.get()), 0, 0);
     return mpFocus;
 }

@@ -95,6 +95,7 @@ public:
     void AddDamage(const cJNRect* area) override;
     bool GetPlotClip(cJNRect& clip) override;
     const cKWWinRoutingState* GetRoutingState() override { return &mRouting; }
+    bool IsFocusFromKeyboard() override { return mFocusFromKeyboard; }
     cIKWCanvas* GetCanvas() override;
 
     cIKWWin* KWGetCapture() override { return mpCapture; }
@@ -238,6 +239,9 @@ private:
     void ask_for_frame_on_input_now();
     // ProcessMouseMessage's way while a window holds the capture or a modal loop runs.
     bool route_to_capture_or_modal(cKWMessage& message);
+    // A Tab key no window took hands the keyboard to the next Tab stop of the focus's ring (the
+    // previous one with Shift); whether it moved.
+    bool move_focus_by_tab(bool backward);
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
@@ -254,6 +258,12 @@ private:
     bool mInitialised = false;
     cIKWWin* mpCapture = nullptr;
     cIKWWin* mpFocus = nullptr;
+    // Tab gave the focus window the keyboard (the controls then show it); set while Tab gives it.
+    bool mFocusFromKeyboard = false;
+    bool mGivingFocusByTab = false;
+    // The Tab character the canvas sends after a Tab key that moved the focus is that key's: the
+    // window that now has the keyboard is not given it.
+    bool mTabCharacterPending = false;
     cIKWWin* mpModal = nullptr;
     // The live windows, the window under the mouse and the cursor manager.
     cKWWinRoutingState mRouting;

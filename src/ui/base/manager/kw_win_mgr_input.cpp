@@ -2,15 +2,19 @@
 // modal window, else down the tree from the main window; a key message goes to the focus window
 // (or the main window) alone, with a key-about-to-be-delivered notification (kind 26) before it
 // and a key-not-handled notification (kind 27) after an unhandled key, which the key filters and
-// the target's ancestors see. Synthetic input goes to the platform's event queue.
+// the target's ancestors see. A Tab key that nobody handles moves the focus to the next control
+// of the window that holds it (tab_order.h). Synthetic input goes to the platform's event queue.
 #include <algorithm>
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
+#include "ui/base/manager/tab_order.h"
 
 namespace {
+
+constexpr uintptr_t kTabKey = 0x09;
 
 // The platform message number of a toolkit kind; 0 for a kind without one.
 uint32 PlatformMessageNumber(uint32 kind) {
@@ -141,6 +145,14 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
     AskForFrameOnInput();
+    // The Tab character that follows a Tab key that moved the focus belongs to that key.
+    if (message.type == kCharacter || message.type == kKeyDown) {
+        const bool tabCharacter = message.type == kCharacter && message.data1 == kTabKey;
+        const bool pending = mTabCharacterPending;
+        mTabCharacterPending = false;
+        if (pending && tabCharacter)
+            return true;
+    }
 
     cIKWWin* target = nullptr;
     if (IsWindowValid(mpFocus) && mpFocus->IsEnabled())
@@ -187,7 +199,32 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
     }
     if (ProcessKeyNotification(note, chain))
         return true;
-    return RunKeyFilters(note);
+    if (RunKeyFilters(note))
+        return true;
+    // Tab that no window took hands the keyboard on, Shift+Tab back (with Control or Alt it is
+    // some other command's, as Alt+Tab is the desktop's).
+    const uint32 modifiers = uint32(message.data2);
+    if (message.type == kKeyDown && message.data1 == kTabKey &&
+        (modifiers & (kFlagControl | kFlagAlt)) == 0 && move_focus_by_tab((modifiers & kFlagShift) != 0)) {
+        mTabCharacterPending = true;
+        return true;
+    }
+    return false;
+}
+
+bool cKWWinMgr::move_focus_by_tab(bool backward) {
+    if (!IsWindowValid(mpFocus))
+        return false;
+    cIKWWin* modal = IsWindowValid(mpModal) ? mpModal : nullptr;
+    cIKWWin* next = nKWTabOrder::NextTabStop(mpFocus, mRouting.main, modal, backward);
+    if (next == nullptr)
+        return false;
+    cJNAutoRefCount<cIKWWin> held(next);
+    const cIKWWin* before = mpFocus;
+    mGivingFocusByTab = true;
+    KWSetFocus(next);
+    mGivingFocusByTab = false;
+    return mpFocus != before;
 }
 
 bool cKWWinMgr::KWRegisterKeyFilter(cIKWWinMessageFilter* filter) {

@@ -127,6 +127,9 @@ public:
     // Added: the state windows read directly while they route messages (live windows, the window
     // under the mouse, the cursor manager); it lives as long as the manager.
     virtual const cKWWinRoutingState* GetRoutingState() = 0;
+    // Added: whether Tab (or Shift+Tab) gave the focus window the keyboard; false once a click or
+    // the program gives the focus to another window.
+    virtual bool IsFocusFromKeyboard() = 0;
 
 protected:
     ~cIKWWinMgr() = default;

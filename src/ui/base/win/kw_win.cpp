@@ -498,6 +498,10 @@ cIKWWin* cKWWin::GetFocus() {
     return mpWinMgr != nullptr ? mpWinMgr->KWGetFocus() : nullptr;
 }
 
+bool cKWWin::ShowsKeyboardFocus() {
+    return mpWinMgr != nullptr && mpWinMgr->KWGetFocus() == this && mpWinMgr->IsFocusFromKeyboard();
+}
+
 bool cKWWin::KWSetCapture() {
     return mpWinMgr != nullptr && mpWinMgr->KWSetCapture(this);
 }

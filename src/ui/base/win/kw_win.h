@@ -250,6 +250,17 @@ public:
     bool PostMsg(cIKWWin* window, const cKWMessage& message) override;
     bool PostMsg(cIKWWin* window, uint32 kind, uintptr_t d1, uintptr_t d2, uintptr_t d3) override;
 
+    // Tab and Shift+Tab hand the keyboard on among the windows of a ring (the window manager,
+    // when no window takes the key). A Tab stop is a control that uses keys (a button, a field, a
+    // list); Tab gives it the keyboard only while it accepts the focus and it and its parents show
+    // and are enabled. A ring is a window whose Tab stops Tab goes round (a framed window, a
+    // dialog); the modal window and each window of the main window's own are rings as well.
+    virtual bool IsTabStop() { return false; }
+    virtual bool IsTabRing() { return false; }
+    // Whether the window holds the keyboard and should show it: Tab gave it the focus. A click or
+    // the program giving the focus shows nothing, so the look of a clicked control stays as it was.
+    bool ShowsKeyboardFocus();
+
     // Requests forwarded to the window manager.
     cIKWWin* SetFocus();
     bool SetFocusTo(cIKWWin* window);

@@ -428,6 +428,8 @@ bool cKWWinBtn::KWPaint() {
         btn_paint_flat(area);
     if (GetBtnFlag(kFlagCaption))
         btn_paint_label(area);
+    if (ShowsKeyboardFocus())
+        btn_paint_focus(area);
     return true;
 }
 
@@ -467,6 +469,35 @@ void cKWWinBtn::btn_paint_flat(const cJNRect& area) {
     if (GetBtnFlag(kFlagHovered))
         gfx2d::JNDrawRectangleOutline(
             context, cJNRect(area.left + 1, area.top + 1, area.right - 2, area.bottom - 2), 0xffffffffu, 1);
+}
+
+uint32 cKWWinBtn::caption_color() {
+    uint32 text = mFontColors[kColorNormal];
+    if ((mFlags & kWinFlagEnabled) == 0)
+        text = mFontColors[kColorDisabled];
+    else if (GetBtnFlag(kFlagHovered))
+        text = mFontColors[kColorHover];
+    if (text == kUnsetColor && mpFont != nullptr)
+        text = mpFont->GetFontColor();
+    return text == kUnsetColor ? 0xff000000u : 0xff000000u | text;
+}
+
+// The keyboard's place, as Tab left it: a one-pixel frame in the caption's colour around the
+// caption of a check box, or three pixels inside the edge of a push button (on the edge itself of
+// a button too small for that).
+void cKWWinBtn::btn_paint_focus(const cJNRect& area) {
+    cIKWDrawContext* context = GetDrawContext();
+    if (context == nullptr)
+        return;
+    cJNRect frame(area.left + 3, area.top + 3, area.right - 4, area.bottom - 4);
+    if (mStyle == kStyleCheck && GetBtnFlag(kFlagCaption) && mTextW > 0)
+        frame =
+            cJNRect(std::max(area.left, area.left + mTextX - 2), std::max(area.top, area.top + mTextY - 1),
+                    std::min(area.right - 1, area.left + mTextX + mTextW + 1),
+                    std::min(area.bottom - 1, area.top + mTextY + mTextH));
+    if (frame.right <= frame.left || frame.bottom <= frame.top)
+        frame = cJNRect(area.left, area.top, area.right - 1, area.bottom - 1);
+    gfx2d::JNDrawRectangleOutline(context, frame, caption_color(), 1);
 }
 
 void cKWWinBtn::btn_paint_label(const cJNRect& area) {
@@ -648,9 +679,18 @@ bool cKWWinBtn::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
     return true;
 }
 
+bool cKWWinBtn::KWOnSetFocus(cIKWWin* previous) {
+    // The frame that shows the keyboard's place comes and goes with it (when Tab gave it).
+    if (ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
+    return cKWWin::KWOnSetFocus(previous);
+}
+
 // The keys go elsewhere from now on, the space's release with them: a space press still held ends
 // as a lost capture ends it, activating nothing.
 bool cKWWinBtn::KWOnKillFocus(cIKWWin* next) {
+    if (ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
     if (GetBtnFlag(kFlagSpaceHeld)) {
         mBtnFlags &= ~uint32(kFlagSpaceHeld);
         if (KWAmCapturing())

@@ -176,7 +176,10 @@ public:
     bool KWOnMouseEnter(cIKWWin* previous) override;
     bool KWOnMouseExit(cIKWWin* next) override;
     bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
+    bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;
+    // Push, toggle and check buttons take the keyboard by Tab (Space clicks them); a label does not.
+    bool IsTabStop() override { return mStyle != kStyleLabel; }
 
     // Hooks for derived buttons: post the activated and right-clicked commands.
     virtual void ButtonActivated();
@@ -198,6 +201,9 @@ private:
     void btn_paint_bmp(const cJNRect& area);
     void btn_paint_flat(const cJNRect& area);
     void btn_paint_label(const cJNRect& area);
+    void btn_paint_focus(const cJNRect& area);
+    // The caption's colour in the button's state now, with its font's colour for one not set.
+    uint32 caption_color();
     void play_sound(uint32 kind);
     void show_tip();
     void hide_tip();

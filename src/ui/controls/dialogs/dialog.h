@@ -29,6 +29,8 @@ public:
 
     bool KWOnCharacter(char) override { return true; }
     bool KWOnKeyDown(uint32 key, uint32 modifiers) override;
+    // Tab goes round the controls of a dialog.
+    bool IsTabRing() override { return true; }
     bool KWOnKeyUp(uint32, uint32) override { return true; }
 
 private:

@@ -599,6 +599,9 @@ bool cKWWinLineInput::KWOnSetFocus(cIKWWin* previous) {
     cKWWin::KWOnSetFocus(previous);
     if (!mEditable)
         return false;
+    // Reached by Tab, the field's whole text is selected, so that typing replaces it.
+    if (ShowsKeyboardFocus())
+        SetSelection(0, mText.Strlen());
     InvalidateSelfAndParents();
     return true;
 }

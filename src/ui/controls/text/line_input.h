@@ -122,6 +122,8 @@ public:
     bool KWOnKeyDown(uint32 key, uint32 flags) override;
     bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;
+    // An editable field takes the keyboard by Tab (and hands Tab on, so that it leaves it).
+    bool IsTabStop() override { return mEditable; }
     bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;

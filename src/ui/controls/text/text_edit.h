@@ -323,6 +323,8 @@ public:
     bool KWOnMouseWheel(int32 x, int32 y, uint32 flags, int32 delta) override;
     bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;
+    // An editable edit takes the keyboard by Tab; it types no Tab, and hands the key on.
+    bool IsTabStop() override { return (mStyle & kEditable) != 0; }
 
     bool CaretShown() const { return mCaretShown; }
 

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint32 kEditKeyBackspace = 0x08;
+constexpr uint32 kEditKeyTab = 0x09;
 constexpr uint32 kEditKeyReturn = 0x0d;
 constexpr uint32 kEditKeyEscape = 0x1b;
 constexpr uint32 kEditKeyPageUp = 0x21;
@@ -200,6 +201,10 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     const bool editable = (mStyle & kEditable) != 0;
     const bool multiLine = (mStyle & kSingleLine) == 0;
 
+    // The edit types no Tab (the character is one of the control bytes it drops): the key is the
+    // owner's, and with nobody taking it the keyboard moves on to the next control.
+    if (key == kEditKeyTab)
+        return SendMsg(GetNotificationTarget(), nKWWinMsg::kKeyDown, key, flags, 0);
     if (key == kEditKeyReturn) {
         if ((mStyle & kNotifyOnReturn) != 0)
             notify(kNotifyReturn, key, 0);

@@ -1,0 +1,86 @@
+// cJNHugePagePool: objects of one size in 2 MiB chunks of memory of the pool's own, each chunk
+// offered to the system to be backed with one huge page.
+//
+// A city holds its props, flora and model instances by the hundred thousand and reaches them at
+// random places. Spread over the heap's 4 KiB pages, a million of them span tens of thousands of
+// pages, so in a large city nearly every such reach also misses the address translation caches,
+// and the walk through the page tables that follows misses the memory caches in turn. Packed into
+// huge pages they lie within those caches' reach; and a slot of more than a line starts on a line
+// when that costs little room, so that an object touches no more lines than it must.
+//
+// Slots are carved from the newest chunk one after another; a slot let go goes on a free list (its
+// first bytes hold the next) and is the next given out. When the last object goes, every chunk but
+// the first goes back to the system, so that a city closed leaves no memory behind while a program
+// that makes and lets go of one object again and again maps nothing each time. A pool holds at most
+// kMaxChunks chunks (1 GiB), or fewer when made so; past them (or when the system has no memory)
+// Allocate answers null and the caller falls back to the heap.
+//
+// Constant-initialised and never destroyed in any way that matters (its chunks are not given back
+// at exit), so objects of static storage may be made and let go at any time. Every call takes the
+// pool's own lock: objects may be made and let go on several threads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "util/base/types.h"
+
+class cJNHugePagePool {
+public:
+    static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
+    static constexpr uint32 kMaxChunks = 512;
+    // Objects larger than this are not pooled (SlotBytes() is then 0).
+    static constexpr std::size_t kMaxObjectBytes = 4096;
+
+    // The slot of an object of `bytes`: 16-byte steps, or whole lines for an object of more than a
+    // line when the rounding adds at most a quarter of it. 0 for objects too large to pool.
+    static constexpr uint32 SlotBytesFor(std::size_t bytes) {
+        if (bytes > kMaxObjectBytes)
+            return 0;
+        if (bytes == 0)
+            bytes = 1;
+        const std::size_t bySixteen = (bytes + 15) & ~std::size_t(15);
+        const std::size_t byLine = (bytes + 63) & ~std::size_t(63);
+        return static_cast<uint32>(bytes > 64 && (byLine - bytes) * 4 <= bytes ? byLine : bySixteen);
+    }
+
+    // At most `maxChunks` chunks (kMaxChunks at most).
+    constexpr explicit cJNHugePagePool(std::size_t objectBytes, uint32 maxChunks = kMaxChunks) noexcept
+        : mSlotBytes(SlotBytesFor(objectBytes)), mMaxChunks(maxChunks < kMaxChunks ? maxChunks : kMaxChunks) {}
+    cJNHugePagePool(const cJNHugePagePool&) = delete;
+    cJNHugePagePool& operator=(const cJNHugePagePool&) = delete;
+
+    uint32 SlotBytes() const { return mSlotBytes; }
+    // A slot of SlotBytes(), 16-byte aligned (64 when the slot is whole lines), its contents
+    // unspecified; null when the pool is full, the system has no memory or the pool pools nothing.
+    void* Allocate() noexcept;
+    // Lets go of `p` when it is a slot of this pool (true); anything else is left alone (false).
+    bool FreeIfOwned(void* p) noexcept;
+    bool Owns(const void* p) const noexcept;
+
+    // Slots given out and not let go, and chunks held.
+    std::size_t Live() const noexcept;
+    uint32 Chunks() const noexcept;
+
+private:
+    class Hold;
+    // Where `chunk` is, or would go, in the sorted list of chunks.
+    uint32 ChunkIndex(uintptr_t chunk) const noexcept;
+    bool AddChunk() noexcept;
+    void ReleaseAllButFirst() noexcept;
+
+    mutable std::atomic<bool> mBusy{false};
+    uint32 mSlotBytes;
+    uint32 mMaxChunks;
+    uint32 mChunkCount = 0;
+    std::size_t mLive = 0;
+    void* mFree = nullptr;   // the slots let go, each holding the next
+    char* mNext = nullptr;   // where the next slot is carved from the newest chunk
+    char* mEnd = nullptr;    // that chunk's end
+    uintptr_t mChunks[kMaxChunks] = {}; // their addresses, ascending
+};
+
+// Whether the classes' allocators pool their objects: not under the address sanitizer or Valgrind,
+// whose checks of freed memory and leaks know only the heap's blocks.
+bool JNHugePagePoolsInUse() noexcept;
