@@ -404,6 +404,36 @@ TEST_F(AppSwitchesTest, AWindowOpensAtAnySizeThatFitsOnTheDisplay) {
     }
 }
 
+// A start that changes nothing changes neither preferences file: each start with the game's data
+// saves the same block as the first (the packed file's header times aside, which are those of the
+// save), and the platform preferences stay byte for byte.
+TEST_F(AppSwitchesTest, StartsInARowSaveTheSamePreferences) {
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string cfg = folder.UserDirectory() + "Veldrane 4.cfg";
+    const std::string conf = folder.root / "config/veldrane4/platform.conf";
+    std::string firstCfg, firstConf;
+    for (int run = 0; run < 4; ++run) {
+        {
+            StartedApp game(folder, Line("-l:English -intro:off -f -r800x600").c_str(),
+                            VELDRANE_DATA_FOLDER "/");
+            ASSERT_TRUE(game.started) << run;
+        }
+        std::string saved = bytes(cfg);
+        ASSERT_GT(saved.size(), 96u) << "the preferences are saved when the game ends; run " << run;
+        saved.replace(24, 8, 8, '\0'); // creation and modification times
+        if (run == 0) {
+            firstCfg = saved;
+            firstConf = bytes(conf);
+            continue;
+        }
+        EXPECT_EQ(saved, firstCfg) << "run " << run;
+        EXPECT_EQ(bytes(conf), firstConf) << "run " << run;
+    }
+}
+
 // "UserDir" names the folder whose preferences the game runs with: they are read from there, the
 // switches still override them, and they are saved back there, so the next start finds them.
 TEST_F(AppSwitchesTest, PreferencesComeFromTheUserFolderTheSwitchNames) {

@@ -122,6 +122,30 @@ std::string AlertBoxText(std::string_view text, size_t width) {
     return out;
 }
 
+std::string ConsoleSafeText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto escape = [](std::string& out, unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f) {
+            escape(out, byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            escape(out, byte);
+            escape(out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out += char(byte);
+        }
+    }
+    return out;
+}
+
 bool WriteConsoleLine(std::string_view text) {
     std::string line(text);
     if (line.empty() || line.back() != '\n')
@@ -129,7 +153,8 @@ bool WriteConsoleLine(std::string_view text) {
     return WriteConsoleText(line);
 }
 
-bool WriteConsoleText(std::string_view line) {
+bool WriteConsoleText(std::string_view text) {
+    const std::string line = ConsoleSafeText(text);
     std::lock_guard<std::mutex> lock(gConsoleMutex);
     const bool written = WriteAll(STDERR_FILENO, line.data(), line.size());
     if (gConsoleLogFd >= 0)

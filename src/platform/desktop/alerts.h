@@ -9,10 +9,16 @@
 
 namespace platform {
 
+// The text with every control byte but tab and line end (and every control character U+0080 to
+// U+009F) written as the text of its bytes ("\x1b"), so that names and messages from content cannot
+// command the terminal that shows them. Every other byte stays as it is.
+std::string ConsoleSafeText(std::string_view text);
+
 // Writes the text as one line (a line end is added when it has none) to standard error and, when a
-// console log file is set, appends it there too. True when standard error took it. Any thread.
+// console log file is set, appends it there too, its control bytes as ConsoleSafeText writes them.
+// True when standard error took it. Any thread.
 bool WriteConsoleLine(std::string_view text);
-// Writes the text's bytes as they are (no line end added) to the same places. Any thread.
+// Writes the text (no line end added) to the same places, as ConsoleSafeText writes it. Any thread.
 bool WriteConsoleText(std::string_view text);
 
 // Appends console lines to the file at `path` from now on (created when missing); an empty path stops

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/alerts.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_patterns.h"
@@ -548,9 +549,12 @@ uint64 PrintCharge(size_t length) {
 }
 
 void PrintOut(const char* text, size_t length) {
-    // Written as the interpreter writes it, up to a NUL byte.
+    // Written as the interpreter writes it, up to a NUL byte, but with its control bytes as their
+    // text: a plug-in's output reaches the player's terminal, which would take them as commands.
     const void* nul = std::memchr(text, '\0', length);
-    std::fwrite(text, 1, nul ? size_t(static_cast<const char*>(nul) - text) : length, stdout);
+    const size_t written = nul ? size_t(static_cast<const char*>(nul) - text) : length;
+    const std::string shown = platform::ConsoleSafeText(std::string_view(text, written));
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 
 void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {

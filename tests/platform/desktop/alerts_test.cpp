@@ -67,6 +67,36 @@ TEST_F(Alerts, AConsoleThatTakesNothingIsReportedAndTheLogStillGetsTheLine) {
     EXPECT_EQ(Log(), "lost on the console\n");
 }
 
+// Console lines carry names from content: a plug-in's file name, a script's error, a resource's
+// text. A control byte among them would reach the player's terminal as a command (a file named
+// "x\x1b]2;title\x07.dat" retitled the terminal, "\x1b[2J" cleared it), so each such byte, and each
+// control character of the second range (U+0080 to U+009F, which a UTF-8 terminal takes as the
+// escape's one-character forms), is written as the text of its bytes; tabs, line ends and every
+// other byte stay as they are.
+TEST_F(Alerts, ControlBytesReachTheConsoleAsTheirText) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"esc\x1b]2;PWNED\x07name.dat", "esc\\x1b]2;PWNED\\x07name.dat"},
+        {"clear\x1b[2J", "clear\\x1b[2J"},
+        {"cr\rbs\bdel\x7f", "cr\\x0dbs\\x08del\\x7f"},
+        {"csi as a character \xc2\x9b"
+         "1m",
+         "csi as a character \\xc2\\x9b1m"},
+        {"tab\tand\nlines", "tab\tand\nlines"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+        {"cut short \xe2\x82", "cut short \xe2\x82"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(MacDebug::MessageToConsole("file \"%s\"", c.in));
+        expected += std::string("file \"") + c.out + "\"\n";
+    }
+    EXPECT_EQ(Log(), expected);
+}
+
 TEST_F(Alerts, ChoicesOfTheBoxOnTheMainThread) {
     ASSERT_TRUE(platform::IsMainThread());
     gAnswer = platform::AlertChoice::kContinue;

@@ -519,7 +519,9 @@ TEST_F(ScriptLimitsTest, TheBudgetIsPerCallOrResumeNotPerLifetime) {
 
 // A plug-in's print writes as the interpreter's does, but no more than 64 KiB in one call or resume
 // from the game: a loop printing a long text (or one a __tostring makes) is cut with one line saying
-// so, and the next run prints again. The player's own script prints all it is given.
+// so, and the next run prints again. Its control bytes reach the player's terminal as their text, not
+// as commands to it (a title, a cleared screen). The player's own script prints all it is given, as
+// it is.
 TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     const auto printed = [&](const std::function<void()>& run) {
         std::fflush(stdout);
@@ -543,6 +545,10 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     const std::string cut = "\n[print: the script's output in this run is cut after 65536 bytes]\n";
     EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('a', 1, nil, true) print()"), kLua5StatusOK); }),
               "a\t1\tnil\ttrue\n\n");
+    const char* controls = "print('\\27]2;title\\7', '\\27[2J\\r\\194\\155caf\\195\\169')";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run(controls), kLua5StatusOK); }),
+              "\\x1b]2;title\\x07\t\\x1b[2J\\x0d\\xc2\\x9b"
+              "caf\xc3\xa9\n");
     ASSERT_EQ(Run("line = string.rep('x', 999) "
                   "ys = string.rep(string.rep('y', 1000), 70) "
                   "long = setmetatable({}, {__tostring = function() return ys end})"),
@@ -562,6 +568,8 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
 
     ASSERT_EQ(main->LoadStringA("for i = 1, 200 do print(line) end"), kLua5StatusOK);
     EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }).size(), 200u * 1000u) << "the player's own prints all";
+    ASSERT_EQ(main->LoadStringA("print('\\27[1mbold\\27[0m')"), kLua5StatusOK);
+    EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }), "\x1b[1mbold\x1b[0m\n") << "the player's own as it is";
 }
 
 // Every text print writes is paid for, however short: one call handing print thousands of one-byte

@@ -458,6 +458,10 @@ protected:
     bool fill_private_buffer_with_transparent_color();
     bool set_private_buffer_transparency(bool on);
     void recalc_blt_area();
+    // The buffer this window draws into (its own, its nearest parent's, or the screen's), without
+    // working out the areas; and the same for the whole branch.
+    void choose_buffer_to_draw_to();
+    void choose_buffers_to_draw_to_recursive();
     static cJNRect offset_area(const cJNRect& area, int64 dx, int64 dy);
     void fade_advance();
     void set_fade_state(uint8 alpha, int32 period);

@@ -55,6 +55,12 @@ bool ReadParam(cIKWWin* window, uint32 id, cJNAutoRefCount<cIKWVariant>& out) {
 // ---- Targets and areas ----
 
 bool cKWWin::SetBufferToDrawTo() {
+    choose_buffer_to_draw_to();
+    SetAreaToDrawToRecursive();
+    return true;
+}
+
+void cKWWin::choose_buffer_to_draw_to() {
     cIKWBuffer* target = mpPrivateBuffer;
     mDrawsIntoWindowBuffer = true;
     if (target == nullptr) {
@@ -73,16 +79,22 @@ bool cKWWin::SetBufferToDrawTo() {
     }
     mpBufferToDrawTo = target;
     mpDrawContext = ContextOf(target);
-    SetAreaToDrawToRecursive();
-    return true;
 }
 
-bool cKWWin::SetBufferToDrawToRecursive() {
-    SetBufferToDrawTo();
+void cKWWin::choose_buffers_to_draw_to_recursive() {
+    choose_buffer_to_draw_to();
     cChildReadLock lock(this);
     for (cIKWWin* child : lock.Children())
-        child->SetBufferToDrawToRecursive();
-    return true;
+        static_cast<cKWWin*>(child)->choose_buffers_to_draw_to_recursive();
+}
+
+// The buffers of the whole branch first, then its areas once: a window's area depends on its
+// parents only. Each window working out its whole branch's areas again as its buffer was chosen
+// cost the cube of the branch's depth, and more as hiding a window chose the buffers of each window
+// below that has a buffer of its own: closing a chain of 200 such windows took minutes.
+bool cKWWin::SetBufferToDrawToRecursive() {
+    choose_buffers_to_draw_to_recursive();
+    return SetAreaToDrawToRecursive();
 }
 
 // Offsets summed over parents are taken in 64 bits and the edges held to the 32-bit range: areas come

@@ -102,6 +102,44 @@ TEST_F(WinPaint, BufferedWindowsRepaintOnlyWhenInvalidAndArePresentedWhereTheySt
     EXPECT_EQ(buffered->GetPrivateBuffer()->Width(), 12u);
 }
 
+// Choosing the buffers of a branch works out each window's area once, whatever the depth: each
+// window of a branch working out its whole branch's areas again cost the cube of the depth, and a
+// chain of 200 buffered windows (one script window made inside another) took minutes to close.
+TEST_F(WinPaint, ABranchsBuffersAreChosenWithEachAreaWorkedOutOnce) {
+    struct Counting : ProbeWin {
+        using ProbeWin::ProbeWin;
+        bool SetAreaToDrawTo() override {
+            ++areas;
+            return cKWWin::SetAreaToDrawTo();
+        }
+        int areas = 0;
+    };
+    constexpr int kDepth = 30;
+    std::vector<Counting*> chain;
+    cIKWWin* parent = Main();
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(Add<Counting>("link", {1, 1, 40 - i, 40 - i}, parent));
+        chain.back()->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        parent = chain.back();
+    }
+    for (Counting* w : chain)
+        w->areas = 0;
+    chain.front()->SetBufferToDrawToRecursive();
+    for (Counting* w : chain)
+        EXPECT_EQ(w->areas, 1);
+    Counting* deepest = chain.back();
+    ASSERT_NE(deepest->GetPrivateBuffer(), nullptr);
+    EXPECT_EQ(deepest->GetBufferToDrawTo(), deepest->GetPrivateBuffer());
+    const cJNRect* own = deepest->GetAreaToDrawTo();
+    EXPECT_TRUE(own->left == 0 && own->top == 0 && own->right == 10 && own->bottom == 10);
+
+    chain.front()->HideWindow();
+    chain.front()->ShowWindow();
+    EXPECT_EQ(deepest->GetBufferToDrawTo(), deepest->GetPrivateBuffer());
+    manager->DestroyWindow(chain.front());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "link dies"), kDepth);
+}
+
 TEST_F(WinPaint, ASiblingInFrontOfADelayedWindowWaitsAndIsDrawnAfterIt) {
     // Front to back: front (overlaps the delayed one), apart, delayed.
     ProbeWin* delayed = Filled("delayed", {0, 0, 20, 20}, 0x0000ff);
