@@ -286,8 +286,11 @@ void BM_RoutingOverChainPaired(benchmark::State& state) {
     std::vector<Handler*> windows = BuildChain(world);
     Handler* leaf = windows.back();
     Chain chain;
-    Link* head = chain.head;
-    benchmark::DoNotOptimize(head);
+    // The head read back through a volatile, so that the calls stay virtual. (GCC 12 left out the
+    // store of a local that benchmark::DoNotOptimize had taken, which this lambda reads by
+    // reference: the first call went through an unset pointer.)
+    Link* volatile heldHead = chain.head;
+    Link* const head = heldHead;
     constexpr int kBatch = 4096;
     const auto throughChain = [&] {
         cKWMessage m{nKWWinMsg::kMouseMove, 7, 8, 0};

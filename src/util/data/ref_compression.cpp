@@ -429,17 +429,17 @@ private:
     bool Start(uint32 length, uint32 commandPrice) {
         if (!mSteps || mLength != length) {
             const size_t room = size_t(length) + 1 + kLanes;
-            mSteps.reset(new (std::nothrow) uint32[3 * room]);
+            // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
+            // cover (past the end too) and pass those they do not change through as they were, so
+            // no step is read before it holds a value. (calloc: a large block comes as pages the
+            // system has cleared, touched only where the parse writes.)
+            mSteps.reset(static_cast<uint32*>(std::calloc(3 * room, sizeof(uint32))));
             if (!mSteps)
                 return false;
             mLength = length;
             mPrice = mSteps.get();
             mFrom = mPrice + room;
             mCopy = mFrom + room;
-            // (The positions past the end only pass through OfferAll's lanes unchanged.)
-            std::fill(mPrice + length + 1, mPrice + room, 0u);
-            std::fill(mFrom + length + 1, mFrom + room, 0u);
-            std::fill(mCopy + length + 1, mCopy + room, 0u);
         }
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
@@ -659,7 +659,10 @@ private:
     // For each position: the price of the cheapest way whose last copy ends there (after Link:
     // where the next copy ends), where the literals before that copy begin, and the copy as
     // cFoundCopies holds it.
-    std::unique_ptr<uint32[]> mSteps;
+    struct cFreeSteps {
+        void operator()(uint32* steps) const { std::free(steps); }
+    };
+    std::unique_ptr<uint32[], cFreeSteps> mSteps;
     uint32* mPrice = nullptr;
     uint32* mFrom = nullptr;
     uint32* mCopy = nullptr;

@@ -164,7 +164,10 @@ TEST(RefCompression, NormalModeStreamsStayTheSameByteForByte) {
         const char* const list[] = {"zone ", "road ", "power ", "water ", "budget ", "mayor ", "rail "};
         std::mt19937 rng(7);
         while (words.size() < 200000) {
-            const std::string w = list[rng() % 7] + (rng() % 5 == 0 ? std::to_string(rng() % 1000) : "");
+            // One draw a statement: the operands of + may be evaluated in either order.
+            std::string w = list[rng() % 7];
+            if (rng() % 5 == 0)
+                w += std::to_string(rng() % 1000);
             words.insert(words.end(), w.begin(), w.end());
         }
     }

@@ -347,6 +347,8 @@ TEST_F(Toolkit, DestructionWhileBusyWaitsAndDestroysEachWindowOnce) {
 // without being looked into.
 TEST_F(Toolkit, OperationsOnAnotherWindowRefuseThePointerOfOneThatWent) {
     ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+    // Made before the other goes: a window made after it may be given the address it had.
+    ProbeWin* child = Add("child", {0, 0, 5, 5}, panel);
     ProbeWin* gone = Add("gone", {0, 0, 10, 10});
     manager->DestroyWindow(gone);
     ASSERT_FALSE(manager->IsWindowValid(gone));
@@ -373,7 +375,6 @@ TEST_F(Toolkit, OperationsOnAnotherWindowRefuseThePointerOfOneThatWent) {
     EXPECT_FALSE(panel->SetFocusTo(stale));
     EXPECT_FALSE(panel->IsWinInParentChain(stale));
     EXPECT_FALSE(panel->IsWinInChildChain(stale));
-    ProbeWin* child = Add("child", {0, 0, 5, 5}, panel);
     EXPECT_FALSE(panel->ChildMoveRelative(child, stale, true));
     EXPECT_FALSE(child->MoveRelativeTo(stale, false));
     int32 x = 0, y = 0;
