@@ -147,8 +147,6 @@ inline uint8* WriteCopyCommand(uint8* out, uint32 cost, uint32 length, uint32 di
 } // namespace
 
 uint32 ggetm(const void* p, int n) {
-    if (n < 1 || n > 4)
-        return 0;
     const auto* b = static_cast<const uint8*>(p);
     uint32 v = 0;
     for (int i = 0; i < n; ++i)
@@ -157,11 +155,11 @@ uint32 ggetm(const void* p, int n) {
 }
 
 void gputm(void* p, uint32 value, int n) {
-    if (n < 1 || n > 4)
-        return;
     auto* b = static_cast<uint8*>(p);
-    for (int i = 0; i < n; ++i)
-        b[i] = uint8(value >> (8 * (n - 1 - i)));
+    for (int i = 0; i < n; ++i) {
+        const int shift = 8 * (n - 1 - i);
+        b[i] = shift < 32 ? uint8(value >> shift) : 0;
+    }
 }
 
 uint32 matchlen(const uint8* a, const uint8* b, uint32 max) {

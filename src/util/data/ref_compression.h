@@ -30,9 +30,9 @@ inline constexpr int32 kJNRefWindow = 0x20000;
 inline constexpr uint32 kJNRefMaxCopyLength = 1028;
 inline constexpr uint32 kJNRefMaxLiteralRun = 112;
 
-// Reads an n-byte big-endian field, n from 1 to 4; any other n reads nothing and gives 0.
+// Reads n bytes big-endian; only the last four count when n exceeds 4. n <= 0 gives 0.
 uint32 ggetm(const void* p, int n);
-// Writes the low n bytes of value big-endian, n from 1 to 4; any other n writes nothing.
+// Writes the low n bytes of value big-endian (bytes above the fourth are 0); n <= 0 writes nothing.
 void gputm(void* p, uint32 value, int n);
 // The number of equal leading bytes of a and b, at most max.
 uint32 matchlen(const uint8* a, const uint8* b, uint32 max);

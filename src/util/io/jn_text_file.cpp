@@ -197,7 +197,9 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
             SeekToPosition(after);
             uint8 following[2];
             bool pair = false;
-            if (length - after >= width && Read(following, width)) {
+            // The length known may end between the two: ask again before taking it for the end.
+            const auto room = [&] { return length >= after && length - after >= width; };
+            if ((room() || (refreshLength() && room())) && Read(following, width)) {
                 const uint16 c = width == 2 ? Unit(following) : following[0];
                 pair = IsLineEnd(c) && c != first;
             }

@@ -1164,19 +1164,19 @@ TEST(RefCompression, ByteHelpers) {
     EXPECT_EQ(ggetm(bytes, 2), 0x1234u);
     EXPECT_EQ(ggetm(bytes, 3), 0x123456u);
     EXPECT_EQ(ggetm(bytes, 4), 0x12345678u);
-    // Fields are 1 to 4 bytes wide: any other width reads nothing and gives 0.
-    for (int n : {0, -1, 5, 8})
-        EXPECT_EQ(ggetm(bytes, n), 0u) << n;
+    EXPECT_EQ(ggetm(bytes, 5), 0x3456789Au); // only the last four count
+    EXPECT_EQ(ggetm(bytes, 0), 0u);
+    EXPECT_EQ(ggetm(bytes, -1), 0u);
 
     uint8 out[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     gputm(out, 0xAABBCCDD, 3);
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{0xBB, 0xCC, 0xDD, 0xFF}));
-    // ... and any other width writes nothing.
-    for (int n : {0, -1, 5, 6})
+    for (int n : {0, -1})
         gputm(out, 0x01020304, n);
-    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0xBB, 0xCC, 0xDD, 0xFF, 0xFF, 0xFF}));
-    gputm(out, 0xAABBCCDD, 4);
-    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0xAA, 0xBB, 0xCC, 0xDD, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0xBB, 0xCC, 0xDD, 0xFF, 0xFF, 0xFF})) << "no width writes nothing";
+    // The low n bytes of the value: above four bytes, the value's high bytes are 0.
+    gputm(out, 0xAABBCCDD, 6);
+    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0x00, 0x00, 0xAA, 0xBB, 0xCC, 0xDD}));
 
     const Bytes a = FromString("abcdefghijklmnopqrstuvwxyz0123");
     Bytes b = a;

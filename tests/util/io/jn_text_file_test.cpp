@@ -380,6 +380,24 @@ TEST(TextFile, ReadsLinesAddedAfterItReachedTheEnd) {
     EXPECT_EQ(rest, (Lines{"", "three", "four"})) << "the line end after two starts an empty line";
 }
 
+// A line end that stood last when the reader last asked the length, and whose partner came after,
+// is still one line end: "b\r" then "\n" added gives the line "b", not "b" and an empty line.
+TEST(TextFile, ALineEndPairCompletedAfterTheLengthWasAskedIsOneLineEnd) {
+    TestFolder folder;
+    const std::string path = folder / "t.txt";
+    folder.WriteFile("t.txt", "a\nb\r");
+    cJNTextFile file(path.c_str());
+    cJNString line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line.str(), "a");
+    cJNFile other(path.c_str());
+    ASSERT_TRUE(other.Open(cJNFile::kAccessReadWrite, cJNFile::kOpenExisting, cJNFile::kShareNone));
+    other.SeekToEnd();
+    ASSERT_TRUE(other.Write("\nc", 2));
+    ASSERT_TRUE(other.Close());
+    EXPECT_EQ(ReadAll(file), (Lines{"b", "c"}));
+}
+
 TEST(TextFile, WriteLineEndsLinesInTheFilesOwnForm) {
     TestFolder folder;
     const std::string path = folder / "w.txt";
