@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/platform/shell_test_folder.h"
@@ -294,6 +295,29 @@ std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folde
     return files;
 }
 
+// The files below both folders once the program has stopped writing them: the same in two looks
+// half a second apart, and no file half written (written beside its place and renamed). A program
+// still starting writes its logs and preferences for a while after its first files appear.
+std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>
+SettledFiles(const std::filesystem::path& a, const std::filesystem::path& b, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto last = std::make_pair(FilesBelow(a), FilesBelow(b));
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto now = std::make_pair(FilesBelow(a), FilesBelow(b));
+        const auto halfWritten = [](const std::map<std::string, std::string>& files) {
+            for (const auto& [path, text] : files)
+                if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".tmp") == 0)
+                    return true;
+            return false;
+        };
+        if (now == last && !halfWritten(now.first) && !halfWritten(now.second))
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
 // A second copy started with the same user and preference folders while the first runs (a double
 // click on the launcher) says so on the console and ends with a non-zero code, and writes none of
 // the first copy's files: its preferences, its user folder and its lock stay as they were, and the
@@ -307,9 +331,10 @@ TEST_F(Program, ASecondCopyWithTheSameFoldersEndsAndLeavesTheFirstCopysFilesAlon
     const std::string lock = mFolder / "documents/Veldrane 4/Veldrane 4.lock";
     ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(first.errorFile);
     ASSERT_TRUE(WaitForFile(lock, 60s)) << ReadText(first.errorFile);
-    std::this_thread::sleep_for(500ms);
-    const auto before = FilesBelow(mFolder / "config");
-    const auto userBefore = FilesBelow(mFolder / "documents");
+    // The first copy has started once it has written its configuration log and its preferences.
+    ASSERT_TRUE(WaitForFile(mFolder / "documents/Veldrane 4/vm-config-log.txt", 60s)) << ReadText(first.errorFile);
+    ASSERT_TRUE(WaitForFile(mFolder / "documents/Veldrane 4/Veldrane 4.cfg", 60s)) << ReadText(first.errorFile);
+    const auto [before, userBefore] = SettledFiles(mFolder / "config", mFolder / "documents", 60s);
     ASSERT_EQ(before.count(Preferences()), 1u);
     ASSERT_EQ(userBefore.count(lock), 1u);
 
