@@ -548,18 +548,27 @@ uint64 PrintCharge(size_t length) {
     return 1 + (uint64(length) + kKWLua5BytesPerInstruction - 1) / kKWLua5BytesPerInstruction;
 }
 
-void PrintOut(const char* text, size_t length) {
+void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
     // Written as the interpreter writes it, up to a NUL byte, but with its control bytes as their
     // text: a plug-in's output reaches the player's terminal, which would take them as commands.
+    // The share of the run's output is taken by the bytes written, so text that grows as its
+    // control bytes are spelled out still writes no more than the share; a cut never splits the
+    // four bytes that spell one out.
     const void* nul = std::memchr(text, '\0', length);
-    const size_t written = nul ? size_t(static_cast<const char*>(nul) - text) : length;
-    const std::string shown = platform::ConsoleSafeText(std::string_view(text, written));
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-}
-
-void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
+    const size_t upTo = nul ? size_t(static_cast<const char*>(nul) - text) : length;
+    const std::string shown = platform::ConsoleSafeText(std::string_view(text, upTo));
     bool firstCut = false;
-    PrintOut(text, size_t(guard.TakeOutput(length, firstCut)));
+    size_t granted = size_t(guard.TakeOutput(shown.size(), firstCut));
+    if (firstCut) {
+        for (size_t back = 1; back <= 3 && back <= granted; ++back) {
+            const size_t at = granted - back;
+            if (shown.compare(at, 2, "\\x") == 0 && at + 4 <= shown.size() && at + 4 > granted) {
+                granted = at;
+                break;
+            }
+        }
+    }
+    std::fwrite(shown.data(), 1, granted, stdout);
     if (firstCut)
         std::fprintf(stdout, "\n[print: the script's output in this run is cut after %llu bytes]\n",
                      static_cast<unsigned long long>(kKWLua5MostPrintedPerRun));

@@ -563,6 +563,15 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
               std::string(65536, 'y') + cut)
         << "a text tostring makes counts too";
     EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('again')"), kLua5StatusOK); }), "again\n") << "a new run";
+    // The share is of the bytes written: control bytes spelled out take four each, and the cut
+    // falls before the one it would split.
+    std::string spelled;
+    for (int i = 0; i < 16384; ++i)
+        spelled += "\\x1b";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print(string.rep('\\27', 70000))"), kLua5StatusOK); }), spelled + cut);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('ab' .. string.rep('\\27', 70000))"), kLua5StatusOK); }),
+              "ab" + spelled.substr(4) + cut)
+        << "cut whole before the escape that does not fit";
     EXPECT_EQ(Eval("select(2, pcall(print, setmetatable({}, {__tostring = function() return {} end})))"),
               "'tostring' must return a string to 'print'");
 
