@@ -97,6 +97,16 @@ protected:
     ~cIKWFile() = default;
 };
 
+// Readers that step through a file a few bytes at a time (lines) have the file read from the
+// system in blocks of at least this size; a file whose buffering is off keeps it off.
+constexpr uint32 kJNLineReaderBlockSize = 64 * 1024;
+inline void JNReadInLineReaderBlocks(cIKWFile& file) {
+    uint32 readSize = 0;
+    uint32 writeSize = 0;
+    if (file.GetBuffering(readSize, writeSize) && readSize != 0 && readSize < kJNLineReaderBlockSize)
+        file.SetBuffering(kJNLineReaderBlockSize, writeSize);
+}
+
 class cJNFile : public cIKWFile {
 public:
     // Last-error values besides the system error numbers.

@@ -21,8 +21,6 @@ namespace {
 // The line end the system writes into text files.
 constexpr const char* kTextFileNewLineString = "\n";
 constexpr uint32 kLineReadSize = 40;
-// Our own file objects read the file from the system in blocks of this size.
-constexpr uint32 kReadBlockSize = 64 * 1024;
 constexpr uint32 kOpenRetryMilliseconds = 250;
 constexpr uint32 kOpenRetryCount = 12; // 12 waits of 250 ms: 3 seconds
 
@@ -246,10 +244,7 @@ bool cJNIniFile::Open(bool forWriting) {
         if (mpFile->Open(access, creation, share)) {
             mOpenedForWriting = forWriting;
             // Lines are read a few bytes at a time: from a buffer of a block, not from the system.
-            uint32 readSize = 0;
-            uint32 writeSize = 0;
-            if (mpFile->GetBuffering(readSize, writeSize) && readSize != 0 && readSize < kReadBlockSize)
-                mpFile->SetBuffering(kReadBlockSize, writeSize);
+            JNReadInLineReaderBlocks(*mpFile);
             return true;
         }
         if (!mpFile->Exists() || attempt >= kOpenRetryCount)

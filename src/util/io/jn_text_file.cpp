@@ -7,8 +7,6 @@
 namespace {
 
 constexpr uint32 kChunkSize = 128;
-// The file is read from the system in blocks of this size (unless its buffering was switched off).
-constexpr uint32 kReadBlockSize = 64 * 1024;
 constexpr uint16 kCarriageReturn = 13;
 constexpr uint16 kLineFeed = 10;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
@@ -60,10 +58,7 @@ bool cJNTextFile::Open(int32 access, int32 creation, int32 share) {
         return true;
     if (!cJNFile::Open(access, creation, share))
         return false;
-    uint32 readSize = 0;
-    uint32 writeSize = 0;
-    if (GetBuffering(readSize, writeSize) && readSize != 0 && readSize < kReadBlockSize)
-        SetBuffering(kReadBlockSize, writeSize);
+    JNReadInLineReaderBlocks(*this);
     mKnownLength = 0;
     ProbeByteOrderMark();
     return true;
