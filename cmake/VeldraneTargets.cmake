@@ -144,9 +144,10 @@ function(veldrane_library name folder)
   endif()
   # Compiled in units of VELDRANE_UNITY sources of neighbouring folders: the headers they share are
   # compiled once a unit, not once a file. A name defined at file scope (in an unnamed namespace or
-  # static) must therefore be unique in its library.
+  # static) must therefore be unique in its library. The sources listed in veldrane_library_own_unit
+  # (paths below src/) are compiled on their own.
   veldrane_unity_sources(compiled "${CMAKE_BINARY_DIR}/unity/${name}" "${PROJECT_SOURCE_DIR}/src"
-                         ${VELDRANE_UNITY} "" ${sources})
+                         ${VELDRANE_UNITY} "${veldrane_library_own_unit}" ${sources})
   add_library(${name} STATIC ${compiled})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -180,6 +180,10 @@ bool cKWClipboardManagerClipboard::GetClipboardData(uint32 type, uint32 iid, voi
 }
 
 bool cKWClipboardManagerClipboard::SetClipboardData(cIKWClipboardData* data, bool clear) {
+    return StoreData(data, clear, false);
+}
+
+bool cKWClipboardManagerClipboard::StoreData(cIKWClipboardData* data, bool clear, bool fromDesktop) {
     if (data != nullptr && data->GetDataType() == kKWClipboardDataTypeAll)
         return false;
     // The object may be one this clipboard holds already (handed out without a reference): the
@@ -206,8 +210,9 @@ bool cKWClipboardManagerClipboard::SetClipboardData(cIKWClipboardData* data, boo
             mContents[type] = data;
             changed = true;
             noted = type;
-            if (mBoundToDesktop && type == kKWClipboardDataTypeText && HeldText(desktopText) &&
-                desktopText.str() != mDesktopText) {
+            // A copy made here goes to the desktop even when it is the text last exchanged with it:
+            // another program may have copied since, unseen until the next read.
+            if (!fromDesktop && mBoundToDesktop && type == kKWClipboardDataTypeText && HeldText(desktopText)) {
                 mDesktopText = desktopText.str();
                 toDesktop = true;
             }
@@ -339,5 +344,5 @@ void cKWClipboardManagerClipboard::PullDesktopText() {
     // Another program copied: its text replaces whatever was copied here.
     cJNAutoRefCount<cIKWClipboardData> data(
         new cKWClipboardManagerClipboardData(kKWClipboardDataTypeText, new cJNString(text)));
-    SetClipboardData(data, true);
+    StoreData(data, true, true);
 }

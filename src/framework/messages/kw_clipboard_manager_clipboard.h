@@ -114,6 +114,9 @@ private:
     void PullDesktopText();
     // The text of the text data, if any; false otherwise. Under the lock.
     bool HeldText(cIKWString& out);
+    // SetClipboardData; `fromDesktop` for the text just read from the desktop, which is not written
+    // back to it.
+    bool StoreData(cIKWClipboardData* data, bool clear, bool fromDesktop);
 
     bool mInitialised = false;
     bool mNotify = false;

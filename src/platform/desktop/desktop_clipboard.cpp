@@ -2,11 +2,23 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 
+#include "platform/desktop/x11_clipboard_reader.h"
 #include "platform/desktop/x11_request_size.h"
 
 namespace platform {
+namespace {
+
+// The window through which SDL holds the text last copied here on X11 (0 before any copy).
+std::atomic<unsigned long> gOwnX11Window{0};
+
+bool OnX11() {
+    return std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+}
+
+} // namespace
 
 bool DesktopClipboardAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
@@ -19,7 +31,22 @@ bool DesktopClipboardAvailable() {
 }
 
 bool DesktopClipboardHasText() {
-    return DesktopClipboardAvailable() && SDL_HasClipboardText() == SDL_TRUE;
+    if (!DesktopClipboardAvailable())
+        return false;
+    // SDL asks whether there is text by reading it, in the way that can empty another program's
+    // clipboard (see x11_clipboard_reader.h).
+    if (OnX11()) {
+        std::string text;
+        switch (ReadX11Clipboard(text, kX11ClipboardMostBytes, gOwnX11Window)) {
+        case X11ClipboardAnswer::kText:
+            return !text.empty();
+        case X11ClipboardAnswer::kNoText:
+            return false;
+        case X11ClipboardAnswer::kAskSdl:
+            break;
+        }
+    }
+    return SDL_HasClipboardText() == SDL_TRUE;
 }
 
 bool SetDesktopClipboardText(const std::string& text) {
@@ -27,13 +54,37 @@ bool SetDesktopClipboardText(const std::string& text) {
         return false;
     // On X11, SDL hands the whole text to the server in one request, as it is set and again for each
     // program that pastes it: a text longer than the server takes would end the game with an X error.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 && text.size() > X11LargestPropertyBytes())
+    if (OnX11() && text.size() > X11LargestPropertyBytes())
         return false;
-    return SDL_SetClipboardText(text.c_str()) == 0;
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        return false;
+    // The window SDL holds the text through, once the server has it: SDL's question whether there
+    // is text waits for the server's answer, which comes after SDL's request to be the owner.
+    if (OnX11()) {
+        SDL_HasClipboardText();
+        gOwnX11Window = X11ClipboardOwner();
+    }
+    return true;
 }
 
 bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes) {
-    if (!DesktopClipboardHasText())
+    if (!DesktopClipboardAvailable())
+        return false;
+    if (OnX11()) {
+        std::string text;
+        switch (ReadX11Clipboard(text, maxBytes, gOwnX11Window)) {
+        case X11ClipboardAnswer::kText:
+            if (text.empty())
+                return false;
+            out = std::move(text);
+            return true;
+        case X11ClipboardAnswer::kNoText:
+            return false;
+        case X11ClipboardAnswer::kAskSdl:
+            break;
+        }
+    }
+    if (SDL_HasClipboardText() != SDL_TRUE)
         return false;
     char* text = SDL_GetClipboardText();
     if (text == nullptr)

@@ -16,7 +16,9 @@ bool DesktopClipboardHasText();
 // X server takes in one request (16 MiB on a server of today) is refused too.
 bool SetDesktopClipboardText(const std::string& text);
 // Reads the desktop's text into `out`. False, with `out` untouched, when not available, when it
-// holds no text, or when the text is longer than `maxBytes`.
+// holds no text, or when the text is longer than `maxBytes`. On X11 another program's text is read
+// over a connection of its own (x11_clipboard_reader.h), so that an owner slow to answer, or a text
+// that comes in pieces, leaves that program's clipboard as it was.
 bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes);
 
 } // namespace platform

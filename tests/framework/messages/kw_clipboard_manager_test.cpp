@@ -460,6 +460,29 @@ TEST_F(ClipboardManager, ClipboardZeroSharesItsTextWithTheDesktop) {
     EXPECT_EQ(deaths, 2);
 }
 
+// The player copies a text here, copies another in a second program, then copies the first text
+// here again: the desktop and the next paste here get that copy, not the second program's text.
+TEST_F(ClipboardManager, CopyingATextAgainAfterAnotherProgramCopiedReachesTheDesktop) {
+    gDesktopText.clear();
+    gDesktopWrites = 0;
+    auto* zero = new CountedClipboard(0, nullptr);
+    zero->SetDesktopClipboard(&kFakeDesktop);
+    ASSERT_TRUE(manager->AddClipboard(zero));
+
+    ASSERT_TRUE(SetText("mine", 0));
+    ASSERT_EQ(gDesktopText, "mine");
+    gDesktopText = "theirs"; // copied in another program, not yet read here
+    ASSERT_TRUE(SetText("mine", 0));
+    EXPECT_EQ(gDesktopText, "mine");
+    EXPECT_EQ(Text(0), "mine");
+    EXPECT_EQ(gDesktopWrites, 2);
+
+    // A text read from the desktop is not written back to it.
+    gDesktopText = "theirs";
+    EXPECT_EQ(Text(0), "theirs");
+    EXPECT_EQ(gDesktopWrites, 2);
+}
+
 // A desktop that refuses some text (the platform's refuses text holding a NUL, and any write may
 // fail): what the player copied here stays on clipboard 0 instead of the desktop's older text
 // coming back on the next read, and a later copy elsewhere still arrives.

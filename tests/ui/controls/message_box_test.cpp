@@ -396,3 +396,31 @@ TEST_F(MessageBox, TabLeavesTheKeysToTheBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Escape while the box is being dragged ends it there: the box does not keep the pointer once it
+// is gone, the window that had the keyboard has it again, and a second Escape reaches that window.
+TEST_F(MessageBox, EscapeInTheMiddleOfADragHandsThePointerAndKeysBack) {
+    ProbeWin* panel = AddProbe("panel", cJNRect(0, 0, 640, 480));
+    manager->KWSetFocus(panel);
+    EXPECT_EQ(Run("Drag me", "", 1,
+                  [&](cKWWinMsgBox* box) {
+                      const cJNRect at = *box->GetAreaAbsolute();
+                      Route(Mouse(kMouseMove, at.left + 4, at.top + 4));
+                      Route(Mouse(kMouseDownL, at.left + 4, at.top + 4, kFlagLeftButton));
+                      Route(Mouse(kMouseMove, at.left + 24, at.top + 4, kFlagLeftButton));
+                      ASSERT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(box));
+                      Press(27);
+                  }),
+              B::kCancel);
+    EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(panel));
+    journal.clear();
+    Route(Mouse(kMouseUpL, 300, 200));
+    Route(Mouse(kMouseMove, 310, 210));
+    Press(27);
+    EXPECT_EQ(CountEntries(journal, "panel key 27"), 1) << "the second Escape";
+}
+
+} // namespace

@@ -433,6 +433,28 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
 }
 
+// A text copied with the line break before it (a whole line taken from another program) is pasted
+// into a one-line edit without its line breaks, like any other: only a typed Return inserts nothing.
+TEST_F(TextEdit, PastingALineThatStartsWithALineBreakIntoASingleLineEdit) {
+    Edit* line = Make(Edit::kEditable | Edit::kSingleLine | Edit::kEnableClipboard | Edit::kAllowUndo,
+                      cJNRect(10, 120, 210, 140));
+    line->SetSoundID(0, 9);
+    line->SetText(cJNString("old name"), false);
+    line->SetSelection(0, 8);
+    clipboards->SetClipboardText(cJNString("\r\nNew Town\r\n"), true, 0);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(line->Text(), "New Town");
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{9})) << "the text was cleaned";
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(line->Text(), "old name");
+
+    // Return typed there still inserts nothing and only collapses the selection.
+    line->SetSelection(0, 3);
+    Type("\r");
+    EXPECT_EQ(line->Text(), "old name");
+    EXPECT_EQ(line->GetInsertionIndex(), 3u);
+}
+
 TEST_F(TextEdit, EscapeInAReadOnlyEditCopiesOnlyWhatCIsAllowedTo) {
     struct Case {
         const char* what;

@@ -307,8 +307,8 @@ bool cKWWinTextEdit::remove_selection(std::string& removed, uint32& at) {
     return n > 0;
 }
 
-void cKWWinTextEdit::InsertTextHighLevel(const char* text, uint32 length) {
-    if ((mStyle & kSingleLine) != 0 && length > 0 && text[0] == '\n') {
+void cKWWinTextEdit::InsertTextHighLevel(const char* text, uint32 length, bool pasted) {
+    if (!pasted && (mStyle & kSingleLine) != 0 && length > 0 && text[0] == '\n') {
         collapse_selection();
         InvalidateSelfAndParents();
         return;

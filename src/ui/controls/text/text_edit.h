@@ -175,8 +175,9 @@ public:
     bool SetText(const cIKWString& text, bool notify) override { return SetText(text.Data(), text.Strlen(), notify); }
     uint32 InsertText(const char* text, uint32 length, uint32 index) override;
     // Typing and pasting: replaces the selection (or, overwriting, the next character), records the
-    // undo step, notifies a change.
-    void InsertTextHighLevel(const char* text, uint32 length);
+    // undo step, notifies a change. In a one-line edit a typed Return (a text that starts with a
+    // newline) only collapses the selection; a pasted text loses its newlines and goes in.
+    void InsertTextHighLevel(const char* text, uint32 length, bool pasted = false);
     bool RemoveChar(uint32 index, bool backward, std::string* removed);
     uint32 RemoveText(uint32 index, uint32 count, cIKWString* removed) override;
     uint32 FindText(const char* text, uint32 length, uint32 start, bool forward) override;

@@ -140,7 +140,7 @@ bool cKWWinTextEdit::paste() {
     if (!mpClipboard->GetClipboardText(text, 0))
         return false;
     const std::string clean = FromClipboard(text.Data(), text.Strlen());
-    InsertTextHighLevel(clean.data(), uint32(clean.size()));
+    InsertTextHighLevel(clean.data(), uint32(clean.size()), true);
     return true;
 }
 

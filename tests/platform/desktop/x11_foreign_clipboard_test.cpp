@@ -1,0 +1,185 @@
+// The desktop clipboard owned by another program (xclip, on an Xvfb server of the test's own): a
+// text longer than one transfer carries comes in pieces and is read whole; an owner that does not
+// answer keeps the clipboard (SDL's own read gave up after a second and emptied the desktop clipboard
+// for everyone); a text offered only in Latin-1 arrives as UTF-8; and a copy made here
+// afterwards is read back as ours.
+//
+// Without Xvfb or xclip the tests are skipped.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/desktop_clipboard.h"
+#include "platform/desktop/display.h"
+#include "platform/test_env.h"
+#include "platform/xvfb_server.h"
+
+// Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kXclip = "/usr/bin/xclip";
+
+// Another program holding the desktop clipboard: xclip, given the text on its input, run in the
+// foreground until it is ended or another program takes the clipboard.
+class ForeignOwner {
+public:
+    ForeignOwner(const std::string& display, const std::string& text, const char* target = "UTF8_STRING")
+        : mDisplay(display) {
+        int input[2];
+        if (::pipe2(input, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = {kXclip, "-selection", "clipboard", "-quiet", "-loops", "0", "-t", target, "-i"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&mPid, kXclip, &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        for (std::size_t at = 0; mPid > 0 && at < text.size();) {
+            const ssize_t n = ::write(input[1], text.data() + at, text.size() - at);
+            if (n <= 0)
+                break;
+            at += std::size_t(n);
+        }
+        ::close(input[1]);
+    }
+    ~ForeignOwner() {
+        if (mPid > 0) {
+            ::kill(mPid, SIGCONT);
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    ForeignOwner(const ForeignOwner&) = delete;
+    ForeignOwner& operator=(const ForeignOwner&) = delete;
+
+    // True once the program holds the clipboard.
+    bool Holds() {
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (display == nullptr)
+            return false;
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        bool holds = false;
+        for (int i = 0; i < 500 && !holds && mPid > 0; ++i) {
+            holds = XGetSelectionOwner(display, clipboard) != 0;
+            if (!holds)
+                std::this_thread::sleep_for(10ms);
+        }
+        XCloseDisplay(display);
+        return holds;
+    }
+    // The window that holds the clipboard; 0 for none.
+    unsigned long Owner() {
+        Display* display = XOpenDisplay(mDisplay.c_str());
+        if (display == nullptr)
+            return 0;
+        const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+        XCloseDisplay(display);
+        return owner;
+    }
+    void Pause() { ::kill(mPid, SIGSTOP); }
+    void Resume() { ::kill(mPid, SIGCONT); }
+
+private:
+    std::string mDisplay;
+    pid_t mPid = -1;
+};
+
+class ForeignClipboard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sServer = new XvfbServer;
+        if (XvfbServer::Installed())
+            sServer->Start("320x240x24");
+    }
+    static void TearDownTestSuite() {
+        delete sServer;
+        sServer = nullptr;
+    }
+    void SetUp() override {
+        if (sServer->display().empty())
+            GTEST_SKIP() << "no Xvfb server could be started";
+        if (!std::filesystem::exists(kXclip))
+            GTEST_SKIP() << "xclip is not installed";
+        platform::StopDisplay();
+        mEnv.Set("SDL_VIDEODRIVER", "x11");
+        mEnv.Set("DISPLAY", sServer->display());
+        std::string reason;
+        ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+        ASSERT_TRUE(platform::DesktopClipboardAvailable());
+    }
+    void TearDown() override { platform::StopDisplay(); }
+
+    static inline XvfbServer* sServer = nullptr;
+    ScopedEnvironment mEnv;
+};
+
+TEST_F(ForeignClipboard, ALongTextIsReadWholeAndStaysWithItsProgram) {
+    std::string text(std::size_t(3) << 20, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 4099)
+        text[i] = char('a' + i % 26);
+    ForeignOwner owner(sServer->display(), text);
+    ASSERT_TRUE(owner.Holds());
+    std::string out = "untouched";
+    EXPECT_FALSE(platform::GetDesktopClipboardText(out, text.size() - 1)) << "one byte over the limit";
+    EXPECT_EQ(out, "untouched");
+    for (int read = 0; read < 2; ++read) {
+        out.clear();
+        EXPECT_TRUE(platform::GetDesktopClipboardText(out, text.size())) << read;
+        EXPECT_TRUE(out == text) << read << ": " << out.size() << " bytes";
+    }
+    EXPECT_TRUE(platform::DesktopClipboardHasText());
+
+    // Copied here afterwards, the text read back is ours.
+    ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    EXPECT_EQ(out, "mine");
+}
+
+// The read gives up and leaves the clipboard to its owner. (xclip itself, woken, ends on answering
+// the request of a reader that went: what it holds is not looked at again.)
+TEST_F(ForeignClipboard, AnOwnerThatDoesNotAnswerKeepsTheClipboard) {
+    ForeignOwner owner(sServer->display(), "theirs");
+    ASSERT_TRUE(owner.Holds());
+    const unsigned long holder = owner.Owner();
+    owner.Pause();
+    std::string out = "untouched";
+    EXPECT_FALSE(platform::GetDesktopClipboardText(out, 100));
+    EXPECT_EQ(out, "untouched");
+    EXPECT_FALSE(platform::DesktopClipboardHasText());
+    EXPECT_EQ(owner.Owner(), holder);
+}
+
+TEST_F(ForeignClipboard, ATextOfferedOnlyInLatin1ArrivesAsUtf8) {
+    ForeignOwner owner(sServer->display(), "caf\xe9 \xbd", "STRING");
+    ASSERT_TRUE(owner.Holds());
+    std::string out;
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    EXPECT_EQ(out, "caf\xc3\xa9 \xc2\xbd");
+}
+
+} // namespace
