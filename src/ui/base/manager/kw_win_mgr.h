@@ -264,6 +264,8 @@ private:
     // The Tab character the canvas sends after a Tab key that moved the focus is that key's: the
     // window that now has the keyboard is not given it.
     bool mTabCharacterPending = false;
+    // The last key message was the Tab key's press: a Tab character now is that press's own.
+    bool mTabCharacterOfKey = false;
     cIKWWin* mpModal = nullptr;
     // The live windows, the window under the mouse and the cursor manager.
     cKWWinRoutingState mRouting;

@@ -5,6 +5,7 @@
 // the target's ancestors see. A Tab key that nobody handles moves the focus to the next control
 // of the window that holds it (tab_order.h). Synthetic input goes to the platform's event queue.
 #include <algorithm>
+#include <utility>
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
@@ -145,13 +146,29 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
     AskForFrameOnInput();
-    // The Tab character that follows a Tab key that moved the focus belongs to that key.
+    // What the controls posted as the keys before this one reached them (a box ticked with Space
+    // that switches the next control on) is delivered first: the keys of one frame come before the
+    // frame's delivery, and a Tab right after the Space would pass over that control.
+    ProcessPostedMessages();
+    // The Tab character that follows a Tab key is that key's, and is not typed once the key moved
+    // the focus. A Tab character that follows no Tab key while the key is down is a repeat of the
+    // held key (the canvas sends repeats as characters alone): it is a press of the key again.
     if (message.type == kCharacter || message.type == kKeyDown) {
         const bool tabCharacter = message.type == kCharacter && message.data1 == kTabKey;
         const bool pending = mTabCharacterPending;
+        const bool ofKey = mTabCharacterOfKey;
         mTabCharacterPending = false;
+        mTabCharacterOfKey = message.type == kKeyDown && message.data1 == kTabKey;
         if (pending && tabCharacter)
             return true;
+        if (tabCharacter && !ofKey && mKeyboard.IsKeyDown(kTabKey)) {
+            cKWMessage again{kKeyDown, kTabKey, message.data2, message.data3};
+            ProcessKeyboardMessage(again);
+            mTabCharacterOfKey = false;
+            // Where the key stayed (a control that uses Tab took it), its character goes on.
+            if (std::exchange(mTabCharacterPending, false))
+                return true;
+        }
     }
 
     cIKWWin* target = nullptr;
