@@ -456,6 +456,7 @@ bool cKWWin::DoMessage(cKWMessage& message) {
 }
 
 bool cKWWin::KWOnSetFocus(cIKWWin*) {
+    repaint_keyboard_focus();
     if (IsVisible())
         return false;
     // Hidden windows whose notification targets lead back round to one that is handing the focus
@@ -500,6 +501,11 @@ cIKWWin* cKWWin::GetFocus() {
 
 bool cKWWin::ShowsKeyboardFocus() {
     return mpWinMgr != nullptr && mpWinMgr->KWGetFocus() == this && mpWinMgr->IsFocusFromKeyboard();
+}
+
+bool cKWWin::KWOnKillFocus(cIKWWin*) {
+    repaint_keyboard_focus();
+    return false;
 }
 
 bool cKWWin::KWSetCapture() {

@@ -220,7 +220,7 @@ public:
     bool KWOnKeyDown(uint32, uint32) override { return false; }
     bool KWOnKeyUp(uint32, uint32) override { return false; }
     bool KWOnSetFocus(cIKWWin* previous) override;
-    bool KWOnKillFocus(cIKWWin*) override { return false; }
+    bool KWOnKillFocus(cIKWWin* next) override;
     bool KWOnMouseDownL(int32, int32, uint32) override { return false; }
     bool KWOnMouseDownR(int32, int32, uint32) override { return false; }
     bool KWOnMouseUpL(int32, int32, uint32) override { return false; }
@@ -260,6 +260,9 @@ public:
     // Whether the window holds the keyboard and should show it: Tab gave it the focus. A click or
     // the program giving the focus shows nothing, so the look of a clicked control stays as it was.
     bool ShowsKeyboardFocus();
+    // Whether the window draws a frame where the keyboard is while it shows it (a button, a list):
+    // it is then repainted as Tab brings the focus and as the focus leaves.
+    virtual bool DrawsKeyboardFocus() { return false; }
 
     // Requests forwarded to the window manager.
     cIKWWin* SetFocus();
@@ -458,6 +461,7 @@ protected:
     bool fill_private_buffer_with_transparent_color();
     bool set_private_buffer_transparency(bool on);
     void recalc_blt_area();
+    void repaint_keyboard_focus();
     // The buffer this window draws into (its own, its nearest parent's, or the screen's), without
     // working out the areas; and the same for the whole branch.
     void choose_buffer_to_draw_to();

@@ -52,6 +52,15 @@ bool ReadParam(cIKWWin* window, uint32 id, cJNAutoRefCount<cIKWVariant>& out) {
 
 } // namespace
 
+// ---- The keyboard's frame ----
+
+// The frame comes with the focus Tab gives and goes with the focus (the manager still names this
+// window the focus as it leaves).
+void cKWWin::repaint_keyboard_focus() {
+    if (DrawsKeyboardFocus() && ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
+}
+
 // ---- Targets and areas ----
 
 bool cKWWin::SetBufferToDrawTo() {
