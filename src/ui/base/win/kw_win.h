@@ -457,7 +457,13 @@ protected:
     // Painting (kw_win_paint.cpp).
     virtual bool is_point_transparent(int32 x, int32 y);
     virtual bool create_private_buffer(int32 width, int32 height);
+    // The buffers of the windows below (of this one and those below) made or released as they
+    // now show or not, with the buffers the branch draws to chosen again; the change_ forms leave
+    // that choice to their caller, which makes it once for the whole branch.
     bool child_private_buffers(bool on);
+    bool change_child_private_buffers(bool on);
+    bool change_private_buffers(bool on);
+    bool branch_holds_private_buffer();
     bool fill_private_buffer_with_transparent_color();
     bool set_private_buffer_transparency(bool on);
     void recalc_blt_area();
@@ -473,6 +479,8 @@ protected:
     void start_fade_in();
     bool fade_in_progress();
     void InvalidateAllParents();
+    // InvalidateSelf of a window known to show or not.
+    void invalidate_self(bool shows);
     static bool add_delayedplot_windows(cIKWWin* parent, uint32 id, void* child, void* manager);
     bool AnyAncestorHidden();
     // A shown window changed how the screen looks: the screen is painted again at the next frame.
@@ -540,6 +548,10 @@ private:
 
     // The innermost busy scope; each links to the one it runs inside.
     static cBusyScope* spInnermostBusy;
+    // IsBusyBranch marks the windows it found outside the branch it looks at with the number of
+    // the look.
+    static uint64 sLastBranchLook;
+    uint64 mBranchLook = 0;
     // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
     // last number given. (Every handler that sends a message reads sDispatch: hidden, it is read
     // straight, not through the program's table of addresses.)
