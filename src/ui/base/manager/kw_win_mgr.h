@@ -242,6 +242,8 @@ private:
     // A Tab key no window took hands the keyboard to the next Tab stop of the focus's ring (the
     // previous one with Shift); whether it moved.
     bool move_focus_by_tab(bool backward);
+    // ProcessKeyboardMessage's routing of the key, before the delivery of what it posted.
+    bool route_key(cKWMessage& message);
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;

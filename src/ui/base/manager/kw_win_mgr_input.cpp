@@ -140,16 +140,21 @@ bool cKWWinMgr::ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWW
 }
 
 bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
+    const bool handled = route_key(message);
+    // What the controls posted as the key reached them (a box ticked with Space posts its command,
+    // which switches the next control on) is delivered before the next key: the keys of one frame
+    // come before the frame's delivery, and a Tab right after the Space passed over that control.
+    ProcessPostedMessages();
+    return handled;
+}
+
+bool cKWWinMgr::route_key(cKWMessage& message) {
     using namespace nKWWinMsg;
     if (message.type == kKeyDown)
         mKeyboard.ProcessKeyDown(uint32(message.data1));
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
     AskForFrameOnInput();
-    // What the controls posted as the keys before this one reached them (a box ticked with Space
-    // that switches the next control on) is delivered first: the keys of one frame come before the
-    // frame's delivery, and a Tab right after the Space would pass over that control.
-    ProcessPostedMessages();
     // The Tab character that follows a Tab key is that key's, and is not typed once the key moved
     // the focus. A Tab character that follows no Tab key while the key is down is a repeat of the
     // held key (the canvas sends repeats as characters alone): it is a press of the key again.
@@ -163,7 +168,7 @@ bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
             return true;
         if (tabCharacter && !ofKey && mKeyboard.IsKeyDown(kTabKey)) {
             cKWMessage again{kKeyDown, kTabKey, message.data2, message.data3};
-            ProcessKeyboardMessage(again);
+            route_key(again);
             mTabCharacterOfKey = false;
             // Where the key stayed (a control that uses Tab took it), its character goes on.
             if (std::exchange(mTabCharacterPending, false))
