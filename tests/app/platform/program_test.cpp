@@ -48,8 +48,10 @@ std::vector<char*> SpawnArray(std::vector<std::string>& texts) {
 // With `closedStandardFiles` the program starts with standard input, output and error closed, as a
 // launcher may start it, and `errorFile` stays empty.
 // With `errorPipe` (a descriptor), standard error is that pipe instead of the file.
+// With `outputFile`, standard output goes to that file instead of /dev/null.
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::string& errorFile, bool closedStandardFiles = false, int errorPipe = -1) {
+            const std::string& errorFile, bool closedStandardFiles = false, int errorPipe = -1,
+            const std::string& outputFile = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -78,7 +80,10 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
         else
             posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (outputFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     // The program starts with every signal at its default, as a shell starts it, whatever the test
     // runner set for itself.
@@ -209,6 +214,25 @@ TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndExitsNonZero) {
     EXPECT_NE(code, -1) << "it never hangs";
     EXPECT_NE(ReadText(child.errorFile).find("no display is available"), std::string::npos)
         << ReadText(child.errorFile);
+}
+
+// Asked for help (in any of the usual spellings), it prints its switches and ends with 0 at once:
+// it opens no display (there is none here) and writes no preferences.
+TEST_F(Program, AskedForHelpItListsItsSwitchesAndStartsNothing) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    for (const char* request : {"--help", "-h", "-?", "/HELP"}) {
+        const Child child = Start({"-w", request}, env, mFolder / "stderr.txt", false, -1, mFolder / "stdout.txt");
+        ASSERT_GT(child.pid, 0);
+        EXPECT_EQ(Wait(child, 60s), 0) << request << ": " << ReadText(child.errorFile);
+        const std::string text = ReadText(mFolder / "stdout.txt");
+        EXPECT_EQ(text.rfind("Usage: veldrane4 [switches]\n", 0), 0u) << request << ": " << text;
+        EXPECT_NE(text.find("-DataDir:<folder>"), std::string::npos) << request;
+        EXPECT_EQ(ReadText(child.errorFile), "") << request;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Preferences())) << "nothing was started";
 }
 
 // Without an OpenGL context (SDL's dummy video driver has none) the program cannot open its window:
