@@ -265,6 +265,19 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
 }
 
+// A data folder without fonts leaves every text blank: the console says once where the fonts were
+// looked for, beside the font styles that each make no font.
+TEST_F(Program, WithoutFontsItNamesTheFolderTheyBelongIn) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:off", "-w"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const std::string line = "No font was found in \"" + (mFolder / "data") + "/Fonts/\"";
+    EXPECT_TRUE(WaitForText(child.errorFile, line, 60s)) << ReadText(child.errorFile);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
+}
+
 // Started with its console on a pipe whose reader has gone (the "| tee" of a terminal that was
 // closed, a launcher that ended), the program's console lines fail to be written and it goes on:
 // the write does not end it at once, and a quit saves and ends it as always.
