@@ -202,18 +202,33 @@ TEST_F(Program, WithoutItsDataFolderItSaysSoAndExitsNonZero) {
     EXPECT_FALSE(std::filesystem::exists(Preferences())) << "nothing was started";
 }
 
+// The line tells a display that is not set from one that is set and does not answer, and names it.
 TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndExitsNonZero) {
-    auto env = mEnv;
-    env["SDL_VIDEODRIVER"] = "";
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
-    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
-    ASSERT_GT(child.pid, 0);
-    const int code = Wait(child, 60s);
-    EXPECT_NE(code, 0);
-    EXPECT_NE(code, -1) << "it never hangs";
-    EXPECT_NE(ReadText(child.errorFile).find("no display is available"), std::string::npos)
-        << ReadText(child.errorFile);
+    // A display number with no server on this machine.
+    int unused = 300;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)))
+        ++unused;
+    const std::string display = ":" + std::to_string(unused);
+    const struct {
+        std::string display;
+        std::string says;
+    } cases[] = {
+        {"", "no X11 or Wayland display was found: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {display, "the X display \"" + display + "\" (DISPLAY) could not be opened"},
+    };
+    for (const auto& c : cases) {
+        auto env = mEnv;
+        env["SDL_VIDEODRIVER"] = "";
+        env["DISPLAY"] = c.display;
+        env["WAYLAND_DISPLAY"] = "";
+        const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const int code = Wait(child, 60s);
+        EXPECT_NE(code, 0) << c.display;
+        EXPECT_NE(code, -1) << "it never hangs";
+        const std::string text = ReadText(child.errorFile);
+        EXPECT_NE(text.find("no display is available (" + c.says), std::string::npos) << text;
+    }
 }
 
 // Asked for help (in any of the usual spellings), it prints its switches and ends with 0 at once:
