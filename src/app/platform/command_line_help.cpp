@@ -17,7 +17,8 @@ bool IsCommandLineHelpRequest(int argc, const char* const* argv) {
 const char* CommandLineHelpText() {
     return "Usage: veldrane4 [switches]\n"
            "A switch is -name or -name:value (the prefix may also be / or \\; names in any letter case).\n"
-           "Switches not listed here are ignored, as is a value that does not read.\n"
+           "The switches most used are below; a switch the game does not know is ignored, as is a value\n"
+           "that does not read.\n"
            "  -w, -f                      in a window, or full screen (-w wins when both are given)\n"
            "  -r<width>x<height>[x<depth>]  the screen size, e.g. -r1280x1024; a size that is not a\n"
            "                              start-up size is replaced unless -CustomResolution:on is given\n"
@@ -33,6 +34,7 @@ const char* CommandLineHelpText() {
            "  -configure                  the configuration dialog first\n"
            "  -progress:load|obliterate   the progress screen for a few seconds\n"
            "  -NewCity                    found a large city at once and show it\n"
+           "  -StarterProps               with -NewCity, a few houses, trees and signs placed in the new city\n"
            "  -CityZoom:<0-4>             the zoom the city view starts at (0 farthest, 4 nearest)\n"
            "  -LuaScript:<file>           run a script of the user data folder or the test scripts at\n"
            "                              start, with the full Lua libraries (repeatable)\n"
