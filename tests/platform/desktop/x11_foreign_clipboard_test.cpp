@@ -130,6 +130,9 @@ public:
 
 private:
     [[noreturn]] static void Serve(const std::string& name) {
+        // A piece sent to a reader that gave up finds its window gone: the owner stays, as a
+        // program that handles the error does.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         Display* display = XOpenDisplay(name.c_str());
         if (display == nullptr)
             ::_exit(1);
