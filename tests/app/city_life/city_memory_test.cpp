@@ -1,7 +1,8 @@
 // What a player repeats for hours leaves no memory behind: a city founded, saved, loaded and closed
 // again and again, and a city run for many days, leave as many heap blocks alive as the first
-// rounds did.
+// rounds did, and the cities opened and closed as many descriptors and threads.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
@@ -34,6 +35,13 @@ protected:
     }
 };
 
+// Entries of a folder of /proc/self: the open descriptors ("fd") or the threads ("task").
+size_t EntriesOf(const char* folder) {
+    std::error_code error;
+    const std::filesystem::directory_iterator entries(std::string("/proc/self/") + folder, error);
+    return error ? 0 : size_t(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
 void Report(const char* what, int64_t blocks, int times) {
     std::printf("[ memory ] %s: %lld blocks over %d rounds\n", what, static_cast<long long>(blocks), times);
 }
@@ -55,10 +63,20 @@ TEST_F(CityMemory, FoundingSavingLoadingAndClosingKeepsNothing) {
         std::remove(saved.c_str());
     };
     const int times = 8;
-    const int64_t growth = LiveBlocksAddedBy(round, 2, times, [&] { Settle(); });
+    size_t descriptors = 0;
+    size_t threads = 0;
+    const int64_t growth = LiveBlocksAddedBy(round, 2, times, [&] {
+        Settle();
+        if (descriptors == 0) {
+            descriptors = EntriesOf("fd");
+            threads = EntriesOf("task");
+        }
+    });
     Report("found, save, close, load, save, close", growth, times);
     if (growth >= 0)
         EXPECT_LT(growth, 2 * times);
+    EXPECT_EQ(EntriesOf("fd"), descriptors) << "open descriptors";
+    EXPECT_EQ(EntriesOf("task"), threads) << "threads";
 }
 
 TEST_F(CityMemory, DaysOfARunningCityKeepNothing) {
