@@ -1695,8 +1695,8 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
 // The second a tip stays counts from the moment it was shown, on the clock the game keeps: a load
 // that runs on for seconds still changes its tip once a second, not at every refresh.
 TEST_F(GameWindow, ProgressScreenTipsStayASecondHoweverLongTheLoadHasRun) {
-    Start("-AllowMultipleInstances -intro:off");
     FakeMonotonicClock clock;
+    Start("-AllowMultipleInstances -intro:off");
     auto screen = MakeProgressScreen(false, 3);
     ASSERT_GE(screen->TipsLeft(), 3u) << "the starter tips";
     screen->SetCaption(0, cJNString("Loading"));
