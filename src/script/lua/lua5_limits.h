@@ -105,6 +105,12 @@ public:
         return granted;
     }
 
+    // The clock of the time limit: the steady clock unless a test installs another (null puts it
+    // back).
+    using tClock = std::chrono::steady_clock::time_point (*)();
+    static void SetClock(tClock clock);
+    static std::chrono::steady_clock::time_point Now();
+
     // An error handler over the function in upvalue 1 (xpcall's handler, a "_TRACEBACK" a script
     // set): once the budget is spent it hands the message back unchanged. The interpreter runs the
     // handler of an error raised by a hook with every hook off, so a handler that never ended
@@ -159,6 +165,23 @@ public:
         bool mRestores = false;
         // Written and read only when mRestores is set.
         tRun mOuter;
+    };
+
+    // A call out of a script into the game (a command) that may wait on purpose as long as it is
+    // asked (a game delay, a wait for a window): the time limit is for the script's own work, so its
+    // clock stops while the call runs and goes on from where it was after it. Scripts that the game
+    // runs meanwhile on the same state start a clock of their own at their first look.
+    class cOutside {
+    public:
+        explicit cOutside(lua_State* L);
+        ~cOutside();
+        cOutside(const cOutside&) = delete;
+        cOutside& operator=(const cOutside&) = delete;
+
+    private:
+        cKWLua5Guard* mGuard;
+        std::chrono::steady_clock::time_point mStarted;
+        std::chrono::steady_clock::time_point mLeft;
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of
