@@ -43,7 +43,8 @@ struct tKWLua5Limits {
     // its first kKWLua5HookEvery instructions) and looked at with the budget; 0 sets no limit. A few
     // instructions of the interpreter's own do work in C that grows with their operands (a long
     // string read as a number, two long strings compared, thousands of values passed on at once),
-    // which the budget counts as one instruction each; the clock ends such a loop.
+    // which the budget counts as one instruction each; the clock ends such a loop. The time spent
+    // in a command the script called (which may wait on purpose) does not count (cOutside).
     uint64 seconds = 10;
 };
 
