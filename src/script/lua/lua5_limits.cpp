@@ -14,6 +14,12 @@ int CollectAll(lua_State* L) {
     return 0;
 }
 
+std::chrono::steady_clock::time_point SteadyNow() {
+    return std::chrono::steady_clock::now();
+}
+
+cKWLua5Guard::tClock gClock = &SteadyNow;
+
 tKWLua5Limits& Defaults() {
     static tKWLua5Limits limits;
     return limits;
@@ -31,6 +37,30 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits) {
 
 cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {
     SetCollectedAt(0);
+}
+
+void cKWLua5Guard::SetClock(tClock clock) {
+    gClock = clock != nullptr ? clock : &SteadyNow;
+}
+
+std::chrono::steady_clock::time_point cKWLua5Guard::Now() {
+    return gClock();
+}
+
+cKWLua5Guard::cOutside::cOutside(lua_State* L) : mGuard(L != nullptr ? Of(L) : nullptr) {
+    if (mGuard == nullptr || mGuard->mDepth == 0)
+        return;
+    mStarted = mGuard->mStarted;
+    if (mStarted != std::chrono::steady_clock::time_point{})
+        mLeft = Now();
+    mGuard->mStarted = {};
+}
+
+cKWLua5Guard::cOutside::~cOutside() {
+    if (mGuard == nullptr || mGuard->mDepth == 0)
+        return;
+    // A clock that had not started yet starts at the script's next look, as it would have.
+    mGuard->mStarted = mStarted == std::chrono::steady_clock::time_point{} ? mStarted : mStarted + (Now() - mLeft);
 }
 
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
@@ -145,7 +175,7 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
         const uint64 seconds = guard->mLimits.seconds;
         bool pastTime = false;
         if (seconds != 0) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Now();
             if (guard->mStarted == std::chrono::steady_clock::time_point{})
                 guard->mStarted = now;
             else
