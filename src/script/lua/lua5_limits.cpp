@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/loop/clock.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"
@@ -13,12 +14,6 @@ int CollectAll(lua_State* L) {
     lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
 }
-
-std::chrono::steady_clock::time_point SteadyNow() {
-    return std::chrono::steady_clock::now();
-}
-
-cKWLua5Guard::tClock gClock = &SteadyNow;
 
 tKWLua5Limits& Defaults() {
     static tKWLua5Limits limits;
@@ -39,12 +34,8 @@ cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {
     SetCollectedAt(0);
 }
 
-void cKWLua5Guard::SetClock(tClock clock) {
-    gClock = clock != nullptr ? clock : &SteadyNow;
-}
-
 std::chrono::steady_clock::time_point cKWLua5Guard::Now() {
-    return gClock();
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(platform::MonotonicNanoseconds()));
 }
 
 cKWLua5Guard::cOutside::cOutside(lua_State* L) : mGuard(L != nullptr ? Of(L) : nullptr) {

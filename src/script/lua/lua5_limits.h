@@ -106,10 +106,7 @@ public:
         return granted;
     }
 
-    // The clock of the time limit: the steady clock unless a test installs another (null puts it
-    // back).
-    using tClock = std::chrono::steady_clock::time_point (*)();
-    static void SetClock(tClock clock);
+    // The clock of the time limit: the platform's monotonic clock (which tests may replace).
     static std::chrono::steady_clock::time_point Now();
 
     // An error handler over the function in upvalue 1 (xpcall's handler, a "_TRACEBACK" a script

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,7 +12,7 @@
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
 #include "framework/commands/command_set_services.h"
-#include "script/lua/lua5_limits.h"
+#include "platform/loop/clock.h"
 #include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
@@ -842,20 +841,22 @@ TEST_F(LuaScriptServerTest, AScriptStartedAtTheMemoryCapFailsAndTheGameGoesOn) {
 // a wait for a window, which may wait 30 s) does not count, where a script that had waited was
 // stopped at its next instructions. The clock runs on by the wait in the command, and by a second at
 // every look of the limit's, so that a script's own loop still goes past its limit.
-std::chrono::steady_clock::time_point gScriptClock;
+constexpr uint64 kNanosecondsPerSecond = 1000000000;
+uint64 gScriptClock = 0;
 
-std::chrono::steady_clock::time_point ScriptClock() {
-    return gScriptClock += std::chrono::seconds(1);
+uint64 ScriptClock() {
+    return gScriptClock += kNanosecondsPerSecond;
 }
 
 TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInACommand) {
     constexpr uint32 kWait = 0x7D000001;
     handler.onCommand = [&](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
-        gScriptClock += std::chrono::seconds(int64((*in)[0].GetValFloat64()));
+        gScriptClock += uint64((*in)[0].GetValFloat64()) * kNanosecondsPerSecond;
         out->SetStatusParameterValue(0);
     };
     AddCommand(kWait, "Wait");
-    cKWLua5Guard::SetClock(&ScriptClock);
+    gScriptClock = platform::MonotonicNanoseconds();
+    platform::SetMonotonicClock(&ScriptClock);
     const char* const kWork = " local n = 0 for i = 1, 1000 do n = n + i end ";
     const struct {
         std::string text;
@@ -873,7 +874,7 @@ TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInACommand) {
         Tick();
         EXPECT_EQ(Global("done"), c.done);
     }
-    cKWLua5Guard::SetClock(nullptr);
+    platform::SetMonotonicClock(nullptr);
 }
 
 } // namespace
