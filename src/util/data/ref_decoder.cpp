@@ -1597,6 +1597,14 @@ JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const ui
     }
 }
 
+// Stretches of mostly long literal runs, taken a command at a time as the shuffles road takes them: a
+// function of its own, so that the code of the groups around it leaves its registers alone.
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_STEPS_TARGET void RunSparseStretches(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                                              size_t& pos, size_t posLimit) {
+    RunFastLoop<cShuffledCopy, kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+}
+
 // Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
 // of the stream at a time.
 template <bool kNearStart>
@@ -1624,7 +1632,7 @@ template <bool kNearStart>
         if (sampled > kGroup * kSparseStep) {
             const uint8* const end =
                 stretch + std::min<size_t>(kSparseStretches * kStepsStretch, size_t(inFastEnd - stretch));
-            RunFastLoop<cShuffledCopy, kNearStart>(stretch, end, outStart, pos, posLimit);
+            RunSparseStretches<kNearStart>(stretch, end, outStart, pos, posLimit);
             if (stretch < end)
                 break;
             continue;
