@@ -97,4 +97,8 @@ bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes) {
     return ok;
 }
 
+void ForgetOwnDesktopClipboard() {
+    gOwnX11Window = 0;
+}
+
 } // namespace platform
