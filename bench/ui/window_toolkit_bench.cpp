@@ -3,7 +3,8 @@
 // between two branches; and a command sent up from it through its parents)
 // against a chain of five objects that pass a call on through one virtual call each; and plotting
 // 200 windows that each keep their picture in a private buffer, all of them invalid against one;
-// and posting 10,000 messages to 200 windows, broadcasts among them, and delivering them.
+// and posting 10,000 messages to 200 windows, broadcasts among them, and delivering them; and
+// closing chains of 50 to 400 buffered windows, each inside the one before.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -412,5 +413,32 @@ void BM_Plot200WindowsInAPanel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Plot200WindowsInAPanel)->Arg(1)->Arg(0);
+
+// Closing a chain of n windows, each inside the one before and each with a buffer of its own (a
+// script that makes every window inside the last): the first is destroyed, and the rest with it.
+// The chain is made again outside the timing. The time per window should stay about the same as
+// n grows; each window of the branch choosing again for the branch below it made it grow with n².
+void BM_CloseAChainOfBufferedWindows(benchmark::State& state) {
+    World world;
+    const int32 n = int32(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        cIKWWin* first = nullptr;
+        cIKWWin* parent = world.manager->GetMainWindow();
+        for (int32 i = 0; i < n; ++i) {
+            auto* w = new Handler;
+            w->SetArea(1, 1, 41, 41);
+            parent->ChildAdd(w);
+            w->SetFlag(cIKWWin::kWinFlagPBuff, true);
+            if (first == nullptr)
+                first = w;
+            parent = w;
+        }
+        state.ResumeTiming();
+        world.manager->DestroyWindow(first);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CloseAChainOfBufferedWindows)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 } // namespace

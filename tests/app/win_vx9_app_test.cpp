@@ -929,11 +929,18 @@ TEST_F(GameWindow, ConfigurationDialogControlsAreReachedWithTabAndTickedWithSpac
     wm->KWSetFocus(dialog); // as the modal loop gives it: on to the refresh rate
     ASSERT_EQ(focus(), "rate");
     EXPECT_EQ(tabs(8), "custom quit ok window depth vertex rate custom") << "the list is off: passed over";
-    key(0x20);
+    // Space and then Tab in one burst of keys, before a frame delivers what the box posted: the Tab
+    // finds the list that the tick switches on.
+    for (const uint32 code : {0x20u, 0x09u})
+        for (const uint32 kind : {nKWWinMsg::kKeyDown, nKWWinMsg::kKeyUp}) {
+            cKWMessage m{kind, code, 0, 1};
+            wm->ProcessKeyboardMessage(m);
+        }
+    wm->ProcessPostedMessages();
     auto* list = dynamic_cast<cKWWinListBox*>(dialog->Control(kResolutions));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->IsEnabled()) << "Space ticked the box, which switches the list on";
-    EXPECT_EQ(tabs(1), "list");
+    EXPECT_EQ(focus(), "list");
     ASSERT_GT(list->GetLineCount(), 1);
     list->SetSelection(0, false);
     key(0x28); // Down

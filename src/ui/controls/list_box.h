@@ -211,8 +211,7 @@ public:
     bool KWOnMouseUpL(int32 x, int32 y, uint32 flags) override;
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
     bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
-    bool KWOnSetFocus(cIKWWin* previous) override;
-    bool KWOnKillFocus(cIKWWin* next) override;
+    bool DrawsKeyboardFocus() override { return true; }
     // A box in a panel takes the keyboard by Tab (Up, Down and the page keys choose); a pop-up
     // box has it while it is up.
     bool IsTabStop() override { return !mDrop; }

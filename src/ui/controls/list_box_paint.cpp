@@ -162,18 +162,6 @@ void cKWWinListBox::draw_entries(const cJNRect& r) {
 
 // ---- Keys and characters ----
 
-bool cKWWinListBox::KWOnSetFocus(cIKWWin* previous) {
-    if (ShowsKeyboardFocus())
-        InvalidateSelfAndParents();
-    return cKWWin::KWOnSetFocus(previous);
-}
-
-bool cKWWinListBox::KWOnKillFocus(cIKWWin* next) {
-    if (ShowsKeyboardFocus())
-        InvalidateSelfAndParents();
-    return cKWWin::KWOnKillFocus(next);
-}
-
 bool cKWWinListBox::KWOnKeyDown(uint32 key, uint32 flags) {
     const int32 before = mSelection;
     auto notifyIfChanged = [&] {

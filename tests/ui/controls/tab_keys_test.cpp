@@ -190,10 +190,68 @@ TEST_F(TabKeys, TheTabCharacterOfAKeyThatMovedTheKeyboardIsNotTyped) {
     cJNString text;
     dynamic_cast<cKWWinLineInput*>(field)->GetText(text);
     EXPECT_EQ(text.str(), "60");
-    // A Tab character alone (a held key's repeats come so) goes to the field as before.
+    // A Tab character with no Tab key down (a script types it) goes to the field as before.
     cKWMessage alone = Key(kCharacter, kTab);
     manager->ProcessKeyboardMessage(alone);
     EXPECT_FALSE(Sounds().empty());
+    EXPECT_EQ(Focus(), "field");
+}
+
+// A held Tab comes from the canvas as its key, its character, one more character for each repeat
+// and the release: each repeat hands the keyboard on once more, as each repeat of a held letter
+// types it once more. Held Tab moved the keyboard once.
+TEST_F(TabKeys, EachRepeatOfAHeldTabMovesTheKeyboardOnce) {
+    const auto hold = [&](uint32 flags, int repeats) {
+        std::string seen;
+        cKWMessage down = Key(kKeyDown, kTab, flags), character = Key(kCharacter, kTab, flags);
+        manager->ProcessKeyboardMessage(down);
+        manager->ProcessKeyboardMessage(character);
+        seen = Focus();
+        for (int i = 0; i < repeats; ++i) {
+            cKWMessage repeat = Key(kCharacter, kTab, flags);
+            EXPECT_TRUE(manager->ProcessKeyboardMessage(repeat));
+            seen += " " + Focus();
+        }
+        cKWMessage up = Key(kKeyUp, kTab, flags);
+        manager->ProcessKeyboardMessage(up);
+        return seen;
+    };
+    manager->KWSetFocus(check);
+    Sounds().clear();
+    EXPECT_EQ(hold(0, 3), "field list ok check");
+    EXPECT_EQ(hold(kFlagShift, 2), "ok list field") << "Shift+Tab held goes back";
+    EXPECT_TRUE(Sounds().empty()) << "a repeat's Tab reached the field, which beeped";
+    // A control that uses Tab itself is handed the key once for each repeat, and its character.
+    ProbeWin* own = AddProbe("own", cJNRect(0, 0, 20, 20), panel);
+    manager->KWSetFocus(own);
+    journal.clear();
+    EXPECT_EQ(hold(0, 2), "own own own");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "own key 9"), 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "own char \t"), 3);
+}
+
+// The keys of one frame come in a burst, before the frame delivers what the controls posted: a
+// key still finds the dialog as the keys before it left it. Space ticks a box whose command
+// switches the next control on, and the Tab right after it passed over that control.
+TEST_F(TabKeys, AKeyOfABurstFindsWhatTheKeysBeforeItSwitchedOn) {
+    struct Switcher : cKWWin {
+        bool KWOnCommand(uint32 code, uintptr_t) override {
+            if (code == cKWWinBtn::kActivated && target != nullptr)
+                target->SetFlag(kWinFlagEnabled, true);
+            return true;
+        }
+        cIKWWin* target = nullptr;
+    };
+    auto* switcher = Add(new Switcher, cJNRect(0, 0, 1, 1));
+    switcher->target = field;
+    field->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    check->SetNotificationTarget(switcher);
+    manager->KWSetFocus(ok);
+    Press(kTab);
+    ASSERT_EQ(Focus(), "check");
+    Press(kSpace);
+    Press(kTab);
+    EXPECT_TRUE(field->IsEnabled());
     EXPECT_EQ(Focus(), "field");
 }
 

@@ -242,6 +242,8 @@ private:
     // A Tab key no window took hands the keyboard to the next Tab stop of the focus's ring (the
     // previous one with Shift); whether it moved.
     bool move_focus_by_tab(bool backward);
+    // ProcessKeyboardMessage's routing of the key, before the delivery of what it posted.
+    bool route_key(cKWMessage& message);
 
     cJNCriticalSection mPostedLock;
     std::deque<tPostedMessage> mPosted;
@@ -264,6 +266,8 @@ private:
     // The Tab character the canvas sends after a Tab key that moved the focus is that key's: the
     // window that now has the keyboard is not given it.
     bool mTabCharacterPending = false;
+    // The last key message was the Tab key's press: a Tab character now is that press's own.
+    bool mTabCharacterOfKey = false;
     cIKWWin* mpModal = nullptr;
     // The live windows, the window under the mouse and the cursor manager.
     cKWWinRoutingState mRouting;

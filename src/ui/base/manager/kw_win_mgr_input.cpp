@@ -5,6 +5,7 @@
 // the target's ancestors see. A Tab key that nobody handles moves the focus to the next control
 // of the window that holds it (tab_order.h). Synthetic input goes to the platform's event queue.
 #include <algorithm>
+#include <utility>
 
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
@@ -139,19 +140,40 @@ bool cKWWinMgr::ProcessKeyNotification(cKWMessage& note, const std::vector<cIKWW
 }
 
 bool cKWWinMgr::ProcessKeyboardMessage(cKWMessage& message) {
+    const bool handled = route_key(message);
+    // What the controls posted as the key reached them (a box ticked with Space posts its command,
+    // which switches the next control on) is delivered before the next key: the keys of one frame
+    // come before the frame's delivery, and a Tab right after the Space passed over that control.
+    ProcessPostedMessages();
+    return handled;
+}
+
+bool cKWWinMgr::route_key(cKWMessage& message) {
     using namespace nKWWinMsg;
     if (message.type == kKeyDown)
         mKeyboard.ProcessKeyDown(uint32(message.data1));
     else if (message.type == kKeyUp)
         mKeyboard.ProcessKeyUp(uint32(message.data1));
     AskForFrameOnInput();
-    // The Tab character that follows a Tab key that moved the focus belongs to that key.
+    // The Tab character that follows a Tab key is that key's, and is not typed once the key moved
+    // the focus. A Tab character that follows no Tab key while the key is down is a repeat of the
+    // held key (the canvas sends repeats as characters alone): it is a press of the key again.
     if (message.type == kCharacter || message.type == kKeyDown) {
         const bool tabCharacter = message.type == kCharacter && message.data1 == kTabKey;
         const bool pending = mTabCharacterPending;
+        const bool ofKey = mTabCharacterOfKey;
         mTabCharacterPending = false;
+        mTabCharacterOfKey = message.type == kKeyDown && message.data1 == kTabKey;
         if (pending && tabCharacter)
             return true;
+        if (tabCharacter && !ofKey && mKeyboard.IsKeyDown(kTabKey)) {
+            cKWMessage again{kKeyDown, kTabKey, message.data2, message.data3};
+            route_key(again);
+            mTabCharacterOfKey = false;
+            // Where the key stayed (a control that uses Tab took it), its character goes on.
+            if (std::exchange(mTabCharacterPending, false))
+                return true;
+        }
     }
 
     cIKWWin* target = nullptr;

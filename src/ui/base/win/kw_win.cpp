@@ -16,6 +16,7 @@
 #include "util/data/kw_variant.h"
 
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
+uint64 cKWWin::sLastBranchLook = 0;
 uint64 cKWWin::sDispatch = 0;
 uint64 cKWWin::sLastDispatch = 0;
 cKWWin::cEventLoopLevel* cKWWin::spLoops = nullptr;
@@ -297,8 +298,30 @@ bool cKWWin::held_by_loop() const {
 bool cKWWin::IsBusyBranch(cIKWWin* window) {
     if (window == nullptr)
         return false;
-    const auto busyBelow = [window](cKWWin* busy) {
-        return busy == window || busy->IsWinInParentChain(window);
+    // A busy window lies in the branch when the window is on its way up the tree. The windows
+    // known to lie outside the branch stop a walk: the window's parents, and the windows a walk
+    // passed on its way out, marked with this look's number. In a chain of windows closing, each
+    // inside the one before, every window above is busy, and each walking the whole way up cost
+    // the square of the depth.
+    const uint64 look = ++sLastBranchLook;
+    bool parentsMarked = false;
+    const auto busyBelow = [&](cKWWin* busy) {
+        if (busy == window)
+            return true;
+        if (!parentsMarked) {
+            for (cIKWWin* p = window->GetParentWin(); p != nullptr; p = p->GetParentWin())
+                static_cast<cKWWin*>(p)->mBranchLook = look;
+            parentsMarked = true;
+        }
+        for (cIKWWin* p = busy; p != nullptr; p = p->GetParentWin()) {
+            if (p == window)
+                return true;
+            auto* w = static_cast<cKWWin*>(p);
+            if (w->mBranchLook == look)
+                return false;
+            w->mBranchLook = look;
+        }
+        return false;
     };
     for (cBusyScope* scope = spInnermostBusy; scope != nullptr; scope = scope->mpOuter) {
         if (busyBelow(scope->mpWindow))
@@ -456,6 +479,7 @@ bool cKWWin::DoMessage(cKWMessage& message) {
 }
 
 bool cKWWin::KWOnSetFocus(cIKWWin*) {
+    repaint_keyboard_focus();
     if (IsVisible())
         return false;
     // Hidden windows whose notification targets lead back round to one that is handing the focus
@@ -500,6 +524,11 @@ cIKWWin* cKWWin::GetFocus() {
 
 bool cKWWin::ShowsKeyboardFocus() {
     return mpWinMgr != nullptr && mpWinMgr->KWGetFocus() == this && mpWinMgr->IsFocusFromKeyboard();
+}
+
+bool cKWWin::KWOnKillFocus(cIKWWin*) {
+    repaint_keyboard_focus();
+    return false;
 }
 
 bool cKWWin::KWSetCapture() {
@@ -551,10 +580,15 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
         HitLayoutChanged();
     switch (flag) {
     case kWinFlagVisible:
-        if ((mFlags & kWinFlagPBuff) != 0)
-            PrivateBuffer(on);
-        else
-            child_private_buffers(on);
+        // Below a hidden window no window shows, and none has a buffer to let go of: hiding one of
+        // them changes nothing there. (Closing a chain of windows hides each in turn, below the
+        // first: going through its branch each time cost the square of the depth again.)
+        if (on || !AnyAncestorHidden() || branch_holds_private_buffer()) {
+            if ((mFlags & kWinFlagPBuff) != 0)
+                PrivateBuffer(on);
+            else
+                child_private_buffers(on);
+        }
         if (!on) {
             // A hidden window is given no keys and no mouse input, nor are the windows inside it
             // (a field of a panel hidden under it): the focus and the capture leave them.

@@ -220,7 +220,7 @@ public:
     bool KWOnKeyDown(uint32, uint32) override { return false; }
     bool KWOnKeyUp(uint32, uint32) override { return false; }
     bool KWOnSetFocus(cIKWWin* previous) override;
-    bool KWOnKillFocus(cIKWWin*) override { return false; }
+    bool KWOnKillFocus(cIKWWin* next) override;
     bool KWOnMouseDownL(int32, int32, uint32) override { return false; }
     bool KWOnMouseDownR(int32, int32, uint32) override { return false; }
     bool KWOnMouseUpL(int32, int32, uint32) override { return false; }
@@ -260,6 +260,9 @@ public:
     // Whether the window holds the keyboard and should show it: Tab gave it the focus. A click or
     // the program giving the focus shows nothing, so the look of a clicked control stays as it was.
     bool ShowsKeyboardFocus();
+    // Whether the window draws a frame where the keyboard is while it shows it (a button, a list):
+    // it is then repainted as Tab brings the focus and as the focus leaves.
+    virtual bool DrawsKeyboardFocus() { return false; }
 
     // Requests forwarded to the window manager.
     cIKWWin* SetFocus();
@@ -454,10 +457,17 @@ protected:
     // Painting (kw_win_paint.cpp).
     virtual bool is_point_transparent(int32 x, int32 y);
     virtual bool create_private_buffer(int32 width, int32 height);
+    // The buffers of the windows below (of this one and those below) made or released as they
+    // now show or not, with the buffers the branch draws to chosen again; the change_ forms leave
+    // that choice to their caller, which makes it once for the whole branch.
     bool child_private_buffers(bool on);
+    bool change_child_private_buffers(bool on);
+    bool change_private_buffers(bool on);
+    bool branch_holds_private_buffer();
     bool fill_private_buffer_with_transparent_color();
     bool set_private_buffer_transparency(bool on);
     void recalc_blt_area();
+    void repaint_keyboard_focus();
     // The buffer this window draws into (its own, its nearest parent's, or the screen's), without
     // working out the areas; and the same for the whole branch.
     void choose_buffer_to_draw_to();
@@ -469,6 +479,8 @@ protected:
     void start_fade_in();
     bool fade_in_progress();
     void InvalidateAllParents();
+    // InvalidateSelf of a window known to show or not.
+    void invalidate_self(bool shows);
     static bool add_delayedplot_windows(cIKWWin* parent, uint32 id, void* child, void* manager);
     bool AnyAncestorHidden();
     // A shown window changed how the screen looks: the screen is painted again at the next frame.
@@ -536,6 +548,10 @@ private:
 
     // The innermost busy scope; each links to the one it runs inside.
     static cBusyScope* spInnermostBusy;
+    // IsBusyBranch marks the windows it found outside the branch it looks at with the number of
+    // the look.
+    static uint64 sLastBranchLook;
+    uint64 mBranchLook = 0;
     // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
     // last number given. (Every handler that sends a message reads sDispatch: hidden, it is read
     // straight, not through the program's table of addresses.)

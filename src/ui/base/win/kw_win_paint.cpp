@@ -52,6 +52,15 @@ bool ReadParam(cIKWWin* window, uint32 id, cJNAutoRefCount<cIKWVariant>& out) {
 
 } // namespace
 
+// ---- The keyboard's frame ----
+
+// The frame comes with the focus Tab gives and goes with the focus (the manager still names this
+// window the focus as it leaves).
+void cKWWin::repaint_keyboard_focus() {
+    if (DrawsKeyboardFocus() && ShowsKeyboardFocus())
+        InvalidateSelfAndParents();
+}
+
 // ---- Targets and areas ----
 
 bool cKWWin::SetBufferToDrawTo() {
@@ -185,8 +194,12 @@ void cKWWin::ask_for_frame() {
 }
 
 void cKWWin::InvalidateSelf() {
+    invalidate_self(shows_on_screen());
+}
+
+void cKWWin::invalidate_self(bool shows) {
     mInvalid = true;
-    if (!shows_on_screen())
+    if (!shows)
         return;
     nKWWinHost::Graphics().RequestFrame();
     if (mpWinMgr != nullptr)
@@ -206,11 +219,25 @@ void cKWWin::InvalidateAllParents() {
     // changes that did not invalidate it (a child moved or sized inside it), which a whole plot
     // shows with it.
     const bool shown = shows_on_screen();
+    // Whether each parent shows comes from one walk up: all of them show when this window does,
+    // or when it is hidden itself; else those above the outermost hidden parent show, and that one
+    // and those below it do not. Each parent asking for itself walked the chain above it, which
+    // cost the square of the depth for every window of a deep chain (made, or closed inside a
+    // hidden one).
+    cIKWWin* outermostHidden = nullptr;
+    if (!shown) {
+        for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+            if (!p->IsVisible())
+                outermostHidden = p;
+        }
+    }
+    bool parentShows = outermostHidden == nullptr;
     for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
         if (shown && p->GetPrivateBuffer() == nullptr)
             static_cast<cKWWin*>(p)->mInvalid = true;
         else
-            p->InvalidateSelf();
+            static_cast<cKWWin*>(p)->invalidate_self(parentShows);
+        parentShows = parentShows || p == outermostHidden;
         if (p->GetFlag(kWinFlagDelayedPlot))
             break;
     }
@@ -418,7 +445,16 @@ void cKWWin::ReleasePrivateBuffer() {
         buffer->Release();
 }
 
+// The buffers of the branch change first, then the branch chooses the buffers it draws to once:
+// each buffered window below choosing for its own branch again, as its buffer changed, cost the
+// cube of the branch's depth and more (hiding a chain of 200 buffered windows took seconds).
 bool cKWWin::PrivateBuffer(bool on) {
+    const bool result = change_private_buffers(on);
+    SetBufferToDrawToRecursive();
+    return result;
+}
+
+bool cKWWin::change_private_buffers(bool on) {
     if (on && AnyAncestorHidden())
         on = false;
     bool result = true;
@@ -451,31 +487,49 @@ bool cKWWin::PrivateBuffer(bool on) {
             mpPrivateBuffer->Shutdown();
         ReleasePrivateBuffer();
     }
-    SetBufferToDrawToRecursive();
-    child_private_buffers(IsVisible());
+    // Below a window that does not show (hidden itself, or below a hidden window), no window has
+    // a buffer, and none needs placing again.
+    change_child_private_buffers(shows_on_screen());
     InvalidateSelfAndParents();
     return result;
 }
 
 bool cKWWin::child_private_buffers(bool on) {
+    const bool all = change_child_private_buffers(on);
+    SetBufferToDrawToRecursive();
+    return all;
+}
+
+bool cKWWin::change_child_private_buffers(bool on) {
     bool all = true;
     cChildReadLock lock(this);
     for (cIKWWin* child : lock.Children()) {
         auto* win = static_cast<cKWWin*>(child);
         if (!child->GetFlag(kWinFlagPBuff)) {
-            all &= win->child_private_buffers(on);
+            all &= win->change_child_private_buffers(on);
         } else if (on) {
             if (child->IsVisible())
-                all &= child->PrivateBuffer(true);
+                all &= win->change_private_buffers(true);
             else
-                win->child_private_buffers(false);
+                win->change_child_private_buffers(false);
         } else {
-            child->PrivateBuffer(false);
+            win->change_private_buffers(false);
         }
         if (on)
             child->KWWinMoveTo(child->GetL(), child->GetT());
     }
     return all;
+}
+
+bool cKWWin::branch_holds_private_buffer() {
+    if (mpPrivateBuffer != nullptr)
+        return true;
+    cChildReadLock lock(this);
+    for (cIKWWin* child : lock.Children()) {
+        if (static_cast<cKWWin*>(child)->branch_holds_private_buffer())
+            return true;
+    }
+    return false;
 }
 
 bool cKWWin::create_private_buffer(int32 width, int32 height) {

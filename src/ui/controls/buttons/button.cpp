@@ -679,24 +679,16 @@ bool cKWWinBtn::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
     return true;
 }
 
-bool cKWWinBtn::KWOnSetFocus(cIKWWin* previous) {
-    // The frame that shows the keyboard's place comes and goes with it (when Tab gave it).
-    if (ShowsKeyboardFocus())
-        InvalidateSelfAndParents();
-    return cKWWin::KWOnSetFocus(previous);
-}
-
 // The keys go elsewhere from now on, the space's release with them: a space press still held ends
 // as a lost capture ends it, activating nothing.
 bool cKWWinBtn::KWOnKillFocus(cIKWWin* next) {
-    if (ShowsKeyboardFocus())
-        InvalidateSelfAndParents();
+    const bool handled = cKWWin::KWOnKillFocus(next);
     if (GetBtnFlag(kFlagSpaceHeld)) {
         mBtnFlags &= ~uint32(kFlagSpaceHeld);
         if (KWAmCapturing())
             KWReleaseCapture();
     }
-    return cKWWin::KWOnKillFocus(next);
+    return handled;
 }
 
 bool cKWWinBtn::KWOnKeyDown(uint32 key, uint32 flags) {

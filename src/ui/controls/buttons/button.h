@@ -176,10 +176,10 @@ public:
     bool KWOnMouseEnter(cIKWWin* previous) override;
     bool KWOnMouseExit(cIKWWin* next) override;
     bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
-    bool KWOnSetFocus(cIKWWin* previous) override;
     bool KWOnKillFocus(cIKWWin* next) override;
     // Push, toggle and check buttons take the keyboard by Tab (Space clicks them); a label does not.
     bool IsTabStop() override { return mStyle != kStyleLabel; }
+    bool DrawsKeyboardFocus() override { return true; }
 
     // Hooks for derived buttons: post the activated and right-clicked commands.
     virtual void ButtonActivated();

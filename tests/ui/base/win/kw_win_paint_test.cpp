@@ -140,6 +140,94 @@ TEST_F(WinPaint, ABranchsBuffersAreChosenWithEachAreaWorkedOutOnce) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "link dies"), kDepth);
 }
 
+// Hiding and closing a chain of buffered windows (a script that makes each window inside the last)
+// works out each window's area a few times, whatever the depth: each window of the branch going
+// through the branch below it again as its buffer went, and again as it was hidden on its way out,
+// made closing 200 such windows take many seconds. The buffers come and go as before.
+TEST_F(WinPaint, HidingAndClosingAChainOfBufferedWindowsWorksOutEachAreaAFewTimes) {
+    static int areas = 0;
+    struct Counting : ProbeWin {
+        using ProbeWin::ProbeWin;
+        bool SetAreaToDrawTo() override {
+            ++areas;
+            return cKWWin::SetAreaToDrawTo();
+        }
+    };
+    constexpr int kDepth = 40;
+    std::vector<Counting*> chain;
+    cIKWWin* parent = Main();
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(Add<Counting>("link", {1, 1, 60 - i, 60 - i}, parent));
+        chain.back()->SetFlag(cIKWWin::kWinFlagPBuff, true);
+        parent = chain.back();
+    }
+    cIKWBuffer* screenBuffer = Main()->GetBufferToDrawTo();
+    const auto each = [&](const std::function<bool(Counting*)>& test) {
+        return std::all_of(chain.begin(), chain.end(), test);
+    };
+    ASSERT_TRUE(each([](Counting* w) { return w->GetPrivateBuffer() != nullptr; }));
+
+    areas = 0;
+    chain.front()->HideWindow();
+    EXPECT_LE(areas, 2 * kDepth) << "hiding the first";
+    EXPECT_TRUE(each([&](Counting* w) {
+        return w->GetPrivateBuffer() == nullptr && w->GetBufferToDrawTo() == screenBuffer;
+    })) << "the hidden chain holds no buffer and draws to none that went";
+    areas = 0;
+    chain.front()->ShowWindow();
+    EXPECT_TRUE(each([](Counting* w) {
+        const cJNRect* at = w->GetAreaToDrawTo();
+        return w->GetPrivateBuffer() != nullptr && w->GetBufferToDrawTo() == w->GetPrivateBuffer() &&
+               at->left == 0 && at->top == 0 && at->right == w->GetW() && at->bottom == w->GetH();
+    })) << "shown again, each window draws into a buffer of its own";
+
+    // A buffered window brought under a hidden one keeps its buffer until it is hidden itself.
+    chain.front()->HideWindow();
+    Counting* brought = Add<Counting>("brought", {100, 100, 120, 120});
+    brought->SetFlag(cIKWWin::kWinFlagPBuff, true);
+    ASSERT_NE(brought->GetPrivateBuffer(), nullptr);
+    ASSERT_TRUE(chain.back()->ChildAdd(brought));
+    brought->HideWindow();
+    EXPECT_EQ(brought->GetPrivateBuffer(), nullptr);
+    EXPECT_EQ(brought->GetBufferToDrawTo(), screenBuffer);
+
+    chain.front()->ShowWindow();
+    areas = 0;
+    manager->DestroyWindow(chain.front());
+    EXPECT_LE(areas, 3 * kDepth) << "closing the first, and the rest with it";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "link dies"), kDepth);
+}
+
+// What closing a chain of buffered windows looks at grows no faster than the square of the depth
+// (each window may look up its chain of parents, or down its branch): a chain twice as deep costs at
+// most about four times the looks at whether a window shows. Each parent of each window asking
+// for itself whether it showed cost the cube.
+TEST_F(WinPaint, ClosingADeeperChainOfBufferedWindowsLooksAtTheTreeNoMoreThanTheSquareOfItsDepth) {
+    static int looks = 0;
+    struct Counting : ProbeWin {
+        using ProbeWin::ProbeWin;
+        bool IsVisible() override {
+            ++looks;
+            return ProbeWin::IsVisible();
+        }
+    };
+    const auto close = [&](int depth) {
+        std::vector<Counting*> chain;
+        cIKWWin* parent = Main();
+        for (int i = 0; i < depth; ++i) {
+            chain.push_back(Add<Counting>("link", {1, 1, 30, 30}, parent));
+            chain.back()->SetFlag(cIKWWin::kWinFlagPBuff, true);
+            parent = chain.back();
+        }
+        looks = 0;
+        manager->DestroyWindow(chain.front());
+        return looks;
+    };
+    const int shallow = close(30), deep = close(60);
+    EXPECT_LE(deep, 5 * shallow) << "depth 30: " << shallow << " looks, depth 60: " << deep;
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "link dies"), 90);
+}
+
 TEST_F(WinPaint, ASiblingInFrontOfADelayedWindowWaitsAndIsDrawnAfterIt) {
     // Front to back: front (overlaps the delayed one), apart, delayed.
     ProbeWin* delayed = Filled("delayed", {0, 0, 20, 20}, 0x0000ff);
