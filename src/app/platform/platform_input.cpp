@@ -51,6 +51,10 @@ uint32 WheelWord(int32 notches, uint32 modifiers) {
     return (static_cast<uint32>(static_cast<uint16>(static_cast<int16>(delta))) << 16) | (modifiers & 0xFFFF);
 }
 
+uint32 ButtonBit(int32 button) {
+    return button >= 0 && button < 32 ? uint32(1) << button : 0;
+}
+
 } // namespace
 
 cVX9PlatformInput::cVX9PlatformInput(std::function<bool()> requestQuit) : mRequestQuit(std::move(requestQuit)) {}
@@ -134,6 +138,9 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         return true;
     }
     case InputKind::kActivated:
+        // The releases missed while away have been handed on by now (the frame loop sends them
+        // first); a button still held comes up as it went down.
+        mLeftHeldBy = mRightHeldBy = 0;
         mFocused = true;
         Activate();
         return false;
@@ -161,6 +168,11 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         if (!e.inDisplay)
             return false;
         canvas->SetLastCursorPosition(e.x, e.y);
+        uint32& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
+        const bool alreadyDown = holders != 0;
+        holders |= ButtonBit(e.button);
+        if (alreadyDown)
+            return false; // another mouse button holds it down already
         if (button == 2)
             canvas->OnRButtonDown(nullptr, 0, e.x, e.y, e.modifiers);
         else
@@ -173,7 +185,18 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
             button = 2;
             mFakeRightButton = false;
         }
+        // The game button this mouse button pressed; a press that was not handed on (outside the
+        // display, while locked) comes up as it would have gone down.
+        const uint32 bit = ButtonBit(e.button);
+        if ((mRightHeldBy & bit) != 0)
+            button = 2;
+        else if ((mLeftHeldBy & bit) != 0)
+            button = 1;
+        uint32& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
+        holders &= ~bit;
         canvas->SetLastCursorPosition(e.x, e.y);
+        if (holders != 0)
+            return false; // another mouse button still holds it down
         if (button == 2)
             canvas->OnRButtonUp(nullptr, e.x, e.y, e.modifiers);
         else

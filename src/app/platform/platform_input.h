@@ -58,6 +58,11 @@ private:
 
     std::function<bool()> mRequestQuit;
     bool mFakeRightButton = false;
+    // The mouse buttons (one bit each, by the platform's button number) that now hold the game's
+    // left and right buttons down: the middle and side buttons press the left one, a Command-click
+    // the right one, and a game button pressed by two goes down with the first and up with the last.
+    uint32 mLeftHeldBy = 0;
+    uint32 mRightHeldBy = 0;
     bool mSystemCursorVisible = false; // the platform pointer is shown (start-up hides it)
     bool mActive = true;  // unlocked as the program in the fore
     bool mFocused = true; // what the platform last said of the focus

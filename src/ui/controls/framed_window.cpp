@@ -440,6 +440,11 @@ void cKWWinGen::set_hover_cursor(int32 mode) {
 }
 
 bool cKWWinGen::KWOnMouseDownL(int32 x, int32 y, uint32) {
+    // A press passed on by the title bar, which takes no focus: the window comes to the keyboard
+    // unless the focus is in it already.
+    if (cIKWWin* focus = mpWinMgr != nullptr ? mpWinMgr->KWGetFocus() : nullptr;
+        focus != static_cast<cIKWWin*>(this) && (focus == nullptr || !focus->IsWinInParentChain(this)))
+        SetFocus();
     mDragMode = calc_size_mode(x, y);
     if (mDragMode != 0) {
         KWSetCapture();

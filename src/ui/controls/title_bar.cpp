@@ -22,6 +22,12 @@ constexpr uint32 kTitleEllipsisText = 0x5377be31;
 
 } // namespace
 
+// The bar is the window's handle, as on any desktop: a press on it to drag the window leaves the
+// keyboard in the field that has it (the window itself takes it when it had none inside).
+cKWWinGenTitleBar::cKWWinGenTitleBar() {
+    mFlags &= ~uint32(kWinFlagAcceptFocus);
+}
+
 cKWWinGenTitleBar::~cKWWinGenTitleBar() {
     cKWWinGenTitleBar::Shutdown();
 }

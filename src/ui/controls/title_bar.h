@@ -45,7 +45,7 @@ public:
     static constexpr uint32 kMinMaxID = 0x42b7c354;
     static constexpr uint32 kGoBackID = 0x42b7c355;
 
-    cKWWinGenTitleBar() = default;
+    cKWWinGenTitleBar();
     ~cKWWinGenTitleBar() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

@@ -71,6 +71,55 @@ TEST_F(PlatformInput, ACommandClickIsARightClickUntilItsRelease) {
     EXPECT_EQ(mCanvas.lastY, 2);
 }
 
+// The middle and side buttons press the left button, and a Command-click the right: two mouse
+// buttons that stand for one press it once, and it comes up when the last of them does. A middle
+// button tapped during a left drag neither presses again nor ends the drag.
+TEST_F(PlatformInput, TwoMouseButtonsThatStandForOnePressItOnce) {
+    struct Step {
+        Uint32 type;
+        Uint8 button;
+        Uint16 mods;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Calls calls;
+    };
+    const Uint32 D = SDL_MOUSEBUTTONDOWN, U = SDL_MOUSEBUTTONUP;
+    const Case cases[] = {
+        {"middle tapped in a left press",
+         {{D, SDL_BUTTON_LEFT, 0}, {D, SDL_BUTTON_MIDDLE, 0}, {U, SDL_BUTTON_MIDDLE, 0}, {U, SDL_BUTTON_LEFT, 0}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
+        {"left let go before the middle",
+         {{D, SDL_BUTTON_MIDDLE, 0}, {D, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_MIDDLE, 0}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
+        {"a side button and the left", {{D, SDL_BUTTON_X1, 0}, {D, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_X1, 0},
+                                        {U, SDL_BUTTON_LEFT, 0}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
+        {"a Command-click in a right press",
+         {{D, SDL_BUTTON_RIGHT, 0}, {D, SDL_BUTTON_LEFT, KMOD_LGUI}, {U, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_RIGHT, 0}},
+         {"RDown 5,6 0", "RUp 5,6 0"}},
+        {"left and right stay two presses",
+         {{D, SDL_BUTTON_LEFT, 0}, {D, SDL_BUTTON_RIGHT, 0}, {U, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_RIGHT, 0}},
+         {"LDown 5,6 0", "RDown 5,6 0", "LUp 5,6 0", "RUp 5,6 0"}},
+    };
+    for (const Case& c : cases) {
+        mCanvas.calls.clear();
+        for (const Step& s : c.steps)
+            Button(s.type, s.button, 5, 6, s.mods);
+        // Modifier changes show as their own calls; only the buttons are compared.
+        Calls buttons;
+        for (const std::string& call : mCanvas.calls)
+            if (call.find("Down ") != std::string::npos || call.find("Up ") != std::string::npos)
+                buttons.push_back(call.substr(0, call.rfind(' ')) + " 0");
+        EXPECT_EQ(buttons, c.calls) << c.name;
+    }
+    mCanvas.calls.clear();
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8, KMOD_NONE);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 7, 8, KMOD_NONE);
+    EXPECT_EQ(mCanvas.calls, (Calls{"LDown 7,8 0", "LUp 7,8 0"})) << "and a button alone clicks as before";
+}
+
 TEST_F(PlatformInput, TheLockedSystemRefusesInputButAlwaysDeliversButtonReleases) {
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, KMOD_NONE);
     MacGlobals::LockSystem(); // an alert comes up in the middle of a drag

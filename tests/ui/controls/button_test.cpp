@@ -194,6 +194,39 @@ TEST_F(Button, TheRightButtonTriggeringOnDown) {
     EXPECT_EQ(log->Values(Btn::kActivated).size(), 1u);
 }
 
+// Both buttons down at once: the press belongs to the button that made it. The other button's
+// press is ignored, and so is its release; the press ends with its own button's release.
+TEST_F(Button, ASecondButtonPressedAndReleasedDuringAPressLeavesThePressAlone) {
+    struct Case {
+        uint32 firstDown, secondDown, secondUp, firstUp;
+        uint32 firstHeld, bothHeld;
+        size_t activated, rightClicked;
+    };
+    const Case cases[] = {
+        {kMouseDownL, kMouseDownR, kMouseUpR, kMouseUpL, kFlagLeftButton, kFlagLeftButton | kFlagRightButton, 1, 0},
+        {kMouseDownR, kMouseDownL, kMouseUpL, kMouseUpR, kFlagRightButton, kFlagLeftButton | kFlagRightButton, 0, 1},
+    };
+    Btn* b = Make(2, 4);
+    for (const Case& c : cases) {
+        Delivered();
+        log->seen.clear();
+        Route(Mouse(c.firstDown, 15, 15, c.firstHeld));
+        Route(Mouse(c.secondDown, 15, 15, c.bothHeld));
+        Route(Mouse(c.secondUp, 15, 15, c.firstHeld));
+        manager->ProcessPostedMessages();
+        EXPECT_TRUE(log->Values(Btn::kActivated).empty() && log->Values(Btn::kRightClicked).empty())
+            << "the other button's release reports nothing (first " << c.firstDown << ")";
+        EXPECT_TRUE(b->GetBtnFlag(Btn::kFlagPressed)) << "the press goes on";
+        EXPECT_EQ(manager->KWGetCapture(), static_cast<cIKWWin*>(b)) << "with the mouse held by the button";
+        Route(Mouse(c.firstUp, 15, 15));
+        manager->ProcessPostedMessages();
+        EXPECT_EQ(log->Values(Btn::kActivated).size(), c.activated) << "first " << c.firstDown;
+        EXPECT_EQ(log->Values(Btn::kRightClicked).size(), c.rightClicked) << "first " << c.firstDown;
+        EXPECT_FALSE(b->GetBtnFlag(Btn::kFlagPressed));
+        EXPECT_EQ(manager->KWGetCapture(), nullptr);
+    }
+}
+
 TEST_F(Button, MinimumAndMaximumSizeOfEachStyle) {
     constexpr int32 U = 0x7fffffff;
     cJNAutoRefCount<cIKWBuffer> image = Strip(80, 10);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls_world.h"
 #include "framework/object/game_class_ids.h"
@@ -80,6 +81,58 @@ TEST_F(EveryClassByHand, MadeByIdAndHandledWithNothingSet) {
             manager->ProcessPostedMessages();
             EXPECT_EQ(Main()->GetChildCount(), 0u);
         }
+    }
+}
+
+// Once every button is up again and the pointer has left, no control is left holding the mouse: both
+// buttons pressed at once in either order and let go in either order, a press taken far outside the
+// game and let go there, and a wheel turned during a press, at each of a few points of the control.
+TEST_F(EveryClassByHand, NoControlKeepsTheMouseOnceEveryButtonIsUp) {
+    struct Step {
+        uint32 kind;
+        int32 dx, dy;
+        uint32 held;
+    };
+    constexpr uint32 L = kFlagLeftButton, R = kFlagRightButton;
+    const std::vector<std::vector<Step>> presses = {
+        {{kMouseDownL, 0, 0, L}, {kMouseDownR, 0, 0, L | R}, {kMouseUpR, 0, 0, L}, {kMouseUpL, 0, 0, 0}},
+        {{kMouseDownL, 0, 0, L}, {kMouseDownR, 0, 0, L | R}, {kMouseUpL, 0, 0, R}, {kMouseUpR, 0, 0, 0}},
+        {{kMouseDownR, 0, 0, R}, {kMouseDownL, 0, 0, L | R}, {kMouseUpL, 0, 0, R}, {kMouseUpR, 0, 0, 0}},
+        {{kMouseDownR, 0, 0, R}, {kMouseDownL, 0, 0, L | R}, {kMouseUpR, 0, 0, L}, {kMouseUpL, 0, 0, 0}},
+        {{kMouseDownL, 0, 0, L}, {kMouseMove, -5000, -5000, L}, {kMouseUpL, -5000, -5000, 0}},
+        {{kMouseDownR, 0, 0, R}, {kMouseMove, 5000, 5000, R}, {kMouseUpR, 5000, 5000, 0}},
+        {{kMouseDownL, 0, 0, L}, {kMouseWheel, 0, 0, L}, {kMouseMove, 3, 3, L}, {kMouseUpL, 3, 3, 0}},
+    };
+    for (uint32 id : kClasses) {
+        SCOPED_TRACE("class " + std::to_string(id));
+        void* made = nullptr;
+        ASSERT_TRUE(GetKWWinCOMDllDirector()->GetClassObject(id, kIKWWinIID, &made));
+        auto* w = static_cast<cIKWWin*>(made);
+        w->SetArea(cJNRect(40, 40, 200, 160));
+        const bool added = Main()->ChildAdd(w);
+        w->Release();
+        if (!added)
+            continue;
+        manager->Plot();
+        const int32 points[][2] = {{41, 41}, {120, 100}, {198, 158}, {190, 45}, {45, 150}};
+        for (const auto& p : points) {
+            for (size_t n = 0; n < presses.size(); ++n) {
+                for (const Step& s : presses[n]) {
+                    const int16 wheel = s.kind == kMouseWheel ? -120 : 0;
+                    Route(Mouse(s.kind, p[0] + s.dx, p[1] + s.dy, s.held, wheel));
+                    manager->ProcessPostedMessages();
+                }
+                // A control may hold the mouse while it is over it (the spinner's buttons light up
+                // so): the pointer goes away first.
+                Route(Mouse(kMouseMove, -5000, -5000));
+                EXPECT_EQ(manager->KWGetCapture(), nullptr)
+                    << "press " << n << " at (" << p[0] << ", " << p[1] << ")";
+                manager->KWSetCapture(nullptr); // the next press starts clean
+                clock.Advance(1000);
+            }
+        }
+        Main()->ChildDelete(w);
+        manager->ProcessPostedMessages();
     }
 }
 

@@ -529,6 +529,15 @@ TEST_F(FramedWindow, TypingIntoATextEditInsideAFramedWindow) {
     Route(Mouse(kMouseUpL, 20 + 90, 20 + 30));
     EXPECT_EQ(gen->GetL(), 50);
     EXPECT_EQ(gen->GetT(), 40);
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(edit)) << "the keyboard stays in the field";
+    Press(0x23); // End
+    Type("!");
+    EXPECT_EQ(edit->Text(), "Hello, world!");
+    // With the keyboard elsewhere, a press on the bar brings it to the window.
+    manager->KWSetFocus(owner);
+    Route(Mouse(kMouseDownL, 50 + 60, 40 + 10, kFlagLeftButton));
+    Route(Mouse(kMouseUpL, 50 + 60, 40 + 10));
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(gen));
     clock.Advance(1000);
     Route(Mouse(kMouseDownL, 50 + user.left + 1, 40 + user.top + 3, kFlagLeftButton));
     Route(Mouse(kMouseUpL, 50 + user.left + 1, 40 + user.top + 3));

@@ -601,6 +601,7 @@ bool cKWWinBtn::KWOnMouseDownL(int32, int32, uint32) {
     play_sound(kSoundPress);
     KWSetCapture();
     hide_tip();
+    mPressButton = 1;
     SetBtnFlag(kFlagPressed, true);
     if (GetBtnFlag(kFlagTriggerOnDown) && !GetBtnFlag(kFlagRightActivates))
         activate(true);
@@ -614,6 +615,7 @@ bool cKWWinBtn::KWOnMouseDownR(int32, int32, uint32) {
     play_sound(kSoundPress);
     KWSetCapture();
     hide_tip();
+    mPressButton = 2;
     SetBtnFlag(kFlagPressed, true);
     if (GetBtnFlag(kFlagTriggerOnDown)) {
         if (GetBtnFlag(kFlagRightActivates))
@@ -626,6 +628,11 @@ bool cKWWinBtn::KWOnMouseDownR(int32, int32, uint32) {
 }
 
 bool cKWWinBtn::end_press(int32 x, int32 y, bool right) {
+    // With both buttons down the second one's press was ignored: its release is too, and the press
+    // goes on until its own button comes up.
+    if (GetBtnFlag(kFlagPressed) && mPressButton != 0 && mPressButton != (right ? 2 : 1))
+        return true;
+    mPressButton = 0;
     const bool wasPressed = GetBtnFlag(kFlagPressed);
     if (wasPressed) {
         play_sound(kSoundRelease);
@@ -673,6 +680,7 @@ bool cKWWinBtn::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
     // A space press is a click held through the capture: it ends here too, or the space's release,
     // which now goes elsewhere, would be waited for and every later space press ignored.
     mBtnFlags &= ~uint32(kFlagSpaceHeld);
+    mPressButton = 0;
     SetBtnFlag(kFlagHovered, false);
     SetBtnFlag(kFlagPressed, false);
     hide_tip();

@@ -216,6 +216,9 @@ private:
     static void flash_timer_callback(void* context);
 
     uint32 mBtnFlags = kFlagsDefault;
+    // The mouse button that made the press under way (0 none or not a press of the mouse's, 1 left,
+    // 2 right): the other button's release does not end it.
+    uint8 mPressButton = 0;
     int16 mTextX = 0, mTextY = 0, mTextW = 0, mTextH = 0;
     int32 mCaptionStyle = 0;
     uint16 mJustification = 1;

@@ -539,8 +539,12 @@ bool cKWWinGrid::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
         }
     }
     const bool another = !SameHit(mPressResult, kind, cell);
-    if (another)
+    if (another) {
+        // A press on another item is the first of a pair of its own, however soon it came.
         doubleClick = false;
+        mClickTimerRunning = true;
+        mClickTimerStart = now;
+    }
     mPressResult.kind = kind;
     mPressResult.cell = cell;
     if (doubleClick) {

@@ -110,6 +110,9 @@ bool cKWWinTreeView::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     if (!activate)
         memory.rect = *hit;
     if (activate) {
+        // The pair is over: a third quick click is the first of the next, as in the lists, so a
+        // triple click does not open a folder and close it again.
+        memory.time = 0;
         notify(kActivated, GetID(), uintptr_t(intptr_t(handle)));
         node = find(handle);
         if (node != nullptr && (node->boxDrawn || node->isRoot))

@@ -241,6 +241,19 @@ TEST_F(GridInput, ClicksAndDoubleClicks) {
     press(90, 30);
     EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:2,1", "chosen 2,1"})) << "another cell is no double";
 
+    // A press on another cell begins a pair of its own: a quick double click on a file just after a
+    // click on its neighbour opens it.
+    clock.Advance(1000);
+    press(50, 10);
+    clock.Advance(100);
+    owner->notes.clear();
+    press(90, 30);
+    clock.Advance(100);
+    press(90, 30);
+    EXPECT_EQ(owner->notes, (std::vector<std::string>{"click 5:2,1", "chosen 2,1", "double 5:2,1"}));
+    owner->notes.clear();
+    clock.Advance(1000);
+
     // Modifiers with selection rule 1 (rows) and no maximum.
     press(10, 50);
     EXPECT_EQ(Selection(g), (Cells{{0, 2}}));

@@ -420,6 +420,21 @@ TEST_F(TreeView, ClicksOnBoxesIconsAndTexts) {
     Click(IconX(0), RowY(0));
     EXPECT_EQ(owner->Count('b'), 1);
     EXPECT_TRUE(tree->GetNodeExpanded(a)) << "activating a node with a box toggles it";
+
+    // A third quick click starts a new pair: a triple click opens a folder once, and a fourth
+    // click closes it again.
+    clock.Advance(1000);
+    owner->seen.clear();
+    const bool expanded = tree->GetNodeExpanded(a);
+    for (int n = 0; n < 3; ++n) {
+        Click(IconX(0), RowY(0));
+        clock.Advance(100);
+    }
+    EXPECT_EQ(owner->Count('b'), 1) << "three clicks, one double click";
+    EXPECT_NE(tree->GetNodeExpanded(a), expanded);
+    Click(IconX(0), RowY(0));
+    EXPECT_EQ(owner->Count('b'), 2);
+    EXPECT_EQ(tree->GetNodeExpanded(a), expanded);
 }
 
 // A collapse takes the flags of the hidden nodes at once and their list entries at the next paint;
