@@ -3,11 +3,30 @@
 #include <utility>
 
 #include "platform/desktop/alerts.h"
+#include "platform/loop/clock.h"
 
 namespace platform {
 namespace {
 
 GameShellCalls gCalls;
+
+thread_local uint64 tDelayed = 0;
+thread_local int tDelayDepth = 0;
+
+// Adds the time of the outermost delay of this thread to tDelayed.
+class cDelayTime {
+public:
+    cDelayTime() : mFrom(tDelayDepth++ == 0 ? platform::MonotonicNanoseconds() : 0) {}
+    ~cDelayTime() {
+        if (--tDelayDepth == 0)
+            tDelayed += platform::MonotonicNanoseconds() - mFrom;
+    }
+    cDelayTime(const cDelayTime&) = delete;
+    cDelayTime& operator=(const cDelayTime&) = delete;
+
+private:
+    uint64 mFrom;
+};
 
 void NotAvailable(const char* what) {
     MacDebug::MessageToConsole("%s is not available", what);
@@ -17,6 +36,10 @@ void NotAvailable(const char* what) {
 
 void SetGameShellCalls(GameShellCalls calls) {
     gCalls = std::move(calls);
+}
+
+uint64 GameDelayNanoseconds() {
+    return tDelayed;
 }
 
 } // namespace platform
@@ -36,6 +59,7 @@ void VX9GameDelay(uint32 n, bool inTime) {
         platform::NotAvailable("Running the game for a delay");
         return;
     }
+    const platform::cDelayTime delay;
     gCalls.gameDelay(n, inTime);
 }
 

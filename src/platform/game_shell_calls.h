@@ -25,6 +25,10 @@ struct GameShellCalls {
 // Installs the shell's implementations; empty members stay "not available". Main thread.
 void SetGameShellCalls(GameShellCalls calls);
 
+// Nanoseconds of the monotonic clock this thread has spent in VX9GameDelay (a delay inside a delay
+// counts once): time its callers waited on purpose, which a script's time limit does not charge.
+uint64 GameDelayNanoseconds();
+
 } // namespace platform
 
 // Renders the current view into a width × height image and writes it to the file at path.

@@ -101,4 +101,8 @@ DesktopClipboardRead ReadDesktopClipboardText(std::string& out, std::size_t maxB
     return ok ? DesktopClipboardRead::kText : DesktopClipboardRead::kNoText;
 }
 
+void ForgetOwnDesktopClipboard() {
+    gOwnX11Window = 0;
+}
+
 } // namespace platform

@@ -20,6 +20,10 @@ bool SetDesktopClipboardText(const std::string& text);
 // over a connection of its own (x11_clipboard_reader.h), so that an owner slow to answer, or a text
 // that comes in pieces, leaves that program's clipboard as it was.
 bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes);
+// The display is going, and with it the window through which SDL held the text copied here: the X
+// server may give that window's number to a program that connects later, whose text must not be
+// taken for ours.
+void ForgetOwnDesktopClipboard();
 
 // What a read of the desktop's text found.
 enum class DesktopClipboardRead {

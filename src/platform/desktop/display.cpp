@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/desktop/cursors.h"
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display_loss.h"
 #include "platform/desktop/driver_allocations.h"
 
@@ -95,6 +96,7 @@ bool StartDisplay(std::string& reason) {
 
 void StopDisplay() {
     ReleaseSystemCursors();
+    ForgetOwnDesktopClipboard();
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         StopWatchingForDisplayLoss();
         ReleaseHangUp();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/game_shell_calls.h"
 #include "platform/loop/clock.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
@@ -42,16 +43,17 @@ cKWLua5Guard::cOutside::cOutside(lua_State* L) : mGuard(L != nullptr ? Of(L) : n
     if (mGuard == nullptr || mGuard->mDepth == 0)
         return;
     mStarted = mGuard->mStarted;
-    if (mStarted != std::chrono::steady_clock::time_point{})
-        mLeft = Now();
+    mDelayed = platform::GameDelayNanoseconds();
     mGuard->mStarted = {};
 }
 
 cKWLua5Guard::cOutside::~cOutside() {
     if (mGuard == nullptr || mGuard->mDepth == 0)
         return;
-    // A clock that had not started yet starts at the script's next look, as it would have.
-    mGuard->mStarted = mStarted == std::chrono::steady_clock::time_point{} ? mStarted : mStarted + (Now() - mLeft);
+    // A clock that had not started yet starts at the script's next look, as it would have; one that
+    // had goes on past the time the command waited in game delays.
+    const std::chrono::nanoseconds waited(platform::GameDelayNanoseconds() - mDelayed);
+    mGuard->mStarted = mStarted == std::chrono::steady_clock::time_point{} ? mStarted : mStarted + waited;
 }
 
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {

@@ -43,8 +43,8 @@ struct tKWLua5Limits {
     // its first kKWLua5HookEvery instructions) and looked at with the budget; 0 sets no limit. A few
     // instructions of the interpreter's own do work in C that grows with their operands (a long
     // string read as a number, two long strings compared, thousands of values passed on at once),
-    // which the budget counts as one instruction each; the clock ends such a loop. The time spent
-    // in a command the script called (which may wait on purpose) does not count (cOutside).
+    // which the budget counts as one instruction each; the clock ends such a loop. The time a command
+    // the script called spends in game delays (a wait it was asked for) does not count (cOutside).
     uint64 seconds = 10;
 };
 
@@ -165,10 +165,11 @@ public:
         tRun mOuter;
     };
 
-    // A call out of a script into the game (a command) that may wait on purpose as long as it is
-    // asked (a game delay, a wait for a window): the time limit is for the script's own work, so its
-    // clock stops while the call runs and goes on from where it was after it. Scripts that the game
-    // runs meanwhile on the same state start a clock of their own at their first look.
+    // A call out of a script into the game (a command), which may wait on purpose as long as it is
+    // asked (a game delay, a wait for a window): the time limit is for the script's own work and the
+    // commands' work, not for such waits, so the script's clock goes on after the call past the time
+    // the call spent in game delays (VX9GameDelay). Scripts that the game runs meanwhile on the same
+    // state start a clock of their own at their first look.
     class cOutside {
     public:
         explicit cOutside(lua_State* L);
@@ -179,7 +180,7 @@ public:
     private:
         cKWLua5Guard* mGuard;
         std::chrono::steady_clock::time_point mStarted;
-        std::chrono::steady_clock::time_point mLeft;
+        uint64 mDelayed = 0;
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of

@@ -263,6 +263,33 @@ TEST_F(ForeignClipboard, AnOwnerThatDoesNotAnswerKeepsTheClipboard) {
     EXPECT_EQ(owner.Owner(), holder);
 }
 
+// The window through which the game held its copy goes with the display: the X server may give
+// its number to the next program that connects. That program's clipboard is still another
+// program's after the display starts again, and its long text is read whole.
+TEST_F(ForeignClipboard, AfterTheDisplayStartsAgainAnotherProgramsTextIsNotTakenForOurs) {
+    // A connection of the test's own, open throughout, so that only the game's connection and the
+    // other program's come and go.
+    Display* watcher = XOpenDisplay(sServer->display().c_str());
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));
+    platform::StopDisplay();
+
+    std::string text(std::size_t(1) << 20, 'y');
+    text[12345] = 'z';
+    ForeignOwner owner(sServer->display(), text);
+    const Atom clipboard = XInternAtom(watcher, "CLIPBOARD", False);
+    for (int i = 0; i < 500 && XGetSelectionOwner(watcher, clipboard) == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(XGetSelectionOwner(watcher, clipboard), 0u) << "the other program took the clipboard";
+    XCloseDisplay(watcher);
+
+    std::string reason;
+    ASSERT_TRUE(platform::StartDisplay(reason)) << reason;
+    std::string out;
+    EXPECT_TRUE(platform::GetDesktopClipboardText(out, text.size()));
+    EXPECT_TRUE(out == text) << out.size() << " bytes";
+}
+
 TEST_F(ForeignClipboard, ATextOfferedOnlyInLatin1ArrivesAsUtf8) {
     ForeignOwner owner(sServer->display(), "caf\xe9 \xbd", "STRING");
     ASSERT_TRUE(owner.Holds());

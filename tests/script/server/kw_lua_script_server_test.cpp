@@ -12,6 +12,7 @@
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
 #include "framework/commands/command_set_services.h"
+#include "platform/game_shell_calls.h"
 #include "platform/loop/clock.h"
 #include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
@@ -837,10 +838,11 @@ TEST_F(LuaScriptServerTest, AScriptStartedAtTheMemoryCapFailsAndTheGameGoesOn) {
     EXPECT_TRUE(ids.empty());
 }
 
-// The time limit is for a script's own work: the time it waits in a command it called (a game delay,
-// a wait for a window, which may wait 30 s) does not count, where a script that had waited was
-// stopped at its next instructions. The clock runs on by the wait in the command, and by a second at
-// every look of the limit's, so that a script's own loop still goes past its limit.
+// The time limit is for a script's own work and its commands' work, not for the time a command it
+// called waits in game delays (a game delay, a wait for a window, which may wait 30 s): a script
+// that had waited was stopped at its next instructions. The clock runs on by each wait and each
+// command's work, and by a second at every look of the limit's, so that a script's own loop still
+// goes past its limit.
 constexpr uint64 kNanosecondsPerSecond = 1000000000;
 uint64 gScriptClock = 0;
 
@@ -848,24 +850,36 @@ uint64 ScriptClock() {
     return gScriptClock += kNanosecondsPerSecond;
 }
 
-TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInACommand) {
+TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInAGameDelay) {
     constexpr uint32 kWait = 0x7D000001;
-    handler.onCommand = [&](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
-        gScriptClock += uint64((*in)[0].GetValFloat64()) * kNanosecondsPerSecond;
+    constexpr uint32 kBusy = 0x7D000002;
+    handler.onCommand = [&](uint32 id, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        const auto seconds = uint32((*in)[0].GetValFloat64());
+        if (id == kWait)
+            VX9GameDelay(seconds * 1000, true);
+        else
+            gScriptClock += seconds * kNanosecondsPerSecond;
         out->SetStatusParameterValue(0);
     };
     AddCommand(kWait, "Wait");
+    AddCommand(kBusy, "Busy");
+    platform::GameShellCalls shell;
+    shell.gameDelay = [](uint32 ms, bool) { gScriptClock += uint64(ms) * 1000000; };
+    platform::SetGameShellCalls(shell);
     gScriptClock = platform::MonotonicNanoseconds();
     platform::SetMonotonicClock(&ScriptClock);
-    const char* const kWork = " local n = 0 for i = 1, 1000 do n = n + i end ";
+    const std::string kWork = " local n = 0 for i = 1, 1000 do n = n + i end ";
     const struct {
         std::string text;
         const char* done; // nil: stopped at its time limit
     } cases[] = {
-        {std::string("vx9app.Wait(30)") + kWork + "vx9app.Wait(60)" + kWork + "done = 1", "1"},
-        {std::string(kWork) + "vx9app.Wait(9)" + kWork + "vx9app.Wait(9)" + kWork + "done = 2", "2"},
+        {"vx9app.Wait(30)" + kWork + "vx9app.Wait(60)" + kWork + "done = 1", "1"},
+        {kWork + "vx9app.Wait(9)" + kWork + "vx9app.Wait(9)" + kWork + "done = 2", "2"},
         {"local n = 0 for i = 1, 100000 do n = n + i end done = 3", "nil"},
-        {std::string("vx9app.Wait(30) local n = 0 for i = 1, 100000 do n = n + i end done = 4"), "nil"},
+        {"vx9app.Wait(30) local n = 0 for i = 1, 100000 do n = n + i end done = 4", "nil"},
+        // A command's own work is the script's time: a loop of busy commands is ended.
+        {"vx9app.Busy(4)" + kWork + "vx9app.Busy(4)" + kWork + "vx9app.Busy(4)" + kWork + "done = 5", "nil"},
+        {"vx9app.Busy(2)" + kWork + "vx9app.Wait(30)" + kWork + "done = 6", "6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -875,6 +889,7 @@ TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInACommand) {
         EXPECT_EQ(Global("done"), c.done);
     }
     platform::SetMonotonicClock(nullptr);
+    platform::SetGameShellCalls({});
 }
 
 } // namespace
