@@ -139,8 +139,9 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
     }
     case InputKind::kActivated:
         // The releases missed while away have been handed on by now (the frame loop sends them
-        // first); a button still held comes up as it went down.
-        mLeftHeldBy = mRightHeldBy = 0;
+        // first): the buttons still noted as holding the game's buttons are held, and stay so (a
+        // drag goes on across the change of focus, and another button pressed in it is still
+        // ignored).
         mFocused = true;
         Activate();
         return false;

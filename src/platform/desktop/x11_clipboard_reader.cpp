@@ -14,8 +14,11 @@
 namespace platform {
 namespace {
 
-// How long an owner may take to answer a request, or to hand over the next piece of a long text.
+// How long an owner may take to answer a request, or to hand over the next piece of a long text;
+// and to hand over the whole text: an owner that sends piece after piece, each in time, would
+// otherwise hold the game for as long as it went on.
 constexpr std::chrono::milliseconds kPatience{1000};
+constexpr std::chrono::milliseconds kMostPatience{5000};
 // The most a read asks for in one property, in 32-bit units.
 constexpr long kMostWords = long(kX11ClipboardMostBytes / 4);
 
@@ -115,6 +118,7 @@ public:
     // Asks the owner for the clipboard as `target` and takes what it gives, at most maxBytes; `type`
     // receives the type the owner gave it (some owners answer every request with the one they have).
     eTransfer Take(Atom target, std::string& bytes, Atom& type, std::size_t maxBytes) {
+        mDeadline = std::chrono::steady_clock::now() + kMostPatience;
         x.DeleteProperty(mDisplay, mWindow, mProperty);
         x.ConvertSelection(mDisplay, mClipboard, target, mProperty, mWindow, CurrentTime);
         XEvent event;
@@ -166,9 +170,9 @@ public:
 
 private:
     // Waits for the owner's answer to the request (SelectionNotify) or for its next piece (a new
-    // value of the property), at most kPatience.
+    // value of the property), at most kPatience and not past the transfer's deadline.
     bool WaitFor(int type, XEvent& event) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        const auto deadline = std::min(std::chrono::steady_clock::now() + kPatience, mDeadline);
         for (;;) {
             while (x.Pending(mDisplay) > 0) {
                 x.NextEvent(mDisplay, &event);
@@ -194,6 +198,7 @@ private:
     Window mWindow = 0;
     Atom mProperty = 0;
     Atom mIncremental = 0;
+    std::chrono::steady_clock::time_point mDeadline;
 };
 
 std::string Latin1ToUtf8(const std::string& text) {

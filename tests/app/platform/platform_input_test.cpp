@@ -118,6 +118,21 @@ TEST_F(PlatformInput, TwoMouseButtonsThatStandForOnePressItOnce) {
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8, KMOD_NONE);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 7, 8, KMOD_NONE);
     EXPECT_EQ(mCanvas.calls, (Calls{"LDown 7,8 0", "LUp 7,8 0"})) << "and a button alone clicks as before";
+
+    // The window goes and comes back in the middle of a left drag, the left button held all along:
+    // the middle button tapped then still neither presses again nor ends the drag.
+    mCanvas.calls.clear();
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 6, KMOD_NONE);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5, 6, KMOD_NONE);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 5, 6, KMOD_NONE);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 6, KMOD_NONE);
+    Calls buttons;
+    for (const std::string& call : mCanvas.calls)
+        if (call.find("Down ") != std::string::npos || call.find("Up ") != std::string::npos)
+            buttons.push_back(call);
+    EXPECT_EQ(buttons, (Calls{"LDown 5,6 0", "LUp 5,6 0"})) << "across a change of focus";
 }
 
 TEST_F(PlatformInput, TheLockedSystemRefusesInputButAlwaysDeliversButtonReleases) {

@@ -109,6 +109,92 @@ private:
     pid_t mPid = -1;
 };
 
+// An owner that sends its text in one-byte pieces, each a tenth of a second after the reader took
+// the one before: 150 pieces and then the empty one that ends the text. Served by a child process
+// of its own, ended with the object.
+class TricklingOwner {
+public:
+    explicit TricklingOwner(const std::string& display) {
+        mPid = ::fork();
+        if (mPid == 0)
+            Serve(display);
+    }
+    ~TricklingOwner() {
+        if (mPid > 0) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    TricklingOwner(const TricklingOwner&) = delete;
+    TricklingOwner& operator=(const TricklingOwner&) = delete;
+
+private:
+    [[noreturn]] static void Serve(const std::string& name) {
+        // A piece sent to a reader that gave up finds its window gone: the owner stays, as a
+        // program that handles the error does.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Display* display = XOpenDisplay(name.c_str());
+        if (display == nullptr)
+            ::_exit(1);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const Atom incremental = XInternAtom(display, "INCR", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XSetSelectionOwner(display, clipboard, window, CurrentTime);
+        XFlush(display);
+        Window requestor = 0;
+        Atom property = 0;
+        int sent = 0;
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest && requestor == 0) {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                requestor = request.requestor;
+                property = request.property;
+                XSelectInput(display, requestor, PropertyChangeMask);
+                const long size = 150;
+                XChangeProperty(display, requestor, property, incremental, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&size), 1);
+                XEvent answer{};
+                answer.xselection.type = SelectionNotify;
+                answer.xselection.requestor = requestor;
+                answer.xselection.selection = request.selection;
+                answer.xselection.target = request.target;
+                answer.xselection.property = property;
+                answer.xselection.time = request.time;
+                XSendEvent(display, requestor, False, 0, &answer);
+            } else if (event.type == PropertyNotify && event.xproperty.window == requestor &&
+                       event.xproperty.atom == property && event.xproperty.state == PropertyDelete) {
+                std::this_thread::sleep_for(100ms);
+                const int length = sent < 150 ? 1 : 0;
+                XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>("x"), length);
+                ++sent;
+            }
+            XFlush(display);
+        }
+    }
+
+    pid_t mPid = -1;
+};
+
+// The window that holds the clipboard of `name`'s server once one does (waiting up to 5 s); 0 for none.
+unsigned long ClipboardOwnerOf(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return 0;
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    Window owner = 0;
+    for (int i = 0; i < 500 && owner == 0; ++i) {
+        owner = XGetSelectionOwner(display, clipboard);
+        if (owner == 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    XCloseDisplay(display);
+    return owner;
+}
+
 class ForeignClipboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -210,6 +296,18 @@ TEST_F(ForeignClipboard, ATextOfferedOnlyInLatin1ArrivesAsUtf8) {
     std::string out;
     EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
     EXPECT_EQ(out, "caf\xc3\xa9 \xc2\xbd");
+}
+
+// An owner that keeps sending pieces, each in time, holds the game no longer than one that does not
+// answer at all would: the read gives up on the whole text, and the clipboard stays with its owner.
+TEST_F(ForeignClipboard, AnOwnerThatTricklesItsTextIsGivenUpOn) {
+    TricklingOwner owner(sServer->display());
+    const unsigned long holder = ClipboardOwnerOf(sServer->display());
+    ASSERT_NE(holder, 0u);
+    std::string out = "untouched";
+    EXPECT_FALSE(platform::GetDesktopClipboardText(out, 1 << 20)) << "read " << out.size() << " bytes";
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(ClipboardOwnerOf(sServer->display()), holder);
 }
 
 // A picture copied in another program, and then no owner at all (that program ended): the desktop

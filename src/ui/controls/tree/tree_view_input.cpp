@@ -6,6 +6,7 @@
 // the run lasts (a timer, a script), and a handle that no longer names a node is simply left out
 // when the dragged nodes are selected again after the drop.
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -25,12 +26,13 @@ constexpr uint32 kTreeKeyReturn = 0x0d, kTreeKeyEscape = 0x1b, kTreeKeyPageUp = 
 constexpr uint32 kTreeKeyEnd = 0x23, kTreeKeyHome = 0x24, kTreeKeyLeft = 0x25, kTreeKeyUp = 0x26;
 constexpr uint32 kTreeKeyRight = 0x27, kTreeKeyDown = 0x28;
 
-// The double-click memory every tree view shares.
+// The double-click memory every tree view shares: a pair is two clicks on one view.
 struct tTreeClickMemory {
-    uint32 start = 0;   // the clock when the memory was started
-    int64 time = 0;     // ms after start of the last click; 0 before any
-    int32 handle = -1;  // the node last clicked
-    cJNRect rect;       // the rectangle last clicked (box, icon or text)
+    const void* view = nullptr; // the view last clicked (compared, never followed)
+    uint32 start = 0;           // the clock when the memory was started
+    int64 time = 0;             // ms after start of the last click; 0 before any
+    int32 handle = -1;          // the node last clicked
+    cJNRect rect;               // the rectangle last clicked (box, icon or text)
 };
 
 tTreeClickMemory& ClickMemory() {
@@ -74,6 +76,7 @@ bool cKWWinTreeView::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
         return true;
 
     tTreeClickMemory& memory = ClickMemory();
+    const void* lastView = std::exchange(memory.view, this);
     uint32 limit = 500;
     if (cIKWWinCtrlMgr* wcm = JN::WCM())
         limit = wcm->GetDoubleClickTimeMilliseconds();
@@ -85,7 +88,7 @@ bool cKWWinTreeView::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
         memory.handle = handle;
     } else {
         const int64 elapsed = int64(now - memory.start);
-        twice = memory.handle == handle && elapsed - memory.time < int64(limit);
+        twice = lastView == this && memory.handle == handle && elapsed - memory.time < int64(limit);
         memory.handle = handle;
         memory.time = std::max<int64>(elapsed, 1);
     }

@@ -437,6 +437,29 @@ TEST_F(TreeView, ClicksOnBoxesIconsAndTexts) {
     EXPECT_EQ(tree->GetNodeExpanded(a), expanded);
 }
 
+// Two quick clicks on two trees are a click on each, not a double click, even on nodes that have
+// the same handle and place in their trees.
+TEST_F(TreeView, AClickOnEachOfTwoTreesIsNoDoubleClick) {
+    auto* other = new cKWWinTreeView;
+    other->SetID(78);
+    other->SetDefaultFont(font);
+    Add(other, cJNRect(215, 10, 315, 170), owner); // beside the first, 205 pixels to the right
+    const int32 a = Insert(0, "a");
+    const int32 x = other->InsertNode(0, Tree::kInsertLast, cJNString("x"), nullptr);
+    ASSERT_EQ(a, x) << "the trees number their nodes alike";
+    manager->Plot();
+    owner->seen.clear();
+    Click(TextX(0), RowY(0));
+    clock.Advance(100);
+    Click(TextX(0) + 205, RowY(0));
+    EXPECT_EQ(owner->Count('b'), 0) << "activated by a click on each tree: " << ::testing::PrintToString(owner->seen);
+    EXPECT_TRUE(tree->GetNodeSelected(a));
+    EXPECT_TRUE(other->GetNodeSelected(x));
+    clock.Advance(100);
+    Click(TextX(0) + 205, RowY(0));
+    EXPECT_EQ(owner->Count('b'), 1) << "a second click on the same tree is";
+}
+
 // A collapse takes the flags of the hidden nodes at once and their list entries at the next paint;
 // a node removed or chosen again in between must not leave a stale entry behind.
 TEST_F(TreeView, NodesDeselectedByACollapseCanGoOrComeBackBeforeThePaint) {
