@@ -265,7 +265,16 @@ bool cVX9App::SetupResources() {
         return false;
     for (const tFactoryRow& row : kFactoryRows)
         rm->RegisterObjectFactory(row.factoryClassId, row.type, nullptr);
-    return rm->GetSegmentCount() >= 3;
+    const uint32 segments = rm->GetSegmentCount();
+    if (segments >= 3)
+        return true;
+    // The alert that follows says only that game data is missing: the console names the folder.
+    GetDataDirectory(folder, -1);
+    MacDebug::MessageToConsole("Too little game data was found in \"%s\" (%u database segments where at least 3 are "
+                               "needed): the game's .dat files belong there; another folder can be given with "
+                               "-DataDir:<folder>.",
+                               folder.ToChar(), unsigned(segments));
+    return false;
 }
 
 bool cVX9App::LoadRegistry() {

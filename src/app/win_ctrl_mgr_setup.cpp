@@ -314,13 +314,19 @@ void SetupFontSet(const tFolders& folders) {
     cIKWFontSys* fonts = JN::FO();
     if (fonts == nullptr)
         return;
+    uint32 added = 0;
     if (!folders.plugins.empty())
-        fonts->AddAllFontsFromDirectory(folders.plugins);
-    if (!folders.data.empty()) {
-        cJNString path = folders.data;
-        path += "Fonts/";
-        fonts->AddAllFontsFromDirectory(path);
-    }
+        added += fonts->AddAllFontsFromDirectory(folders.plugins);
+    cJNString path = folders.data;
+    path += "Fonts/";
+    if (!folders.data.empty())
+        added += fonts->AddAllFontsFromDirectory(path);
+    // Without a font every text of the game is blank, and each font style says only that it makes
+    // no font: the folder the fonts were looked for in is named once.
+    if (added == 0 && fonts->EnumerateFontInfo(nullptr, 0) == 0)
+        MacDebug::MessageToConsole("No font was found in \"%s\" or among the plug-ins, so no text can be shown: "
+                                   "the game's font files belong in that folder (the build puts them there).",
+                                   path.ToChar());
     cIKWLanguageManager* languages = JN::LM();
     const uint32 language = languages != nullptr ? languages->GetCurrentLanguage() : 0;
     if (language != 15 && language < 17)

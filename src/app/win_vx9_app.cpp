@@ -64,7 +64,8 @@ bool NewCityWanted() {
     return cmd != nullptr && cmd->IsSwitchPresent(cJNString("NewCity"));
 }
 
-// The "progress" switch's value ("load" or "obliterate"); false without the switch.
+// True with the "progress" switch and a value: "obliterate" (any letter case) sets `obliteration`,
+// every other value ("load") the loading screen. False without the switch or its value.
 bool ProgressPreviewWanted(bool& obliteration) {
     cIKWFrameWork* fw = JNGetFramework();
     cIKWCmdLine* cmd = fw != nullptr ? fw->CommandLine() : nullptr;

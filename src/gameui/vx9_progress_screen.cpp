@@ -228,7 +228,9 @@ void cVX9ProgressScreen::SetCaption(uint32 line, const cIKWString& text) {
     // title would use up one, and a single tip would never show). The next refresh shows one.
     if (line != 0 && (mTipClock.GetElapsedTime() >= kTipMilliseconds || mCaptions[1].Strlen() == 0) &&
         !mTips.empty()) {
-        mTipClock.SetElapsedTime(uint64(0));
+        // The tip's second counts from now: setting the elapsed time to 0 would keep the clock's
+        // start, and with it every second the load has run.
+        mTipClock.Restart();
         mCaptions[1] = mTips.back();
         mTips.pop_back();
     }

@@ -215,7 +215,11 @@ TEST_F(AppIntegrationTest, StartsIdlesAndShutsDownInReverseOrderSavingPreference
 
 TEST_F(AppIntegrationTest, TwoPackedFilesAreNotEnoughToStart) {
     std::remove((folder.DataDirectory() + "English/strings.dat").c_str());
+    testing::internal::CaptureStderr();
     EXPECT_NE(RunGame(nullptr), 0);
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("Too little game data was found in \"" + folder.DataDirectory() + "\""), std::string::npos)
+        << "the console names the folder the alert does not: " << console;
     EXPECT_FALSE(gbAppResourcesInitializedOK);
     EXPECT_STREQ(
         VX9ResourceErrorText(gbAppResourceErrorLanguage),

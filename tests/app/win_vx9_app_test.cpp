@@ -55,6 +55,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "platform/desktop/alerts.h"
 #include "platform/loop/clock.h"
+#include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/system/preferences_store.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
@@ -1696,6 +1697,35 @@ TEST_F(GameWindow, ProgressScreenShowsEveryTipOnceAndAtMostOneASecond) {
     EXPECT_NE(a, b);
     screen->Shutdown();
     EXPECT_EQ(screen->Buffer(), nullptr);
+}
+
+// The second a tip stays counts from the moment it was shown, on the clock the game keeps: a load
+// that runs on for seconds still changes its tip once a second, not at every refresh.
+TEST_F(GameWindow, ProgressScreenTipsStayASecondHoweverLongTheLoadHasRun) {
+    FakeMonotonicClock clock;
+    Start("-AllowMultipleInstances -intro:off");
+    auto screen = MakeProgressScreen(false, 3);
+    ASSERT_GE(screen->TipsLeft(), 3u) << "the starter tips";
+    screen->SetCaption(0, cJNString("Loading"));
+    clock.AdvanceMs(5000); // the first stage took five seconds
+    screen->SetCaption(1, cJNString());
+    const std::string first = screen->Caption(1).str();
+    ASSERT_FALSE(first.empty());
+    const struct {
+        uint64 advanceMs;
+        bool changes;
+    } steps[] = {{0, false}, {400, false}, {599, false}, {1, true}, {10, false}, {990, true}, {3, false}};
+    std::string shown = first;
+    uint64 at = 0;
+    for (const auto& step : steps) {
+        clock.AdvanceMs(step.advanceMs);
+        at += step.advanceMs;
+        screen->SetCaption(1, cJNString());
+        SCOPED_TRACE(at);
+        EXPECT_EQ(screen->Caption(1).str() != shown, step.changes);
+        shown = screen->Caption(1).str();
+    }
+    screen->Shutdown();
 }
 
 TEST_F(GameWindow, ProgressScreenDrawsTheDefaultPictureOverTheTilesAndTheObliterationLineOnWhite) {

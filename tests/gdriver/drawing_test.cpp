@@ -35,6 +35,7 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/texture/dxt_block_decoder.h"
+#include "live_heap.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/gl_window.h"
 #include "platform/desktop/main_sdl_window.h"
@@ -215,6 +216,36 @@ TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
         regions->Release();
         driver->Flush();
     }
+}
+
+// A view keeps its picture and puts it back on every redraw for as long as the game runs: saving
+// and restoring a colour or depth copy again and again leaves nothing alive behind, whichever way
+// it copies. Each restore is finished, as a window's swap waits for the frame: the offscreen display's does not, and
+// the GL holds the pixels of every copy until it has drawn them.
+TEST_F(OffscreenDriver, SavingAndRestoringCopiesOverAndOverKeepsNoMemory) {
+    cIKWGBufferRegionExtension* regions = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    DrawScene();
+    const int32 top = 600 - int32(kSide);
+    for (const uint32 method : {MacOpenGL::kCopyThroughMemory, MacOpenGL::kCopyThroughFramebuffers})
+        for (const auto kind : {cIKWGBufferRegionExtension::kColor, cIKWGBufferRegionExtension::kDepth}) {
+            SCOPED_TRACE(testing::Message() << "method " << method << ", kind " << kind);
+            MacOpenGL::SetFrameBufferBltTransferMethod(method);
+            const uint32 region = regions->NewBufferRegion(kind);
+            ASSERT_NE(region, 0u);
+            const int times = 200;
+            const int64_t growth = LiveBlocksAddedBy(
+                [&] {
+                    EXPECT_TRUE(regions->ReadBufferRegion(region, 0, top, kSide, kSide, 0, top));
+                    EXPECT_TRUE(regions->DrawBufferRegion(region, 0, top, kSide, kSide, 0, top));
+                    GL().Finish();
+                },
+                20, times);
+            if (growth >= 0)
+                EXPECT_LT(growth, times / 4);
+            EXPECT_TRUE(regions->DeleteBufferRegion(region));
+        }
+    regions->Release();
 }
 
 // A 24-bit frame's colour copy in memory holds three bytes a pixel and brings the picture back

@@ -93,6 +93,31 @@ bool WriteGreyPicture(const fs::path& path, uint32_t side, png_byte level) {
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
+// An argument it cannot use ends it with 2 before anything starts, naming the argument and what it
+// takes; a value out of range is refused, not clamped, and --help is no error.
+TEST(TerrainViewer, ArgumentsItCannotUseAreNamedAndHelpIsNoError) {
+    const fs::path errors = Scratch() / "arguments.log";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--bogus"}, "unknown argument \"--bogus\""},
+        {{"--cells"}, "--cells needs a value"},
+        {{"--cells", "100"}, "--cells does not take \"100\": it takes 64, 128 or 256"},
+        {{"--zoom", "9"}, "--zoom does not take \"9\": it takes 0 to 4"},
+        {{"--rotation", "1x"}, "--rotation does not take \"1x\": it takes 0 to 3"},
+        {{"--flat", "high"}, "--flat does not take \"high\": it takes a height"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunViewer(c.args, errors), 2) << c.says;
+        const std::string text = ReadText(errors);
+        EXPECT_NE(text.find("veldrane_terrain_viewer: " + c.says + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("usage: "), std::string::npos) << text;
+    }
+    EXPECT_EQ(RunViewer({"--cells", "64", "--help"}, errors), 0);
+    EXPECT_EQ(ReadText(errors), "") << "the usage goes to standard output";
+}
+
 TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {
     const fs::path folder = Scratch();
     double brightness[2] = {};

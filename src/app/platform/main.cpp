@@ -2,6 +2,7 @@
 // quits. The exit code is the framework's (0 after a normal quit); a failed start-up exits with 1.
 #include <cstdio>
 
+#include "app/platform/command_line_help.h"
 #include "app/platform/start_up.h"
 #include "app/platform/vx9_app_start.h"
 #include "platform/desktop/display.h"
@@ -14,6 +15,11 @@
 int main(int argc, char** argv) {
     // Before any file is opened: a closed standard descriptor would be taken by the first file.
     platform::OpenClosedStandardFiles();
+    // Asked for help, the program says what it takes and starts nothing: no display, no folders.
+    if (IsCommandLineHelpRequest(argc, argv)) {
+        std::fputs(CommandLineHelpText(), stdout);
+        return 0;
+    }
     // A console whose reader has gone must not end the game with its city unsaved.
     platform::CatchBrokenPipes();
     // Before the heap grows: saves and loads reuse the memory the previous one let go of.

@@ -1,5 +1,6 @@
 #include "app/platform/start_up.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,19 @@ std::string SwitchName(const char* arg) {
     return name;
 }
 
+// An argument that names the switch with no value at all: -name or -name: (any prefix, any case).
+bool NamesSwitchWithoutValue(const cJNCmdLine& arguments, const char* name) {
+    const size_t n = std::strlen(name);
+    for (int32 i = 0; i < arguments.argc(); ++i) {
+        const char* arg = arguments.argv(i);
+        if ((arg[0] != '-' && arg[0] != '/' && arg[0] != '\\') || ::strncasecmp(arg + 1, name, n) != 0)
+            continue;
+        if (arg[n + 1] == '\0' || (arg[n + 1] == ':' && arg[n + 2] == '\0'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void MergeCommandLine(const cJNString& text, const cJNCmdLine& arguments, cJNCmdLine& out) {
@@ -102,9 +116,10 @@ bool FindDataDirectory(const cJNCmdLine& arguments, const std::string& programFo
         return IsDirectory(folder);
     }
     // -DataDir:"" names no folder (an unset variable in a launcher's line, say); taken as a relative
-    // path it would make the program's own folder the data folder.
-    if (named)
-        platform::WriteConsoleLine("The switch -DataDir names no folder; it is not used.");
+    // path it would make the program's own folder the data folder. -DataDir and -DataDir: name none
+    // either: the player meant one, so it is said that the usual folder is taken.
+    if (named || NamesSwitchWithoutValue(arguments, "DataDir"))
+        platform::WriteConsoleLine("The switch -DataDir names no folder (write -DataDir:<folder>); it is not used.");
     cJNIniFile ini(cJNString((programFolder + platform::ApplicationName() + ".ini").c_str()));
     if (ini.ReadEntry("Directories", "Data", value) && !value.empty()) {
         std::string path = value.str();

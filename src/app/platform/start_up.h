@@ -20,8 +20,9 @@ enum class eVX9StartUp {
 // command line. `arguments` are the program's own arguments (read for -DataDir:<folder>).
 eVX9StartUp Initialize(cJNString& commandLine, const cJNCmdLine& arguments);
 
-// The game's data folder (ending in '/'): the switch -DataDir:<folder> when given (an empty value is
-// refused with a console line, and the folder is looked for as without the switch), else the key
+// The game's data folder (ending in '/'): the switch -DataDir:<folder> when given (relative to the
+// program's folder, not the working folder; an empty value, or none, is refused with a console line,
+// and the folder is looked for as without the switch), else the key
 // "Data" of section "Directories" of "Veldrane 4.ini" beside the program (relative to the program's
 // folder) when that folder exists, else "Veldrane 4 Data" beside the program. False when the folder
 // chosen does not exist. `programFolder` ends in '/'.

@@ -46,6 +46,22 @@ void ReleaseHangUp() {
         ::signal(SIGHUP, SIG_DFL);
 }
 
+// Why no display opened, naming the display the environment gives, if any: a DISPLAY that names a
+// server that is not there is told apart from none at all.
+std::string NoDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x11 != nullptr && *x11 != '\0')
+        named = std::string("the X display \"") + x11 + "\" (DISPLAY)";
+    if (wayland != nullptr && *wayland != '\0')
+        named += (named.empty() ? "" : " and ") + std::string("the Wayland display \"") + wayland +
+                 "\" (WAYLAND_DISPLAY)";
+    if (named.empty())
+        return "no X11 or Wayland display was found: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return named + " could not be opened: is its server running, and may this user reach it?";
+}
+
 } // namespace
 
 bool StartDisplay(std::string& reason) {
@@ -68,7 +84,7 @@ bool StartDisplay(std::string& reason) {
     const bool showsNothing = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                                          std::strcmp(driver, "evdev") == 0);
     if (showsNothing && (!asked || !*asked)) {
-        reason = "no X11 or Wayland display was found; is DISPLAY or WAYLAND_DISPLAY set?";
+        reason = NoDisplayReason();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

@@ -1,7 +1,8 @@
 // The program's own localised texts, which it needs before (and without) its game data: start-up
 // failure messages and the language name. They come from a small built-in English table, overridden
-// per language by the file "<strings folder>/<language code>.strings" (UTF-8 lines "key = value",
-// '#' starts a comment), where the strings folder is "Localized/" of the data folder and the language
+// per language by the file "<strings folder>/<language code>.strings" (UTF-8 lines "key = value";
+// a line whose first character other than a blank is '#' is a comment, while a '#' later in a line
+// belongs to the text), where the strings folder is "Localized/" of the data folder and the language
 // code is the player's (from LC_ALL, LC_MESSAGES or LANG: "de_DE.UTF-8" gives "de"; "en" otherwise).
 // At most 256 KiB of a file is read; the line that limit cuts through and everything after it are
 // ignored.
@@ -39,8 +40,8 @@ namespace MacTools {
 bool GetStringResource(const char* key, char* text);
 // Shows an alert with the localised text for the key: a stop alert when `stop`, else a note.
 void MessageBoxFromKey(const char* key, bool stop);
-// Shows an alert with the text (UTF-8). Main thread only (elsewhere nothing is shown); the system is
-// locked while it is up. Without a display that can show it, the text goes to the console.
+// Writes the text (UTF-8) as a console line, then shows it in an alert: on the main thread only, and
+// only on a display that can show one; the system is locked while it is up.
 void MessageBoxA(const char* text, bool stop);
 
 } // namespace MacTools

@@ -24,7 +24,8 @@ std::string GetApplicationDirectory();
 
 namespace MacLogFile {
 
-// Writes the text's bytes as they are (no line end added) to the console log. Any thread.
+// Writes the text (no line end added) to standard error and the console log file, its control bytes
+// spelled out as platform::ConsoleSafeText writes them. Any thread.
 void WriteMessage(const char* text);
 
 } // namespace MacLogFile

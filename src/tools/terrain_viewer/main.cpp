@@ -79,34 +79,63 @@ struct tViewerOptions {
     bool dusk = false;
 };
 
-bool ViewerParse(int argc, char** argv, tViewerOptions& o) {
+// A whole decimal number from `low` to `high`; false for anything else ("", "x", "3.5", "9").
+bool ViewerNumber(const char* text, int32 low, int32 high, int32& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = int32(value);
+    return true;
+}
+
+// Reads the arguments into `o`. "" when they all read; "help" for --help or -h; otherwise what is
+// wrong, naming the argument.
+std::string ViewerParse(int argc, char** argv, tViewerOptions& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--flat" && more)
-            o.kind = "flat", o.flatHeight = std::strtof(argv[++i], nullptr);
-        else if (a == "--image" && more)
-            o.kind = "image", o.image = argv[++i];
-        else if (a == "--eroded")
+        if (a == "--help" || a == "-h")
+            return "help";
+        if (a == "--eroded") {
             o.kind = "eroded";
-        else if (a == "--cells" && more)
-            o.cells = std::atoi(argv[++i]);
-        else if (a == "--data" && more)
-            o.data = argv[++i];
-        else if (a == "--shot" && more)
-            o.shot = argv[++i];
-        else if (a == "--zoom" && more)
-            o.zoom = std::clamp(std::atoi(argv[++i]), 0, 4);
-        else if (a == "--rotation" && more)
-            o.rotation = std::clamp(std::atoi(argv[++i]), 0, 3);
-        else if (a == "--grid")
-            o.grid = true;
-        else if (a == "--dusk")
-            o.dusk = true;
-        else
-            return false;
+            continue;
+        }
+        if (a == "--grid" || a == "--dusk") {
+            (a == "--grid" ? o.grid : o.dusk) = true;
+            continue;
+        }
+        const bool valued = a == "--flat" || a == "--image" || a == "--cells" || a == "--data" || a == "--shot" ||
+                            a == "--zoom" || a == "--rotation";
+        if (!valued)
+            return "unknown argument \"" + a + "\"";
+        if (i + 1 >= argc)
+            return a + " needs a value";
+        const char* value = argv[++i];
+        const std::string bad = a + " does not take \"" + value + "\"";
+        if (a == "--flat") {
+            char* end = nullptr;
+            o.kind = "flat";
+            o.flatHeight = std::strtof(value, &end);
+            if (end == value || *end != '\0' || !std::isfinite(o.flatHeight))
+                return bad + ": it takes a height";
+        } else if (a == "--image") {
+            o.kind = "image";
+            o.image = value;
+        } else if (a == "--cells") {
+            if (!ViewerNumber(value, 64, 256, o.cells) || (o.cells != 64 && o.cells != 128 && o.cells != 256))
+                return bad + ": it takes 64, 128 or 256";
+        } else if (a == "--data") {
+            o.data = value;
+        } else if (a == "--shot") {
+            o.shot = value;
+        } else if (a == "--zoom") {
+            if (!ViewerNumber(value, 0, 4, o.zoom))
+                return bad + ": it takes 0 to 4";
+        } else if (!ViewerNumber(value, 0, 3, o.rotation)) {
+            return bad + ": it takes 0 to 3";
+        }
     }
-    return o.cells == 64 || o.cells == 128 || o.cells == 256;
+    return "";
 }
 
 // Rolling hills with a valley to the sea on the low-z side.
@@ -145,12 +174,16 @@ bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vect
 
 int main(int argc, char** argv) {
     tViewerOptions o;
-    if (!ViewerParse(argc, argv, o)) {
-        std::fprintf(stderr,
+    const std::string parsed = ViewerParse(argc, argv, o);
+    if (!parsed.empty()) {
+        const bool help = parsed == "help";
+        if (!help)
+            std::fprintf(stderr, "veldrane_terrain_viewer: %s\n", parsed.c_str());
+        std::fprintf(help ? stdout : stderr,
                      "usage: %s [--flat <height> | --image <picture> | --eroded] [--cells 64|128|256] [--data <folder>]\n"
                      "          [--grid] [--dusk] [--shot <file.png> [--zoom 0-4] [--rotation 0-3]]\n",
                      argv[0]);
-        return 2;
+        return help ? 0 : 2;
     }
     if (o.data.empty())
         o.data = (fs::path(argv[0]).parent_path() / "Veldrane 4 Data").string();

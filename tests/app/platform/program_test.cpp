@@ -48,8 +48,10 @@ std::vector<char*> SpawnArray(std::vector<std::string>& texts) {
 // With `closedStandardFiles` the program starts with standard input, output and error closed, as a
 // launcher may start it, and `errorFile` stays empty.
 // With `errorPipe` (a descriptor), standard error is that pipe instead of the file.
+// With `outputFile`, standard output goes to that file instead of /dev/null.
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            const std::string& errorFile, bool closedStandardFiles = false, int errorPipe = -1) {
+            const std::string& errorFile, bool closedStandardFiles = false, int errorPipe = -1,
+            const std::string& outputFile = "") {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -78,7 +80,10 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
         else
             posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (outputFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     // The program starts with every signal at its default, as a shell starts it, whatever the test
     // runner set for itself.
@@ -197,18 +202,52 @@ TEST_F(Program, WithoutItsDataFolderItSaysSoAndExitsNonZero) {
     EXPECT_FALSE(std::filesystem::exists(Preferences())) << "nothing was started";
 }
 
+// The line tells a display that is not set from one that is set and does not answer, and names it.
 TEST_F(Program, WithoutADisplayItSaysSoInOneLineAndExitsNonZero) {
+    // A display number with no server on this machine.
+    int unused = 300;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)))
+        ++unused;
+    const std::string display = ":" + std::to_string(unused);
+    const struct {
+        std::string display;
+        std::string says;
+    } cases[] = {
+        {"", "no X11 or Wayland display was found: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {display, "the X display \"" + display + "\" (DISPLAY) could not be opened"},
+    };
+    for (const auto& c : cases) {
+        auto env = mEnv;
+        env["SDL_VIDEODRIVER"] = "";
+        env["DISPLAY"] = c.display;
+        env["WAYLAND_DISPLAY"] = "";
+        const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const int code = Wait(child, 60s);
+        EXPECT_NE(code, 0) << c.display;
+        EXPECT_NE(code, -1) << "it never hangs";
+        const std::string text = ReadText(child.errorFile);
+        EXPECT_NE(text.find("no display is available (" + c.says), std::string::npos) << text;
+    }
+}
+
+// Asked for help (in any of the usual spellings), it prints its switches and ends with 0 at once:
+// it opens no display (there is none here) and writes no preferences.
+TEST_F(Program, AskedForHelpItListsItsSwitchesAndStartsNothing) {
     auto env = mEnv;
     env["SDL_VIDEODRIVER"] = "";
     env["DISPLAY"] = "";
     env["WAYLAND_DISPLAY"] = "";
-    const Child child = Start({"-DataDir:" + (mFolder / "data")}, env, mFolder / "stderr.txt");
-    ASSERT_GT(child.pid, 0);
-    const int code = Wait(child, 60s);
-    EXPECT_NE(code, 0);
-    EXPECT_NE(code, -1) << "it never hangs";
-    EXPECT_NE(ReadText(child.errorFile).find("no display is available"), std::string::npos)
-        << ReadText(child.errorFile);
+    for (const char* request : {"--help", "-h", "-?", "/HELP"}) {
+        const Child child = Start({"-w", request}, env, mFolder / "stderr.txt", false, -1, mFolder / "stdout.txt");
+        ASSERT_GT(child.pid, 0);
+        EXPECT_EQ(Wait(child, 60s), 0) << request << ": " << ReadText(child.errorFile);
+        const std::string text = ReadText(mFolder / "stdout.txt");
+        EXPECT_EQ(text.rfind("Usage: veldrane4 [switches]\n", 0), 0u) << request << ": " << text;
+        EXPECT_NE(text.find("-DataDir:<folder>"), std::string::npos) << request;
+        EXPECT_EQ(ReadText(child.errorFile), "") << request;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Preferences())) << "nothing was started";
 }
 
 // Without an OpenGL context (SDL's dummy video driver has none) the program cannot open its window:
@@ -239,6 +278,19 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
     EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos);
+}
+
+// A data folder without fonts leaves every text blank: the console says once where the fonts were
+// looked for, beside the font styles that each make no font.
+TEST_F(Program, WithoutFontsItNamesTheFolderTheyBelongIn) {
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:off", "-w"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const std::string line = "No font was found in \"" + (mFolder / "data") + "/Fonts/\"";
+    EXPECT_TRUE(WaitForText(child.errorFile, line, 60s)) << ReadText(child.errorFile);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
 }
 
 // Started with its console on a pipe whose reader has gone (the "| tee" of a terminal that was

@@ -158,15 +158,24 @@ TEST_F(StartUp, TheDataFolderComesFromTheSwitchTheIniFileOrBesideTheProgram) {
     missing.InsertArgument(cJNString("-DataDir:nowhere"), 0);
     EXPECT_FALSE(FindDataDirectory(missing, program, found)) << "a folder named on the command line must exist";
 
-    // A value that names no folder is refused, not taken for the program's own folder.
-    for (const char* empty : {"-DataDir:\"\"", "-DataDir:''", "-DataDir:\""}) {
+    // A value that names no folder is refused, not taken for the program's own folder; the switch
+    // written with no value at all is said too, not passed over in silence.
+    for (const char* empty : {"-DataDir:\"\"", "-DataDir:''", "-DataDir:\"", "-DataDir", "-datadir:", "/DATADIR"}) {
         cJNCmdLine line;
         line.InsertArgument(cJNString(empty), 0);
         testing::internal::CaptureStderr();
         ASSERT_TRUE(FindDataDirectory(line, program, found)) << empty;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "The switch -DataDir names no folder; it is not used.\n")
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "The switch -DataDir names no folder (write -DataDir:<folder>); it is not used.\n")
             << empty;
         EXPECT_EQ(found, program + "Veldrane 4 Data/") << empty;
+    }
+    for (const char* other : {"-DataDirs", "DataDir", "-Data"}) {
+        cJNCmdLine line;
+        line.InsertArgument(cJNString(other), 0);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(FindDataDirectory(line, program, found)) << other;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << other << " is no -DataDir switch";
     }
 }
 

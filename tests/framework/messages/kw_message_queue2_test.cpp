@@ -6,6 +6,7 @@
 
 #include "framework/messages/kw_message_queue2.h"
 #include "framework/messages/kw_message_queue_manager2.h"
+#include "live_heap.h"
 #include "message_test_targets.h"
 
 using msgtest::MakeMessage;
@@ -104,6 +105,21 @@ TEST(MessageQueue2, RemovalByMessageAndByType) {
     }
     EXPECT_EQ(RefsOf(first), 1u);
     EXPECT_EQ(RefsOf(last), 1u);
+}
+
+// A queue filled and drained, or emptied by type, again and again keeps no message and no memory.
+TEST(MessageQueue2, FilledAndDrainedAgainAndAgainKeepsNothing) {
+    QueueRef q(new cKWMessageQueue2);
+    const auto round = [&] {
+        for (uint32 i = 0; i < 500; ++i)
+            q->PushBack(MakeMessage(1 + i % 3));
+        EXPECT_EQ(q->RemoveAllFound(uint32(2)), 167u);
+        EXPECT_EQ(Drain(*q).size(), 333u);
+        EXPECT_EQ(q->GetMessageCount(), 0u);
+    };
+    const int64_t growth = LiveBlocksAddedBy(round, 2, 30);
+    if (growth >= 0)
+        EXPECT_LT(growth, 10);
 }
 
 TEST(MessageQueue2, BlockingReaderWakesForAPushFromAnotherThread) {

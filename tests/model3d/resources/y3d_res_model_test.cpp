@@ -7,6 +7,7 @@
 #include <map>
 
 #include "framework/core/qp_pointers.h"
+#include "live_heap.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/resources/model_fixtures.h"
@@ -47,6 +48,32 @@ TEST(Y3DResModel, TheQuadReadsWithItsBlocksMaterialAndBounds) {
     model->GetModelBounds(box);
     EXPECT_EQ(box.min, cY3DVector3(0, 0, 0));
     EXPECT_EQ(box.max, cY3DVector3(1, 1, 0));
+}
+
+// Models read, instanced, drawn a frame of and let go again and again, as a view at a new zoom
+// loads them and a closed city drops them, leave no heap blocks alive.
+TEST(Y3DResModel, ModelsReadInstancedAndLetGoAgainAndAgainKeepNothing) {
+    const std::vector<uint8> bytes = QuadWriter(1, 5, 2).Bytes();
+    const auto round = [&] {
+        auto model = ReadModel(bytes);
+        ASSERT_TRUE(model);
+        cY3DModelData data;
+        EXPECT_TRUE(model->GetModelFrame(1, &data));
+        for (uint32 kind : {0u, 1u}) {
+            cIY3DModelInstance* instance = nullptr;
+            cIY3DModelInstanceAnimated* animated = nullptr;
+            if (kind == 0 ? model->GetModelInstance(0, &instance) : model->GetModelInstance(1, &animated)) {
+                if (instance)
+                    instance->Release();
+                if (animated)
+                    animated->Release();
+            }
+        }
+    };
+    const int times = 100;
+    const int64_t growth = LiveBlocksAddedBy(round, 5, times);
+    if (growth >= 0)
+        EXPECT_LT(growth, times / 10);
 }
 
 // Which chunks and header layouts each version has. The reader and the writer share no code: the

@@ -144,15 +144,18 @@ TEST_F(ForeignClipboard, ALongTextIsReadWholeAndStaysWithItsProgram) {
         text[i] = char('a' + i % 26);
     ForeignOwner owner(sServer->display(), text);
     ASSERT_TRUE(owner.Holds());
-    std::string out = "untouched";
-    EXPECT_FALSE(platform::GetDesktopClipboardText(out, text.size() - 1)) << "one byte over the limit";
-    EXPECT_EQ(out, "untouched");
+    std::string out;
     for (int read = 0; read < 2; ++read) {
         out.clear();
         EXPECT_TRUE(platform::GetDesktopClipboardText(out, text.size())) << read;
         EXPECT_TRUE(out == text) << read << ": " << out.size() << " bytes";
     }
     EXPECT_TRUE(platform::DesktopClipboardHasText());
+    // Last of the reads from xclip: a read that gives up half way leaves xclip sending its next
+    // piece to a window that went, and xclip ends on that, sooner or later.
+    out = "untouched";
+    EXPECT_FALSE(platform::GetDesktopClipboardText(out, text.size() - 1)) << "one byte over the limit";
+    EXPECT_EQ(out, "untouched");
 
     // Copied here afterwards, the text read back is ours.
     ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "controls_world.h"
+#include "live_heap.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/dialogs/dialog.h"
 #include "ui/controls/dialogs/message_box.h"
@@ -76,6 +77,20 @@ TEST_F(MessageBox, EachSetAnswersItsOwnButtons) {
                       Click((a->left + a->right) / 2, (a->top + a->bottom) / 2);
                   }),
               B::kNo);
+}
+
+// A box asked again and again, as a game asks its questions for hours, leaves nothing alive once
+// answered, whichever way it was answered.
+TEST_F(MessageBox, BoxesAnsweredAgainAndAgainKeepNothing) {
+    const auto round = [&] {
+        EXPECT_EQ(Run("Save the city before you quit?", "Quit", 4, [&](cKWWinMsgBox*) { Press(13); }), B::kYes);
+        EXPECT_EQ(Run("Sure?", "", 1, [&](cKWWinMsgBox*) { Press(27); }), B::kCancel);
+        manager->ProcessPostedMessages();
+    };
+    const int times = 30;
+    const int64_t growth = LiveBlocksAddedBy(round, 3, times);
+    if (growth >= 0)
+        EXPECT_LT(growth, times / 3);
 }
 
 TEST_F(MessageBox, ASetOutsideTheSixMakesNoBox) {

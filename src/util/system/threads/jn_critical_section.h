@@ -18,7 +18,8 @@ public:
     // The lock count, read without the lock: only a hint.
     virtual uint32 IsLocked() = 0;
     virtual ~cIKWCriticalSection() = default;
-    // Stores the address of the platform lock at `out` (a pointer to a pointer); true.
+    // Stores the address of the lock's futex word at `out` (a std::atomic<uint32>**; no platform
+    // mutex lies behind it); true.
     virtual bool GetCriticalSectionHandle(void* out) = 0;
 };
 

@@ -1,0 +1,119 @@
+// A city that an earlier build of the game saved loads in this build with everything it held, is
+// saved again as the very same records, runs on, and its next save loads again.
+//
+// tests/data/app/city_saved_by_earlier_build.vx9 was written by the game as it stood some 600
+// merges before this test, over its own data folder: a city of 64 cells named "Compat", mayor
+// "Ann", established; six props, one carrying the property 0x5E5E0001 = 77; the ground raised at
+// four vertices by the ground tools' call and over two rectangles by "SetCellAltitude"; then 30
+// days run at the fastest speed. The file is kept as those bytes: it must read as it did then.
+#include <filesystem>
+
+#include "app/city_life/city_app_fixture.h"
+#include "app/city_life/saved_city_records.h"
+#include "framework/core/qp_pointers.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "props/vx_property_holder.h"
+#include "terrain/lnd_terrain_interface.h"
+
+using namespace citylife;
+
+namespace {
+
+constexpr uint32 kMarkProperty = 0x5E5E0001;
+constexpr uint32 kSavedDate = 2451575;
+
+// What the earlier build's city holds beyond its date and name.
+struct Held {
+    std::string mayor;
+    bool established = false;
+    std::vector<float> ground; // at (v, v + 1) for v = 3, 10, 20, 40, 60
+    size_t props = 0;
+    size_t marked = 0; // props carrying the property with the value 77
+    friend bool operator==(const Held&, const Held&) = default;
+};
+
+void PrintTo(const Held& h, std::ostream* os) {
+    *os << "{mayor \"" << h.mayor << "\"" << (h.established ? " established" : "") << " ground";
+    for (float v : h.ground)
+        *os << " " << v;
+    *os << ", " << h.props << " props, " << h.marked << " marked}";
+}
+
+Held HeldBy(cIVX9City* city) {
+    Held held;
+    if (city == nullptr)
+        return held;
+    cJNString mayor;
+    city->GetMayorName(mayor);
+    held.mayor = mayor.str();
+    held.established = city->GetEstablished();
+    if (cILNDTerrain* terrain = city->GetTerrain())
+        for (int32 v : {3, 10, 20, 40, 60})
+            held.ground.push_back(terrain->GetAltitudeAtVertex(v, v + 1));
+    tVX9OccupantList list;
+    const float lo[3] = {-1.0e6f, -1.0e6f, -1.0e6f}, hi[3] = {1.0e6f, 1.0e6f, 1.0e6f};
+    if (QP::spOccupantManager != nullptr &&
+        QP::spOccupantManager->GetOccupantsByBBox(list, lo, hi, kVX9OccupantTypeProp, 1000)) {
+        for (cIVX9Occupant* occupant : list) {
+            uint32 value = 0;
+            cIVXPropertyHolder* holder = occupant->AsPropertyHolder();
+            if (holder != nullptr && holder->GetProperty(kMarkProperty, value) && value == 77)
+                ++held.marked;
+            ++held.props;
+            occupant->Release();
+        }
+    }
+    return held;
+}
+
+// Over the game's own data folder, as the earlier build wrote the city over its own.
+class CityEarlierBuild : public CityAppTest {
+protected:
+    void SetUp() override {
+        started.emplace(folder, CommandLine(), VELDRANE_DATA_FOLDER "/");
+        fw = started->fw;
+        app = started->app;
+        ASSERT_TRUE(started->started);
+        app->SetPopupDialogsEnabled(false);
+        cJNString regions;
+        app->GetRegionsDirectory(regions);
+        regionsFolder = regions.str();
+    }
+};
+
+} // namespace
+
+TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
+    const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
+    const std::string path = CityPath("Compat");
+    std::filesystem::create_directories(regionsFolder);
+    std::filesystem::copy_file(fixture, path);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+    cIVX9City* city = app->GetCity();
+    ASSERT_NE(city, nullptr);
+    const CityState state = StateOf(city);
+    EXPECT_EQ(state.date, kSavedDate);
+    EXPECT_EQ(state.name, "Compat");
+    const Held expected{"Ann", true, {122.5f, 175.0f, 330.0f, 400.0f, 50.0f}, 6, 1};
+    EXPECT_EQ(HeldBy(city), expected);
+
+    // Saved again without playing: the records the earlier build wrote, byte for byte (their
+    // stored blocks may be compressed otherwise; what they decompress to may not differ).
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(SavePathOfCity(), path) << "the city keeps its file";
+    ExpectSameRecords(SavedRecordsOf(fixture), SavedRecordsOf(path));
+
+    // It runs on; the next save loads again as the city it was then.
+    Run(1);
+    app->GetCity()->GetSimulator()->SetSimSpeed(2);
+    RunDays(5);
+    const CityState later = StateOf(app->GetCity());
+    EXPECT_GE(later.date, kSavedDate + 5);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), later);
+    EXPECT_EQ(HeldBy(app->GetCity()), expected);
+}
