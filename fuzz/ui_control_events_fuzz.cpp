@@ -30,6 +30,7 @@
 #include "fuzz_byte_reader.h"
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "platform/desktop/desktop_clipboard.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -69,6 +70,7 @@ struct Hands {
     uitest::FakeClock* clock = nullptr;
     std::vector<cIKWWin*> windows; // the panel and its controls, for the program's own requests
     std::string desktop;           // what another program copied
+    bool desktopHasText = true;    // false when it copied something that is no text
 
     bool Done() const { return in.size == 0; }
     int32 Coordinate() { return int32(in.Get<uint8_t>()) * 2 - 80; }
@@ -138,8 +140,11 @@ struct Hands {
             modifiers = (op >> 5) & (kFlagShift | kFlagControl | kFlagAlt);
             break;
         case 12: {
-            // Another program copies a text; Control+V pastes it.
-            const size_t n = std::min<size_t>(in.Get<uint8_t>() % 48, in.size);
+            // Another program copies a text (or, with the length's top bit, something that is no
+            // text); Control+V pastes it.
+            const uint8_t length = in.Get<uint8_t>();
+            desktopHasText = (length & 0x80) == 0;
+            const size_t n = std::min<size_t>(length % 48, in.size);
             desktop.assign(reinterpret_cast<const char*>(in.data), n);
             in.data += n;
             in.size -= n;
@@ -253,15 +258,19 @@ public:
     uint32 dry = 0;
 };
 
-bool DesktopGet(std::string& out, std::size_t maxBytes) {
-    if (gHands == nullptr || gHands->desktop.size() > maxBytes)
-        return false;
+platform::DesktopClipboardRead DesktopGet(std::string& out, std::size_t maxBytes) {
+    if (gHands == nullptr)
+        return platform::DesktopClipboardRead::kUnavailable;
+    if (!gHands->desktopHasText || gHands->desktop.size() > maxBytes)
+        return platform::DesktopClipboardRead::kNoText;
     out = gHands->desktop;
-    return true;
+    return platform::DesktopClipboardRead::kText;
 }
 bool DesktopSet(const std::string& text) {
-    if (gHands != nullptr)
+    if (gHands != nullptr) {
         gHands->desktop = text;
+        gHands->desktopHasText = true;
+    }
     return true;
 }
 const sKWDesktopClipboard kDesktop{&DesktopGet, &DesktopSet};

@@ -239,7 +239,12 @@ bool cVX9App::InitGraphics() {
         }
     }
     if (prefs.video.autoConfigPending != 0) {
+        // The recommendations are for the rendering options and the size; the display mode stays
+        // the one the game opened with, which the player chose (the window switch, the set-up
+        // dialog) or the screen forced. The size, likewise, is the one the game opened at.
+        const uint8 fullScreen = prefs.video.fullScreen;
         GetAutoVideoPreferences(&prefs.video);
+        prefs.video.fullScreen = fullScreen;
         const cKWDisplayMetrics game = gs->GetGameMetrics();
         prefs.video.width = game.width;
         prefs.video.height = game.height;

@@ -428,6 +428,38 @@ TEST(PreferencesAtStart, RecommendedSettingsPastAByteLeaveTheirPreference) {
     EXPECT_EQ(video.textureQuality, 255);
 }
 
+// The first start takes the recommended settings, but the display mode the player chose (the window
+// switch, which the set-up dialog's "play in a window" gives too) is what it saves, where the
+// recommendation's full screen was saved over it.
+TEST(PreferencesAtStart, TheFirstStartSavesTheDisplayModeThePlayerChose) {
+    const struct {
+        const char* commandLine;
+        bool windowed;
+    } cases[] = {{"-AllowMultipleInstances", false},
+                 {"-AllowMultipleInstances -w", true},
+                 {"-AllowMultipleInstances -f -w", true},
+                 {"-AllowMultipleInstances -f", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        GameFolder folder;
+        AddStartingData(folder);
+        const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+        {
+            StartedApp game(folder, c.commandLine);
+            ASSERT_TRUE(game.started);
+            nJNSysServ::tGraphicSystem gs;
+            ASSERT_NE(static_cast<cIKWGraphicSystem*>(gs), nullptr);
+            EXPECT_EQ(gs->IsFullScreenMode(), !c.windowed);
+            EXPECT_EQ(game.app->GetPreferences()->video.fullScreen, c.windowed ? 0 : 1);
+        }
+        VX9Preferences saved;
+        std::string why;
+        ASSERT_TRUE(ReadPreferencesFile(cJNString(path.c_str()), saved, why)) << why;
+        EXPECT_EQ(saved.video.autoConfigPending, 0) << "the recommendations were taken";
+        EXPECT_EQ(saved.video.fullScreen, c.windowed ? 0 : 1);
+    }
+}
+
 namespace {
 
 // While a test asks for it, the object model makes a 3D driver for the software driver's class id

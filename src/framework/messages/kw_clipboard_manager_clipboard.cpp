@@ -24,7 +24,7 @@ private:
     uint32& mDepth;
 };
 
-const sKWDesktopClipboard kPlatformDesktop{&platform::GetDesktopClipboardText,
+const sKWDesktopClipboard kPlatformDesktop{&platform::ReadDesktopClipboardText,
                                            &platform::SetDesktopClipboardText};
 
 } // namespace
@@ -214,6 +214,7 @@ bool cKWClipboardManagerClipboard::StoreData(cIKWClipboardData* data, bool clear
             // another program may have copied since, unseen until the next read.
             if (!fromDesktop && mBoundToDesktop && type == kKWClipboardDataTypeText && HeldText(desktopText)) {
                 mDesktopText = desktopText.str();
+                mDesktopHadNoText = false;
                 toDesktop = true;
             }
         }
@@ -224,9 +225,10 @@ bool cKWClipboardManagerClipboard::StoreData(cIKWClipboardData* data, bool clear
         // The desktop kept the text it had: note that one as seen, or the next read would take it
         // for a copy made elsewhere and put it in place of what was copied here.
         std::string kept;
-        const bool hasText = mpDesktop->getText(kept, kKWClipboardMaxTextLength);
+        const platform::DesktopClipboardRead read = mpDesktop->getText(kept, kKWClipboardMaxTextLength);
         cJNLock lock(mCS);
-        mDesktopText = hasText ? kept : std::string();
+        mDesktopText = read == platform::DesktopClipboardRead::kText ? kept : std::string();
+        mDesktopHadNoText = read == platform::DesktopClipboardRead::kNoText;
     }
     if (changed && noted != 0)
         SendChangeMessage(noted, true);
@@ -323,12 +325,14 @@ void cKWClipboardManagerClipboard::SetDesktopClipboard(const sKWDesktopClipboard
 bool cKWClipboardManagerClipboard::InitOSSpecificClipboardInfo() {
     mBoundToDesktop = mID == 0 && mpDesktop != nullptr;
     mDesktopText.clear();
+    mDesktopHadNoText = false;
     return true;
 }
 
 void cKWClipboardManagerClipboard::ShutdownOSSpecificClipboardInfo() {
     mBoundToDesktop = false;
     mDesktopText.clear();
+    mDesktopHadNoText = false;
 }
 
 void cKWClipboardManagerClipboard::PullDesktopText() {
@@ -337,9 +341,29 @@ void cKWClipboardManagerClipboard::PullDesktopText() {
         cJNLock lock(mCS);
         if (!mBoundToDesktop || mpDesktop == nullptr)
             return;
-        if (!mpDesktop->getText(text, kKWClipboardMaxTextLength) || text == mDesktopText)
+        switch (mpDesktop->getText(text, kKWClipboardMaxTextLength)) {
+        case platform::DesktopClipboardRead::kUnavailable:
             return;
-        mDesktopText = text;
+        case platform::DesktopClipboardRead::kNoText:
+            // Another program copied something that is not text, or the desktop clipboard was
+            // emptied: that replaces whatever was copied here, once. (A copy here that the desktop
+            // refused, while it held no text, is no such news and stays.)
+            if (mDesktopHadNoText)
+                return;
+            mDesktopHadNoText = true;
+            mDesktopText.clear();
+            break;
+        case platform::DesktopClipboardRead::kText:
+            if (text == mDesktopText)
+                return;
+            mDesktopText = text;
+            mDesktopHadNoText = false;
+            break;
+        }
+    }
+    if (text.empty()) {
+        Clear(kKWClipboardDataTypeAll);
+        return;
     }
     // Another program copied: its text replaces whatever was copied here.
     cJNAutoRefCount<cIKWClipboardData> data(

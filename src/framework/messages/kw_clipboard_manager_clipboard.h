@@ -3,7 +3,8 @@
 //
 // Clipboard 0 is bound to the desktop's clipboard for text while it is initialised: text set on it
 // is also put on the desktop, and text another program put on the desktop replaces its contents
-// when it is next read. Other formats and other clipboards stay inside the program. Without a
+// when it is next read, as a desktop clipboard that came to hold no text (another program copied
+// something else, or it was emptied) empties it. Other formats and other clipboards stay inside the program. Without a
 // desktop clipboard (no display) clipboard 0 behaves as every other one.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "framework/messages/kw_clipboard_manager_clipboard_data.h"
+#include "platform/desktop/desktop_clipboard.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cIKWString;
@@ -63,7 +65,7 @@ protected:
 
 // The desktop's text clipboard as the binding of clipboard 0 reaches it; replaceable for tests.
 struct sKWDesktopClipboard {
-    bool (*getText)(std::string& out, std::size_t maxBytes);
+    platform::DesktopClipboardRead (*getText)(std::string& out, std::size_t maxBytes);
     bool (*setText)(const std::string& text);
 };
 
@@ -129,6 +131,8 @@ private:
 
     const sKWDesktopClipboard* mpDesktop;
     bool mBoundToDesktop = false;
-    // The text last exchanged with the desktop, to tell another program's copy from our own.
+    // The text last exchanged with the desktop, to tell another program's copy from our own, and
+    // whether the desktop was last seen holding no text.
     std::string mDesktopText;
+    bool mDesktopHadNoText = false;
 };

@@ -68,33 +68,37 @@ bool SetDesktopClipboardText(const std::string& text) {
 }
 
 bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes) {
+    return ReadDesktopClipboardText(out, maxBytes) == DesktopClipboardRead::kText;
+}
+
+DesktopClipboardRead ReadDesktopClipboardText(std::string& out, std::size_t maxBytes) {
     if (!DesktopClipboardAvailable())
-        return false;
+        return DesktopClipboardRead::kUnavailable;
     if (OnX11()) {
         std::string text;
         switch (ReadX11Clipboard(text, maxBytes, gOwnX11Window)) {
         case X11ClipboardAnswer::kText:
             if (text.empty())
-                return false;
+                return DesktopClipboardRead::kNoText;
             out = std::move(text);
-            return true;
+            return DesktopClipboardRead::kText;
         case X11ClipboardAnswer::kNoText:
-            return false;
+            return DesktopClipboardRead::kNoText;
         case X11ClipboardAnswer::kAskSdl:
             break;
         }
     }
     if (SDL_HasClipboardText() != SDL_TRUE)
-        return false;
+        return DesktopClipboardRead::kNoText;
     char* text = SDL_GetClipboardText();
     if (text == nullptr)
-        return false;
+        return DesktopClipboardRead::kNoText;
     const std::size_t length = std::strlen(text);
     const bool ok = length > 0 && length <= maxBytes;
     if (ok)
         out.assign(text, length);
     SDL_free(text);
-    return ok;
+    return ok ? DesktopClipboardRead::kText : DesktopClipboardRead::kNoText;
 }
 
 } // namespace platform

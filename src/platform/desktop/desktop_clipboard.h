@@ -21,4 +21,16 @@ bool SetDesktopClipboardText(const std::string& text);
 // that comes in pieces, leaves that program's clipboard as it was.
 bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes);
 
+// What a read of the desktop's text found.
+enum class DesktopClipboardRead {
+    kText,        // the text is in `out`
+    kNoText,      // the desktop clipboard is there and holds no text that can be taken: another
+                  // program copied something else, it was emptied, or its text is longer than
+                  // `maxBytes` (or its owner gave none in time)
+    kUnavailable, // there is no desktop clipboard
+};
+// GetDesktopClipboardText, telling a clipboard with no text from no clipboard at all. `out` is
+// changed only for kText.
+DesktopClipboardRead ReadDesktopClipboardText(std::string& out, std::size_t maxBytes);
+
 } // namespace platform

@@ -226,11 +226,16 @@ X11ClipboardAnswer ReadX11Clipboard(std::string& out, std::size_t maxBytes, unsi
     cTransfer transfer(x, display, clipboard);
     std::string bytes;
     Atom type = 0;
-    eTransfer taken = transfer.Take(x.InternAtom(display, "UTF8_STRING", False), bytes, type, maxBytes);
+    const Atom utf8 = x.InternAtom(display, "UTF8_STRING", False);
+    eTransfer taken = transfer.Take(utf8, bytes, type, maxBytes);
     // An owner without UTF-8 text may still have Latin-1 text, the X default.
     if (taken == eTransfer::kRefused)
         taken = transfer.Take(XA_STRING, bytes, type, maxBytes);
     if (taken != eTransfer::kGot)
+        return X11ClipboardAnswer::kNoText;
+    // Some owners answer every request with what they hold (xclip holding a picture gives its
+    // bytes): only an answer that says it is text is text.
+    if (type != utf8 && type != XA_STRING)
         return X11ClipboardAnswer::kNoText;
     if (type == XA_STRING) {
         bytes = Latin1ToUtf8(bytes);

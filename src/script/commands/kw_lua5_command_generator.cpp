@@ -4,6 +4,7 @@
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_back_pointer.h"
+#include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
@@ -333,7 +334,11 @@ int cKWLua5CommandGenerator::Call(lua_State* L, uint32 slot, int top) {
     }
     ++mCallDepth;
     tPushing pushing;
-    pushing.status = server->ExecuteCommand(command, input, output);
+    {
+        // A command may wait (a game delay, a wait for a window): not the script's time.
+        const cKWLua5Guard::cOutside outside(L);
+        pushing.status = server->ExecuteCommand(command, input, output);
+    }
     --mCallDepth;
     pushing.output = output;
     lua_pushlightuserdata(L, &pushing);

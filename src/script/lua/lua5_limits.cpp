@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/loop/clock.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"
@@ -31,6 +32,26 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits) {
 
 cKWLua5Guard::cKWLua5Guard() : mLimits(KWLua5DefaultLimits()) {
     SetCollectedAt(0);
+}
+
+std::chrono::steady_clock::time_point cKWLua5Guard::Now() {
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(platform::MonotonicNanoseconds()));
+}
+
+cKWLua5Guard::cOutside::cOutside(lua_State* L) : mGuard(L != nullptr ? Of(L) : nullptr) {
+    if (mGuard == nullptr || mGuard->mDepth == 0)
+        return;
+    mStarted = mGuard->mStarted;
+    if (mStarted != std::chrono::steady_clock::time_point{})
+        mLeft = Now();
+    mGuard->mStarted = {};
+}
+
+cKWLua5Guard::cOutside::~cOutside() {
+    if (mGuard == nullptr || mGuard->mDepth == 0)
+        return;
+    // A clock that had not started yet starts at the script's next look, as it would have.
+    mGuard->mStarted = mStarted == std::chrono::steady_clock::time_point{} ? mStarted : mStarted + (Now() - mLeft);
 }
 
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
@@ -145,7 +166,7 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
         const uint64 seconds = guard->mLimits.seconds;
         bool pastTime = false;
         if (seconds != 0) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Now();
             if (guard->mStarted == std::chrono::steady_clock::time_point{})
                 guard->mStarted = now;
             else

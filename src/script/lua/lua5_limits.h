@@ -43,7 +43,8 @@ struct tKWLua5Limits {
     // its first kKWLua5HookEvery instructions) and looked at with the budget; 0 sets no limit. A few
     // instructions of the interpreter's own do work in C that grows with their operands (a long
     // string read as a number, two long strings compared, thousands of values passed on at once),
-    // which the budget counts as one instruction each; the clock ends such a loop.
+    // which the budget counts as one instruction each; the clock ends such a loop. The time spent
+    // in a command the script called (which may wait on purpose) does not count (cOutside).
     uint64 seconds = 10;
 };
 
@@ -105,6 +106,9 @@ public:
         return granted;
     }
 
+    // The clock of the time limit: the platform's monotonic clock (which tests may replace).
+    static std::chrono::steady_clock::time_point Now();
+
     // An error handler over the function in upvalue 1 (xpcall's handler, a "_TRACEBACK" a script
     // set): once the budget is spent it hands the message back unchanged. The interpreter runs the
     // handler of an error raised by a hook with every hook off, so a handler that never ended
@@ -159,6 +163,23 @@ public:
         bool mRestores = false;
         // Written and read only when mRestores is set.
         tRun mOuter;
+    };
+
+    // A call out of a script into the game (a command) that may wait on purpose as long as it is
+    // asked (a game delay, a wait for a window): the time limit is for the script's own work, so its
+    // clock stops while the call runs and goes on from where it was after it. Scripts that the game
+    // runs meanwhile on the same state start a clock of their own at their first look.
+    class cOutside {
+    public:
+        explicit cOutside(lua_State* L);
+        ~cOutside();
+        cOutside(const cOutside&) = delete;
+        cOutside& operator=(const cOutside&) = delete;
+
+    private:
+        cKWLua5Guard* mGuard;
+        std::chrono::steady_clock::time_point mStarted;
+        std::chrono::steady_clock::time_point mLeft;
     };
 
     // After a call that failed with the interpreter's status `raw` and left its message on top of

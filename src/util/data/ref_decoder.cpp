@@ -1345,22 +1345,43 @@ enum eStepsField : uint32 {
 
 // A group of commands read and tested side by side: where their bytes come from (literals from the
 // stretch, copies from the group's first output byte) and go (from the group's first output byte).
-// Copy sources are 32-bit and lie in the order the 16-bit lanes widen in (CopySlot).
+// A command's three offsets lie in one 64-bit word, so that running it loads them at once (see
+// cStepsMove), in the order the lanes interleave in (MoveSlot); distances are 32-bit and lie in the
+// order the 16-bit lanes widen in (CopySlot).
 struct alignas(32) cStepsGroup {
-    uint16 literalsFrom[kStepsGroup];
-    uint16 outAt[kStepsGroup];
+    uint64 moves[kStepsGroup];
     uint16 pattern[kStepsGroup]; // the command pattern's offset in the tables
     uint16 ends[kStepsGroup];
-    int32 copyFrom[kStepsGroup];
     uint16 literals[kStepsGroup];
     uint16 lengths[kStepsGroup];
     uint32 distances[kStepsGroup];
+};
+// A command's offsets in its word of cStepsGroup::moves: where its bytes go (bits 0-15), where its
+// literals come from in the stretch (bits 16-31), and where its copy's chunk comes from (bits 32-63,
+// signed).
+struct cStepsMove {
+    uint32 outAt;
+    uint32 literalsFrom;
+    int32 copyFrom;
+    [[gnu::always_inline]] explicit cStepsMove(uint64 word)
+        : outAt(uint32(word) & 0xFFFF), literalsFrom(uint32(word) >> 16), copyFrom(int32(uint32(word >> 32))) {}
 };
 // Where command i's copy source lies: a register's 16-bit lanes widen, low and high, as lanes 0-3
 // with 8-11 and 4-7 with 12-15.
 constexpr uint32 CopySlot(uint32 i) {
     return (i & 3) | ((i & 4) << 1) | ((i & 8) >> 1);
 }
+// Where command i's word lies: the widened lanes then interleave in pairs, 0-1 with 8-9, 2-3 with
+// 10-11, 4-5 with 12-13 and 6-7 with 14-15.
+constexpr uint32 MoveSlot(uint32 i) {
+    return ((i >> 1) & 3) * 4 + ((i >> 3) & 1) * 2 + (i & 1);
+}
+static_assert([] {
+    uint32 seen = 0;
+    for (uint32 i = 0; i < kStepsGroup; ++i)
+        seen |= 1u << MoveSlot(i);
+    return seen == 0xFFFF && MoveSlot(9) == 3 && MoveSlot(10) == 6 && MoveSlot(13) == 11;
+}());
 
 // What ReadStepsGroup tells of a group.
 struct cStepsRead {
@@ -1470,11 +1491,15 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
     read.passed = failed != 0 ? uint32(std::countr_zero(failed)) / 2 : read.count;
     read.bytes = uint32(_mm256_extract_epi16(ends, 15));
 
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.literalsFrom), _mm256_add_epi16(at, size));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.outAt), outAt);
+    const __m256i literalsFrom = _mm256_add_epi16(at, size);
+    const __m256i placesLow = _mm256_unpacklo_epi16(outAt, literalsFrom);
+    const __m256i placesHigh = _mm256_unpackhi_epi16(outAt, literalsFrom);
+    auto* const moves = reinterpret_cast<__m256i*>(group.moves);
+    _mm256_store_si256(moves, _mm256_unpacklo_epi32(placesLow, copyLow));
+    _mm256_store_si256(moves + 1, _mm256_unpackhi_epi32(placesLow, copyLow));
+    _mm256_store_si256(moves + 2, _mm256_unpacklo_epi32(placesHigh, copyHigh));
+    _mm256_store_si256(moves + 3, _mm256_unpackhi_epi32(placesHigh, copyHigh));
     _mm256_store_si256(reinterpret_cast<__m256i*>(group.ends), ends);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom), copyLow);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group.copyFrom + 8), copyHigh);
     // Literal runs take the pattern of kMaxCopyLiterals + 1 literals, which picks only literals; a
     // distance of kWideCopy or more takes entry 0.
     static_assert(sizeof(cRefDecodeTables::commandPatterns[0]) == 256 && kWideCopy == 16 &&
@@ -1512,8 +1537,9 @@ ReadStepsGroup(const uint16* starts, const uint32* words, uint32 first, uint32 c
 [[gnu::always_inline]] JN_REF_STEPS_TARGET inline void
 RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uint32 i, uint32 longOnes) {
     const uint8* const tables = reinterpret_cast<const uint8*>(&kRefDecodeTables);
-    uint8* const out = base + group.outAt[i];
-    const uint8* const from = stretch + group.literalsFrom[i];
+    const cStepsMove move(group.moves[MoveSlot(i)]);
+    uint8* const out = base + move.outAt;
+    const uint8* const from = stretch + move.literalsFrom;
     const __m128i literals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     if ((longOnes >> (2 * i)) & 1) [[unlikely]] {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals);
@@ -1521,8 +1547,7 @@ RunStepsCommand(const uint8* stretch, uint8* base, const cStepsGroup& group, uin
         return;
     }
     const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(tables + group.pattern[i]));
-    const __m128i copied =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + group.copyFrom[CopySlot(i)]));
+    const __m128i copied = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + move.copyFrom));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_blendv_epi8(_mm_shuffle_epi8(literals, pattern), _mm_shuffle_epi8(copied, pattern),
                                      _mm_slli_epi16(pattern, 3)));
@@ -1572,6 +1597,14 @@ JN_REF_STEPS_TARGET inline uint32 RunStretchSteps(const uint8* stretch, const ui
     }
 }
 
+// Stretches of mostly long literal runs, taken a command at a time as the shuffles road takes them: a
+// function of its own, so that the code of the groups around it leaves its registers alone.
+template <bool kNearStart>
+[[gnu::noinline]] JN_REF_STEPS_TARGET void RunSparseStretches(const uint8*& in, const uint8* inFastEnd, uint8* outStart,
+                                                              size_t& pos, size_t posLimit) {
+    RunFastLoop<cShuffledCopy, kNearStart>(in, inFastEnd, outStart, pos, posLimit);
+}
+
 // Runs commands from `in` while they pass RunCommand's test and start before inFastEnd, a stretch
 // of the stream at a time.
 template <bool kNearStart>
@@ -1599,7 +1632,7 @@ template <bool kNearStart>
         if (sampled > kGroup * kSparseStep) {
             const uint8* const end =
                 stretch + std::min<size_t>(kSparseStretches * kStepsStretch, size_t(inFastEnd - stretch));
-            RunFastLoop<cShuffledCopy, kNearStart>(stretch, end, outStart, pos, posLimit);
+            RunSparseStretches<kNearStart>(stretch, end, outStart, pos, posLimit);
             if (stretch < end)
                 break;
             continue;

@@ -406,11 +406,12 @@ TEST_F(ClipboardManager, RawTextFormsAreBounded) {
 // A desktop clipboard in memory, standing in for another program's copies.
 std::string gDesktopText;
 int gDesktopWrites = 0;
-bool FakeGet(std::string& out, std::size_t maxBytes) {
+// No text there: another program copied something else, or emptied it.
+platform::DesktopClipboardRead FakeGet(std::string& out, std::size_t maxBytes) {
     if (gDesktopText.empty() || gDesktopText.size() > maxBytes)
-        return false;
+        return platform::DesktopClipboardRead::kNoText;
     out = gDesktopText;
-    return true;
+    return platform::DesktopClipboardRead::kText;
 }
 bool FakeSet(const std::string& text) {
     gDesktopText = text;
@@ -507,6 +508,48 @@ TEST_F(ClipboardManager, TextTheDesktopRefusesStaysOnClipboardZero) {
 
     gDesktopText = "newer, from elsewhere";
     EXPECT_EQ(Text(0), "newer, from elsewhere");
+}
+
+// Another program copies something that is not text, or the desktop clipboard is emptied: a paste
+// here brings nothing, where the text copied here before came back. The desktop's having no text is
+// news only once: a copy here that it refused stays. Without a desktop clipboard at all, clipboard 0
+// keeps what was copied here.
+platform::DesktopClipboardRead NoDesktopGet(std::string&, std::size_t) {
+    return platform::DesktopClipboardRead::kUnavailable;
+}
+bool NoDesktopSet(const std::string&) {
+    return false;
+}
+const sKWDesktopClipboard kNoDesktop{&NoDesktopGet, &NoDesktopSet};
+
+TEST_F(ClipboardManager, ADesktopClipboardWithNoTextEmptiesClipboardZero) {
+    gDesktopText.clear();
+    auto* zero = new CountedClipboard(0, nullptr);
+    zero->SetDesktopClipboard(&kRefusingDesktop);
+    ASSERT_TRUE(manager->AddClipboard(zero));
+    ASSERT_TRUE(SetText("mine", 0));
+    ASSERT_TRUE(zero->SetClipboardData(MakeData(kImageType, "img"), false));
+    ASSERT_EQ(Text(0), "mine");
+    const uint32 changes = zero->GetChangeCount();
+
+    gDesktopText.clear(); // a picture copied in another program
+    EXPECT_EQ(Text(0), "<none>");
+    EXPECT_FALSE(zero->IsClipboardDataTypeAvailable(kImageType));
+    EXPECT_EQ(zero->GetChangeCount(), changes + 1);
+    EXPECT_EQ(Text(0), "<none>");
+    EXPECT_EQ(zero->GetChangeCount(), changes + 1) << "read again: no further change";
+
+    const std::string refused("a\0b", 3);
+    ASSERT_TRUE(manager->SetClipboardText(cJNString(refused.data(), 3), true, 0));
+    EXPECT_EQ(Text(0), refused);
+    EXPECT_EQ(Text(0), refused);
+    gDesktopText = "theirs";
+    EXPECT_EQ(Text(0), "theirs");
+
+    zero->SetDesktopClipboard(&kNoDesktop);
+    ASSERT_TRUE(SetText("kept", 0));
+    EXPECT_EQ(Text(0), "kept");
+    EXPECT_EQ(Text(0), "kept");
 }
 
 } // namespace

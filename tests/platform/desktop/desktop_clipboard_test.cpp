@@ -15,6 +15,8 @@ void ExpectNotAvailable() {
     EXPECT_FALSE(platform::SetDesktopClipboardText("copied"));
     std::string out = "untouched";
     EXPECT_FALSE(platform::GetDesktopClipboardText(out, 1024));
+    EXPECT_EQ(platform::ReadDesktopClipboardText(out, 1024), platform::DesktopClipboardRead::kUnavailable)
+        << "told from a clipboard that holds no text, which empties the game's";
     EXPECT_EQ(out, "untouched");
 }
 

@@ -185,4 +185,30 @@ TEST_F(ForeignClipboard, ATextOfferedOnlyInLatin1ArrivesAsUtf8) {
     EXPECT_EQ(out, "caf\xc3\xa9 \xc2\xbd");
 }
 
+// A picture copied in another program, and then no owner at all (that program ended): the desktop
+// clipboard holds no text, which the game's clipboard tells from having no desktop clipboard.
+TEST_F(ForeignClipboard, AClipboardWithoutTextIsToldFromNoClipboard) {
+    std::string out = "untouched";
+    {
+        ForeignOwner owner(sServer->display(), "\x89PNG\r\n\x1a\n", "image/png");
+        ASSERT_TRUE(owner.Holds());
+        EXPECT_EQ(platform::ReadDesktopClipboardText(out, 100), platform::DesktopClipboardRead::kNoText);
+        EXPECT_FALSE(platform::DesktopClipboardHasText());
+    }
+    // Once the X server has seen xclip go, the clipboard has no owner.
+    Display* display = XOpenDisplay(sServer->display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    for (int i = 0; i < 500 && XGetSelectionOwner(display, clipboard) != 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(XGetSelectionOwner(display, clipboard), 0u);
+    XCloseDisplay(display);
+    EXPECT_EQ(platform::ReadDesktopClipboardText(out, 100), platform::DesktopClipboardRead::kNoText);
+    EXPECT_EQ(out, "untouched");
+
+    ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));
+    EXPECT_EQ(platform::ReadDesktopClipboardText(out, 100), platform::DesktopClipboardRead::kText);
+    EXPECT_EQ(out, "mine");
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
 #include "framework/commands/command_set_services.h"
+#include "platform/loop/clock.h"
 #include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
@@ -834,6 +835,46 @@ TEST_F(LuaScriptServerTest, AScriptStartedAtTheMemoryCapFailsAndTheGameGoesOn) {
     std::vector<int32> ids;
     scripts->EnumerateScriptIDs(ids);
     EXPECT_TRUE(ids.empty());
+}
+
+// The time limit is for a script's own work: the time it waits in a command it called (a game delay,
+// a wait for a window, which may wait 30 s) does not count, where a script that had waited was
+// stopped at its next instructions. The clock runs on by the wait in the command, and by a second at
+// every look of the limit's, so that a script's own loop still goes past its limit.
+constexpr uint64 kNanosecondsPerSecond = 1000000000;
+uint64 gScriptClock = 0;
+
+uint64 ScriptClock() {
+    return gScriptClock += kNanosecondsPerSecond;
+}
+
+TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInACommand) {
+    constexpr uint32 kWait = 0x7D000001;
+    handler.onCommand = [&](uint32, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out) {
+        gScriptClock += uint64((*in)[0].GetValFloat64()) * kNanosecondsPerSecond;
+        out->SetStatusParameterValue(0);
+    };
+    AddCommand(kWait, "Wait");
+    gScriptClock = platform::MonotonicNanoseconds();
+    platform::SetMonotonicClock(&ScriptClock);
+    const char* const kWork = " local n = 0 for i = 1, 1000 do n = n + i end ";
+    const struct {
+        std::string text;
+        const char* done; // nil: stopped at its time limit
+    } cases[] = {
+        {std::string("vx9app.Wait(30)") + kWork + "vx9app.Wait(60)" + kWork + "done = 1", "1"},
+        {std::string(kWork) + "vx9app.Wait(9)" + kWork + "vx9app.Wait(9)" + kWork + "done = 2", "2"},
+        {"local n = 0 for i = 1, 100000 do n = n + i end done = 3", "nil"},
+        {std::string("vx9app.Wait(30) local n = 0 for i = 1, 100000 do n = n + i end done = 4"), "nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(luaL_dostring(scripts->GetLua()->AsIKWLua5Thread()->GetContext(), "done = nil") == 0);
+        ASSERT_GT(Start(c.text.c_str()), 0);
+        Tick();
+        EXPECT_EQ(Global("done"), c.done);
+    }
+    platform::SetMonotonicClock(nullptr);
 }
 
 } // namespace

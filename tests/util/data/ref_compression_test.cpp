@@ -920,6 +920,41 @@ TEST(RefCompression, EveryRoadMovesShortCopiesFromEveryNearDistanceAfterEveryLit
     });
 }
 
+TEST(RefCompression, EveryRoadEndsWithACopyThatFillsTheDestinationExactly) {
+    // The last copy, from 1 to 3 bytes back (it repeats its own bytes) or from farther, after 0 to
+    // 3 literals, ends exactly at the declared size, and the end command is the stream's last byte.
+    // Short copies before it come up to the end at every offset within a chunk, so that the fast
+    // loops take commands up to the last ones they may. Declared a byte longer or shorter, the
+    // stream is refused.
+    for (const uint32 distance : {1u, 2u, 3u, 40u})
+        for (uint32 lits = 0; lits < 4; ++lits)
+            for (uint32 filler = 0; filler < 16; ++filler) {
+                SCOPED_TRACE(testing::Message() << "distance " << distance << ", literals " << lits
+                                                << ", filler " << filler);
+                CommandWriter w;
+                w.Run(48);
+                for (uint32 k = 0; k < 40; ++k)
+                    w.Copy(2, k % 4, 3 + (k + filler) % 8, 1 + (k * 7) % 40);
+                w.Copy(2, filler % 4, 3 + filler % 8, 5);
+                w.Copy(2, lits, 9, distance);
+                const Bytes exact = w.Stream(0);
+                int32 consumed = 0;
+                const std::optional<Bytes> plain = PlainDecode(exact, consumed);
+                ASSERT_TRUE(plain.has_value());
+                ASSERT_EQ(plain->size(), w.produced);
+                ASSERT_EQ(size_t(consumed), exact.size());
+                ExpectEveryRoadDecodesAsAPlainDecoder(exact);
+                for (const int32 declared : {-1, 1}) {
+                    const Bytes wrong = w.Stream(0, declared);
+                    for (const eJNRefDecodeRoad road : ProcessorsRoads()) {
+                        const RoadLimit limit(road);
+                        Bytes got;
+                        EXPECT_FALSE(Decode(wrong, got)) << "declared " << declared;
+                    }
+                }
+            }
+}
+
 TEST(RefCompression, EveryRoadDecodesShortCopiesAmongLiteralRunsOfEveryLength) {
     // Literal runs of 4 to 40 bytes among short copies of every form: sixteen commands in a row
     // take about 140 stream bytes, often more than the fast loops look at for one group, and now
