@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "platform/desktop/x11_clipboard_reader.h"
 #include "platform/desktop/x11_request_size.h"
@@ -16,6 +17,26 @@ std::atomic<unsigned long> gOwnX11Window{0};
 
 bool OnX11() {
     return std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+}
+
+// On X11, the text another program holds, read by the game's own reader; none where SDL's own read
+// answers (no other owner, or X not reached). `out` is changed only for kText.
+std::optional<DesktopClipboardRead> ReadForeignX11Text(std::string& out, std::size_t maxBytes) {
+    if (!OnX11())
+        return std::nullopt;
+    std::string text;
+    switch (ReadX11Clipboard(text, maxBytes, gOwnX11Window)) {
+    case X11ClipboardAnswer::kText:
+        if (text.empty())
+            return DesktopClipboardRead::kNoText;
+        out = std::move(text);
+        return DesktopClipboardRead::kText;
+    case X11ClipboardAnswer::kNoText:
+        return DesktopClipboardRead::kNoText;
+    case X11ClipboardAnswer::kAskSdl:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -35,17 +56,9 @@ bool DesktopClipboardHasText() {
         return false;
     // SDL asks whether there is text by reading it, in the way that can empty another program's
     // clipboard (see x11_clipboard_reader.h).
-    if (OnX11()) {
-        std::string text;
-        switch (ReadX11Clipboard(text, kX11ClipboardMostBytes, gOwnX11Window)) {
-        case X11ClipboardAnswer::kText:
-            return !text.empty();
-        case X11ClipboardAnswer::kNoText:
-            return false;
-        case X11ClipboardAnswer::kAskSdl:
-            break;
-        }
-    }
+    std::string text;
+    if (const std::optional<DesktopClipboardRead> read = ReadForeignX11Text(text, kX11ClipboardMostBytes))
+        return *read == DesktopClipboardRead::kText;
     return SDL_HasClipboardText() == SDL_TRUE;
 }
 
@@ -74,20 +87,8 @@ bool GetDesktopClipboardText(std::string& out, std::size_t maxBytes) {
 DesktopClipboardRead ReadDesktopClipboardText(std::string& out, std::size_t maxBytes) {
     if (!DesktopClipboardAvailable())
         return DesktopClipboardRead::kUnavailable;
-    if (OnX11()) {
-        std::string text;
-        switch (ReadX11Clipboard(text, maxBytes, gOwnX11Window)) {
-        case X11ClipboardAnswer::kText:
-            if (text.empty())
-                return DesktopClipboardRead::kNoText;
-            out = std::move(text);
-            return DesktopClipboardRead::kText;
-        case X11ClipboardAnswer::kNoText:
-            return DesktopClipboardRead::kNoText;
-        case X11ClipboardAnswer::kAskSdl:
-            break;
-        }
-    }
+    if (const std::optional<DesktopClipboardRead> read = ReadForeignX11Text(out, maxBytes))
+        return *read;
     if (SDL_HasClipboardText() != SDL_TRUE)
         return DesktopClipboardRead::kNoText;
     char* text = SDL_GetClipboardText();
