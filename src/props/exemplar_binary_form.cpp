@@ -1,7 +1,12 @@
 #include "props/exemplar_binary_form.h"
 
 #include "framework/object/auto_ref_count.h"
+#include <utility>
+#include <vector>
+
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/records/kw_persist_db_serial_record_base.h"
+#include "persist/records/vector_record.h"
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "props/exemplar_record.h"
 #include "props/exemplar_resource.h"
@@ -14,6 +19,9 @@ constexpr uint8 kKindValue = 0;
 constexpr uint8 kKindResourceKey = 1;
 // The least an own property takes in the record: its id and its kind byte.
 constexpr uint32 kLeastPropertyBytes = 5;
+// The own properties of a record of up to this many bytes are read from a copy of its bytes taken
+// in one read; a larger one is read field by field.
+constexpr uint32 kCopiedPropertyBytes = 32u << 20;
 
 cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
     cKWPersistResourceKey key;
@@ -84,8 +92,29 @@ bool VXReadExemplarBinaryBody(cVXExemplarResource& resource, cIKWPersistDBSerial
     if (position > size || uint64(count) * kLeastPropertyBytes > size - position)
         return false;
 
+    // Every field read from the record takes its segment's lock (and a read-through record reads
+    // the file for it): the properties, a few fields each, are read from a copy of the record's
+    // bytes instead, taken in one read, with the same reads in the same order. The record's
+    // position ends where the properties end, as when they are read from it.
+    bool read = false;
+    const auto* concrete = dynamic_cast<const cKWPersistDBSerialRecord*>(&record);
+    std::vector<uint8> bytes;
+    if (concrete && size != position && size - position <= kCopiedPropertyBytes) {
+        bytes.resize(size - position);
+        if (!record.GetFieldVoid(bytes.data(), size - position))
+            bytes.clear();
+    }
+    if (!bytes.empty()) {
+        cJNAutoRefCount<cVXVectorRecord> copy(
+            new cVXVectorRecord(std::move(bytes), concrete->GetKey(), nullptr, concrete->IsByteSwap()));
+        read = ReadOwnProperties(resource, *copy, count);
+        const uint32 end = position + copy->GetPosition();
+        if (end != size && !record.SeekAbsolute(end))
+            read = false;
+    } else {
+        read = ReadOwnProperties(resource, record, count);
+    }
     // The view is built once, after the own properties, whatever the read left.
-    const bool read = ReadOwnProperties(resource, record, count);
     resource.GenerateCachedMap(nullptr);
     if (!read)
         return false;

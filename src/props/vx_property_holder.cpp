@@ -22,6 +22,12 @@ cIVXProperty* cVXPropertyHolder::Find(const tTable& table, uint32 id) {
 }
 
 void cVXPropertyHolder::Put(tTable& table, uint32 id, cIVXProperty* property) {
+    // Records list their properties in ascending id order: each one read goes after the last.
+    if (table.empty() || table.back().id < id) {
+        property->AddRef();
+        table.push_back(PropertyData{id, property});
+        return;
+    }
     auto it = table.begin() + (LowerBound(table, id) - table.cbegin());
     if (it != table.end() && it->id == id) {
         if (it->property == property)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "persist/packed/packed_file_segment.h"
 #include "props/props_world.h"
 #include "props/vx_res_property.h"
 #include "util/text/jn_string.h"
@@ -363,5 +364,51 @@ TEST_F(ExemplarForms, ARecordCutShortAtAnyByteNeverLoadsOtherValues) {
             EXPECT_EQ(Bytes(back), binary)
                 << (text ? "text" : "binary") << " cut at " << cut << " of " << whole.size();
         }
+    }
+}
+
+// Bytes after the last property are left unread: the record stands just past the properties, as
+// every reader of the record expects of a record read field by field.
+TEST_F(ExemplarForms, ABinaryRecordIsLeftJustPastItsProperties) {
+    auto original = EveryType(ExemplarKey(1));
+    const std::vector<uint8> binary = Bytes(*original);
+    for (const size_t extra : {size_t(0), size_t(1), size_t(9)}) {
+        std::vector<uint8> bytes = binary;
+        bytes.resize(binary.size() + extra, 0xA5);
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
+        auto loaded = NewExemplar(ExemplarKey(2));
+        ASSERT_TRUE(exemplars->SerialRead(*loaded, *record)) << extra;
+        EXPECT_EQ(record->GetPosition(), binary.size()) << extra;
+        EXPECT_EQ(Bytes(*loaded), binary) << extra;
+    }
+}
+
+// From a packed file, an exemplar of many properties reads whole whether the file stores it
+// compressed (a record in memory) or plain (a record read from the file as it is asked).
+TEST_F(ExemplarForms, AnExemplarOfManyPropertiesReadsWholeFromAPackedFile) {
+    auto large = NewExemplar(ExemplarKey(1, 0x500));
+    for (uint32 i = 0; i < 3000; ++i)
+        large->AddProperty(0x100000 + i * 7, i * 3, false);
+    const std::vector<uint8> binary = Bytes(*large);
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    for (const bool compress : {false, true}) {
+        const cJNString path((std::string(tmp != nullptr ? tmp : "/tmp") + "/exemplar_forms_" +
+                              (compress ? "packed" : "plain") + ".dat")
+                                 .c_str());
+        std::remove(path.ToChar());
+        cJNAutoRefCount<cKWDBSegmentPackedFile> file(new cKWDBSegmentPackedFile);
+        ASSERT_TRUE(file->Init(9, &path, false) && file->Open(true, true));
+        file->EnableCompressionForAllRecords(compress);
+        ASSERT_TRUE(file->WriteRecord(large->GetKey(), binary.data(), uint32(binary.size())));
+        ASSERT_TRUE(file->Close() && file->Open(true, false));
+        ASSERT_EQ(file->GetRecordCompressed(large->GetKey()), compress);
+        rm->RegisterDBSegment(*file);
+        cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(large->GetKey());
+        rm->UnregisterDBSegment(*file);
+        file->Close();
+        std::remove(path.ToChar());
+        ASSERT_TRUE(loaded) << compress;
+        auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
+        EXPECT_EQ(Bytes(back), binary) << compress;
     }
 }

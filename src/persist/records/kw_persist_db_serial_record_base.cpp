@@ -335,7 +335,9 @@ bool cKWPersistDBSerialRecord::GetFieldString(cIKWString& text) {
     const uint32 length = header & kKWPersistStringLengthMask;
     const uint32 unitSize = mark == kKWPersistStringMarkUTF16 ? 2 : 1;
     const uint32 bytes = length * unitSize;
-    if (length > kKWPersistMaxStringFieldLength || bytes > Remaining()) {
+    // The header took 4 of the bytes that were left (not asked for again: each question of a
+    // segment's record takes the segment's lock).
+    if (length > kKWPersistMaxStringFieldLength || bytes > available - 4) {
         SetError();
         return false;
     }
