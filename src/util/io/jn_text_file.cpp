@@ -1,6 +1,7 @@
 #include "util/io/jn_text_file.h"
 
 #include <algorithm>
+#include <string>
 
 #include "util/text/jn_encoding.h"
 
@@ -16,35 +17,6 @@ inline bool IsLineEnd(uint16 c) {
 }
 inline bool IsHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
-}
-inline bool IsLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-void AppendCodePoint(std::string& out, uint32 cp) {
-    if (cp >= 0x10000) {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    }
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
-// Appends `count` units without surrogates, converted to the framework code page.
-void AppendUnits(std::string& out, const char16_t* units, uint32 count) {
-    if (count == 0)
-        return;
-    const size_t old = out.size();
-    uint32 written = 3 * count; // the most one unit takes
-    out.resize(old + written);
-    const uint32 used = ConvertStringEncoding(units, count, kJNCodePageUTF16, out.data() + old, written,
-                                              kJNCodePageFramework);
-    out.resize(old + written);
-    // Cannot happen with room for three bytes a unit; keep the text honest if it ever does.
-    for (uint32 i = used; i < count; ++i)
-        AppendCodePoint(out, kReplacementCharacter);
 }
 
 } // namespace
@@ -215,25 +187,12 @@ void cJNTextFile::ConvertLine() {
         CharStringToJNString(mLine8, mLastLine);
         return;
     }
-    std::string out;
-    out.reserve(3 * mLine16.size());
-    const char16_t* units = mLine16.data();
-    const uint32 count = static_cast<uint32>(mLine16.size());
-    uint32 run = 0; // start of the units not yet converted
-    for (uint32 i = 0; i < count; ++i) {
-        const char16_t u = units[i];
-        if (!IsHighSurrogate(u) && !IsLowSurrogate(u))
-            continue;
-        AppendUnits(out, units + run, i - run);
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            AppendCodePoint(out, 0x10000 + ((uint32(u) - 0xD800) << 10) + (uint32(units[i + 1]) - 0xDC00));
-            ++i;
-        } else {
-            AppendCodePoint(out, kReplacementCharacter);
-        }
-        run = i + 1;
-    }
-    AppendUnits(out, units + run, count - run);
+    static_assert(sizeof(char16_t) == sizeof(uint16));
+    std::string out(3 * mLine16.size(), '\0');
+    const uint32 written = UTF16ToUTF8JoiningPairs(reinterpret_cast<const uint16*>(mLine16.data()),
+                                                   static_cast<uint32>(mLine16.size()),
+                                                   reinterpret_cast<uint8*>(out.data()));
+    out.resize(written);
     CharStringToJNString(out, mLastLine);
 }
 
