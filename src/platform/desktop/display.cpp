@@ -124,7 +124,8 @@ bool FlushPendingEvents() {
         for (int i = 0; i < n; ++i)
             SDL_free(drops[i].drop.file);
     }
-    for (int n; (n = SDL_PeepEvents(drops, 16, SDL_GETEVENT, SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT)) > 0;) {
+    for (int n;
+         (n = SDL_PeepEvents(drops, 16, SDL_GETEVENT, SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT)) > 0;) {
         for (int i = 0; i < n; ++i)
             SDL_free(drops[i].editExt.text);
     }

@@ -68,8 +68,8 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
     CachedBitmapDataDetail record;
     bool loaded = false;
     FT_Glyph glyph = nullptr;
-    if ((index != 0 || marked) && !(missing && zeroWidth) && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
-        FT_Get_Glyph(face->glyph, &glyph) == 0) {
+    if ((index != 0 || marked) && !(missing && zeroWidth) &&
+        FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && FT_Get_Glyph(face->glyph, &glyph) == 0) {
         bool usable = true;
         if (glyph->format != FT_GLYPH_FORMAT_BITMAP) {
             // An image too large to keep is never made.

@@ -323,7 +323,8 @@ bool cJNIniFile::LoadSectionNames(bool forWriting) {
     uint32 lineStart = 0;
     char mark[3] = {};
     const uint32 length = mpFile->Length();
-    if (length != kJNInvalidSize && length >= 3 && mpFile->Read(mark, 3) && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0)
+    if (length != kJNInvalidSize && length >= 3 && mpFile->Read(mark, 3) &&
+        std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0)
         lineStart = 3;
     if (mpFile->SeekToPosition(lineStart) != lineStart)
         return false;

@@ -189,9 +189,9 @@ void cJNTextFile::ConvertLine() {
     }
     static_assert(sizeof(char16_t) == sizeof(uint16));
     std::string out(3 * mLine16.size(), '\0');
-    const uint32 written = UTF16ToUTF8JoiningPairs(reinterpret_cast<const uint16*>(mLine16.data()),
-                                                   static_cast<uint32>(mLine16.size()),
-                                                   reinterpret_cast<uint8*>(out.data()));
+    const uint32 written =
+        UTF16ToUTF8JoiningPairs(reinterpret_cast<const uint16*>(mLine16.data()),
+                                static_cast<uint32>(mLine16.size()), reinterpret_cast<uint8*>(out.data()));
     out.resize(written);
     CharStringToJNString(out, mLastLine);
 }

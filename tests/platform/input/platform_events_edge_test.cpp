@@ -384,8 +384,9 @@ TEST_F(DroppedOnTheWindow, AFlushedDropGivesItsNameBack) {
 // SDL made for the program: the receiver hears it whole, and the text is given back once the event
 // has been dispatched, or flushed unseen.
 TEST_F(DroppedOnTheWindow, ALongCompositionIsHeardWholeAndItsTextGivenBack) {
-    const std::string composing = "\xe6\x9d\xb1\xe4\xba\xac\xe9\x83\xbd\xe3\x81\xae\xe6\x96\xb0\xe3\x81\x97"
-                                  "\xe3\x81\x84\xe8\xa1\x97\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82\xf0\x9f\x8f\x99";
+    const std::string composing =
+        "\xe6\x9d\xb1\xe4\xba\xac\xe9\x83\xbd\xe3\x81\xae\xe6\x96\xb0\xe3\x81\x97"
+        "\xe3\x81\x84\xe8\xa1\x97\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82\xf0\x9f\x8f\x99";
     ASSERT_GT(composing.size(), sizeof(SDL_TextEditingEvent::text));
     SDL_Event e{};
     e.type = SDL_TEXTEDITING_EXT;

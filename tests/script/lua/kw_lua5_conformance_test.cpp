@@ -365,7 +365,8 @@ TEST_F(Lua5ConformanceTest, FileLoadsSkipAByteOrderMark) {
         {
             std::FILE* f = std::fopen(path.c_str(), "wb");
             ASSERT_NE(f, nullptr);
-            const std::string text = "\xEF\xBB\xBF" + first + "town = 'caf\xC3\xA9'\nerror('on the next line')\n";
+            const std::string text =
+                "\xEF\xBB\xBF" + first + "town = 'caf\xC3\xA9'\nerror('on the next line')\n";
             std::fputs(text.c_str(), f);
             std::fclose(f);
         }
@@ -374,7 +375,8 @@ TEST_F(Lua5ConformanceTest, FileLoadsSkipAByteOrderMark) {
         EXPECT_EQ(Global("town"), "caf\xC3\xA9");
         ASSERT_FALSE(Reports().empty());
         const std::string line = first.empty() ? ":2:" : ":3:";
-        EXPECT_NE(Reports().back().message.find(line + " on the next line"), std::string::npos) << Reports().back().message;
+        EXPECT_NE(Reports().back().message.find(line + " on the next line"), std::string::npos)
+            << Reports().back().message;
     }
 }
 

@@ -417,8 +417,8 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_EQ(Text(), "a\xef\xbf\xbd" "b\nc\xef\xbf\xbd\xef\xbf\xbd" "de");
     // Whole characters come through, of four bytes too (an emoji, kept as typing keeps it); a
     // surrogate written as UTF-8 and a five-byte form name no character and become one U+FFFD each.
-    clipboards->SetClipboardText(cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!\xed\xa0\xbd\xf8\x88\x80\x80\x80."),
-                                 true, 0);
+    clipboards->SetClipboardText(
+        cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!\xed\xa0\xbd\xf8\x88\x80\x80\x80."), true, 0);
     edit->SetText(cJNString(""), false);
     Press(0x56, kFlagControl);
     EXPECT_EQ(Text(), "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!\xef\xbf\xbd\xef\xbf\xbd.");
