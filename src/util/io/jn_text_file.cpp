@@ -19,6 +19,27 @@ inline bool IsHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
 
+inline bool IsFollowByte(uint8 b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The bytes at the end of `piece` that begin a UTF-8 sequence which `next`, the byte after the
+// piece, goes on: 0 when the piece ends between characters (or in bytes that are no UTF-8), and
+// never the whole piece.
+uint32 SplitSequenceLength(const std::string& piece, uint8 next) {
+    if (!IsFollowByte(next))
+        return 0;
+    size_t lead = piece.size(); // walks back over the follow bytes before `next`
+    uint32 follows = 1;
+    while (lead > 0 && follows < 6 && IsFollowByte(uint8(piece[lead - 1]))) {
+        --lead;
+        ++follows;
+    }
+    if (lead <= 1 || UTF8GetFollowByteCount(uint8(piece[lead - 1])) < follows)
+        return 0;
+    return uint32(piece.size() - (lead - 1));
+}
+
 } // namespace
 
 void cJNTextFile::SetMaxLineLength(uint32 bytes) {
@@ -144,12 +165,16 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
         const uint32 room = mMaxLineLength - taken;
         if (end > room) {
             // The line is longer than one piece may be: hand out what fits and go on from there on
-            // the next call. A surrogate pair stays whole for the next piece.
+            // the next call. A surrogate pair, or a UTF-8 sequence, stays whole for the next piece.
             append(chunk, room);
             uint32 next = position + room;
             if (width == 2 && mLine16.size() > 1 && IsHighSurrogate(mLine16.back())) {
                 mLine16.pop_back();
                 next -= 2;
+            } else if (width == 1) {
+                const uint32 held = SplitSequenceLength(mLine8, chunk[room]);
+                mLine8.resize(mLine8.size() - held);
+                next -= held;
             }
             SeekToPosition(next);
             mLastLineCut = true;
