@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "util/data/jn_variant.h"
@@ -362,24 +363,15 @@ bool cKWPersistDBSerialRecord::GetFieldString(cIKWString& text) {
         return true;
     }
 
-    // UTF-16 code units into host order, then into the framework code page. A text that does not
-    // convert whole fails rather than coming back cut short.
-    char16_t stackUnits[kStackTextBytes / 2];
-    std::unique_ptr<char16_t[]> heapUnits;
-    char16_t* units = stackUnits;
-    if (length > kStackTextBytes / 2) {
-        heapUnits.reset(new char16_t[length]);
-        units = heapUnits.get();
-    }
+    // UTF-16 code units into host order, then into the framework code page, a character past
+    // U+FFFF (a surrogate pair) as its one UTF-8 sequence.
+    std::vector<uint16> units(length);
     const bool littleEndian = cJNOStream::IsByteSwap();
     for (uint32 i = 0; i < length; ++i)
-        units[i] = Decode<char16_t>(buffer + std::size_t(i) * 2, littleEndian);
-    cJNString converted;
-    if (ConvertStringEncoding(units, length, kJNCodePageUTF16, converted) != length) {
-        SetError();
-        return false;
-    }
-    text.FromChar(converted.Data(), converted.Strlen());
+        units[i] = Decode<uint16>(buffer + std::size_t(i) * 2, littleEndian);
+    std::vector<uint8> converted(std::size_t(length) * 3);
+    const uint32 written = UTF16ToUTF8JoiningPairs(units.data(), length, converted.data());
+    text.FromChar(reinterpret_cast<const char*>(converted.data()), written);
     return true;
 }
 

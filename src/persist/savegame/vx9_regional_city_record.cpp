@@ -186,7 +186,7 @@ void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& ci
     // The city's name made fit for a file name, its blanks tidied so that none ends up before the
     // extension.
     cJNString valid;
-    MakeFileNameValid(cJNString(cityName.Data()), valid, nullptr);
+    MakeFileNameValid(cJNString(cityName.Data(), cityName.Strlen()), valid, nullptr);
     const std::string tidy = TidyBlanks(valid.Data());
     const cJNString base(folder.Data());
     // A long name is cut to leave room for the counter and the extension, so that every copy names

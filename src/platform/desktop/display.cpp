@@ -73,6 +73,9 @@ bool StartDisplay(std::string& reason) {
     // press; SDL would drop a press that close behind the focus, and with it the player's first
     // click back in the game. (The variable SDL_MOUSE_FOCUS_CLICKTHROUGH still overrides this.)
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A composition longer than the short editing event holds (ten CJK characters) comes whole, in
+    // the extended event, rather than cut off where the player is still typing.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* error = SDL_GetError();
         reason = error && *error ? error : "the video subsystem did not start";
@@ -114,11 +117,17 @@ bool FlushPendingEvents() {
         return false;
     // Pumping also turns a termination signal that arrived since the last pump into a quit event.
     SDL_PumpEvents();
-    // A drop's name is the program's to give back: flushed with its event, it would be lost.
+    // A drop's name and a long composition's text are the program's to give back: flushed with
+    // their events, they would be lost.
     SDL_Event drops[16];
     for (int n; (n = SDL_PeepEvents(drops, 16, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPTEXT)) > 0;) {
         for (int i = 0; i < n; ++i)
             SDL_free(drops[i].drop.file);
+    }
+    for (int n;
+         (n = SDL_PeepEvents(drops, 16, SDL_GETEVENT, SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT)) > 0;) {
+        for (int i = 0; i < n; ++i)
+            SDL_free(drops[i].editExt.text);
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
     SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);

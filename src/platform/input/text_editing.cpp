@@ -18,13 +18,20 @@ void SetTextEditingHandler(TextEditingHandler handler, void* context) {
 }
 
 bool DeliverTextEditing(const SDL_Event& e) {
-    if (e.type != SDL_TEXTEDITING)
+    if (e.type != SDL_TEXTEDITING && e.type != SDL_TEXTEDITING_EXT)
         return false;
     if (gHandler != nullptr) {
         TextEditing editing;
-        editing.text.assign(e.edit.text, ::strnlen(e.edit.text, sizeof e.edit.text));
-        editing.cursor = e.edit.start;
-        editing.selectionLength = e.edit.length;
+        if (e.type == SDL_TEXTEDITING) {
+            editing.text.assign(e.edit.text, ::strnlen(e.edit.text, sizeof e.edit.text));
+            editing.cursor = e.edit.start;
+            editing.selectionLength = e.edit.length;
+        } else {
+            if (e.editExt.text != nullptr)
+                editing.text.assign(e.editExt.text);
+            editing.cursor = e.editExt.start;
+            editing.selectionLength = e.editExt.length;
+        }
         gHandler(editing, gContext);
     }
     return true;

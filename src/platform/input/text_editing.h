@@ -23,7 +23,9 @@ using TextEditingHandler = void (*)(const TextEditing& editing, void* context);
 
 // Installs the receiver (null: none).
 void SetTextEditingHandler(TextEditingHandler handler, void* context);
-// True, after passing it to the receiver, when the event is a text-editing event.
+// True, after passing it to the receiver, when the event is a text-editing event: the short form,
+// whose text SDL cuts to its event's buffer (ten CJK characters), or the extended form, whose text
+// is whole (the display asks for it; the one who takes the event off the queue frees its text).
 bool DeliverTextEditing(const SDL_Event& event);
 
 } // namespace platform

@@ -234,13 +234,16 @@ uint32 ButtonMask(uint8 button) {
     return button >= 1 && button <= 32 ? 1u << (button - 1) : 0;
 }
 
-// A drop on the window comes with a name that SDL hands over to the program: it goes back once the
-// event has been dispatched, even when a handler leaves by an exception.
+// A drop on the window comes with a name, and a long composition with its text, that SDL hands over
+// to the program: each goes back once the event has been dispatched, even when a handler leaves by
+// an exception.
 struct DroppedNameReturn {
     const SDL_Event& event;
     ~DroppedNameReturn() {
         if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
             SDL_free(event.drop.file);
+        else if (event.type == SDL_TEXTEDITING_EXT)
+            SDL_free(event.editExt.text);
     }
 };
 

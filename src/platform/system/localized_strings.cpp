@@ -98,7 +98,8 @@ const std::map<std::string, std::string>& LoadLocked(const std::string& code) {
 } // namespace
 
 void ParseLocalizedStrings(std::string_view text, std::map<std::string, std::string>& table) {
-    size_t start = 0;
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)

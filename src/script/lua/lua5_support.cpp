@@ -86,6 +86,9 @@ bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJN
         error.Sprintf("cannot read %s", path);
         return false;
     }
+    // An editor's UTF-8 byte-order mark is not Lua either: it goes.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
     // A first line that starts with '#' (a "#!" line of a script made executable) is not Lua: it is
     // left out, its line end kept, so that the lines that follow keep their numbers.
     if (!bytes.empty() && bytes[0] == '#') {

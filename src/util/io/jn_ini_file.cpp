@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,7 +318,16 @@ bool cJNIniFile::LoadSectionNames(bool forWriting) {
     }
     if (mpFile->SeekToBegin() == kJNInvalidSize)
         return false;
+    // An editor's UTF-8 byte-order mark is no part of the first line: the first section starts
+    // after it.
     uint32 lineStart = 0;
+    char mark[3] = {};
+    const uint32 length = mpFile->Length();
+    if (length != kJNInvalidSize && length >= 3 && mpFile->Read(mark, 3) &&
+        std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0)
+        lineStart = 3;
+    if (mpFile->SeekToPosition(lineStart) != lineStart)
+        return false;
     cJNString line;
     while (GetFileLine(line)) {
         std::string text = line.str();

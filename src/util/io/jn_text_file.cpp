@@ -1,6 +1,7 @@
 #include "util/io/jn_text_file.h"
 
 #include <algorithm>
+#include <string>
 
 #include "util/text/jn_encoding.h"
 
@@ -17,34 +18,26 @@ inline bool IsLineEnd(uint16 c) {
 inline bool IsHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
-inline bool IsLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
+
+inline bool IsFollowByte(uint8 b) {
+    return (b & 0xC0) == 0x80;
 }
 
-void AppendCodePoint(std::string& out, uint32 cp) {
-    if (cp >= 0x10000) {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+// The bytes at the end of `piece` that begin a UTF-8 sequence which `next`, the byte after the
+// piece, goes on: 0 when the piece ends between characters (or in bytes that are no UTF-8), and
+// never the whole piece.
+uint32 SplitSequenceLength(const std::string& piece, uint8 next) {
+    if (!IsFollowByte(next))
+        return 0;
+    size_t lead = piece.size(); // walks back over the follow bytes before `next`
+    uint32 follows = 1;
+    while (lead > 0 && follows < 6 && IsFollowByte(uint8(piece[lead - 1]))) {
+        --lead;
+        ++follows;
     }
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
-
-// Appends `count` units without surrogates, converted to the framework code page.
-void AppendUnits(std::string& out, const char16_t* units, uint32 count) {
-    if (count == 0)
-        return;
-    const size_t old = out.size();
-    uint32 written = 3 * count; // the most one unit takes
-    out.resize(old + written);
-    const uint32 used = ConvertStringEncoding(units, count, kJNCodePageUTF16, out.data() + old, written,
-                                              kJNCodePageFramework);
-    out.resize(old + written);
-    // Cannot happen with room for three bytes a unit; keep the text honest if it ever does.
-    for (uint32 i = used; i < count; ++i)
-        AppendCodePoint(out, kReplacementCharacter);
+    if (lead <= 1 || UTF8GetFollowByteCount(uint8(piece[lead - 1])) < follows)
+        return 0;
+    return uint32(piece.size() - (lead - 1));
 }
 
 } // namespace
@@ -172,12 +165,16 @@ bool cJNTextFile::ReadLine(cIKWString& line) {
         const uint32 room = mMaxLineLength - taken;
         if (end > room) {
             // The line is longer than one piece may be: hand out what fits and go on from there on
-            // the next call. A surrogate pair stays whole for the next piece.
+            // the next call. A surrogate pair, or a UTF-8 sequence, stays whole for the next piece.
             append(chunk, room);
             uint32 next = position + room;
             if (width == 2 && mLine16.size() > 1 && IsHighSurrogate(mLine16.back())) {
                 mLine16.pop_back();
                 next -= 2;
+            } else if (width == 1) {
+                const uint32 held = SplitSequenceLength(mLine8, chunk[room]);
+                mLine8.resize(mLine8.size() - held);
+                next -= held;
             }
             SeekToPosition(next);
             mLastLineCut = true;
@@ -215,25 +212,12 @@ void cJNTextFile::ConvertLine() {
         CharStringToJNString(mLine8, mLastLine);
         return;
     }
-    std::string out;
-    out.reserve(3 * mLine16.size());
-    const char16_t* units = mLine16.data();
-    const uint32 count = static_cast<uint32>(mLine16.size());
-    uint32 run = 0; // start of the units not yet converted
-    for (uint32 i = 0; i < count; ++i) {
-        const char16_t u = units[i];
-        if (!IsHighSurrogate(u) && !IsLowSurrogate(u))
-            continue;
-        AppendUnits(out, units + run, i - run);
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            AppendCodePoint(out, 0x10000 + ((uint32(u) - 0xD800) << 10) + (uint32(units[i + 1]) - 0xDC00));
-            ++i;
-        } else {
-            AppendCodePoint(out, kReplacementCharacter);
-        }
-        run = i + 1;
-    }
-    AppendUnits(out, units + run, count - run);
+    static_assert(sizeof(char16_t) == sizeof(uint16));
+    std::string out(3 * mLine16.size(), '\0');
+    const uint32 written =
+        UTF16ToUTF8JoiningPairs(reinterpret_cast<const uint16*>(mLine16.data()),
+                                static_cast<uint32>(mLine16.size()), reinterpret_cast<uint8*>(out.data()));
+    out.resize(written);
     CharStringToJNString(out, mLastLine);
 }
 

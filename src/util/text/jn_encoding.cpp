@@ -275,6 +275,20 @@ uint32 UTF8EncodeCodePoint(uint32 value, uint8* out) {
     return 4;
 }
 
+uint32 UTF16ToUTF8JoiningPairs(const uint16* units, uint32 count, uint8* dst) {
+    uint32 o = 0;
+    for (uint32 i = 0; i < count; ++i) {
+        uint32 value = units[i];
+        if (value >= 0xD800 && value <= 0xDFFF) {
+            const bool paired =
+                value <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+            value = paired ? 0x10000 + ((value - 0xD800) << 10) + (units[++i] - 0xDC00) : 0xFFFD;
+        }
+        o += UTF8EncodeCodePoint(value, dst + o);
+    }
+    return o;
+}
+
 uint32 UTF8ValidPrefixLength(const void* p, uint32 len) {
     const auto* s = static_cast<const uint8*>(p);
     uint32 i = 0;

@@ -106,6 +106,12 @@ uint32 UTF8DecodeSequence(const void* p, uint32 len, uint32* value);
 // returns how many; 0, with nothing written, for a value that is no character (a surrogate, or
 // past U+10FFFF).
 uint32 UTF8EncodeCodePoint(uint32 value, uint8* out);
+// UTF-16 units (native order) written to dst as UTF-8, for text that comes from outside as real
+// UTF-16: a surrogate pair becomes the one 4-byte sequence of its character, and a surrogate without
+// its partner, which is no character, becomes U+FFFD (ConvertStringEncoding encodes every unit on its
+// own, which makes a pair six bytes that are no UTF-8). dst has room for 3 bytes a unit; returns the
+// bytes written.
+uint32 UTF16ToUTF8JoiningPairs(const uint16* units, uint32 count, uint8* dst);
 // Bytes at the start of p that decode as UTF-8: where a conversion to UTF-16 stops.
 uint32 UTF8ValidPrefixLength(const void* p, uint32 len);
 // The length of len bytes of UTF-8 at p cut to at most `limit` bytes without splitting a sequence

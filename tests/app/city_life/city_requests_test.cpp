@@ -730,3 +730,36 @@ TEST_F(CityRequests, AnObliterationKeepsThePlayersFileUnlessTheCityWasRenamed) {
         app->CloseCity();
     }
 }
+
+// A city's name goes into its file and its file name byte for byte, whatever the script: letters of
+// any script, a character past U+FFFF joined to another, a byte-order mark, bytes that are no UTF-8
+// (a name a script gave). Only what a file name cannot hold leaves the file name: a NUL inside the
+// name went with everything after it.
+TEST_F(CityRequests, ANameOfAnyTextIsSavedWholeAndNamesItsFile) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"Greek and CJK", "\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1 \xe6\x9d\xb1\xe4\xba\xac",
+         "\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1 \xe6\x9d\xb1\xe4\xba\xac"},
+        {"emoji joined, Hebrew with a mark",
+         "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9 \xd7\xa2\xd6\xb4\xd7\x99\xd7\xa8",
+         "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9 \xd7\xa2\xd6\xb4\xd7\x99\xd7\xa8"},
+        {"byte-order mark", "\xef\xbb\xbfTown", "\xef\xbb\xbfTown"},
+        {"no UTF-8", "a\x80z\xc0\xaf", "a\x80z\xc0\xaf"},
+        {"NUL inside", std::string("Nul\0Town", 8), "NulTown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cIVX9City* city = MakeCity();
+        city->SetCityName(cJNString(c.name.data(), uint32(c.name.size())));
+        ASSERT_TRUE(app->SaveCity(false));
+        EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - " + c.fileName + ".vx9"});
+        ASSERT_TRUE(app->LoadCity(cJNString(CityPath(c.fileName.c_str()).c_str()), nullptr));
+        EXPECT_EQ(StateOf(app->GetCity()).name, c.name);
+        ASSERT_TRUE(app->RequestCloseCity(false));
+        std::filesystem::remove_all(regionsFolder);
+    }
+}

@@ -204,6 +204,19 @@ TEST(SerialRecordString, ReadsTable) {
         {"embedded zero kept", {3, 0, 0, 0, 'a', 0, 'b'}, true, nul, 7},
         {"utf-16", {2, 0, 0, 0x10, 'A', 0, 'B', 0}, true, "AB", 8},
         {"utf-16 non-ascii", {1, 0, 0, 0x10, 0xE9, 0x00}, true, "\xC3\xA9", 6},
+        // A character past U+FFFF is one surrogate pair and one 4-byte UTF-8 sequence; a surrogate
+        // without its partner is no character and reads as U+FFFD.
+        {"utf-16 surrogate pair",
+         {3, 0, 0, 0x10, 0x3D, 0xD8, 0x00, 0xDE, '!', 0},
+         true,
+         "\xF0\x9F\x98\x80!",
+         10},
+        {"utf-16 lone surrogates",
+         {3, 0, 0, 0x10, 0x00, 0xDE, 'a', 0, 0x3D, 0xD8},
+         true,
+         "\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD",
+         10},
         // 11 bytes of bare text whose fourth byte is printable: no header, the whole record is text.
         {"bare text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, true, "hello world", 11},
         {"short bare text", {'h', 'i'}, true, "hi", 2},

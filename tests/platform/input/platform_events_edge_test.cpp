@@ -379,3 +379,41 @@ TEST_F(DroppedOnTheWindow, AFlushedDropGivesItsNameBack) {
 }
 
 } // namespace
+
+// A composition longer than the short editing event holds comes in the extended event, whose text
+// SDL made for the program: the receiver hears it whole, and the text is given back once the event
+// has been dispatched, or flushed unseen.
+TEST_F(DroppedOnTheWindow, ALongCompositionIsHeardWholeAndItsTextGivenBack) {
+    const std::string composing =
+        "\xe6\x9d\xb1\xe4\xba\xac\xe9\x83\xbd\xe3\x81\xae\xe6\x96\xb0\xe3\x81\x97"
+        "\xe3\x81\x84\xe8\xa1\x97\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82\xf0\x9f\x8f\x99";
+    ASSERT_GT(composing.size(), sizeof(SDL_TextEditingEvent::text));
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING_EXT;
+    e.editExt.text = SDL_strdup(composing.c_str());
+    e.editExt.start = 12;
+    e.editExt.length = 0;
+    char* dispatched = e.editExt.text;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    std::vector<platform::TextEditing> heard;
+    platform::SetTextEditingHandler(
+        [](const platform::TextEditing& editing, void* list) {
+            static_cast<std::vector<platform::TextEditing>*>(list)->push_back(editing);
+        },
+        &heard);
+    int passes = 0;
+    platform::SetFrameRate(0);
+    platform::RunFrameLoop([&] { return passes == 3; }, [&] { ++passes; });
+    platform::SetFrameRate(platform::kDefaultFrameRate);
+    platform::SetTextEditingHandler(nullptr, nullptr);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].text, composing);
+    EXPECT_EQ(heard[0].cursor, 12);
+    EXPECT_EQ(gFreed.count(dispatched), 1u);
+
+    e.editExt.text = SDL_strdup(composing.c_str());
+    char* flushed = e.editExt.text;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_FALSE(platform::FlushPendingEvents());
+    EXPECT_EQ(gFreed.count(flushed), 1u);
+}

@@ -38,6 +38,17 @@ TEST_F(LocalizedStrings, TheLanguageFileWinsThenEnglishThenTheBuiltInTextThenThe
     EXPECT_EQ(platform::LocalizedString("sim-language"), "English") << "no French file: the built-in text";
 }
 
+// A translator's editor may start the file with a UTF-8 byte-order mark: the key of the first line
+// is still its key.
+TEST_F(LocalizedStrings, AByteOrderMarkIsNoPartOfTheFirstKey) {
+    Write("fr", "\xEF\xBB\xBFsim-language = Fran\xC3\xA7"
+                "ais\nonly-fr = oui\n");
+    platform::SetPlayerLanguageCode("fr");
+    EXPECT_EQ(platform::LocalizedString("sim-language"), "Fran\xC3\xA7"
+                                                         "ais");
+    EXPECT_EQ(platform::LocalizedString("only-fr"), "oui");
+}
+
 TEST_F(LocalizedStrings, TheLanguageCodeComesFromTheEnvironment) {
     ScopedEnvironment env;
     env.Unset("LC_ALL");

@@ -356,6 +356,30 @@ TEST_F(Lua5ConformanceTest, FileLoadsSkipAFirstLineThatStartsWithAHash) {
     EXPECT_EQ(Global("hashed"), "2") << "the script's own dofile skips the line too";
 }
 
+// A script saved by an editor that starts it with a UTF-8 byte-order mark runs, with its "#" line
+// after the mark skipped too; the texts in it and its line numbers are the file's own.
+TEST_F(Lua5ConformanceTest, FileLoadsSkipAByteOrderMark) {
+    const std::string path = luatest::TempFolder() + "/veldrane_marked.lua";
+    for (const std::string& first : {std::string(), std::string("#!/usr/bin/env lua5.1\n")}) {
+        SCOPED_TRACE(first);
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            const std::string text =
+                "\xEF\xBB\xBF" + first + "town = 'caf\xC3\xA9'\nerror('on the next line')\n";
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+        Reports().clear();
+        EXPECT_EQ(main->DoFile(path.c_str()), kLua5StatusRunTime);
+        EXPECT_EQ(Global("town"), "caf\xC3\xA9");
+        ASSERT_FALSE(Reports().empty());
+        const std::string line = first.empty() ? ":2:" : ":3:";
+        EXPECT_NE(Reports().back().message.find(line + " on the next line"), std::string::npos)
+            << Reports().back().message;
+    }
+}
+
 TEST_F(Lua5ConformanceTest, CompiledChunksAreRefusedEverywhere) {
     ASSERT_EQ(Run("bin = string.dump(function() return 42 end)"), kLua5StatusOK);
     main->GetGlobal("bin");

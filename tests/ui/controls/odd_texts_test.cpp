@@ -15,7 +15,9 @@
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/menus/pie_menu.h"
+#include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
+#include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
@@ -138,6 +140,49 @@ TEST_F(OddTexts, FileNamesInTheBrowser) {
         browser->HandleSelectionChange(int32(row));
     browser->SetFileSort(1, 3);
     manager->Plot();
+}
+
+// A mark written as a character of its own (an accent, U+0301) has no width: it stands over the
+// letter before it. A click there puts the caret after the mark, never between the letter and it,
+// where typing would move the accent onto the new letter. The same for a joiner.
+TEST_F(OddTexts, AClickNeverPutsTheCaretBeforeAMarkOfNoWidth) {
+    const std::string text = "cafe\xcc\x81 ok a\xe2\x80\x8d"
+                             "b";
+    const std::set<uint32> inside = {4, 17}; // before the accent, before the joiner
+    auto* edit = Add(new cKWWinTextEdit(cKWWinTextEdit::kEditable), cJNRect(10, 10, 300, 40), panel);
+    edit->SetFont(font);
+    edit->SetTextGutterX(0);
+    edit->SetText(cJNString(text.c_str()), false);
+    auto* line = Add(new cKWWinLineInput(true), cJNRect(10, 60, 300, 80), panel);
+    line->SetFont(font);
+    line->SetText(cJNString(text.c_str()));
+    std::set<uint32> editPlaces, linePlaces;
+    for (int32 x = 0; x < 120; ++x) {
+        clock.Advance(1000); // no double clicks
+        manager->KWSetFocus(edit);
+        Click(10 + x, 20);
+        editPlaces.insert(edit->GetInsertionIndex());
+        clock.Advance(1000);
+        manager->KWSetFocus(line);
+        Click(10 + x, 70);
+        uint32 at = 0;
+        line->GetCursorLoc(at);
+        linePlaces.insert(at);
+    }
+    for (uint32 place : inside) {
+        EXPECT_EQ(editPlaces.count(place), 0u) << place;
+        EXPECT_EQ(linePlaces.count(place), 0u) << place;
+    }
+    EXPECT_EQ(editPlaces.count(6), 1u) << "after the accent";
+    EXPECT_EQ(linePlaces.count(6), 1u) << "after the accent";
+    // Typed where a click just left of the accent's letter's right edge put the caret.
+    const int32 right = font->GetStringWidth(text.data(), 4);
+    clock.Advance(1000);
+    manager->KWSetFocus(edit);
+    Click(10 + right - 1, 20);
+    Type("x");
+    EXPECT_EQ(edit->Text(), "cafe\xcc\x81x ok a\xe2\x80\x8d"
+                            "b");
 }
 
 class OddTips : public OddTexts {

@@ -415,12 +415,20 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     edit->SetText(cJNString(""), false);
     Press(0x56, kFlagControl);
     EXPECT_EQ(Text(), "a\xef\xbf\xbd" "b\nc\xef\xbf\xbd\xef\xbf\xbd" "de");
-    // Whole characters of two and three bytes come through; one beyond the 16-bit range the text
-    // works in becomes one U+FFFD.
-    clipboards->SetClipboardText(cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!"), true, 0);
+    // Whole characters come through, of four bytes too (an emoji, kept as typing keeps it); a
+    // surrogate written as UTF-8 and a five-byte form name no character and become one U+FFFD each.
+    clipboards->SetClipboardText(
+        cJNString("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!\xed\xa0\xbd\xf8\x88\x80\x80\x80."), true, 0);
     edit->SetText(cJNString(""), false);
     Press(0x56, kFlagControl);
-    EXPECT_EQ(Text(), "\xc3\xa9\xe2\x82\xac\xef\xbf\xbd!");
+    EXPECT_EQ(Text(), "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80!\xef\xbf\xbd\xef\xbf\xbd.");
+    // Copied out and pasted back, a name with one is the same name.
+    edit->SetText(cJNString("Smile \xf0\x9f\x98\x80 Town"), false);
+    edit->SetSelection(0, 15);
+    Press(0x43, kFlagControl);
+    edit->SetText(cJNString(""), false);
+    Press(0x56, kFlagControl);
+    EXPECT_EQ(Text(), "Smile \xf0\x9f\x98\x80 Town");
 
     // A password field copies nothing.
     Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));

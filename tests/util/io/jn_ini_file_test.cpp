@@ -131,6 +131,23 @@ TEST_F(IniFileTest, LineEndsOfEveryKindReadAlike) {
     }
 }
 
+// A file saved by an editor that writes a UTF-8 byte-order mark (a region's ini edited by hand):
+// the mark is no part of the first line, so the first section is found; an edit keeps the mark.
+TEST_F(IniFileTest, AByteOrderMarkBeforeTheFirstSectionIsNoPartOfIt) {
+    const std::string path =
+        Write("region.ini", "\xEF\xBB\xBF[Regional Settings]\r\nName = \xC3\x85lborg\r\nWater Min = 20\r\n");
+    cJNIniFile ini{cJNString(path)};
+    cJNString value;
+    ASSERT_TRUE(ini.ReadEntry("Regional Settings", "Name", value));
+    EXPECT_EQ(value.str(), "\xC3\x85lborg");
+    Pairs sections;
+    ASSERT_TRUE(ini.EnumSections(&Collect, &sections));
+    EXPECT_EQ(sections, (Pairs{{"Regional Settings", ""}}));
+    ASSERT_TRUE(ini.WriteEntry("Regional Settings", "Name", "N\xC3\xB8rre"));
+    EXPECT_EQ(ReadWholeFile(path),
+              "\xEF\xBB\xBF[Regional Settings]\r\nName = N\xC3\xB8rre\nWater Min = 20\r\n");
+}
+
 TEST_F(IniFileTest, WritingToAMissingFileCreatesHeaderAndEntry) {
     const std::string path = PathOf("new.ini");
     cJNIniFile ini(cJNString(path.c_str()));

@@ -168,6 +168,11 @@ TEST(TextFile, LinesBeyondTheLimitComeInPieces) {
     // A surrogate pair at the cut goes whole into the next piece.
     EXPECT_EQ(ReadFileLines(folder, Utf16(u"abcdefg\U0001F600hi", false), 16),
               (Lines{"abcdefg", "\xF0\x9F\x98\x80hi"}));
+    // So does a UTF-8 sequence; bytes that are no UTF-8 are cut where they stand.
+    EXPECT_EQ(ReadFileLines(folder, forty.substr(0, 14) + "\xE2\x82\xAC" + "xy\n", 16),
+              (Lines{forty.substr(0, 14), "\xE2\x82\xACxy"}));
+    EXPECT_EQ(ReadFileLines(folder, forty.substr(0, 15) + "\x80\x80" + "xy\n", 16),
+              (Lines{forty.substr(0, 15) + "\x80", "\x80xy"}));
 
     // Each piece but a line's last says that the line goes on.
     folder.WriteFile("t.txt", forty + "\n" + forty.substr(0, 16) + "\nx");

@@ -388,8 +388,21 @@ uint32 cKWWinLineInput::FindTextIndexFromCursorLocation(int32 x) {
     uint32 previous = 0;
     for (uint32 k = 0; mViewStart + k < length;) {
         const int32 w = width_of(mViewStart, k);
-        if (w > p)
-            return mViewStart + (w - p >= p - previousWidth ? previous : k);
+        if (w > p && w - p >= p - previousWidth)
+            return mViewStart + previous;
+        if (w > p) {
+            // Characters of no width after the boundary (an accent written as a character of its
+            // own, a joiner) stand on the character before it: the caret goes after them.
+            while (mViewStart + k < length) {
+                const uint32 next = k + std::max<uint32>(GetCharLength(mText.Data() + mViewStart + k,
+                                                                       length - mViewStart - k, mCodePage),
+                                                         1);
+                if (width_of(mViewStart, next) != w)
+                    break;
+                k = next;
+            }
+            return mViewStart + k;
+        }
         previousWidth = w;
         previous = k;
         k += std::max<uint32>(

@@ -29,8 +29,10 @@ constexpr uint32 kEditKeyDown = 0x28;
 constexpr uint32 kEditKeyInsert = 0x2d;
 constexpr uint32 kEditKeyDelete = 0x2e;
 
-// Text from another program, as UTF-8 in the framework's code page: malformed sequences become
-// U+FFFD, line ends become single newlines, and control bytes other than tab and newline go.
+// Text from another program, as UTF-8 in the framework's code page: malformed sequences, and
+// sequences that name no character (a surrogate, a value past U+10FFFF), become U+FFFD; every
+// character is kept, past U+FFFF too, as typing keeps it. Line ends become single newlines, and
+// control bytes other than tab and newline go.
 std::string FromClipboard(const char* text, uint32 length) {
     std::string out;
     out.reserve(length);
@@ -52,7 +54,7 @@ std::string FromClipboard(const char* text, uint32 length) {
         }
         uint32 value = 0;
         const uint32 n = UTF8DecodeSequence(text + i, length - i, &value);
-        if (n == 0 || value > 0xffff) {
+        if (n == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
             out += "\xef\xbf\xbd";
             i += n == 0 ? 1 : n;
             continue;

@@ -230,7 +230,13 @@ uint32 cKWWinTextEdit::column_at(uint32 line, int32 px, bool nearest) {
         return 0;
     const int32 previous = width_of(start, bounds[lo - 1]);
     const int32 width = width_of(start, bounds[lo]);
-    return (px - previous - 1) < (width - px) ? bounds[lo - 1] : bounds[lo];
+    if ((px - previous - 1) < (width - px))
+        return bounds[lo - 1];
+    // Characters of no width after the boundary (an accent written as a character of its own, a
+    // joiner) stand on the character before it: the caret goes after them, not between.
+    while (lo + 1 < bounds.size() && width_of(start, bounds[lo + 1]) == width)
+        ++lo;
+    return bounds[lo];
 }
 
 bool cKWWinTextEdit::GetLineAndColumnFromPosition(uint32& line, uint32& column, int32 x, int32 y) {
