@@ -639,6 +639,52 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
     }
 }
 
+// With a dependency file, a run names what it read as a make rule of the data folder's list of
+// packed files: the sources folder, each folder below it (which changes when a source in it is
+// added, removed or renamed; the build packed nothing again then, and the data folder kept the
+// source that had gone), each source with its spaces and "#" escaped, and the font files outside
+// the sources. A name a rule cannot hold (a line break) fails the run by its name.
+TEST(DataPacker, NamesWhatItReadInADependencyFile) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("ui/0x10 a #1.ui", "script");
+    sources.Write("data_folder/Sys/kept.txt", "kept");
+    std::ifstream fontList(kSources / "fonts/starter.fonts");
+    std::string font;
+    while (std::getline(fontList, font) && (font.empty() || font[0] == '#')) {
+    }
+    ASSERT_FALSE(font.empty()) << "a font file of the starter fonts";
+    sources.Write("fonts/starter.fonts", font + "\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d"))
+        << (errors.empty() ? "" : errors[0].message);
+    std::ifstream in(out / "data.d");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    auto escaped = [](std::string path) {
+        for (size_t at = 0; (at = path.find_first_of(" #", at)) != std::string::npos; at += 2)
+            path.insert(at, "\\");
+        return path;
+    };
+    const std::string root = fs::path(sources.Path()).parent_path().string();
+    std::vector<std::string> expected = {escaped(out / "data/.packed-files") + ": \\"};
+    for (const char* input : {"", "/data_folder", "/data_folder/Sys", "/data_folder/Sys/kept.txt", "/fonts",
+                              "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
+        expected.push_back("  " + escaped(root + input) + " \\");
+    expected.push_back("  " + font);
+    ASSERT_EQ(lines.size(), expected.size());
+    // The folders' entries come in the order the file system lists them.
+    std::sort(expected.begin() + 1, expected.end() - 1);
+    std::sort(lines.begin() + 1, lines.end() - 1);
+    EXPECT_EQ(lines, expected);
+
+    sources.Write("data_folder/two\nlines.txt", "x");
+    errors.clear();
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/two\nlines.txt");
+}
+
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and
 // leaves neither the folder changed nor the half-way copy beside it.
 TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {

@@ -459,7 +459,7 @@ public:
         (void)dataFolder;
     }
 
-    bool Run(const fs::path& dataFolder, const fs::path& besideFolder) {
+    bool Run(const fs::path& dataFolder, const fs::path& besideFolder, const fs::path& dependencyFile) {
         // A mistyped path would pack nothing and then remove every file the last run made.
         std::error_code ec;
         if (!fs::is_directory(mSources, ec)) {
@@ -555,7 +555,62 @@ public:
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
+        if (mErrors.empty() && !dependencyFile.empty())
+            WriteDependencies(dependencyFile, dataFolder, fonts);
         return mErrors.empty();
+    }
+
+    // Names a path in a dependency file: spaces, "#" and "$" escaped as make and ninja read them.
+    static bool DependencyName(const fs::path& path, std::string& out) {
+        for (const char c : path.string()) {
+            if (c == '\n' || c == '\r')
+                return false;
+            if (c == ' ' || c == '#')
+                out += '\\';
+            else if (c == '$')
+                out += '$';
+            out += c;
+        }
+        return true;
+    }
+
+    // What this run read, as a make rule of the data folder's list of packed files: every folder
+    // and file of the sources (a folder changes when a source in it is added, removed or renamed)
+    // and every font file the font lists name, which lie outside the sources.
+    void WriteDependencies(const fs::path& dependencyFile, const fs::path& dataFolder,
+                           const std::vector<tVXFontRecord>& fonts) {
+        fs::path root = fs::absolute(mSources).lexically_normal();
+        if (!root.has_filename()) // "data/" names the folder "data"
+            root = root.parent_path();
+        std::vector<fs::path> inputs{root};
+        std::error_code ec;
+        fs::recursive_directory_iterator it(inputs[0], ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
+            inputs.push_back(it->path());
+        if (ec) {
+            Error("", 0, "cannot be listed for the dependency file (" + ec.message() + ")");
+            return;
+        }
+        for (const tVXFontRecord& font : fonts)
+            inputs.push_back(fs::absolute(font.source));
+        std::string text;
+        if (!DependencyName(fs::absolute(dataFolder / kManifestName), text)) {
+            Error(kManifestName, 0,
+                  "the data folder's path holds a line break, which a dependency file cannot name");
+            return;
+        }
+        text += ":";
+        for (const fs::path& input : inputs) {
+            text += " \\\n  ";
+            if (!DependencyName(input, text)) {
+                Error(Relative(input, mSources), 0,
+                      "the name holds a line break, which a dependency file cannot name");
+                return;
+            }
+        }
+        text += "\n";
+        if (!WriteAtomically(dependencyFile, text.data(), text.size()))
+            Error("", 0, "the dependency file " + dependencyFile.string() + " cannot be written");
     }
 
     // The starter models and their textures, generated from their descriptions.
@@ -716,7 +771,8 @@ std::string VXPackErrorText(const std::string& sources, const tVXPackError& erro
 }
 
 bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
-                      const std::string& besideFolder, std::vector<tVXPackError>& errors) {
+                      const std::string& besideFolder, std::vector<tVXPackError>& errors,
+                      const std::string& dependencyFile) {
     cPacker packer(fs::path(sources), errors);
-    return packer.Run(fs::path(dataFolder), fs::path(besideFolder)) && errors.empty();
+    return packer.Run(fs::path(dataFolder), fs::path(besideFolder), fs::path(dependencyFile)) && errors.empty();
 }

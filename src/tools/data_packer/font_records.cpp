@@ -57,6 +57,7 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
             }
             tVXFontRecord record;
             record.name = "Fonts/" + font.stem().string() + ".qzf";
+            record.source = line.text;
             if (!names.insert(record.name).second) {
                 errors.push_back({file, line.number, "another font is packed as " + record.name});
                 continue;

@@ -10,7 +10,8 @@
 #include "tools/data_packer/data_packer.h"
 
 struct tVXFontRecord {
-    std::string name; // relative to the data folder
+    std::string name;   // relative to the data folder
+    std::string source; // the font file, as its list names it
     std::vector<uint8> bytes;
 };
 
