@@ -639,6 +639,63 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
     }
 }
 
+// A source that is a folder (or a shape folder that is a file) and a description that is empty, or
+// all comments, fail the run by the source's name: each was left out without a word, the run
+// reported packed, and the game went without the content.
+TEST(DataPacker, ReportsSourcesThatAreFoldersOrDescribeNothing) {
+    const char* const kinds[] = {"strings/English.strings", "exemplars/A.dat/a.exemplar", "records/A.dat/a.record",
+                                 "skin/a.skin",          "lighting/a.lighting",       "models/a.model",
+                                 "terrain/a.textures",   "fonts/a.fonts",             "ui/0x10 a.ui",
+                                 "ui/0x10 a.accel"};
+    for (const char* kind : kinds) {
+        for (const char* text : {"folder", "", "# only a comment\n\n"}) {
+            SCOPED_TRACE(std::string(kind) + " as " + (*text == 'f' ? "a folder" : "an empty file"));
+            rulestest::ScratchFolder sources, out;
+            sources.Write("data_folder/kept.txt", "kept");
+            if (*text == 'f')
+                fs::create_directories(sources / kind);
+            else
+                sources.Write(kind, text);
+            std::vector<tVXPackError> errors;
+            EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].file, kind) << errors[0].message;
+        }
+    }
+    rulestest::ScratchFolder sources, out;
+    sources.Write("shapes/icons.fsh", "a file");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "shapes/icons.fsh") << errors[0].message;
+}
+
+// Texts are UTF-8: a string table or UI script saved in another encoding (here Latin-1) is
+// reported at the line, where it was packed and the game cut the text at the first such byte
+// ("Caf" for "Café"). A typo in a string table's yes-or-no entry is reported, where it was taken as
+// no and the language-neutral copy left out.
+TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
+    const struct {
+        const char *file, *text;
+        uint32 line;
+    } cases[] = {
+        {"strings/English.strings", "Language=1\n[0x10]\n0x1=Caf\xC3\xA9\n0x2=Caf\xE9\n", 4},
+        {"ui/0x10 a.ui", "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
+        {"ui/0x10 a.accel", "; \xE9\ncontrol q = 0x1\n", 1},
+        {"strings/English.strings", "Language=1\nNeutral=Yes\n[0x10]\n0x1=a\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rulestest::ScratchFolder sources, out;
+        sources.Write(c.file, c.text);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, c.file);
+        EXPECT_EQ(errors[0].line, c.line) << errors[0].message;
+    }
+}
+
 // With a dependency file, a run names what it read as a make rule of the data folder's list of
 // packed files: the sources folder, each folder below it (which changes when a source in it is
 // added, removed or renamed; the build packed nothing again then, and the data folder kept the

@@ -391,6 +391,11 @@ public:
         std::map<Key, std::pair<std::string, uint32>> texts; // the text and its line
         for (const tVXSourceLine& line : lines) {
             std::string name, value;
+            // The game reads its texts as UTF-8, and cuts one at the first bytes that are not.
+            if (VXFirstLineNotUTF8(line.text) != 0) {
+                Error(file, line.number, "the line is not UTF-8 text (is the file saved in another encoding?)");
+                return;
+            }
             if (line.text.front() == '[') {
                 if (line.text.back() != ']' ||
                     !VXParseNumber(line.text.substr(1, line.text.size() - 2), group)) {
@@ -407,6 +412,10 @@ public:
                     return;
                 }
             } else if (!haveGroup && name == "Neutral") {
+                if (value != "yes" && value != "no") {
+                    Error(file, line.number, "expected Neutral=yes or Neutral=no");
+                    return;
+                }
                 neutral = value == "yes";
             } else {
                 uint32 instance = 0;
@@ -683,9 +692,21 @@ public:
                 continue;
             }
             size_t start = 0;
+            uint32 opening = 0; // the "#" lines
             while (start < bytes.size() && bytes[start] == '#') {
                 const size_t end = bytes.find('\n', start);
                 start = end == std::string::npos ? bytes.size() : end + 1;
+                ++opening;
+            }
+            const std::string body = bytes.substr(start);
+            if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+                Error(file, 0, "holds nothing after its opening \"#\" lines");
+                continue;
+            }
+            // The game reads the captions as UTF-8, and cuts one at the first bytes that are not.
+            if (const uint32 bad = VXFirstLineNotUTF8(body)) {
+                Error(file, opening + bad, "the line is not UTF-8 text (is the file saved in another encoding?)");
+                continue;
             }
             const Key key(type, group, instance);
             tRecords& records = packs["UI.dat"];
@@ -693,7 +714,7 @@ public:
                 Error(file, 0, "another file of the same kind has the same instance");
                 continue;
             }
-            records[key] = std::vector<uint8>(bytes.begin() + long(start), bytes.end());
+            records[key] = std::vector<uint8>(body.begin(), body.end());
         }
     }
 

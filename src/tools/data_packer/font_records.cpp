@@ -35,10 +35,8 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
     for (const fs::path& list : lists) {
         const std::string file = list.lexically_relative(sources).generic_string();
         std::vector<tVXSourceLine> lines;
-        if (!VXReadSourceLines(list.string(), lines)) {
-            errors.push_back({file, 0, "cannot be read"});
+        if (!VXReadDescription(list.string(), file, lines, errors))
             continue;
-        }
         for (const tVXSourceLine& line : lines) {
             const fs::path font(line.text);
             std::ifstream in(font, std::ios::binary);

@@ -1,8 +1,11 @@
 #include "tools/data_packer/source_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include "util/text/jn_encoding.h"
 
 namespace {
 
@@ -30,6 +33,26 @@ bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& line
         lines.push_back({number, text});
     }
     return !file.bad();
+}
+
+bool VXReadDescription(const std::string& path, const std::string& name, std::vector<tVXSourceLine>& lines,
+                       std::vector<tVXPackError>& errors) {
+    if (!VXReadSourceLines(path, lines)) {
+        errors.push_back({name, 0, "cannot be read"});
+        return false;
+    }
+    if (lines.empty()) {
+        errors.push_back({name, 0, "describes nothing: it holds only comments and blank lines"});
+        return false;
+    }
+    return true;
+}
+
+uint32 VXFirstLineNotUTF8(const std::string& text) {
+    const uint32 valid = UTF8ValidPrefixLength(text.data(), uint32(text.size()));
+    if (valid == text.size())
+        return 0;
+    return uint32(std::count(text.begin(), text.begin() + valid, '\n')) + 1;
 }
 
 bool VXSplitEntry(const std::string& line, std::string& name, std::string& value) {
