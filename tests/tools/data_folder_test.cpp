@@ -742,6 +742,22 @@ TEST(DataPacker, NamesWhatItReadInADependencyFile) {
     EXPECT_EQ(errors[0].file, "data_folder/two\nlines.txt");
 }
 
+// A file whose name is as long as a file name may be (255 bytes) is packed: its temporary copy,
+// named "<name>.packing" beside it, was too long a name to be made, and the run failed.
+TEST(DataPacker, PacksAFileOfTheLongestName) {
+    rulestest::ScratchFolder sources, out;
+    const std::string name = std::string(251, 'n') + ".txt";
+    sources.Write("data_folder/" + name, "long");
+    sources.Write("beside_program/" + name, "beside");
+    std::vector<tVXPackError> errors;
+    EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+    const auto packed = FilesWithBytes(out.Path());
+    EXPECT_EQ(packed.count("data/" + name) ? packed.at("data/" + name) : "", "long");
+    EXPECT_EQ(packed.count(name) ? packed.at(name) : "", "beside");
+    EXPECT_EQ(packed.size(), 3u) << "and the list of what was made, no copy beside";
+}
+
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and
 // leaves neither the folder changed nor the half-way copy beside it.
 TEST(DataPacker, ReportsAFileThatCannotTakeItsPlace) {

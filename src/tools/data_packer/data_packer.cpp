@@ -68,6 +68,22 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     return !ec;
 }
 
+// The temporary copy beside a target: "<name>.packing", or, for a name too long to take the suffix
+// within the 255 bytes of a file name, the name's start and a hash of all of it.
+fs::path TemporaryFor(const fs::path& target) {
+    constexpr size_t kMaxName = 255;
+    const std::string name = target.filename().string();
+    const std::string suffix = ".packing";
+    if (name.size() + suffix.size() <= kMaxName)
+        return target.string() + suffix;
+    uint64 hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ uint8(c)) * 1099511628211ull;
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    return target.parent_path() / (name.substr(0, kMaxName - suffix.size() - 17) + tail + suffix);
+}
+
 // Writes a file beside the target with `write`, then renames it over the target. A write or a
 // rename that fails (a full disk, an I/O error) takes the temporary away and leaves the target as
 // it was; the failure stays the answer.
@@ -75,7 +91,7 @@ template <class tWrite>
 bool ReplaceFile(const fs::path& target, tWrite write) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    const fs::path temporary = target.string() + ".packing";
+    const fs::path temporary = TemporaryFor(target);
     fs::remove(temporary, ec);
     if (write(temporary) && Publish(temporary, target))
         return true;
