@@ -380,8 +380,8 @@ TEST(DataPacker, PacksTheSameBytesEveryTime) {
     EXPECT_EQ(first, FilesWithBytes(kDataFolder)) << "the build's folder matches its sources";
 }
 
-// Every file the packer writes is readable by every user of the installation (rw-r--r--), whatever
-// the packing user's umask.
+// Every file the packer writes is readable by every user of the installation (rw-r--r--), and
+// every folder it makes open to them (rwxr-xr-x), whatever the packing user's umask.
 TEST(DataPacker, WritesWorldReadableFiles) {
     rulestest::ScratchFolder a;
     std::vector<tVXPackError> errors;
@@ -389,8 +389,15 @@ TEST(DataPacker, WritesWorldReadableFiles) {
     const bool packed = VXPackDataFolder(kSources.string(), a / "data", a.Path(), errors);
     ::umask(old);
     ASSERT_TRUE(packed);
-    size_t files = 0;
+    size_t files = 0, folders = 0;
     for (const auto& entry : fs::recursive_directory_iterator(a.Path())) {
+        if (entry.is_directory()) {
+            ++folders;
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all | fs::perms::group_read |
+                                                                          fs::perms::group_exec | fs::perms::others_read |
+                                                                          fs::perms::others_exec)
+                << entry.path();
+        }
         if (!entry.is_regular_file())
             continue;
         ++files;
@@ -399,6 +406,7 @@ TEST(DataPacker, WritesWorldReadableFiles) {
             << entry.path();
     }
     EXPECT_GT(files, 3u);
+    EXPECT_GE(folders, 3u) << "the data folder, its language and font folders";
 }
 
 TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {

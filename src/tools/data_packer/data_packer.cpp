@@ -59,6 +59,23 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read;
 
+// The folders the packer makes are open to every user in the same way (rwxr-xr-x): under a umask
+// of 077 they were the packing user's alone, and no other user reached a file inside.
+constexpr fs::perms kDataFolderPermissions =
+    kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Makes `folder` and the folders above it that are missing, with the data folder's permissions;
+// folders that are there already keep theirs.
+void MakeFolders(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path f = folder; !f.empty() && !fs::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
+        missing.push_back(f);
+    fs::create_directories(folder, ec);
+    for (const fs::path& f : missing)
+        fs::permissions(f, kDataFolderPermissions, fs::perm_options::replace, ec);
+}
+
 // Gives the finished temporary file its final permissions and renames it over the target.
 bool Publish(const fs::path& temporary, const fs::path& target) {
     std::error_code ec;
@@ -90,7 +107,7 @@ fs::path TemporaryFor(const fs::path& target) {
 template <class tWrite>
 bool ReplaceFile(const fs::path& target, tWrite write) {
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
+    MakeFolders(target.parent_path());
     const fs::path temporary = TemporaryFor(target);
     fs::remove(temporary, ec);
     if (write(temporary) && Publish(temporary, target))
