@@ -33,6 +33,18 @@ TEST(FontRecords, EachFontFileBecomesARecordOfItsBytes) {
     EXPECT_EQ(record.substr(nKWFontRecord::kHeaderSize), font);
 }
 
+// A font named by a relative path is read from its list's folder: it was read from the folder the
+// packer ran in, so the data depended on where the build ran and failed from anywhere else.
+TEST(FontRecords, ARelativePathIsReadFromTheListsFolder) {
+    rulestest::ScratchFolder sources, out;
+    const std::string font = Bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    sources.Write("fonts/files/Starter Sans.ttf", font);
+    sources.Write("fonts/a.fonts", "files/Starter Sans.ttf\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors)) << errors[0].message;
+    EXPECT_EQ(Bytes(out / "data/Fonts/Starter Sans.qzf").substr(nKWFontRecord::kHeaderSize), font);
+}
+
 TEST(FontRecords, SourcesNamingNoUsableFontAreReportedByLine) {
     rulestest::ScratchFolder sources, out;
     sources.Write("not-a-font.ttf", "plain text, not a font");

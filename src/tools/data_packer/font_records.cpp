@@ -38,7 +38,8 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
         if (!VXReadDescription(list.string(), file, lines, errors))
             continue;
         for (const tVXSourceLine& line : lines) {
-            const fs::path font(line.text);
+            // A relative path is read from the list's folder, wherever the packer runs.
+            const fs::path font = list.parent_path() / fs::path(line.text);
             std::ifstream in(font, std::ios::binary);
             std::vector<uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof()) {
@@ -55,7 +56,7 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
             }
             tVXFontRecord record;
             record.name = "Fonts/" + font.stem().string() + ".qzf";
-            record.source = line.text;
+            record.source = font.string();
             if (!names.insert(record.name).second) {
                 errors.push_back({file, line.number, "another font is packed as " + record.name});
                 continue;
