@@ -750,6 +750,63 @@ TEST(DataPacker, NamesWhatItReadInADependencyFile) {
     EXPECT_EQ(errors[0].file, "data_folder/two\nlines.txt");
 }
 
+// What the game reads from a packed folder is what the sources say: a string table's texts with
+// their escapes, in the language's group and the language-neutral copy; a record's bytes after its
+// resource line; a UI script less its opening "#" lines only; files copied byte for byte, into the
+// data folder and beside the program.
+TEST(DataPacker, TheGameReadsWhatTheSourcesSay) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("strings/English.strings",
+                  "Language=1\nNeutral=yes\n[0x10]\n0x1 = Two\\nlines, a\\ttab, a \\\\, \\#1 and Caf\xC3\xA9  \n");
+    sources.Write("records/Text.dat/a.record", "Resource=0x0,0x5,0x6\r\nline one\r\n# kept\n");
+    sources.Write("ui/0x20 a.ui", "# opening\n# lines\n<LEGACY a>\n# kept\n");
+    const std::string binary("\0\r\n\xFF end", 8);
+    sources.Write("data_folder/Sub Dir/\xC3\xA9.bin", binary);
+    sources.Write("beside_program/Game.ini", "[Game]\r\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
+    uint32 id = 1;
+    for (const fs::path& path : PackedFiles(out / "data", true)) {
+        segments.emplace_back(new cKWDBSegmentPackedFile);
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(segments.back()->Init(id++, &name, false) && segments.back()->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*segments.back()));
+    }
+    ASSERT_EQ(segments.size(), 4u) << "Strings.dat, English/Strings English.dat, Text.dat and UI.dat";
+    for (const uint32 group : {0x10u, 0x11u}) {
+        cJNAutoRefCount<cIKWUnknown> found;
+        ASSERT_TRUE(rm->GetResource(Key(0x2026960B, group, 1), kIKWStringIID, found.AsPPVoidParam(), 0, nullptr))
+            << std::hex << group;
+        EXPECT_EQ(std::string(static_cast<cIKWString*>(static_cast<void*>(found.get()))->ToChar()),
+                  "Two\nlines, a\ttab, a \\, #1 and Caf\xC3\xA9");
+    }
+    auto record = [&](const Key& key) {
+        cIKWPersistDBRecord* r = nullptr;
+        std::string bytes;
+        if (rm->OpenDBRecord(key, &r, false) && r != nullptr) {
+            bytes.resize(r->GetSize());
+            if (!r->GetFieldVoid(bytes.data(), uint32(bytes.size())))
+                bytes = "(unreadable)";
+            rm->CloseDBRecord(key, &r);
+        }
+        return bytes;
+    };
+    EXPECT_EQ(record(Key(0, 5, 6)), "line one\r\n# kept\n");
+    EXPECT_EQ(record(Key(0, kVXUIScriptGroup, 0x20)), "<LEGACY a>\n# kept\n");
+    auto files = FilesWithBytes(out.Path());
+    EXPECT_EQ(files["data/Sub Dir/\xC3\xA9.bin"], binary);
+    EXPECT_EQ(files["Game.ini"], "[Game]\r\n");
+    for (cJNAutoRefCount<cKWDBSegmentPackedFile>& segment : segments) {
+        rm->UnregisterDBSegment(*segment);
+        segment->Close();
+    }
+}
+
 // A file whose name is as long as a file name may be (255 bytes) is packed: its temporary copy,
 // named "<name>.packing" beside it, was too long a name to be made, and the run failed.
 TEST(DataPacker, PacksAFileOfTheLongestName) {
