@@ -534,6 +534,68 @@ TEST(DataPacker, ReportsEachBrokenExemplarHeadByItsLine) {
     EXPECT_NE(errors[0].message.find("same resource key"), std::string::npos) << errors[0].message;
 }
 
+// A property value the game's reader would take as another number (300 as a Uint8 read back as
+// 44, "1O" as 1, a Bool "1" as False) or a property given twice (the first value lost) is reported
+// at its line; the forms the game writes itself, and their decimal and signed spellings, pack.
+TEST(DataPacker, ReportsPropertyValuesOutOfRangeAndPropertiesGivenTwice) {
+    const struct {
+        const char* value;
+        const char* message; // empty when the value packs
+    } cases[] = {
+        {"Uint8:0:{0xFF}", ""},
+        {"Uint8:0:{255}", ""},
+        {"Uint8:0:{300}", "out of range"},
+        {"Uint16:0:{65536}", "out of range"},
+        {"Uint32:0:{0xFFFFFFFF}", ""},
+        {"Uint32:0:{0x100000000}", "out of range"},
+        {"Uint32:0:{4294967296}", "out of range"},
+        {"Uint32:0:{-1}", "out of range"},
+        {"Uint32:0:{1O}", "no number"},
+        {"Uint32:0:{}", ""}, // an empty array
+        {"Uint32:3:{1, 2,3}", ""},
+        {"Uint32:3:{1,2,x}", "no number"},
+        {"Sint8:0:{-128}", ""},
+        {"Sint8:0:{0xffffff80}", ""},
+        {"Sint8:0:{-129}", "out of range"},
+        {"Sint16:0:{40000}", "out of range"},
+        {"Sint32:0:{-2147483648}", ""},
+        {"Sint32:0:{99999999999}", "out of range"},
+        {"Bool:0:{true}", ""},
+        {"Bool:0:{False}", ""},
+        {"Bool:0:{1}", "True or False"},
+        {"Bool:0:{Ture}", "True or False"},
+        {"Float32:0:{1.5}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("exemplars/Test.dat/a.exemplar", std::string("Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                                                                   "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
+                                                                   "0x10:{\"a\"}=") +
+                                                           c.value + "\n");
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(packed) << (errors.empty() ? "" : errors[0].message);
+            continue;
+        }
+        EXPECT_FALSE(packed);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].line, 5u);
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
+
+    rulestest::ScratchFolder sources, out;
+    sources.Write("exemplars/Test.dat/a.exemplar", "Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                                                   "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x2\n"
+                                                   "0x10:{\"a\"}=Uint32:0:{1}\n0x00000010:{\"b\"}=Uint32:0:{2}\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 6u);
+    EXPECT_NE(errors[0].message.find("line 5"), std::string::npos) << errors[0].message;
+}
+
 TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     rulestest::ScratchFolder sources, out;
     sources.Write("data_folder/old.txt", "old");

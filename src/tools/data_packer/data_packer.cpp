@@ -25,6 +25,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "tools/data_packer/exemplar_values.h"
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
@@ -33,6 +34,7 @@
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
+#include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +241,29 @@ public:
                       " property lines follow");
             return false;
         }
+        // Values the game's reader would take as other values, and a property given twice (the
+        // second would replace the first).
+        bool sound = true;
+        std::map<uint32, uint32> given; // property id -> line
+        for (size_t i = 2; i < source.body.size(); ++i) {
+            const tVXSourceLine& line = source.body[i];
+            if (!VXSplitEntry(line.text, name, value))
+                continue; // the game's reader refuses the line, which is reported at packing
+            const std::string why = VXCheckPropertyValue(value);
+            if (!why.empty()) {
+                Error(source.file, line.number, why);
+                sound = false;
+            }
+            const uint32 id = JNConvertToUint32A(name.substr(0, name.find(':')).c_str());
+            const auto [at, first] = given.emplace(id, line.number);
+            if (!first) {
+                Error(source.file, line.number,
+                      "the property is given twice (also at line " + std::to_string(at->second) + ")");
+                sound = false;
+            }
+        }
+        if (!sound)
+            return false;
         if (mExemplarKeys.count(source.key)) {
             Error(source.file, lines[0].number, "another source holds the same resource key");
             return false;
