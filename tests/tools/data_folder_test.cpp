@@ -393,9 +393,9 @@ TEST(DataPacker, WritesWorldReadableFiles) {
     for (const auto& entry : fs::recursive_directory_iterator(a.Path())) {
         if (entry.is_directory()) {
             ++folders;
-            EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all | fs::perms::group_read |
-                                                                          fs::perms::group_exec | fs::perms::others_read |
-                                                                          fs::perms::others_exec)
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec)
                 << entry.path();
         }
         if (!entry.is_regular_file())
@@ -569,10 +569,11 @@ TEST(DataPacker, ReportsPropertyValuesOutOfRangeAndPropertiesGivenTwice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         rulestest::ScratchFolder sources, out;
-        sources.Write("exemplars/Test.dat/a.exemplar", std::string("Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
-                                                                   "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
-                                                                   "0x10:{\"a\"}=") +
-                                                           c.value + "\n");
+        sources.Write("exemplars/Test.dat/a.exemplar",
+                      std::string("Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                                  "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
+                                  "0x10:{\"a\"}=") +
+                          c.value + "\n");
         std::vector<tVXPackError> errors;
         const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
         if (*c.message == '\0') {
@@ -586,9 +587,10 @@ TEST(DataPacker, ReportsPropertyValuesOutOfRangeAndPropertiesGivenTwice) {
     }
 
     rulestest::ScratchFolder sources, out;
-    sources.Write("exemplars/Test.dat/a.exemplar", "Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
-                                                   "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x2\n"
-                                                   "0x10:{\"a\"}=Uint32:0:{1}\n0x00000010:{\"b\"}=Uint32:0:{2}\n");
+    sources.Write("exemplars/Test.dat/a.exemplar",
+                  "Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                  "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x2\n"
+                  "0x10:{\"a\"}=Uint32:0:{1}\n0x00000010:{\"b\"}=Uint32:0:{2}\n");
     std::vector<tVXPackError> errors;
     EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
     ASSERT_EQ(errors.size(), 1u);
@@ -713,9 +715,15 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
 // all comments, fail the run by the source's name: each was left out without a word, the run
 // reported packed, and the game went without the content.
 TEST(DataPacker, ReportsSourcesThatAreFoldersOrDescribeNothing) {
-    const char* const kinds[] = {"strings/English.strings", "exemplars/A.dat/a.exemplar", "records/A.dat/a.record",
-                                 "skin/a.skin",          "lighting/a.lighting",       "models/a.model",
-                                 "terrain/a.textures",   "fonts/a.fonts",             "ui/0x10 a.ui",
+    const char* const kinds[] = {"strings/English.strings",
+                                 "exemplars/A.dat/a.exemplar",
+                                 "records/A.dat/a.record",
+                                 "skin/a.skin",
+                                 "lighting/a.lighting",
+                                 "models/a.model",
+                                 "terrain/a.textures",
+                                 "fonts/a.fonts",
+                                 "ui/0x10 a.ui",
                                  "ui/0x10 a.accel"};
     for (const char* kind : kinds) {
         for (const char* text : {"folder", "", "# only a comment\n\n"}) {
@@ -750,7 +758,8 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
         uint32 line;
     } cases[] = {
         {"strings/English.strings", "Language=1\n[0x10]\n0x1=Caf\xC3\xA9\n0x2=Caf\xE9\n", 4},
-        {"ui/0x10 a.ui", "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
+        {"ui/0x10 a.ui",
+         "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
         {"ui/0x10 a.accel", "; \xE9\ncontrol q = 0x1\n", 1},
         {"strings/English.strings", "Language=1\nNeutral=Yes\n[0x10]\n0x1=a\n", 2},
     };
@@ -766,15 +775,17 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
     }
 }
 
-// With a dependency file, a run names what it read as a make rule of the data folder's list of
-// packed files: the sources folder, each folder below it (which changes when a source in it is
-// added, removed or renamed; the build packed nothing again then, and the data folder kept the
-// source that had gone), each source with its spaces and "#" escaped, and the font files outside
-// the sources. A name a rule cannot hold (a line break) fails the run by its name.
-TEST(DataPacker, NamesWhatItReadInADependencyFile) {
+// With a dependency file, a run names what it read and made as a make rule of the given target:
+// the sources folder, each folder below it (which changes when a source in it is added, removed or
+// renamed; the build packed nothing again then, and the data folder kept the source that had
+// gone), each source with its spaces and "#" escaped, the font files outside the sources, and the
+// files it made with their list (the build did not pack again when the data folder was removed).
+// A name a rule cannot hold (a line break) fails the run by its name.
+TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
     rulestest::ScratchFolder sources, out;
     sources.Write("ui/0x10 a #1.ui", "script");
     sources.Write("data_folder/Sys/kept.txt", "kept");
+    sources.Write("beside_program/Game.ini", "[Game]");
     std::ifstream fontList(kSources / "fonts/starter.fonts");
     std::string font;
     while (std::getline(fontList, font) && (font.empty() || font[0] == '#')) {
@@ -782,32 +793,45 @@ TEST(DataPacker, NamesWhatItReadInADependencyFile) {
     ASSERT_FALSE(font.empty()) << "a font file of the starter fonts";
     sources.Write("fonts/starter.fonts", font + "\n");
     std::vector<tVXPackError> errors;
-    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d"))
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d",
+                                 out / "data.stamp"))
         << (errors.empty() ? "" : errors[0].message);
     std::ifstream in(out / "data.d");
-    std::vector<std::string> lines;
+    std::string target;
+    std::getline(in, target);
+    std::vector<std::string> inputs;
     for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+        inputs.push_back(line);
     auto escaped = [](std::string path) {
         for (size_t at = 0; (at = path.find_first_of(" #", at)) != std::string::npos; at += 2)
             path.insert(at, "\\");
         return path;
     };
+    EXPECT_EQ(target, escaped(out / "data.stamp") + ": \\");
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().find(" \\"), std::string::npos) << "the last input ends the rule";
+    inputs.back() += " \\";
     const std::string root = fs::path(sources.Path()).parent_path().string();
-    std::vector<std::string> expected = {escaped(out / "data/.packed-files") + ": \\"};
-    for (const char* input : {"", "/data_folder", "/data_folder/Sys", "/data_folder/Sys/kept.txt", "/fonts",
-                              "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
-        expected.push_back("  " + escaped(root + input) + " \\");
-    expected.push_back("  " + font);
-    ASSERT_EQ(lines.size(), expected.size());
+    std::vector<std::string> expected;
+    for (const char* input :
+         {"", "/beside_program", "/beside_program/Game.ini", "/data_folder", "/data_folder/Sys",
+          "/data_folder/Sys/kept.txt", "/fonts", "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
+        expected.push_back(root + input);
+    expected.push_back(font);
+    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat", "Game.ini"})
+        expected.push_back(out / made);
+    expected.push_back(out / "data/Fonts/" + fs::path(font).stem().string() + ".qzf");
+    for (std::string& input : expected)
+        input = "  " + escaped(input) + " \\";
     // The folders' entries come in the order the file system lists them.
-    std::sort(expected.begin() + 1, expected.end() - 1);
-    std::sort(lines.begin() + 1, lines.end() - 1);
-    EXPECT_EQ(lines, expected);
+    std::sort(expected.begin(), expected.end());
+    std::sort(inputs.begin(), inputs.end());
+    EXPECT_EQ(inputs, expected);
 
     sources.Write("data_folder/two\nlines.txt", "x");
     errors.clear();
-    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d"));
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d",
+                                  out / "data.stamp"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].file, "data_folder/two\nlines.txt");
 }
@@ -818,8 +842,9 @@ TEST(DataPacker, NamesWhatItReadInADependencyFile) {
 // data folder and beside the program.
 TEST(DataPacker, TheGameReadsWhatTheSourcesSay) {
     rulestest::ScratchFolder sources, out;
-    sources.Write("strings/English.strings",
-                  "Language=1\nNeutral=yes\n[0x10]\n0x1 = Two\\nlines, a\\ttab, a \\\\, \\#1 and Caf\xC3\xA9  \n");
+    sources.Write(
+        "strings/English.strings",
+        "Language=1\nNeutral=yes\n[0x10]\n0x1 = Two\\nlines, a\\ttab, a \\\\, \\#1 and Caf\xC3\xA9  \n");
     sources.Write("records/Text.dat/a.record", "Resource=0x0,0x5,0x6\r\nline one\r\n# kept\n");
     sources.Write("ui/0x20 a.ui", "# opening\n# lines\n<LEGACY a>\n# kept\n");
     const std::string binary("\0\r\n\xFF end", 8);
@@ -842,7 +867,8 @@ TEST(DataPacker, TheGameReadsWhatTheSourcesSay) {
     ASSERT_EQ(segments.size(), 4u) << "Strings.dat, English/Strings English.dat, Text.dat and UI.dat";
     for (const uint32 group : {0x10u, 0x11u}) {
         cJNAutoRefCount<cIKWUnknown> found;
-        ASSERT_TRUE(rm->GetResource(Key(0x2026960B, group, 1), kIKWStringIID, found.AsPPVoidParam(), 0, nullptr))
+        ASSERT_TRUE(
+            rm->GetResource(Key(0x2026960B, group, 1), kIKWStringIID, found.AsPPVoidParam(), 0, nullptr))
             << std::hex << group;
         EXPECT_EQ(std::string(static_cast<cIKWString*>(static_cast<void*>(found.get()))->ToChar()),
                   "Two\nlines, a\ttab, a \\, #1 and Caf\xC3\xA9");

@@ -451,7 +451,8 @@ public:
             std::string name, value;
             // The game reads its texts as UTF-8, and cuts one at the first bytes that are not.
             if (VXFirstLineNotUTF8(line.text) != 0) {
-                Error(file, line.number, "the line is not UTF-8 text (is the file saved in another encoding?)");
+                Error(file, line.number,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
                 return;
             }
             if (line.text.front() == '[') {
@@ -526,7 +527,8 @@ public:
         (void)dataFolder;
     }
 
-    bool Run(const fs::path& dataFolder, const fs::path& besideFolder, const fs::path& dependencyFile) {
+    bool Run(const fs::path& dataFolder, const fs::path& besideFolder, const fs::path& dependencyFile,
+             const fs::path& dependencyTarget) {
         // A mistyped path would pack nothing and then remove every file the last run made.
         std::error_code ec;
         if (!fs::is_directory(mSources, ec)) {
@@ -623,7 +625,7 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         if (mErrors.empty() && !dependencyFile.empty())
-            WriteDependencies(dependencyFile, dataFolder, fonts);
+            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, besideFolder, fonts, made);
         return mErrors.empty();
     }
 
@@ -641,11 +643,13 @@ public:
         return true;
     }
 
-    // What this run read, as a make rule of the data folder's list of packed files: every folder
-    // and file of the sources (a folder changes when a source in it is added, removed or renamed)
-    // and every font file the font lists name, which lie outside the sources.
-    void WriteDependencies(const fs::path& dependencyFile, const fs::path& dataFolder,
-                           const std::vector<tVXFontRecord>& fonts) {
+    // What this run read, as a make rule of `target`: every folder and file of the sources (a
+    // folder changes when a source in it is added, removed or renamed), every font file the font
+    // lists name, which lie outside the sources, and every file this run made with the list of
+    // them, so that one of them removed (the whole data folder, say) is made again.
+    void WriteDependencies(const fs::path& dependencyFile, const fs::path& target, const fs::path& dataFolder,
+                           const fs::path& besideFolder, const std::vector<tVXFontRecord>& fonts,
+                           const std::vector<std::string>& made) {
         fs::path root = fs::absolute(mSources).lexically_normal();
         if (!root.has_filename()) // "data/" names the folder "data"
             root = root.parent_path();
@@ -660,10 +664,16 @@ public:
         }
         for (const tVXFontRecord& font : fonts)
             inputs.push_back(fs::absolute(font.source));
+        inputs.push_back(fs::absolute(dataFolder / kManifestName));
+        for (const std::string& name : made)
+            inputs.push_back(
+                fs::absolute(name.rfind(kBesidePrefix, 0) == 0
+                                 ? besideFolder / name.substr(std::char_traits<char>::length(kBesidePrefix))
+                                 : dataFolder / name));
         std::string text;
-        if (!DependencyName(fs::absolute(dataFolder / kManifestName), text)) {
-            Error(kManifestName, 0,
-                  "the data folder's path holds a line break, which a dependency file cannot name");
+        if (!DependencyName(fs::absolute(target), text)) {
+            Error("", 0,
+                  "the dependency file's target holds a line break, which a dependency file cannot name");
             return;
         }
         text += ":";
@@ -763,7 +773,8 @@ public:
             }
             // The game reads the captions as UTF-8, and cuts one at the first bytes that are not.
             if (const uint32 bad = VXFirstLineNotUTF8(body)) {
-                Error(file, opening + bad, "the line is not UTF-8 text (is the file saved in another encoding?)");
+                Error(file, opening + bad,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
                 continue;
             }
             const Key key(type, group, instance);
@@ -851,7 +862,9 @@ std::string VXPackErrorText(const std::string& sources, const tVXPackError& erro
 
 bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
                       const std::string& besideFolder, std::vector<tVXPackError>& errors,
-                      const std::string& dependencyFile) {
+                      const std::string& dependencyFile, const std::string& dependencyTarget) {
     cPacker packer(fs::path(sources), errors);
-    return packer.Run(fs::path(dataFolder), fs::path(besideFolder), fs::path(dependencyFile)) && errors.empty();
+    return packer.Run(fs::path(dataFolder), fs::path(besideFolder), fs::path(dependencyFile),
+                      fs::path(dependencyTarget)) &&
+           errors.empty();
 }

@@ -1,4 +1,4 @@
-// veldrane_pack_data [--depfile <file>] <sources> <data folder> <folder beside the program>: packs
+// veldrane_pack_data [--depfile <file> <target>] <sources> <data folder> <folder beside the program>: packs
 // the starter data. Errors are printed as "file:line: message", as compilers print theirs, and fail
 // the run (exit 1); arguments it cannot use print the usage (exit 2).
 #include <cstdio>
@@ -10,10 +10,10 @@ namespace {
 
 void Usage(std::FILE* to, const char* program) {
     std::fprintf(to,
-                 "usage: %s [--depfile <file>] <sources> <data folder> <folder beside the program>\n"
+                 "usage: %s [--depfile <file> <target>] <sources> <data folder> <folder beside the program>\n"
                  "  Packs the text sources (the project's data/ folder) into the game's data folder and\n"
-                 "  the files beside the program. --depfile writes what the run read as a make rule, for\n"
-                 "  the build to pack again when any of it changes.\n",
+                 "  the files beside the program. --depfile writes the make rule of <target> on what the\n"
+                 "  run read and made, for the build to pack again when any of it changes or goes.\n",
                  program);
 }
 
@@ -25,17 +25,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     int first = 1;
-    const char* dependencyFile = "";
-    if (argc > 2 && std::strcmp(argv[1], "--depfile") == 0) {
+    const char *dependencyFile = "", *dependencyTarget = "";
+    if (argc > 3 && std::strcmp(argv[1], "--depfile") == 0) {
         dependencyFile = argv[2];
-        first = 3;
+        dependencyTarget = argv[3];
+        first = 4;
     }
-    if (argc - first != 3 || (first == 3 && *dependencyFile == '\0')) {
+    if (argc - first != 3 || (first == 4 && (*dependencyFile == '\0' || *dependencyTarget == '\0'))) {
         Usage(stderr, argv[0]);
         return 2;
     }
     std::vector<tVXPackError> errors;
-    if (VXPackDataFolder(argv[first], argv[first + 1], argv[first + 2], errors, dependencyFile))
+    if (VXPackDataFolder(argv[first], argv[first + 1], argv[first + 2], errors, dependencyFile,
+                         dependencyTarget))
         return 0;
     for (const tVXPackError& e : errors)
         std::fprintf(stderr, "%s\n", VXPackErrorText(argv[first], e).c_str());

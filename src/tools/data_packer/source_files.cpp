@@ -25,8 +25,9 @@ void Collect(const fs::path& sources, const fs::path& root, const std::string& e
             found.push_back(path);
         else if (!extension.empty()) // named as a source of its kind, it would be left out silently
             errors.push_back({path.lexically_relative(sources).generic_string(), 0,
-                              kind == eVXSourceEntry::kFile ? "is a folder, where a " + extension + " source is a file"
-                                                            : "is no folder, where a " + extension + " source is a folder"});
+                              kind == eVXSourceEntry::kFile
+                                  ? "is a folder, where a " + extension + " source is a file"
+                                  : "is no folder, where a " + extension + " source is a folder"});
     }
     // A folder that cannot be listed (at the root or below it) would leave out all it holds.
     if (ec)
