@@ -641,8 +641,8 @@ TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
 
 // Sources the packer cannot read fail the run by their names: a link that leads round in a circle
 // (the packer ended on an uncaught error, leaving no word of which file), a link that leads to
-// nothing (left out without a word, the run reported packed). A sources folder that is not there
-// (a mistyped path) fails the run too, and leaves the data folder packed before as it was: it
+// nothing (left out without a word, the run reported packed), a link to a folder. A sources folder that is
+// not there (a mistyped path) fails the run too, and leaves the data folder packed before as it was: it
 // packed nothing, reported success, and removed every file of the earlier run.
 TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
     const struct {
@@ -663,6 +663,23 @@ TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
         ASSERT_EQ(errors.size(), 1u) << c.link;
         EXPECT_EQ(errors[0].file, c.link);
         EXPECT_NE(errors[0].message.find("cannot be read"), std::string::npos) << errors[0].message;
+    }
+
+    // A link to a folder, which the walk through the sources does not follow: what the folder held
+    // was left out without a word (a link round in a circle among them).
+    for (const auto& [link, target] :
+         {std::pair{"data_folder/Sys", "../elsewhere"}, std::pair{"data_folder/loop", "."},
+          std::pair{"exemplars/Terrain.dat", "../elsewhere"}}) {
+        rulestest::ScratchFolder sources, out;
+        sources.Write("data_folder/kept.txt", "kept");
+        sources.Write("elsewhere/a.exemplar", "not packed");
+        fs::create_directories(fs::path(sources / link).parent_path());
+        fs::create_symlink(target, sources / link);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors)) << link;
+        ASSERT_EQ(errors.size(), 1u) << link;
+        EXPECT_EQ(errors[0].file, link);
+        EXPECT_NE(errors[0].message.find("link to a folder"), std::string::npos) << errors[0].message;
     }
 
     rulestest::ScratchFolder sources, out;
