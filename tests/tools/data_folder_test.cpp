@@ -792,6 +792,26 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
     }
 }
 
+// A UI script that names a picture no source makes fails the run at its line: the game showed
+// nothing in its place.
+TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2\nfill 0 0 2 2 #FF0000\n");
+    sources.Write("ui/0x20 a.ui", "# a window\n<LEGACY image={46A006B0,10} area=(0,0,2,2)>\n<children>\n"
+                                  "<LEGACY image={46a006b0, 0x11} backimage={46A006B0,12}>\n</children>\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "ui/0x20 a.ui");
+    EXPECT_EQ(errors[0].line, 4u);
+    EXPECT_NE(errors[0].message.find("{46A006B0,00000011}"), std::string::npos) << errors[0].message;
+
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2\nfill 0 0 2 2 #FF0000\nbitmap b 0x11 1 1\n");
+    errors.clear();
+    EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+}
+
 // With a dependency file, a run names what it read and made as a make rule of the given target:
 // the sources folder, each folder below it (which changes when a source in it is added, removed or
 // renamed; the build packed nothing again then, and the data folder kept the source that had

@@ -1,6 +1,7 @@
 #include "tools/data_packer/data_packer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -563,6 +564,7 @@ public:
         PackUIScripts(packs);
         PackStarterModels(packs);
         PackTerrainTextures(packs);
+        CheckImageReferences(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -784,6 +786,46 @@ public:
                 continue;
             }
             records[key] = std::vector<uint8>(body.begin(), body.end());
+            if (type == 0)
+                NoteImageReferences(file, opening, body);
+        }
+    }
+
+    // A picture a UI script names ("image={<group>,<instance>}", hexadecimal as the game reads it),
+    // with where it is named.
+    struct tImageReference {
+        std::string file;
+        uint32 line;
+        Key key;
+    };
+    void NoteImageReferences(const std::string& file, uint32 opening, const std::string& body) {
+        const std::string word = "image={";
+        for (size_t at = body.find(word); at != std::string::npos; at = body.find(word, at + 1)) {
+            if (at > 0 && !std::isspace(static_cast<unsigned char>(body[at - 1])))
+                continue; // part of a longer word
+            unsigned group = 0, instance = 0;
+            char close = 0;
+            if (std::sscanf(body.c_str() + at + word.size(), "%x ,%x %c", &group, &instance, &close) != 3 ||
+                close != '}')
+                continue; // the game's reader takes no picture from it either
+            const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
+            mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
+        }
+    }
+
+    // A UI script that names a picture the data does not hold would show nothing in its place.
+    void CheckImageReferences(const std::map<std::string, tRecords>& packs) {
+        for (const tImageReference& reference : mImageReferences) {
+            bool found = false;
+            for (const auto& [name, records] : packs)
+                found |= records.count(reference.key) != 0;
+            if (!found) {
+                char key[40];
+                std::snprintf(key, sizeof key, "{%08X,%08X}", unsigned(reference.key.mGroup),
+                              unsigned(reference.key.mInstance));
+                Error(reference.file, reference.line,
+                      std::string("the picture ") + key + " is made by no source (skin or lighting)");
+            }
         }
     }
 
@@ -844,6 +886,7 @@ private:
     std::vector<tVXPackError>& mErrors;
     std::vector<tExemplarSource> mExemplars;
     std::set<Key> mExemplarKeys;
+    std::vector<tImageReference> mImageReferences;
     cKWPersistResourceManager* mManager = nullptr;
     cVXResExemplarFactory* mExemplarFactory = nullptr;
     cVXResExemplarCohortFactory* mCohorts = nullptr;
