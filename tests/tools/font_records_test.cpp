@@ -61,4 +61,18 @@ TEST(FontRecords, SourcesNamingNoUsableFontAreReportedByLine) {
     EXPECT_FALSE(std::filesystem::exists(out / "data/Fonts")) << "nothing is packed from broken sources";
 }
 
+// A font path that names a folder or a device is reported at its line: reading a folder ended the
+// packer on an uncaught error, naming no file, and a device such as /dev/zero would never end.
+TEST(FontRecords, APathToAFolderOrADeviceIsReportedByLine) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("fonts/a.fonts", "/usr/share/fonts\n/dev/zero\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(errors[i].line, i + 1);
+        EXPECT_NE(errors[i].message.find("cannot be read"), std::string::npos) << errors[i].message;
+    }
+}
+
 } // namespace

@@ -380,9 +380,8 @@ public:
             Error(file, 0, "records go into a folder named <packed file>.dat");
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
+        std::string bytes;
+        if (!VXReadFileBytes(path, bytes)) {
             Error(file, 0, "cannot be read");
             return;
         }
@@ -599,10 +598,8 @@ public:
                 const std::string relative = Relative(path, root);
                 if (!claim(prefix + relative, Relative(path, mSources)))
                     continue;
-                std::ifstream in(path, std::ios::binary);
-                const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-                if (!in.good() && !in.eof())
+                std::string bytes;
+                if (!VXReadFileBytes(path, bytes))
                     Error(Relative(path, mSources), 0, "cannot be read");
                 else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
                     Error(Relative(path, mSources), 0, "cannot be copied");
@@ -755,9 +752,8 @@ public:
                 Error(file, 0, "the file name begins with the record's instance, e.g. \"0x8AA9AA14 splash.ui\"");
                 continue;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            std::string bytes;
+            if (!VXReadFileBytes(path, bytes)) {
                 Error(file, 0, "cannot be read");
                 continue;
             }

@@ -40,12 +40,12 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
         for (const tVXSourceLine& line : lines) {
             // A relative path is read from the list's folder, wherever the packer runs.
             const fs::path font = list.parent_path() / fs::path(line.text);
-            std::ifstream in(font, std::ios::binary);
-            std::vector<uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            std::string text;
+            if (!VXReadFileBytes(font, text)) {
                 errors.push_back({file, line.number, "the font file " + line.text + " cannot be read"});
                 continue;
             }
+            const std::vector<uint8> bytes(text.begin(), text.end());
             if (!IsFontFile(bytes)) {
                 errors.push_back({file, line.number, line.text + " is no TrueType or OpenType font file"});
                 continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "util/text/jn_encoding.h"
@@ -33,6 +34,21 @@ bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& line
         lines.push_back({number, text});
     }
     return !file.bad();
+}
+
+bool VXReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) { // the stream buffer throws on a read error
+        return false;
+    }
+    return true;
 }
 
 bool VXReadDescription(const std::string& path, const std::string& name, std::vector<tVXSourceLine>& lines,

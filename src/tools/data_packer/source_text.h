@@ -2,6 +2,7 @@
 // dropped, and "name=value" entries.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct tVXSourceLine {
 // The lines of a UTF-8 text file, without comment lines (first non-blank character "#") and blank
 // lines. False when the file cannot be read.
 bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines);
+
+// All the bytes of a regular file; false when it is no regular file (a folder, a device that would
+// never end) or cannot be read, where reading a folder threw and ended the packer.
+bool VXReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // The lines of a description (`name` is how errors name it): false, with the error, when it cannot
 // be read or holds nothing but comments and blank lines, for a description that describes nothing
