@@ -792,6 +792,21 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
     }
 }
 
+// One resource packed into two files (a skin bitmap and a light map of one key) fails the run
+// naming both files: which one the game read depended on the order it registered the files in.
+TEST(DataPacker, ReportsAResourceThatTwoPackedFilesHold) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2 0xA9179251\nfill 0 0 2 2 #FF0000\n");
+    sources.Write("lighting/a.lighting", "envmap 0x10 4 #202020 #C00000 -1,0,0 #000040 0,1,0\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("{856DDBAC,A9179251,00000010}"), std::string::npos) << errors[0].message;
+    EXPECT_NE((errors[0].file + errors[0].message).find("Skin.dat"), std::string::npos) << errors[0].message;
+    EXPECT_NE((errors[0].file + errors[0].message).find("Lighting.dat"), std::string::npos)
+        << errors[0].message;
+}
+
 // A UI script that names a picture no source makes fails the run at its line: the game showed
 // nothing in its place.
 TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {

@@ -564,6 +564,7 @@ public:
         PackStarterModels(packs);
         PackTerrainTextures(packs);
         CheckImageReferences(packs);
+        CheckEachResourceInOnePack(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -807,6 +808,23 @@ public:
             const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
             mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
         }
+    }
+
+    // A resource in two packed files (a skin bitmap and a light map of one key, say): which one the
+    // game reads would depend on the order it registers the files in.
+    void CheckEachResourceInOnePack(const std::map<std::string, tRecords>& packs) {
+        std::map<Key, std::string> packedIn;
+        for (const auto& [name, records] : packs)
+            for (const auto& [key, bytes] : records) {
+                const auto [at, first] = packedIn.emplace(key, name);
+                if (first)
+                    continue;
+                char text[48];
+                std::snprintf(text, sizeof text, "{%08X,%08X,%08X}", unsigned(key.mType),
+                              unsigned(key.mGroup), unsigned(key.mInstance));
+                Error(name, 0,
+                      std::string("holds the resource ") + text + ", which " + at->second + " holds too");
+            }
     }
 
     // A UI script that names a picture the data does not hold would show nothing in its place.
