@@ -380,8 +380,8 @@ TEST(DataPacker, PacksTheSameBytesEveryTime) {
     EXPECT_EQ(first, FilesWithBytes(kDataFolder)) << "the build's folder matches its sources";
 }
 
-// Every file the packer writes is readable by every user of the installation (rw-r--r--), whatever
-// the packing user's umask.
+// Every file the packer writes is readable by every user of the installation (rw-r--r--), and
+// every folder it makes open to them (rwxr-xr-x), whatever the packing user's umask.
 TEST(DataPacker, WritesWorldReadableFiles) {
     rulestest::ScratchFolder a;
     std::vector<tVXPackError> errors;
@@ -389,8 +389,15 @@ TEST(DataPacker, WritesWorldReadableFiles) {
     const bool packed = VXPackDataFolder(kSources.string(), a / "data", a.Path(), errors);
     ::umask(old);
     ASSERT_TRUE(packed);
-    size_t files = 0;
+    size_t files = 0, folders = 0;
     for (const auto& entry : fs::recursive_directory_iterator(a.Path())) {
+        if (entry.is_directory()) {
+            ++folders;
+            EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec)
+                << entry.path();
+        }
         if (!entry.is_regular_file())
             continue;
         ++files;
@@ -399,6 +406,7 @@ TEST(DataPacker, WritesWorldReadableFiles) {
             << entry.path();
     }
     EXPECT_GT(files, 3u);
+    EXPECT_GE(folders, 3u) << "the data folder, its language and font folders";
 }
 
 TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {
@@ -526,6 +534,70 @@ TEST(DataPacker, ReportsEachBrokenExemplarHeadByItsLine) {
     EXPECT_NE(errors[0].message.find("same resource key"), std::string::npos) << errors[0].message;
 }
 
+// A property value the game's reader would take as another number (300 as a Uint8 read back as
+// 44, "1O" as 1, a Bool "1" as False) or a property given twice (the first value lost) is reported
+// at its line; the forms the game writes itself, and their decimal and signed spellings, pack.
+TEST(DataPacker, ReportsPropertyValuesOutOfRangeAndPropertiesGivenTwice) {
+    const struct {
+        const char* value;
+        const char* message; // empty when the value packs
+    } cases[] = {
+        {"Uint8:0:{0xFF}", ""},
+        {"Uint8:0:{255}", ""},
+        {"Uint8:0:{300}", "out of range"},
+        {"Uint16:0:{65536}", "out of range"},
+        {"Uint32:0:{0xFFFFFFFF}", ""},
+        {"Uint32:0:{0x100000000}", "out of range"},
+        {"Uint32:0:{4294967296}", "out of range"},
+        {"Uint32:0:{-1}", "out of range"},
+        {"Uint32:0:{1O}", "no number"},
+        {"Uint32:0:{}", ""}, // an empty array
+        {"Uint32:3:{1, 2,3}", ""},
+        {"Uint32:3:{1,2,x}", "no number"},
+        {"Sint8:0:{-128}", ""},
+        {"Sint8:0:{0xffffff80}", ""},
+        {"Sint8:0:{-129}", "out of range"},
+        {"Sint16:0:{40000}", "out of range"},
+        {"Sint32:0:{-2147483648}", ""},
+        {"Sint32:0:{99999999999}", "out of range"},
+        {"Bool:0:{true}", ""},
+        {"Bool:0:{False}", ""},
+        {"Bool:0:{1}", "True or False"},
+        {"Bool:0:{Ture}", "True or False"},
+        {"Float32:0:{1.5}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("exemplars/Test.dat/a.exemplar",
+                      std::string("Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                                  "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
+                                  "0x10:{\"a\"}=") +
+                          c.value + "\n");
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(packed) << (errors.empty() ? "" : errors[0].message);
+            continue;
+        }
+        EXPECT_FALSE(packed);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].line, 5u);
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+    }
+
+    rulestest::ScratchFolder sources, out;
+    sources.Write("exemplars/Test.dat/a.exemplar",
+                  "Resource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                  "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x2\n"
+                  "0x10:{\"a\"}=Uint32:0:{1}\n0x00000010:{\"b\"}=Uint32:0:{2}\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 6u);
+    EXPECT_NE(errors[0].message.find("line 5"), std::string::npos) << errors[0].message;
+}
+
 TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     rulestest::ScratchFolder sources, out;
     sources.Write("data_folder/old.txt", "old");
@@ -569,8 +641,8 @@ TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
 
 // Sources the packer cannot read fail the run by their names: a link that leads round in a circle
 // (the packer ended on an uncaught error, leaving no word of which file), a link that leads to
-// nothing (left out without a word, the run reported packed). A sources folder that is not there
-// (a mistyped path) fails the run too, and leaves the data folder packed before as it was: it
+// nothing (left out without a word, the run reported packed), a link to a folder. A sources folder that is
+// not there (a mistyped path) fails the run too, and leaves the data folder packed before as it was: it
 // packed nothing, reported success, and removed every file of the earlier run.
 TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
     const struct {
@@ -591,6 +663,23 @@ TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
         ASSERT_EQ(errors.size(), 1u) << c.link;
         EXPECT_EQ(errors[0].file, c.link);
         EXPECT_NE(errors[0].message.find("cannot be read"), std::string::npos) << errors[0].message;
+    }
+
+    // A link to a folder, which the walk through the sources does not follow: what the folder held
+    // was left out without a word (a link round in a circle among them).
+    for (const auto& [link, target] :
+         {std::pair{"data_folder/Sys", "../elsewhere"}, std::pair{"data_folder/loop", "."},
+          std::pair{"exemplars/Terrain.dat", "../elsewhere"}}) {
+        rulestest::ScratchFolder sources, out;
+        sources.Write("data_folder/kept.txt", "kept");
+        sources.Write("elsewhere/a.exemplar", "not packed");
+        fs::create_directories(fs::path(sources / link).parent_path());
+        fs::create_symlink(target, sources / link);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors)) << link;
+        ASSERT_EQ(errors.size(), 1u) << link;
+        EXPECT_EQ(errors[0].file, link);
+        EXPECT_NE(errors[0].message.find("link to a folder"), std::string::npos) << errors[0].message;
     }
 
     rulestest::ScratchFolder sources, out;
@@ -637,6 +726,241 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
         EXPECT_EQ(errors[0].file, c.second);
         EXPECT_EQ(errors[0].line, 5u) << "the line of 0x1";
     }
+}
+
+// A source that is a folder (or a shape folder that is a file) and a description that is empty, or
+// all comments, fail the run by the source's name: each was left out without a word, the run
+// reported packed, and the game went without the content.
+TEST(DataPacker, ReportsSourcesThatAreFoldersOrDescribeNothing) {
+    const char* const kinds[] = {"strings/English.strings",
+                                 "exemplars/A.dat/a.exemplar",
+                                 "records/A.dat/a.record",
+                                 "skin/a.skin",
+                                 "lighting/a.lighting",
+                                 "models/a.model",
+                                 "terrain/a.textures",
+                                 "fonts/a.fonts",
+                                 "ui/0x10 a.ui",
+                                 "ui/0x10 a.accel"};
+    for (const char* kind : kinds) {
+        for (const char* text : {"folder", "", "# only a comment\n\n"}) {
+            SCOPED_TRACE(std::string(kind) + " as " + (*text == 'f' ? "a folder" : "an empty file"));
+            rulestest::ScratchFolder sources, out;
+            sources.Write("data_folder/kept.txt", "kept");
+            if (*text == 'f')
+                fs::create_directories(sources / kind);
+            else
+                sources.Write(kind, text);
+            std::vector<tVXPackError> errors;
+            EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].file, kind) << errors[0].message;
+        }
+    }
+    rulestest::ScratchFolder sources, out;
+    sources.Write("shapes/icons.fsh", "a file");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "shapes/icons.fsh") << errors[0].message;
+}
+
+// Texts are UTF-8: a string table or UI script saved in another encoding (here Latin-1) is
+// reported at the line, where it was packed and the game cut the text at the first such byte
+// ("Caf" for "Café"). A typo in a string table's yes-or-no entry is reported, where it was taken as
+// no and the language-neutral copy left out.
+TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
+    const struct {
+        const char *file, *text;
+        uint32 line;
+    } cases[] = {
+        {"strings/English.strings", "Language=1\n[0x10]\n0x1=Caf\xC3\xA9\n0x2=Caf\xE9\n", 4},
+        {"ui/0x10 a.ui",
+         "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
+        {"ui/0x10 a.accel", "; \xE9\ncontrol q = 0x1\n", 1},
+        {"strings/English.strings", "Language=1\nNeutral=Yes\n[0x10]\n0x1=a\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rulestest::ScratchFolder sources, out;
+        sources.Write(c.file, c.text);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, c.file);
+        EXPECT_EQ(errors[0].line, c.line) << errors[0].message;
+    }
+}
+
+// One resource packed into two files (a skin bitmap and a light map of one key) fails the run
+// naming both files: which one the game read depended on the order it registered the files in.
+TEST(DataPacker, ReportsAResourceThatTwoPackedFilesHold) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2 0xA9179251\nfill 0 0 2 2 #FF0000\n");
+    sources.Write("lighting/a.lighting", "envmap 0x10 4 #202020 #C00000 -1,0,0 #000040 0,1,0\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("{856DDBAC,A9179251,00000010}"), std::string::npos) << errors[0].message;
+    EXPECT_NE((errors[0].file + errors[0].message).find("Skin.dat"), std::string::npos) << errors[0].message;
+    EXPECT_NE((errors[0].file + errors[0].message).find("Lighting.dat"), std::string::npos)
+        << errors[0].message;
+}
+
+// A UI script that names a picture no source makes fails the run at its line: the game showed
+// nothing in its place.
+TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2\nfill 0 0 2 2 #FF0000\n");
+    sources.Write("ui/0x20 a.ui", "# a window\n<LEGACY image={46A006B0,10} area=(0,0,2,2)>\n<children>\n"
+                                  "<LEGACY image={46a006b0, 0x11} backimage={46A006B0,12}>\n</children>\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "ui/0x20 a.ui");
+    EXPECT_EQ(errors[0].line, 4u);
+    EXPECT_NE(errors[0].message.find("{46A006B0,00000011}"), std::string::npos) << errors[0].message;
+
+    sources.Write("skin/a.skin", "bitmap a 0x10 2 2\nfill 0 0 2 2 #FF0000\nbitmap b 0x11 1 1\n");
+    errors.clear();
+    EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+}
+
+// With a dependency file, a run names what it read and made as a make rule of the given target:
+// the sources folder, each folder below it (which changes when a source in it is added, removed or
+// renamed; the build packed nothing again then, and the data folder kept the source that had
+// gone), each source with its spaces and "#" escaped, the font files outside the sources, and the
+// files it made with their list (the build did not pack again when the data folder was removed).
+// A name a rule cannot hold (a line break) fails the run by its name.
+TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("ui/0x10 a #1.ui", "script");
+    sources.Write("data_folder/Sys/kept.txt", "kept");
+    sources.Write("beside_program/Game.ini", "[Game]");
+    std::ifstream fontList(kSources / "fonts/starter.fonts");
+    std::string font;
+    while (std::getline(fontList, font) && (font.empty() || font[0] == '#')) {
+    }
+    ASSERT_FALSE(font.empty()) << "a font file of the starter fonts";
+    sources.Write("fonts/starter.fonts", font + "\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d",
+                                 out / "data.stamp"))
+        << (errors.empty() ? "" : errors[0].message);
+    std::ifstream in(out / "data.d");
+    std::string target;
+    std::getline(in, target);
+    std::vector<std::string> inputs;
+    for (std::string line; std::getline(in, line);)
+        inputs.push_back(line);
+    auto escaped = [](std::string path) {
+        for (size_t at = 0; (at = path.find_first_of(" #", at)) != std::string::npos; at += 2)
+            path.insert(at, "\\");
+        return path;
+    };
+    EXPECT_EQ(target, escaped(out / "data.stamp") + ": \\");
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().find(" \\"), std::string::npos) << "the last input ends the rule";
+    inputs.back() += " \\";
+    const std::string root = fs::path(sources.Path()).parent_path().string();
+    std::vector<std::string> expected;
+    for (const char* input :
+         {"", "/beside_program", "/beside_program/Game.ini", "/data_folder", "/data_folder/Sys",
+          "/data_folder/Sys/kept.txt", "/fonts", "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
+        expected.push_back(root + input);
+    expected.push_back(font);
+    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat", "Game.ini"})
+        expected.push_back(out / made);
+    expected.push_back(out / "data/Fonts/" + fs::path(font).stem().string() + ".qzf");
+    for (std::string& input : expected)
+        input = "  " + escaped(input) + " \\";
+    // The folders' entries come in the order the file system lists them.
+    std::sort(expected.begin(), expected.end());
+    std::sort(inputs.begin(), inputs.end());
+    EXPECT_EQ(inputs, expected);
+
+    sources.Write("data_folder/two\nlines.txt", "x");
+    errors.clear();
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors, out / "data.d",
+                                  out / "data.stamp"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "data_folder/two\nlines.txt");
+}
+
+// What the game reads from a packed folder is what the sources say: a string table's texts with
+// their escapes, in the language's group and the language-neutral copy; a record's bytes after its
+// resource line; a UI script less its opening "#" lines only; files copied byte for byte, into the
+// data folder and beside the program.
+TEST(DataPacker, TheGameReadsWhatTheSourcesSay) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write(
+        "strings/English.strings",
+        "Language=1\nNeutral=yes\n[0x10]\n0x1 = Two\\nlines, a\\ttab, a \\\\, \\#1 and Caf\xC3\xA9  \n");
+    sources.Write("records/Text.dat/a.record", "Resource=0x0,0x5,0x6\r\nline one\r\n# kept\n");
+    sources.Write("ui/0x20 a.ui", "# opening\n# lines\n<LEGACY a>\n# kept\n");
+    const std::string binary("\0\r\n\xFF end", 8);
+    sources.Write("data_folder/Sub Dir/\xC3\xA9.bin", binary);
+    sources.Write("beside_program/Game.ini", "[Game]\r\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
+    uint32 id = 1;
+    for (const fs::path& path : PackedFiles(out / "data", true)) {
+        segments.emplace_back(new cKWDBSegmentPackedFile);
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(segments.back()->Init(id++, &name, false) && segments.back()->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*segments.back()));
+    }
+    ASSERT_EQ(segments.size(), 4u) << "Strings.dat, English/Strings English.dat, Text.dat and UI.dat";
+    for (const uint32 group : {0x10u, 0x11u}) {
+        cJNAutoRefCount<cIKWUnknown> found;
+        ASSERT_TRUE(
+            rm->GetResource(Key(0x2026960B, group, 1), kIKWStringIID, found.AsPPVoidParam(), 0, nullptr))
+            << std::hex << group;
+        EXPECT_EQ(std::string(static_cast<cIKWString*>(static_cast<void*>(found.get()))->ToChar()),
+                  "Two\nlines, a\ttab, a \\, #1 and Caf\xC3\xA9");
+    }
+    auto record = [&](const Key& key) {
+        cIKWPersistDBRecord* r = nullptr;
+        std::string bytes;
+        if (rm->OpenDBRecord(key, &r, false) && r != nullptr) {
+            bytes.resize(r->GetSize());
+            if (!r->GetFieldVoid(bytes.data(), uint32(bytes.size())))
+                bytes = "(unreadable)";
+            rm->CloseDBRecord(key, &r);
+        }
+        return bytes;
+    };
+    EXPECT_EQ(record(Key(0, 5, 6)), "line one\r\n# kept\n");
+    EXPECT_EQ(record(Key(0, kVXUIScriptGroup, 0x20)), "<LEGACY a>\n# kept\n");
+    auto files = FilesWithBytes(out.Path());
+    EXPECT_EQ(files["data/Sub Dir/\xC3\xA9.bin"], binary);
+    EXPECT_EQ(files["Game.ini"], "[Game]\r\n");
+    for (cJNAutoRefCount<cKWDBSegmentPackedFile>& segment : segments) {
+        rm->UnregisterDBSegment(*segment);
+        segment->Close();
+    }
+}
+
+// A file whose name is as long as a file name may be (255 bytes) is packed: its temporary copy,
+// named "<name>.packing" beside it, was too long a name to be made, and the run failed.
+TEST(DataPacker, PacksAFileOfTheLongestName) {
+    rulestest::ScratchFolder sources, out;
+    const std::string name = std::string(251, 'n') + ".txt";
+    sources.Write("data_folder/" + name, "long");
+    sources.Write("beside_program/" + name, "beside");
+    std::vector<tVXPackError> errors;
+    EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << (errors.empty() ? "" : errors[0].message);
+    const auto packed = FilesWithBytes(out.Path());
+    EXPECT_EQ(packed.count("data/" + name) ? packed.at("data/" + name) : "", "long");
+    EXPECT_EQ(packed.count(name) ? packed.at(name) : "", "beside");
+    EXPECT_EQ(packed.size(), 3u) << "and the list of what was made, no copy beside";
 }
 
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and

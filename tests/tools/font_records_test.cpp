@@ -33,6 +33,18 @@ TEST(FontRecords, EachFontFileBecomesARecordOfItsBytes) {
     EXPECT_EQ(record.substr(nKWFontRecord::kHeaderSize), font);
 }
 
+// A font named by a relative path is read from its list's folder: it was read from the folder the
+// packer ran in, so the data depended on where the build ran and failed from anywhere else.
+TEST(FontRecords, ARelativePathIsReadFromTheListsFolder) {
+    rulestest::ScratchFolder sources, out;
+    const std::string font = Bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    sources.Write("fonts/files/Starter Sans.ttf", font);
+    sources.Write("fonts/a.fonts", "files/Starter Sans.ttf\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors)) << errors[0].message;
+    EXPECT_EQ(Bytes(out / "data/Fonts/Starter Sans.qzf").substr(nKWFontRecord::kHeaderSize), font);
+}
+
 TEST(FontRecords, SourcesNamingNoUsableFontAreReportedByLine) {
     rulestest::ScratchFolder sources, out;
     sources.Write("not-a-font.ttf", "plain text, not a font");
@@ -47,6 +59,20 @@ TEST(FontRecords, SourcesNamingNoUsableFontAreReportedByLine) {
         EXPECT_EQ(errors[i].line, i + 2) << errors[i].message;
     }
     EXPECT_FALSE(std::filesystem::exists(out / "data/Fonts")) << "nothing is packed from broken sources";
+}
+
+// A font path that names a folder or a device is reported at its line: reading a folder ended the
+// packer on an uncaught error, naming no file, and a device such as /dev/zero would never end.
+TEST(FontRecords, APathToAFolderOrADeviceIsReportedByLine) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("fonts/a.fonts", "/usr/share/fonts\n/dev/zero\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(errors[i].line, i + 1);
+        EXPECT_NE(errors[i].message.find("cannot be read"), std::string::npos) << errors[i].message;
+    }
 }
 
 } // namespace

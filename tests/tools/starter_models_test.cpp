@@ -143,6 +143,8 @@ TEST(StarterModelSources, BrokenDescriptionsAreReportedByFileAndLine) {
         {head + "colour red=0x00FF00\nbox red 0 0 0 1 1 1\n", 4, "named twice"},
         {"model=7\ntexture=8\ncolour red=0x1000000\n", 3, "0xRRGGBB"},
         {"model=0\ntexture=8\n", 1, "from 1"},
+        {head + "model=9\nbox red 0 0 0 1 1 1\n", 4, "given twice (also at line 1)"},
+        {head + "texture=8\nbox red 0 0 0 1 1 1\n", 4, "given twice (also at line 2)"},
         {"texture=8\ncolour red=0xFF0000\nbox red 0 0 0 1 1 1\n", 0, "needs model="},
         {head, 0, "no solids"},
     };

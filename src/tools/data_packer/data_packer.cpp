@@ -1,6 +1,7 @@
 #include "tools/data_packer/data_packer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "tools/data_packer/exemplar_values.h"
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
@@ -33,6 +35,7 @@
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
+#include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +62,23 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read;
 
+// The folders the packer makes are open to every user in the same way (rwxr-xr-x): under a umask
+// of 077 they were the packing user's alone, and no other user reached a file inside.
+constexpr fs::perms kDataFolderPermissions =
+    kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Makes `folder` and the folders above it that are missing, with the data folder's permissions;
+// folders that are there already keep theirs.
+void MakeFolders(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path f = folder; !f.empty() && !fs::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
+        missing.push_back(f);
+    fs::create_directories(folder, ec);
+    for (const fs::path& f : missing)
+        fs::permissions(f, kDataFolderPermissions, fs::perm_options::replace, ec);
+}
+
 // Gives the finished temporary file its final permissions and renames it over the target.
 bool Publish(const fs::path& temporary, const fs::path& target) {
     std::error_code ec;
@@ -68,14 +88,30 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     return !ec;
 }
 
+// The temporary copy beside a target: "<name>.packing", or, for a name too long to take the suffix
+// within the 255 bytes of a file name, the name's start and a hash of all of it.
+fs::path TemporaryFor(const fs::path& target) {
+    constexpr size_t kMaxName = 255;
+    const std::string name = target.filename().string();
+    const std::string suffix = ".packing";
+    if (name.size() + suffix.size() <= kMaxName)
+        return target.string() + suffix;
+    uint64 hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ uint8(c)) * 1099511628211ull;
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    return target.parent_path() / (name.substr(0, kMaxName - suffix.size() - 17) + tail + suffix);
+}
+
 // Writes a file beside the target with `write`, then renames it over the target. A write or a
 // rename that fails (a full disk, an I/O error) takes the temporary away and leaves the target as
 // it was; the failure stays the answer.
 template <class tWrite>
 bool ReplaceFile(const fs::path& target, tWrite write) {
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temporary = target.string() + ".packing";
+    MakeFolders(target.parent_path());
+    const fs::path temporary = TemporaryFor(target);
     fs::remove(temporary, ec);
     if (write(temporary) && Publish(temporary, target))
         return true;
@@ -206,6 +242,29 @@ public:
                       " property lines follow");
             return false;
         }
+        // Values the game's reader would take as other values, and a property given twice (the
+        // second would replace the first).
+        bool sound = true;
+        std::map<uint32, uint32> given; // property id -> line
+        for (size_t i = 2; i < source.body.size(); ++i) {
+            const tVXSourceLine& line = source.body[i];
+            if (!VXSplitEntry(line.text, name, value))
+                continue; // the game's reader refuses the line, which is reported at packing
+            const std::string why = VXCheckPropertyValue(value);
+            if (!why.empty()) {
+                Error(source.file, line.number, why);
+                sound = false;
+            }
+            const uint32 id = JNConvertToUint32A(name.substr(0, name.find(':')).c_str());
+            const auto [at, first] = given.emplace(id, line.number);
+            if (!first) {
+                Error(source.file, line.number,
+                      "the property is given twice (also at line " + std::to_string(at->second) + ")");
+                sound = false;
+            }
+        }
+        if (!sound)
+            return false;
         if (mExemplarKeys.count(source.key)) {
             Error(source.file, lines[0].number, "another source holds the same resource key");
             return false;
@@ -321,9 +380,8 @@ public:
             Error(file, 0, "records go into a folder named <packed file>.dat");
             return;
         }
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
+        std::string bytes;
+        if (!VXReadFileBytes(path, bytes)) {
             Error(file, 0, "cannot be read");
             return;
         }
@@ -391,6 +449,12 @@ public:
         std::map<Key, std::pair<std::string, uint32>> texts; // the text and its line
         for (const tVXSourceLine& line : lines) {
             std::string name, value;
+            // The game reads its texts as UTF-8, and cuts one at the first bytes that are not.
+            if (VXFirstLineNotUTF8(line.text) != 0) {
+                Error(file, line.number,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
+                return;
+            }
             if (line.text.front() == '[') {
                 if (line.text.back() != ']' ||
                     !VXParseNumber(line.text.substr(1, line.text.size() - 2), group)) {
@@ -407,6 +471,10 @@ public:
                     return;
                 }
             } else if (!haveGroup && name == "Neutral") {
+                if (value != "yes" && value != "no") {
+                    Error(file, line.number, "expected Neutral=yes or Neutral=no");
+                    return;
+                }
                 neutral = value == "yes";
             } else {
                 uint32 instance = 0;
@@ -459,7 +527,8 @@ public:
         (void)dataFolder;
     }
 
-    bool Run(const fs::path& dataFolder, const fs::path& besideFolder) {
+    bool Run(const fs::path& dataFolder, const fs::path& besideFolder, const fs::path& dependencyFile,
+             const fs::path& dependencyTarget) {
         // A mistyped path would pack nothing and then remove every file the last run made.
         std::error_code ec;
         if (!fs::is_directory(mSources, ec)) {
@@ -494,6 +563,8 @@ public:
         PackUIScripts(packs);
         PackStarterModels(packs);
         PackTerrainTextures(packs);
+        CheckImageReferences(packs);
+        CheckEachResourceInOnePack(packs);
 
         QP::spRM = previous;
         mManager->Release();
@@ -528,10 +599,8 @@ public:
                 const std::string relative = Relative(path, root);
                 if (!claim(prefix + relative, Relative(path, mSources)))
                     continue;
-                std::ifstream in(path, std::ios::binary);
-                const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-                if (!in.good() && !in.eof())
+                std::string bytes;
+                if (!VXReadFileBytes(path, bytes))
                     Error(Relative(path, mSources), 0, "cannot be read");
                 else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
                     Error(Relative(path, mSources), 0, "cannot be copied");
@@ -555,7 +624,70 @@ public:
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
+        if (mErrors.empty() && !dependencyFile.empty())
+            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, besideFolder, fonts, made);
         return mErrors.empty();
+    }
+
+    // Names a path in a dependency file: spaces, "#" and "$" escaped as make and ninja read them.
+    static bool DependencyName(const fs::path& path, std::string& out) {
+        for (const char c : path.string()) {
+            if (c == '\n' || c == '\r')
+                return false;
+            if (c == ' ' || c == '#')
+                out += '\\';
+            else if (c == '$')
+                out += '$';
+            out += c;
+        }
+        return true;
+    }
+
+    // What this run read, as a make rule of `target`: every folder and file of the sources (a
+    // folder changes when a source in it is added, removed or renamed), every font file the font
+    // lists name, which lie outside the sources, and every file this run made with the list of
+    // them, so that one of them removed (the whole data folder, say) is made again.
+    void WriteDependencies(const fs::path& dependencyFile, const fs::path& target, const fs::path& dataFolder,
+                           const fs::path& besideFolder, const std::vector<tVXFontRecord>& fonts,
+                           const std::vector<std::string>& made) {
+        fs::path root = fs::absolute(mSources).lexically_normal();
+        if (!root.has_filename()) // "data/" names the folder "data"
+            root = root.parent_path();
+        std::vector<fs::path> inputs{root};
+        std::error_code ec;
+        fs::recursive_directory_iterator it(inputs[0], ec);
+        for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
+            inputs.push_back(it->path());
+        if (ec) {
+            Error("", 0, "cannot be listed for the dependency file (" + ec.message() + ")");
+            return;
+        }
+        for (const tVXFontRecord& font : fonts)
+            inputs.push_back(fs::absolute(font.source));
+        inputs.push_back(fs::absolute(dataFolder / kManifestName));
+        for (const std::string& name : made)
+            inputs.push_back(
+                fs::absolute(name.rfind(kBesidePrefix, 0) == 0
+                                 ? besideFolder / name.substr(std::char_traits<char>::length(kBesidePrefix))
+                                 : dataFolder / name));
+        std::string text;
+        if (!DependencyName(fs::absolute(target), text)) {
+            Error("", 0,
+                  "the dependency file's target holds a line break, which a dependency file cannot name");
+            return;
+        }
+        text += ":";
+        for (const fs::path& input : inputs) {
+            text += " \\\n  ";
+            if (!DependencyName(input, text)) {
+                Error(Relative(input, mSources), 0,
+                      "the name holds a line break, which a dependency file cannot name");
+                return;
+            }
+        }
+        text += "\n";
+        if (!WriteAtomically(dependencyFile, text.data(), text.size()))
+            Error("", 0, "the dependency file " + dependencyFile.string() + " cannot be written");
     }
 
     // The starter models and their textures, generated from their descriptions.
@@ -621,16 +753,28 @@ public:
                 Error(file, 0, "the file name begins with the record's instance, e.g. \"0x8AA9AA14 splash.ui\"");
                 continue;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            std::string bytes;
+            if (!VXReadFileBytes(path, bytes)) {
                 Error(file, 0, "cannot be read");
                 continue;
             }
             size_t start = 0;
+            uint32 opening = 0; // the "#" lines
             while (start < bytes.size() && bytes[start] == '#') {
                 const size_t end = bytes.find('\n', start);
                 start = end == std::string::npos ? bytes.size() : end + 1;
+                ++opening;
+            }
+            const std::string body = bytes.substr(start);
+            if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
+                Error(file, 0, "holds nothing after its opening \"#\" lines");
+                continue;
+            }
+            // The game reads the captions as UTF-8, and cuts one at the first bytes that are not.
+            if (const uint32 bad = VXFirstLineNotUTF8(body)) {
+                Error(file, opening + bad,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
+                continue;
             }
             const Key key(type, group, instance);
             tRecords& records = packs["UI.dat"];
@@ -638,7 +782,64 @@ public:
                 Error(file, 0, "another file of the same kind has the same instance");
                 continue;
             }
-            records[key] = std::vector<uint8>(bytes.begin() + long(start), bytes.end());
+            records[key] = std::vector<uint8>(body.begin(), body.end());
+            if (type == 0)
+                NoteImageReferences(file, opening, body);
+        }
+    }
+
+    // A picture a UI script names ("image={<group>,<instance>}", hexadecimal as the game reads it),
+    // with where it is named.
+    struct tImageReference {
+        std::string file;
+        uint32 line;
+        Key key;
+    };
+    void NoteImageReferences(const std::string& file, uint32 opening, const std::string& body) {
+        const std::string word = "image={";
+        for (size_t at = body.find(word); at != std::string::npos; at = body.find(word, at + 1)) {
+            if (at > 0 && !std::isspace(static_cast<unsigned char>(body[at - 1])))
+                continue; // part of a longer word
+            unsigned group = 0, instance = 0;
+            char close = 0;
+            if (std::sscanf(body.c_str() + at + word.size(), "%x ,%x %c", &group, &instance, &close) != 3 ||
+                close != '}')
+                continue; // the game's reader takes no picture from it either
+            const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
+            mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
+        }
+    }
+
+    // A resource in two packed files (a skin bitmap and a light map of one key, say): which one the
+    // game reads would depend on the order it registers the files in.
+    void CheckEachResourceInOnePack(const std::map<std::string, tRecords>& packs) {
+        std::map<Key, std::string> packedIn;
+        for (const auto& [name, records] : packs)
+            for (const auto& [key, bytes] : records) {
+                const auto [at, first] = packedIn.emplace(key, name);
+                if (first)
+                    continue;
+                char text[48];
+                std::snprintf(text, sizeof text, "{%08X,%08X,%08X}", unsigned(key.mType),
+                              unsigned(key.mGroup), unsigned(key.mInstance));
+                Error(name, 0,
+                      std::string("holds the resource ") + text + ", which " + at->second + " holds too");
+            }
+    }
+
+    // A UI script that names a picture the data does not hold would show nothing in its place.
+    void CheckImageReferences(const std::map<std::string, tRecords>& packs) {
+        for (const tImageReference& reference : mImageReferences) {
+            bool found = false;
+            for (const auto& [name, records] : packs)
+                found |= records.count(reference.key) != 0;
+            if (!found) {
+                char key[40];
+                std::snprintf(key, sizeof key, "{%08X,%08X}", unsigned(reference.key.mGroup),
+                              unsigned(reference.key.mInstance));
+                Error(reference.file, reference.line,
+                      std::string("the picture ") + key + " is made by no source (skin or lighting)");
+            }
         }
     }
 
@@ -699,6 +900,7 @@ private:
     std::vector<tVXPackError>& mErrors;
     std::vector<tExemplarSource> mExemplars;
     std::set<Key> mExemplarKeys;
+    std::vector<tImageReference> mImageReferences;
     cKWPersistResourceManager* mManager = nullptr;
     cVXResExemplarFactory* mExemplarFactory = nullptr;
     cVXResExemplarCohortFactory* mCohorts = nullptr;
@@ -716,7 +918,10 @@ std::string VXPackErrorText(const std::string& sources, const tVXPackError& erro
 }
 
 bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
-                      const std::string& besideFolder, std::vector<tVXPackError>& errors) {
+                      const std::string& besideFolder, std::vector<tVXPackError>& errors,
+                      const std::string& dependencyFile, const std::string& dependencyTarget) {
     cPacker packer(fs::path(sources), errors);
-    return packer.Run(fs::path(dataFolder), fs::path(besideFolder)) && errors.empty();
+    return packer.Run(fs::path(dataFolder), fs::path(besideFolder), fs::path(dependencyFile),
+                      fs::path(dependencyTarget)) &&
+           errors.empty();
 }

@@ -35,18 +35,17 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
     for (const fs::path& list : lists) {
         const std::string file = list.lexically_relative(sources).generic_string();
         std::vector<tVXSourceLine> lines;
-        if (!VXReadSourceLines(list.string(), lines)) {
-            errors.push_back({file, 0, "cannot be read"});
+        if (!VXReadDescription(list.string(), file, lines, errors))
             continue;
-        }
         for (const tVXSourceLine& line : lines) {
-            const fs::path font(line.text);
-            std::ifstream in(font, std::ios::binary);
-            std::vector<uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            // A relative path is read from the list's folder, wherever the packer runs.
+            const fs::path font = list.parent_path() / fs::path(line.text);
+            std::string text;
+            if (!VXReadFileBytes(font, text)) {
                 errors.push_back({file, line.number, "the font file " + line.text + " cannot be read"});
                 continue;
             }
+            const std::vector<uint8> bytes(text.begin(), text.end());
             if (!IsFontFile(bytes)) {
                 errors.push_back({file, line.number, line.text + " is no TrueType or OpenType font file"});
                 continue;
@@ -57,6 +56,7 @@ void VXMakeFontRecords(const fs::path& sources, std::vector<tVXFontRecord>& reco
             }
             tVXFontRecord record;
             record.name = "Fonts/" + font.stem().string() + ".qzf";
+            record.source = font.string();
             if (!names.insert(record.name).second) {
                 errors.push_back({file, line.number, "another font is packed as " + record.name});
                 continue;

@@ -10,11 +10,13 @@
 #include "tools/data_packer/data_packer.h"
 
 struct tVXFontRecord {
-    std::string name; // relative to the data folder
+    std::string name;   // relative to the data folder
+    std::string source; // the font file read
     std::vector<uint8> bytes;
 };
 
-// Reads every font source and makes its records. A font file that cannot be read, is no TrueType
+// Reads every font source and makes its records; a relative path in a list names a file from the
+// list's folder. A font file that cannot be read, is no TrueType
 // or OpenType file, or is too large for a record is reported by source file and line.
 void VXMakeFontRecords(const std::filesystem::path& sources, std::vector<tVXFontRecord>& records,
                        std::vector<tVXPackError>& errors);

@@ -89,10 +89,8 @@ struct tDayMap {
 void VXMakeLightMaps(const std::filesystem::path& file, const std::string& name,
                      std::vector<tVXSkinBitmap>& maps, std::vector<tVXPackError>& errors) {
     std::vector<tVXSourceLine> lines;
-    if (!VXReadSourceLines(file.string(), lines)) {
-        errors.push_back({name, 0, "cannot be read"});
+    if (!VXReadDescription(file.string(), name, lines, errors))
         return;
-    }
     std::vector<tVXSkinBitmap> made;
     std::vector<bool> good;
     tDayMap day;

@@ -41,10 +41,8 @@ uint32 Blend(uint32 a, uint32 b, int64 at, int64 of) {
 void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
                  std::vector<tVXSkinBitmap>& bitmaps, std::vector<tVXPackError>& errors) {
     std::vector<tVXSourceLine> lines;
-    if (!VXReadSourceLines(file.string(), lines)) {
-        errors.push_back({name, 0, "cannot be read"});
+    if (!VXReadDescription(file.string(), name, lines, errors))
         return;
-    }
     tVXSkinBitmap* current = nullptr;
     for (const tVXSourceLine& line : lines) {
         std::istringstream in(line.text);

@@ -14,7 +14,9 @@ enum class eVXSourceEntry { kFile, kFolder };
 // The entries of `kind` under `root` whose extension is `extension` (any when empty), through every
 // subfolder when `recursive`; none when `root` is no folder. A link that leads to nothing or round
 // in a circle (of that extension) and a folder that cannot be listed are reported "cannot be read",
-// named relative to `sources`.
+// and an entry of that extension of the other kind (a folder "a.skin") is reported too, as is a
+// link to a folder in a walk through subfolders, which does not follow it; all named relative to
+// `sources`.
 std::vector<std::filesystem::path> VXListSources(const std::filesystem::path& sources,
                                                  const std::filesystem::path& root, const std::string& extension,
                                                  bool recursive, eVXSourceEntry kind,

@@ -1,8 +1,12 @@
 #include "tools/data_packer/source_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "util/text/jn_encoding.h"
 
 namespace {
 
@@ -30,6 +34,41 @@ bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& line
         lines.push_back({number, text});
     }
     return !file.bad();
+}
+
+bool VXReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) { // the stream buffer throws on a read error
+        return false;
+    }
+    return true;
+}
+
+bool VXReadDescription(const std::string& path, const std::string& name, std::vector<tVXSourceLine>& lines,
+                       std::vector<tVXPackError>& errors) {
+    if (!VXReadSourceLines(path, lines)) {
+        errors.push_back({name, 0, "cannot be read"});
+        return false;
+    }
+    if (lines.empty()) {
+        errors.push_back({name, 0, "describes nothing: it holds only comments and blank lines"});
+        return false;
+    }
+    return true;
+}
+
+uint32 VXFirstLineNotUTF8(const std::string& text) {
+    const uint32 valid = UTF8ValidPrefixLength(text.data(), uint32(text.size()));
+    if (valid == text.size())
+        return 0;
+    return uint32(std::count(text.begin(), text.begin() + valid, '\n')) + 1;
 }
 
 bool VXSplitEntry(const std::string& line, std::string& name, std::string& value) {

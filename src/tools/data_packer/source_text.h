@@ -2,9 +2,11 @@
 // dropped, and "name=value" entries.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/data_packer/data_packer.h"
 #include "util/base/types.h"
 
 struct tVXSourceLine {
@@ -15,6 +17,19 @@ struct tVXSourceLine {
 // The lines of a UTF-8 text file, without comment lines (first non-blank character "#") and blank
 // lines. False when the file cannot be read.
 bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines);
+
+// All the bytes of a regular file; false when it is no regular file (a folder, a device that would
+// never end) or cannot be read, where reading a folder threw and ended the packer.
+bool VXReadFileBytes(const std::filesystem::path& path, std::string& bytes);
+
+// The lines of a description (`name` is how errors name it): false, with the error, when it cannot
+// be read or holds nothing but comments and blank lines, for a description that describes nothing
+// would leave its content out of the data without a word.
+bool VXReadDescription(const std::string& path, const std::string& name, std::vector<tVXSourceLine>& lines,
+                       std::vector<tVXPackError>& errors);
+
+// The 1-based line of the first bytes of `text` that are not UTF-8, 0 when all of it is.
+uint32 VXFirstLineNotUTF8(const std::string& text);
 
 // Splits at the first "=": both sides trimmed. False without "=".
 bool VXSplitEntry(const std::string& line, std::string& name, std::string& value);

@@ -194,6 +194,9 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
             uint32 instance = 0;
             if (!VXParseNumber(value, instance) || instance == 0)
                 return fail("expected " + name + "=<instance from 1>");
+            // A second line would replace the first without a word.
+            if (const uint32 given = name == "model" ? out.modelLine : out.textureLine)
+                return fail(name + "= is given twice (also at line " + std::to_string(given) + ")");
             (name == "model" ? out.model : out.texture) = instance;
             (name == "model" ? out.modelLine : out.textureLine) = line.number;
         } else {

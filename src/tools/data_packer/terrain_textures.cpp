@@ -247,10 +247,8 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
     for (const fs::path& path : files) {
         const std::string file = path.lexically_relative(sources).generic_string();
         std::vector<tVXSourceLine> lines;
-        if (!VXReadSourceLines(path.string(), lines)) {
-            errors.push_back({file, 0, "cannot be read"});
+        if (!VXReadDescription(path.string(), file, lines, errors))
             continue;
-        }
         for (const tVXSourceLine& line : lines) {
             std::istringstream in(line.text);
             std::vector<std::string> w;
