@@ -153,13 +153,22 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     }
 
     // Shown before it takes the focus: a hidden window hands the focus on to its notification
-    // target, and the dialog would start without the keyboard.
+    // target, and the dialog would start without the keyboard. The windows told of these changes
+    // may close the dialog (the window losing the capture closes the panel that holds it): a
+    // dialog shut down so is neither shown, given the focus nor run. (One that closes as it takes
+    // the focus runs as one closed during its loop: its loop ends at its first pass.)
+    const bool open = window->GetFlag(cIKWWin::kWinFlagInit);
+    const auto closed = [&] { return open && !window->GetFlag(cIKWWin::kWinFlagInit); };
     if (mModalReleasesCapture && mpCapture != nullptr && mpCapture != window)
         KWSetCapture(nullptr);
-    if (mModalShows)
+    if (mModalShows && !closed())
         window->ShowWindow();
-    if (mModalToFront)
+    if (mModalToFront && !closed())
         window->PullToFront();
+    if (closed()) {
+        server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+        return result;
+    }
     KWSetFocus(window);
     JNHoldInSlot(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);

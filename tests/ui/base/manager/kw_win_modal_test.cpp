@@ -306,6 +306,48 @@ TEST_F(WinModal, OnlyTheModalWindowHearsTheMouse) {
     EXPECT_NE(std::find(journal.begin(), journal.end(), "dialog downL 5,6"), journal.end());
 }
 
+// A dialog closed while its loop is being set up (the window that loses the capture to it closes
+// the panel holding it, or the dialog itself) is not run: it is neither told of the focus nor
+// given it once closed, no loop waits on the queue, and the keyboard stays where it was.
+TEST_F(WinModal, ADialogClosedAsItsLoopOpensRunsNoLoop) {
+    for (const bool closesParent : {true, false}) {
+        SCOPED_TRACE(closesParent ? "with its panel" : "itself");
+        ProbeWin* field = Add("field", {0, 0, 10, 10});
+        ProbeWin* panel = Add("panel", {20, 0, 60, 40});
+        ProbeWin* dialog = Add("dialog", {5, 5, 30, 30}, panel);
+        manager->KWSetFocus(field);
+        field->KWSetCapture();
+        field->onMessage = [&](ProbeWin&) {
+            if (journal.back() != "field capture field>none")
+                return;
+            if (closesParent)
+                Main()->ChildDelete(panel);
+            else
+                panel->ChildDelete(dialog);
+        };
+        dialog->onMessage = [&](ProbeWin& self) {
+            const std::string& last = journal.back();
+            const bool leaving = last.find(" blur to ") != std::string::npos ||
+                                 last.find(" exit to ") != std::string::npos;
+            if (!self.GetFlag(cIKWWin::kWinFlagInit) && !leaving)
+                ADD_FAILURE() << "the closed dialog heard: " << last;
+        };
+        ClearJournal();
+        queue.waits = 0;
+        EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed);
+        EXPECT_TRUE(Said("dialog dies"));
+        EXPECT_FALSE(manager->IsModal());
+        EXPECT_EQ(manager->GetModalNestCount(), 0u);
+        EXPECT_EQ(queue.waits, 0u) << "no loop waited for events";
+        EXPECT_EQ(manager->KWGetFocus(), field);
+        EXPECT_EQ(notes->notes.back(), "end 0 nest 0") << "the loop's end is told as its beginning was";
+        field->onMessage = nullptr;
+        Main()->ChildDelete(field);
+        if (manager->IsWindowValid(panel))
+            Main()->ChildDelete(panel);
+    }
+}
+
 // A dialog that closes itself (or goes with its parent) instead of ending its loop can no longer be
 // reached to end it: its loop ends with the failure code rather than keep the game waiting.
 TEST_F(WinModal, AWindowDestroyedWhileItRunsALoopEndsTheLoop) {
