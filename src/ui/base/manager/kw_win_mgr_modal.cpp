@@ -141,6 +141,12 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     cJNAutoRefCount<cIKWWin> rememberedFocus(mpFocus);
     cJNAutoRefCount<cIKWWin> rememberedModal(mpModal);
     cJNAutoRefCount<cIKWWin> held(window);
+    // The windows to go back to may be closed before the loop ends, from its first step on (the
+    // window losing the capture to the dialog closes the field that had the focus, or a
+    // confirmation's answer closes the panel that had it): those are not gone back to, though they
+    // are still held.
+    cGoneWatch focusToRestore(*this, rememberedFocus);
+    cGoneWatch modalToRestore(*this, rememberedModal);
     const auto inside = [&](cIKWWin* w) {
         return w == window || w->IsWinInParentChain(window);
     };
@@ -173,10 +179,6 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     JNHoldInSlot(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
-    // The windows to go back to may be closed while the loop runs (a confirmation whose answer
-    // closes the panel that had the focus): those are not gone back to, though they are still held.
-    cGoneWatch focusToRestore(*this, rememberedFocus);
-    cGoneWatch modalToRestore(*this, rememberedModal);
     ++mModalNestCount;
     result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;

@@ -348,6 +348,30 @@ TEST_F(WinModal, ADialogClosedAsItsLoopOpensRunsNoLoop) {
     }
 }
 
+// The field that had the keyboard closed while the loop is set up (by the window losing the
+// capture to the dialog) is not given the keyboard back when the loop ends.
+TEST_F(WinModal, AFieldClosedAsALoopOpensIsNotGivenTheKeyboardBack) {
+    ProbeWin* field = Add("field", {0, 0, 10, 10});
+    ProbeWin* holder = Add("holder", {10, 0, 20, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    manager->KWSetFocus(field);
+    holder->KWSetCapture();
+    holder->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "holder capture holder>none")
+            Main()->ChildDelete(field);
+    };
+    field->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" blur to ") == std::string::npos)
+            ADD_FAILURE() << "the closed field heard: " << journal.back();
+    };
+    queue.Then([&] { manager->EndModal(dialog, 2); });
+    ClearJournal();
+    EXPECT_EQ(manager->DoModalWin(dialog), 2u);
+    EXPECT_TRUE(Said("field dies"));
+    EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->IsWindowValid(manager->KWGetFocus()));
+    holder->onMessage = nullptr;
+}
+
 // A dialog that closes itself (or goes with its parent) instead of ending its loop can no longer be
 // reached to end it: its loop ends with the failure code rather than keep the game waiting.
 TEST_F(WinModal, AWindowDestroyedWhileItRunsALoopEndsTheLoop) {
