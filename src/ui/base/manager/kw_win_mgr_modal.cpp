@@ -59,7 +59,18 @@ bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
-    mDeferredEndModal[window] = code;
+    mDeferredEndModal[window].push_back(code);
+}
+
+bool cKWWinMgr::TakeDeferredEndModal(cIKWWin* window, uint32& code) {
+    auto kept = mDeferredEndModal.find(window);
+    if (kept == mDeferredEndModal.end())
+        return false;
+    code = kept->second.front();
+    kept->second.pop_front();
+    if (kept->second.empty())
+        mDeferredEndModal.erase(kept);
+    return true;
 }
 
 uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
@@ -78,11 +89,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     // An end given to the window before its loop started, which an outer loop took from the queue
     // and kept, ends this loop at once, as the end would have had it come straight from the queue;
     // kept any longer, it would end a later loop of the window.
-    if (auto early = mDeferredEndModal.find(window); early != mDeferredEndModal.end()) {
-        const uint32 code = early->second;
-        mDeferredEndModal.erase(early);
+    if (uint32 code = 0; TakeDeferredEndModal(window, code))
         return code;
-    }
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
         bool frameDue = true;
@@ -189,14 +197,8 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     window->SetFlag(cIKWWin::kWinFlagModal, false);
     const bool modalStays = IsWindowValid(rememberedModal) && !modalToRestore.Went();
     JNHoldInSlot(mpModal, modalStays ? rememberedModal.get() : nullptr);
-    if (rememberedModal) {
-        auto deferred = mDeferredEndModal.find(rememberedModal);
-        if (deferred != mDeferredEndModal.end()) {
-            const uint32 code = deferred->second;
-            mDeferredEndModal.erase(deferred);
-            EndModal(rememberedModal, code);
-        }
-    }
+    if (uint32 code = 0; rememberedModal && TakeDeferredEndModal(rememberedModal, code))
+        EndModal(rememberedModal, code);
     if (mModalAlwaysLeavesParent || (!validParent && mModalLeavesGivenParent)) {
         if (cIKWWin* parent = window->GetParentWin(); IsWindowValid(parent))
             parent->ChildRemove(window);

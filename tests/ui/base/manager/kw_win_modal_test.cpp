@@ -182,6 +182,28 @@ TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
     EXPECT_EQ(queue.Pending(), 0u);
 }
 
+// A dialog run again from inside its own loop (a pop-up opened anew while it runs) has two loops;
+// both their ends given while a third window's loop runs are kept, and each ends one of them.
+TEST_F(WinModal, TwoEndsForADialogRunTwiceThatArriveWhileAnotherLoopRunsEndBothItsLoops) {
+    ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
+    ProbeWin* other = Add("other", {30, 0, 60, 30});
+    std::vector<std::string> order;
+    queue.Then([&] {
+        queue.Then([&] {
+            queue.Then([&] {
+                manager->EndModal(dialog, 1);
+                manager->EndModal(dialog, 2);
+                manager->EndModal(other, 3);
+            });
+            order.push_back("other " + std::to_string(manager->DoModalWin(other)));
+        });
+        order.push_back("inner " + std::to_string(manager->DoModalWin(dialog)));
+    });
+    order.push_back("outer " + std::to_string(manager->DoModalWin(dialog)));
+    EXPECT_EQ(order, (std::vector<std::string>{"other 3", "inner 1", "outer 2"}));
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+}
+
 // An end given to a window before its loop starts ends that loop at once, as the queue hands it to
 // the loop when no loop runs; an outer loop that takes it first keeps it for the window, and a code
 // kept so is used once: it does not end a later loop of the window.
