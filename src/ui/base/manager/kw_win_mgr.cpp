@@ -411,7 +411,10 @@ bool cKWWinMgr::ProcessPostedMessages() {
 // ---- Focus, capture and the mouse window ----
 
 cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
-    if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus))
+    // A window that is not open (shut down as it closes, and only still held) takes no keys: a
+    // field hiding itself inside a panel that is closing would hand the keyboard to that panel.
+    if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus) ||
+        !window->GetFlag(cIKWWin::kWinFlagInit))
         return mpFocus;
     cJNAutoRefCount<cIKWWin> old(mpFocus);
     if (old) {

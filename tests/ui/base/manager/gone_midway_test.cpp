@@ -408,6 +408,38 @@ TEST_F(GoneMidway, HidingAPanelWhoseTargetCannotTakeTheFocusStillTakesItFromTheF
     }
 }
 
+// A panel closing while the field inside it fights for the keyboard (takes it back as the pointer
+// leaves it, then hides itself as it loses the keyboard again, handing it to the panel): the panel,
+// shut down by then, is not given the keyboard, and nothing but a live window is left holding it.
+TEST_F(GoneMidway, APanelThatIsClosingIsNotHandedTheKeyboardByAFieldInsideIt) {
+    ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+    ProbeWin* field = Add("field", {2, 2, 20, 20}, panel);
+    field->SetNotificationTarget(panel);
+    manager->KWSetFocus(field);
+    Route(kMouseMove, 5, 5);
+    int losses = 0;
+    bool retaken = false;
+    field->onMessage = [&](ProbeWin& self) {
+        const std::string& last = journal.back();
+        if (last.rfind("field exit to ", 0) == 0 && !retaken) {
+            retaken = true;
+            manager->KWSetFocus(&self);
+        } else if (last.rfind("field blur to ", 0) == 0 && ++losses == 2) {
+            self.HideWindow();
+        }
+    };
+    panel->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" blur to ") == std::string::npos)
+            ADD_FAILURE() << "the closed panel heard: " << journal.back();
+    };
+    ClearJournal();
+    manager->DestroyWindow(panel);
+    EXPECT_TRUE(Said("panel dies"));
+    EXPECT_GE(losses, 2) << "the field took the keyboard back and lost it again";
+    cIKWWin* focus = manager->KWGetFocus();
+    EXPECT_TRUE(focus == nullptr || (manager->IsWindowValid(focus) && focus->GetFlag(cIKWWin::kWinFlagInit)));
+}
+
 // Any window of a dialog closing any other (a sibling, its parent, the window holding the focus or
 // the capture, the window under the pointer) as it hears any kind of message, while the player
 // moves, clicks, scrolls and types and posted messages and a repaint go round: the dispatch ends
