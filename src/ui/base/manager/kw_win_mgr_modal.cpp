@@ -180,7 +180,8 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     if (mModalToFront && !closed())
         window->PullToFront();
     if (closed()) {
-        server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+        server->MessageSend(
+            cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
         return result;
     }
     KWSetFocus(window);

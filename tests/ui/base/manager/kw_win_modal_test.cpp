@@ -349,8 +349,8 @@ TEST_F(WinModal, ADialogClosedAsItsLoopOpensRunsNoLoop) {
         };
         dialog->onMessage = [&](ProbeWin& self) {
             const std::string& last = journal.back();
-            const bool leaving = last.find(" blur to ") != std::string::npos ||
-                                 last.find(" exit to ") != std::string::npos;
+            const bool leaving =
+                last.find(" blur to ") != std::string::npos || last.find(" exit to ") != std::string::npos;
             if (!self.GetFlag(cIKWWin::kWinFlagInit) && !leaving)
                 ADD_FAILURE() << "the closed dialog heard: " << last;
         };
