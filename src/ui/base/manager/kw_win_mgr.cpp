@@ -209,6 +209,12 @@ bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
     if (!IsWindowValid(window))
         return DestroyWindowAbsolute(window);
     if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
+        // One shut down already (taken out with its panel while a dispatch still holds it) is
+        // closed for good though it waits: what was posted to it, and broadcasts, no longer reach it.
+        if (!window->GetFlag(cIKWWin::kWinFlagInit)) {
+            cJNLock lock(mPostedLock);
+            ++mPostingSerials[window].destructions;
+        }
         if (!IsWindowOrParentInCondemnedList(window)) {
             mCondemned.push_back(window);
             cKWWin::SetCondemnedWaiting(true);

@@ -440,6 +440,36 @@ TEST_F(GoneMidway, APanelThatIsClosingIsNotHandedTheKeyboardByAFieldInsideIt) {
     EXPECT_TRUE(focus == nullptr || (manager->IsWindowValid(focus) && focus->GetFlag(cIKWWin::kWinFlagInit)));
 }
 
+// A window just clicked and left by the pointer, closed with its panel by the window the pointer
+// entered, is shut down while the move still holds it; the messages delivered before the move ends
+// (the handler runs the game's posted messages, as a dialog's loop does), whether posted to it or
+// to every window, do not reach it.
+TEST_F(GoneMidway, AWindowClosedWhileAMoveStillHoldsItHearsNoPostedMessage) {
+    ProbeWin* panel = Add("panel", {0, 0, 10, 10});
+    ProbeWin* inside = Add("inside", {0, 0, 10, 10}, panel);
+    ProbeWin* other = Add("other", {10, 0, 20, 10});
+    Route(kMouseMove, 5, 5);
+    Route(kMouseDownL, 5, 5);
+    Route(kMouseUpL, 5, 5);
+    ASSERT_TRUE(Said("inside downL 5,5"));
+    manager->PostMessageToTarget(nullptr, kCommand, 8, 0, 0);
+    manager->PostMessageToTarget(inside, kCommand, 9, 0, 0);
+    other->onMessage = [&](ProbeWin&) {
+        if (journal.back().rfind("other move", 0) != 0 || !manager->IsWindowValid(panel))
+            return;
+        manager->DestroyWindow(panel);
+        manager->ProcessPostedMessages();
+    };
+    inside->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" exit to ") == std::string::npos)
+            ADD_FAILURE() << "the closed window heard: " << journal.back();
+    };
+    ClearJournal();
+    Route(kMouseMove, 15, 5);
+    EXPECT_TRUE(Said("other command 8")) << "the broadcast was delivered";
+    EXPECT_TRUE(Said("inside dies"));
+}
+
 // Any window of a dialog closing any other (a sibling, its parent, the window holding the focus or
 // the capture, the window under the pointer) as it hears any kind of message, while the player
 // moves, clicks, scrolls and types and posted messages and a repaint go round: the dispatch ends
