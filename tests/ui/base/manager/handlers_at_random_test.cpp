@@ -1,10 +1,10 @@
 // Handlers that do anything to any window while the toolkit is in the middle of telling them: close
-// it, hide or show it, disable it, move it to another parent, give it the focus or the capture, post
-// to it, or run a modal loop on it, picked at random from every message and paint of every window,
-// while the player moves, clicks, scrolls and types. Each run must end cleanly (the sanitizers watch
-// the memory), tell a window that was closed nothing more than that it lost the focus, the capture
-// or the pointer, leave the focus and the capture on live windows or none, and end every loop it
-// opened.
+// it, hide or show it, disable it, move it to another parent or to the back, give it the focus or
+// the capture, post to it, run a modal loop on it or end one, picked at random from every message
+// and paint of every window, while the player moves, clicks, scrolls and types. Each run must end
+// cleanly (the sanitizers watch the memory), tell a window that was closed nothing more than that it
+// lost the focus, the capture or the pointer, leave the focus and the capture on live windows or
+// none, and end every loop it opened.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -65,7 +65,7 @@ protected:
         ProbeWin* target = AnyLive();
         if (target == nullptr)
             return;
-        switch (std::uniform_int_distribution<int>(0, 13)(rng)) {
+        switch (std::uniform_int_distribution<int>(0, 18)(rng)) {
         case 0:
         case 1:
             manager->DestroyWindow(target);
@@ -128,6 +128,25 @@ protected:
                 manager->DoModalWin(target);
                 --loops;
             }
+            break;
+        case 14:
+            // An end for any window, whether or not a loop of it runs.
+            manager->EndModal(target, 2);
+            break;
+        case 15:
+            // Closed as a framed window closes: its parent is asked to delete it at the next tick.
+            if (cIKWWin* parent = target->GetParentWin())
+                manager->PostMessageToTarget(parent, kChildDelete, Word(target), 0, 0);
+            break;
+        case 16:
+            manager->PostMessageToTarget(nullptr, kCommand, 8, 0, 0);
+            break;
+        case 17:
+            if (cIKWWin* parent = target->GetParentWin())
+                parent->ChildToBack(target);
+            break;
+        case 18:
+            target->SetFlag(cIKWWin::kWinFlagIgnoreMouse, !target->GetFlag(cIKWWin::kWinFlagIgnoreMouse));
             break;
         }
     }
