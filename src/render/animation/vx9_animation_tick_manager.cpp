@@ -151,7 +151,7 @@ bool cVX9AnimationTickManager::Shutdown() {
 void cVX9AnimationTickManager::ReleaseDelayed() {
     std::vector<DelayedAddOrRemove> delayed;
     delayed.swap(mDelayed);
-    mPending.clear();
+    mRemovedInTick.clear();
     for (const DelayedAddOrRemove& op : delayed)
         op.target->Release();
 }
@@ -174,7 +174,6 @@ bool cVX9AnimationTickManager::AddTickableObject(cIKWMessageTarget2* target, uin
     if (mInTick) {
         target->AddRef();
         mDelayed.push_back({true, target, priority});
-        mPending.insert(target);
         return true;
     }
     Bucket& bucket = mBuckets[PriorityToArrayIndex(priority)];
@@ -191,7 +190,7 @@ bool cVX9AnimationTickManager::RemoveTickableObject(cIKWMessageTarget2* target, 
     if (mInTick) {
         target->AddRef();
         mDelayed.push_back({false, target, 0});
-        mPending.insert(target);
+        mRemovedInTick.insert(target);
         return true;
     }
     if (priority != kVX9AnyTickPriority) {
@@ -229,7 +228,7 @@ void cVX9AnimationTickManager::SetNewPriority(cIKWMessageTarget2* target, uint32
 void cVX9AnimationTickManager::DoDelayedAdditionsAndRemovals() {
     std::vector<DelayedAddOrRemove> delayed;
     delayed.swap(mDelayed);
-    mPending.clear();
+    mRemovedInTick.clear();
     for (const DelayedAddOrRemove& op : delayed) {
         if (op.add)
             AddTickableObject(op.target, op.priority);
@@ -300,7 +299,7 @@ uint32 cVX9AnimationTickManager::DoAnimationTick() {
                 for (cIKWMessageTarget2* target : targets) {
                     if (mShutdowns != shutdowns || !mTickMessage)
                         break;
-                    if (mPending.count(target) == 0)
+                    if (mRemovedInTick.count(target) == 0)
                         target->DoMessage(mTickMessage);
                 }
             }

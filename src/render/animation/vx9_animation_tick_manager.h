@@ -140,7 +140,9 @@ private:
     bool mAutoStepRunning = false;
     uint64 mAutoStepStart = 0;
     std::vector<DelayedAddOrRemove> mDelayed;
-    std::unordered_set<cIKWMessageTarget2*> mPending;
+    // Targets unregistered during the running tick: they get no further message in it. Targets
+    // registered during it are not among them (one registered already keeps its tick).
+    std::unordered_set<cIKWMessageTarget2*> mRemovedInTick;
     Bucket mBuckets[kBucketCount];
     uint32 mLastTickTime[kBucketCount] = {};
 };

@@ -129,6 +129,25 @@ TEST_F(TickManager, RegistrationsMadeDuringATickWaitForItsEnd) {
     EXPECT_EQ(removed->Count(), 0u);
 }
 
+// A handler that registers a target which is registered already (a controller waking what it
+// drives without asking first) changes nothing: that target still gets its tick, once.
+TEST_F(TickManager, ARegistrationAgainDuringATickKeepsTheTargetsTick) {
+    auto first = Make(), later = Make();
+    manager->AddTickableObject(first, 255);
+    manager->AddTickableObject(later, 255);
+    first->hook = [&] {
+        manager->AddTickableObject(later, 255);
+        manager->AddTickableObject(first, 255);
+    };
+    TickAfter(10'000);
+    EXPECT_EQ(first->Count(), 1u);
+    EXPECT_EQ(later->Count(), 1u) << "registered again by an earlier target: still ticked";
+    first->hook = nullptr;
+    TickAfter(10'000);
+    EXPECT_EQ(first->Count(), 2u);
+    EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
+}
+
 TEST_F(TickManager, ATickFromInsideATickTicksNothingAndAThrowingHandlerEndsTheTick) {
     auto t = Make(), late = Make();
     manager->AddTickableObject(t, 255);

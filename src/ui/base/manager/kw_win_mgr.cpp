@@ -209,6 +209,12 @@ bool cKWWinMgr::DestroyWindow(cIKWWin* window) {
     if (!IsWindowValid(window))
         return DestroyWindowAbsolute(window);
     if (mBusyCount > 0 || cKWWin::IsBusyBranch(window)) {
+        // One shut down already (taken out with its panel while a dispatch still holds it) is
+        // closed for good though it waits: what was posted to it, and broadcasts, no longer reach it.
+        if (!window->GetFlag(cIKWWin::kWinFlagInit)) {
+            cJNLock lock(mPostedLock);
+            ++mPostingSerials[window].destructions;
+        }
         if (!IsWindowOrParentInCondemnedList(window)) {
             mCondemned.push_back(window);
             cKWWin::SetCondemnedWaiting(true);
@@ -411,7 +417,10 @@ bool cKWWinMgr::ProcessPostedMessages() {
 // ---- Focus, capture and the mouse window ----
 
 cIKWWin* cKWWinMgr::KWSetFocus(cIKWWin* window) {
-    if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus))
+    // A window that is not open (shut down as it closes, and only still held) takes no keys: a
+    // field hiding itself inside a panel that is closing would hand the keyboard to that panel.
+    if (window == mpFocus || !IsWindowValid(window) || !window->GetFlag(cIKWWin::kWinFlagAcceptFocus) ||
+        !window->GetFlag(cIKWWin::kWinFlagInit))
         return mpFocus;
     cJNAutoRefCount<cIKWWin> old(mpFocus);
     if (old) {

@@ -138,6 +138,8 @@ public:
     int32 DecrementBusyCount();
     bool RunKeyFilters(cKWMessage& message);
     void AddDeferredEndModal(cIKWWin* window, uint32 code);
+    // Takes the first end kept for the window; false when none is kept.
+    bool TakeDeferredEndModal(cIKWWin* window, uint32& code);
     // One modal window's event loop: waits (1 ms at a time) and dispatches platform events until
     // the end of `window`'s loop arrives, and runs the framework's idle pass after each wait.
     uint32 ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework);
@@ -295,7 +297,9 @@ private:
     int32 mBusyCount = 0;
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;
-    std::map<cIKWWin*, uint32> mDeferredEndModal;
+    // Ends taken by a loop for another window's loop, kept in the order they came: a window run
+    // again from inside its own loop has a loop, and an end, for each run.
+    std::map<cIKWWin*, std::deque<uint32>> mDeferredEndModal;
     std::vector<tEndInFlight> mEndsInFlight;
     static constexpr size_t kMaxEndsInFlight = 256;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;

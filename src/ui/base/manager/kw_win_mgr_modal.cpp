@@ -59,7 +59,18 @@ bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
-    mDeferredEndModal[window] = code;
+    mDeferredEndModal[window].push_back(code);
+}
+
+bool cKWWinMgr::TakeDeferredEndModal(cIKWWin* window, uint32& code) {
+    auto kept = mDeferredEndModal.find(window);
+    if (kept == mDeferredEndModal.end())
+        return false;
+    code = kept->second.front();
+    kept->second.pop_front();
+    if (kept->second.empty())
+        mDeferredEndModal.erase(kept);
+    return true;
 }
 
 uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
@@ -78,11 +89,8 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     // An end given to the window before its loop started, which an outer loop took from the queue
     // and kept, ends this loop at once, as the end would have had it come straight from the queue;
     // kept any longer, it would end a later loop of the window.
-    if (auto early = mDeferredEndModal.find(window); early != mDeferredEndModal.end()) {
-        const uint32 code = early->second;
-        mDeferredEndModal.erase(early);
+    if (uint32 code = 0; TakeDeferredEndModal(window, code))
         return code;
-    }
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
         bool frameDue = true;
@@ -141,6 +149,12 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     cJNAutoRefCount<cIKWWin> rememberedFocus(mpFocus);
     cJNAutoRefCount<cIKWWin> rememberedModal(mpModal);
     cJNAutoRefCount<cIKWWin> held(window);
+    // The windows to go back to may be closed before the loop ends, from its first step on (the
+    // window losing the capture to the dialog closes the field that had the focus, or a
+    // confirmation's answer closes the panel that had it): those are not gone back to, though they
+    // are still held.
+    cGoneWatch focusToRestore(*this, rememberedFocus);
+    cGoneWatch modalToRestore(*this, rememberedModal);
     const auto inside = [&](cIKWWin* w) {
         return w == window || w->IsWinInParentChain(window);
     };
@@ -153,21 +167,27 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     }
 
     // Shown before it takes the focus: a hidden window hands the focus on to its notification
-    // target, and the dialog would start without the keyboard.
+    // target, and the dialog would start without the keyboard. The windows told of these changes
+    // may close the dialog (the window losing the capture closes the panel that holds it): a
+    // dialog shut down so is neither shown, given the focus nor run. (One that closes as it takes
+    // the focus runs as one closed during its loop: its loop ends at its first pass.)
+    const bool open = window->GetFlag(cIKWWin::kWinFlagInit);
+    const auto closed = [&] { return open && !window->GetFlag(cIKWWin::kWinFlagInit); };
     if (mModalReleasesCapture && mpCapture != nullptr && mpCapture != window)
         KWSetCapture(nullptr);
-    if (mModalShows)
+    if (mModalShows && !closed())
         window->ShowWindow();
-    if (mModalToFront)
+    if (mModalToFront && !closed())
         window->PullToFront();
+    if (closed()) {
+        server->MessageSend(
+            cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+        return result;
+    }
     KWSetFocus(window);
     JNHoldInSlot(mpModal, window);
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
-    // The windows to go back to may be closed while the loop runs (a confirmation whose answer
-    // closes the panel that had the focus): those are not gone back to, though they are still held.
-    cGoneWatch focusToRestore(*this, rememberedFocus);
-    cGoneWatch modalToRestore(*this, rememberedModal);
     ++mModalNestCount;
     result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;
@@ -178,14 +198,8 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     window->SetFlag(cIKWWin::kWinFlagModal, false);
     const bool modalStays = IsWindowValid(rememberedModal) && !modalToRestore.Went();
     JNHoldInSlot(mpModal, modalStays ? rememberedModal.get() : nullptr);
-    if (rememberedModal) {
-        auto deferred = mDeferredEndModal.find(rememberedModal);
-        if (deferred != mDeferredEndModal.end()) {
-            const uint32 code = deferred->second;
-            mDeferredEndModal.erase(deferred);
-            EndModal(rememberedModal, code);
-        }
-    }
+    if (uint32 code = 0; rememberedModal && TakeDeferredEndModal(rememberedModal, code))
+        EndModal(rememberedModal, code);
     if (mModalAlwaysLeavesParent || (!validParent && mModalLeavesGivenParent)) {
         if (cIKWWin* parent = window->GetParentWin(); IsWindowValid(parent))
             parent->ChildRemove(window);

@@ -408,6 +408,68 @@ TEST_F(GoneMidway, HidingAPanelWhoseTargetCannotTakeTheFocusStillTakesItFromTheF
     }
 }
 
+// A panel closing while the field inside it fights for the keyboard (takes it back as the pointer
+// leaves it, then hides itself as it loses the keyboard again, handing it to the panel): the panel,
+// shut down by then, is not given the keyboard, and nothing but a live window is left holding it.
+TEST_F(GoneMidway, APanelThatIsClosingIsNotHandedTheKeyboardByAFieldInsideIt) {
+    ProbeWin* panel = Add("panel", {0, 0, 40, 40});
+    ProbeWin* field = Add("field", {2, 2, 20, 20}, panel);
+    field->SetNotificationTarget(panel);
+    manager->KWSetFocus(field);
+    Route(kMouseMove, 5, 5);
+    int losses = 0;
+    bool retaken = false;
+    field->onMessage = [&](ProbeWin& self) {
+        const std::string& last = journal.back();
+        if (last.rfind("field exit to ", 0) == 0 && !retaken) {
+            retaken = true;
+            manager->KWSetFocus(&self);
+        } else if (last.rfind("field blur to ", 0) == 0 && ++losses == 2) {
+            self.HideWindow();
+        }
+    };
+    panel->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" blur to ") == std::string::npos)
+            ADD_FAILURE() << "the closed panel heard: " << journal.back();
+    };
+    ClearJournal();
+    manager->DestroyWindow(panel);
+    EXPECT_TRUE(Said("panel dies"));
+    EXPECT_GE(losses, 2) << "the field took the keyboard back and lost it again";
+    cIKWWin* focus = manager->KWGetFocus();
+    EXPECT_TRUE(focus == nullptr || (manager->IsWindowValid(focus) && focus->GetFlag(cIKWWin::kWinFlagInit)));
+}
+
+// A window just clicked and left by the pointer, closed with its panel by the window the pointer
+// entered, is shut down while the move still holds it; the messages delivered before the move ends
+// (the handler runs the game's posted messages, as a dialog's loop does), whether posted to it or
+// to every window, do not reach it.
+TEST_F(GoneMidway, AWindowClosedWhileAMoveStillHoldsItHearsNoPostedMessage) {
+    ProbeWin* panel = Add("panel", {0, 0, 10, 10});
+    ProbeWin* inside = Add("inside", {0, 0, 10, 10}, panel);
+    ProbeWin* other = Add("other", {10, 0, 20, 10});
+    Route(kMouseMove, 5, 5);
+    Route(kMouseDownL, 5, 5);
+    Route(kMouseUpL, 5, 5);
+    ASSERT_TRUE(Said("inside downL 5,5"));
+    manager->PostMessageToTarget(nullptr, kCommand, 8, 0, 0);
+    manager->PostMessageToTarget(inside, kCommand, 9, 0, 0);
+    other->onMessage = [&](ProbeWin&) {
+        if (journal.back().rfind("other move", 0) != 0 || !manager->IsWindowValid(panel))
+            return;
+        manager->DestroyWindow(panel);
+        manager->ProcessPostedMessages();
+    };
+    inside->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" exit to ") == std::string::npos)
+            ADD_FAILURE() << "the closed window heard: " << journal.back();
+    };
+    ClearJournal();
+    Route(kMouseMove, 15, 5);
+    EXPECT_TRUE(Said("other command 8")) << "the broadcast was delivered";
+    EXPECT_TRUE(Said("inside dies"));
+}
+
 // Any window of a dialog closing any other (a sibling, its parent, the window holding the focus or
 // the capture, the window under the pointer) as it hears any kind of message, while the player
 // moves, clicks, scrolls and types and posted messages and a repaint go round: the dispatch ends

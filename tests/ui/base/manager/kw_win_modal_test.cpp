@@ -182,6 +182,28 @@ TEST_F(WinModal, EndingAnOuterLoopWhileAnInnerRunsEndsThemInOrder) {
     EXPECT_EQ(queue.Pending(), 0u);
 }
 
+// A dialog run again from inside its own loop (a pop-up opened anew while it runs) has two loops;
+// both their ends given while a third window's loop runs are kept, and each ends one of them.
+TEST_F(WinModal, TwoEndsForADialogRunTwiceThatArriveWhileAnotherLoopRunsEndBothItsLoops) {
+    ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
+    ProbeWin* other = Add("other", {30, 0, 60, 30});
+    std::vector<std::string> order;
+    queue.Then([&] {
+        queue.Then([&] {
+            queue.Then([&] {
+                manager->EndModal(dialog, 1);
+                manager->EndModal(dialog, 2);
+                manager->EndModal(other, 3);
+            });
+            order.push_back("other " + std::to_string(manager->DoModalWin(other)));
+        });
+        order.push_back("inner " + std::to_string(manager->DoModalWin(dialog)));
+    });
+    order.push_back("outer " + std::to_string(manager->DoModalWin(dialog)));
+    EXPECT_EQ(order, (std::vector<std::string>{"other 3", "inner 1", "outer 2"}));
+    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+}
+
 // An end given to a window before its loop starts ends that loop at once, as the queue hands it to
 // the loop when no loop runs; an outer loop that takes it first keeps it for the window, and a code
 // kept so is used once: it does not end a later loop of the window.
@@ -304,6 +326,72 @@ TEST_F(WinModal, OnlyTheModalWindowHearsTheMouse) {
     EXPECT_TRUE(pressedInside);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "behind downL 5,5"), 0);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "dialog downL 5,6"), journal.end());
+}
+
+// A dialog closed while its loop is being set up (the window that loses the capture to it closes
+// the panel holding it, or the dialog itself) is not run: it is neither told of the focus nor
+// given it once closed, no loop waits on the queue, and the keyboard stays where it was.
+TEST_F(WinModal, ADialogClosedAsItsLoopOpensRunsNoLoop) {
+    for (const bool closesParent : {true, false}) {
+        SCOPED_TRACE(closesParent ? "with its panel" : "itself");
+        ProbeWin* field = Add("field", {0, 0, 10, 10});
+        ProbeWin* panel = Add("panel", {20, 0, 60, 40});
+        ProbeWin* dialog = Add("dialog", {5, 5, 30, 30}, panel);
+        manager->KWSetFocus(field);
+        field->KWSetCapture();
+        field->onMessage = [&](ProbeWin&) {
+            if (journal.back() != "field capture field>none")
+                return;
+            if (closesParent)
+                Main()->ChildDelete(panel);
+            else
+                panel->ChildDelete(dialog);
+        };
+        dialog->onMessage = [&](ProbeWin& self) {
+            const std::string& last = journal.back();
+            const bool leaving =
+                last.find(" blur to ") != std::string::npos || last.find(" exit to ") != std::string::npos;
+            if (!self.GetFlag(cIKWWin::kWinFlagInit) && !leaving)
+                ADD_FAILURE() << "the closed dialog heard: " << last;
+        };
+        ClearJournal();
+        queue.waits = 0;
+        EXPECT_EQ(manager->DoModalWin(dialog), kKWModalFailed);
+        EXPECT_TRUE(Said("dialog dies"));
+        EXPECT_FALSE(manager->IsModal());
+        EXPECT_EQ(manager->GetModalNestCount(), 0u);
+        EXPECT_EQ(queue.waits, 0u) << "no loop waited for events";
+        EXPECT_EQ(manager->KWGetFocus(), field);
+        EXPECT_EQ(notes->notes.back(), "end 0 nest 0") << "the loop's end is told as its beginning was";
+        field->onMessage = nullptr;
+        Main()->ChildDelete(field);
+        if (manager->IsWindowValid(panel))
+            Main()->ChildDelete(panel);
+    }
+}
+
+// The field that had the keyboard closed while the loop is set up (by the window losing the
+// capture to the dialog) is not given the keyboard back when the loop ends.
+TEST_F(WinModal, AFieldClosedAsALoopOpensIsNotGivenTheKeyboardBack) {
+    ProbeWin* field = Add("field", {0, 0, 10, 10});
+    ProbeWin* holder = Add("holder", {10, 0, 20, 10});
+    ProbeWin* dialog = Add("dialog", {20, 20, 40, 40});
+    manager->KWSetFocus(field);
+    holder->KWSetCapture();
+    holder->onMessage = [&](ProbeWin&) {
+        if (journal.back() == "holder capture holder>none")
+            Main()->ChildDelete(field);
+    };
+    field->onMessage = [&](ProbeWin& self) {
+        if (!self.GetFlag(cIKWWin::kWinFlagInit) && journal.back().find(" blur to ") == std::string::npos)
+            ADD_FAILURE() << "the closed field heard: " << journal.back();
+    };
+    queue.Then([&] { manager->EndModal(dialog, 2); });
+    ClearJournal();
+    EXPECT_EQ(manager->DoModalWin(dialog), 2u);
+    EXPECT_TRUE(Said("field dies"));
+    EXPECT_TRUE(manager->KWGetFocus() == nullptr || manager->IsWindowValid(manager->KWGetFocus()));
+    holder->onMessage = nullptr;
 }
 
 // A dialog that closes itself (or goes with its parent) instead of ending its loop can no longer be

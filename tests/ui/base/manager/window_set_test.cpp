@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/base/manager/window_set.h"
+#include "util/base/types.h"
 
 namespace {
 
