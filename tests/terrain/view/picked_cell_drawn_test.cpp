@@ -1,8 +1,8 @@
 // The cell picked under a pixel of the city view is the cell drawn at that pixel: hilly ground drawn
 // by the city renderer on Mesa, a pick at points across the view, the picked cell marked with the
 // selection highlight and drawn again; the mark must show at the pixel picked, at every zoom and
-// rotation, at the city's edges and corners and on slopes. A pick finds no ground only where none
-// is drawn: the sky, or the city's sides below its edges.
+// rotation, in windows of two sizes, at the city's edges and corners and on slopes. A pick finds no ground
+// only where none is drawn: the sky, or the city's sides below its edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "imagelib/factory/dravo_classes.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int32 kPickCells = 32;
-constexpr uint32 kViewWidth = 800, kViewHeight = 600;
 
 // Two hills and a steep ridge over ground that rises towards the far side; heights in world units.
 float PickedGroundHeight(int32 x, int32 z) {
@@ -49,7 +49,7 @@ protected:
         }();
         ASSERT_TRUE(imagesRegistered);
         ASSERT_TRUE(StartOffscreenDrawing("picked_cell_drawn.conf"));
-        ASSERT_TRUE(OpenWindowedDriver(kViewWidth, kViewHeight, driver));
+        ASSERT_TRUE(OpenWindowedDriver(1024, 768, driver));
         // The starter ground textures, as the game binds them.
         ASSERT_TRUE(fw->AddSystemService(rm));
         rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
@@ -133,7 +133,7 @@ std::string ScratchPath(const std::string& name) {
 }
 
 TEST_F(PickedCellDrawn, TheCellPickedUnderAPixelIsTheOneDrawnThere) {
-    rendertest::RenderWorld world(driver, int32(kViewWidth), int32(kViewHeight));
+    rendertest::RenderWorld world(driver, 1024, 768);
     QP::spLightingManager = world.renderer->GetLightingManager();
     const float sky[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     world.renderer->SetViewportClearColor(sky);
@@ -150,78 +150,98 @@ TEST_F(PickedCellDrawn, TheCellPickedUnderAPixelIsTheOneDrawnThere) {
     const struct {
         float x, z;
     } targets[] = {{side / 2, side / 2}, {8.0f, 8.0f}, {side - 8.0f, side - 8.0f}, {side - 8.0f, 8.0f}};
-    // Points across the view, and a pixel in from each corner.
-    std::vector<std::pair<int32, int32>> points;
-    for (int32 j = 1; j < 6; ++j)
-        for (int32 i = 1; i < 8; ++i)
-            points.push_back({int32(kViewWidth) * i / 8, int32(kViewHeight) * j / 6});
-    for (const int32 x : {1, int32(kViewWidth) - 2})
-        for (const int32 y : {1, int32(kViewHeight) - 2})
-            points.push_back({x, y});
+    cIKWGWindowModeSizeExtension* sizer = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGWindowModeSizeExtensionIID, reinterpret_cast<void**>(&sizer)));
     int32 checked = 0, misses = 0;
-    for (int32 zoom = 1; zoom < 5; ++zoom)
-        for (int32 rotation = 0; rotation < 4; ++rotation)
-            for (const auto& target : targets) {
-                const std::string shot = "z" + std::to_string(zoom) + "r" + std::to_string(rotation) + "_at_" +
-                                         std::to_string(int(target.x)) + "_" + std::to_string(int(target.z));
-                SCOPED_TRACE(shot);
-                world.control->SetZoomAndRotation(zoom, rotation);
-                world.control->SetViewTargetPosition(cY3DVector3(target.x, 150.0f, target.z));
-                view->ClearCurrentSelections();
-                world.renderer->ForceFullRedraw();
-                ASSERT_TRUE(world.renderer->Draw());
-                driver->ColorMask(true);
-                const RGBAImage plain = ReadDrawnPixels(0, 0, kViewWidth, kViewHeight);
-                for (const auto& [px, py] : points) {
-                    const std::string where = "at " + std::to_string(px) + "," + std::to_string(py);
-                    float ground[3] = {0, 0, 0};
-                    const bool hit = world.renderer->PickTerrain(px, py, ground, false, false);
-                    const Shown shown = ShownAt(plain, px, py);
-                    if (!hit) {
-                        ++misses;
-                        if (shown == Shown::kGround && !ShownNear(plain, px, py, Shown::kSky) &&
-                            !ShownNear(plain, px, py, Shown::kRock)) {
-                            WritePNG(ScratchPath("picked_" + shot + ".png"), plain);
-                            FAIL() << "nothing picked " << where << " where ground is drawn (picture in "
-                                   << ScratchPath("picked_" + shot + ".png") << ")";
-                        }
-                        continue;
-                    }
-                    if (shown == Shown::kSky && !ShownNear(plain, px, py, Shown::kGround)) {
-                        WritePNG(ScratchPath("picked_" + shot + ".png"), plain);
-                        FAIL() << "ground picked " << where << " in the sky (picture in "
-                               << ScratchPath("picked_" + shot + ".png") << ")";
-                    }
-                    const int32 cx = int32(std::floor(ground[0] / 16.0f)), cz = int32(std::floor(ground[2] / 16.0f));
-                    ASSERT_TRUE(cx >= 0 && cx < kPickCells && cz >= 0 && cz < kPickCells)
-                        << where << " picked " << ground[0] << "," << ground[2];
+    // The window as it opened, then made smaller: the view follows its size.
+    for (const auto& [width, height] : {std::pair<int32, int32>{1024, 768}, {800, 600}}) {
+        if (width != 1024) {
+            ASSERT_TRUE(sizer->ResizeWindowMode(uint32(width), uint32(height)));
+            world.renderer->FollowViewportSize();
+            uint32 w = 0, h = 0;
+            world.renderer->GetViewportSize(w, h);
+            ASSERT_EQ(std::make_pair(int32(w), int32(h)), std::make_pair(width, height));
+        }
+        // Points across the view, and a pixel in from each corner.
+        std::vector<std::pair<int32, int32>> points;
+        for (int32 j = 1; j < 5; ++j)
+            for (int32 i = 1; i < 6; ++i)
+                points.push_back({width * i / 6, height * j / 5});
+        for (const int32 x : {1, width - 2})
+            for (const int32 y : {1, height - 2})
+                points.push_back({x, y});
+        for (int32 zoom = 1; zoom < 5; ++zoom)
+            for (int32 rotation = 0; rotation < 4; ++rotation)
+                for (const auto& target : targets) {
+                    const std::string shot = std::to_string(width) + "x" + std::to_string(height) + "_z" +
+                                             std::to_string(zoom) + "r" + std::to_string(rotation) + "_at_" +
+                                             std::to_string(int(target.x)) + "_" +
+                                             std::to_string(int(target.z));
+                    SCOPED_TRACE(shot);
+                    world.control->SetZoomAndRotation(zoom, rotation);
+                    world.control->SetViewTargetPosition(cY3DVector3(target.x, 150.0f, target.z));
                     view->ClearCurrentSelections();
-                    view->MarkSelected({{cx, cz}}, 0, true);
                     world.renderer->ForceFullRedraw();
                     ASSERT_TRUE(world.renderer->Draw());
                     driver->ColorMask(true);
-                    const RGBAImage marked = ReadDrawnPixels(0, 0, kViewWidth, kViewHeight);
-                    // The mark shows at the pixel, or beside it where the pick lies on the cell's edge.
-                    // A ray that meets the city's side just below its edge is tried again from a
-                    // little higher (it may have grazed a cliff): the edge cell above is taken then.
-                    const int32 above =
-                        shown == Shown::kRock ? int32(std::ceil(4.0f / world.control->GetUnitsPerPixel())) + 2 : 1;
-                    bool shows = false;
-                    for (int32 dy = -above; dy <= 1 && !shows; ++dy)
-                        for (int32 dx = -1; dx <= 1 && !shows; ++dx) {
-                            const int32 x = std::clamp<int32>(px + dx, 0, kViewWidth - 1);
-                            const int32 y = std::clamp<int32>(py + dy, 0, kViewHeight - 1);
-                            shows = Differs(plain.At(uint32(x), uint32(y)), marked.At(uint32(x), uint32(y)));
+                    const RGBAImage plain = ReadDrawnPixels(0, 0, uint32(width), uint32(height));
+                    for (const auto& [px, py] : points) {
+                        const std::string where = "at " + std::to_string(px) + "," + std::to_string(py);
+                        float ground[3] = {0, 0, 0};
+                        const bool hit = world.renderer->PickTerrain(px, py, ground, false, false);
+                        const Shown shown = ShownAt(plain, px, py);
+                        if (!hit) {
+                            ++misses;
+                            if (shown == Shown::kGround && !ShownNear(plain, px, py, Shown::kSky) &&
+                                !ShownNear(plain, px, py, Shown::kRock)) {
+                                WritePNG(ScratchPath("picked_" + shot + ".png"), plain);
+                                FAIL() << "nothing picked " << where << " where ground is drawn (picture in "
+                                       << ScratchPath("picked_" + shot + ".png") << ")";
+                            }
+                            continue;
                         }
-                    ++checked;
-                    if (!shows) {
-                        WritePNG(ScratchPath("picked_" + shot + ".png"), marked);
-                        FAIL() << "cell " << cx << "," << cz << " picked " << where << " is not drawn there (picture in "
-                               << ScratchPath("picked_" + shot + ".png") << ")";
+                        if (shown == Shown::kSky && !ShownNear(plain, px, py, Shown::kGround)) {
+                            WritePNG(ScratchPath("picked_" + shot + ".png"), plain);
+                            FAIL() << "ground picked " << where << " in the sky (picture in "
+                                   << ScratchPath("picked_" + shot + ".png") << ")";
+                        }
+                        const int32 cx = int32(std::floor(ground[0] / 16.0f)),
+                                    cz = int32(std::floor(ground[2] / 16.0f));
+                        ASSERT_TRUE(cx >= 0 && cx < kPickCells && cz >= 0 && cz < kPickCells)
+                            << where << " picked " << ground[0] << "," << ground[2];
+                        view->ClearCurrentSelections();
+                        view->MarkSelected({{cx, cz}}, 0, true);
+                        world.renderer->ForceFullRedraw();
+                        ASSERT_TRUE(world.renderer->Draw());
+                        driver->ColorMask(true);
+                        const RGBAImage marked = ReadDrawnPixels(0, 0, uint32(width), uint32(height));
+                        // The mark shows at the pixel, or beside it where the pick lies on the cell's edge.
+                        // A ray that meets the city's side just below its edge is tried again from a
+                        // little higher (it may have grazed a cliff): the edge cell above is taken then.
+                        const int32 above =
+                            shown == Shown::kRock
+                                ? int32(std::ceil(4.0f / world.control->GetUnitsPerPixel())) + 2
+                                : 1;
+                        bool shows = false;
+                        for (int32 dy = -above; dy <= 1 && !shows; ++dy)
+                            for (int32 dx = -1; dx <= 1 && !shows; ++dx) {
+                                const int32 x = std::clamp<int32>(px + dx, 0, width - 1);
+                                const int32 y = std::clamp<int32>(py + dy, 0, height - 1);
+                                shows =
+                                    Differs(plain.At(uint32(x), uint32(y)), marked.At(uint32(x), uint32(y)));
+                            }
+                        ++checked;
+                        if (!shows) {
+                            WritePNG(ScratchPath("picked_" + shot + ".png"), marked);
+                            FAIL() << "cell " << cx << "," << cz << " picked " << where
+                                   << " is not drawn there (picture in "
+                                   << ScratchPath("picked_" + shot + ".png") << ")";
+                        }
                     }
                 }
-            }
-    EXPECT_GT(checked, 200);
+    }
+    sizer->Release();
+    EXPECT_GT(checked, 300);
     EXPECT_GT(misses, 0) << "some points look past the city";
     view->ClearCurrentSelections();
     terrain->SetView(nullptr);
@@ -245,7 +265,8 @@ TEST_F(PickedCellDrawn, TheCityEdgesCliffLayersNeverStandAboveTheGround) {
             const float ground = view->BorderPoints(s, 0)[i].y;
             float above = ground;
             for (int32 l = 0; l < 3; ++l) {
-                const float top = view->BorderPoints(s, l)[i].y, bottom = view->BorderPoints(s, l)[count + i].y;
+                const float top = view->BorderPoints(s, l)[i].y,
+                            bottom = view->BorderPoints(s, l)[count + i].y;
                 EXPECT_FLOAT_EQ(top, above) << "side " << s << " point " << i << " layer " << l;
                 EXPECT_LE(bottom, top) << "side " << s << " point " << i << " layer " << l;
                 EXPECT_GE(bottom, 0.0f);

@@ -11,9 +11,9 @@
 #include "gfx2d/test_picture_folders.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/list_box.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/controls/scroll_bar.h"
 #include "ui/fonts/kw_font_interface.h"
 
 namespace {
@@ -146,7 +146,8 @@ TEST_F(ClicksOnDrawing, AClickedRowOfTheListBoxIsTheOneThatTurnsSelected) {
             box->InsertString(cJNString(("Entry " + std::to_string(i)).c_str()), -2, uint32(i + 1));
         ASSERT_NE(box->GetChildWindowFromID(cKWWinListBox::kVerticalBarID), nullptr);
         for (const bool atEnd : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "gutter " << int(gutter) << (atEnd ? ", at the end" : ", at the top"));
+            SCOPED_TRACE(testing::Message()
+                         << "gutter " << int(gutter) << (atEnd ? ", at the end" : ", at the top"));
             if (atEnd)
                 box->ScrollToEnd();
             else
@@ -182,14 +183,15 @@ TEST_F(ClicksOnDrawing, AClickedRowOfTheTreeIsTheOneThatTurnsSelected) {
         tree->SetGutters(gutter, gutter);
         tree->SetHighlightColor(kHighlight);
         for (int i = 0; i < 24; ++i)
-            tree->InsertNode(0, cIKWWinTreeView::kInsertLast, cJNString(("Node number " + std::to_string(i)).c_str()),
-                             nullptr);
+            tree->InsertNode(0, cIKWWinTreeView::kInsertLast,
+                             cJNString(("Node number " + std::to_string(i)).c_str()), nullptr);
         Drawn();
         ASSERT_NE(tree->VerticalBar(), nullptr);
         const int32 rh = int32(tree->GetRowHeight());
         ASSERT_GT(rh, 0);
         for (const bool atEnd : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "gutter " << gutter << (atEnd ? ", at the end" : ", at the top"));
+            SCOPED_TRACE(testing::Message()
+                         << "gutter " << gutter << (atEnd ? ", at the end" : ", at the top"));
             cIKWWinScrollbarControl* bar = tree->VerticalBar();
             int32 lo = 0, hi = 0;
             bar->GetMinMax(lo, hi);
@@ -204,7 +206,7 @@ TEST_F(ClicksOnDrawing, AClickedRowOfTheTreeIsTheOneThatTurnsSelected) {
                     LoneClick(x, y);
                     const Picture p = Drawn();
                     EXPECT_EQ(At(p, x, y), kHighlight) << "click at " << x << "," << y << " selected node "
-                                                        << tree->GetSelection() << Written(p, "tree_click");
+                                                       << tree->GetSelection() << Written(p, "tree_click");
                     if (HasFailure())
                         return;
                 }
@@ -248,8 +250,8 @@ TEST_F(ClicksOnDrawing, AClickedRowOfTheGridIsTheOneThatTurnsSelected) {
                 }
             int32 column = -1, selected = -1;
             g->GetSelection(column, selected);
-            const std::string where = "click at " + std::to_string(x) + "," + std::to_string(y) + " selected row " +
-                                      std::to_string(selected);
+            const std::string where = "click at " + std::to_string(x) + "," + std::to_string(y) +
+                                      " selected row " + std::to_string(selected);
             // A click on the line between two rows may take either; it changes no pixel of its own.
             if (first < 0 && selected >= 0 && At(before, x, y) != At(before, x, y - 1) &&
                 At(before, x, y) != At(before, x, y + 1)) {
@@ -258,7 +260,8 @@ TEST_F(ClicksOnDrawing, AClickedRowOfTheGridIsTheOneThatTurnsSelected) {
             }
             ASSERT_GE(first, 0) << where << ": nothing was highlighted" << Written(after, "grid_click");
             EXPECT_TRUE(y >= first - 1 && y <= last + 1)
-                << where << ": rows " << first << "-" << last << " were highlighted" << Written(after, "grid_click");
+                << where << ": rows " << first << "-" << last << " were highlighted"
+                << Written(after, "grid_click");
             EXPECT_LE(last - first, g->GetDefaultRowHeight()) << where << Written(after, "grid_click");
             if (HasFailure())
                 return;
