@@ -353,16 +353,19 @@ bool cVX93DRender::ModelPick(cVX9PickContext* context, const cIY3DModelInstance*
         return false;
     cY3DTransform transform;
     instance->GetTransform(transform);
+    // Every face is tried, not only up to the first one nearer than what the ray met so far: the
+    // faces come in no order of depth, and a back face met first would leave the model's front
+    // nearer than the distance taken, so that a model behind it, drawn hidden, would be picked.
     bool lowered = false;
     for (uint32 i = 0; i < meshes->MeshCount(); ++i) {
         const cY3DMesh& mesh = meshes->Mesh(i);
         bool meshHit = false;
-        for (uint32 p = 0; !meshHit && p < mesh.GetPrimitiveCount(); ++p) {
+        for (uint32 p = 0; p < mesh.GetPrimitiveCount(); ++p) {
             cY3DTriangleIterator it;
             if (it.Init(mesh, p) == 0)
                 continue;
             cY3DVector3 t[3];
-            while (!meshHit && it.GetNextTrianglePoints(t)) {
+            while (it.GetNextTrianglePoints(t)) {
                 for (cY3DVector3& v : t)
                     transform.TransformPoint(v);
                 cY3DVector3 hit;

@@ -193,10 +193,13 @@ void cLNDTerrainView3D::UpdateBorderHeight(int32 side, int32 i, float altitude, 
     const size_t edge = size_t(std::min(i, 256));
     mWaterBoxPoints[side][bottom].y = LNDWaterBoxGround(altitude, waterLevel);
     mBorderPoints[side][0][top].y = altitude;
-    const float y0 = std::max(altitude - mEdgeLayerHeights[0][edge], 0.0f);
+    // Each layer hangs below the one above it: a thickness below zero (a layer image darker than the
+    // tuning's mean thickness allows, or a tuning without the means) counts as none, else the cliff
+    // would stand above the ground and hide the cells along the edge.
+    const float y0 = std::clamp(altitude - mEdgeLayerHeights[0][edge], 0.0f, std::max(altitude, 0.0f));
     mBorderPoints[side][0][bottom].y = y0;
     mBorderPoints[side][1][top].y = y0;
-    const float y1 = std::max(y0 - mEdgeLayerHeights[1][edge], 0.0f);
+    const float y1 = std::clamp(y0 - mEdgeLayerHeights[1][edge], 0.0f, y0);
     mBorderPoints[side][1][bottom].y = y1;
     mBorderPoints[side][2][top].y = y1;
     mBorderPoints[side][2][top].v = y1 * mEdgeTexTilingFactors[2];

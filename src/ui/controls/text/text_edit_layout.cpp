@@ -249,7 +249,10 @@ bool cKWWinTextEdit::GetLineAndColumnFromPosition(uint32& line, uint32& column, 
         return true;
     }
     const int32 px = gfx2d::Saturate32(int64(x) - mGutterX + horizontal_scroll_pixels());
-    line = std::min<uint32>(mFirstVisibleLine + uint32(y / std::max(mLineHeight, 1)), GetLineCount() - 1);
+    // The lines are drawn from the vertical gutter down: a point in the gutter above the first one
+    // lies on it, and the line under any other point is the one drawn there.
+    const int64 row = std::max<int64>(int64(y) - mGutterY, 0) / std::max(mLineHeight, 1);
+    line = uint32(std::min<int64>(int64(mFirstVisibleLine) + row, int64(GetLineCount()) - 1));
     column = column_at(line, px, true);
     return true;
 }
