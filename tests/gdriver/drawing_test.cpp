@@ -173,6 +173,45 @@ TEST_F(OffscreenDriver, DrawsALitColouredTexturedDepthTestedScene) {
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// The copy method is timed at the device's first copy, in the middle of a frame: the timing's own
+// copies of the whole depth buffer and of a corner of the colour buffer put back what they took,
+// so the frame is as drawn, to the last bit of depth, when the copy asked for is made.
+TEST_F(OffscreenDriver, TheFirstCopyTimesTheMethodsAndLeavesTheFrameAsDrawn) {
+    DrawScene();
+    driver->Flush();
+    auto depthBuffer = [] {
+        std::vector<GLuint> depth(size_t(800) * 600);
+        GL().ReadPixels(0, 0, 800, 600, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+        return depth;
+    };
+    const RGBAImage colour = ReadDrawnPixels(0, 0, 800, 600);
+    const std::vector<GLuint> depth = depthBuffer();
+
+    cIKWGBufferRegionExtension* regions = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGBufferRegionExtensionIID, reinterpret_cast<void**>(&regions)));
+    const uint32 region = regions->NewBufferRegion(cIKWGBufferRegionExtension::kDepth);
+    ASSERT_NE(region, 0u);
+    const int32 top = 600 - int32(kSide);
+    EXPECT_TRUE(regions->ReadBufferRegion(region, 0, top, kSide, kSide, 0, top));
+    const uint32 method = MacOpenGL::GetFrameBufferBltTransferMethod();
+    EXPECT_TRUE(method == MacOpenGL::kCopyThroughMemory || method == MacOpenGL::kCopyThroughFramebuffers) << method;
+    EXPECT_EQ(CompareImages(colour, ReadDrawnPixels(0, 0, 800, 600), 0).pixelsOver, 0u);
+    EXPECT_TRUE(depthBuffer() == depth) << "the depth buffer changed";
+
+    // Put back over a cleared depth buffer, the region the first copy saved holds the scene's depth.
+    driver->ClearDepth(1.0);
+    driver->Clear(kGDClearDepth);
+    EXPECT_TRUE(regions->DrawBufferRegion(region, 0, top, kSide, kSide, 0, top));
+    driver->Flush();
+    const std::vector<GLuint> restored = depthBuffer();
+    for (uint32 y = 0; y < kSide; ++y)
+        for (uint32 x = 0; x < kSide; ++x)
+            ASSERT_EQ(restored[y * 800 + x], depth[y * 800 + x]) << "depth at " << x << ", " << y;
+    EXPECT_EQ(MacOpenGL::GetFrameBufferBltTransferMethod(), method) << "timed once, at the first copy";
+    EXPECT_TRUE(regions->DeleteBufferRegion(region));
+    regions->Release();
+}
+
 TEST_F(OffscreenDriver, ColourAndDepthCopiesRoundTripByEitherMethod) {
     for (const uint32 method : {MacOpenGL::kCopyThroughMemory, MacOpenGL::kCopyThroughFramebuffers}) {
         SCOPED_TRACE(method);

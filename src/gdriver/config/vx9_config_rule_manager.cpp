@@ -475,7 +475,8 @@ bool cVX9ConfigRuleManager::SetOptionsFromConfiguration() {
         const std::string path = UserFolder() +
                                  VX9SafeFileNamePart(mFacts.strings[kVX9ConfigComputerName].ToChar()) +
                                  "-config-log.txt";
-        if (cJNFile::WriteFileAtomically(cJNString(path), mLog.data(), uint32(mLog.size())))
+        // Written again at every start: not worth a wait for the disk on the way to the first frame.
+        if (cJNFile::WriteFileReplacingUnsynced(cJNString(path), mLog.data(), uint32(mLog.size())))
             mLogPath = path;
     }
     mLogging = false;

@@ -518,6 +518,11 @@ uint32 CDirectDrawSurface7::Blt(const sGDRect* destRect, IDirectDrawSurface7* so
     if (!destRect || !sourceRect || !sourceSurface)
         return kD3DOk;
     auto* source = static_cast<CDirectDrawSurface7*>(sourceSurface);
+    const bool copyKind = mKind == eSurfaceKind::kBack || mKind == eSurfaceKind::kDepth ||
+                          mKind == eSurfaceKind::kColorCopy || mKind == eSurfaceKind::kDepthCopy;
+    // Asked before this copy changes any state: the device's first copy times the methods first.
+    const bool onGpu =
+        copyKind && MacOpenGL::GetFrameBufferBltTransferMethod() == MacOpenGL::kCopyThroughFramebuffers;
     const sGLFunctions& gl = GL();
     gl.PushAttrib(kCopyAttributes);
     gl.Color4f(1, 1, 1, 1);
@@ -533,7 +538,6 @@ uint32 CDirectDrawSurface7::Blt(const sGDRect* destRect, IDirectDrawSurface7* so
     gl.Disable(GL_DITHER);
     // A copy covers its whole rectangle whatever part of the target the caller draws into.
     gl.Disable(GL_SCISSOR_TEST);
-    const bool onGpu = MacOpenGL::GetFrameBufferBltTransferMethod() == MacOpenGL::kCopyThroughFramebuffers;
     const bool copied = onGpu ? BltThroughFramebuffer(source, *destRect, *sourceRect)
                               : BltThroughMemory(source, *destRect, *sourceRect);
     gl.PopAttrib();
@@ -541,8 +545,6 @@ uint32 CDirectDrawSurface7::Blt(const sGDRect* destRect, IDirectDrawSurface7* so
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     // A copy into or out of the frame buffer that could not be made is a failure, so that a buffer
     // region is not taken for saved (or put back) when it holds nothing. Other kinds copy nothing.
-    const bool copyKind = mKind == eSurfaceKind::kBack || mKind == eSurfaceKind::kDepth ||
-                          mKind == eSurfaceKind::kColorCopy || mKind == eSurfaceKind::kDepthCopy;
     return copied || !copyKind ? kD3DOk : kEFail;
 }
 

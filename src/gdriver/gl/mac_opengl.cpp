@@ -19,6 +19,10 @@ struct State {
     bool windowPos = false;
     uint32 maxTextureSize = 0; // the GL's own limit on a texture's side; 0 while not known
     uint32 copyMethod = kCopyThroughMemory;
+    // The device whose copy method is still to be timed (one reference), and the frame's size then.
+    IDirectDraw7* copyTiming = nullptr;
+    uint32 copyTimingWidth = 0;
+    uint32 copyTimingHeight = 0;
     uint32 vendorId = 0;
     uint32 deviceId = 0;
     bool fastCard = false;
@@ -265,6 +269,13 @@ IDirectDrawSurface7* MakeFrameSurface(IDirectDraw7* directDraw, uint32 width, ui
     return surface;
 }
 
+// Forgets a timing still to be made.
+void DropCopyTiming() {
+    if (gState.copyTiming)
+        gState.copyTiming->Release();
+    gState.copyTiming = nullptr;
+}
+
 } // namespace
 
 uint32 OpenGLTextureFormat::GetExternalFormatPixelSizeInBytes() const {
@@ -312,10 +323,18 @@ uint32 InitializeOpenGL(bool, uint32 width, uint32 height, uint32 bitsPerPixel, 
     FitFrameToWindow(width, height);
 
     // Copies through an auxiliary buffer need one; without it the memory copy, or the GPU copy when
-    // that is faster.
+    // that is faster. The two are timed before the device's first copy, not here: the timing (most
+    // of it the GL preparing its copy paths) took as long as the rest of the start-up before the
+    // first frame, which needs no copy, and a game that never opens a city makes none.
     gl.Viewport(0, 0, GLsizei(width), GLsizei(height));
     gState.copyMethod = kCopyThroughMemory;
-    gState.copyMethod = ChooseCopyMethod(directDraw, width, height);
+    DropCopyTiming();
+    if (directDraw) {
+        directDraw->AddRef();
+        gState.copyTiming = directDraw;
+        gState.copyTimingWidth = width;
+        gState.copyTimingHeight = height;
+    }
 
     *primary = MakeFrameSurface(directDraw, width, height, bitsPerPixel, kDDSCaps3DDevice | kDDSCapsPrimarySurface,
                                 false, 0);
@@ -350,6 +369,7 @@ void ShutdownOpenGL(IDirect3DDevice7*& device, IDirectDrawSurface7*& primary, ID
     release(backSurface);
     release(primary);
     release(depthSurface);
+    DropCopyTiming();
     if (gState.primaryContext) {
         DropAsideFrame();
         if (GL().Finish)
@@ -420,10 +440,20 @@ uint32 MaxTextureSize() {
 }
 
 uint32 GetFrameBufferBltTransferMethod() {
+    // The first copy of the device times the methods; the timing's own copies see the method it
+    // tries, and a copy that comes after sees the one it chose.
+    if (gState.copyTiming && gState.primaryContext) {
+        IDirectDraw7* directDraw = gState.copyTiming;
+        gState.copyTiming = nullptr;
+        gState.copyMethod = kCopyThroughMemory;
+        gState.copyMethod = ChooseCopyMethod(directDraw, gState.copyTimingWidth, gState.copyTimingHeight);
+        directDraw->Release();
+    }
     return gState.copyMethod;
 }
 
 void SetFrameBufferBltTransferMethod(uint32 method) {
+    DropCopyTiming();
     gState.copyMethod = method;
 }
 

@@ -7,7 +7,7 @@
 // Frame-buffer copy methods: 0 and 1 copy through an auxiliary colour buffer (never offered by the
 // contexts of this platform), 2 through the surface's memory (glReadPixels, glDrawPixels), 3 through
 // frame-buffer objects that stay on the GPU (glBlitFramebuffer). The fastest that works is chosen by
-// timing when the device is made.
+// timing, once for each device made, just before its first copy.
 #pragma once
 
 #include <GL/gl.h>
@@ -69,8 +69,9 @@ bool IsWindowPosSupported();
 // The largest side of a texture the current GL takes (GL_MAX_TEXTURE_SIZE); 0 before a GL has
 // answered.
 uint32 MaxTextureSize();
+// The copy method of the device; the first call after a device is made times the methods.
 uint32 GetFrameBufferBltTransferMethod();
-// Tests set the method the copies take.
+// Tests set the method the copies take (no timing follows).
 void SetFrameBufferBltTransferMethod(uint32 method);
 // The vertex-array-range path needs extensions no context of this platform has: always false.
 bool IsVertexArraySupported();

@@ -1016,6 +1016,14 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
 }
 
 bool cJNFile::WriteFileAtomically(const cIKWString& target, const void* data, uint32 size) {
+    return WriteReplacement(target, data, size, true);
+}
+
+bool cJNFile::WriteFileReplacingUnsynced(const cIKWString& target, const void* data, uint32 size) {
+    return WriteReplacement(target, data, size, false);
+}
+
+bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced) {
     cJNString temporary;
     if (!MakeReplacementFile(target, temporary))
         return false;
@@ -1024,13 +1032,17 @@ bool cJNFile::WriteFileAtomically(const cIKWString& target, const void* data, ui
     bool ok = fd >= 0 && WriteAll(fd, static_cast<const uint8*>(data), size, written);
     if (fd >= 0)
         ok = (close(fd) == 0) && ok;
+    std::string to;
+    if (ok && !synced)
+        ok = JNPathToSystem(target, to) && StepAllowed(eJNReplacementStep::kRename, to) &&
+             rename(temporary.ToChar(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         unlink(temporary.ToChar());
         errno = error;
         return false;
     }
-    return CommitReplacementFile(temporary, target);
+    return synced ? CommitReplacementFile(temporary, target) : true;
 }
 
 bool cJNFile::GetPathExtension(const cIKWString& path, cIKWString& out) {

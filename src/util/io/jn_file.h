@@ -238,6 +238,10 @@ public:
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target, bool& renamed);
     // The whole cycle for content held in memory.
     static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
+    // The same replacement in one rename, without waiting for the disk (no sync of the file or the
+    // folder): for a file written afresh at every start, such as a log, that a power loss may cost
+    // but that readers still never see half written.
+    static bool WriteFileReplacingUnsynced(const cIKWString& target, const void* data, uint32 size);
 
     static bool GetPathExtension(const cIKWString& path, cIKWString& out);
     static bool GetPathDirectory(const cIKWString& path, cIKWString& out);
@@ -254,6 +258,7 @@ private:
         uint32 count = 0;                 // valid (read) or pending (write) bytes
     };
 
+    static bool WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced);
     void RecordError(int error) { mLastError = static_cast<uint32>(error); }
     bool EnsureStorage(Buffer& buffer);
     bool MoveDescriptor(off_t position);

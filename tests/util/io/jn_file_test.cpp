@@ -598,6 +598,25 @@ TEST(FileStatics, ACommitSyncsTheFileThenRenamesThenSyncsTheFolderAndReportsEach
     ASSERT_EQ(gSteps.size(), 3u);
     EXPECT_EQ(gSteps.back().step, eJNReplacementStep::kSyncFolder);
 
+    // Without the syncs the rename is the one step: the file is still replaced whole, and a rename
+    // that fails leaves the target as it was and no temporary file.
+    gSteps.clear();
+    EXPECT_TRUE(cJNFile::WriteFileReplacingUnsynced(S(target), "log", 3));
+    EXPECT_EQ(gSteps, (std::vector<ReplacementStep>{{eJNReplacementStep::kRename, target}}));
+    EXPECT_EQ(ReadWholeFile(target), "log");
+    gFailing = eJNReplacementStep::kRename;
+    errno = 0;
+    EXPECT_FALSE(cJNFile::WriteFileReplacingUnsynced(S(target), "lost", 4));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(ReadWholeFile(target), "log");
+    gFailing.reset();
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+
     // A folder that is not there cannot be synced.
     errno = 0;
     EXPECT_FALSE(JNSyncFolderOf(folder / "gone/file"));
