@@ -148,6 +148,27 @@ TEST_F(TickManager, ARegistrationAgainDuringATickKeepsTheTargetsTick) {
     EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
 }
 
+// A handler that sets the priority of a registered target (the one it had, or another of the same
+// bucket) leaves it registered: it still gets its tick, once, and keeps the priority given.
+TEST_F(TickManager, APriorityChangedDuringATickKeepsTheTargetsTick) {
+    for (const uint32 priority : {255u, 254u}) {
+        SCOPED_TRACE(testing::Message() << "new priority " << priority);
+        auto first = Make(), later = Make();
+        manager->AddTickableObject(first, 255);
+        manager->AddTickableObject(later, 255);
+        first->hook = [&] { manager->SetNewPriority(later, priority); };
+        TickAfter(10'000);
+        EXPECT_EQ(first->Count(), 1u);
+        EXPECT_EQ(later->Count(), 1u) << "its priority set by an earlier target: still ticked";
+        EXPECT_TRUE(manager->FindTickableObject(later, priority));
+        first->hook = nullptr;
+        TickAfter(10'000);
+        EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
+        manager->RemoveTickableObject(first, kVX9AnyTickPriority);
+        manager->RemoveTickableObject(later, kVX9AnyTickPriority);
+    }
+}
+
 TEST_F(TickManager, ATickFromInsideATickTicksNothingAndAThrowingHandlerEndsTheTick) {
     auto t = Make(), late = Make();
     manager->AddTickableObject(t, 255);
