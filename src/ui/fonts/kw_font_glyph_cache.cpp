@@ -14,14 +14,6 @@ namespace {
 constexpr uint32 kZeroWidthSpace = 0x200B;
 constexpr uint32 kByteOrderMark = 0xFEFF;
 
-// Characters that are never seen on their own (joiners, direction marks, variation selectors and
-// the like): a face without them draws nothing for them, as a face with them does.
-bool IsInvisibleFormatCharacter(uint32 code) {
-    return code == 0x034F || (code >= 0x180B && code <= 0x180E) || (code >= 0x200B && code <= 0x200F) ||
-           (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064) ||
-           (code >= 0xFE00 && code <= 0xFE0F) || code == kByteOrderMark;
-}
-
 int16 ToInt16(int64 value) {
     return int16(std::clamp<int64>(value, -32768, 32767));
 }
@@ -53,23 +45,15 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
     FT_Face face = mFace.get();
     if (face == nullptr || cache == nullptr)
         return nullptr;
-    // A character the face lacks is drawn with the face's own mark for one (its glyph 0, a box in
-    // most faces), so that text the font cannot show is still seen to be there; a face whose mark
-    // has no image gets the hollow square below. A control character (a tab) the face lacks is a
-    // blank, the default character's glyph; an invisible format character stays invisible.
+    const bool zeroWidth = code == kZeroWidthSpace || code == kByteOrderMark;
     FT_UInt index = FT_Get_Char_Index(face, code);
-    const bool missing = index == 0;
-    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-    if (missing && control)
+    if (index == 0)
         index = mDefaultGlyphIndex;
-    const bool marked = missing && !control; // drawn with the face's mark
-    const bool zeroWidth =
-        code == kZeroWidthSpace || code == kByteOrderMark || (missing && IsInvisibleFormatCharacter(code));
     CachedBitmapDataDetail record;
     bool loaded = false;
     FT_Glyph glyph = nullptr;
-    if ((index != 0 || marked) && !(missing && zeroWidth) &&
-        FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && FT_Get_Glyph(face->glyph, &glyph) == 0) {
+    if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
+        FT_Get_Glyph(face->glyph, &glyph) == 0) {
         bool usable = true;
         if (glyph->format != FT_GLYPH_FORMAT_BITMAP) {
             // An image too large to keep is never made.
@@ -109,8 +93,6 @@ const cKWFont::CachedBitmapDataDetail* cKWFont::AddCharData(uint32 code, CachedB
         } else {
             record.yOffset = ToInt16(mAscent);
         }
-        if (marked && (width == 0 || rows == 0))
-            usable = false; // the face's mark shows nothing
         if (usable) {
             int64 advance;
             if (FT_IS_FIXED_WIDTH(face) && face->size)

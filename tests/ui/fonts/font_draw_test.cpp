@@ -334,7 +334,7 @@ using namespace fonttest;
 // Texts a player's city names and a game's data can hold, each a paragraph in a box narrower than
 // it: accents written as combining marks (one, two and three on a letter), tabs, line feeds and a
 // carriage return before one, a right-to-left word (drawn in the order it is stored), bytes that are
-// not UTF-8, characters the face lacks (drawn as its box), an invisible zero-width space, and one
+// not UTF-8, characters the face lacks (drawn as its blank), an invisible zero-width space, and one
 // word longer than its box (broken where it reaches the edge). Black on white through the buffer
 // renderer, with soft edges.
 TEST(FontDrawPixels, OddTextsInNarrowBoxes) {

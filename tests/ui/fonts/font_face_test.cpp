@@ -162,26 +162,15 @@ TEST(FontFace, EachAntialiasingModeKeepsItsOwnCache) {
         }
 }
 
-TEST(FontFace, MissingCharactersShowTheFacesMarkAndTooLargeGlyphsBecomeHollowSquares) {
+TEST(FontFace, MissingCharactersBorrowTheSpaceAndTooLargeGlyphsBecomeHollowSquares) {
     auto font = MakeFont(Sans(), 16);
-    // U+4E00 is not in DejaVu Sans: it is drawn with the face's glyph 0, its box, so that a name the
-    // font cannot show is seen to be there (a blank, the space's glyph, hid it).
+    // U+4E00 is not in DejaVu Sans: it is drawn with the space's glyph and advance.
     EXPECT_EQ(FT_Get_Char_Index(font->GetFace(), 0x4E00), 0u);
-    ReferenceFace reference(Sans(), 16);
     const auto* missing = font->GetCharData(0x4E00);
     const auto* space = font->GetCharData(' ');
-    EXPECT_EQ(missing->advance, reference.Advance(0x4E00));
-    EXPECT_NE(missing->advance, space->advance);
-    EXPECT_GT(missing->cell.Width(), 0);
-    EXPECT_GT(missing->cell.Height(), space->cell.Height());
-    // Joiners and variation selectors a face lacks draw nothing, as they do in a face that has them.
-    // DejaVu Sans Mono has none of them.
-    auto mono = MakeFont(Mono(), 16);
-    for (uint32 invisible : {0x200Du, 0xFE0Fu, 0x2060u}) {
-        ASSERT_EQ(FT_Get_Char_Index(mono->GetFace(), invisible), 0u) << invisible;
-        EXPECT_EQ(mono->GetCharData(invisible)->advance, 0) << invisible;
-        EXPECT_EQ(mono->GetCharData(invisible)->cell.Width(), 0) << invisible;
-    }
+    EXPECT_EQ(missing->advance, space->advance);
+    EXPECT_EQ(missing->cell.Width(), space->cell.Width());
+    EXPECT_EQ(missing->yOffset, space->yOffset);
     // Zero-width characters never advance.
     EXPECT_EQ(font->GetCharData(0x200B)->advance, 0);
     EXPECT_EQ(font->GetCharData(0xFEFF)->advance, 0);

@@ -42,9 +42,8 @@ ReferenceFace::~ReferenceFace() {
 
 int32 ReferenceFace::Advance(uint32 code) {
     auto face = static_cast<FT_Face>(mFace);
-    // A character the face lacks is its glyph 0, a control character it lacks the space.
-    FT_UInt index = face != nullptr ? FT_Get_Char_Index(face, code) : 0;
-    if (index == 0 && face != nullptr && (code < 0x20 || (code >= 0x7F && code < 0xA0)))
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0)
         index = FT_Get_Char_Index(face, ' ');
     if (face == nullptr || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
         return -1;
