@@ -831,8 +831,10 @@ TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {
 // the sources folder, each folder below it (which changes when a source in it is added, removed or
 // renamed; the build packed nothing again then, and the data folder kept the source that had
 // gone), each source with its spaces and "#" escaped, the font files outside the sources, and the
-// files it made with their list (the build did not pack again when the data folder was removed).
-// A name a rule cannot hold (a line break) fails the run by its name.
+// files it made in the data folder with their list (the build did not pack again when the data
+// folder was removed), but not those beside the program: the game writes its settings into its ini
+// file there, and the build then packed again and put the source's copy back over them. A name a
+// rule cannot hold (a line break) fails the run by its name.
 TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
     rulestest::ScratchFolder sources, out;
     sources.Write("ui/0x10 a #1.ui", "script");
@@ -870,7 +872,7 @@ TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
           "/data_folder/Sys/kept.txt", "/fonts", "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
         expected.push_back(root + input);
     expected.push_back(font);
-    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat", "Game.ini"})
+    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat"})
         expected.push_back(out / made);
     expected.push_back(out / "data/Fonts/" + fs::path(font).stem().string() + ".qzf");
     for (std::string& input : expected)

@@ -625,7 +625,7 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         if (mErrors.empty() && !dependencyFile.empty())
-            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, besideFolder, fonts, made);
+            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, fonts, made);
         return mErrors.empty();
     }
 
@@ -645,11 +645,12 @@ public:
 
     // What this run read, as a make rule of `target`: every folder and file of the sources (a
     // folder changes when a source in it is added, removed or renamed), every font file the font
-    // lists name, which lie outside the sources, and every file this run made with the list of
-    // them, so that one of them removed (the whole data folder, say) is made again.
+    // lists name, which lie outside the sources, and every file this run made in the data folder
+    // with the list of them, so that one of them removed (the whole data folder, say) is made
+    // again. The files beside the program are left out: the game writes its own settings into its
+    // ini file there, and a build after that would pack again and put the source's copy back.
     void WriteDependencies(const fs::path& dependencyFile, const fs::path& target, const fs::path& dataFolder,
-                           const fs::path& besideFolder, const std::vector<tVXFontRecord>& fonts,
-                           const std::vector<std::string>& made) {
+                           const std::vector<tVXFontRecord>& fonts, const std::vector<std::string>& made) {
         fs::path root = fs::absolute(mSources).lexically_normal();
         if (!root.has_filename()) // "data/" names the folder "data"
             root = root.parent_path();
@@ -666,10 +667,8 @@ public:
             inputs.push_back(fs::absolute(font.source));
         inputs.push_back(fs::absolute(dataFolder / kManifestName));
         for (const std::string& name : made)
-            inputs.push_back(
-                fs::absolute(name.rfind(kBesidePrefix, 0) == 0
-                                 ? besideFolder / name.substr(std::char_traits<char>::length(kBesidePrefix))
-                                 : dataFolder / name));
+            if (name.rfind(kBesidePrefix, 0) != 0)
+                inputs.push_back(fs::absolute(dataFolder / name));
         std::string text;
         if (!DependencyName(fs::absolute(target), text)) {
             Error("", 0,
