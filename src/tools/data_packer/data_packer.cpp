@@ -535,6 +535,7 @@ public:
             Error("", 0, "is no folder of sources");
             return false;
         }
+        CheckKindsOfSources();
         mManager = new cKWPersistResourceManager;
         mManager->AddRef();
         mExemplarFactory = new cVXResExemplarFactory;
@@ -808,6 +809,27 @@ public:
             const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
             mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
         }
+    }
+
+    // Every entry of the sources folder is a folder of one kind of source the packer reads (hidden
+    // ones aside): a mistyped one ("model" for "models") would be left out without a word.
+    void CheckKindsOfSources() {
+        static const std::set<std::string> kKinds = {"beside_program", "data_folder", "exemplars", "fonts",
+                                                     "lighting",       "models",      "records",   "shapes",
+                                                     "skin",           "strings",     "terrain",   "ui"};
+        std::error_code ec;
+        std::vector<std::string> unknown;
+        for (fs::directory_iterator it(mSources, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && (kKinds.count(name) == 0 || !it->is_directory(ec)))
+                unknown.push_back(name);
+        }
+        std::sort(unknown.begin(), unknown.end());
+        for (const std::string& name : unknown)
+            Error(
+                name, 0,
+                "is no folder of a kind of source: beside_program, data_folder, exemplars, fonts, lighting, "
+                "models, records, shapes, skin, strings, terrain or ui");
     }
 
     // A resource in two packed files (a skin bitmap and a light map of one key, say): which one the
