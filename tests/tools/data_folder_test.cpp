@@ -780,7 +780,7 @@ TEST(DataPacker, ReportsAnEntryOfTheSourcesThatIsNoKindOfSource) {
     EXPECT_EQ(errors[1].file, "notes.txt");
 }
 
-// Texts are UTF-8: a string table or UI script saved in another encoding (here Latin-1) is
+// Texts are UTF-8: a string table, UI script or exemplar saved in another encoding (here Latin-1) is
 // reported at the line, where it was packed and the game cut the text at the first such byte
 // ("Caf" for "Café"). A typo in a string table's yes-or-no entry is reported, where it was taken as
 // no and the language-neutral copy left out.
@@ -793,6 +793,10 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
         {"ui/0x10 a.ui",
          "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
         {"ui/0x10 a.accel", "; \xE9\ncontrol q = 0x1\n", 1},
+        {"exemplars/A.dat/a.exemplar",
+         "Resource=0x6534284A,0x1,0x2\nEQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
+         "0x10:{\"Name\"}=String:0:{\"Caf\xE9\"}\n",
+         5},
         {"strings/English.strings", "Language=1\nNeutral=Yes\n[0x10]\n0x1=a\n", 2},
     };
     for (const auto& c : cases) {

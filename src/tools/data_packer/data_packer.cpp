@@ -248,6 +248,13 @@ public:
         std::map<uint32, uint32> given; // property id -> line
         for (size_t i = 2; i < source.body.size(); ++i) {
             const tVXSourceLine& line = source.body[i];
+            // A text value reaches the game as it stands, which reads it as UTF-8.
+            if (VXFirstLineNotUTF8(line.text) != 0) {
+                Error(source.file, line.number,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
+                sound = false;
+                continue;
+            }
             if (!VXSplitEntry(line.text, name, value))
                 continue; // the game's reader refuses the line, which is reported at packing
             const std::string why = VXCheckPropertyValue(value);
