@@ -62,8 +62,8 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read;
 
-// The folders the packer makes are open to every user in the same way (rwxr-xr-x): under a umask
-// of 077 they were the packing user's alone, and no other user reached a file inside.
+// The folders the packer makes are open to every user in the same way (rwxr-xr-x): made under a
+// umask of 077 they would be the packing user's alone, and no other user would reach a file inside.
 constexpr fs::perms kDataFolderPermissions =
     kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
