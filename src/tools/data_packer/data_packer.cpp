@@ -62,8 +62,8 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read;
 
-// The folders the packer makes are open to every user in the same way (rwxr-xr-x): under a umask
-// of 077 they were the packing user's alone, and no other user reached a file inside.
+// The folders the packer makes are open to every user in the same way (rwxr-xr-x): made under a
+// umask of 077 they would be the packing user's alone, and no other user would reach a file inside.
 constexpr fs::perms kDataFolderPermissions =
     kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
@@ -248,6 +248,13 @@ public:
         std::map<uint32, uint32> given; // property id -> line
         for (size_t i = 2; i < source.body.size(); ++i) {
             const tVXSourceLine& line = source.body[i];
+            // A text value reaches the game as it stands, which reads it as UTF-8.
+            if (VXFirstLineNotUTF8(line.text) != 0) {
+                Error(source.file, line.number,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
+                sound = false;
+                continue;
+            }
             if (!VXSplitEntry(line.text, name, value))
                 continue; // the game's reader refuses the line, which is reported at packing
             const std::string why = VXCheckPropertyValue(value);
@@ -535,6 +542,7 @@ public:
             Error("", 0, "is no folder of sources");
             return false;
         }
+        CheckKindsOfSources();
         mManager = new cKWPersistResourceManager;
         mManager->AddRef();
         mExemplarFactory = new cVXResExemplarFactory;
@@ -807,6 +815,27 @@ public:
             const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
             mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
         }
+    }
+
+    // Every entry of the sources folder is a folder of one kind of source the packer reads (hidden
+    // ones aside): a mistyped one ("model" for "models") would be left out without a word.
+    void CheckKindsOfSources() {
+        static const std::set<std::string> kKinds = {"beside_program", "data_folder", "exemplars", "fonts",
+                                                     "lighting",       "models",      "records",   "shapes",
+                                                     "skin",           "strings",     "terrain",   "ui"};
+        std::error_code ec;
+        std::vector<std::string> unknown;
+        for (fs::directory_iterator it(mSources, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && (kKinds.count(name) == 0 || !it->is_directory(ec)))
+                unknown.push_back(name);
+        }
+        std::sort(unknown.begin(), unknown.end());
+        for (const std::string& name : unknown)
+            Error(
+                name, 0,
+                "is no folder of a kind of source: beside_program, data_folder, exemplars, fonts, lighting, "
+                "models, records, shapes, skin, strings, terrain or ui");
     }
 
     // A resource in two packed files (a skin bitmap and a light map of one key, say): which one the
