@@ -298,8 +298,11 @@ private:
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;
     // Ends taken by a loop for another window's loop, kept in the order they came: a window run
-    // again from inside its own loop has a loop, and an end, for each run.
+    // again from inside its own loop has a loop, and an end, for each run. No more are kept than
+    // the window has loops running (one for a window with none): a further end replaces the last.
     std::map<cIKWWin*, std::deque<uint32>> mDeferredEndModal;
+    // The loops each window runs now (DoModalWin inside DoModalWin of the same window).
+    std::map<cIKWWin*, uint32> mLoopsRunning;
     std::vector<tEndInFlight> mEndsInFlight;
     static constexpr size_t kMaxEndsInFlight = 256;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;

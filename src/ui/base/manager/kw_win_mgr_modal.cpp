@@ -59,7 +59,16 @@ bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
-    mDeferredEndModal[window].push_back(code);
+    // One end for each loop the window runs: a second end for a window with one loop (a script
+    // ending a dialog twice) replaces the first, as it did, and is not kept to end the window's
+    // next run at once.
+    std::deque<uint32>& kept = mDeferredEndModal[window];
+    const auto loops = mLoopsRunning.find(window);
+    const size_t room = loops != mLoopsRunning.end() && loops->second > 1 ? loops->second : 1;
+    if (kept.size() >= room)
+        kept.back() = code;
+    else
+        kept.push_back(code);
 }
 
 bool cKWWinMgr::TakeDeferredEndModal(cIKWWin* window, uint32& code) {
@@ -189,7 +198,19 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
     ++mModalNestCount;
-    result = ModalMessageLoop(window, mpFramework);
+    {
+        // Counted while the loop runs, however it is left.
+        struct cLoopCount {
+            std::map<cIKWWin*, uint32>& loops;
+            cIKWWin* window;
+            ~cLoopCount() {
+                if (auto it = loops.find(window); it != loops.end() && --it->second == 0)
+                    loops.erase(it);
+            }
+        } counted{mLoopsRunning, window};
+        ++mLoopsRunning[window];
+        result = ModalMessageLoop(window, mpFramework);
+    }
     --mModalNestCount;
     // Ends still on their way when the loop returns (a second end given in the same frame) keep
     // their records: the next loop may start before the frame loop takes them from the queue, and a
