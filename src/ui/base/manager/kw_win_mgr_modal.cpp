@@ -59,16 +59,13 @@ bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
-    // One end for each loop the window runs: a second end for a window with one loop (a script
-    // ending a dialog twice) replaces the first, as it did, and is not kept to end the window's
-    // next run at once.
     std::deque<uint32>& kept = mDeferredEndModal[window];
-    const auto loops = mLoopsRunning.find(window);
-    const size_t room = loops != mLoopsRunning.end() && loops->second > 1 ? loops->second : 1;
-    if (kept.size() >= room)
-        kept.back() = code;
-    else
+    const auto runs = mModalRuns.find(window);
+    const size_t room = runs != mModalRuns.end() && runs->second > 1 ? size_t(runs->second) : 1;
+    if (kept.size() < room)
         kept.push_back(code);
+    else
+        kept.back() = code;
 }
 
 bool cKWWinMgr::TakeDeferredEndModal(cIKWWin* window, uint32& code) {
@@ -158,6 +155,15 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     cJNAutoRefCount<cIKWWin> rememberedFocus(mpFocus);
     cJNAutoRefCount<cIKWWin> rememberedModal(mpModal);
     cJNAutoRefCount<cIKWWin> held(window);
+    struct cRun {
+        std::map<cIKWWin*, int32>& runs;
+        cIKWWin* window;
+        cRun(std::map<cIKWWin*, int32>& r, cIKWWin* w) : runs(r), window(w) { ++runs[window]; }
+        ~cRun() {
+            if (--runs[window] <= 0)
+                runs.erase(window);
+        }
+    } run(mModalRuns, window);
     // The windows to go back to may be closed before the loop ends, from its first step on (the
     // window losing the capture to the dialog closes the field that had the focus, or a
     // confirmation's answer closes the panel that had it): those are not gone back to, though they
@@ -198,19 +204,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     window->SetFlag(cIKWWin::kWinFlagModal, true);
 
     ++mModalNestCount;
-    {
-        // Counted while the loop runs, however it is left.
-        struct cLoopCount {
-            std::map<cIKWWin*, uint32>& loops;
-            cIKWWin* window;
-            ~cLoopCount() {
-                if (auto it = loops.find(window); it != loops.end() && --it->second == 0)
-                    loops.erase(it);
-            }
-        } counted{mLoopsRunning, window};
-        ++mLoopsRunning[window];
-        result = ModalMessageLoop(window, mpFramework);
-    }
+    result = ModalMessageLoop(window, mpFramework);
     --mModalNestCount;
     // Ends still on their way when the loop returns (a second end given in the same frame) keep
     // their records: the next loop may start before the frame loop takes them from the queue, and a

@@ -204,9 +204,9 @@ TEST_F(WinModal, TwoEndsForADialogRunTwiceThatArriveWhileAnotherLoopRunsEndBothI
     EXPECT_EQ(manager->GetModalNestCount(), 0u);
 }
 
-// Two ends for a dialog with one loop, given while another window's loop runs (a script ending it
-// twice): the later one ends the loop, and none is kept to end the dialog's next run at once.
-TEST_F(WinModal, TwoEndsForADialogWithOneLoopEndItOnceAndNotItsNextRun) {
+// Two ends for a dialog run once, given while another window's loop runs (two answers in one
+// frame), end that run with the last of them; none is left over to end the dialog's next run.
+TEST_F(WinModal, TwoEndsForADialogRunOnceThatArriveWhileAnotherLoopRunsEndOnlyThatRun) {
     ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
     ProbeWin* other = Add("other", {30, 0, 60, 30});
     queue.Then([&] {
@@ -218,9 +218,9 @@ TEST_F(WinModal, TwoEndsForADialogWithOneLoopEndItOnceAndNotItsNextRun) {
         EXPECT_EQ(manager->DoModalWin(other), 3u);
     });
     EXPECT_EQ(manager->DoModalWin(dialog), 2u);
-    queue.Then([&] { manager->EndModal(dialog, 9); });
-    EXPECT_EQ(manager->DoModalWin(dialog), 9u) << "the next run was ended by an end given to the last";
-    EXPECT_EQ(manager->GetModalNestCount(), 0u);
+    queue.Then([&] { manager->EndModal(dialog, 5); });
+    EXPECT_EQ(manager->DoModalWin(dialog), 5u);
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 // An end given to a window before its loop starts ends that loop at once, as the queue hands it to
