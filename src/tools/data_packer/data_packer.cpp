@@ -392,6 +392,7 @@ public:
             Error(file, 0, "cannot be read");
             return;
         }
+        bytes.erase(0, VXByteOrderMarkLength(bytes)); // an editor's mark, before the first line
         const size_t end = bytes.find('\n');
         std::string first = bytes.substr(0, end);
         if (!first.empty() && first.back() == '\r')
@@ -765,7 +766,7 @@ public:
                 Error(file, 0, "cannot be read");
                 continue;
             }
-            size_t start = 0;
+            size_t start = VXByteOrderMarkLength(bytes); // an editor's mark is not packed
             uint32 opening = 0; // the "#" lines
             while (start < bytes.size() && bytes[start] == '#') {
                 const size_t end = bytes.find('\n', start);
