@@ -612,6 +612,30 @@ TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     EXPECT_TRUE(fs::exists(out / "data/Plugins.txt")) << "files the packer did not make stay";
 }
 
+// A run killed while writing leaves its "<name>.packing" copy beside the target; the next run takes
+// such copies away in the folders it writes, whether or not it makes their targets again. A file a
+// source makes under such a name, and files in folders the packer does not write, stay.
+TEST(DataPacker, RemovesTheCopiesAKilledRunLeft) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/kept.txt", "kept");
+    sources.Write("data_folder/Sub/gone.txt", "gone");
+    sources.Write("data_folder/own.packing", "a source's");
+    sources.Write("beside_program/Game.ini", "[Game]\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    const char* left[] = {"data/kept.txt.packing", "data/Sub/gone.txt.packing", "data/New.dat.packing",
+                          "Game.ini.packing"};
+    for (const char* name : left)
+        out.Write(name, "half written");
+    out.Write("elsewhere/x.packing", "not in a folder the packer writes");
+    fs::remove(sources / "data_folder/Sub/gone.txt");
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    for (const char* name : left)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    EXPECT_TRUE(fs::exists(out / "data/own.packing"));
+    EXPECT_TRUE(fs::exists(out / "elsewhere/x.packing"));
+}
+
 // The list of what the last run made names files inside the data folder and the folder beside the
 // program; a line that would reach outside them (an absolute path, a step up) removes nothing.
 TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
