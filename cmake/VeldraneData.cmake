@@ -2,8 +2,9 @@
 # program) into `data_folder` and the files beside the program into `beside_folder`. The packer
 # names what it read and made in a dependency file beside `stamp`, the rule's output: every file
 # and folder of the sources (a folder changes when a source in it is added, removed or renamed),
-# the system fonts it wraps, and the files it made, so that the data is packed again whenever a
-# source changes, comes or goes, and whenever a packed file (or the whole data folder) is removed.
+# the system fonts it wraps, and the files it made in `data_folder`, so that the data is packed
+# again whenever a source changes, comes or goes, and whenever a packed file (or the whole data
+# folder) is removed. The files beside the program are left out: the game writes into its ini there.
 function(veldrane_pack_data_rule packer sources data_folder beside_folder stamp)
   add_custom_command(
     OUTPUT "${stamp}"

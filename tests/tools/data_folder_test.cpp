@@ -612,6 +612,30 @@ TEST(DataPacker, RemovesWhatItNoLongerMakes) {
     EXPECT_TRUE(fs::exists(out / "data/Plugins.txt")) << "files the packer did not make stay";
 }
 
+// A run killed while writing leaves its "<name>.packing" copy beside the target; the next run takes
+// such copies away in the folders it writes, whether or not it makes their targets again. A file a
+// source makes under such a name, and files in folders the packer does not write, stay.
+TEST(DataPacker, RemovesTheCopiesAKilledRunLeft) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("data_folder/kept.txt", "kept");
+    sources.Write("data_folder/Sub/gone.txt", "gone");
+    sources.Write("data_folder/own.packing", "a source's");
+    sources.Write("beside_program/Game.ini", "[Game]\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    const char* left[] = {"data/kept.txt.packing", "data/Sub/gone.txt.packing", "data/New.dat.packing",
+                          "Game.ini.packing"};
+    for (const char* name : left)
+        out.Write(name, "half written");
+    out.Write("elsewhere/x.packing", "not in a folder the packer writes");
+    fs::remove(sources / "data_folder/Sub/gone.txt");
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    for (const char* name : left)
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    EXPECT_TRUE(fs::exists(out / "data/own.packing"));
+    EXPECT_TRUE(fs::exists(out / "elsewhere/x.packing"));
+}
+
 // The list of what the last run made names files inside the data folder and the folder beside the
 // program; a line that would reach outside them (an absolute path, a step up) removes nothing.
 TEST(DataPacker, RemovesStaleFilesOnlyInsideItsFolders) {
@@ -966,6 +990,63 @@ TEST(DataPacker, TheGameReadsWhatTheSourcesSay) {
         rm->UnregisterDBSegment(*segment);
         segment->Close();
     }
+}
+
+// An editor's UTF-8 byte-order mark at the start of a text source is no part of its first line:
+// a UI script packed it into its record, and a string table, record or exemplar that began with one
+// failed at line 1 (its first entry, or its opening comment, no longer read as one). Lines keep
+// their numbers.
+TEST(DataPacker, SkipsAByteOrderMarkAtTheStartOfATextSource) {
+    const std::string mark = "\xEF\xBB\xBF";
+    rulestest::ScratchFolder sources, out;
+    sources.Write("strings/English.strings", mark + "Language=1\nNeutral=yes\n[0x10]\n0x1 = One\n");
+    sources.Write("records/Text.dat/a.record", mark + "Resource=0x0,0x5,0x6\nbody\n");
+    sources.Write("exemplars/Test.dat/a.exemplar", mark + "# a comment\nResource=0x6534284A,0x1,0x2\nEQZT1###\n"
+                                                              "ParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x0\n");
+    sources.Write("ui/0x20 a.ui", mark + "<LEGACY a>\n");
+    sources.Write("ui/0x21 b.ui", mark + "# opening\n<LEGACY b>\n");
+    std::vector<tVXPackError> errors;
+    ASSERT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+        << VXPackErrorText(sources.Path(), errors.empty() ? tVXPackError{} : errors[0]);
+
+    cJNAutoRefCount<cKWPersistResourceManager> rm(new cKWPersistResourceManager);
+    rm->RegisterObjectFactory(kJNStringResourceFactoryClassID, 0x2026960B, new cJNStringResourceFactory);
+    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
+    uint32 id = 1;
+    for (const fs::path& path : PackedFiles(out / "data", true)) {
+        segments.emplace_back(new cKWDBSegmentPackedFile);
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(segments.back()->Init(id++, &name, false) && segments.back()->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*segments.back()));
+    }
+    auto record = [&](const Key& key) {
+        cIKWPersistDBRecord* r = nullptr;
+        std::string bytes = "(missing)";
+        if (rm->OpenDBRecord(key, &r, false) && r != nullptr) {
+            bytes.resize(r->GetSize());
+            if (!r->GetFieldVoid(bytes.data(), uint32(bytes.size())))
+                bytes = "(unreadable)";
+            rm->CloseDBRecord(key, &r);
+        }
+        return bytes;
+    };
+    EXPECT_EQ(record(Key(0, 5, 6)), "body\n");
+    EXPECT_EQ(record(Key(0, kVXUIScriptGroup, 0x20)), "<LEGACY a>\n");
+    EXPECT_EQ(record(Key(0, kVXUIScriptGroup, 0x21)), "<LEGACY b>\n");
+    cJNAutoRefCount<cIKWUnknown> found;
+    EXPECT_TRUE(rm->GetResource(Key(0x2026960B, 0x10, 1), kIKWStringIID, found.AsPPVoidParam(), 0, nullptr));
+    for (cJNAutoRefCount<cKWDBSegmentPackedFile>& segment : segments) {
+        rm->UnregisterDBSegment(*segment);
+        segment->Close();
+    }
+
+    // A broken line after the mark is reported by its own number.
+    rulestest::ScratchFolder broken, out2;
+    broken.Write("strings/English.strings", mark + "Language=1\n[0x10]\n0x1=bad \\q escape\n");
+    errors.clear();
+    EXPECT_FALSE(VXPackDataFolder(broken.Path(), out2 / "data", out2.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 3u) << errors[0].message;
 }
 
 // A file whose name is as long as a file name may be (255 bytes) is packed: its temporary copy,

@@ -1,6 +1,7 @@
 // The build's rule that packs the data folder, in a small project of its own built through CMake
 // and the build tool: a source changed, renamed or removed, a folder of sources removed, and the
-// data folder or one packed file removed pack the data again, and nothing else does.
+// data folder or one packed file removed pack the data again, and nothing else does (the game
+// writing its ini file beside the program among it).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -52,6 +53,7 @@ protected:
         scratch.Write("sources/data_folder/a.txt", "a");
         scratch.Write("sources/data_folder/Sys/b.txt", "b");
         scratch.Write("sources/skin/a.skin", "bitmap a 0x10 1 1\n");
+        scratch.Write("sources/beside_program/Game.ini", "[Game]\n");
         scratch.Write("project/CMakeLists.txt",
                       "cmake_minimum_required(VERSION 3.25)\nproject(data_rule NONE)\n"
                       "include(\"" VELDRANE_DATA_RULE "\")\n"
@@ -84,6 +86,11 @@ TEST_F(DataRule, PacksAgainWhatASourceOrAPackedFileChangeCalls) {
     ASSERT_TRUE(Packed());
     EXPECT_TRUE(fs::exists(data + "/a.txt"));
     EXPECT_FALSE(Packed()) << "nothing changed";
+
+    // The game writes its settings into its ini file beside the program: they stay.
+    std::ofstream(build + "/Game.ini", std::ios::app) << "Terrain Load/Save Location=/home/p\n";
+    EXPECT_FALSE(Packed()) << "the game wrote into its ini file";
+    EXPECT_NE(LogText(build + "/Game.ini").find("/home/p"), std::string::npos);
 
     scratch.Write("sources/data_folder/a.txt", "a, changed");
     EXPECT_TRUE(Packed()) << "a source changed";

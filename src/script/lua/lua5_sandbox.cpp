@@ -9,6 +9,7 @@
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_patterns.h"
 #include "script/lua/lua5_support.h"
+#include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -553,13 +554,14 @@ void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
     // text: a plug-in's output reaches the player's terminal, which would take them as commands.
     // The share of the run's output is taken by the bytes written, so text that grows as its
     // control bytes are spelled out still writes no more than the share; a cut never splits the
-    // four bytes that spell one out.
+    // four bytes that spell one out, nor a UTF-8 character.
     const void* nul = std::memchr(text, '\0', length);
     const size_t upTo = nul ? size_t(static_cast<const char*>(nul) - text) : length;
     const std::string shown = platform::ConsoleSafeText(std::string_view(text, upTo));
     bool firstCut = false;
     size_t granted = size_t(guard.TakeOutput(shown.size(), firstCut));
     if (firstCut) {
+        granted = UTF8CutLength(shown.data(), shown.size(), granted);
         for (size_t back = 1; back <= 3 && back <= granted; ++back) {
             const size_t at = granted - back;
             if (shown.compare(at, 2, "\\x") == 0 && at + 4 <= shown.size() && at + 4 > granted) {

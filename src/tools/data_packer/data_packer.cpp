@@ -48,6 +48,8 @@ using tRecords = std::map<Key, std::vector<uint8>>;
 constexpr uint32 kStringType = 0x2026960B;
 constexpr const char* kManifestName = ".packed-files";
 constexpr const char* kBesidePrefix = "beside:";
+// The end of the name of the copy a file is written to before it is renamed over its target.
+constexpr const char* kTemporarySuffix = ".packing";
 
 uint32 FixedClock() {
     return kVXPackedFileTime;
@@ -93,7 +95,7 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
 fs::path TemporaryFor(const fs::path& target) {
     constexpr size_t kMaxName = 255;
     const std::string name = target.filename().string();
-    const std::string suffix = ".packing";
+    const std::string suffix = kTemporarySuffix;
     if (name.size() + suffix.size() <= kMaxName)
         return target.string() + suffix;
     uint64 hash = 14695981039346656037ull; // FNV-1a
@@ -392,6 +394,7 @@ public:
             Error(file, 0, "cannot be read");
             return;
         }
+        bytes.erase(0, VXByteOrderMarkLength(bytes)); // an editor's mark, before the first line
         const size_t end = bytes.find('\n');
         std::string first = bytes.substr(0, end);
         if (!first.empty() && first.back() == '\r')
@@ -765,7 +768,7 @@ public:
                 Error(file, 0, "cannot be read");
                 continue;
             }
-            size_t start = 0;
+            size_t start = VXByteOrderMarkLength(bytes); // an editor's mark is not packed
             uint32 opening = 0; // the "#" lines
             while (start < bytes.size() && bytes[start] == '#') {
                 const size_t end = bytes.find('\n', start);
@@ -906,6 +909,17 @@ public:
         std::ifstream old(dataFolder / kManifestName);
         std::string line;
         std::error_code ec;
+        // The folders this run and the earlier ones wrote in, by the names they hold in the list.
+        // The data folder itself always: the list is written there.
+        std::set<std::string> folders = {""};
+        auto noteFolder = [&](const std::string& listed) {
+            const size_t start =
+                listed.rfind(kBesidePrefix, 0) == 0 ? std::char_traits<char>::length(kBesidePrefix) : 0;
+            const size_t slash = listed.rfind('/');
+            folders.insert(listed.substr(0, slash == std::string::npos || slash < start ? start : slash + 1));
+        };
+        for (const std::string& name : made)
+            noteFolder(name);
         while (std::getline(old, line)) {
             if (line.empty() || std::binary_search(made.begin(), made.end(), line))
                 continue;
@@ -913,8 +927,31 @@ public:
             // or a step up in it would reach files the packer never made.
             const bool beside = line.rfind(kBesidePrefix, 0) == 0;
             const fs::path name = beside ? line.substr(std::char_traits<char>::length(kBesidePrefix)) : line;
-            if (name.is_relative() && name.string().find("..") == std::string::npos)
+            if (name.is_relative() && name.string().find("..") == std::string::npos) {
                 fs::remove((beside ? besideFolder : dataFolder) / name, ec);
+                noteFolder(line);
+            }
+        }
+        // A run that was killed while writing left its temporary copy beside the target; when that
+        // target is no longer made, no later write takes the copy away. Every "*.packing" file in
+        // the folders the packer writes is such a copy, unless a source makes that very name.
+        const std::string suffix = kTemporarySuffix;
+        for (const std::string& folder : folders) {
+            const bool beside = folder.rfind(kBesidePrefix, 0) == 0;
+            const std::string relative = beside ? folder.substr(std::char_traits<char>::length(kBesidePrefix)) : folder;
+            std::vector<fs::path> stale;
+            std::error_code kind;
+            for (fs::directory_iterator entry((beside ? besideFolder : dataFolder) / relative, ec), end;
+                 !ec && entry != end; entry.increment(ec)) {
+                const std::string file = entry->path().filename().string();
+                if (file.size() > suffix.size() &&
+                    file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                    entry->symlink_status(kind).type() == fs::file_type::regular &&
+                    !std::binary_search(made.begin(), made.end(), folder + file))
+                    stale.push_back(entry->path());
+            }
+            for (const fs::path& path : stale)
+                fs::remove(path, ec);
         }
         std::string manifest;
         for (const std::string& name : made)

@@ -20,6 +20,10 @@ std::string Trim(const std::string& s) {
 
 } // namespace
 
+size_t VXByteOrderMarkLength(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
+
 bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -27,7 +31,8 @@ bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& line
     std::string line;
     uint32 number = 0;
     while (std::getline(file, line)) {
-        ++number;
+        if (++number == 1)
+            line.erase(0, VXByteOrderMarkLength(line));
         const std::string text = Trim(line);
         if (text.empty() || text[0] == '#')
             continue;

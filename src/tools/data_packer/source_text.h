@@ -14,8 +14,12 @@ struct tVXSourceLine {
     std::string text; // without the line end and without surrounding blanks
 };
 
+// The length of the UTF-8 byte-order mark some editors put at the start of a text: 3 when `text`
+// begins with one, else 0. The mark is no part of the first line of any text source.
+size_t VXByteOrderMarkLength(const std::string& text);
+
 // The lines of a UTF-8 text file, without comment lines (first non-blank character "#") and blank
-// lines. False when the file cannot be read.
+// lines, and without a byte-order mark at its start. False when the file cannot be read.
 bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines);
 
 // All the bytes of a regular file; false when it is no regular file (a folder, whose reading throws

@@ -316,7 +316,13 @@ size_t UTF8CutLength(const void* p, size_t len, size_t limit) {
     size_t end = limit;
     while (end > 0 && limit - end < 5 && (s[end] & 0xC0) == 0x80)
         --end;
-    return (s[end] & 0xC0) == 0x80 ? limit : end;
+    if ((s[end] & 0xC0) == 0x80)
+        return limit;
+    // A character that ends within the limit is whole: the follow bytes after it belong to no
+    // sequence, and the cut stays at the limit rather than dropping that character.
+    if (end < limit && end + 1 + UTF8GetFollowByteCount(s[end]) <= limit)
+        return limit;
+    return end;
 }
 
 uint32 ConvertStringEncoding(const void* src, uint32 srcLen, int32 srcCP, void* dst, uint32& dstLen,

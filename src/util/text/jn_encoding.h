@@ -117,5 +117,6 @@ uint32 UTF8ValidPrefixLength(const void* p, uint32 len);
 // The length of len bytes of UTF-8 at p cut to at most `limit` bytes without splitting a sequence
 // (len itself when it is within the limit). A sequence has at most five continuation bytes (the
 // 6-byte forms UTF8DecodeSequence takes): a longer run of them is no UTF-8, and is cut at the limit
-// as it stands rather than backed off to nothing.
+// as it stands rather than backed off to nothing, and so is a run after a character that ends
+// within the limit (that character is kept).
 size_t UTF8CutLength(const void* p, size_t len, size_t limit);

@@ -572,6 +572,12 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('ab' .. string.rep('\\27', 70000))"), kLua5StatusOK); }),
               "ab" + spelled.substr(4) + cut)
         << "cut whole before the escape that does not fit";
+    std::string euros;
+    for (int i = 0; i < 21844; ++i)
+        euros += "\xE2\x82\xAC";
+    EXPECT_EQ(printed([&] { EXPECT_EQ(Run("print('ab' .. string.rep('\\226\\130\\172', 30000))"), kLua5StatusOK); }),
+              "ab" + euros + cut)
+        << "cut whole before the character that does not fit";
     EXPECT_EQ(Eval("select(2, pcall(print, setmetatable({}, {__tostring = function() return {} end})))"),
               "'tostring' must return a string to 'print'");
 

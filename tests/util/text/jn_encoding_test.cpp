@@ -598,7 +598,12 @@ TEST(JNEncoding, CutLengthKeepsSequencesWhole) {
         {"\xE2\x82\xAC\xE2\x82\xAC", 2, 0},         // the first character does not fit
         {std::string(10, '\x80'), 6, 6},            // no UTF-8: cut as it stands, not to nothing
         {"a" + std::string(6, '\x80') + "b", 6, 6}, // a run of six follow bytes is no sequence
-        {"a" + std::string(5, '\x80') + "b", 5, 0}, // five may end a sequence: backed off to its start
+        {"\xFC" + std::string(5, '\x80') + "b", 5, 0}, // five may end a sequence: backed off to its start
+        // Stray follow bytes after a whole character: the character is kept.
+        {"a" + std::string(5, '\x80') + "b", 5, 5},
+        {"a\x80\x80", 2, 2},
+        {"ab\xC3\xA9\x80\x80", 5, 5},
+        {"ab\xE2\x82\xAC\x80", 4, 2}, // the character itself split: backed off to its start
         {"\x80\x80", 0, 0},
     };
     for (const auto& c : cases)
