@@ -171,7 +171,8 @@ void ReadFileLocked(Store& store) {
     }
     ::close(fd);
     text.resize(got);
-    size_t start = 0;
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string key, value;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

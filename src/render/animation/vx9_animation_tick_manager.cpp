@@ -221,6 +221,15 @@ void cVX9AnimationTickManager::SetNewPriority(cIKWMessageTarget2* target, uint32
     if (!target)
         return;
     cJNAutoRefCount<cIKWMessageTarget2> hold(target);
+    if (mInTick) {
+        // Moved to its new bucket at the end of the tick, as a registration is; it is not
+        // unregistered meanwhile, and keeps its tick in this one.
+        target->AddRef();
+        mDelayed.push_back({false, target, 0});
+        target->AddRef();
+        mDelayed.push_back({true, target, priority});
+        return;
+    }
     RemoveTickableObject(target, kVX9AnyTickPriority);
     AddTickableObject(target, priority);
 }

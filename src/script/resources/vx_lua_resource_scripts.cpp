@@ -81,6 +81,10 @@ bool ReadScript(const cKWPersistResourceKey& key, std::string& out) {
         ok = size == 0 || record->GetFieldVoid(out.data(), size);
     }
     manager->CloseDBRecord(key, &record);
+    // An editor's UTF-8 byte-order mark, packed with the script, is not Lua (a loose file loses it
+    // as it is read).
+    if (ok && out.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        out.erase(0, 3);
     return ok;
 }
 

@@ -214,6 +214,24 @@ TEST_F(PreferencesStore, AnUnreadableFileIsSetAsideBeforeTheFirstWrite) {
     EXPECT_EQ(ReadFile(File() + ".unreadable-3"), damaged);
 }
 
+// A file saved by an editor that starts it with a UTF-8 byte-order mark: the mark is no part of the
+// first line, which keeps its key (or stays a comment), and the file is replaced as a readable one.
+TEST_F(PreferencesStore, AByteOrderMarkBeforeTheFirstLineIsNoPartOfIt) {
+    for (const std::string first : {"# edited by hand\n", ""}) {
+        std::filesystem::remove(File() + ".unreadable");
+        std::ofstream(File(), std::ios::binary | std::ios::trunc)
+            << "\xEF\xBB\xBF" << first << "first=1\nsecond=2\n";
+        Reload();
+        EXPECT_EQ(MacPreferences::GetInteger("first", 0), 1) << "first line: '" << first << "'";
+        EXPECT_EQ(MacPreferences::GetInteger("second", 0), 2);
+        MacPreferences::PutInteger("third", 3);
+        ASSERT_TRUE(MacPreferences::Synchronize());
+        EXPECT_FALSE(std::ifstream(File() + ".unreadable").good()) << "a readable file is not set aside";
+        Reload();
+        EXPECT_EQ(MacPreferences::GetInteger("first", 0), 1) << "the rewritten file keeps the key";
+    }
+}
+
 // A folder or a named pipe where the file should be (a mistake by hand, another program's doing) is
 // not read, and so cannot hold the start-up waiting for a writer; the first write keeps it aside.
 TEST_F(PreferencesStore, AFolderOrAPipeInPlaceOfTheFileIsNotReadAndIsKeptAside) {

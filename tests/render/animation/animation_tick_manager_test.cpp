@@ -149,6 +149,27 @@ TEST_F(TickManager, ARegistrationAgainDuringATickKeepsTheTargetsTick) {
     EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
 }
 
+// A handler that sets the priority of a registered target (the one it had, or another of the same
+// bucket) leaves it registered: it still gets its tick, once, and keeps the priority given.
+TEST_F(TickManager, APriorityChangedDuringATickKeepsTheTargetsTick) {
+    for (const uint32 priority : {255u, 254u}) {
+        SCOPED_TRACE(testing::Message() << "new priority " << priority);
+        auto first = Make(), later = Make();
+        manager->AddTickableObject(first, 255);
+        manager->AddTickableObject(later, 255);
+        first->hook = [&] { manager->SetNewPriority(later, priority); };
+        TickAfter(10'000);
+        EXPECT_EQ(first->Count(), 1u);
+        EXPECT_EQ(later->Count(), 1u) << "its priority set by an earlier target: still ticked";
+        EXPECT_TRUE(manager->FindTickableObject(later, priority));
+        first->hook = nullptr;
+        TickAfter(10'000);
+        EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
+        manager->RemoveTickableObject(first, kVX9AnyTickPriority);
+        manager->RemoveTickableObject(later, kVX9AnyTickPriority);
+    }
+}
+
 // Targets of the every-frame bucket that, as they are ticked, register and unregister targets
 // (themselves among them), move them to another priority of that bucket and tick again from
 // inside, picked at random: in each tick a target is ticked once when it was registered as the
@@ -182,9 +203,9 @@ TEST_F(TickManager, TargetsChangingTheRegistrationsAtRandomAreTickedOnceATickWhi
                     removedInTick[other] = true;
                     break;
                 case 2:
+                    // Moved within the bucket: registered all along, it keeps its tick.
                     manager->SetNewPriority(targets[other], priority());
                     registered[other] = true;
-                    removedInTick[other] = true; // taken out and put back: its tick may come later
                     break;
                 case 3:
                     EXPECT_EQ(manager->DoAnimationTick(), 0u) << "a tick from inside ticks nothing";

@@ -91,6 +91,20 @@ TEST_F(ResourceScriptTest, LoadingByKeyAndByName) {
     EXPECT_EQ(LoadResourceScript(lua, kGroup, "compiled"), kLua5StatusSyntax);
 }
 
+// A script an editor saved with a UTF-8 byte-order mark, packed as it is: the mark is no Lua, and
+// it does not hide a package header after it.
+TEST_F(ResourceScriptTest, APackedScriptThatStartsWithAByteOrderMarkRunsAsWithout) {
+    const std::string mark = "\xEF\xBB\xBF";
+    segment->mRecords[ScriptKey("marked")] = Bytes(mark + "marked = 'ran'");
+    segment->mRecords[ScriptKey("package")] = Bytes(mark + Package("00000001", "M"));
+    segment->mRecords[ScriptKey("only")] = Bytes(mark);
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "marked"), 0);
+    EXPECT_EQ(Global("marked"), "ran");
+    EXPECT_EQ(LoadResourceScript(lua, kGroup, "only"), 0) << "a mark alone is an empty script";
+    EXPECT_EQ(LoadPackageScripts(lua, kGroup, 0), 0);
+    EXPECT_EQ(Global("order"), "M") << "the package script after the mark ran once";
+}
+
 TEST_F(ResourceScriptTest, PackageHeaders) {
     const std::string header23 = "--#-package:1\n--3456789";
     ASSERT_EQ(header23.size(), 23u);

@@ -673,6 +673,41 @@ TEST_F(TextEdit, ADragPastAnEdgeScrollsOnEachTickAndTheSelectionFollows) {
     EXPECT_EQ(edit->GetFirstVisibleLine(), 3u) << "no scrolling once the button is up";
 }
 
+// The drag's end after a scroll is on the line now drawn at the edge passed, whatever sets the lines
+// off from the edit's edges: a gutter above and below them, a horizontal scroll bar below.
+TEST_F(TextEdit, ADragPastAnEdgeEndsOnTheLineDrawnAtThatEdgeInsideGuttersAndBars) {
+    struct Case {
+        int32 gutterY;
+        uint32 style;
+    };
+    const Case cases[] = {{0, 0}, {8, 0}, {12, 0}, {0, Edit::kHScrollBar}, {10, Edit::kHScrollBar}};
+    // The start of line k of the text below: lines 0 to 8 take two bytes, the others three.
+    const auto lineStart = [](uint32 k) { return k < 9 ? 2 * k : 18 + 3 * (k - 9); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gutter " << c.gutterY << (c.style != 0 ? ", scroll bar" : ""));
+        parent->ChildDeleteAll();
+        edit = Make(Edit::kEditable | Edit::kOpaque | c.style, cJNRect(10, 10, 210, 106 + 2 * c.gutterY));
+        edit->SetTextGutterY(c.gutterY);
+        edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+        const uint32 perPage = edit->GetLinesPerPage();
+        ASSERT_GE(perPage, 3u);
+        for (int i = 0; i < 3; ++i)
+            edit->ScrollLineDown();
+        cKWMessage tick{Edit::kDragScroll, 0, 0, 0};
+        Route(Mouse(kMouseDownL, 12, 10 + c.gutterY + 1, kFlagLeftButton)); // the first line shown
+        ASSERT_EQ(Caret(), lineStart(3));
+        Route(Mouse(kMouseMove, 12, 10 + edit->GetH() + 20, kFlagLeftButton));
+        EXPECT_TRUE(edit->DoMessage(tick));
+        ASSERT_EQ(edit->GetFirstVisibleLine(), 4u);
+        EXPECT_EQ(Selection().second, lineStart(4 + perPage - 1)) << "the end on the bottom line shown";
+        Route(Mouse(kMouseMove, 12, 0, kFlagLeftButton));
+        EXPECT_TRUE(edit->DoMessage(tick));
+        ASSERT_EQ(edit->GetFirstVisibleLine(), 3u);
+        EXPECT_EQ(Selection().second, lineStart(3)) << "the end on the top line shown";
+        Route(Mouse(kMouseUpL, 12, 0));
+    }
+}
+
 // The owner makes the field read-only while the player drags a selection in it (a form locked as
 // the game starts its work): the release still lets go of the mouse, and the next press reaches the
 // window under it. Ignored because the edit was no longer editable, the release left the mouse held

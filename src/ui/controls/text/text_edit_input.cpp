@@ -473,8 +473,9 @@ bool cKWWinTextEdit::DoMessage(cKWMessage& message) {
             if (ScrollLineUp())
                 KWOnMouseMove(x, mLineHeight / 2, 0);
         } else if (y >= h + 2) {
+            // The middle of the bottom line shown, above the gutter and the scroll bar below it.
             if (ScrollLineDown())
-                KWOnMouseMove(x, h - mLineHeight / 2, 0);
+                KWOnMouseMove(x, mGutterY + mVisibleHeight - mLineHeight / 2, 0);
         } else if (x < -2) {
             ScrollLeft();
             KWOnMouseMove(0, y, 0);
