@@ -668,11 +668,11 @@ TEST(DataPacker, ReportsSourcesItCannotReadAndKeepsTheDataFolderThen) {
     // A link to a folder, which the walk through the sources does not follow: what the folder held
     // was left out without a word (a link round in a circle among them).
     for (const auto& [link, target] :
-         {std::pair{"data_folder/Sys", "../elsewhere"}, std::pair{"data_folder/loop", "."},
-          std::pair{"exemplars/Terrain.dat", "../elsewhere"}}) {
+         {std::pair{"data_folder/Sys", "../.elsewhere"}, std::pair{"data_folder/loop", "."},
+          std::pair{"exemplars/Terrain.dat", "../.elsewhere"}}) {
         rulestest::ScratchFolder sources, out;
         sources.Write("data_folder/kept.txt", "kept");
-        sources.Write("elsewhere/a.exemplar", "not packed");
+        sources.Write(".elsewhere/a.exemplar", "not packed");
         fs::create_directories(fs::path(sources / link).parent_path());
         fs::create_symlink(target, sources / link);
         std::vector<tVXPackError> errors;
@@ -765,7 +765,22 @@ TEST(DataPacker, ReportsSourcesThatAreFoldersOrDescribeNothing) {
     EXPECT_EQ(errors[0].file, "shapes/icons.fsh") << errors[0].message;
 }
 
-// Texts are UTF-8: a string table or UI script saved in another encoding (here Latin-1) is
+// An entry of the sources folder that is no folder of a kind of source (a mistyped "model", a
+// stray file) fails the run by its name: it was left out without a word. Hidden entries stay.
+TEST(DataPacker, ReportsAnEntryOfTheSourcesThatIsNoKindOfSource) {
+    rulestest::ScratchFolder sources, out;
+    sources.Write("model/house.model", "model=1\ntexture=2\n");
+    sources.Write("notes.txt", "x");
+    sources.Write("skin/README", "not a .skin file: left alone");
+    sources.Write(".git-keep/x", "hidden");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].file, "model");
+    EXPECT_EQ(errors[1].file, "notes.txt");
+}
+
+// Texts are UTF-8: a string table, UI script or exemplar saved in another encoding (here Latin-1) is
 // reported at the line, where it was packed and the game cut the text at the first such byte
 // ("Caf" for "Café"). A typo in a string table's yes-or-no entry is reported, where it was taken as
 // no and the language-neutral copy left out.
@@ -778,6 +793,10 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
         {"ui/0x10 a.ui",
          "# Caf\xE9 in a comment line\n<LEGACY caption=\"Caf\xC3\xA9\">\n<LEGACY caption=\"Caf\xE9\">\n", 3},
         {"ui/0x10 a.accel", "; \xE9\ncontrol q = 0x1\n", 1},
+        {"exemplars/A.dat/a.exemplar",
+         "Resource=0x6534284A,0x1,0x2\nEQZT1###\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0x1\n"
+         "0x10:{\"Name\"}=String:0:{\"Caf\xE9\"}\n",
+         5},
         {"strings/English.strings", "Language=1\nNeutral=Yes\n[0x10]\n0x1=a\n", 2},
     };
     for (const auto& c : cases) {
@@ -831,8 +850,10 @@ TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {
 // the sources folder, each folder below it (which changes when a source in it is added, removed or
 // renamed; the build packed nothing again then, and the data folder kept the source that had
 // gone), each source with its spaces and "#" escaped, the font files outside the sources, and the
-// files it made with their list (the build did not pack again when the data folder was removed).
-// A name a rule cannot hold (a line break) fails the run by its name.
+// files it made in the data folder with their list (the build did not pack again when the data
+// folder was removed), but not those beside the program: the game writes its settings into its ini
+// file there, and the build then packed again and put the source's copy back over them. A name a
+// rule cannot hold (a line break) fails the run by its name.
 TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
     rulestest::ScratchFolder sources, out;
     sources.Write("ui/0x10 a #1.ui", "script");
@@ -870,7 +891,7 @@ TEST(DataPacker, NamesWhatItReadAndMadeInADependencyFile) {
           "/data_folder/Sys/kept.txt", "/fonts", "/fonts/starter.fonts", "/ui", "/ui/0x10 a #1.ui"})
         expected.push_back(root + input);
     expected.push_back(font);
-    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat", "Game.ini"})
+    for (const char* made : {"data/.packed-files", "data/Sys/kept.txt", "data/UI.dat"})
         expected.push_back(out / made);
     expected.push_back(out / "data/Fonts/" + fs::path(font).stem().string() + ".qzf");
     for (std::string& input : expected)

@@ -47,9 +47,9 @@ TEST(FontRecords, ARelativePathIsReadFromTheListsFolder) {
 
 TEST(FontRecords, SourcesNamingNoUsableFontAreReportedByLine) {
     rulestest::ScratchFolder sources, out;
-    sources.Write("not-a-font.ttf", "plain text, not a font");
+    sources.Write("fonts/not-a-font.ttf", "plain text, not a font");
     sources.Write("fonts/b.fonts",
-                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n" + (sources / "not-a-font.ttf") +
+                  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n" + (sources / "fonts/not-a-font.ttf") +
                       "\n/nonexistent/font.ttf\n/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n");
     std::vector<tVXPackError> errors;
     EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));

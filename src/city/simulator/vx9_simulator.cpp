@@ -610,12 +610,18 @@ bool cVX9Simulator::ServeBeginAndContinuous(bool& served) {
     bool continuousRewound = false;
     for (int32 interval = kVX9IntervalBegin; interval <= kVX9IntervalContinuous; ++interval) {
         AgentSet& set = mAgents[interval];
+        // The begin set is gone through again while a sweep of it served someone (agents may
+        // register behind the cursor); a sweep that only passed over disabled agents ends it, or it
+        // would go round them for good without ever looking at the clock.
+        bool beginSweepServed = true;
         for (;;) {
             if (mCursors[interval] == set.end()) {
-                const bool rewind = !set.empty() && (interval == kVX9IntervalBegin || !continuousRewound);
+                const bool rewind =
+                    !set.empty() && (interval == kVX9IntervalBegin ? beginSweepServed : !continuousRewound);
                 if (!rewind)
                     break;
                 continuousRewound = continuousRewound || interval == kVX9IntervalContinuous;
+                beginSweepServed = false;
                 mCursors[interval] = set.begin();
             }
             const auto at = mCursors[interval];
@@ -633,6 +639,7 @@ bool cVX9Simulator::ServeBeginAndContinuous(bool& served) {
             const bool kept = Serve(*at, interval, done);
             served = true;
             if (interval == kVX9IntervalBegin) {
+                beginSweepServed = true;
                 if (kept)
                     RemoveAgent(at->target, interval);
                 continue;

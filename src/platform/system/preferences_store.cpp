@@ -1,14 +1,17 @@
 #include "platform/system/preferences_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -223,6 +226,44 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+// The new file of a write: the prefix and mkstemp's six letters or digits.
+constexpr char kTemporaryPrefix[] = ".platform.conf.";
+constexpr size_t kTemporaryUniqueLength = 6;
+// A write takes well under a second; a new file last changed an hour ago or more was left by a
+// write cut short (the game killed), not by another copy writing beside this one.
+constexpr time_t kLeftoverAge = 60 * 60;
+
+bool IsTemporaryName(const char* name) {
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryUniqueLength)
+        return false;
+    for (const char* c = name + prefix; *c != '\0'; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// Removes from `folder` the new files that writes cut short left behind: regular files of this user
+// under the write's temporary names, untouched for an hour or more. Links and folders stay.
+void RemoveLeftoverFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (IsTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Writes the whole store to a new file in the same folder and renames it over the old one.
 PreferencesSave WriteLocked(Store& store) {
     const std::string path = CurrentPath(store);
@@ -235,7 +276,7 @@ PreferencesSave WriteLocked(Store& store) {
     }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    std::string temp = folder + "/.platform.conf.XXXXXX";
+    std::string temp = folder + "/" + kTemporaryPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
@@ -277,6 +318,7 @@ PreferencesSave WriteLocked(Store& store) {
                                    std::strerror(error));
         return PreferencesSave::kNotSaved;
     }
+    RemoveLeftoverFiles(folder);
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
     // nothing to wait for.

@@ -62,8 +62,8 @@ std::string Relative(const fs::path& path, const fs::path& root) {
 constexpr fs::perms kDataFilePermissions = fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read;
 
-// The folders the packer makes are open to every user in the same way (rwxr-xr-x): under a umask
-// of 077 they were the packing user's alone, and no other user reached a file inside.
+// The folders the packer makes are open to every user in the same way (rwxr-xr-x): made under a
+// umask of 077 they would be the packing user's alone, and no other user would reach a file inside.
 constexpr fs::perms kDataFolderPermissions =
     kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
@@ -248,6 +248,13 @@ public:
         std::map<uint32, uint32> given; // property id -> line
         for (size_t i = 2; i < source.body.size(); ++i) {
             const tVXSourceLine& line = source.body[i];
+            // A text value reaches the game as it stands, which reads it as UTF-8.
+            if (VXFirstLineNotUTF8(line.text) != 0) {
+                Error(source.file, line.number,
+                      "the line is not UTF-8 text (is the file saved in another encoding?)");
+                sound = false;
+                continue;
+            }
             if (!VXSplitEntry(line.text, name, value))
                 continue; // the game's reader refuses the line, which is reported at packing
             const std::string why = VXCheckPropertyValue(value);
@@ -535,6 +542,7 @@ public:
             Error("", 0, "is no folder of sources");
             return false;
         }
+        CheckKindsOfSources();
         mManager = new cKWPersistResourceManager;
         mManager->AddRef();
         mExemplarFactory = new cVXResExemplarFactory;
@@ -625,7 +633,7 @@ public:
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         RemoveStale(dataFolder, besideFolder, made);
         if (mErrors.empty() && !dependencyFile.empty())
-            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, besideFolder, fonts, made);
+            WriteDependencies(dependencyFile, dependencyTarget, dataFolder, fonts, made);
         return mErrors.empty();
     }
 
@@ -645,11 +653,12 @@ public:
 
     // What this run read, as a make rule of `target`: every folder and file of the sources (a
     // folder changes when a source in it is added, removed or renamed), every font file the font
-    // lists name, which lie outside the sources, and every file this run made with the list of
-    // them, so that one of them removed (the whole data folder, say) is made again.
+    // lists name, which lie outside the sources, and every file this run made in the data folder
+    // with the list of them, so that one of them removed (the whole data folder, say) is made
+    // again. The files beside the program are left out: the game writes its own settings into its
+    // ini file there, and a build after that would pack again and put the source's copy back.
     void WriteDependencies(const fs::path& dependencyFile, const fs::path& target, const fs::path& dataFolder,
-                           const fs::path& besideFolder, const std::vector<tVXFontRecord>& fonts,
-                           const std::vector<std::string>& made) {
+                           const std::vector<tVXFontRecord>& fonts, const std::vector<std::string>& made) {
         fs::path root = fs::absolute(mSources).lexically_normal();
         if (!root.has_filename()) // "data/" names the folder "data"
             root = root.parent_path();
@@ -666,10 +675,8 @@ public:
             inputs.push_back(fs::absolute(font.source));
         inputs.push_back(fs::absolute(dataFolder / kManifestName));
         for (const std::string& name : made)
-            inputs.push_back(
-                fs::absolute(name.rfind(kBesidePrefix, 0) == 0
-                                 ? besideFolder / name.substr(std::char_traits<char>::length(kBesidePrefix))
-                                 : dataFolder / name));
+            if (name.rfind(kBesidePrefix, 0) != 0)
+                inputs.push_back(fs::absolute(dataFolder / name));
         std::string text;
         if (!DependencyName(fs::absolute(target), text)) {
             Error("", 0,
@@ -808,6 +815,27 @@ public:
             const uint32 line = opening + uint32(std::count(body.begin(), body.begin() + long(at), '\n')) + 1;
             mImageReferences.push_back({file, line, Key(kVXSkinImageType, group, instance)});
         }
+    }
+
+    // Every entry of the sources folder is a folder of one kind of source the packer reads (hidden
+    // ones aside): a mistyped one ("model" for "models") would be left out without a word.
+    void CheckKindsOfSources() {
+        static const std::set<std::string> kKinds = {"beside_program", "data_folder", "exemplars", "fonts",
+                                                     "lighting",       "models",      "records",   "shapes",
+                                                     "skin",           "strings",     "terrain",   "ui"};
+        std::error_code ec;
+        std::vector<std::string> unknown;
+        for (fs::directory_iterator it(mSources, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && (kKinds.count(name) == 0 || !it->is_directory(ec)))
+                unknown.push_back(name);
+        }
+        std::sort(unknown.begin(), unknown.end());
+        for (const std::string& name : unknown)
+            Error(
+                name, 0,
+                "is no folder of a kind of source: beside_program, data_folder, exemplars, fonts, lighting, "
+                "models, records, shapes, skin, strings, terrain or ui");
     }
 
     // A resource in two packed files (a skin bitmap and a light map of one key, say): which one the

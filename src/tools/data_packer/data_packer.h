@@ -67,9 +67,10 @@ inline constexpr uint32 kVXPackedFileTime = 1767225600;
 // source does not parse or any file cannot be written; the files already written then stay.
 // With a `dependencyFile`, a run that succeeds also writes there the make rule of
 // `dependencyTarget` that build tools read ("<target>: <input> ..."): every folder and file of the
-// sources, the font files their lists name, and the files the run made with the data folder's
-// list of them. A build then packs again when any source changes, is added, removed or renamed
-// (its folder changes then), and when a file it made (or the whole data folder) is removed.
+// sources, the font files their lists name, and the files the run made in the data folder with
+// its list of them. A build then packs again when any source changes, is added, removed or renamed
+// (its folder changes then), and when a file it made in the data folder (or the whole folder) is
+// removed. The files beside the program are no inputs: the game writes its ini file there.
 bool VXPackDataFolder(const std::string& sources, const std::string& dataFolder,
                       const std::string& besideFolder, std::vector<tVXPackError>& errors,
                       const std::string& dependencyFile = {}, const std::string& dependencyTarget = {});

@@ -18,8 +18,8 @@ struct tVXSourceLine {
 // lines. False when the file cannot be read.
 bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& lines);
 
-// All the bytes of a regular file; false when it is no regular file (a folder, a device that would
-// never end) or cannot be read, where reading a folder threw and ended the packer.
+// All the bytes of a regular file; false when it is no regular file (a folder, whose reading throws
+// from the stream buffer, or a device that would never end) or cannot be read.
 bool VXReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // The lines of a description (`name` is how errors name it): false, with the error, when it cannot

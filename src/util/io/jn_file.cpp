@@ -1,5 +1,6 @@
 #include "util/io/jn_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/system/folder_sync.h"
@@ -121,6 +123,37 @@ bool CreateSibling(const std::string& target, std::string& temporary) {
     prefix.append(NameOf(target));
     prefix.push_back('.');
     return JNCreateUniqueFile(FolderOf(target), prefix, ".tmp", temporary);
+}
+
+// A whole-file write takes well under a second; a sibling of the target last changed an hour ago
+// or more was left by a write cut short (the process killed), not by another copy of the game
+// writing the same file at this moment.
+constexpr time_t kLeftoverSiblingAge = 60 * 60;
+
+// Removes the temporary files that writes of `target` cut short left beside it: regular files of
+// this user under the names CreateSibling gives for it, untouched for an hour or more. A file that
+// is written again at every start (the configuration log) would otherwise gather them run after
+// run. Links, folders and every other name stay.
+void RemoveLeftoverSiblings(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    const std::string prefix = "." + NameOf(target) + ".";
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        struct stat st {};
+        if (JNIsUniqueFileNameOf(entry->d_name, prefix, ".tmp") &&
+            fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid() && now - st.st_mtime >= kLeftoverSiblingAge)
+            unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 std::atomic<JNReplacementStepHook> gReplacementStepHook{nullptr};
@@ -1042,7 +1075,11 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
         errno = error;
         return false;
     }
-    return synced ? CommitReplacementFile(temporary, target) : true;
+    if (synced && !CommitReplacementFile(temporary, target))
+        return false;
+    if (!to.empty() || JNPathToSystem(target, to))
+        RemoveLeftoverSiblings(to);
+    return true;
 }
 
 bool cJNFile::GetPathExtension(const cIKWString& path, cIKWString& out) {

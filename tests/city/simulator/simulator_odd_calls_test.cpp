@@ -3,6 +3,11 @@
 // before the city's establishment changes, and a new city started twice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
 #include "persist/ram_record.h"
@@ -309,6 +314,36 @@ TEST_F(SchedulerOddCallsTest, ABeginAgentMayRemoveItselfOrTheNextWhileItIsServed
         EXPECT_EQ(Names(), 0u);
         EXPECT_GT(sim->GetSimDateNumber(), before) << "nothing pending holds the date";
     }
+}
+
+// A simulation-begin agent that is disabled (registered to run only once the city is established,
+// or switched off by name) is passed over: it holds the date, as any pending begin agent does, but
+// not the frame. A tick that spun over it for good would hang the game, so a watchdog ends the
+// program should the tick not return.
+TEST_F(SchedulerOddCallsTest, ADisabledBeginAgentHoldsTheDateButEndsTheTick) {
+    cJNAutoRefCount<Recorder> later(new Recorder("later")), off(new Recorder("off"));
+    sim->AddAgent(later, kVX9IntervalBegin, cJNString("later"), kVX9AgentWhenEstablished);
+    sim->AddAgent(off, kVX9IntervalBegin, cJNString("off"), 3);
+    sim->SetAgentEnabled(cJNString("off"), false);
+    const uint32 before = sim->GetSimDateNumber();
+    auto frames = std::async(std::launch::async, [this] {
+        Frame();
+        Frame();
+    });
+    if (frames.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::fprintf(stderr, "a tick over disabled simulation-begin agents never returned\n");
+        std::abort();
+    }
+    frames.get();
+    EXPECT_EQ(later->received.size() + off->received.size(), 0u);
+    EXPECT_EQ(sim->GetSimDateNumber(), before) << "pending begin agents hold the date";
+    // The establishment enables both by their flags: each has its one message and goes.
+    sim->SetCityEstablished(true);
+    Frame();
+    EXPECT_EQ(later->Count(kVX9MsgSimulatorAgentBase), 1u);
+    EXPECT_EQ(off->Count(kVX9MsgSimulatorAgentBase), 1u);
+    Frame();
+    EXPECT_GT(sim->GetSimDateNumber(), before);
 }
 
 // An agent that shuts the scheduler down from inside its message ends the city's time there: the

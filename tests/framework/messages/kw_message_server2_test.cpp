@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "../core/framework_fixture.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/vx9_message2.h"
@@ -521,6 +524,106 @@ TEST(MessageServer2Service, AnswersItsFacesAndFailsInitWithoutAFramework) {
     cIKWUnknown* made = KWCOM_CreatecKWMessageServer2();
     cJNAutoRefCount<cIKWMessageServer2> viaFactory;
     EXPECT_TRUE(made->QueryInterface(kIKWMessageServer2IID, viaFactory.AsPPVoidParam()));
+}
+
+} // namespace
+
+namespace {
+
+// Targets that, as they hear a message (sent, posted or addressed to them), register and
+// unregister targets (themselves among them) for any type, post, send and address messages, cancel
+// general posts, tick the server from inside and let go of targets, picked at random: every run
+// ends cleanly with each target destroyed once, when the server lets go of the last of it (the
+// sanitizers watch the memory).
+TEST(MessageServer2AtRandom, TargetsChangingEverythingAsTheyHearMessagesLeaveTheServerSound) {
+    constexpr int kTargets = 6;
+    for (uint32 seed = 1; seed <= 1500; ++seed) {
+        std::mt19937 rng(seed);
+        Journal journal;
+        int deaths = 0;
+        int depth = 0;
+        std::vector<Target2*> live; // the test's own references, let go of at random
+        {
+            cJNAutoRefCount<cKWMessageServer2> server(new cKWMessageServer2);
+            server->SetAlwaysClearQueueOnTick(false);
+            const auto anyLive = [&]() -> Target2* {
+                if (live.empty())
+                    return nullptr;
+                return live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng)];
+            };
+            const auto anyType = [&] { return std::uniform_int_distribution<uint32>(0, 3)(rng); };
+            std::function<void()> act = [&] {
+                Target2* other = anyLive();
+                if (other == nullptr)
+                    return;
+                switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+                case 0:
+                case 1:
+                    server->AddNotification(other, anyType());
+                    break;
+                case 2:
+                    server->RemoveNotification(other, anyType());
+                    break;
+                case 3:
+                    server->MessagePost(MakeMessage(1 + anyType() % 3),
+                                        std::uniform_int_distribution<int>(0, 1)(rng));
+                    break;
+                case 4:
+                    server->MessageSend(MakeMessage(anyType()));
+                    break;
+                case 5:
+                    server->GeneralMessagePostToTarget(MakeMessage(7), other);
+                    break;
+                case 6:
+                    server->CancelGeneralMessagePostsToTarget(other);
+                    break;
+                case 7:
+                    server->OnTick(0);
+                    break;
+                case 8:
+                case 9:
+                    // The test lets go of its reference: the server's registrations and posts keep
+                    // the target as long as they hold it.
+                    std::erase(live, other);
+                    other->Release();
+                    break;
+                }
+            };
+            for (int i = 0; i < kTargets; ++i) {
+                auto* t = new Target2("t" + std::to_string(i), journal);
+                t->AddRef();
+                t->deaths = &deaths;
+                t->onMessage = [&](cIKWMessage2*) {
+                    if (depth > 2 || std::uniform_int_distribution<int>(0, 2)(rng) != 0)
+                        return;
+                    ++depth;
+                    act();
+                    --depth;
+                };
+                live.push_back(t);
+                server->AddNotification(t, anyType());
+            }
+            for (int step = 0; step < 30; ++step) {
+                switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+                case 0:
+                    server->MessageSend(MakeMessage(anyType()));
+                    break;
+                case 1:
+                    server->MessagePost(MakeMessage(1 + anyType() % 3), false);
+                    break;
+                case 2:
+                    server->OnTick(0);
+                    break;
+                }
+            }
+            for (Target2* t : live)
+                t->Release();
+            live.clear();
+        }
+        EXPECT_EQ(deaths, kTargets) << "seed " << seed << ": each target destroyed once, with the server";
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 } // namespace

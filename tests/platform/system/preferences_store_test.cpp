@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -394,6 +396,47 @@ std::vector<std::string> Leftovers(const std::string& folder) {
             names.push_back(name);
     }
     return names;
+}
+
+// Writes cut short (the game killed mid-write, run after run) leave their new files; a later write
+// removes those untouched for an hour, and leaves a recent one, which another copy of the game
+// sharing the folder may be writing at this moment, and every other file.
+TEST_F(PreferencesStore, AWriteRemovesTheOldLeftoversOfWritesCutShort) {
+    using namespace MacPreferences;
+    for (int run = 0; run < 3; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetPreferencesWriteObserver([](int at) {
+                if (at == 2)
+                    ::raise(SIGKILL);
+            });
+            PutInteger("run", 1);
+            Synchronize();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const auto age = [](const std::string& path) {
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(2));
+    };
+    const std::vector<std::string> killed = Leftovers(mFolder.path());
+    ASSERT_EQ(killed.size(), 3u) << "each killed write left its new file";
+    for (const std::string& name : killed)
+        age(mFolder / name);
+    std::ofstream(mFolder / ".platform.conf.Ab12Cd") << "being written";
+    std::ofstream(mFolder / ".platform.conf.keep") << "not a name of the store's";
+    age(mFolder / ".platform.conf.keep");
+
+    PutInteger("run", 2);
+    ASSERT_TRUE(Synchronize());
+    std::vector<std::string> left = Leftovers(mFolder.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".platform.conf.Ab12Cd", ".platform.conf.keep"}));
+    Reload();
+    EXPECT_EQ(GetInteger("run", 0), 2);
 }
 
 // A disk that fills up while the file is written (here a file-size limit: writes past it fail) fails

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -146,6 +147,78 @@ TEST_F(TickManager, ARegistrationAgainDuringATickKeepsTheTargetsTick) {
     TickAfter(10'000);
     EXPECT_EQ(first->Count(), 2u);
     EXPECT_EQ(later->Count(), 2u) << "ticked once a tick, not twice";
+}
+
+// Targets of the every-frame bucket that, as they are ticked, register and unregister targets
+// (themselves among them), move them to another priority of that bucket and tick again from
+// inside, picked at random: in each tick a target is ticked once when it was registered as the
+// tick began and nobody unregistered it during it, and never when it was not registered.
+TEST_F(TickManager, TargetsChangingTheRegistrationsAtRandomAreTickedOnceATickWhileRegistered) {
+    constexpr int kTargets = 6;
+    for (uint32 seed = 1; seed <= 500; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<cJNAutoRefCount<Ticked>> targets;
+        bool registered[kTargets] = {};
+        bool removedInTick[kTargets] = {};
+        bool atStart[kTargets] = {};
+        uint32 before[kTargets] = {};
+        for (int i = 0; i < kTargets; ++i)
+            targets.push_back(Make());
+        const auto priority = [&] { return std::uniform_int_distribution<uint32>(192, 255)(rng); };
+        for (int i = 0; i < kTargets; ++i) {
+            targets[i]->hook = [&, i] {
+                EXPECT_TRUE(atStart[i] && !removedInTick[i]) << "seed " << seed << ": target " << i;
+                if (std::uniform_int_distribution<int>(0, 1)(rng) != 0)
+                    return;
+                const int other = std::uniform_int_distribution<int>(0, kTargets - 1)(rng);
+                switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+                case 0:
+                    manager->AddTickableObject(targets[other], priority());
+                    registered[other] = true;
+                    break;
+                case 1:
+                    manager->RemoveTickableObject(targets[other], kVX9AnyTickPriority);
+                    registered[other] = false;
+                    removedInTick[other] = true;
+                    break;
+                case 2:
+                    manager->SetNewPriority(targets[other], priority());
+                    registered[other] = true;
+                    removedInTick[other] = true; // taken out and put back: its tick may come later
+                    break;
+                case 3:
+                    EXPECT_EQ(manager->DoAnimationTick(), 0u) << "a tick from inside ticks nothing";
+                    break;
+                }
+            };
+        }
+        for (int i = 0; i < kTargets; ++i)
+            if (std::uniform_int_distribution<int>(0, 1)(rng) != 0) {
+                manager->AddTickableObject(targets[i], priority());
+                registered[i] = true;
+            }
+        for (int tick = 0; tick < 20; ++tick) {
+            for (int i = 0; i < kTargets; ++i) {
+                atStart[i] = registered[i];
+                removedInTick[i] = false;
+                before[i] = targets[i]->Count();
+            }
+            TickAfter(10'000);
+            for (int i = 0; i < kTargets; ++i) {
+                const uint32 ticks = targets[i]->Count() - before[i];
+                if (atStart[i] && !removedInTick[i])
+                    EXPECT_EQ(ticks, 1u) << "seed " << seed << ", tick " << tick << ": target " << i;
+                else
+                    EXPECT_LE(ticks, 1u) << "seed " << seed << ", tick " << tick << ": target " << i;
+            }
+        }
+        for (int i = 0; i < kTargets; ++i) {
+            targets[i]->hook = nullptr;
+            manager->RemoveTickableObject(targets[i], kVX9AnyTickPriority);
+        }
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(TickManager, ATickFromInsideATickTicksNothingAndAThrowingHandlerEndsTheTick) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -483,6 +484,40 @@ TEST(FileStatics, AtomicReplacement) {
     EXPECT_FALSE(cJNFile::CommitReplacementFile(temporary, S(folder / "busy")));
     EXPECT_FALSE(std::filesystem::exists(temporary.str()));
     EXPECT_TRUE(std::filesystem::exists(folder / "busy/inside"));
+}
+
+// A write cut short (the process killed) leaves its temporary file beside the target; a file written
+// again at every start would gather them run after run. A later whole-file write of the target
+// removes those untouched for an hour, synced or not, and keeps a recent one (another copy of the
+// game may be writing it now), those of other files and names of its own that are no such file.
+TEST(FileStatics, AWholeFileWriteRemovesTheOldLeftoversOfWritesCutShort) {
+    TestFolder folder;
+    const std::string target = folder / "host-config-log.txt";
+    const auto leftover = [&](const std::string& of, bool old) {
+        cJNString made;
+        EXPECT_TRUE(cJNFile::MakeReplacementFile(S(of), made));
+        if (old)
+            std::filesystem::last_write_time(made.str(), std::filesystem::last_write_time(made.str()) -
+                                                             std::chrono::hours(2));
+        return made.str();
+    };
+    for (const bool synced : {false, true}) {
+        SCOPED_TRACE(synced);
+        const std::string aged = leftover(target, true);
+        const std::string recent = leftover(target, false);
+        const std::string another = leftover(folder / "other.txt", true);
+        const std::string kept = folder / ".host-config-log.txt.tmp";
+        folder.WriteFile(".host-config-log.txt.tmp", "the player's");
+        std::filesystem::last_write_time(kept, std::filesystem::last_write_time(kept) - std::chrono::hours(2));
+
+        EXPECT_TRUE(synced ? cJNFile::WriteFileAtomically(S(target), "log", 3)
+                           : cJNFile::WriteFileReplacingUnsynced(S(target), "log", 3));
+        EXPECT_EQ(ReadWholeFile(target), "log");
+        EXPECT_FALSE(std::filesystem::exists(aged));
+        EXPECT_TRUE(std::filesystem::exists(recent));
+        EXPECT_TRUE(std::filesystem::exists(another));
+        EXPECT_EQ(ReadWholeFile(kept), "the player's");
+    }
 }
 
 // The commit holds what the rename replaces until the folder is synced: whatever stands at the

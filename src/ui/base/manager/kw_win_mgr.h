@@ -297,9 +297,12 @@ private:
     int32 mBusyCount = 0;
     std::vector<cIKWWin*> mCondemned;
     uint32 mNextInstanceID = 1;
-    // Ends taken by a loop for another window's loop, kept in the order they came: a window run
-    // again from inside its own loop has a loop, and an end, for each run.
+    // Ends taken by a loop for another window's loop, kept in the order they came, one for each
+    // run of the window under way (a window run again from inside its own loop has a loop, and an
+    // end, for each run), at least one (for a run about to start); a further end replaces the last.
     std::map<cIKWWin*, std::deque<uint32>> mDeferredEndModal;
+    // The runs of each window under way, from DoModalWin's start to its return.
+    std::map<cIKWWin*, int32> mModalRuns;
     std::vector<tEndInFlight> mEndsInFlight;
     static constexpr size_t kMaxEndsInFlight = 256;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;

@@ -59,7 +59,13 @@ bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
 }
 
 void cKWWinMgr::AddDeferredEndModal(cIKWWin* window, uint32 code) {
-    mDeferredEndModal[window].push_back(code);
+    std::deque<uint32>& kept = mDeferredEndModal[window];
+    const auto runs = mModalRuns.find(window);
+    const size_t room = runs != mModalRuns.end() && runs->second > 1 ? size_t(runs->second) : 1;
+    if (kept.size() < room)
+        kept.push_back(code);
+    else
+        kept.back() = code;
 }
 
 bool cKWWinMgr::TakeDeferredEndModal(cIKWWin* window, uint32& code) {
@@ -149,6 +155,15 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     cJNAutoRefCount<cIKWWin> rememberedFocus(mpFocus);
     cJNAutoRefCount<cIKWWin> rememberedModal(mpModal);
     cJNAutoRefCount<cIKWWin> held(window);
+    struct cRun {
+        std::map<cIKWWin*, int32>& runs;
+        cIKWWin* window;
+        cRun(std::map<cIKWWin*, int32>& r, cIKWWin* w) : runs(r), window(w) { ++runs[window]; }
+        ~cRun() {
+            if (--runs[window] <= 0)
+                runs.erase(window);
+        }
+    } run(mModalRuns, window);
     // The windows to go back to may be closed before the loop ends, from its first step on (the
     // window losing the capture to the dialog closes the field that had the focus, or a
     // confirmation's answer closes the panel that had it): those are not gone back to, though they

@@ -204,6 +204,25 @@ TEST_F(WinModal, TwoEndsForADialogRunTwiceThatArriveWhileAnotherLoopRunsEndBothI
     EXPECT_EQ(manager->GetModalNestCount(), 0u);
 }
 
+// Two ends for a dialog run once, given while another window's loop runs (two answers in one
+// frame), end that run with the last of them; none is left over to end the dialog's next run.
+TEST_F(WinModal, TwoEndsForADialogRunOnceThatArriveWhileAnotherLoopRunsEndOnlyThatRun) {
+    ProbeWin* dialog = Add("dialog", {0, 0, 30, 30});
+    ProbeWin* other = Add("other", {30, 0, 60, 30});
+    queue.Then([&] {
+        queue.Then([&] {
+            manager->EndModal(dialog, 1);
+            manager->EndModal(dialog, 2);
+            manager->EndModal(other, 3);
+        });
+        EXPECT_EQ(manager->DoModalWin(other), 3u);
+    });
+    EXPECT_EQ(manager->DoModalWin(dialog), 2u);
+    queue.Then([&] { manager->EndModal(dialog, 5); });
+    EXPECT_EQ(manager->DoModalWin(dialog), 5u);
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
 // An end given to a window before its loop starts ends that loop at once, as the queue hands it to
 // the loop when no loop runs; an outer loop that takes it first keeps it for the window, and a code
 // kept so is used once: it does not end a later loop of the window.
