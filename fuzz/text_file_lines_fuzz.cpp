@@ -3,7 +3,8 @@
 // lines are the file's lines as the line-end rules give them (CR, LF, CR LF, LF CR; 16-bit text
 // after a byte-order mark, pairs joined, lone surrogates and a stray last byte as U+FFFD). Read in
 // pieces, each piece fits the limit, a piece is cut only where its line goes on, the pieces of a line
-// put back together are that line, and the end of the file stays the end.
+// put back together are that line, and the end of the file stays the end. A line of 8-bit text
+// that is well-formed UTF-8 is cut only between its characters.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,32 @@ Lines ExpectedLines(const uint8_t* data, size_t size) {
     return lines;
 }
 
+// Well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = uint8_t(text[i]);
+        const size_t follows = b < 0x80                ? 0
+                               : b >= 0xC2 && b <= 0xDF ? 1
+                               : b >= 0xE0 && b <= 0xEF ? 2
+                               : b >= 0xF0 && b <= 0xF4 ? 3
+                                                        : 9;
+        if (follows == 9 || i + follows >= text.size())
+            return false;
+        uint32_t c = follows == 0 ? b : b & (0x3F >> follows);
+        for (size_t k = 1; k <= follows; ++k) {
+            const uint8_t f = uint8_t(text[i + k]);
+            if ((f & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (f & 0x3F);
+        }
+        if ((follows == 2 && c < 0x800) || (follows == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += follows + 1;
+    }
+    return true;
+}
+
 struct Piece {
     std::string text;
     bool cut;
@@ -138,13 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t most = wide ? limit / 2 * 3 + (stray ? 3 : 0) : limit;
     Lines joined;
     std::string current;
+    std::vector<std::string> piecesOfLine;
     for (const Piece& piece : ReadPieces(path, limit)) {
         if (piece.text.size() > most)
             std::abort();
         current += piece.text;
+        piecesOfLine.push_back(piece.text);
         if (!piece.cut) {
+            if (!wide && IsUtf8(current))
+                for (const std::string& text : piecesOfLine)
+                    if (!IsUtf8(text))
+                        std::abort(); // a cut split a character
             joined.push_back(current);
             current.clear();
+            piecesOfLine.clear();
         }
     }
     if (!current.empty() || joined != want)
