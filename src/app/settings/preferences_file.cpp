@@ -1,6 +1,5 @@
 #include "app/settings/preferences_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "app/vx9_preferences.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
+#include "platform/system/leftover_files.h"
 #include "util/data/ref_compression.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -24,32 +23,9 @@ constexpr uint32 kRecordSize = 2 + kVX9PreferencesBlockSize;
 
 constexpr char kTemporaryPrefix[] = ".prefs-";
 constexpr char kTemporaryExtension[] = ".tmp";
-// A new file of a save still being written is seconds old; one last changed an hour ago or more is
-// what a save cut short left (another copy of the game, started to run beside this one, may be
-// saving at this moment).
-constexpr time_t kLeftoverAge = 60 * 60;
 
-// Removes from `folder` the new files of saves that were cut short (the game killed while it wrote
-// one): regular files of this user under the save's temporary names, untouched for an hour or more.
-// Nothing else is touched: links and folders stay whatever their names.
-void RemoveLeftoverFiles(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
-    const time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (JNIsUniqueFileName(entry->d_name, kTemporaryPrefix, kTemporaryExtension) &&
-            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
-            ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
+bool IsTemporaryName(const char* name, const void*) {
+    return JNIsUniqueFileName(name, kTemporaryPrefix, kTemporaryExtension);
 }
 
 } // namespace
@@ -154,6 +130,6 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     // preferences or the new ones.
     if (!cJNFile::CommitReplacementFile(cJNString(temporary), path))
         return false;
-    RemoveLeftoverFiles(folder);
+    platform::RemoveLeftoverFiles(folder, IsTemporaryName, nullptr);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "platform/system/preferences_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,6 +19,7 @@
 #include "platform/system/file_set_aside.h"
 #include "platform/system/folder_sync.h"
 #include "platform/system/folders.h"
+#include "platform/system/leftover_files.h"
 
 namespace platform {
 namespace {
@@ -230,10 +229,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
 // The new file of a write: the prefix and mkstemp's six letters or digits.
 constexpr char kTemporaryPrefix[] = ".platform.conf.";
 constexpr size_t kTemporaryUniqueLength = 6;
-// A write takes well under a second; a new file last changed an hour ago or more was left by a
-// write cut short (the game killed), not by another copy writing beside this one.
-constexpr time_t kLeftoverAge = 60 * 60;
-
 bool IsTemporaryName(const char* name) {
     const size_t prefix = sizeof kTemporaryPrefix - 1;
     if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryUniqueLength)
@@ -242,27 +237,6 @@ bool IsTemporaryName(const char* name) {
         if (!std::isalnum(static_cast<unsigned char>(*c)))
             return false;
     return true;
-}
-
-// Removes from `folder` the new files that writes cut short left behind: regular files of this user
-// under the write's temporary names, untouched for an hour or more. Links and folders stay.
-void RemoveLeftoverFiles(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
-    const time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (IsTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= kLeftoverAge)
-            ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 // Writes the whole store to a new file in the same folder and renames it over the old one.
@@ -319,7 +293,7 @@ PreferencesSave WriteLocked(Store& store) {
                                    std::strerror(error));
         return PreferencesSave::kNotSaved;
     }
-    RemoveLeftoverFiles(folder);
+    RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
     // nothing to wait for.

@@ -1,6 +1,5 @@
 #include "util/io/jn_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "platform/system/folder_sync.h"
+#include "platform/system/leftover_files.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
@@ -125,35 +124,17 @@ bool CreateSibling(const std::string& target, std::string& temporary) {
     return JNCreateUniqueFile(FolderOf(target), prefix, ".tmp", temporary);
 }
 
-// A whole-file write takes well under a second; a sibling of the target last changed an hour ago
-// or more was left by a write cut short (the process killed), not by another copy of the game
-// writing the same file at this moment.
-constexpr time_t kLeftoverSiblingAge = 60 * 60;
-
-// Removes the temporary files that writes of `target` cut short left beside it: regular files of
-// this user under the names CreateSibling gives for it, untouched for an hour or more. A file that
-// is written again at every start (the configuration log) would otherwise gather them run after
-// run. Links, folders and every other name stay.
+// Removes the temporary files that writes of `target` cut short left beside it, under the names
+// CreateSibling gives for it, an hour old or more. A file that is written again at every start
+// (the configuration log) would otherwise gather them run after run.
 void RemoveLeftoverSiblings(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
     const std::string prefix = "." + NameOf(target) + ".";
-    const time_t now = time(nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        struct stat st {};
-        if (JNIsUniqueFileNameOf(entry->d_name, prefix, ".tmp") &&
-            fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid() && now - st.st_mtime >= kLeftoverSiblingAge)
-            unlinkat(fd, entry->d_name, 0);
-    }
-    closedir(dir);
+    platform::RemoveLeftoverFiles(
+        FolderOf(target),
+        [](const char* name, const void* context) {
+            return JNIsUniqueFileNameOf(name, *static_cast<const std::string*>(context), ".tmp");
+        },
+        &prefix);
 }
 
 std::atomic<JNReplacementStepHook> gReplacementStepHook{nullptr};
