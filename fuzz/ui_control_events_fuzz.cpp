@@ -31,6 +31,7 @@
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/kw_draw_classes.h"
 #include "platform/desktop/desktop_clipboard.h"
+#include "platform/input/posted_events.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -233,20 +234,8 @@ public:
         return eWait::kDispatched;
     }
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
-        switch (number) {
-        case 0x1c:
-        case 0x100:
-        case 0x101:
-        case 0x200:
-        case 0x201:
-        case 0x202:
-        case 0x204:
-        case 0x205:
-        case 0x20a:
+        if (MacTools::IsPlatformInputMessage(number))
             return false;
-        default:
-            break;
-        }
         if (posted.size() < 100000)
             posted.push_back({number, word1, word2});
         return true;

@@ -22,6 +22,7 @@
 #include "gfx2d/kw_draw_classes.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
+#include "platform/input/posted_events.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
@@ -53,13 +54,8 @@ public:
         return eWait::kPosted;
     }
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
-        switch (number) {
-        case 0x1c: case 0x100: case 0x101: case 0x200: case 0x201:
-        case 0x202: case 0x204: case 0x205: case 0x20a:
+        if (MacTools::IsPlatformInputMessage(number))
             return false;
-        default:
-            break;
-        }
         if (posted.size() < 100000)
             posted.push_back({number, word1, word2});
         return true;

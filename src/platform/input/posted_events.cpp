@@ -15,24 +15,6 @@ uint32 PostedEventType() {
     return type;
 }
 
-// The input messages that reach the game through the platform's own input events.
-bool IsInputMessage(uint32 message) {
-    switch (message) {
-    case 0x1c:
-    case 0x100:
-    case 0x101:
-    case 0x200:
-    case 0x201:
-    case 0x202:
-    case 0x204:
-    case 0x205:
-    case 0x20a:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool PushPosted(uint32 message, uintptr_t word1, uintptr_t word2) {
     const uint32 type = PostedEventType();
     if (type == static_cast<uint32>(-1) || SDL_WasInit(SDL_INIT_EVENTS) == 0)
@@ -53,8 +35,25 @@ bool PushPosted(uint32 message, uintptr_t word1, uintptr_t word2) {
 
 namespace MacTools {
 
+bool IsPlatformInputMessage(uint32 message) {
+    switch (message) {
+    case 0x1c:
+    case 0x100:
+    case 0x101:
+    case 0x200:
+    case 0x201:
+    case 0x202:
+    case 0x204:
+    case 0x205:
+    case 0x20a:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam) {
-    return !IsInputMessage(message) && PushPosted(message, wParam, lParam);
+    return !IsPlatformInputMessage(message) && PushPosted(message, wParam, lParam);
 }
 
 bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
@@ -62,7 +61,7 @@ bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam) {
 }
 
 bool PostWindowsEventWide(uint32 message, uintptr_t word1, uintptr_t word2) {
-    return !IsInputMessage(message) && PushPosted(message, word1, word2);
+    return !IsPlatformInputMessage(message) && PushPosted(message, word1, word2);
 }
 
 } // namespace MacTools

@@ -10,10 +10,12 @@ union SDL_Event;
 
 namespace MacTools {
 
+// Whether the message is one of the input messages that reach the game through the platform's own
+// input events (0x1c activation, 0x100 and 0x101 key down and up, 0x200 mouse move, 0x201 and 0x202
+// left button, 0x204 and 0x205 right button, 0x20a wheel), which a post refuses.
+bool IsPlatformInputMessage(uint32 message);
 // Posts the message with its two parameters; false, posting nothing, when the queue refuses it or
-// when it is one of the input messages that reach the game through the platform's own input events
-// (0x1c activation, 0x100 and 0x101 key down and up, 0x200 mouse move, 0x201 and 0x202 left button,
-// 0x204 and 0x205 right button, 0x20a wheel). Any thread.
+// when it is a platform input message (above). Any thread.
 bool PostWindowsEvent(uint32 message, uint32 wParam, uint32 lParam);
 // Posts any message, without the refusal list.
 bool PostPrivateEvent(uint32 message, uint32 wParam, uint32 lParam);

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/input/posted_events.h"
 #include "ui/base/host/win_event_queue.h"
 
 namespace uitest {
@@ -63,7 +64,7 @@ public:
 
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
         posts.push_back({number, word1, word2});
-        if (IsInputNumber(number) || refuseAll)
+        if (MacTools::IsPlatformInputMessage(number) || refuseAll)
             return false;
         mEvents.emplace_back(tPosted{number, word1, word2});
         return true;
@@ -78,16 +79,6 @@ public:
     }
 
     size_t Pending() const { return mEvents.size(); }
-
-    static bool IsInputNumber(uint32 number) {
-        switch (number) {
-        case 0x1c: case 0x100: case 0x101: case 0x200: case 0x201:
-        case 0x202: case 0x204: case 0x205: case 0x20a:
-            return true;
-        default:
-            return false;
-        }
-    }
 
     std::vector<tPosted> posts;
     std::vector<std::pair<int32, int32>> warps;
