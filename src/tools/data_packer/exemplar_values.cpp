@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/data_packer/source_text.h"
 #include "util/base/types.h"
 
 namespace {
@@ -15,14 +16,6 @@ struct tIntegerType {
 
 constexpr tIntegerType kIntegerTypes[] = {{"Uint8", 8, false},  {"Sint8", 8, true},    {"Uint16", 16, false},
                                           {"Sint16", 16, true}, {"Uint32", 32, false}, {"Sint32", 32, true}};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -87,7 +80,7 @@ std::string CheckInteger(std::string_view s, const tIntegerType& type) {
 
 std::string VXCheckPropertyValue(const std::string& value) {
     const std::string_view v(value);
-    const std::string_view word = Trim(v.substr(0, v.find(':')));
+    const std::string_view word = VXTrim(v.substr(0, v.find(':')));
     const tIntegerType* integer = nullptr;
     for (const tIntegerType& type : kIntegerTypes)
         if (word == type.word)
@@ -98,11 +91,11 @@ std::string VXCheckPropertyValue(const std::string& value) {
     if (open == std::string_view::npos || close == std::string_view::npos)
         return {}; // the game's reader refuses it
     std::string_view body = v.substr(open + 1, close - open - 1);
-    if (Trim(body).empty())
+    if (VXTrim(body).empty())
         return {}; // an empty array
     while (true) {
         const size_t comma = body.find(',');
-        const std::string_view element = Trim(body.substr(0, comma));
+        const std::string_view element = VXTrim(body.substr(0, comma));
         if (integer != nullptr) {
             const std::string why = CheckInteger(element, *integer);
             if (!why.empty())

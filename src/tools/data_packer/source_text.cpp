@@ -8,17 +8,13 @@
 
 #include "util/text/jn_encoding.h"
 
-namespace {
-
-std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+std::string_view VXTrim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
         return {};
-    const size_t last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
 }
-
-} // namespace
 
 size_t VXByteOrderMarkLength(const std::string& text) {
     return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -33,7 +29,7 @@ bool VXReadSourceLines(const std::string& path, std::vector<tVXSourceLine>& line
     while (std::getline(file, line)) {
         if (++number == 1)
             line.erase(0, VXByteOrderMarkLength(line));
-        const std::string text = Trim(line);
+        const std::string text(VXTrim(line));
         if (text.empty() || text[0] == '#')
             continue;
         lines.push_back({number, text});
@@ -80,8 +76,8 @@ bool VXSplitEntry(const std::string& line, std::string& name, std::string& value
     const size_t equals = line.find('=');
     if (equals == std::string::npos)
         return false;
-    name = Trim(line.substr(0, equals));
-    value = Trim(line.substr(equals + 1));
+    name = VXTrim(std::string_view(line).substr(0, equals));
+    value = VXTrim(std::string_view(line).substr(equals + 1));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/data_packer/data_packer.h"
@@ -34,6 +35,9 @@ bool VXReadDescription(const std::string& path, const std::string& name, std::ve
 
 // The 1-based line of the first bytes of `text` that are not UTF-8, 0 when all of it is.
 uint32 VXFirstLineNotUTF8(const std::string& text);
+
+// `text` without the blanks, tabs and line ends around it.
+std::string_view VXTrim(std::string_view text);
 
 // Splits at the first "=": both sides trimmed. False without "=".
 bool VXSplitEntry(const std::string& line, std::string& name, std::string& value);
