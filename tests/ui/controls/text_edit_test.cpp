@@ -441,6 +441,39 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
 }
 
+// Cut deletes only what reached the clipboard: a copy the clipboard refuses leaves the selection
+// in the text, with the failure sound. Where no copy is tried (no clipboard service, a password
+// field) Cut deletes as Delete does.
+TEST_F(TextEdit, CutKeepsTheSelectionWhenTheClipboardRefusesIt) {
+    edit->SetSoundID(1, 7);
+    edit->SetText(cJNString("keep this"), false);
+    edit->SetSelection(0, 5);
+    ASSERT_TRUE(clipboards->RemoveClipboard(uint32(0)));
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "keep this");
+    EXPECT_EQ(Selection(), std::make_pair(0u, 5u));
+    EXPECT_EQ(Changes(), 0);
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{7}));
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(Text(), "keep this") << "nothing to undo";
+
+    // A password field copies nothing, and Cut deletes.
+    Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));
+    secret->SetText(cJNString("hunter2"), false);
+    secret->SetSelection(0, 6);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(secret->Text(), "2");
+
+    // No clipboard service at all: the same.
+    fw->RemoveSystemService(clipboards);
+    Edit* bare = Make(Edit::kEditable | Edit::kEnableClipboard, cJNRect(10, 150, 210, 170));
+    fw->AddSystemService(clipboards);
+    bare->SetText(cJNString("gone"), false);
+    bare->SetSelection(0, 4);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(bare->Text(), "");
+}
+
 // A text copied with the line break before it (a whole line taken from another program) is pasted
 // into a one-line edit without its line breaks, like any other: only a typed Return inserts nothing.
 TEST_F(TextEdit, PastingALineThatStartsWithALineBreakIntoASingleLineEdit) {

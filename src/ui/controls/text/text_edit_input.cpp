@@ -320,10 +320,17 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     case 0x43: // C
     case 0x58: // X
         if (command && !shift && !alt) {
-            if (may_copy())
-                copy_selection();
-            if (key == 0x58)
-                delete_key(false);
+            // Cut deletes only what reached the clipboard: a copy tried and refused keeps the
+            // player's text. Where no copy is tried (a password field, no clipboard service) it
+            // deletes as Delete does.
+            const bool tried = may_copy() && has_selection() && mpClipboard != nullptr;
+            const bool copied = tried && copy_selection();
+            if (key == 0x58) {
+                if (tried && !copied)
+                    play(1);
+                else
+                    delete_key(false);
+            }
         }
         break;
     case 0x56: // V
