@@ -745,6 +745,52 @@ TEST_F(TextEdit, ADragPastAnEdgeEndsOnTheLineDrawnAtThatEdgeInsideGuttersAndBars
 // the game starts its work): the release still lets go of the mouse, and the next press reaches the
 // window under it. Ignored because the edit was no longer editable, the release left the mouse held
 // by the edit for good.
+// A drag's end follows the pointer only over the text drawn: the pointer under a scroll bar, and
+// the move that follows a tick's scroll past the right edge, end on the last column or line shown,
+// not on one the bar hides.
+TEST_F(TextEdit, ADragUnderAScrollBarEndsOnTheTextDrawnBesideIt) {
+    parent->ChildDeleteAll();
+    edit = Make(Edit::kEditable | Edit::kOpaque | Edit::kHScrollBar | Edit::kVScrollBar);
+    std::string text;
+    for (int line = 0; line < 12; ++line)
+        text += std::string(40, char('a' + line)) + (line < 11 ? "\n" : "");
+    edit->SetText(cJNString(text.c_str()), false);
+    ASSERT_NE(edit->VerticalBar(), nullptr);
+    ASSERT_NE(edit->HorizontalBar(), nullptr);
+    cJNRect area;
+    edit->GetTextArea(area);
+    ASSERT_EQ(area, cJNRect(0, 0, 184, 80)) << "five lines of 23 columns shown";
+    cKWMessage tick{Edit::kDragScroll, 0, 0, 0};
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    ASSERT_EQ(Caret(), 0u);
+    struct Step {
+        const char* what;
+        int32 x, y; // the pointer in the edit, which is at (10, 10)
+        bool tick;
+        uint32 end;
+    };
+    const Step steps[] = {
+        {"under the vertical bar", 190, 20, false, 41 + 23},
+        {"under the horizontal bar", 2, 85, false, 4 * 41},
+        {"under both", 195, 90, false, 4 * 41 + 23},
+        {"past the right edge, after a scroll", 205, 40, true, 2 * 41 + 25},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Route(Mouse(kMouseMove, 10 + s.x, 10 + s.y, kFlagLeftButton));
+        if (s.tick)
+            EXPECT_TRUE(edit->DoMessage(tick));
+        EXPECT_EQ(Selection(), std::make_pair(0u, s.end));
+        uint32 line = 0, column = 0;
+        int32 x = 0, y = 0;
+        edit->GetLineAndColumnFromIndex(line, column, Selection().second);
+        edit->GetPositionFromLineAndColumn(line, column, x, y);
+        EXPECT_LE(x, area.right) << "the end is drawn";
+        EXPECT_LT(y, area.bottom) << "the end's line is drawn";
+    }
+    Route(Mouse(kMouseUpL, 12, 13));
+}
+
 TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
     edit->SetText(cJNString("one two three"), false);
     Route(Mouse(kMouseMove, 12, 13));

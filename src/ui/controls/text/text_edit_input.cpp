@@ -409,6 +409,13 @@ bool cKWWinTextEdit::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     if (!mScrollTimer.IsRunning())
         mScrollTimer.StartPeriodic(100, nullptr);
+    // The end follows the pointer over the text drawn: under a scroll bar (or in the gutter beside
+    // one) it stands on the last column or line shown, not on one the bar hides. Past the edge the
+    // scroll timer brings more into view.
+    if (mVisibleWidth > 0)
+        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
+    if (mLinesPerPage > 0)
+        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
     const uint32 end = mCaret.end;
     const uint32 anchor = mCaret.anchor;
     place_caret_at(x, y, true);
