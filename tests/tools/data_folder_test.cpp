@@ -870,6 +870,43 @@ TEST(DataPacker, ReportsAUIScriptPictureThatNoSourceMakes) {
         << (errors.empty() ? "" : errors[0].message);
 }
 
+// The files beside the program are the game's to write (it keeps the player's terrain folder in its
+// ini file): a run copies a source there only over a file still as the last run copied it, or where
+// none is. What the game wrote stays through every later run, also one after the data folder (and
+// with it the note of what was copied) was removed.
+TEST(DataPacker, CopiesBesideTheProgramOnlyOverItsOwnCopy) {
+    rulestest::ScratchFolder sources, out;
+    const std::string ini = out / "Game.ini";
+    auto pack = [&] {
+        std::vector<tVXPackError> errors;
+        EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+            << (errors.empty() ? "" : errors[0].message);
+    };
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    sources.Write("beside_program/Game.ini", "[Game]\n");
+    pack();
+    EXPECT_EQ(bytes(ini), "[Game]\n");
+    sources.Write("beside_program/Game.ini", "[Game]\nNew=1\n");
+    pack();
+    EXPECT_EQ(bytes(ini), "[Game]\nNew=1\n") << "the run's own copy takes the changed source";
+
+    const std::string played = "[Game]\nNew=1\nTerrain Load/Save Location=/home/p\n";
+    out.Write("Game.ini", played);
+    sources.Write("beside_program/Game.ini", "[Game]\nNew=2\n");
+    pack();
+    EXPECT_EQ(bytes(ini), played) << "what the game wrote stays";
+    fs::remove_all(out / "data");
+    pack();
+    EXPECT_EQ(bytes(ini), played) << "with no note of the last copy too";
+
+    fs::remove(ini);
+    pack();
+    EXPECT_EQ(bytes(ini), "[Game]\nNew=2\n") << "a removed file is copied again";
+}
+
 // With a dependency file, a run names what it read and made as a make rule of the given target:
 // the sources folder, each folder below it (which changes when a source in it is added, removed or
 // renamed; the build packed nothing again then, and the data folder kept the source that had
@@ -1062,7 +1099,8 @@ TEST(DataPacker, PacksAFileOfTheLongestName) {
     const auto packed = FilesWithBytes(out.Path());
     EXPECT_EQ(packed.count("data/" + name) ? packed.at("data/" + name) : "", "long");
     EXPECT_EQ(packed.count(name) ? packed.at(name) : "", "beside");
-    EXPECT_EQ(packed.size(), 3u) << "and the list of what was made, no copy beside";
+    EXPECT_EQ(packed.count("data/.beside-copies"), 1u);
+    EXPECT_EQ(packed.size(), 4u) << "and the lists of what was made and copied, no copy beside";
 }
 
 // A file that cannot take its place (a folder stands where it goes) fails the run by its name, and

@@ -95,6 +95,8 @@ TEST_F(DataRule, PacksAgainWhatASourceOrAPackedFileChangeCalls) {
     scratch.Write("sources/data_folder/a.txt", "a, changed");
     EXPECT_TRUE(Packed()) << "a source changed";
     EXPECT_EQ(LogText(data + "/a.txt"), "a, changed");
+    EXPECT_NE(LogText(build + "/Game.ini").find("/home/p"), std::string::npos)
+        << "packing again keeps what the game wrote";
 
     // A rename keeps the file's time, older than the last packing.
     fs::rename(sources + "/data_folder/a.txt", sources + "/data_folder/renamed.txt");

@@ -6,7 +6,12 @@
 // under the city's name or its backup name, and a load puts a backup left by a crash back first.
 // Every step of the save counts: a record, the objects, the close and flush of the file, the
 // renames. A failed save leaves the previous file where it was and the city's path unchanged.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
+#include "app/city_life/city_save_folder_lock.h"
 #include "app/city_life/city_save_path.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/app_command_services.h"
@@ -36,6 +42,7 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
 #include "platform/system/folders.h"
+#include "platform/system/leftover_files.h"
 #include "props/strings/vx9_load_string.h"
 #include "region/vx9_region_seam.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -72,15 +79,19 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
 // (the file's name cut and marked when the whole would be too long), and the temporary files made
 // beside those in turn after their names (a new file compacted before it was committed, which
 // leaves both). Only names made for this file go: a cut name tells the files apart by its mark, and
-// a file made beside a temporary file is known by that file's whole name.
+// a file made beside a temporary file is known by that file's whole name. Only regular files of this
+// user go, and while another copy of the game saves in the folder (it holds the folder's lock) only
+// those untouched for an hour or more: the others may be that save's.
 void RemoveStaleSaveFiles(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return;
+    const std::string folder = path.substr(0, slash + 1);
+    const cVX9CitySaveFolderLock lock(folder, cVX9CitySaveFolderLock::eMode::kClearing);
     const std::string prefix = "." + path.substr(slash + 1) + ".";
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path.substr(0, slash + 1), error))
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         names.push_back(entry.path().filename().string());
     std::vector<std::string> stale;
     for (const std::string& name : names)
@@ -93,8 +104,14 @@ void RemoveStaleSaveFiles(const std::string& path) {
                 stale.push_back(name);
                 break;
             }
-    for (const std::string& name : stale)
-        std::filesystem::remove(path.substr(0, slash + 1) + name, error);
+    const time_t now = std::time(nullptr);
+    for (const std::string& name : stale) {
+        const std::string file = folder + name;
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            (lock.Held() || now - status.st_mtime >= platform::kLeftoverFileAgeSeconds))
+            ::unlink(file.c_str());
+    }
 }
 
 // The city view's starter props stay out of the city while it is saved: they are a viewing aid,
@@ -251,6 +268,9 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     if (folder.Strlen() == 0)
         return false;
     platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
+    // Held until the new file has its name: until then it is no leftover to another copy's load.
+    std::optional<cVX9CitySaveFolderLock> saving(std::in_place, folder.str(),
+                                                 cVX9CitySaveFolderLock::eMode::kSaving);
     cJNString newPath;
     VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
     if (newPath.Strlen() == 0) {
@@ -330,6 +350,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     } else if (temporaryPath.Strlen() != 0) {
         cJNFile::Remove(temporaryPath);
     }
+    saving.reset();
     mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
     if (saved)
         mLastSavedCityPath = newPath;
@@ -487,6 +508,10 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     mpCity->GetCitySaveFilePath(cityPath);
     cJNString snapshot;
     bool made = false;
+    // The snapshot beside the city's file is no leftover to another copy's load while it is read.
+    std::optional<cVX9CitySaveFolderLock> keeping;
+    if (const size_t slash = cityPath.str().rfind('/'); slash != std::string::npos)
+        keeping.emplace(cityPath.str().substr(0, slash + 1), cVX9CitySaveFolderLock::eMode::kSaving);
     if (cityPath.Strlen() != 0)
         made = cJNFile::MakeReplacementFile(cityPath, snapshot);
     else

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
@@ -47,6 +48,8 @@ using tRecords = std::map<Key, std::vector<uint8>>;
 
 constexpr uint32 kStringType = 0x2026960B;
 constexpr const char* kManifestName = ".packed-files";
+// What the last runs copied beside the program: a line "<hash of the bytes> <name>" each.
+constexpr const char* kBesideCopiesName = ".beside-copies";
 constexpr const char* kBesidePrefix = "beside:";
 // The end of the name of the copy a file is written to before it is renamed over its target.
 constexpr const char* kTemporarySuffix = ".packing";
@@ -90,6 +93,19 @@ bool Publish(const fs::path& temporary, const fs::path& target) {
     return !ec;
 }
 
+uint64 Fnv1a(std::string_view bytes) {
+    uint64 hash = 14695981039346656037ull;
+    for (const char c : bytes)
+        hash = (hash ^ uint8(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::string HashText(std::string_view bytes) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Fnv1a(bytes)));
+    return text;
+}
+
 // The temporary copy beside a target: "<name>.packing", or, for a name too long to take the suffix
 // within the 255 bytes of a file name, the name's start and a hash of all of it.
 fs::path TemporaryFor(const fs::path& target) {
@@ -98,12 +114,7 @@ fs::path TemporaryFor(const fs::path& target) {
     const std::string suffix = kTemporarySuffix;
     if (name.size() + suffix.size() <= kMaxName)
         return target.string() + suffix;
-    uint64 hash = 14695981039346656037ull; // FNV-1a
-    for (const char c : name)
-        hash = (hash ^ uint8(c)) * 1099511628211ull;
-    char tail[24];
-    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
-    return target.parent_path() / (name.substr(0, kMaxName - suffix.size() - 17) + tail + suffix);
+    return target.parent_path() / (name.substr(0, kMaxName - suffix.size() - 17) + "~" + HashText(name) + suffix);
 }
 
 // Writes a file beside the target with `write`, then renames it over the target. A write or a
@@ -605,17 +616,52 @@ public:
             made.push_back(name);
         }
         cKWDBPFStore::SetClock(nullptr);
+        // The files beside the program are the game's to write (its ini file keeps the player's
+        // settings): a source is copied there only where no file is, or over the one the last run
+        // copied, unchanged since. Over a file the game wrote, or one no note tells of, it is not.
+        std::map<std::string, std::string> besideCopies = ReadBesideCopies(dataFolder);
+        std::map<std::string, std::string> besideNow;
         auto copy = [&](const fs::path& root, const fs::path& target, const std::string& prefix) {
+            const bool beside = prefix == kBesidePrefix;
             for (const fs::path& path : FilesUnder(root)) {
                 const std::string relative = Relative(path, root);
                 if (!claim(prefix + relative, Relative(path, mSources)))
                     continue;
-                std::string bytes;
-                if (!VXReadFileBytes(path, bytes))
-                    Error(Relative(path, mSources), 0, "cannot be read");
-                else if (!WriteAtomically(target / relative, bytes.data(), bytes.size()))
-                    Error(Relative(path, mSources), 0, "cannot be copied");
                 made.push_back(prefix + relative);
+                std::string bytes;
+                if (!VXReadFileBytes(path, bytes)) {
+                    Error(Relative(path, mSources), 0, "cannot be read");
+                    continue;
+                }
+                std::string last;
+                if (beside) {
+                    const fs::path to = target / relative;
+                    last = besideCopies[relative]; // empty when no note tells of it
+                    // Anything else than a file in the way (a folder) fails the copy, as in the
+                    // data folder.
+                    std::error_code ec;
+                    if (fs::is_regular_file(to, ec)) {
+                        std::string there;
+                        const bool read = VXReadFileBytes(to, there);
+                        if (read && there == bytes) {
+                            besideNow[relative] = HashText(bytes);
+                            continue; // as the source has it already
+                        }
+                        if (!read || last.empty() || HashText(there) != last) {
+                            if (!last.empty())
+                                besideNow[relative] = last;
+                            continue; // the game's file
+                        }
+                    }
+                    besideNow[relative] = HashText(bytes);
+                }
+                if (!WriteAtomically(target / relative, bytes.data(), bytes.size())) {
+                    Error(Relative(path, mSources), 0, "cannot be copied");
+                    if (beside && !last.empty())
+                        besideNow[relative] = last; // the last copy is still the one there
+                    else if (beside)
+                        besideNow.erase(relative);
+                }
             }
         };
         for (const tVXFontRecord& font : fonts) {
@@ -634,6 +680,7 @@ public:
         }
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
+        WriteBesideCopies(dataFolder, besideNow);
         RemoveStale(dataFolder, besideFolder, made);
         if (mErrors.empty() && !dependencyFile.empty())
             WriteDependencies(dependencyFile, dependencyTarget, dataFolder, fonts, made);
@@ -900,6 +947,29 @@ public:
             Error(Relative(folder / kVX9GraphicsRulesFileName, mSources), 0, manager.ErrorText().str());
         if (framework)
             cKWFramework::sSetFrameWork(nullptr);
+    }
+
+    // The note of what the last runs copied beside the program, by name: the hash of the bytes.
+    static std::map<std::string, std::string> ReadBesideCopies(const fs::path& dataFolder) {
+        std::map<std::string, std::string> copies;
+        std::ifstream in(dataFolder / kBesideCopiesName);
+        for (std::string line; std::getline(in, line);)
+            if (line.size() > 17 && line[16] == ' ')
+                copies[line.substr(17)] = line.substr(0, 16);
+        return copies;
+    }
+    void WriteBesideCopies(const fs::path& dataFolder, const std::map<std::string, std::string>& copies) {
+        std::error_code ec;
+        if (copies.empty()) {
+            fs::remove(dataFolder / kBesideCopiesName, ec);
+            return;
+        }
+        std::string text;
+        for (const auto& [name, hash] : copies)
+            if (name.find('\n') == std::string::npos)
+                text += hash + " " + name + "\n";
+        if (!WriteAtomically(dataFolder / kBesideCopiesName, text.data(), text.size()))
+            Error(kBesideCopiesName, 0, "cannot be written");
     }
 
     // Removes what an earlier run made and this one did not, then records what this run made.

@@ -36,7 +36,10 @@
 // Packing is deterministic: records are written in key order and the packed files' header times
 // come from a fixed clock, so the same sources give byte-identical files. Every file is written
 // beside its target and renamed over it. Files the packer made before and no longer makes are
-// removed (they are listed in the data folder's ".packed-files").
+// removed (they are listed in the data folder's ".packed-files"). A file beside the program is the
+// game's to write (its ini file keeps the player's settings): a source is copied over it only while
+// it is as the last run copied it (the data folder's ".beside-copies" tells), or where none is; to
+// take a changed source over a file the game wrote, remove that file.
 #pragma once
 
 #include <string>

@@ -482,6 +482,17 @@ bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
         return false;
     }
     cJNRect a = *GetArea();
+    // The pointer counts as far as the parent's area reaches: past it the window would be taken
+    // where the parent no longer shows it, with its title bar out of the player's reach. (The
+    // screen holds the pointer inside itself, so that a window on the screen itself goes as far
+    // as the pointer does.)
+    if (cIKWWin* parent = GetParentWin()) {
+        const int32 pw = parent->GetW(), ph = parent->GetH();
+        if (pw > 0 && ph > 0) {
+            x = JNSaturateToInt32(std::clamp<int64>(int64(a.left) + x, 0, pw - 1) - a.left);
+            y = JNSaturateToInt32(std::clamp<int64>(int64(a.top) + y, 0, ph - 1) - a.top);
+        }
+    }
     // In 64 bits: a window a script made as wide as the coordinate range, or placed at its end, is
     // moved no further than the range goes (keeping its size) and sized no further than its end.
     int64 dx = int64(x) - mMouseDownOffsetX;

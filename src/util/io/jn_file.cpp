@@ -966,6 +966,12 @@ bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporar
     return true;
 }
 
+void cJNFile::RemoveReplacementLeftovers(const cIKWString& target) {
+    std::string to;
+    if (JNPathToSystem(target, to))
+        RemoveLeftoverSiblings(to);
+}
+
 bool cJNFile::MayReplaceFile(const cIKWString& target) {
     std::string to;
     if (!JNPathToSystem(target, to))

@@ -236,6 +236,10 @@ public:
     static bool MayReplaceFile(const cIKWString& target);
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target);
     static bool CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target, bool& renamed);
+    // Removes the temporary files that replacements of `target` cut short (the process killed) left
+    // beside it, under the names MakeReplacementFile gives for it, untouched for an hour or more
+    // (platform::RemoveLeftoverFiles). A file replaced again and again would otherwise gather them.
+    static void RemoveReplacementLeftovers(const cIKWString& target);
     // The whole cycle for content held in memory.
     static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
     // The same replacement in one rename, without waiting for the disk (no sync of the file or the

@@ -546,7 +546,11 @@ bool cJNIniFile::ReplaceFile(const cJNString& target, const std::string& content
         cJNFile::Remove(temporary);
         return false;
     }
-    return cJNFile::CommitReplacementFile(temporary, target);
+    if (!cJNFile::CommitReplacementFile(temporary, target))
+        return false;
+    // An ini file is edited again and again: what edits cut short left beside it goes.
+    cJNFile::RemoveReplacementLeftovers(target);
+    return true;
 }
 
 bool cJNIniFile::WriteEntry(const cJNString& section, const cJNString& key, const cJNString& value) {

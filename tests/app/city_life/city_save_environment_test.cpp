@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_life_ids.h"
+#include "app/unowned_target2.h"
 #include "city/city/vx9_city_interface.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server2.h"
 #include "platform/desktop/alerts.h"
 #include "props/strings/vx9_load_string.h"
 #include "util/io/jn_file.h"
@@ -97,6 +102,68 @@ TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOther
         ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
         EXPECT_EQ(FilesIn(regionsFolder), others);
     }
+}
+
+// Waits, inside a save, until the test lets the save go on: the save's new file exists then.
+struct HoldTheSave : UnownedTarget2 {
+    int told = -1, go = -1;
+    bool DoMessage(cIKWMessage2*) override {
+        char mark = 's';
+        (void)!::write(told, &mark, 1);
+        (void)!::read(go, &mark, 1);
+        return true;
+    }
+};
+
+// A second copy of the game (started with -AllowMultipleInstances) loads the city while the first
+// saves it: the first's new file is no leftover, and its save goes through. A leftover of a save
+// cut off an hour ago or more goes all the same, and what is no file stays.
+TEST_F(CitySaveEnvironment, LoadingDuringAnotherCopysSaveLeavesThatSaveItsFile) {
+    ASSERT_NE(MakeCity(), nullptr);
+    app->GetCity()->SetCityDescription(cJNString("first"));
+    ASSERT_TRUE(app->SaveCity(false));
+    cJNString aged;
+    ASSERT_TRUE(cJNFile::MakeReplacementFile(cJNString(CityPath().c_str()), aged));
+    std::filesystem::last_write_time(aged.str(), std::filesystem::last_write_time(aged.str()) - std::chrono::hours(2));
+    const std::string folderNamed = regionsFolder + ".City - Lakeside.vx9.1_abcdefghij.tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(folderNamed));
+
+    int told[2], go[2], result[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        HoldTheSave hold;
+        hold.told = told[1];
+        hold.go = go[0];
+        QP::spMS2->AddNotification(&hold, kVX9MsgSaveBegun);
+        app->GetCity()->SetCityDescription(cJNString("second"));
+        const char mark = app->SaveCity(false) ? 'd' : 'f';
+        (void)!::write(result[1], &mark, 1);
+        ::_exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(::read(told[0], &mark, 1), 1);
+    const std::vector<std::string> during = FilesIn(regionsFolder);
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_FALSE(std::filesystem::exists(aged.str())) << "an old leftover goes";
+    EXPECT_TRUE(std::filesystem::is_directory(folderNamed)) << "a folder is no leftover";
+    EXPECT_EQ(FilesIn(regionsFolder).size(), during.size() - 1) << "the other copy's new file stays";
+    (void)!::write(go[1], &mark, 1);
+    EXPECT_EQ(::read(result[0], &mark, 1), 1);
+    EXPECT_EQ(mark, 'd') << "the other copy's save went through";
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    for (int fd : {told[0], told[1], go[0], go[1], result[0], result[1]})
+        ::close(fd);
+
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    cJNString description;
+    app->GetCity()->GetCityDescription(description);
+    EXPECT_EQ(description.str(), "second");
+    std::filesystem::remove(folderNamed);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
 }
 
 // Whatever the city is called, its file is made in the regions folder under a name of its own.

@@ -62,6 +62,42 @@ TEST_F(FramedWindowDrag, DraggedByTheTitleBarPastEveryEdgeAndBackKeepsItsSize) {
     EXPECT_EQ(manager->KWGetCapture(), nullptr);
 }
 
+// A window inside a panel smaller than the screen, dragged by its title bar or its top edge with
+// the pointer far outside the panel and let go there: the point of the bar it was taken by stays
+// inside the panel, where the player can take it again.
+TEST_F(FramedWindowDrag, AWindowInsideAPanelIsDraggedNoFurtherThanThePanelShowsIt) {
+    ProbeWin* panel = AddProbe("panel", cJNRect(60, 50, 260, 200), owner);
+    const struct {
+        const char* what;
+        int32 x, y; // the press in the window
+    } grips[] = {{"the title bar", 20, 8}, {"the top edge", 60, 0}};
+    for (const auto& grip : grips) {
+        SCOPED_TRACE(grip.what);
+        auto* gen = new Gen;
+        gen->SetWinGenFlag(Gen::kWinGenFlagSizeable, true);
+        gen->SetArea(cJNRect(20, 20, 160, 120));
+        ASSERT_TRUE(panel->ChildAdd(gen));
+        const int32 px = 60 + 20 + grip.x, py = 50 + 20 + grip.y;
+        Route(Mouse(kMouseMove, px, py));
+        Route(Mouse(kMouseDownL, px, py, kFlagLeftButton));
+        ASSERT_EQ(manager->KWGetCapture(), gen);
+        for (const auto& to : {std::pair{-900, -900}, {5000, 5000}, {-900, 5000}, {5000, -900}}) {
+            Route(Mouse(kMouseMove, to.first, to.second, kFlagLeftButton));
+            const cJNRect a = *gen->GetArea();
+            EXPECT_TRUE(a.left + grip.x >= 0 && a.left + grip.x < panel->GetW() && a.top + grip.y >= 0 &&
+                        a.top + grip.y < panel->GetH())
+                << "pointer at " << to.first << "," << to.second << ": the window at " << a.left << "," << a.top;
+        }
+        Route(Mouse(kMouseUpL, -900, -900));
+        // Taken again where it was left, it comes back.
+        const cJNRect left = *gen->GetAreaAbsolute();
+        Route(Mouse(kMouseDownL, left.left + grip.x, left.top + grip.y, kFlagLeftButton));
+        EXPECT_EQ(manager->KWGetCapture(), gen);
+        Route(Mouse(kMouseUpL, left.left + grip.x, left.top + grip.y));
+        panel->ChildDelete(gen);
+    }
+}
+
 // A window a script made reaching to the end of the coordinate range, dragged by its title bar
 // toward that end: it goes as far as the range does and keeps its size. Its edges, moved in 32
 // bits, overflowed.

@@ -441,6 +441,39 @@ TEST_F(TextEdit, TheClipboardCarriesCleanUtf8) {
     EXPECT_TRUE(secret->IsFlagSet(Edit::kSingleLine)) << "a password field is one line";
 }
 
+// Cut deletes only what reached the clipboard: a copy the clipboard refuses leaves the selection
+// in the text, with the failure sound. Where no copy is tried (no clipboard service, a password
+// field) Cut deletes as Delete does.
+TEST_F(TextEdit, CutKeepsTheSelectionWhenTheClipboardRefusesIt) {
+    edit->SetSoundID(1, 7);
+    edit->SetText(cJNString("keep this"), false);
+    edit->SetSelection(0, 5);
+    ASSERT_TRUE(clipboards->RemoveClipboard(uint32(0)));
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "keep this");
+    EXPECT_EQ(Selection(), std::make_pair(0u, 5u));
+    EXPECT_EQ(Changes(), 0);
+    EXPECT_EQ(Sounds(), (std::vector<uint32>{7}));
+    Press(0x5a, kFlagControl);
+    EXPECT_EQ(Text(), "keep this") << "nothing to undo";
+
+    // A password field copies nothing, and Cut deletes.
+    Edit* secret = Make(Edit::kEditable | Edit::kEnableClipboard | Edit::kPasswordMode, cJNRect(10, 120, 210, 140));
+    secret->SetText(cJNString("hunter2"), false);
+    secret->SetSelection(0, 6);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(secret->Text(), "2");
+
+    // No clipboard service at all: the same.
+    fw->RemoveSystemService(clipboards);
+    Edit* bare = Make(Edit::kEditable | Edit::kEnableClipboard, cJNRect(10, 150, 210, 170));
+    fw->AddSystemService(clipboards);
+    bare->SetText(cJNString("gone"), false);
+    bare->SetSelection(0, 4);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(bare->Text(), "");
+}
+
 // A text copied with the line break before it (a whole line taken from another program) is pasted
 // into a one-line edit without its line breaks, like any other: only a typed Return inserts nothing.
 TEST_F(TextEdit, PastingALineThatStartsWithALineBreakIntoASingleLineEdit) {
@@ -712,6 +745,52 @@ TEST_F(TextEdit, ADragPastAnEdgeEndsOnTheLineDrawnAtThatEdgeInsideGuttersAndBars
 // the game starts its work): the release still lets go of the mouse, and the next press reaches the
 // window under it. Ignored because the edit was no longer editable, the release left the mouse held
 // by the edit for good.
+// A drag's end follows the pointer only over the text drawn: the pointer under a scroll bar, and
+// the move that follows a tick's scroll past the right edge, end on the last column or line shown,
+// not on one the bar hides.
+TEST_F(TextEdit, ADragUnderAScrollBarEndsOnTheTextDrawnBesideIt) {
+    parent->ChildDeleteAll();
+    edit = Make(Edit::kEditable | Edit::kOpaque | Edit::kHScrollBar | Edit::kVScrollBar);
+    std::string text;
+    for (int line = 0; line < 12; ++line)
+        text += std::string(40, char('a' + line)) + (line < 11 ? "\n" : "");
+    edit->SetText(cJNString(text.c_str()), false);
+    ASSERT_NE(edit->VerticalBar(), nullptr);
+    ASSERT_NE(edit->HorizontalBar(), nullptr);
+    cJNRect area;
+    edit->GetTextArea(area);
+    ASSERT_EQ(area, cJNRect(0, 0, 184, 80)) << "five lines of 23 columns shown";
+    cKWMessage tick{Edit::kDragScroll, 0, 0, 0};
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    ASSERT_EQ(Caret(), 0u);
+    struct Step {
+        const char* what;
+        int32 x, y; // the pointer in the edit, which is at (10, 10)
+        bool tick;
+        uint32 end;
+    };
+    const Step steps[] = {
+        {"under the vertical bar", 190, 20, false, 41 + 23},
+        {"under the horizontal bar", 2, 85, false, 4 * 41},
+        {"under both", 195, 90, false, 4 * 41 + 23},
+        {"past the right edge, after a scroll", 205, 40, true, 2 * 41 + 25},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Route(Mouse(kMouseMove, 10 + s.x, 10 + s.y, kFlagLeftButton));
+        if (s.tick)
+            EXPECT_TRUE(edit->DoMessage(tick));
+        EXPECT_EQ(Selection(), std::make_pair(0u, s.end));
+        uint32 line = 0, column = 0;
+        int32 x = 0, y = 0;
+        edit->GetLineAndColumnFromIndex(line, column, Selection().second);
+        edit->GetPositionFromLineAndColumn(line, column, x, y);
+        EXPECT_LE(x, area.right) << "the end is drawn";
+        EXPECT_LT(y, area.bottom) << "the end's line is drawn";
+    }
+    Route(Mouse(kMouseUpL, 12, 13));
+}
+
 TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
     edit->SetText(cJNString("one two three"), false);
     Route(Mouse(kMouseMove, 12, 13));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -296,6 +297,33 @@ TEST_F(IniFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
     cJNIniFile directory(cJNString(PathOf("dir.ini").c_str()));
     EXPECT_FALSE(directory.WriteEntry("a", "b", "c"));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("dir.ini")));
+}
+
+// An edit killed before its rename leaves its new file beside the ini file; the next edit, or the
+// write that makes the file, removes those untouched for an hour and keeps a recent one (another
+// copy of the game may be editing now) and those of other files.
+TEST_F(IniFileTest, AWriteRemovesTheOldLeftoversOfWritesCutShort) {
+    const auto leftover = [&](const std::string& of, bool old) {
+        cJNString made;
+        EXPECT_TRUE(cJNFile::MakeReplacementFile(cJNString(of.c_str()), made));
+        if (old)
+            std::filesystem::last_write_time(made.str(), std::filesystem::last_write_time(made.str()) -
+                                                             std::chrono::hours(2));
+        return made.str();
+    };
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        const std::string path = PathOf("Game.ini");
+        const std::string aged = leftover(path, true);
+        const std::string recent = leftover(path, false);
+        const std::string another = leftover(PathOf("Other.ini"), true);
+        cJNIniFile ini(cJNString(path.c_str()));
+        ASSERT_TRUE(ini.WriteEntry("Paths", "Terrain", exists ? "/home/p" : "/tmp"));
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_FALSE(std::filesystem::exists(aged));
+        EXPECT_TRUE(std::filesystem::exists(recent));
+        EXPECT_TRUE(std::filesystem::exists(another));
+    }
 }
 
 TEST_F(IniFileTest, NumbersAndBinaryData) {

@@ -320,10 +320,17 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     case 0x43: // C
     case 0x58: // X
         if (command && !shift && !alt) {
-            if (may_copy())
-                copy_selection();
-            if (key == 0x58)
-                delete_key(false);
+            // Cut deletes only what reached the clipboard: a copy tried and refused keeps the
+            // player's text. Where no copy is tried (a password field, no clipboard service) it
+            // deletes as Delete does.
+            const bool tried = may_copy() && has_selection() && mpClipboard != nullptr;
+            const bool copied = tried && copy_selection();
+            if (key == 0x58) {
+                if (tried && !copied)
+                    play(1);
+                else
+                    delete_key(false);
+            }
         }
         break;
     case 0x56: // V
@@ -402,6 +409,13 @@ bool cKWWinTextEdit::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     if (!mScrollTimer.IsRunning())
         mScrollTimer.StartPeriodic(100, nullptr);
+    // The end follows the pointer over the text drawn: under a scroll bar (or in the gutter beside
+    // one) it stands on the last column or line shown, not on one the bar hides. Past the edge the
+    // scroll timer brings more into view.
+    if (mVisibleWidth > 0)
+        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
+    if (mLinesPerPage > 0)
+        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
     const uint32 end = mCaret.end;
     const uint32 anchor = mCaret.anchor;
     place_caret_at(x, y, true);
