@@ -2,9 +2,11 @@
 // plain file names, and a umask that lets everything through.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -134,6 +136,9 @@ TEST_F(CitySaveEnvironment, LoadingDuringAnotherCopysSaveLeavesThatSaveItsFile) 
     ASSERT_EQ(::pipe(result), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(told[0]);
+        ::close(go[1]);
+        ::close(result[0]);
         HoldTheSave hold;
         hold.told = told[1];
         hold.go = go[0];
@@ -143,6 +148,25 @@ TEST_F(CitySaveEnvironment, LoadingDuringAnotherCopysSaveLeavesThatSaveItsFile) 
         (void)!::write(result[1], &mark, 1);
         ::_exit(0);
     }
+    // The parent keeps only its own ends, so that a child that fails before it tells reads as an
+    // end of file here; a failed check below closes them too, which lets the child go on, and the
+    // child is never left behind.
+    ::close(told[1]);
+    ::close(go[0]);
+    ::close(result[1]);
+    struct Reaper {
+        pid_t child;
+        int fds[3];
+        bool reaped = false;
+        ~Reaper() {
+            for (int fd : fds)
+                ::close(fd);
+            if (!reaped) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        }
+    } reaper{child, {told[0], go[1], result[0]}};
     char mark = 0;
     ASSERT_EQ(::read(told[0], &mark, 1), 1);
     const std::vector<std::string> during = FilesIn(regionsFolder);
@@ -155,8 +179,7 @@ TEST_F(CitySaveEnvironment, LoadingDuringAnotherCopysSaveLeavesThatSaveItsFile) 
     EXPECT_EQ(mark, 'd') << "the other copy's save went through";
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
-    for (int fd : {told[0], told[1], go[0], go[1], result[0], result[1]})
-        ::close(fd);
+    reaper.reaped = true;
 
     ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     cJNString description;

@@ -741,10 +741,6 @@ TEST_F(TextEdit, ADragPastAnEdgeEndsOnTheLineDrawnAtThatEdgeInsideGuttersAndBars
     }
 }
 
-// The owner makes the field read-only while the player drags a selection in it (a form locked as
-// the game starts its work): the release still lets go of the mouse, and the next press reaches the
-// window under it. Ignored because the edit was no longer editable, the release left the mouse held
-// by the edit for good.
 // A drag's end follows the pointer only over the text drawn: the pointer under a scroll bar, and
 // the move that follows a tick's scroll past the right edge, end on the last column or line shown,
 // not on one the bar hides.
@@ -791,6 +787,10 @@ TEST_F(TextEdit, ADragUnderAScrollBarEndsOnTheTextDrawnBesideIt) {
     Route(Mouse(kMouseUpL, 12, 13));
 }
 
+// The owner makes the field read-only while the player drags a selection in it (a form locked as
+// the game starts its work): the release still lets go of the mouse, and the next press reaches the
+// window under it. Ignored because the edit was no longer editable, the release left the mouse held
+// by the edit for good.
 TEST_F(TextEdit, AFieldMadeReadOnlyDuringADragLetsGoOfTheMouse) {
     edit->SetText(cJNString("one two three"), false);
     Route(Mouse(kMouseMove, 12, 13));
