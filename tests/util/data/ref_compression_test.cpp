@@ -920,6 +920,19 @@ TEST(RefCompression, EveryRoadMovesShortCopiesFromEveryNearDistanceAfterEveryLit
     });
 }
 
+TEST(RefCompression, EveryRoadMovesCopiesOfSeveralChunksFromNearDistances) {
+    // Copies one to four chunks long and a long one, from 1 to 64 bytes back after 0 to 3 literals:
+    // a distance shorter than a chunk repeats its period chunk after chunk, a longer one reads each
+    // chunk from bytes the chunks before it have just written, and lengths on either side of a
+    // whole number of chunks end the copy inside, at or just past a chunk.
+    ExpectEveryRoadDecodesNearTheStartAndPastTheWindow([](CommandWriter& w) {
+        for (uint32 distance = 1; distance <= 64; ++distance)
+            for (uint32 lits = 0; lits < 4; ++lits)
+                for (const uint32 length : {15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 49u, 63u, 64u, 65u, 200u})
+                    w.Copy(length <= 67 ? 3 : 4, lits, length, distance);
+    });
+}
+
 TEST(RefCompression, EveryRoadEndsWithACopyThatFillsTheDestinationExactly) {
     // The last copy, from 1 to 3 bytes back (it repeats its own bytes) or from farther, after 0 to
     // 3 literals, ends exactly at the declared size, and the end command is the stream's last byte.
