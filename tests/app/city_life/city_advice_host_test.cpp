@@ -44,6 +44,11 @@ TEST_F(CityAdviceHost, AnswersFromTheOpenCityAndItsOccupants) {
     ASSERT_TRUE(host.GetHistoryCount(kPopulation, today, today, count));
     EXPECT_EQ(count, 1u);
     EXPECT_FALSE(host.GetHistoryPoint(kPopulation + 1, today, value)) << "no such record";
+    // One day's point: a level line through it (the advisors' "trend_slope" reads this).
+    double slope = -1;
+    ASSERT_TRUE(host.GetHistoryTrend(kPopulation, today, today, slope));
+    EXPECT_EQ(slope, 0.0);
+    EXPECT_FALSE(host.GetHistoryTrend(kPopulation + 1, today, today, slope)) << "no such record";
 
     cJNAutoRefCount<cVX9FloraOccupant> plant(new cVX9FloraOccupant);
     const float at[3] = {40, 5, 72};

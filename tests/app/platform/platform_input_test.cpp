@@ -240,6 +240,13 @@ TEST_F(PlatformInput, KeysThatTypeControlCharactersAndCommandShortcuts) {
     Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, KMOD_NONE, 1);
     EXPECT_EQ(mCanvas.calls, (Calls{"KeyDown d 0", "Char d 0", "Char 8 0"})) << "a repeat types again";
     mCanvas.calls.clear();
+    // Tab and Escape type their characters too (a dialog takes Escape as its cancel), on the press
+    // only.
+    Key(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_NONE);
+    Key(SDL_KEYUP, SDL_SCANCODE_TAB, KMOD_NONE);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    EXPECT_EQ(mCanvas.calls, (Calls{"KeyDown 9 0", "Char 9 0", "KeyUp 9 0", "KeyDown 1b 0", "Char 1b 0"}));
+    mCanvas.calls.clear();
     Key(SDL_KEYDOWN, SDL_SCANCODE_LGUI, KMOD_LGUI);
     Text("q");
     Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LGUI);

@@ -524,6 +524,32 @@ TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
 }
 
+// Records before version 4 hold an old timer record between the last interval pair and the date; it
+// is read and dropped, and the date after it is taken.
+TEST_F(SimulatorTest, AVersionThreeRecordSkipsItsOldTimer) {
+    ASSERT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 7 4")));
+    sim->SetSimTime(5);
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    std::vector<uint8>& b = record->mBytes;
+    ASSERT_EQ(b.size(), 79u) << "20 bytes of header, 11 interval pairs of 5, the date";
+    b[0] = 3;
+    const uint8 oldTimer[10] = {2, 1, 2, 3, 4, 5, 6, 7, 8, 1};
+    b.insert(b.begin() + 75, oldTimer, oldTimer + sizeof oldTimer);
+    record->SeekAbsolute(0);
+    cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(loaded->GetSimDateNumber(), cJNDate(7, 4, 2000).DayNumber());
+    EXPECT_EQ(loaded->GetSimTime(), 5);
+
+    // Cut inside the old timer: the read fails.
+    b.resize(80);
+    record->SeekAbsolute(0);
+    record->ClearError();
+    cJNAutoRefCount<cVX9Simulator> cut(new cVX9Simulator);
+    EXPECT_FALSE(cut->Read(*record->AsIKWIStream()));
+}
+
 namespace {
 
 // A vehicle manager that says whether the player drives.

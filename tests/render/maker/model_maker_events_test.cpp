@@ -147,6 +147,42 @@ TEST_F(MakerEvents, AnOccupantRemovedAndDestroyedWithinABatchStopsAnimating) {
     EXPECT_FALSE(o->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
 }
 
+// Inside the zone developer's bracket every kind of occupant event waits, in order, and replays at
+// the end as the same calls made at once would have done (a show also starts the occupant's
+// animation when it is queued).
+TEST_F(MakerEvents, DeferredHighlightsShowsMovesAndRemovalsReplayInOrder) {
+    MakerOccupant* prop = Add(kVX9OccupantTypeProp, sign, 320, 320);
+    maker->DoOccupantCreated(prop, true, prop->GetType());
+    services.animations.clear();
+    maker->EnableDeferredOccupantOperations(true);
+    maker->DoOccupantHilighted(prop, 0, 3);
+    const float to[3] = {330, 0, 336};
+    prop->SetPosition(to);
+    maker->DoOccupantShown(prop, true, prop->GetType());
+    maker->DoOccupantMoved(prop, true, prop->GetType());
+    EXPECT_EQ(maker->DeferredOperationCount(), 3u);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().flags & VX9DrawAttributes::kHighlighted, 0) << "not yet";
+    EXPECT_EQ(services.animations, std::vector<bool>{true}) << "a show starts the animation at once";
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_EQ(maker->DeferredOperationCount(), 0u);
+    EXPECT_NE(First(prop)->GetDrawAttributes().flags & VX9DrawAttributes::kHighlighted, 0);
+    EXPECT_EQ(First(prop)->GetDrawAttributes().highlight, 3);
+    cY3DTransform t;
+    First(prop)->GetTransform(t);
+    EXPECT_EQ(t.GetTranslation().x, 330.0f);
+    EXPECT_EQ(t.GetTranslation().z, 336.0f);
+    EXPECT_TRUE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    ASSERT_FALSE(services.animations.empty());
+    EXPECT_TRUE(services.animations.back());
+
+    maker->EnableDeferredOccupantOperations(true);
+    maker->DoOccupantRemoved(prop, true, prop->GetType());
+    EXPECT_TRUE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer)) << "not yet";
+    maker->EnableDeferredOccupantOperations(false);
+    EXPECT_FALSE(prop->IsFlagSet(kVX9OccupantFlagModelsInRenderer));
+    EXPECT_FALSE(services.animations.back());
+}
+
 TEST_F(MakerEvents, ZoomAndRotationNotices) {
     MakerOccupant* o = Add(kVX9OccupantTypeBuilding, house, 320, 320);
     maker->DoOccupantCreated(o, true, o->GetType());

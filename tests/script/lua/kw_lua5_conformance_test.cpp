@@ -418,6 +418,51 @@ TEST_F(Lua5ConformanceTest, CompiledChunksAreRefusedEverywhere) {
     EXPECT_EQ(Eval("load(function() local s = bin; bin = nil; return s end)"), "nil");
 }
 
+// Without the Lua-4 library, dofile is the interpreter's own: it hands back every result of the
+// file's chunk and raises the loader's error, and a compiled file is refused as a string is.
+class Lua5WithoutCompatTest : public LuaStateTest {
+protected:
+    Lua5WithoutCompatTest() : LuaStateTest(kLua5LibAll & ~kLua5LibCompat4) {}
+};
+
+TEST_F(Lua5WithoutCompatTest, DoFileGivesEveryResultAndRefusesCompiledFiles) {
+    const std::string folder = luatest::TempFolder();
+    const std::string text = folder + "/veldrane_dofile_text.lua";
+    const std::string compiled = folder + "/veldrane_dofile_compiled.lua";
+    {
+        std::FILE* f = std::fopen(text.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("ran = (ran or 0) + 1\nreturn 'a', 2, nil, 'd'\n", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(Run("bin = string.dump(function() compiled_ran = true end)"), kLua5StatusOK);
+    main->GetGlobal("bin");
+    size_t length = 0;
+    const char* raw = lua_tolstring(main->GetContext(), -1, &length);
+    {
+        std::FILE* f = std::fopen(compiled.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(raw, 1, length, f);
+        std::fclose(f);
+    }
+    main->Pop(1);
+
+    const std::string call = "(function(...) return select('#', ...) .. ':' .. table.concat({tostring((...)), "
+                             "tostring(select(2, ...)), tostring(select(3, ...)), tostring(select(4, ...))}, ',') "
+                             "end)(dofile('" + text + "'))";
+    EXPECT_EQ(Eval(call.c_str()), "4:a,2,nil,d");
+    EXPECT_EQ(Global("ran"), "1");
+
+    const std::string refused = "select(2, pcall(dofile, '" + compiled + "'))";
+    EXPECT_NE(Eval(refused.c_str()).find("precompiled chunks are not accepted"), std::string::npos)
+        << Eval(refused.c_str());
+    EXPECT_EQ(Global("compiled_ran"), "nil");
+    const std::string missing = "(pcall(dofile, '" + folder + "/veldrane_no_such_file.lua'))";
+    EXPECT_EQ(Eval(missing.c_str()), "false");
+    std::remove(text.c_str());
+    std::remove(compiled.c_str());
+}
+
 TEST_F(Lua5ConformanceTest, NumberConversionsTruncateAndSaturate) {
     const struct {
         double value;

@@ -74,12 +74,12 @@ public:
     bool PopupsEnabled() override { return popups; }
     bool GetReconcileEdgesAtStart() override { return atStart; }
     void SetReconcileEdgesAtStart(bool on) override { atStart = on; }
-    bool IsModalWindowUp() override { return false; }
+    bool IsModalWindowUp() override { return modal; }
     bool InformNoMismatch() override { return ++informed, true; }
     bool AskMismatch(bool&) override { return ++asked, reconcile; }
     bool AskDamage() override { return ++damageAsked, goAhead; }
     bool ChangeTerrainType(int32&) override { return false; }
-    bool popups = true, atStart = true, reconcile = true, goAhead = true;
+    bool popups = true, atStart = true, reconcile = true, goAhead = true, modal = false;
     int informed = 0, asked = 0, damageAsked = 0;
 };
 
@@ -268,6 +268,33 @@ TEST_F(EdgeReconciliation, ANeighboursListOfTheWrongLengthOrOfNoNumberIsRefusedA
     EXPECT_EQ(Alt(64, 10), 50.0f) << "east: one value that is no number";
     EXPECT_EQ(Alt(10, 128), 70.0f) << "south: matched";
     EXPECT_EQ(Alt(20, 128), -65535.0f) << "south: one value past the lowest ground, held there";
+}
+
+// A city opened with the "match the edges at start" choice on: the second animation tick after the
+// view exists starts the reconciliation through a message to the terrain itself, which waits while
+// another modal window is up and runs once it has closed.
+TEST_F(EdgeReconciliation, AtStartItRunsOnTheSecondTickAndWaitsForAModalWindow) {
+    OpenCity();
+    WithView();
+    Neighbour(0, 1, 1, 1, 2, std::vector<float>(65, 70.0f));
+    dialogs.atStart = true;
+    dialogs.modal = true;
+    terrain->DoAnimationTick(1000);
+    Deliver();
+    EXPECT_EQ(dialogs.asked, 0) << "the first tick starts nothing";
+    terrain->DoAnimationTick(1000);
+    for (int i = 0; i < 3; ++i)
+        Deliver();
+    EXPECT_EQ(dialogs.asked, 0) << "a modal window is up: it waits";
+    EXPECT_EQ(Alt(0, 10), 50.0f);
+    dialogs.modal = false;
+    Deliver();
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(Alt(0, 10), 70.0f);
+    EXPECT_EQ(Done().size(), 1u);
+    terrain->DoAnimationTick(1000);
+    Deliver();
+    EXPECT_EQ(dialogs.asked, 1) << "once only";
 }
 
 TEST_F(EdgeReconciliation, ThePlayerDecides) {

@@ -114,6 +114,41 @@ TEST_F(Shores, FlatAreasNeedMoreThanTheMinimumOfVertices) {
     }
 }
 
+// A new terrain's flat building areas: land between the terrace heights (sea level plus a tenth and
+// six tenths of the highest altitude) is levelled where enough of it lies close together, and no
+// working mark is left on any vertex. (The smoothing of the surrounds moves nothing under the default
+// tuning, whose wind erosion factor is 0.)
+TEST_F(Shores, FlatAreasAreLevelledOnTheTerracesAndLeaveNoMark) {
+    Start(32, 32);
+    terrain->SetSeaLevel(10.0f);
+    Flat(5.0f);
+    // A ring of lower land round a gentle 21 x 21 plateau, and a lone peak out at sea that sets the
+    // highest altitude (100: the terraces lie between 20 and 70).
+    for (int32 z = 0; z <= 24; ++z)
+        for (int32 x = 0; x <= 24; ++x)
+            Alt(x, z) = x <= 20 && z <= 20 ? 50.0f + 0.01f * float(x + z) : 25.0f;
+    Alt(30, 30) = 100.0f;
+    ASSERT_TRUE(terrain->CreateFlatAreas(false));
+    for (int32 z = 0; z <= 20; ++z)
+        for (int32 x = 0; x <= 20; ++x)
+            EXPECT_FLOAT_EQ(Alt(x, z), 50.0f) << x << "," << z;
+    EXPECT_EQ(Alt(30, 30), 100.0f) << "above the terraces";
+    EXPECT_EQ(Alt(5, 28), 5.0f) << "sea stays sea";
+    EXPECT_EQ(Alt(21, 10), 25.0f) << "the ring is on the terraces too, but too small an area to level";
+    for (int32 z = 0; z <= terrain->CellCountZ(); ++z)
+        for (int32 x = 0; x <= terrain->CellCountX(); ++x)
+            EXPECT_EQ(FlagsAt(x, z) & (kVertexFlagMark1 | kVertexFlagMark2), 0) << x << "," << z;
+
+    // Nothing between the terraces: nothing changes.
+    Start(16, 16);
+    terrain->SetSeaLevel(10.0f);
+    Flat(5.0f);
+    Alt(8, 8) = 100.0f;
+    const std::vector<float> before = Altitudes();
+    EXPECT_FALSE(terrain->CreateFlatAreas(false));
+    EXPECT_EQ(Altitudes(), before);
+}
+
 TEST_F(Shores, AshRegionsMergeAgeAndGoAway) {
     Start(16, 16);
     WithView();

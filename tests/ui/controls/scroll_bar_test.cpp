@@ -169,6 +169,35 @@ TEST_F(ScrollBar, HoldingTheNextArrowRepeatsEvery200Milliseconds) {
     EXPECT_EQ(bar->GetPressedPart(), 0);
 }
 
+// A press on the track pages towards the pointer, held it repeats every 200 ms, and it stops once
+// the thumb has come under the pointer (the part there is no longer the track).
+TEST_F(ScrollBar, APressOnTheTrackPagesTowardsThePointer) {
+    bar->SetMinMax(0, 100);
+    bar->SetLineAndPageCount(100, 10); // pages of 10
+    // The bar is at (10, 10): y 80 in the parent is 70 in the bar, on the track below the thumb.
+    Route(Mouse(kMouseMove, 15, 80));
+    Route(Mouse(kMouseDownL, 15, 80, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 10) << "one page at the press";
+    EXPECT_EQ(Changes(), 1);
+    clock.Advance(250);
+    manager->Plot();
+    EXPECT_EQ(bar->GetValue(), 20) << "a second page after 200 ms";
+    for (int t = 0; t < 40; ++t) {
+        clock.Advance(50);
+        manager->Plot();
+    }
+    // The thumb (16 high) stands at 16 + 52 x value / 100 (it reaches 68 at the end); from value 80
+    // on it covers y 70, and the part under the pointer is the thumb.
+    EXPECT_EQ(bar->GetValue(), 80) << "the pages stop where the thumb reaches the pointer";
+    Route(Mouse(kMouseUpL, 15, 80));
+    EXPECT_EQ(bar->GetPressedPart(), 0);
+
+    Route(Mouse(kMouseMove, 15, 30));
+    Route(Mouse(kMouseDownL, 15, 30, kFlagLeftButton));
+    EXPECT_EQ(bar->GetValue(), 70) << "above the thumb: a page back";
+    Route(Mouse(kMouseUpL, 15, 30));
+}
+
 // A bar its owner moves from under a pointer held still on its arrow: the pointer has left the
 // arrow, so the repeat pauses until the arrow is under it again.
 TEST_F(ScrollBar, AnArrowMovedFromUnderAStillPointerStopsRepeating) {

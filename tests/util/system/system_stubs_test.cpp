@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <sys/mman.h>
 
 #include "util/system/file_change_notification.h"
 #include "util/system/process_mem_info.h"
@@ -15,9 +15,12 @@ TEST(ProcessMemInfo, ReportsTheProcesssOwnFigures) {
     EXPECT_GT(info.pageFaultCount, 0u);
     EXPECT_GE(info.peakSwapUse, info.swapUse);
 
-    // Memory the process touches shows in the resident figure, in kibibytes.
+    // Memory the process touches shows in the resident figure, in kibibytes. The block is mapped
+    // afresh: the heap may hand out pages an earlier test left resident, which would not grow it.
     const size_t bytes = 32u << 20;
-    std::vector<char> block(bytes);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* block = static_cast<volatile char*>(mapped);
     for (size_t i = 0; i < bytes; i += 4096)
         block[i] = char(i);
     cProcessMemInfo after;
@@ -25,8 +28,7 @@ TEST(ProcessMemInfo, ReportsTheProcesssOwnFigures) {
     EXPECT_GE(after.resident + 1024, info.resident + (bytes >> 10)) << "32 MiB more, within a MiB";
     EXPECT_LT(after.resident, info.resident + 4 * (bytes >> 10));
     EXPECT_GT(after.pageFaultCount, info.pageFaultCount);
-    volatile char keep = block[4096];
-    (void)keep;
+    munmap(mapped, bytes);
 
     EXPECT_FALSE(GetProcessMemInfo(nullptr));
 }

@@ -2,9 +2,12 @@
 // cell rectangle each placement gives, the ring's eight rectangles, and which shadow pass draws what.
 #include <gtest/gtest.h>
 
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server2.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"
 #include "overlay_world.h"
+#include "render/properties/vx9_render_property_setter.h"
 
 namespace {
 
@@ -200,6 +203,29 @@ TEST_F(Shadows, QualityZeroAddsNoShadow) {
         kLNDNoOverlay);
     EXPECT_EQ(m.AddShadow(factory.textures[100], 2, points, uvs, box, t), kLNDNoOverlay);
     EXPECT_EQ(factory.Outstanding(100), 0);
+}
+
+// The player's change of shadow quality (the video options, or a console command) is announced
+// through message server 2; a running manager reads it again then, and no longer once shut down.
+TEST_F(Shadows, AnAnnouncedQualityChangeReachesARunningManager) {
+    cJNAutoRefCount<cKWMessageServer2> server(new cKWMessageServer2);
+    server->Init();
+    QP::spMS2 = server;
+    Quality(2);
+    M& m = Manager(false);
+    ASSERT_EQ(m.ShadowQuality(), 2);
+    ASSERT_TRUE(VX9SetRenderPropertyAndAnnounce(properties, "ShadowQuality", "0", server));
+    EXPECT_EQ(m.ShadowQuality(), 2) << "posted, not yet delivered";
+    server->OnTick(0);
+    EXPECT_EQ(m.ShadowQuality(), 0);
+    EXPECT_EQ(m.AddShadowDecal(100u, 100, 100, 32, 0, false), kLNDNoOverlay);
+
+    m.Shutdown();
+    ASSERT_TRUE(VX9SetRenderPropertyAndAnnounce(properties, "ShadowQuality", "3", server));
+    server->OnTick(0);
+    EXPECT_EQ(m.ShadowQuality(), 0) << "a manager shut down is no longer told";
+    QP::spMS2 = nullptr;
+    server->Shutdown();
 }
 
 TEST_F(Shadows, AProjectedShadowReachesAlongTheLight) {
