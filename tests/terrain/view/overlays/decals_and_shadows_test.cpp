@@ -210,6 +210,16 @@ TEST_F(Shadows, QualityZeroAddsNoShadow) {
 TEST_F(Shadows, AnAnnouncedQualityChangeReachesARunningManager) {
     cJNAutoRefCount<cKWMessageServer2> server(new cKWMessageServer2);
     server->Init();
+    // The server is global for as long as the test runs, and only so long: a failed check must not
+    // leave the next test a pointer to a server gone.
+    struct Restore {
+        cIKWMessageServer2* before;
+        cKWMessageServer2* server;
+        ~Restore() {
+            QP::spMS2 = before;
+            server->Shutdown();
+        }
+    } restore{QP::spMS2, server};
     QP::spMS2 = server;
     Quality(2);
     M& m = Manager(false);
@@ -224,8 +234,6 @@ TEST_F(Shadows, AnAnnouncedQualityChangeReachesARunningManager) {
     ASSERT_TRUE(VX9SetRenderPropertyAndAnnounce(properties, "ShadowQuality", "3", server));
     server->OnTick(0);
     EXPECT_EQ(m.ShadowQuality(), 0) << "a manager shut down is no longer told";
-    QP::spMS2 = nullptr;
-    server->Shutdown();
 }
 
 TEST_F(Shadows, AProjectedShadowReachesAlongTheLight) {
