@@ -72,10 +72,10 @@ bool Same(const Readings& a, const Readings& b, double v) {
     auto sameOptFloat = [&](const std::optional<float>& x, const std::optional<float>& y) {
         return x.has_value() == y.has_value() && (!x || sameFloat(*x, *y));
     };
-    return sameFloat(a.float32, b.float32) && sameFloat(a.float64, b.float64) && a.readSint32 == b.readSint32 &&
-           a.readUint32 == b.readUint32 && a.readBits32 == b.readBits32 && sameOptFloat(a.readFloat32, b.readFloat32) &&
-           a.checkedSint32 == b.checkedSint32 && a.checkedUint32 == b.checkedUint32 &&
-           a.checkedBits32 == b.checkedBits32;
+    return sameFloat(a.float32, b.float32) && sameFloat(a.float64, b.float64) &&
+           a.readSint32 == b.readSint32 && a.readUint32 == b.readUint32 && a.readBits32 == b.readBits32 &&
+           sameOptFloat(a.readFloat32, b.readFloat32) && a.checkedSint32 == b.checkedSint32 &&
+           a.checkedUint32 == b.checkedUint32 && a.checkedBits32 == b.checkedBits32;
 }
 
 Readings Read(const cJNVariant& value) {
@@ -149,10 +149,17 @@ TEST(ArgumentsTypedAndAsText, ANumberReadsTheSameFromAScriptAsFromItsText) {
     std::mt19937_64 rng(3);
     for (int i = 0; i < 300; ++i) {
         switch (i % 4) {
-        case 0: values.push_back(double(int64(rng() % 20001) - 10000)); break;
-        case 1: values.push_back(double(int64(rng() >> 31) - (int64(1) << 32))); break;
-        case 2: values.push_back(double(int64(rng() % 2000001) - 1000000) / 1000.0); break;
-        default: values.push_back(std::ldexp(double(int64(rng() % 2001) - 1000), int(rng() % 80) - 20));
+        case 0:
+            values.push_back(double(int64(rng() % 20001) - 10000));
+            break;
+        case 1:
+            values.push_back(double(int64(rng() >> 31) - (int64(1) << 32)));
+            break;
+        case 2:
+            values.push_back(double(int64(rng() % 2000001) - 1000000) / 1000.0);
+            break;
+        default:
+            values.push_back(std::ldexp(double(int64(rng() % 2001) - 1000), int(rng() % 80) - 20));
         }
     }
     for (const double value : values) {
@@ -160,8 +167,9 @@ TEST(ArgumentsTypedAndAsText, ANumberReadsTheSameFromAScriptAsFromItsText) {
         const std::string text = LuaText(value);
         const double v = std::strtod(text.c_str(), nullptr);
         const Readings typed = Read(cJNVariant(v)), written = Read(Text(text));
-        EXPECT_TRUE(Same(typed, written, v)) << "the number " << text << "\n  from a script: " << typed.Describe()
-                                          << "\n  as text:       " << written.Describe();
+        EXPECT_TRUE(Same(typed, written, v))
+            << "the number " << text << "\n  from a script: " << typed.Describe()
+            << "\n  as text:       " << written.Describe();
     }
 }
 

@@ -75,8 +75,12 @@ public:
         const int n = 1 + int(rng() % 4);
         for (int i = 0; i < n; ++i) {
             switch (rng() % 4) {
-            case 0: scene.steps.push_back(GradientFill()); break;
-            case 1: scene.steps.push_back(Image(images)); break;
+            case 0:
+                scene.steps.push_back(GradientFill());
+                break;
+            case 1:
+                scene.steps.push_back(Image(images));
+                break;
             default: {
                 const uint32 alpha = rng() % 3 == 0 ? 0xFF : rng() & 0xFF;
                 scene.steps.push_back(Primitive(alpha << 24 | (rng() & 0xFFFFFF), rng() % 2 == 0));
@@ -104,7 +108,11 @@ private:
         case 0: {
             const cJNRect r(Coord(kW), Coord(kH), Coord(kW), Coord(kH));
             what << "fill " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-            return {[=](cIKWDrawContext* c) { prepare(c); c->Fill(r); }, what.str()};
+            return {[=](cIKWDrawContext* c) {
+                        prepare(c);
+                        c->Fill(r);
+                    },
+                    what.str()};
         }
         case 1: {
             const int32 x1 = Coord(kW), y1 = Coord(kH), x2 = Coord(kW), y2 = Coord(kH);
@@ -120,7 +128,11 @@ private:
         case 2: {
             const int32 x = Coord(kW), y = Coord(kH);
             what << "point " << x << "," << y;
-            return {[=](cIKWDrawContext* c) { prepare(c); c->Point(x, y); }, what.str()};
+            return {[=](cIKWDrawContext* c) {
+                        prepare(c);
+                        c->Point(x, y);
+                    },
+                    what.str()};
         }
         case 3:
         case 4: {
@@ -156,7 +168,11 @@ private:
             what << "op " << uint32(op) << " points";
             for (float p : points)
                 what << " " << p;
-            return {[=](cIKWDrawContext* c) { prepare(c); c->Draw(op, points.data(), count); }, what.str()};
+            return {[=](cIKWDrawContext* c) {
+                        prepare(c);
+                        c->Draw(op, points.data(), count);
+                    },
+                    what.str()};
         }
         }
     }
@@ -179,8 +195,8 @@ private:
         const bool blend = rng() % 2;
         const cJNRect r(Coord(kW), Coord(kH), Coord(kW), Coord(kH));
         std::ostringstream what;
-        what << (blend ? "blended " : "") << "gradient fill " << r.left << "," << r.top << "," << r.right << ","
-             << r.bottom << " from";
+        what << (blend ? "blended " : "") << "gradient fill " << r.left << "," << r.top << "," << r.right
+             << "," << r.bottom << " from";
         for (float v : m[0])
             what << " " << v;
         return {[=](cIKWDrawContext* c) {
@@ -197,21 +213,22 @@ private:
         const uint32 which = rng() % uint32(images.size());
         cIKWBuffer* image = images[which];
         const int32 iw = int32(image->Width()), ih = int32(image->Height());
-        const cJNRect source(int32(rng() % uint32(iw / 2)), int32(rng() % uint32(ih / 2)), iw - int32(rng() % 3),
-                             ih - int32(rng() % 3));
+        const cJNRect source(int32(rng() % uint32(iw / 2)), int32(rng() % uint32(ih / 2)),
+                             iw - int32(rng() % 3), ih - int32(rng() % 3));
         const int32 x = Coord(kW), y = Coord(kH);
         const uint32 kind = rng() % 3;
         const bool blend = rng() % 2;
         const uint32 colour = (rng() % 2 ? 0xFFu : rng() & 0xFF) << 24 | (rng() & 0xFFFFFF);
         // Plain, stretched up to twice or down to half, or tiled.
         const float scale = kind == 1 ? float(4 + rng() % 13) / 8.0f : 1.0f;
-        const cJNRect dest(x, y, x + int32(float(source.Width()) * scale), y + int32(float(source.Height()) * scale));
+        const cJNRect dest(x, y, x + int32(float(source.Width()) * scale),
+                           y + int32(float(source.Height()) * scale));
         const cJNRect tiled(x, y, x + int32(rng() % uint32(kW)), y + int32(rng() % uint32(kH)));
         const int32 offX = int32(rng() % 7), offY = int32(rng() % 7);
         std::ostringstream what;
-        what << std::hex << "colour " << colour << std::dec << (blend ? " blended " : " ") << "image " << which << " (" << source.left << "," << source.top << ","
-             << source.right << "," << source.bottom << ")"
-             << (kind == 2 ? " tiled onto " : " onto ");
+        what << std::hex << "colour " << colour << std::dec << (blend ? " blended " : " ") << "image "
+             << which << " (" << source.left << "," << source.top << "," << source.right << ","
+             << source.bottom << ")" << (kind == 2 ? " tiled onto " : " onto ");
         const cJNRect& onto = kind == 2 ? tiled : dest;
         what << onto.left << "," << onto.top << "," << onto.right << "," << onto.bottom;
         return {[=](cIKWDrawContext* c) {
@@ -235,7 +252,8 @@ protected:
     Held Draw(const Scene& scene, uint32 type) {
         Held b(new cKWBuffer);
         EXPECT_TRUE(b->Init(kW, kH, MakeColorType(type)));
-        b->Fill(b->ConvertRGBValueToNative(uint8(scene.ground >> 16), uint8(scene.ground >> 8), uint8(scene.ground)),
+        b->Fill(b->ConvertRGBValueToNative(uint8(scene.ground >> 16), uint8(scene.ground >> 8),
+                                           uint8(scene.ground)),
                 nullptr);
         context->SetTarget(b);
         EXPECT_NE(context->GetEngine(), nullptr);
@@ -257,8 +275,16 @@ protected:
             const Held b = Draw(scene, type);
             const uint32 mask = GetColorMaskForBufferType(cKWBufferColorType::eColorType(type));
             // The 8-bit size of one step of each channel: 5 bits (8), 6 bits (4), 4 bits (16), 8 bits (1).
-            const int32 steps[3] = {type == 7 ? 16 : type >= 8 ? 1 : 8, type == 7 ? 16 : type == 5 ? 4 : type >= 8 ? 1 : 8,
-                                    type == 7 ? 16 : type >= 8 ? 1 : 8};
+            const int32 steps[3] = {type == 7   ? 16
+                                    : type >= 8 ? 1
+                                                : 8,
+                                    type == 7   ? 16
+                                    : type == 5 ? 4
+                                    : type >= 8 ? 1
+                                                : 8,
+                                    type == 7   ? 16
+                                    : type >= 8 ? 1
+                                                : 8};
             for (int32 y = 0; y < kH; ++y)
                 for (int32 x = 0; x < kW; ++x) {
                     uint8 rr, rg, rb, ra, r, g, bl, a;
@@ -280,9 +306,9 @@ protected:
                         WritePng(want, PictureOf(reference));
                         std::ostringstream s;
                         s << std::hex << "type " << std::dec << type << " at " << x << "," << y << " holds "
-                          << std::hex << b->GetPixel(x, y) << " (rgb " << int(r) << " " << int(g) << " " << int(bl)
-                          << "), ARGB8888 " << reference->GetPixel(x, y) << "; pictures " << got << " and " << want
-                          << "; scene: " << scene.Describe();
+                          << std::hex << b->GetPixel(x, y) << " (rgb " << int(r) << " " << int(g) << " "
+                          << int(bl) << "), ARGB8888 " << reference->GetPixel(x, y) << "; pictures " << got
+                          << " and " << want << "; scene: " << scene.Describe();
                         return s.str();
                     }
                 }
@@ -295,7 +321,8 @@ TEST_F(DrawingAcrossColourTypes, OpaqueDrawingIsTheArgbPictureInEachTypesOwnColo
     SceneMaker maker(2024);
     for (int trial = 0; trial < 150; ++trial) {
         const Scene scene = maker.Opaque();
-        ASSERT_EQ(Compare(scene, "across_types_opaque_" + std::to_string(trial), 0, 0), "") << "trial " << trial;
+        ASSERT_EQ(Compare(scene, "across_types_opaque_" + std::to_string(trial), 0, 0), "")
+            << "trial " << trial;
     }
 }
 
@@ -323,7 +350,8 @@ TEST_F(DrawingAcrossColourTypes, BlendsGradientsAndImagesComeWithinTheStepsOfEac
     SceneMaker maker(7);
     for (int trial = 0; trial < 150; ++trial) {
         const Scene scene = maker.Blended(images);
-        ASSERT_EQ(Compare(scene, "across_types_blended_" + std::to_string(trial), 2, 2), "") << "trial " << trial;
+        ASSERT_EQ(Compare(scene, "across_types_blended_" + std::to_string(trial), 2, 2), "")
+            << "trial " << trial;
     }
 }
 

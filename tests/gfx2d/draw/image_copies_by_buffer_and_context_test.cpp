@@ -86,16 +86,17 @@ TEST_F(ImageCopies, TheBufferTheContextAndThePixelConversionsAgree) {
                         const uint32 buffer = byBuffer->GetPixel(x, y) & mask;
                         const uint32 drawn = byContext->GetPixel(x, y) & mask;
                         if (buffer != want || drawn != want) {
-                            const std::string name = "image_copy_" + std::to_string(from) + "_to_" + std::to_string(to);
+                            const std::string name =
+                                "image_copy_" + std::to_string(from) + "_to_" + std::to_string(to);
                             WritePng(OutputPath(name + "_buffer.png"), PictureOf(byBuffer));
                             WritePng(OutputPath(name + "_context.png"), PictureOf(byContext));
                             WritePng(OutputPath(name + "_pixels.png"), PictureOf(byPixels));
                             std::ostringstream s;
-                            s << std::hex << "type " << from << " to " << to << (keyed ? " keyed" : "") << ", source "
-                              << std::dec << source.left << "," << source.top << "," << source.right << ","
-                              << source.bottom << " onto " << dest.left << "," << dest.top << ": at " << x << ","
-                              << y << std::hex << " the pixels give " << want << ", the buffer " << buffer
-                              << ", the context " << drawn;
+                            s << std::hex << "type " << from << " to " << to << (keyed ? " keyed" : "")
+                              << ", source " << std::dec << source.left << "," << source.top << ","
+                              << source.right << "," << source.bottom << " onto " << dest.left << ","
+                              << dest.top << ": at " << x << "," << y << std::hex << " the pixels give "
+                              << want << ", the buffer " << buffer << ", the context " << drawn;
                             FAIL() << s.str();
                         }
                     }

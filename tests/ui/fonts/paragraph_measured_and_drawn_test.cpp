@@ -35,8 +35,20 @@ public:
 };
 
 std::string RandomParagraph(std::mt19937& rng) {
-    static const char* const kWords[] = {"a", "tax", "rates", "rise", "Oak", "Hill", "zoning", "W", "mm",
-                                         "residential", "Brevondshiretown", "industrial-park", "x", "of"};
+    static const char* const kWords[] = {"a",
+                                         "tax",
+                                         "rates",
+                                         "rise",
+                                         "Oak",
+                                         "Hill",
+                                         "zoning",
+                                         "W",
+                                         "mm",
+                                         "residential",
+                                         "Brevondshiretown",
+                                         "industrial-park",
+                                         "x",
+                                         "of"};
     std::string text;
     const int words = 1 + int(rng() % 12);
     if (rng() % 6 == 0)
@@ -46,10 +58,17 @@ std::string RandomParagraph(std::mt19937& rng) {
         if (i + 1 == words && rng() % 2)
             break;
         switch (rng() % 8) {
-        case 0: text += '\n'; break;
-        case 1: text += "\n\n"; break;
-        case 2: text += "  "; break;
-        default: text += ' ';
+        case 0:
+            text += '\n';
+            break;
+        case 1:
+            text += "\n\n";
+            break;
+        case 2:
+            text += "  ";
+            break;
+        default:
+            text += ' ';
         }
     }
     return text;
@@ -62,8 +81,8 @@ protected:
     // The paragraph drawn into the rectangle, line by line.
     std::vector<std::vector<Glyph>> Draw(cKWFont* font, const std::string& text, const cJNRect& rect) {
         recorder->lines.clear();
-        EXPECT_TRUE(font->DrawTextParagraph(surface, rect, text.data(), uint32(text.size()), cIKWFont::kAlignLeft, 0,
-                                            0, nullptr, nullptr));
+        EXPECT_TRUE(font->DrawTextParagraph(surface, rect, text.data(), uint32(text.size()),
+                                            cIKWFont::kAlignLeft, 0, 0, nullptr, nullptr));
         return recorder->lines;
     }
 
@@ -100,8 +119,10 @@ TEST_F(ParagraphMeasuredAndDrawn, ParagraphsDrawTheLinesTheFontCountsWhereItsWid
         for (int trial = 0; trial < 120; ++trial) {
             const std::string text = RandomParagraph(rng);
             const int32 width = 1 + int32(rng() % 160);
-            SCOPED_TRACE(testing::Message() << "size " << size << ", width " << width << ", text \"" << text << "\"");
-            const uint32 count = font->CalculateNumberOfLines(text.data(), uint32(text.size()), uint32(width));
+            SCOPED_TRACE(testing::Message()
+                         << "size " << size << ", width " << width << ", text \"" << text << "\"");
+            const uint32 count =
+                font->CalculateNumberOfLines(text.data(), uint32(text.size()), uint32(width));
 
             // Room for exactly the lines counted: all of the text is drawn, line by line as the font
             // breaks it, each glyph at the width of the text before it on its line.
@@ -112,7 +133,8 @@ TEST_F(ParagraphMeasuredAndDrawn, ParagraphsDrawTheLinesTheFontCountsWhereItsWid
             size_t drawn = 0;
             for (uint32 line = 0; line < count; ++line) {
                 int32 used = 0;
-                const uint32 k = font->CalculateWordsToFitInWidth(rest, remaining, uint32(width), &used, cIKWFont::kWrapCharacters);
+                const uint32 k = font->CalculateWordsToFitInWidth(rest, remaining, uint32(width), &used,
+                                                                  cIKWFont::kWrapCharacters);
                 ASSERT_GT(k, 0u) << "line " << line;
                 const std::string piece(rest, k);
                 if (!Listed(font, piece).empty()) {
@@ -123,18 +145,20 @@ TEST_F(ParagraphMeasuredAndDrawn, ParagraphsDrawTheLinesTheFontCountsWhereItsWid
                     for (uint32 i = 0; i < k; ++i) {
                         if (g < glyphs.size() && glyphs[g].code == uint8(piece[i])) {
                             const auto* record = font->GetCharData(uint8(piece[i]));
-                            EXPECT_EQ(glyphs[g].dest.left - record->xOffset, font->GetStringWidth(piece.data(), i))
+                            EXPECT_EQ(glyphs[g].dest.left - record->xOffset,
+                                      font->GetStringWidth(piece.data(), i))
                                 << "line " << line << ", character " << i;
-                            EXPECT_EQ(glyphs[g].dest.top - record->yOffset, int32(line) * lh) << "line " << line;
+                            EXPECT_EQ(glyphs[g].dest.top - record->yOffset, int32(line) * lh)
+                                << "line " << line;
                             ++g;
                         }
                     }
                     // A line holds more than one word only while its words fit.
-                    if (piece.find(' ') != std::string::npos && piece.find_first_not_of(' ', piece.find(' ')) <
-                                                                     piece.find_last_not_of(" \n") + 1) {
+                    if (piece.find(' ') != std::string::npos &&
+                        piece.find_first_not_of(' ', piece.find(' ')) < piece.find_last_not_of(" \n") + 1) {
                         uint32 visible = 0;
-                        EXPECT_LE(font->GetStringVisibleWidth(piece.data(), uint32(piece.find_last_not_of('\n') + 1),
-                                                              visible),
+                        EXPECT_LE(font->GetStringVisibleWidth(
+                                      piece.data(), uint32(piece.find_last_not_of('\n') + 1), visible),
                                   width)
                             << "line " << line;
                     }
