@@ -2,9 +2,11 @@
 // line feeds (one or two in a row, at the start and the end among them) and words longer than the
 // line, in random widths. The lines a paragraph draws are the lines the font counts for that
 // width, each line's glyphs sit where the text's widths put them, and a paragraph drawn into the
-// box the font measured for it (the box a tool tip or balloon is given) shows every character.
+// box the font measured for it (the box a tool tip or balloon is given) shows every character; a
+// text shortened with an ellipsis for a rectangle is drawn within it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -210,6 +212,50 @@ TEST_F(ParagraphMeasuredAndDrawn, TextDrawnIntoTheBoxMeasuredForItShowsEveryChar
             << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
     }
     EXPECT_GT(boxes, 50) << "most texts find a box";
+}
+
+} // namespace paragraphmeasuredanddrawn
+
+namespace paragraphmeasuredanddrawn {
+
+// A caption shortened for its rectangle is drawn whole inside it: it is the text as it was when
+// that fits, else its start (less trailing blanks) and the ellipsis, and never wider than the
+// rectangle; a rectangle no wider than the ellipsis leaves nothing.
+TEST_F(ParagraphMeasuredAndDrawn, TextShortenedForARectangleIsDrawnWithinIt) {
+    std::mt19937 rng(31);
+    cJNAutoRefCount<cKWFont> font = MakeFont(Sans(), 12);
+    font->SetRenderer(recorder);
+    const cJNString ellipsis("...");
+    const int32 ellipsisWidth = font->GetStringWidth(ellipsis.Data(), ellipsis.Strlen());
+    for (int trial = 0; trial < 200; ++trial) {
+        std::string original = RandomParagraph(rng);
+        std::replace(original.begin(), original.end(), '\n', ' ');
+        const int32 width = int32(rng() % 180);
+        SCOPED_TRACE(testing::Message() << "width " << width << ", text \"" << original << "\"");
+        cJNString text(original.c_str());
+        const cJNRect rect(7, 3, 7 + width, 30);
+        EXPECT_EQ(font->FormatForEllipsis(text, ellipsis, rect, false), original.size());
+        const std::string shortened(text.Data(), text.Strlen());
+        const int32 drawnWidth = font->GetStringWidth(shortened.data(), uint32(shortened.size()));
+        EXPECT_LE(drawnWidth, width);
+        if (font->GetStringWidth(original.data(), uint32(original.size())) <= width) {
+            EXPECT_EQ(shortened, original) << "it fits as it is";
+        } else if (ellipsisWidth >= width) {
+            EXPECT_EQ(shortened, "");
+        } else {
+            ASSERT_GE(shortened.size(), 3u);
+            const std::string kept = shortened.substr(0, shortened.size() - 3);
+            EXPECT_EQ(shortened.substr(kept.size()), "...");
+            EXPECT_EQ(original.rfind(kept, 0), 0u) << "the start of the text";
+            EXPECT_TRUE(kept.empty() || kept.back() != ' ');
+        }
+        // Drawn in the rectangle, every glyph lies within its columns.
+        cJNPoint pen(rect.left, rect.top);
+        recorder->lines.clear();
+        font->DrawTextLine(surface, rect.left, rect.top, shortened.data(), uint32(shortened.size()), 0, 0,
+                           nullptr, &pen);
+        EXPECT_LE(pen.x, rect.right);
+    }
 }
 
 } // namespace paragraphmeasuredanddrawn
