@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx2d/buffer/kw_buffer.h"
@@ -38,8 +39,13 @@ constexpr uint32 kGrounds[] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FFFF, 0
 
 // One step of drawing, and the words that say what it was.
 struct Step {
+    Step(std::function<void(cIKWDrawContext*)> d, std::string w) : draw(std::move(d)), what(std::move(w)) {}
     std::function<void(cIKWDrawContext*)> draw;
     std::string what;
+    // The origin moved by, and the clip (in the moved coordinates), while the step draws.
+    cJNPoint offset{0, 0};
+    bool clipped = false;
+    cJNRect clip;
 };
 
 struct Scene {
@@ -48,8 +54,14 @@ struct Scene {
     std::string Describe() const {
         std::ostringstream s;
         s << std::hex << "ground " << ground << std::dec;
-        for (const Step& step : steps)
+        for (const Step& step : steps) {
             s << "; " << step.what;
+            if (step.offset.x != 0 || step.offset.y != 0)
+                s << " moved by " << step.offset.x << "," << step.offset.y;
+            if (step.clipped)
+                s << " clipped to " << step.clip.left << "," << step.clip.top << "," << step.clip.right << ","
+                  << step.clip.bottom;
+        }
         return s.str();
     }
 };
@@ -63,8 +75,10 @@ public:
         Scene scene;
         scene.ground = kGrounds[rng() % std::size(kGrounds)];
         const int n = 1 + int(rng() % 5);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             scene.steps.push_back(Primitive(0xFF000000u | (rng() & 0xFFFFFF), false));
+            Place(scene.steps.back());
+        }
         return scene;
     }
 
@@ -86,11 +100,21 @@ public:
                 scene.steps.push_back(Primitive(alpha << 24 | (rng() & 0xFFFFFF), rng() % 2 == 0));
             }
             }
+            Place(scene.steps.back());
         }
         return scene;
     }
 
 private:
+    // Now and then a moved origin and a clip.
+    void Place(Step& step) {
+        if (rng() % 3 == 0)
+            step.offset = cJNPoint(int32(rng() % 9) - 4, int32(rng() % 9) - 4);
+        step.clipped = rng() % 3 == 0;
+        if (step.clipped)
+            step.clip = cJNRect(Coord(kW), Coord(kH), Coord(kW), Coord(kH));
+    }
+
     int32 Coord(int32 size) { return int32(rng() % uint32(size + 16)) - 8; }
     float FloatCoord(int32 size) { return float(Coord(size)) + float(rng() % 8) / 8.0f; }
 
@@ -257,8 +281,14 @@ protected:
                 nullptr);
         context->SetTarget(b);
         EXPECT_NE(context->GetEngine(), nullptr);
-        for (const Step& step : scene.steps)
+        for (const Step& step : scene.steps) {
+            context->PushTransform();
+            context->Offset(step.offset);
+            if (step.clipped)
+                context->Clip(step.clip);
             step.draw(context);
+            context->PopTransform();
+        }
         context->Flush();
         context->SetTarget(nullptr);
         return b;
@@ -273,7 +303,10 @@ protected:
             if (type == kReference)
                 continue;
             const Held b = Draw(scene, type);
-            const uint32 mask = GetColorMaskForBufferType(cKWBufferColorType::eColorType(type));
+            // Opaque drawing compares the alpha of the 16-bit types that have one too.
+            const uint32 mask = tolerance == 0 && (type == 6 || type == 7)
+                                    ? 0xFFFF
+                                    : GetColorMaskForBufferType(cKWBufferColorType::eColorType(type));
             // The 8-bit size of one step of each channel: 5 bits (8), 6 bits (4), 4 bits (16), 8 bits (1).
             const int32 steps[3] = {type == 7   ? 16
                                     : type >= 8 ? 1
