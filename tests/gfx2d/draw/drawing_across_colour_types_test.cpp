@@ -1,12 +1,12 @@
 // The same drawing on a target of every colour type with channels, compared with what an ARGB8888
 // target gets: random scenes of rectangles, lines of every thickness, points, ellipses, triangles,
 // quadrilaterals, polygons and curves, at random places (partly and wholly off the target among
-// them). Opaque drawing gives each 16-bit target exactly the ARGB8888 picture brought down to its
-// type by the target's own colour conversion; blends, antialiased edges, gradients and images come
-// within two steps of the type's channels (and two 8-bit units more): each blend into a 16-bit
-// target comes out in the type's channels, so a pixel blended over and over (the joints of a
-// tessellated curve, a scene's overlapping blends) drifts from the ARGB8888 one by about a step a
-// blend. A failing scene writes the picture of each target it compared.
+// them), with moved origins and clips. Opaque drawing gives each 16-bit target (and the 8-bit one)
+// exactly the ARGB8888 picture brought down to its type by the target's own colour conversion; blends,
+// antialiased edges, gradients and images come within two steps of the type's channels (and two 8-bit units
+// more): each blend into a 16-bit target comes out in the type's channels, so a pixel blended over and over
+// (the joints of a tessellated curve, a scene's overlapping blends) drifts from the ARGB8888 one by about a
+// step a blend. A failing scene writes the picture of each target it compared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,8 +30,6 @@ using Held = cJNAutoRefCount<cKWBuffer>;
 
 constexpr int32 kW = 29, kH = 21;
 
-// The colour types with channels, the reference (ARGB8888) last.
-constexpr uint32 kTypes[] = {4, 5, 6, 7, 8, 9};
 constexpr uint32 kReference = 9;
 
 // Grounds every colour type holds exactly.
@@ -299,8 +297,9 @@ protected:
     // holds, plus `slack` in 8-bit units. Otherwise the first difference, and the pictures written.
     std::string Compare(const Scene& scene, const std::string& name, int32 tolerance, int32 slack) {
         const Held reference = Draw(scene, kReference);
-        for (const uint32 type : kTypes) {
-            if (type == kReference)
+        // Opaque drawing also goes to the 8-bit type, which holds the grey of each colour.
+        for (const uint32 type : {2u, 4u, 5u, 6u, 7u, 8u}) {
+            if (type == 2 && tolerance != 0)
                 continue;
             const Held b = Draw(scene, type);
             // Opaque drawing compares the alpha of the 16-bit types that have one too.
