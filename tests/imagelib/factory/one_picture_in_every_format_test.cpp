@@ -91,7 +91,8 @@ TEST_F(OnePictureInEveryFormat, AnOpaquePictureLoadsAlikeFromEveryFile) {
     ExpectTheSameBuffers({Store("PNG", kDravoFormatPNG, deep), Store("PNG palette", kDravoFormatPNG, flat),
                           Store("BMP", kDravoFormatBMP, deep), Store("BMP palette", kDravoFormatBMP, flat),
                           Store("TGA", kDravoFormatTGA, deep), Store("TGA palette", kDravoFormatTGA, flat),
-                          Store("GIF", kDravoFormatGIF, flat), Store("FSH", kDravoFormatFSH, deep)});
+                          Store("GIF", kDravoFormatGIF, flat), Store("FSH", kDravoFormatFSH, deep),
+                          Store("FSH palette", kDravoFormatFSH, flat)});
 }
 
 TEST_F(OnePictureInEveryFormat, APictureWithTransparentPixelsLoadsAlikeFromEveryFile) {
@@ -102,7 +103,19 @@ TEST_F(OnePictureInEveryFormat, APictureWithTransparentPixelsLoadsAlikeFromEvery
     const Frame deep = Expanded(flat);
     ExpectTheSameBuffers({Store("PNG", kDravoFormatPNG, deep), Store("PNG palette", kDravoFormatPNG, flat),
                           Store("BMP", kDravoFormatBMP, deep), Store("TGA", kDravoFormatTGA, deep),
-                          Store("GIF", kDravoFormatGIF, flat), Store("FSH", kDravoFormatFSH, deep)});
+                          Store("GIF", kDravoFormatGIF, flat), Store("FSH", kDravoFormatFSH, deep),
+                          Store("BMP palette", kDravoFormatBMP, flat),
+                          Store("TGA palette", kDravoFormatTGA, flat),
+                          Store("FSH palette", kDravoFormatFSH, flat)});
+}
+
+TEST_F(OnePictureInEveryFormat, APictureWithEveryLevelOfAlphaLoadsAlikeFromEveryFileThatHoldsThem) {
+    const Frame flat = dravotest::Pattern8(17, 10, 30, true);
+    const Frame deep = Expanded(flat);
+    ExpectTheSameBuffers({Store("PNG", kDravoFormatPNG, deep), Store("PNG palette", kDravoFormatPNG, flat),
+                          Store("BMP", kDravoFormatBMP, deep), Store("BMP palette", kDravoFormatBMP, flat),
+                          Store("TGA", kDravoFormatTGA, deep), Store("TGA palette", kDravoFormatTGA, flat),
+                          Store("FSH", kDravoFormatFSH, deep), Store("FSH palette", kDravoFormatFSH, flat)});
 }
 
 } // namespace onepictureineveryformat
