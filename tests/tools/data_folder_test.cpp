@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -301,7 +303,8 @@ TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
 // What the game reads from the built folder is what the sources in data/ say, read here by their
 // own plain rules: every text of every string table (in its group, and in the language's group
 // beside it), every UI script and key table (less an editor's mark and the opening "#" lines),
-// and every file copied into the data folder and beside the program, byte for byte.
+// and every file copied into the data folder and beside the program, byte for byte (beside the
+// program, unless the game has written into it since).
 TEST_F(DataFolder, HoldsWhatItsSourcesSay) {
     auto read = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -390,9 +393,32 @@ TEST_F(DataFolder, HoldsWhatItsSourcesSay) {
         ASSERT_TRUE(built.count(name)) << name;
         EXPECT_TRUE(built.at(name) == bytes) << name;
     }
-    for (const auto& entry : fs::directory_iterator(kSources / "beside_program"))
-        EXPECT_TRUE(read(kDataFolder.parent_path() / entry.path().filename()) == read(entry.path()))
-            << entry.path().filename();
+    // A file beside the program is its source's copy unless the game has written into it since
+    // (the terrain folder the player chose goes into the ini): the packer keeps such a file, and
+    // its note of what it copied there then names other bytes, or none.
+    std::map<std::string, std::string> copied;
+    {
+        std::ifstream note(kDataFolder / ".beside-copies");
+        std::string hash, name;
+        while (note >> hash && std::getline(note >> std::ws, name))
+            copied[name] = hash;
+    }
+    auto hashOf = [](const std::string& bytes) {
+        uint64_t hash = 14695981039346656037ull; // 64-bit FNV-1a, as the note writes it
+        for (const char c : bytes)
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    for (const auto& entry : fs::directory_iterator(kSources / "beside_program")) {
+        const std::string name = entry.path().filename().string();
+        const std::string there = read(kDataFolder.parent_path() / name);
+        if (there == read(entry.path()))
+            continue;
+        const bool gamesOwn = !copied.count(name) || copied.at(name) != hashOf(there);
+        EXPECT_TRUE(gamesOwn) << name << " is the packer's last copy, not its source's bytes";
+    }
 }
 
 // Content the running game fetches beyond start-up: the intro's logo script and picture, the
