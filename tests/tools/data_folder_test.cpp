@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -295,6 +298,127 @@ TEST_F(DataFolder, TerrainTuningBrushesAndTexturesHoldWhatTheTerrainReads) {
     }
     for (uint32 texture : {19u, 20u, 224u, 9u, 10u, 11u})
         EXPECT_TRUE(holder(Key(kExemplarTypeID, 0x89C2A517, texture))) << texture;
+}
+
+// What the game reads from the built folder is what the sources in data/ say, read here by their
+// own plain rules: every text of every string table (in its group, and in the language's group
+// beside it), every UI script and key table (less an editor's mark and the opening "#" lines),
+// and every file copied into the data folder and beside the program, byte for byte (beside the
+// program, unless the game has written into it since).
+TEST_F(DataFolder, HoldsWhatItsSourcesSay) {
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto withoutMark = [](std::string text) {
+        return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+    };
+    auto trim = [](std::string text) {
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        return first == std::string::npos ? std::string()
+                                          : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    auto number = [](const std::string& text) { return uint32(std::stoul(text, nullptr, 0)); };
+
+    uint32 texts = 0;
+    for (const auto& entry : fs::directory_iterator(kSources / "strings")) {
+        std::istringstream lines(withoutMark(read(entry.path())));
+        std::string line;
+        uint32 language = 0, group = 0;
+        bool neutral = false, inGroup = false;
+        while (std::getline(lines, line)) {
+            line = trim(line);
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (line[0] == '[') {
+                group = number(line.substr(1, line.size() - 2));
+                inGroup = true;
+                continue;
+            }
+            const size_t equals = line.find('=');
+            ASSERT_NE(equals, std::string::npos) << line;
+            const std::string name = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+            if (!inGroup) {
+                if (name == "Language")
+                    language = number(value);
+                else if (name == "Neutral")
+                    neutral = value == "yes";
+                continue;
+            }
+            std::string text;
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (value[i] != '\\' || i + 1 == value.size()) {
+                    text += value[i];
+                    continue;
+                }
+                const char escaped = value[++i];
+                text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            }
+            for (const uint32 copy : {neutral ? group : group + language, group + language}) {
+                cJNAutoRefCount<cIKWUnknown> found;
+                ASSERT_TRUE(rm->GetResource(Key(0x2026960B, copy, number(name)), kIKWStringIID,
+                                            found.AsPPVoidParam(), 0, nullptr))
+                    << entry.path().filename() << ": " << std::hex << copy << " " << name;
+                EXPECT_EQ(std::string(static_cast<cIKWString*>(static_cast<void*>(found.get()))->ToChar()),
+                          text)
+                    << entry.path().filename() << ": " << std::hex << copy << " " << name;
+            }
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 20u);
+
+    uint32 scripts = 0;
+    for (const auto& entry : fs::directory_iterator(kSources / "ui")) {
+        const std::string file = entry.path().filename().string();
+        const bool accelerators = entry.path().extension() == ".accel";
+        std::string body = withoutMark(read(entry.path()));
+        while (!body.empty() && body[0] == '#')
+            body = body.find('\n') == std::string::npos ? std::string() : body.substr(body.find('\n') + 1);
+        const Key key(accelerators ? kVXAcceleratorType : 0,
+                      accelerators ? kVXAcceleratorGroup : kVXUIScriptGroup,
+                      number(file.substr(0, file.find(' '))));
+        cIKWPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(rm->OpenDBRecord(key, &record, false) && record) << file;
+        std::string bytes(record->GetSize(), '\0');
+        EXPECT_TRUE(record->GetFieldVoid(bytes.data(), uint32(bytes.size()))) << file;
+        rm->CloseDBRecord(key, &record);
+        EXPECT_EQ(bytes, body) << file;
+        ++scripts;
+    }
+    EXPECT_GT(scripts, 2u);
+
+    const std::map<std::string, std::string> built = FilesWithBytes(kDataFolder);
+    for (const auto& [name, bytes] : FilesWithBytes(kSources / "data_folder")) {
+        ASSERT_TRUE(built.count(name)) << name;
+        EXPECT_TRUE(built.at(name) == bytes) << name;
+    }
+    // A file beside the program is its source's copy unless the game has written into it since
+    // (the terrain folder the player chose goes into the ini): the packer keeps such a file, and
+    // its note of what it copied there then names other bytes, or none.
+    std::map<std::string, std::string> copied;
+    {
+        std::ifstream note(kDataFolder / ".beside-copies");
+        std::string hash, name;
+        while (note >> hash && std::getline(note >> std::ws, name))
+            copied[name] = hash;
+    }
+    auto hashOf = [](const std::string& bytes) {
+        uint64_t hash = 14695981039346656037ull; // 64-bit FNV-1a, as the note writes it
+        for (const char c : bytes)
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        char text[24];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    for (const auto& entry : fs::directory_iterator(kSources / "beside_program")) {
+        const std::string name = entry.path().filename().string();
+        const std::string there = read(kDataFolder.parent_path() / name);
+        if (there == read(entry.path()))
+            continue;
+        const bool gamesOwn = !copied.count(name) || copied.at(name) != hashOf(there);
+        EXPECT_TRUE(gamesOwn) << name << " is the packer's last copy, not its source's bytes";
+    }
 }
 
 // Content the running game fetches beyond start-up: the intro's logo script and picture, the

@@ -1012,6 +1012,12 @@ template <typename Vector> void MakeRoom(Vector& list, std::size_t more) {
 uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
     void* made[kMakeAtOnce];
     uint32 total = 0;
+    // Every object made ahead so far has its id (the load holds them in mMade): the list starts
+    // again, so that it stays a batch or two long, instead of growing to the class's count.
+    if (info.madeAheadTaken == info.madeAhead.size()) {
+        info.madeAhead.clear();
+        info.madeAheadTaken = 0;
+    }
     while (total < count) {
         const uint32 batch = std::min(count - total, kMakeAtOnce);
         // Room first: until they are listed, nothing holds the objects made.

@@ -291,8 +291,8 @@ private:
         std::unordered_map<uint32, cIDInfo> objects;
         uint32 readInPass = 0;
         // Load: objects of the class made before any id asked for them (see MakeObjectsAhead), in
-        // the order made; ids take them from `madeAheadTaken` on before new ones are made. They are
-        // counted in `count` only once an id has them.
+        // the order made; ids take them from `madeAheadTaken` on before new ones are made (the list
+        // starts again once all are taken). They are counted in `count` only once an id has them.
         std::vector<cIKWSerializable*> madeAhead;
         std::size_t madeAheadTaken = 0;
         // At most this many objects of the class are made before their ids are met.
