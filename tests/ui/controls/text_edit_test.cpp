@@ -474,6 +474,28 @@ TEST_F(TextEdit, CutKeepsTheSelectionWhenTheClipboardRefusesIt) {
     EXPECT_EQ(bare->Text(), "");
 }
 
+// Cut pressed while the mouse still holds a drag: the copy waits for no capture, so nothing reaches
+// the clipboard, and the text selected so far stays. Let go, the same keys cut it.
+TEST_F(TextEdit, CutDuringADragKeepsTheText) {
+    edit->SetText(cJNString("drag me about"), false);
+    clipboards->SetClipboardText(cJNString("before"), true, 0);
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 60, 13, kFlagLeftButton));
+    ASSERT_TRUE(edit->KWAmCapturing());
+    const auto selected = Selection();
+    ASSERT_NE(selected.first, selected.second);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "drag me about");
+    cJNString held;
+    ASSERT_TRUE(clipboards->GetClipboardText(held, 0));
+    EXPECT_EQ(held.str(), "before");
+    Route(Mouse(kMouseUpL, 60, 13));
+    ASSERT_EQ(Selection(), selected);
+    Press(0x58, kFlagControl);
+    ASSERT_TRUE(clipboards->GetClipboardText(held, 0));
+    EXPECT_EQ(held.str() + Text(), "drag me about");
+}
+
 // A text copied with the line break before it (a whole line taken from another program) is pasted
 // into a one-line edit without its line breaks, like any other: only a typed Return inserts nothing.
 TEST_F(TextEdit, PastingALineThatStartsWithALineBreakIntoASingleLineEdit) {

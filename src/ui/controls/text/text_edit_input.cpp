@@ -320,13 +320,14 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     case 0x43: // C
     case 0x58: // X
         if (command && !shift && !alt) {
-            // Cut deletes only what reached the clipboard: a copy tried and refused keeps the
-            // player's text. Where no copy is tried (a password field, no clipboard service) it
-            // deletes as Delete does.
-            const bool tried = may_copy() && has_selection() && mpClipboard != nullptr;
-            const bool copied = tried && copy_selection();
+            // Cut deletes only what reached the clipboard: a copy refused, or put off while the
+            // mouse is held, keeps the player's text. Where the field copies nothing (a password
+            // field, no clipboard allowed or no clipboard service) it deletes as Delete does.
+            const bool copies = (mStyle & kEnableClipboard) != 0 && (mStyle & kPasswordMode) == 0 &&
+                                has_selection() && mpClipboard != nullptr;
+            const bool copied = copies && may_copy() && copy_selection();
             if (key == 0x58) {
-                if (tried && !copied)
+                if (copies && !copied)
                     play(1);
                 else
                     delete_key(false);
