@@ -1,5 +1,6 @@
 #include "platform/loop/frame_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ struct detail::FrameLogState {
     std::FILE* file = nullptr;
     bool started = false; // a frame has started since the log opened
     uint64 origin = 0;
-    uint64 count = 0;
+    uint64 frames = 0; // the frames started since the log opened
+    uint64 count = 0;  // the number of the frame under way
     uint64 start = 0;
     uint64 idle = 0;
     uint32 events = 0;
@@ -116,7 +118,7 @@ void OpenFrameLogFromEnvironment() {
         MacDebug::MessageToConsole("The frame log \"%s\" could not be opened: %s", path, std::strerror(errno));
 }
 
-void NoteFrameStart(uint64 count, uint64 now) {
+void NoteFrameStart(uint64 now) {
     detail::FrameLogState* s = detail::gFrameLog;
     if (s == nullptr)
         return;
@@ -128,12 +130,18 @@ void NoteFrameStart(uint64 count, uint64 now) {
     } else {
         WriteLine(*s, now);
     }
-    s->Reset(count, now);
+    s->Reset(++s->frames, now);
 }
 
-void NoteFrameIdle(uint64 ns) {
-    if (detail::gFrameLog != nullptr)
-        detail::gFrameLog->idle += ns;
+void NoteFrameIdle(uint64 start, uint64 end) {
+    detail::FrameLogState* s = detail::gFrameLog;
+    if (s == nullptr || !s->started)
+        return;
+    // An idle call that ran a nested loop (a modal dialog) saw frames of that loop start: the part
+    // before the last of them belongs to those frames, whose lines are written already.
+    const uint64 from = std::max(start, s->start);
+    if (end > from)
+        s->idle += end - from;
 }
 
 void NoteFrameEvent(uint64 ns) {

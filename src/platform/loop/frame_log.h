@@ -4,10 +4,11 @@
 //
 //   frame <n> at <ms> gap <ms> idle <ms> events <count> <ms> timers <ms> swaps <count> [<work> ...]
 //
-// `at` is when frame n started (from the first frame logged), `gap` the time from its start to the
-// start of the next one, `idle` the frame's own work (the game's idle call), `events` the events
-// taken meanwhile and the time their handlers took, `timers` the time of the main-thread timers
-// that fired, `swaps` the pictures presented, and the words after them the named pieces of work
+// Frames are counted from the opening of the log; `at` is when frame n started (from the first
+// frame logged), `gap` the time from its start to the start of the next one, `idle` the frame's
+// own work (the game's idle call, from the frame's start), `events` the events taken meanwhile and
+// the time their handlers took, `timers` the time of the main-thread timers that fired, `swaps`
+// the pictures presented, and the words after them the named pieces of work
 // that ran (NoteFrameWork), with their milliseconds. What the gap holds beyond those is waiting, or
 // the work of a nested loop's frames. The first line, "# frames from <ns>", gives the monotonic
 // time of "at 0", to lay the log beside a profiler's record; the frame under way when the log
@@ -67,8 +68,9 @@ inline void NoteFrameSwap() {
 }
 
 // What the frame loop tells the log (frame_loop.cpp).
-void NoteFrameStart(uint64 count, uint64 now);
-void NoteFrameIdle(uint64 ns);
+void NoteFrameStart(uint64 now);
+// The idle call ran from `start` to `end` (nanoseconds of the monotonic clock).
+void NoteFrameIdle(uint64 start, uint64 end);
 void NoteFrameEvent(uint64 ns);
 void NoteFrameTimers(uint64 ns);
 

@@ -86,7 +86,7 @@ bool StartFrameIfDue(uint32 rate) {
     ++gFrameStarts.count;
     gFrameStarts.previousStart = gFrameStart;
     gFrameStart = now;
-    NoteFrameStart(gFrameStarts.count, now);
+    NoteFrameStart(now);
     return true;
 }
 
@@ -516,7 +516,7 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                             const uint64 start = FrameLogOn() ? MonotonicNanoseconds() : 0;
                             idle();
                             if (start != 0 && FrameLogOn())
-                                NoteFrameIdle(MonotonicNanoseconds() - start);
+                                NoteFrameIdle(start, MonotonicNanoseconds());
                         }
                     } else {
                         RunLockedFrame();

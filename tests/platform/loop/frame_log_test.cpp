@@ -84,6 +84,35 @@ TEST_F(FrameLog, SaysForEachFrameHowLongItLastedAndWhatItsTimeWentOn) {
         << "the frame under way ends where the log closes";
 }
 
+// A modal dialog runs its own loop inside the frame loop's idle call: its frames get their own lines,
+// and the idle call counts only in the frame under way when it returns, from that frame's start.
+TEST_F(FrameLog, AnIdleCallThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
+    sClock = &clock;
+    ASSERT_TRUE(platform::OpenFrameLog(path.c_str()));
+    int idles = 0;
+    platform::RunFrameLoop([&] { return idles == 2; },
+                           [&] {
+                               if (++idles != 1)
+                                   return;
+                               clock.AdvanceMs(3);
+                               int frames = 0;
+                               while (frames < 2) {
+                                   bool due = false;
+                                   uint32 message = 0;
+                                   uintptr_t word1 = 0, word2 = 0;
+                                   platform::RunPacedNestedLoopPass(due, message, word1, word2);
+                                   frames += due ? 1 : 0;
+                               }
+                               clock.AdvanceMs(4);
+                           });
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "frame 1 at 0.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
+    EXPECT_EQ(lines[2], "frame 2 at 20.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
+    EXPECT_EQ(lines[3], "frame 3 at 40.000 gap 20.000 idle 4.000 events 0 0.000 timers 0.000 swaps 0");
+    EXPECT_EQ(lines[4], "frame 4 at 60.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
+}
+
 TEST_F(FrameLog, IsOffUnlessOpenedAndAFileThatCannotBeOpenedLeavesItOff) {
     sClock = &clock;
     EXPECT_FALSE(platform::FrameLogOn());
