@@ -41,8 +41,9 @@ inline bool FrameLogOn() {
     return detail::gFrameLog != nullptr;
 }
 
-// A named piece of work that took `ns` nanoseconds in the current frame. `what` must outlive the
-// log (a string literal).
+// A named piece of work that took `ns` nanoseconds in the current frame; the times of one name add
+// up, and pieces may hold others (a save that collects resources). `what` must outlive the log (a
+// string literal); a frame keeps the first eight names.
 inline void NoteFrameWork(const char* what, uint64 ns) {
     if (detail::gFrameLog != nullptr)
         detail::NoteFrameWorkSlow(what, ns);
