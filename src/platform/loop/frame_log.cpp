@@ -73,7 +73,7 @@ void CloseLog() {
 }
 
 void WriteLine(detail::FrameLogState& s, uint64 now) {
-    const uint64 gap = now - s.start;
+    const uint64 gap = now > s.start ? now - s.start : 0;
     std::fprintf(s.file, "frame %llu at %.3f gap %.3f idle %.3f events %u %.3f timers %.3f swaps %u",
                  static_cast<unsigned long long>(s.count), Ms(s.start - s.origin), Ms(gap), Ms(s.idle),
                  unsigned(s.events), Ms(s.eventNs), Ms(s.timerNs), unsigned(s.swaps));
