@@ -484,6 +484,7 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
 bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     if (mpCity == nullptr)
         return false;
+    const platform::FrameWorkTimer logged("obliterate-city");
     const cCityWork work(mCityWorkDepth);
     // The snapshot of what the city keeps is made first; without it nothing is touched.
     cJNString cityPath;

@@ -16,7 +16,7 @@ namespace {
 // A frame that ran this long flushes the log, so that a hang or a crash after it leaves it written.
 constexpr uint64 kLongFrameNs = 50000000u;
 constexpr int kLinesBetweenFlushes = 64;
-constexpr int kWorkSlots = 8;
+constexpr int kWorkSlots = 12;
 
 double Ms(uint64 ns) {
     return double(ns) / 1.0e6;

@@ -43,7 +43,7 @@ inline bool FrameLogOn() {
 
 // A named piece of work that took `ns` nanoseconds in the current frame; the times of one name add
 // up, and pieces may hold others (a save that collects resources). `what` must outlive the log (a
-// string literal); a frame keeps the first eight names.
+// string literal); a frame keeps the first twelve names.
 inline void NoteFrameWork(const char* what, uint64 ns) {
     if (detail::gFrameLog != nullptr)
         detail::NoteFrameWorkSlow(what, ns);
