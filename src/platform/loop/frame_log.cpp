@@ -175,8 +175,14 @@ FrameWorkTimer::FrameWorkTimer(const char* what)
     : mWhat(what), mStart(FrameLogOn() ? MonotonicNanoseconds() : 0) {}
 
 FrameWorkTimer::~FrameWorkTimer() {
-    if (FrameLogOn() && mStart != 0)
-        NoteFrameWork(mWhat, MonotonicNanoseconds() - mStart);
+    detail::FrameLogState* s = detail::gFrameLog;
+    if (s == nullptr || mStart == 0)
+        return;
+    // Work that ran a nested loop (a script that opened a modal box) counts, as an idle call does,
+    // only from the start of the frame it ends in.
+    const uint64 from = s->started ? std::max(mStart, s->start) : mStart;
+    const uint64 end = MonotonicNanoseconds();
+    NoteFrameWork(mWhat, end > from ? end - from : 0);
 }
 
 } // namespace platform

@@ -49,7 +49,8 @@ inline void NoteFrameWork(const char* what, uint64 ns) {
         detail::NoteFrameWorkSlow(what, ns);
 }
 
-// Times the scope it lives in as a named piece of work of the current frame, when the log is on.
+// Times the scope it lives in as a named piece of work of the current frame, when the log is on;
+// a scope that saw other frames start (it ran a nested loop) counts from the start of the last.
 class FrameWorkTimer {
 public:
     explicit FrameWorkTimer(const char* what);

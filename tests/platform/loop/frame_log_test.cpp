@@ -88,8 +88,9 @@ TEST_F(FrameLog, SaysForEachFrameHowLongItLastedAndWhatItsTimeWentOn) {
 }
 
 // A modal dialog runs its own loop inside the frame loop's idle call: its frames get their own lines,
-// and the idle call counts only in the frame under way when it returns, from that frame's start.
-TEST_F(FrameLog, AnIdleCallThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
+// and the idle call, and a piece of work timed around the dialog, count only in the frame under way
+// when they end, from that frame's start.
+TEST_F(FrameLog, WorkThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
     sClock = &clock;
     ASSERT_TRUE(platform::OpenFrameLog(path.c_str()));
     int idles = 0;
@@ -97,6 +98,7 @@ TEST_F(FrameLog, AnIdleCallThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
                            [&] {
                                if (++idles != 1)
                                    return;
+                               const platform::FrameWorkTimer timed("dialog");
                                clock.AdvanceMs(3);
                                int frames = 0;
                                while (frames < 2) {
@@ -112,7 +114,8 @@ TEST_F(FrameLog, AnIdleCallThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "frame 1 at 0.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
     EXPECT_EQ(lines[2], "frame 2 at 20.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
-    EXPECT_EQ(lines[3], "frame 3 at 40.000 gap 20.000 idle 4.000 events 0 0.000 timers 0.000 swaps 0");
+    EXPECT_EQ(lines[3], "frame 3 at 40.000 gap 20.000 idle 4.000 events 0 0.000 timers 0.000 swaps 0 dialog 4.000")
+        << "a named piece of work that ran the nested loop counts from the last frame's start too";
     EXPECT_EQ(lines[4], "frame 4 at 60.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
 }
 
