@@ -2,7 +2,8 @@
 // shell's input handler, fire due timers, the framework's idle entry with 40 idle services, which
 // run at every pass as in the game's paced loop), against a bare SDL_PollEvent loop; and the share
 // of a core that an idle game's loop takes, paced to its frame rate against the unpaced loop that
-// waits at most 1 ms per pass, idles every pass and runs the idle services every fourth.
+// waits at most 1 ms per pass, idles every pass and runs the idle services every fourth; and the
+// pass again with the frame log on.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "app/platform/platform_input.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework.h"
+#include "platform/loop/frame_log.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/input/input_events.h"
 
@@ -85,6 +87,26 @@ void BM_FrameLoopPassOneEvent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameLoopPassOneEvent)->Unit(benchmark::kMicrosecond);
+
+// The same pass with the frame log on (written to /dev/null): what the log costs a frame when it
+// is asked for. Off, it costs the loop a test of a pointer at each place that feeds it.
+void BM_FrameLoopPassOneEventFrameLogOn(benchmark::State& state) {
+    Game game;
+    if (!platform::OpenFrameLog("/dev/null")) {
+        state.SkipWithError("/dev/null could not be opened");
+        return;
+    }
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SDL_PushEvent(&move);
+        state.ResumeTiming();
+        game.Pass();
+    }
+    platform::OpenFrameLog(nullptr);
+}
+BENCHMARK(BM_FrameLoopPassOneEventFrameLogOn)->Unit(benchmark::kMicrosecond);
 
 // Argument: the frame rate (0: unpaced). Each iteration runs the idle loop for one second of wall
 // time; the counter is the processor time the thread took, in percent of that second.

@@ -16,6 +16,7 @@
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/loop/frame_log.h"
 #include "util/io/jn_file.h"
 #include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
@@ -148,6 +149,7 @@ bool cVX9App::OnIdle(uint32) {
 
         if (mPreferenceSaveTimer.GetElapsedTime() > mPreferenceSavePeriod) {
             mPreferenceSaveTimer.Restart();
+            const platform::FrameWorkTimer logged("save-preferences");
             SavePreferences();
         }
         if (mResourceCollectionTimer.GetElapsedTime() > mResourceCollectionPeriod) {
@@ -155,10 +157,12 @@ bool cVX9App::OnIdle(uint32) {
             VX9ForceResourceCollection();
         }
     }
-    if (mFullPause)
+    if (mFullPause) {
         cJNThread::SleepCurrentThread(250000);
-    else if (mpCityView)
+    } else if (mpCityView) {
+        const platform::FrameWorkTimer logged("city-view");
         DrawCityView();
+    }
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/loop/frame_log.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
@@ -236,6 +237,7 @@ bool cVX9App::SaveCity(bool saveFlag) {
 }
 
 bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
+    const platform::FrameWorkTimer logged("save-city");
     const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     cVX9AutoGamePause pause(false, true, true, true);
@@ -409,6 +411,7 @@ void cVX9App::KeepWorkAtDisplayLoss() {
 // Loading
 
 bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) {
+    const platform::FrameWorkTimer logged("load-city");
     const cCityWork work(mCityWorkDepth);
     if (mpCity != nullptr)
         CloseCity();
@@ -508,6 +511,7 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
 bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     if (mpCity == nullptr)
         return false;
+    const platform::FrameWorkTimer logged("obliterate-city");
     const cCityWork work(mCityWorkDepth);
     // The snapshot of what the city keeps is made first; without it nothing is touched.
     cJNString cityPath;

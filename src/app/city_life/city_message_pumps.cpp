@@ -4,6 +4,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/loop/frame_log.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void VX9PumpCityMessages() {
 }
 
 void VX9ForceResourceCollection() {
+    const platform::FrameWorkTimer logged("collect-resources");
     if (QP::spRM != nullptr)
         QP::spRM->ForceGarbageCollection();
 }

@@ -28,6 +28,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/display.h"
+#include "platform/loop/frame_log.h"
 #include "props/strings/qp_string.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_file.h"
@@ -88,6 +89,7 @@ bool cVX9App::RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) {
 bool cVX9App::NewCity() {
     if (mpCity != nullptr)
         return false;
+    const platform::FrameWorkTimer logged("new-city");
     const cCityWork work(mCityWorkDepth);
     cVX9AutoFlushInputMessageQueue flush(1000);
     nVX9UI::DestroyCurrentScreen();
@@ -357,6 +359,7 @@ bool cVX9App::PartialCloseCity() {
 }
 
 bool cVX9App::CloseCity() {
+    const platform::FrameWorkTimer logged("close-city");
     if (!PartialCloseCity()) {
         VX9ForceResourceCollection();
         return false;

@@ -28,6 +28,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/input/key_state.h"
+#include "platform/loop/frame_log.h"
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
@@ -285,6 +286,7 @@ namespace {
 
 // The snapshot saved to a file by the image factory; false without a snapshot or a factory.
 bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, uint32 height) {
+    const platform::FrameWorkTimer logged("snapshot");
     cIKWDravoFactory* factory = QP::spGF;
     if (factory == nullptr)
         return false;

@@ -8,6 +8,7 @@
 #include "framework/core/jn_exception_notification.h"
 #include "framework/core/kw_app.h"
 #include "framework/object/ref_slot.h"
+#include "platform/loop/frame_log.h"
 #include "util/text/jn_app_cmd_line.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_environment.h"
@@ -398,7 +399,10 @@ bool cKWFramework::OnIdle() {
         cJNLock lock(mCS);
         entry = mIdleEntries++;
     }
-    static_cast<cIKWFrameWork*>(this)->OnTick(entry);
+    {
+        const platform::FrameWorkTimer logged("ticks");
+        static_cast<cIKWFrameWork*>(this)->OnTick(entry);
+    }
 
     std::vector<cIKWSystemService*> services;
     uint32 pass = 0;

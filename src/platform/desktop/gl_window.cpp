@@ -13,6 +13,7 @@
 
 #include "platform/desktop/driver_allocations.h"
 #include "platform/desktop/x11_window_place.h"
+#include "platform/loop/frame_log.h"
 
 namespace platform {
 namespace {
@@ -493,7 +494,11 @@ void ReportFirstFrame() {
 
 void SwapGLBuffers() {
     if (gState.window && gState.context) {
-        SDL_GL_SwapWindow(gState.window);
+        {
+            const FrameWorkTimer timer("swap");
+            SDL_GL_SwapWindow(gState.window);
+        }
+        NoteFrameSwap();
         ReportFirstFrame();
     }
 }

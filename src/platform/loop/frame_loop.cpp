@@ -13,6 +13,7 @@
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/gl_window.h"
 #include "platform/loop/clock.h"
+#include "platform/loop/frame_log.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
@@ -85,6 +86,7 @@ bool StartFrameIfDue(uint32 rate) {
     ++gFrameStarts.count;
     gFrameStarts.previousStart = gFrameStart;
     gFrameStart = now;
+    NoteFrameStart(now);
     return true;
 }
 
@@ -374,6 +376,27 @@ void Dispatch(const SDL_Event& e) {
     DispatchOne(e);
 }
 
+// Dispatch and the due timers, timed for the frame log when it is on.
+void DispatchLogged(const SDL_Event& e) {
+    if (!FrameLogOn()) {
+        Dispatch(e);
+        return;
+    }
+    const uint64 start = MonotonicNanoseconds();
+    Dispatch(e);
+    NoteFrameEvent(MonotonicNanoseconds() - start);
+}
+
+void FireDueTimersLogged() {
+    if (!FrameLogOn()) {
+        FireDueMainThreadTimers();
+        return;
+    }
+    const uint64 start = MonotonicNanoseconds();
+    FireDueMainThreadTimers();
+    NoteFrameTimers(MonotonicNanoseconds() - start);
+}
+
 } // namespace
 
 uint32 MouseButtonsReleasedUnseen() {
@@ -438,6 +461,7 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
 }
 
 NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2) {
+    OpenFrameLogFromEnvironment();
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // a modal loop may run before the frame loop ever has
     const uint32 rate = gFrameRate.load();
@@ -451,11 +475,11 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
         if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
             pass = NestedLoopPass::kPosted;
         } else {
-            Dispatch(event);
+            DispatchLogged(event);
             pass = NestedLoopPass::kDispatched;
         }
     }
-    FireDueMainThreadTimers();
+    FireDueTimersLogged();
     frameDue = StartFrameIfDue(rate);
     if (frameDue && MacGlobals::IsSystemLocked())
         RunLockedFrame();
@@ -464,6 +488,7 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
 
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle,
                   const std::function<void()>& lockedFrame) {
+    OpenFrameLogFromEnvironment();
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // registered before any other thread may want to push one
     gNextFrame = MonotonicNanoseconds();
@@ -480,15 +505,19 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 if (!got)
                     got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
                 if (got)
-                    Dispatch(event);
-                FireDueMainThreadTimers();
+                    DispatchLogged(event);
+                FireDueTimersLogged();
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
                     // events are still taken, but no idle work runs; the frame goes to the
                     // locked-frame call, when there is one.
                     if (!MacGlobals::IsSystemLocked()) {
-                        if (idle)
+                        if (idle) {
+                            const uint64 start = FrameLogOn() ? MonotonicNanoseconds() : 0;
                             idle();
+                            if (start != 0 && FrameLogOn())
+                                NoteFrameIdle(start, MonotonicNanoseconds());
+                        }
                     } else {
                         RunLockedFrame();
                     }
