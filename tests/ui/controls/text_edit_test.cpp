@@ -809,6 +809,29 @@ TEST_F(TextEdit, ADragUnderAScrollBarEndsOnTheTextDrawnBesideIt) {
     Route(Mouse(kMouseUpL, 12, 13));
 }
 
+// A press, and a Shift+press that moves the selection's end, in the gutter below the last line
+// shown: the caret stands on that line, not on the hidden one below it.
+TEST_F(TextEdit, APressInTheGutterBelowTheLinesPutsTheCaretOnTheLastLineShown) {
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+press" : "press");
+        parent->ChildDeleteAll(); // a new edit each time: a second press would be a double click
+        edit = Make(Edit::kEditable | Edit::kOpaque, cJNRect(10, 10, 210, 130));
+        edit->SetTextGutterY(12);
+        edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+        const uint32 perPage = edit->GetLinesPerPage();
+        ASSERT_GE(perPage, 2u);
+        const int32 gutter = 10 + edit->GetH() - 3; // in the bottom gutter
+        const uint32 flags = kFlagLeftButton | (shift ? kFlagShift : 0);
+        Route(Mouse(kMouseDownL, 12, gutter, flags));
+        Route(Mouse(kMouseUpL, 12, gutter));
+        EXPECT_EQ(edit->GetFirstVisibleLine(), 0u);
+        uint32 line = 0, column = 0;
+        edit->GetLineAndColumnFromIndex(line, column, Selection().second);
+        EXPECT_EQ(line, perPage - 1) << "the last line shown";
+        EXPECT_EQ(Selection().first, shift ? 0u : Selection().second);
+    }
+}
+
 // The owner makes the field read-only while the player drags a selection in it (a form locked as
 // the game starts its work): the release still lets go of the mouse, and the next press reaches the
 // window under it. Ignored because the edit was no longer editable, the release left the mouse held

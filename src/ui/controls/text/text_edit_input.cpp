@@ -375,6 +375,16 @@ void cKWWinTextEdit::place_caret_at(int32 x, int32 y, bool shift) {
         collapse_selection();
 }
 
+// A press or a drag follows the pointer over the text drawn: under a scroll bar, or in the gutter
+// beside one or below the last line, it stands on the last column or line shown, not on one the bar
+// or the gutter hides.
+void cKWWinTextEdit::hold_to_text_drawn(int32& x, int32& y) const {
+    if (mVisibleWidth > 0)
+        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
+    if (mLinesPerPage > 0)
+        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
+}
+
 bool cKWWinTextEdit::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     if ((mStyle & kEditable) == 0) {
         notify(kNotifyClick, nKWWinMsg::Word(x), nKWWinMsg::Word(y));
@@ -385,6 +395,7 @@ bool cKWWinTextEdit::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     mClicked = true;
     mLastClick = now;
     KWSetCapture();
+    hold_to_text_drawn(x, y);
     place_caret_at(x, y, (flags & nKWWinMsg::kFlagShift) != 0);
     if (doubleClick) {
         SelectCurrentWord();
@@ -410,13 +421,8 @@ bool cKWWinTextEdit::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     if (!mScrollTimer.IsRunning())
         mScrollTimer.StartPeriodic(100, nullptr);
-    // The end follows the pointer over the text drawn: under a scroll bar (or in the gutter beside
-    // one) it stands on the last column or line shown, not on one the bar hides. Past the edge the
-    // scroll timer brings more into view.
-    if (mVisibleWidth > 0)
-        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
-    if (mLinesPerPage > 0)
-        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
+    // Past the edge the scroll timer brings more into view.
+    hold_to_text_drawn(x, y);
     const uint32 end = mCaret.end;
     const uint32 anchor = mCaret.anchor;
     place_caret_at(x, y, true);
