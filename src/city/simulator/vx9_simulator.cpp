@@ -542,7 +542,7 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
-        RestartPacing(nowMs);
+        AdvancePacing(nowMs);
         mDate.Set(tomorrow.number);
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();

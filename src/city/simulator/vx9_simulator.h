@@ -191,6 +191,16 @@ private:
         mPacingStartMs = nowMs;
         mPacingStarted = true;
     }
+    // A day that begins counts the next day length from when it fell due, not from the frame that
+    // brought it: frames come when the frame rate brings them, mostly a little after the day fell
+    // due, and counting from the frame would lengthen every day by that much. A day that came a
+    // whole day length late or more (a stalled frame) counts from now, so a stall brings one day and
+    // not a burst of them.
+    void AdvancePacing(uint64 nowMs) {
+        const uint64 due = mPacingStartMs + mRealTimePeriod;
+        const bool onTime = mPacingStarted && nowMs >= due && nowMs - due < mRealTimePeriod;
+        RestartPacing(onTime ? due : nowMs);
+    }
     uint32 PacingElapsedMs(uint64 nowMs) const { return mPacingStarted ? uint32(nowMs - mPacingStartMs) : 0; }
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
     // against the budget's end.
