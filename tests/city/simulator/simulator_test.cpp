@@ -113,6 +113,31 @@ TEST_F(SimulatorTest, AFrameThatComesVeryLateBringsOneDayNotABurst) {
     EXPECT_EQ(Day(), 3u);
 }
 
+// A day that an agent's work holds past its time is stretched, and the day after it is a whole
+// one: only the lateness of a frame that brings a day ready in time is made up.
+TEST_F(SimulatorTest, ADayASlowAgentStretchesIsFollowedByAWholeDay) {
+    Frame(100);
+    ASSERT_EQ(Day(), 1u);
+    auto slow = Agent(kVX9IntervalDay, "slow");
+    bool worked = false;
+    slow->onMessage = [&](const Received&) {
+        if (!worked) {
+            worked = true;
+            clock.AdvanceMs(130); // the day's work runs 30 ms past the next day's time
+        }
+        return true;
+    };
+    Frame(100); // the second day begins; its agent works until 230
+    ASSERT_EQ(Day(), 2u);
+    ASSERT_TRUE(worked);
+    Frame(1); // 231: the third day begins, 31 ms late because of the agent
+    ASSERT_EQ(Day(), 3u);
+    Frame(69);
+    EXPECT_EQ(Day(), 3u) << "the day after the stretched one is not cut short to catch up";
+    Frame(31);
+    EXPECT_EQ(Day(), 4u);
+}
+
 TEST_F(SimulatorTest, ADayAgentAnsweringFalseTwiceIsCalledThreeTimesBeforeTheNextAgent) {
     std::vector<std::string> journal;
     auto slow = Agent(kVX9IntervalDay, "slow", &journal);
