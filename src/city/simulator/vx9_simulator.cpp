@@ -530,8 +530,13 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
 
     // Tomorrow's calendar is worked out only once the day may begin. The last day number has no
     // day after it (day number 0 is no date): a city dated there stays on it.
-    if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay) ||
-        PacingElapsedMs(nowMs) < mRealTimePeriod || mDate.DayNumber() == std::numeric_limits<uint32>::max())
+    if (mCounters[kVX9IntervalHour] < 24 || !PassComplete(kVX9IntervalDay))
+        return moved;
+    if (PacingElapsedMs(nowMs) < mRealTimePeriod) {
+        mDayReadyBeforeDue = true;
+        return moved;
+    }
+    if (mDate.DayNumber() == std::numeric_limits<uint32>::max())
         return moved;
     // The calendar gives every fact of tomorrow the step needs, mostly stepped on from today's.
     const cVX9DayCalendar::Day tomorrow = mCalendar.Facts(mDate.DayNumber() + 1);
@@ -542,7 +547,7 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
     if ((!monday || PassComplete(kVX9IntervalWeek)) && (!firstOfMonth || PassComplete(kVX9IntervalMonth)) &&
         (!newYear || PassComplete(kVX9IntervalYear))) {
         mCounters[kVX9IntervalHour] = 0;
-        RestartPacing(nowMs);
+        AdvancePacing(nowMs);
         mDate.Set(tomorrow.number);
         mContinuousServed = 0;
         const uint32 day = mDate.DayNumber();

@@ -190,6 +190,18 @@ private:
     void RestartPacing(uint64 nowMs) {
         mPacingStartMs = nowMs;
         mPacingStarted = true;
+        mDayReadyBeforeDue = false;
+    }
+    // A day that begins counts the next day length from when it fell due, not from the frame that
+    // brought it: frames come when the frame rate brings them, mostly a little after the day fell
+    // due, and counting from the frame would lengthen every day by that much. That holds only for a
+    // day whose passes were done before it fell due: one that its agents held back past its time is
+    // stretched, and the next day counts from now, whole. A day that came a whole day length late or
+    // more (a stalled frame) counts from now too, so a stall brings one day and not a burst of them.
+    void AdvancePacing(uint64 nowMs) {
+        const uint64 due = mPacingStartMs + mRealTimePeriod;
+        const bool onTime = mPacingStarted && mDayReadyBeforeDue && nowMs >= due && nowMs - due < mRealTimePeriod;
+        RestartPacing(onTime ? due : nowMs);
     }
     uint32 PacingElapsedMs(uint64 nowMs) const { return mPacingStarted ? uint32(nowMs - mPacingStartMs) : 0; }
     // The tick timer's elapsed milliseconds below the budget, read as one comparison of the clock
@@ -254,6 +266,8 @@ private:
     // runs from there); elapsed time counts as 0 until it is first set.
     uint64 mPacingStartMs = 0;
     bool mPacingStarted = false;
+    // The day's hours and its day pass were done while its time had not yet come (see AdvancePacing).
+    bool mDayReadyBeforeDue = false;
     // The clock in whole milliseconds when the last frame's tick ended (0: never; the time outside
     // the tick counts against the next frame's budget).
     uint64 mFrameEndMs = 0;

@@ -74,6 +74,70 @@ TEST_F(SimulatorTest, WithoutAgentsTheDateAdvancesOneDayPerDayLengthAtEachSpeed)
     EXPECT_EQ(sim->GetSimSpeed(), 2);
 }
 
+// The day waits for its real time, but a frame comes when the frame rate brings it, mostly a little
+// after the day fell due: the days per real minute must not depend on how far after.
+TEST_F(SimulatorTest, DaysPerRealMinuteDoNotDependOnTheFrameRate) {
+    struct Case {
+        const char* frames;
+        int32 speed;
+        std::vector<uint64> frameMs; // repeated in turn for a real minute
+    } cases[] = {
+        {"60 a second", 2, {17, 17, 17}}, {"30 a second", 2, {34, 33, 34}}, {"15 a second", 2, {66, 67, 67}},
+        {"10 a second", 2, {100}},        {"uneven", 2, {5, 70, 20, 45}},   {"30 a second", 1, {34, 33, 34}},
+        {"9 a second", 0, {111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frames) + " at speed " + std::to_string(c.speed));
+        ASSERT_TRUE(sim->SetSimSpeed(c.speed == 2 ? 1 : 2)); // a speed change starts the day afresh
+        ASSERT_TRUE(sim->SetSimSpeed(c.speed));
+        const uint64 dayMs = c.speed == 2 ? 100 : c.speed == 1 ? 1000 : 5000;
+        const uint32 before = Day();
+        uint64 elapsed = 0;
+        for (std::size_t i = 0; elapsed < 60000; ++i) {
+            const uint64 ms = std::min(c.frameMs[i % c.frameMs.size()], 60000 - elapsed);
+            Frame(ms);
+            elapsed += ms;
+        }
+        EXPECT_EQ(Day() - before, 60000 / dayMs);
+    }
+}
+
+TEST_F(SimulatorTest, AFrameThatComesVeryLateBringsOneDayNotABurst) {
+    Frame(100);
+    ASSERT_EQ(Day(), 1u);
+    Frame(2000); // the machine was busy for twenty day lengths
+    EXPECT_EQ(Day(), 2u);
+    Frame(50);
+    EXPECT_EQ(Day(), 2u) << "the next day counts from the late frame, not from when it was due";
+    Frame(50);
+    EXPECT_EQ(Day(), 3u);
+}
+
+// A day that an agent's work holds past its time is stretched, and the day after it is a whole
+// one: only the lateness of a frame that brings a day ready in time is made up.
+TEST_F(SimulatorTest, ADayASlowAgentStretchesIsFollowedByAWholeDay) {
+    Frame(100);
+    ASSERT_EQ(Day(), 1u);
+    auto slow = Agent(kVX9IntervalDay, "slow");
+    bool worked = false;
+    slow->onMessage = [&](const Received&) {
+        if (!worked) {
+            worked = true;
+            clock.AdvanceMs(130); // the day's work runs 30 ms past the next day's time
+        }
+        return true;
+    };
+    Frame(100); // the second day begins; its agent works until 230
+    ASSERT_EQ(Day(), 2u);
+    ASSERT_TRUE(worked);
+    Frame(1); // 231: the third day begins, 31 ms late because of the agent
+    ASSERT_EQ(Day(), 3u);
+    Frame(69);
+    EXPECT_EQ(Day(), 3u) << "the day after the stretched one is not cut short to catch up";
+    Frame(31);
+    EXPECT_EQ(Day(), 4u);
+}
+
 TEST_F(SimulatorTest, ADayAgentAnsweringFalseTwiceIsCalledThreeTimesBeforeTheNextAgent) {
     std::vector<std::string> journal;
     auto slow = Agent(kVX9IntervalDay, "slow", &journal);
