@@ -412,3 +412,52 @@ TEST_F(ExemplarForms, AnExemplarOfManyPropertiesReadsWholeFromAPackedFile) {
         EXPECT_EQ(Bytes(back), binary) << compress;
     }
 }
+
+namespace {
+
+// A binary record whose properties are listed in the given order, each an unsigned 32-bit value.
+std::vector<uint8> BinaryListing(const std::vector<std::pair<uint32, uint32>>& properties) {
+    std::vector<uint8> bytes(std::begin("EQZB1###"), std::end("EQZB1###") - 1);
+    for (uint32 w : {0u, 0u, 0u, uint32(properties.size())})
+        Append(bytes, Le32(w));
+    for (const auto& [id, value] : properties) {
+        Append(bytes, Le32(id));
+        bytes.push_back(0);        // a value property
+        Append(bytes, Le32(3));    // unsigned 32-bit
+        Append(bytes, Le32(value));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Another tool may list a record's properties in any order: they load as the same exemplar as the
+// ascending listing the game writes, an id listed twice keeping its later value; one that breaks
+// part way still fails to load.
+TEST_F(ExemplarForms, PropertiesListedInAnyOrderLoadSorted) {
+    auto expected = NewExemplar(ExemplarKey(0x3000));
+    for (uint32 id : {0x5u, 0x40u, 0x41u, 0x90000000u, 0xFFFFFFFFu})
+        expected->AddProperty(id, id == 0x40 ? 2u : id + 1, false);
+    const std::vector<uint8> ascending = Bytes(*expected);
+
+    const std::vector<std::pair<const char*, std::vector<std::pair<uint32, uint32>>>> listings{
+        {"ascending", {{0x5, 6}, {0x40, 2}, {0x41, 0x42}, {0x90000000, 0x90000001}, {0xFFFFFFFF, 0}}},
+        {"descending", {{0xFFFFFFFF, 0}, {0x90000000, 0x90000001}, {0x41, 0x42}, {0x40, 2}, {0x5, 6}}},
+        {"mixed, an id twice", {{0x41, 0x42}, {0x40, 1}, {0xFFFFFFFF, 0}, {0x5, 6}, {0x90000000, 0x90000001},
+                                {0x40, 2}}},
+    };
+    uint32 instance = 0x3001;
+    for (const auto& [what, listing] : listings) {
+        Store(ExemplarKey(instance), BinaryListing(listing));
+        cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(ExemplarKey(instance));
+        ASSERT_TRUE(loaded) << what;
+        auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
+        EXPECT_EQ(Bytes(back), ascending) << what;
+        ++instance;
+    }
+
+    std::vector<uint8> broken = BinaryListing(listings[1].second);
+    broken.resize(broken.size() - 2);
+    Store(ExemplarKey(instance), broken);
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(instance)));
+}
