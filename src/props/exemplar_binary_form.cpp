@@ -1,7 +1,6 @@
 #include "props/exemplar_binary_form.h"
 
 #include "framework/object/auto_ref_count.h"
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "props/exemplar_record.h"
 #include "props/exemplar_resource.h"
+#include "props/own_property_batch.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_res_property.h"
 
@@ -31,33 +31,9 @@ cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
     return key;
 }
 
-// The properties read from a record, added to the resource's own table in ascending id order once
-// the reading ends (also when it fails part way): a record that lists them in another order (the
-// game writes them ascending, another tool may not) would otherwise move the table's entries on
-// each insertion, a cost of the square of the count. A later property of an id listed twice still
-// replaces the earlier one.
-class OwnPropertyBatch {
-public:
-    OwnPropertyBatch(cVXExemplarResource& resource, uint32 count) : mResource(resource) {
-        mRead.reserve(std::min<uint32>(count, 1024));
-    }
-    ~OwnPropertyBatch() {
-        const auto byId = [](const auto& a, const auto& b) { return a->GetPropertyID() < b->GetPropertyID(); };
-        if (!std::is_sorted(mRead.begin(), mRead.end(), byId))
-            std::stable_sort(mRead.begin(), mRead.end(), byId);
-        for (const cJNAutoRefCount<cIVXProperty>& p : mRead)
-            mResource.AddOwnProperty(p.get());
-    }
-    void Add(cIVXProperty* property) { mRead.emplace_back(property); }
-
-private:
-    cVXExemplarResource& mResource;
-    std::vector<cJNAutoRefCount<cIVXProperty>> mRead;
-};
-
 // The record's own properties, added to the resource's own table only.
 bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record, uint32 count) {
-    OwnPropertyBatch batch(resource, count);
+    cVXOwnPropertyBatch batch(resource, count);
     for (uint32 i = 0; i < count; ++i) {
         uint32 id = 0;
         uint8 kind = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "persist/packed/packed_file_segment.h"
 #include "props/props_world.h"
@@ -429,6 +431,16 @@ std::vector<uint8> BinaryListing(const std::vector<std::pair<uint32, uint32>>& p
     return bytes;
 }
 
+// The same listing as a text record.
+std::vector<uint8> TextListing(const std::vector<std::pair<uint32, uint32>>& properties) {
+    std::string text = "EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\r\nPropCount=" +
+                       std::to_string(properties.size()) + "\r\n";
+    for (const auto& [id, value] : properties)
+        text += "0x" + (std::stringstream() << std::hex << id).str() + ":{\"p\"}=Uint32:0:{" +
+                std::to_string(value) + "}\r\n";
+    return std::vector<uint8>(text.begin(), text.end());
+}
+
 } // namespace
 
 // Another tool may list a record's properties in any order: they load as the same exemplar as the
@@ -447,17 +459,21 @@ TEST_F(ExemplarForms, PropertiesListedInAnyOrderLoadSorted) {
                                 {0x40, 2}}},
     };
     uint32 instance = 0x3001;
-    for (const auto& [what, listing] : listings) {
-        Store(ExemplarKey(instance), BinaryListing(listing));
-        cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(ExemplarKey(instance));
-        ASSERT_TRUE(loaded) << what;
-        auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
-        EXPECT_EQ(Bytes(back), ascending) << what;
+    for (const bool text : {false, true})
+        for (const auto& [what, listing] : listings) {
+            Store(ExemplarKey(instance), text ? TextListing(listing) : BinaryListing(listing));
+            cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(ExemplarKey(instance));
+            ASSERT_TRUE(loaded) << what << (text ? " (text)" : "");
+            auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
+            EXPECT_EQ(Bytes(back), ascending) << what << (text ? " (text)" : "");
+            ++instance;
+        }
+
+    for (const bool text : {false, true}) {
+        std::vector<uint8> broken = text ? TextListing(listings[1].second) : BinaryListing(listings[1].second);
+        broken.resize(broken.size() - (text ? 5 : 2));
+        Store(ExemplarKey(instance), broken);
+        EXPECT_FALSE(LoadExemplar(ExemplarKey(instance))) << text;
         ++instance;
     }
-
-    std::vector<uint8> broken = BinaryListing(listings[1].second);
-    broken.resize(broken.size() - 2);
-    Store(ExemplarKey(instance), broken);
-    EXPECT_FALSE(LoadExemplar(ExemplarKey(instance)));
 }
