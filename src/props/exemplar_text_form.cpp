@@ -539,7 +539,8 @@ bool VXReadExemplarTextBody(cVXExemplarResource& resource, cIKWPersistDBSerialRe
 
     if (!lines.NextEntry(name, value) || !EqualNoCase(name, "PropCount"))
         return false;
-    // No room is reserved from the count: each property must be there to be read.
+    // Little room is reserved from the count (at most 1,024 entries): each property must be there
+    // to be read.
     const uint32 count = ToUint32(value);
     // The own properties go to the own table only; the view is built once after them, whatever the
     // read left.
