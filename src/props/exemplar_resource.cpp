@@ -181,12 +181,24 @@ bool cVXExemplarResource::GenerateCachedMap(tTable* target) {
     view.reserve(mTable.size());
     if (mParent) {
         if (cVXExemplarResource* parent = Of(mParent)) {
-            // The parent's view is sorted and unique already.
+            // The parent's view and the own table are both sorted and unique: one merge, an own
+            // property taking the place of the parent's of its id. Inserting the own properties
+            // one by one moved the entries after each, a cost of the product of the two sizes.
             view.reserve(parent->mView.size() + mTable.size());
-            for (const PropertyData& e : parent->mView) {
+            const tTable& inherited = parent->mView;
+            auto a = inherited.begin();
+            auto b = mTable.begin();
+            while (a != inherited.end() || b != mTable.end()) {
+                const bool own = a == inherited.end() || (b != mTable.end() && b->id <= a->id);
+                if (own && a != inherited.end() && a->id == b->id)
+                    ++a;
+                const PropertyData& e = own ? *b++ : *a++;
                 e.property->AddRef();
                 view.push_back(e);
             }
+            if (&view == &mView)
+                mViewIndex.Rebuild(mView);
+            return true;
         } else {
             cJNAutoRefCount<cIKWUnknownList> list;
             if (mParent->AsIVXPropertyHolder()->GetPropertyList(list.AsPPTypeParam()) && list) {
