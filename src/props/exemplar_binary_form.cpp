@@ -33,7 +33,7 @@ cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
 
 // The record's own properties, added to the resource's own table only.
 bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record, uint32 count) {
-    cVXOwnPropertyBatch batch(resource, count);
+    cVXOwnPropertyBatch batch(resource);
     for (uint32 i = 0; i < count; ++i) {
         uint32 id = 0;
         uint8 kind = 0;

@@ -117,6 +117,28 @@ bool cVXExemplarResource::AddOwnProperty(cIVXProperty* property) {
     return true;
 }
 
+void cVXExemplarResource::MergeOwnProperties(const std::vector<cJNAutoRefCount<cIVXProperty>>& sorted) {
+    tTable merged;
+    merged.reserve(mTable.size() + sorted.size());
+    auto own = mTable.begin();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const uint32 id = sorted[i]->GetPropertyID();
+        if (i + 1 < sorted.size() && sorted[i + 1]->GetPropertyID() == id)
+            continue; // the later of an id given twice counts
+        for (; own != mTable.end() && own->id < id; ++own)
+            merged.push_back(*own); // its reference moves with it
+        if (own != mTable.end() && own->id == id) {
+            own->property->Release();
+            ++own;
+        }
+        cIVXProperty* property = sorted[i].get();
+        property->AddRef();
+        merged.push_back(PropertyData{id, property});
+    }
+    merged.insert(merged.end(), own, mTable.end());
+    mTable.swap(merged);
+}
+
 namespace {
 
 cIVXProperty* ParentProperty(cIVXResExemplarCohort* parent, uint32 id) {

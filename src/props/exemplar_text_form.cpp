@@ -546,7 +546,7 @@ bool VXReadExemplarTextBody(cVXExemplarResource& resource, cIKWPersistDBSerialRe
     // read left.
     bool read = true;
     {
-        cVXOwnPropertyBatch batch(resource, count);
+        cVXOwnPropertyBatch batch(resource);
         for (uint32 i = 0; i < count && read; ++i)
             read = lines.NextEntry(name, value) && ReadProperty(name, value, batch);
     }

@@ -1,8 +1,10 @@
 // The own properties a reader takes from a record, added to the resource's own table in ascending
-// id order once the reading ends (also when it fails part way). A record that lists them in another
-// order (the game writes them ascending; another tool or a hand-written text may not) would
-// otherwise move the table's entries on each insertion, a cost of the square of the count. A later
-// property of an id listed twice still replaces the earlier one.
+// id order (what a reader has read is added also when the reading fails part way). The game writes
+// a record's properties ascending, and each then goes straight after the last. A record that lists
+// them in another order (another tool or a hand-written text may) would move the table's entries
+// on each insertion, a cost of the square of the count: from its first property out of order on,
+// the rest are gathered, sorted once and merged into the table in one pass when the reading ends. A
+// later property of an id listed twice still replaces the earlier one.
 #pragma once
 
 #include <algorithm>
@@ -14,20 +16,28 @@
 
 class cVXOwnPropertyBatch {
 public:
-    cVXOwnPropertyBatch(cVXExemplarResource& resource, uint32 count) : mResource(resource) {
-        mRead.reserve(std::min<uint32>(count, 1024));
-    }
+    explicit cVXOwnPropertyBatch(cVXExemplarResource& resource) : mResource(resource) {}
     ~cVXOwnPropertyBatch() {
+        if (mRead.empty())
+            return;
         const auto byId = [](const auto& a, const auto& b) { return a->GetPropertyID() < b->GetPropertyID(); };
         if (!std::is_sorted(mRead.begin(), mRead.end(), byId))
             std::stable_sort(mRead.begin(), mRead.end(), byId);
-        for (const cJNAutoRefCount<cIVXProperty>& p : mRead)
-            mResource.AddOwnProperty(p.get());
+        mResource.MergeOwnProperties(mRead);
     }
     cVXOwnPropertyBatch(const cVXOwnPropertyBatch&) = delete;
     cVXOwnPropertyBatch& operator=(const cVXOwnPropertyBatch&) = delete;
 
-    void Add(cIVXProperty* property) { mRead.emplace_back(property); }
+    void Add(cIVXProperty* property) {
+        if (mRead.empty()) {
+            const cVXPropertyHolder::tTable& own = mResource.OwnTable();
+            if (own.empty() || own.back().id < property->GetPropertyID()) {
+                mResource.AddOwnProperty(property);
+                return;
+            }
+        }
+        mRead.emplace_back(property);
+    }
 
 private:
     cVXExemplarResource& mResource;
