@@ -1,7 +1,9 @@
 // Exemplar lookups and loading: a property found by id through a three-level chain (exemplar,
 // cohort, parent cohort) against a std::unordered_map lookup of the same ids, reading 10,000
 // exemplars (binary records, each under a shared cohort) from a packed file through the resource
-// manager, and reading one exemplar of 30,000 properties from it.
+// manager, and reading one exemplar of 30,000 properties from it, listed in ascending id order as the
+// game writes them and in descending order as another tool may; and linking an exemplar of 30,000
+// properties to a cohort of 30,000 others, the two sets of ids interleaved.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -171,6 +173,8 @@ std::vector<uint8> BinaryOf(cVXExemplarResource& resource) {
 
 constexpr uint32 kExemplars = 10000;
 constexpr uint32 kLargeProperties = 30000;
+constexpr size_t kHeadBytes = 24;    // signature, parent key, property count
+constexpr size_t kPropertyBytes = 13; // id, kind, value code, unsigned 32-bit value
 
 struct PackedExemplars {
     PackedExemplars() {
@@ -209,6 +213,14 @@ struct PackedExemplars {
         bytes = BinaryOf(*large);
         ok = ok && segment->WriteRecord(large->GetKey(), bytes.data(), uint32(bytes.size()));
         largeKey = large->GetKey();
+        // The same properties listed from the highest id down: the fixed head (signature, parent
+        // key, count) and then each property's 13 bytes (id, kind, value code, value) reversed.
+        std::vector<uint8> reversed(bytes.begin(), bytes.begin() + kHeadBytes);
+        for (size_t at = bytes.size(); at > kHeadBytes; at -= kPropertyBytes)
+            reversed.insert(reversed.end(), bytes.begin() + ptrdiff_t(at - kPropertyBytes), bytes.begin() + ptrdiff_t(at));
+        descendingKey = Key(kExemplarTypeID, 3, 2);
+        ok = ok && bytes.size() == kHeadBytes + size_t(kLargeProperties) * kPropertyBytes &&
+             segment->WriteRecord(descendingKey, reversed.data(), uint32(reversed.size()));
         ok = ok && segment->Close() && segment->Open(true, false);
         if (!ok) {
             std::fprintf(stderr, "cannot write the packed exemplars\n");
@@ -235,6 +247,7 @@ struct PackedExemplars {
     cKWPersistResourceManager* rm;
     std::vector<Key> keys;
     Key largeKey;
+    Key descendingKey;
 };
 
 void BM_Read10000ExemplarsFromAPackedFile(benchmark::State& state) {
@@ -267,5 +280,44 @@ void BM_ReadAnExemplarOf30000Properties(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kLargeProperties);
 }
 BENCHMARK(BM_ReadAnExemplarOf30000Properties)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAnExemplarOf30000PropertiesListedDescending(benchmark::State& state) {
+    PackedExemplars packed;
+    for (auto _ : state) {
+        cJNAutoRefCount<cIVXResExemplar> e;
+        if (!packed.rm->GetPrivateResource(packed.descendingKey, kIVXResExemplarIID, e.AsPPVoidParam(), 0,
+                                           nullptr)) {
+            state.SkipWithError("the exemplar did not read");
+            return;
+        }
+        uint32 value = 0;
+        if (!e->AsIVXPropertyHolder()->GetProperty(0x100000 + 7 * 5, value) || value != 5) {
+            state.SkipWithError("the exemplar lost a property");
+            return;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLargeProperties);
+}
+BENCHMARK(BM_ReadAnExemplarOf30000PropertiesListedDescending)->Unit(benchmark::kMillisecond);
+
+void BM_LinkAnExemplarOf30000PropertiesToACohortOf30000(benchmark::State& state) {
+    cJNAutoRefCount<cVXResExemplarCohort> cohort(new cVXResExemplarCohort);
+    cJNAutoRefCount<cVXResExemplar> exemplar(new cVXResExemplar);
+    for (uint32 i = 0; i < kLargeProperties; ++i) {
+        cohort->AddProperty(2 * i, i, false);
+        exemplar->AddProperty(2 * i + 1, i, false);
+    }
+    for (auto _ : state) {
+        exemplar->SetCohort(cohort.get(), false);
+        uint32 value = 0;
+        if (!exemplar->AsIVXPropertyHolder()->GetProperty(2 * 77, value) || value != 77) {
+            state.SkipWithError("the inherited view lacks a property of the cohort");
+            return;
+        }
+        exemplar->SetCohort(nullptr, false);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kLargeProperties);
+}
+BENCHMARK(BM_LinkAnExemplarOf30000PropertiesToACohortOf30000)->Unit(benchmark::kMillisecond);
 
 } // namespace

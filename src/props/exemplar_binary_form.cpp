@@ -10,6 +10,7 @@
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "props/exemplar_record.h"
 #include "props/exemplar_resource.h"
+#include "props/own_property_batch.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_res_property.h"
 
@@ -32,6 +33,7 @@ cKWPersistResourceKey KeyOf(cIVXResExemplarCohort* cohort) {
 
 // The record's own properties, added to the resource's own table only.
 bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord& record, uint32 count) {
+    cVXOwnPropertyBatch batch(resource);
     for (uint32 i = 0; i < count; ++i) {
         uint32 id = 0;
         uint8 kind = 0;
@@ -47,13 +49,13 @@ bool ReadOwnProperties(cVXExemplarResource& resource, cIKWPersistDBSerialRecord&
             auto* property = new cVXResProperty(id, key);
             cJNAutoRefCount<cIVXProperty> held(static_cast<cIVXProperty*>(property));
             property->SetPropertyValue(target.get());
-            resource.AddOwnProperty(held.get());
+            batch.Add(held.get());
         } else if (kind == kKindValue) {
             cJNAutoRefCount<cIKWVariant> value;
             if (!record.GetFieldVariant(value.AsPPTypeParam()) || !value)
                 return false;
             cJNAutoRefCount<cIVXProperty> property(new cVXProperty(id, *value));
-            resource.AddOwnProperty(property.get());
+            batch.Add(property.get());
         } else {
             return false;
         }

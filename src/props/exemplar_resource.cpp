@@ -117,6 +117,28 @@ bool cVXExemplarResource::AddOwnProperty(cIVXProperty* property) {
     return true;
 }
 
+void cVXExemplarResource::MergeOwnProperties(const std::vector<cJNAutoRefCount<cIVXProperty>>& sorted) {
+    tTable merged;
+    merged.reserve(mTable.size() + sorted.size());
+    auto own = mTable.begin();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const uint32 id = sorted[i]->GetPropertyID();
+        if (i + 1 < sorted.size() && sorted[i + 1]->GetPropertyID() == id)
+            continue; // the later of an id given twice counts
+        for (; own != mTable.end() && own->id < id; ++own)
+            merged.push_back(*own); // its reference moves with it
+        if (own != mTable.end() && own->id == id) {
+            own->property->Release();
+            ++own;
+        }
+        cIVXProperty* property = sorted[i].get();
+        property->AddRef();
+        merged.push_back(PropertyData{id, property});
+    }
+    merged.insert(merged.end(), own, mTable.end());
+    mTable.swap(merged);
+}
+
 namespace {
 
 cIVXProperty* ParentProperty(cIVXResExemplarCohort* parent, uint32 id) {
@@ -181,12 +203,24 @@ bool cVXExemplarResource::GenerateCachedMap(tTable* target) {
     view.reserve(mTable.size());
     if (mParent) {
         if (cVXExemplarResource* parent = Of(mParent)) {
-            // The parent's view is sorted and unique already.
+            // The parent's view and the own table are both sorted and unique: one merge, an own
+            // property taking the place of the parent's of its id. Inserting the own properties
+            // one by one moved the entries after each, a cost of the product of the two sizes.
             view.reserve(parent->mView.size() + mTable.size());
-            for (const PropertyData& e : parent->mView) {
+            const tTable& inherited = parent->mView;
+            auto a = inherited.begin();
+            auto b = mTable.begin();
+            while (a != inherited.end() || b != mTable.end()) {
+                const bool own = a == inherited.end() || (b != mTable.end() && b->id <= a->id);
+                if (own && a != inherited.end() && a->id == b->id)
+                    ++a;
+                const PropertyData& e = own ? *b++ : *a++;
                 e.property->AddRef();
                 view.push_back(e);
             }
+            if (&view == &mView)
+                mViewIndex.Rebuild(mView);
+            return true;
         } else {
             cJNAutoRefCount<cIKWUnknownList> list;
             if (mParent->AsIVXPropertyHolder()->GetPropertyList(list.AsPPTypeParam()) && list) {

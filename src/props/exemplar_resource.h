@@ -53,6 +53,10 @@ public:
     // its properties so and builds the view once after them (GenerateCachedMap), instead of updating
     // the view and its index for each of what may be tens of thousands of properties.
     bool AddOwnProperty(cIVXProperty* property);
+    // Adds own properties given in ascending id order (of an id given twice, the later counts) in
+    // one pass over the own table, each taking the place of an own property of its id; the view is
+    // left as AddOwnProperty leaves it.
+    void MergeOwnProperties(const std::vector<cJNAutoRefCount<cIVXProperty>>& sorted);
 
     bool IsLocal(uint32 id) const { return FindOwn(id) != nullptr; }
     virtual bool IsCohort() const = 0;

@@ -12,6 +12,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "props/exemplar_resource.h"
+#include "props/own_property_batch.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_res_property.h"
 #include "util/text/jn_integer_text.h"
@@ -493,7 +494,7 @@ bool ParseKeyLine(std::string_view value, cKWPersistResourceKey& key) {
     return true;
 }
 
-bool ReadProperty(std::string_view name, std::string_view value, cVXExemplarResource& resource) {
+bool ReadProperty(std::string_view name, std::string_view value, cVXOwnPropertyBatch& batch) {
     const size_t colon = name.find(':');
     const uint32 id = ToUint32(name.substr(0, colon));
     cJNAutoRefCount<cIVXProperty> property(new cVXProperty(id));
@@ -509,7 +510,8 @@ bool ReadProperty(std::string_view name, std::string_view value, cVXExemplarReso
         property = static_cast<cIVXProperty*>(keyedProperty);
         keyedProperty->SetPropertyValue(target.get());
     }
-    return resource.AddOwnProperty(property.get());
+    batch.Add(property.get());
+    return true;
 }
 
 } // namespace
@@ -537,13 +539,17 @@ bool VXReadExemplarTextBody(cVXExemplarResource& resource, cIKWPersistDBSerialRe
 
     if (!lines.NextEntry(name, value) || !EqualNoCase(name, "PropCount"))
         return false;
-    // No room is reserved from the count: each property must be there to be read.
+    // Little room is reserved from the count (at most 1,024 entries): each property must be there
+    // to be read.
     const uint32 count = ToUint32(value);
     // The own properties go to the own table only; the view is built once after them, whatever the
     // read left.
     bool read = true;
-    for (uint32 i = 0; i < count && read; ++i)
-        read = lines.NextEntry(name, value) && ReadProperty(name, value, resource);
+    {
+        cVXOwnPropertyBatch batch(resource);
+        for (uint32 i = 0; i < count && read; ++i)
+            read = lines.NextEntry(name, value) && ReadProperty(name, value, batch);
+    }
     resource.GenerateCachedMap(nullptr);
     if (!read)
         return false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "persist/packed/packed_file_segment.h"
 #include "props/props_world.h"
@@ -410,5 +412,68 @@ TEST_F(ExemplarForms, AnExemplarOfManyPropertiesReadsWholeFromAPackedFile) {
         ASSERT_TRUE(loaded) << compress;
         auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
         EXPECT_EQ(Bytes(back), binary) << compress;
+    }
+}
+
+namespace {
+
+// A binary record whose properties are listed in the given order, each an unsigned 32-bit value.
+std::vector<uint8> BinaryListing(const std::vector<std::pair<uint32, uint32>>& properties) {
+    std::vector<uint8> bytes(std::begin("EQZB1###"), std::end("EQZB1###") - 1);
+    for (uint32 w : {0u, 0u, 0u, uint32(properties.size())})
+        Append(bytes, Le32(w));
+    for (const auto& [id, value] : properties) {
+        Append(bytes, Le32(id));
+        bytes.push_back(0);        // a value property
+        Append(bytes, Le32(3));    // unsigned 32-bit
+        Append(bytes, Le32(value));
+    }
+    return bytes;
+}
+
+// The same listing as a text record.
+std::vector<uint8> TextListing(const std::vector<std::pair<uint32, uint32>>& properties) {
+    std::string text = "EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\r\nPropCount=" +
+                       std::to_string(properties.size()) + "\r\n";
+    for (const auto& [id, value] : properties)
+        text += "0x" + (std::stringstream() << std::hex << id).str() + ":{\"p\"}=Uint32:0:{" +
+                std::to_string(value) + "}\r\n";
+    return std::vector<uint8>(text.begin(), text.end());
+}
+
+} // namespace
+
+// Another tool may list a record's properties in any order: they load as the same exemplar as the
+// ascending listing the game writes, an id listed twice keeping its later value; one that breaks
+// part way still fails to load.
+TEST_F(ExemplarForms, PropertiesListedInAnyOrderLoadSorted) {
+    auto expected = NewExemplar(ExemplarKey(0x3000));
+    for (uint32 id : {0x5u, 0x40u, 0x41u, 0x90000000u, 0xFFFFFFFFu})
+        expected->AddProperty(id, id == 0x40 ? 2u : id + 1, false);
+    const std::vector<uint8> ascending = Bytes(*expected);
+
+    const std::vector<std::pair<const char*, std::vector<std::pair<uint32, uint32>>>> listings{
+        {"ascending", {{0x5, 6}, {0x40, 2}, {0x41, 0x42}, {0x90000000, 0x90000001}, {0xFFFFFFFF, 0}}},
+        {"descending", {{0xFFFFFFFF, 0}, {0x90000000, 0x90000001}, {0x41, 0x42}, {0x40, 2}, {0x5, 6}}},
+        {"mixed, an id twice", {{0x41, 0x42}, {0x40, 1}, {0xFFFFFFFF, 0}, {0x5, 6}, {0x90000000, 0x90000001},
+                                {0x40, 2}}},
+    };
+    uint32 instance = 0x3001;
+    for (const bool text : {false, true})
+        for (const auto& [what, listing] : listings) {
+            Store(ExemplarKey(instance), text ? TextListing(listing) : BinaryListing(listing));
+            cJNAutoRefCount<cIVXResExemplar> loaded = LoadExemplar(ExemplarKey(instance));
+            ASSERT_TRUE(loaded) << what << (text ? " (text)" : "");
+            auto& back = *dynamic_cast<cVXExemplarResource*>(loaded->AsIVXPropertyHolder());
+            EXPECT_EQ(Bytes(back), ascending) << what << (text ? " (text)" : "");
+            ++instance;
+        }
+
+    for (const bool text : {false, true}) {
+        std::vector<uint8> broken = text ? TextListing(listings[1].second) : BinaryListing(listings[1].second);
+        broken.resize(broken.size() - (text ? 5 : 2));
+        Store(ExemplarKey(instance), broken);
+        EXPECT_FALSE(LoadExemplar(ExemplarKey(instance))) << text;
+        ++instance;
     }
 }
