@@ -13,6 +13,7 @@
 #include "gdriver/gdriver_classes.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
+#include "gdriver/hardware_2d_fixture.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
@@ -29,26 +30,9 @@ namespace {
 
 constexpr uint32 kScene = 64;
 
-class Hardware2D : public gfx2dtest::GraphicServicesTest {
+class Hardware2D : public gdrivertest::Hardware2DFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("hardware_2d.conf"));
-        ASSERT_TRUE(VX9RegisterGDriverClasses());
-        JNGetCOMDllDirector()->AddDirector(GetVX9GDriversCOMDirector());
-
-        cKWGraphicSystem::ResetPreInitSettings();
-        AddGraphicServices();
-        gs->SetDriverSettingsIniFilePath("");
-        gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{800, 600, 32, {}});
-        gs->PreInitSetWindowedMode(true);
-        ASSERT_TRUE(gs->Init());
-        ASSERT_TRUE(canvas->Init()) << MacDisplay::LastError();
-    }
-    void TearDown() override {
-        ShutdownGraphicServices();
-        cKWGraphicSystem::ResetPreInitSettings();
-        StopOffscreenDrawing();
-    }
+    void SetUp() override { StartHardware2D("hardware_2d.conf"); }
 
     // The scene: flat fills, a triangle, a keyed image, a tiled fill and a translucent rectangle.
     void DrawScene(cIKWDrawContext& c) {

@@ -19,6 +19,7 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/gdriver_classes.h"
 #include "gdriver/gl/mac_display.h"
+#include "gdriver/hardware_2d_fixture.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -33,25 +34,9 @@ namespace hardware2drandomscenes {
 constexpr uint32 kScene = 48;
 using Op = cIKWDrawContext::eDrawingOp;
 
-class Hardware2DRandomScenes : public gfx2dtest::GraphicServicesTest {
+class Hardware2DRandomScenes : public gdrivertest::Hardware2DFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("hardware_2d_random.conf"));
-        ASSERT_TRUE(VX9RegisterGDriverClasses());
-        JNGetCOMDllDirector()->AddDirector(GetVX9GDriversCOMDirector());
-        cKWGraphicSystem::ResetPreInitSettings();
-        AddGraphicServices();
-        gs->SetDriverSettingsIniFilePath("");
-        gs->PreInitSetDesiredGameResolution(cKWDisplayMetrics{800, 600, 32, {}});
-        gs->PreInitSetWindowedMode(true);
-        ASSERT_TRUE(gs->Init());
-        ASSERT_TRUE(canvas->Init()) << MacDisplay::LastError();
-    }
-    void TearDown() override {
-        ShutdownGraphicServices();
-        cKWGraphicSystem::ResetPreInitSettings();
-        StopOffscreenDrawing();
-    }
+    void SetUp() override { StartHardware2D("hardware_2d_random.conf"); }
 };
 
 using Scene = std::vector<std::function<void(cIKWDrawContext&)>>;

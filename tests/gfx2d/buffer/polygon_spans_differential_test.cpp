@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "gfx2d/buffer/span_list.h"
+#include "gfx2d/polygon_row_extent.h"
 
 namespace polygonspansdifferential {
+
+using gfx2dtest::RowExtent;
 
 using Pixel = std::pair<int32, int32>; // x, y
 
@@ -57,29 +60,6 @@ std::string Describe(const std::vector<float>& points) {
     for (size_t i = 0; i < points.size(); i += 2)
         s << " (" << points[i] << ", " << points[i + 1] << ")";
     return s.str();
-}
-
-// Where the polygon's edges cross the row at height y: the least and the greatest x, and whether
-// the row meets it at all.
-bool RowExtent(const std::vector<float>& p, double y, double& left, double& right) {
-    left = INFINITY;
-    right = -INFINITY;
-    const size_t n = p.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const double x0 = p[2 * i], y0 = p[2 * i + 1], x1 = p[2 * ((i + 1) % n)],
-                     y1 = p[2 * ((i + 1) % n) + 1];
-        if ((y < std::min(y0, y1)) || (y > std::max(y0, y1)))
-            continue;
-        if (y0 == y1) {
-            left = std::min({left, x0, x1});
-            right = std::max({right, x0, x1});
-        } else {
-            const double x = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-    }
-    return left <= right;
 }
 
 TEST(PolygonSpans, PixelsAreThoseWhoseCentresAreInside) {

@@ -15,6 +15,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/software_draw_world.h"
 #include "gfx2d/gfx2d_pictures.h"
+#include "gfx2d/polygon_row_extent.h"
 
 namespace antialiasedcoveragedifferential {
 
@@ -22,23 +23,6 @@ using namespace gfx2dtest;
 using Op = cIKWDrawContext::eDrawingOp;
 
 constexpr int32 kW = 40, kH = 30;
-
-// Where the polygon crosses the line at height y: its least and greatest x.
-bool RowExtent(const std::vector<float>& p, double y, double& left, double& right) {
-    left = INFINITY;
-    right = -INFINITY;
-    const size_t n = p.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const double x0 = p[2 * i], y0 = p[2 * i + 1], x1 = p[2 * ((i + 1) % n)],
-                     y1 = p[2 * ((i + 1) % n) + 1];
-        if (y < std::min(y0, y1) || y > std::max(y0, y1))
-            continue;
-        const double x = y0 == y1 ? x0 : x0 + (x1 - x0) * (y - y0) / (y1 - y0);
-        left = std::min({left, x, y0 == y1 ? x1 : x});
-        right = std::max({right, x, y0 == y1 ? x1 : x});
-    }
-    return left <= right;
-}
 
 class AntialiasedCoverage : public SoftwareDrawWorld {};
 
