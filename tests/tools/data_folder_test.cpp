@@ -1031,6 +1031,30 @@ TEST(DataPacker, CopiesBesideTheProgramOnlyOverItsOwnCopy) {
     EXPECT_EQ(bytes(ini), "[Game]\nNew=2\n") << "a removed file is copied again";
 }
 
+// A source beside the program that is taken out of the sources: the run's own copy goes with it,
+// but a file the game wrote over that copy (the player's settings) stays, as a changed source
+// would have left it.
+TEST(DataPacker, ASourceTakenOutBesideTheProgramTakesOnlyItsOwnCopy) {
+    rulestest::ScratchFolder sources, out;
+    auto pack = [&] {
+        std::vector<tVXPackError> errors;
+        EXPECT_TRUE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors))
+            << (errors.empty() ? "" : errors[0].message);
+    };
+    sources.Write("beside_program/Game.ini", "[Game]\n");
+    sources.Write("beside_program/Readme.txt", "read me");
+    pack();
+    ASSERT_TRUE(fs::exists(out / "Readme.txt"));
+    const std::string played = "[Game]\nTerrain Load/Save Location=/home/p\n";
+    out.Write("Game.ini", played);
+    fs::remove(sources / "beside_program/Game.ini");
+    fs::remove(sources / "beside_program/Readme.txt");
+    pack();
+    EXPECT_FALSE(fs::exists(out / "Readme.txt")) << "the packer's own copy, unchanged, goes";
+    std::ifstream in(out / "Game.ini", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), played)
+        << "what the game wrote stays";
+}
 // With a dependency file, a run names what it read and made as a make rule of the given target:
 // the sources folder, each folder below it (which changes when a source in it is added, removed or
 // renamed; the build packed nothing again then, and the data folder kept the source that had

@@ -368,8 +368,14 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             region->GetAdjacentCities(neighbours);
             for (const auto& neighbour : neighbours) {
                 cJNString path;
-                if (neighbour && neighbour->GetCitySaveFilePath(path) && path.Strlen() != 0 &&
-                    !VX9WriteRegionalCity(path, neighbour.get()))
+                if (!neighbour || !neighbour->GetCitySaveFilePath(path) || path.Strlen() == 0)
+                    continue;
+                // The neighbour's new file is no leftover to another copy's load either, until it
+                // has the neighbour's name.
+                std::optional<cVX9CitySaveFolderLock> rewriting;
+                if (const size_t slash = path.str().rfind('/'); slash != std::string::npos)
+                    rewriting.emplace(path.str().substr(0, slash + 1), cVX9CitySaveFolderLock::eMode::kSaving);
+                if (!VX9WriteRegionalCity(path, neighbour.get()))
                     MacDebug::MessageToConsole("The neighbouring city %s was not updated.", path.ToChar());
             }
         }

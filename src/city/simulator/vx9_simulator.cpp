@@ -571,6 +571,10 @@ bool cVX9Simulator::SimulateTimePassage(uint64 nowMs) {
             PostMessageServerMessage(kVX9MsgSimulatorYear, day, 0, year);
         }
         moved = true;
+    } else {
+        // Due, but held back by a week, month or year pass still under way: the day is stretched,
+        // and the next one counts from when this one begins.
+        mDayReadyBeforeDue = false;
     }
     return moved;
 }

@@ -681,7 +681,7 @@ public:
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         WriteBesideCopies(dataFolder, besideNow);
-        RemoveStale(dataFolder, besideFolder, made);
+        RemoveStale(dataFolder, besideFolder, made, besideCopies);
         if (mErrors.empty() && !dependencyFile.empty())
             WriteDependencies(dependencyFile, dependencyTarget, dataFolder, fonts, made);
         return mErrors.empty();
@@ -958,6 +958,16 @@ public:
                 copies[line.substr(17)] = line.substr(0, 16);
         return copies;
     }
+    static bool IsOwnBesideCopy(const fs::path& path, const std::map<std::string, std::string>& copies,
+                                const std::string& name) {
+        const auto copy = copies.find(name);
+        if (copy == copies.end())
+            return true;
+        std::error_code ec;
+        std::string there;
+        return fs::symlink_status(path, ec).type() == fs::file_type::regular && VXReadFileBytes(path, there) &&
+               HashText(there) == copy->second;
+    }
     void WriteBesideCopies(const fs::path& dataFolder, const std::map<std::string, std::string>& copies) {
         std::error_code ec;
         if (copies.empty()) {
@@ -973,8 +983,11 @@ public:
     }
 
     // Removes what an earlier run made and this one did not, then records what this run made.
-    void RemoveStale(const fs::path& dataFolder, const fs::path& besideFolder,
-                     std::vector<std::string> made) {
+    // A file beside the program that the note of the last copies (`besideCopies`) tells of goes only
+    // while it is as that run copied it: one the game wrote over the copy is the player's. (A run
+    // before there was a note left none: its files go as they did.)
+    void RemoveStale(const fs::path& dataFolder, const fs::path& besideFolder, std::vector<std::string> made,
+                     const std::map<std::string, std::string>& besideCopies) {
         std::sort(made.begin(), made.end());
         std::ifstream old(dataFolder / kManifestName);
         std::string line;
@@ -998,6 +1011,8 @@ public:
             const bool beside = line.rfind(kBesidePrefix, 0) == 0;
             const fs::path name = beside ? line.substr(std::char_traits<char>::length(kBesidePrefix)) : line;
             if (name.is_relative() && name.string().find("..") == std::string::npos) {
+                if (beside && !IsOwnBesideCopy(besideFolder / name, besideCopies, name.string()))
+                    continue;
                 fs::remove((beside ? besideFolder : dataFolder) / name, ec);
                 noteFolder(line);
             }

@@ -225,6 +225,7 @@ private:
     bool emit(uint32 code);
     cIKWWinScrollbarControl* get_scrollbar_v();
     bool forward_to_bar(uint32 kind, int32 x, int32 y, uint32 flags);
+    int32 drawn_line_y(int32 y) const;
     void double_click_check(int32 index);
     void draw_entries(const cJNRect& area);
     bool select_first_beginning_with(const char* bytes, uint32 length);

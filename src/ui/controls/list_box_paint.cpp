@@ -260,6 +260,14 @@ void cKWWinListBox::double_click_check(int32 index) {
     mLastPress = now;
 }
 
+// The pointer's height held to the lines drawn: on the bottom gutter it stands on the last line
+// shown, not on the one below it, which the pop-up would scroll to and choose unseen.
+int32 cKWWinListBox::drawn_line_y(int32 y) const {
+    if (mVisibleLines <= 0 || mLineHeight <= 0)
+        return y;
+    return int32(std::min<int64>(y, int64(mTextGutterY) + int64(mVisibleLines) * mLineHeight - 1));
+}
+
 bool cKWWinListBox::forward_to_bar(uint32 kind, int32 x, int32 y, uint32 flags) {
     cIKWWinScrollbarControl* bar = get_scrollbar_v();
     if (bar == nullptr || mpWinMgr == nullptr)
@@ -300,7 +308,7 @@ bool cKWWinListBox::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
         if (bx >= 0 && by >= 0 && bx < bar->AsIKWWin()->GetW() && by < bar->AsIKWWin()->GetH())
             return forward_to_bar(nKWWinMsg::kMouseDownL, x, y, flags);
     }
-    end_dialog(uint32(GetItemIndexFromCursorPosition(x, y, true)));
+    end_dialog(uint32(GetItemIndexFromCursorPosition(x, drawn_line_y(y), true)));
     return true;
 }
 
@@ -363,7 +371,7 @@ bool cKWWinListBox::KWOnMouseMove(int32 x, int32 y, uint32 flags) {
     }
     if (mLineHeight <= 0)
         return true;
-    const int64 i = int64(mTopLine) + (int64(y) - mTextGutterY) / mLineHeight;
+    const int64 i = int64(mTopLine) + (int64(drawn_line_y(y)) - mTextGutterY) / mLineHeight;
     if (i != mSelection && i >= 0 && i < GetLineCount())
         SetSelection(int32(i), false);
     return true;

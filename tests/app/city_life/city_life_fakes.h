@@ -131,6 +131,8 @@ public:
     }
     uint32 GetKWCLSID() const override { return kRegionalCityClassID; }
     bool Write(cIKWOStream& stream) const override {
+        if (onWrite)
+            onWrite();
         stream.SetUint32(serial);
         stream.SetKWStr(cJNString(note.c_str()));
         return !stream.GetError();
@@ -147,6 +149,8 @@ public:
     std::string savePath;
     std::string note;
     int shutdowns = 0;
+    // Called as the record is written (while its file is under way), when set.
+    std::function<void()> onWrite;
 };
 
 // Makes the regional-city class known to the object model.

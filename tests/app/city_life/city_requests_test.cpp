@@ -9,6 +9,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_ids.h"
+#include "app/city_life/city_save_folder_lock.h"
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/unowned_target2.h"
@@ -427,6 +428,36 @@ TEST_F(CityRequests, ASaveWritesTheRegionalCityAndUpdatesOnlyTheNeighboursOwnFil
     EXPECT_NE(slot->get(), before);
     EXPECT_EQ(AsTest(slot->get())->note, "own summary");
     EXPECT_EQ(app->GetCity()->GetCitySerialNumber(), 7u);
+}
+
+// A save rewrites a neighbour's file through a new file beside it: while that new file lies there,
+// another copy of the game that loads the neighbour (and clears its leftovers) must not take it
+// for one, as it does not take the city's own new file for one.
+TEST_F(CityRequests, ANeighboursFileRewrittenBySaveIsNoLeftoverToAnotherCopysLoad) {
+    FakeRegion region;
+    const std::string plains = regionsFolder + "Plains/";
+    region.directory = plains;
+    std::filesystem::create_directories(plains);
+    tVX9RegionalCitySlot* own = region.Add("own", 0, 0, 4, 4, 7, "");
+    tVX9RegionalCitySlot* slot = region.Add("mine", 4, 0, 4, 4, 11, plains + "City - Mine.vx9");
+    region.adjacent.push_back(*slot);
+    TestRegionalCity* mine = AsTest(slot->get());
+    ASSERT_TRUE(VX9WriteRegionalCity(cJNString(mine->savePath.c_str()), mine));
+    int writes = 0;
+    mine->onWrite = [&] {
+        ++writes;
+        EXPECT_FALSE(cVX9CitySaveFolderLock(plains, cVX9CitySaveFolderLock::eMode::kClearing).Held())
+            << "another copy's load would clear the neighbour's new file";
+    };
+    mine->note = "deal made";
+    ASSERT_TRUE(app->RequestNewCity(own));
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_EQ(writes, 1);
+    mine->onWrite = nullptr;
+    cIVX9RegionalCity* read = nullptr;
+    ASSERT_TRUE(VX9ReadRegionalCity(cJNString(mine->savePath.c_str()), read));
+    EXPECT_EQ(AsTest(read)->note, "deal made");
+    read->Release();
 }
 
 // A file without a regional-city record loads through a tile's slot: the slot keeps its regional

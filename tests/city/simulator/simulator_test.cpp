@@ -138,6 +138,35 @@ TEST_F(SimulatorTest, ADayASlowAgentStretchesIsFollowedByAWholeDay) {
     EXPECT_EQ(Day(), 4u);
 }
 
+// The same for a day ready in time but held back past it by a week agent still at work (the new
+// week waits for the last one's pass): the day after it is a whole one too.
+TEST_F(SimulatorTest, ADayAWeekAgentHoldsBackIsFollowedByAWholeDay) {
+    auto slow = Agent(kVX9IntervalWeek, "slow");
+    bool hold = true;
+    slow->onMessage = [&](const Received&) {
+        if (hold)
+            clock.AdvanceMs(20); // still at work: it takes the frame's budget and goes on next frame
+        return !hold;
+    };
+    Frame(100);
+    Frame(100); // Monday 3 January begins, and with it the week's pass
+    ASSERT_EQ(Day(), 2u);
+    while (Day() < 8)
+        Frame(50);
+    Frame(50); // Sunday's work is done in time
+    Frame(50);
+    ASSERT_EQ(Day(), 8u) << "Monday is due, but the week's pass is not done";
+    hold = false;
+    Frame(10);
+    ASSERT_EQ(Day(), 9u) << "Monday begins late";
+    uint32 ms = 0;
+    while (Day() < 10 && ms < 200) {
+        Frame(1);
+        ++ms;
+    }
+    EXPECT_GE(ms, 99u) << "the day after the held one is not cut short to catch up";
+}
+
 TEST_F(SimulatorTest, ADayAgentAnsweringFalseTwiceIsCalledThreeTimesBeforeTheNextAgent) {
     std::vector<std::string> journal;
     auto slow = Agent(kVX9IntervalDay, "slow", &journal);

@@ -191,6 +191,34 @@ TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParen
     EXPECT_EQ(CountEntries(journal, "parent move 89,-5"), 1) << ::testing::PrintToString(journal);
 }
 
+// A moveable dialog inside a panel smaller than the screen, dragged with the pointer far outside
+// the panel and let go there: the point it was taken by stays inside the panel, where the player
+// can take it again.
+TEST_F(GenDialog, ADialogInsideAPanelIsDraggedNoFurtherThanThePanelShowsIt) {
+    ProbeWin* panel = AddProbe("panel", cJNRect(60, 50, 260, 200));
+    auto* d = Dialog(cKWWinGenDlg::kFillColour, cJNRect(20, 20, 120, 100));
+    d->SetFlag(cIKWWin::kWinFlagMoveable, true);
+    ASSERT_TRUE(panel->ChildAdd(d));
+    const int32 gx = 10, gy = 6; // the press in the dialog
+    Route(Mouse(kMouseMove, 80 + gx, 70 + gy));
+    Route(Mouse(kMouseDownL, 80 + gx, 70 + gy, kFlagLeftButton));
+    ASSERT_EQ(manager->KWGetCapture(), d);
+    for (const auto& to : {std::pair{-900, -900}, {5000, 5000}, {-900, 5000}, {5000, -900}}) {
+        Route(Mouse(kMouseMove, to.first, to.second, kFlagLeftButton));
+        const cJNRect a = *d->GetArea();
+        EXPECT_TRUE(a.left + gx >= 0 && a.left + gx < panel->GetW() && a.top + gy >= 0 && a.top + gy < panel->GetH())
+            << "pointer at " << to.first << "," << to.second << ": the dialog at " << a.left << "," << a.top;
+        EXPECT_EQ(a.Width(), 100);
+        EXPECT_EQ(a.Height(), 80);
+    }
+    Route(Mouse(kMouseUpL, 5000, -900));
+    const cJNRect left = *d->GetAreaAbsolute();
+    Route(Mouse(kMouseMove, left.left + gx, left.top + gy));
+    Route(Mouse(kMouseDownL, left.left + gx, left.top + gy, kFlagLeftButton));
+    EXPECT_EQ(manager->KWGetCapture(), d) << "taken again where it was left";
+    Route(Mouse(kMouseUpL, left.left + gx, left.top + gy));
+}
+
 // A drag cut off by the game losing the focus or by another window taking the mouse: the button
 // comes up elsewhere, and the dialog stays where it was left when the pointer next passes over it
 // with no button held.

@@ -640,6 +640,28 @@ TEST_F(ListBox, ADropModeBoxPassesItsScrollBarTheDragAndFollowsTheMouseAfter) {
     Main()->ChildDelete(drop);
 }
 
+// A pop-up with more entries than it shows, the pointer on its bottom gutter (below the last line
+// drawn): the selection that follows the mouse, and the press that ends the run, take the last
+// entry shown, not the one below it that the player cannot see.
+TEST_F(ListBox, ADropModeBoxChoosesNoEntryBelowTheLinesItShows) {
+    auto* drop = new cKWWinListBox(true);
+    drop->SetFont(font);
+    drop->SetArea(cJNRect(50, 20, 150, 40));
+    for (int i = 0; i < 30; ++i)
+        drop->InsertString(cJNString(("choice " + std::to_string(i)).c_str()), -2, uint32(i));
+    ASSERT_TRUE(Main()->ChildAdd(drop));
+    ASSERT_EQ(drop->GetVisibleLines(), 13);
+    ASSERT_EQ(drop->GetH(), 2 + 13 * 16);
+    const int32 gutter = 20 + 1 + 13 * 16; // the box's last row of pixels
+    queue.Then([&] {
+        Route(Mouse(kMouseMove, 60, gutter));
+        EXPECT_EQ(drop->GetSelection(), 12);
+        Route(Mouse(kMouseDownL, 60, gutter, kFlagLeftButton));
+    });
+    EXPECT_EQ(manager->DoModalWin(drop), 12u);
+    Main()->ChildDelete(drop);
+}
+
 TEST_F(ListBox, TenThousandEntriesScrolledByKeysAndTheBar) {
     Fill(10000);
     ASSERT_TRUE(HasBar());

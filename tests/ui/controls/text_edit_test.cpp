@@ -474,6 +474,28 @@ TEST_F(TextEdit, CutKeepsTheSelectionWhenTheClipboardRefusesIt) {
     EXPECT_EQ(bare->Text(), "");
 }
 
+// Cut pressed while the mouse still holds a drag: the copy waits for no capture, so nothing reaches
+// the clipboard, and the text selected so far stays. Let go, the same keys cut it.
+TEST_F(TextEdit, CutDuringADragKeepsTheText) {
+    edit->SetText(cJNString("drag me about"), false);
+    clipboards->SetClipboardText(cJNString("before"), true, 0);
+    Route(Mouse(kMouseDownL, 12, 13, kFlagLeftButton));
+    Route(Mouse(kMouseMove, 60, 13, kFlagLeftButton));
+    ASSERT_TRUE(edit->KWAmCapturing());
+    const auto selected = Selection();
+    ASSERT_NE(selected.first, selected.second);
+    Press(0x58, kFlagControl);
+    EXPECT_EQ(Text(), "drag me about");
+    cJNString held;
+    ASSERT_TRUE(clipboards->GetClipboardText(held, 0));
+    EXPECT_EQ(held.str(), "before");
+    Route(Mouse(kMouseUpL, 60, 13));
+    ASSERT_EQ(Selection(), selected);
+    Press(0x58, kFlagControl);
+    ASSERT_TRUE(clipboards->GetClipboardText(held, 0));
+    EXPECT_EQ(held.str() + Text(), "drag me about");
+}
+
 // A text copied with the line break before it (a whole line taken from another program) is pasted
 // into a one-line edit without its line breaks, like any other: only a typed Return inserts nothing.
 TEST_F(TextEdit, PastingALineThatStartsWithALineBreakIntoASingleLineEdit) {
@@ -785,6 +807,29 @@ TEST_F(TextEdit, ADragUnderAScrollBarEndsOnTheTextDrawnBesideIt) {
         EXPECT_LT(y, area.bottom) << "the end's line is drawn";
     }
     Route(Mouse(kMouseUpL, 12, 13));
+}
+
+// A press, and a Shift+press that moves the selection's end, in the gutter below the last line
+// shown: the caret stands on that line, not on the hidden one below it.
+TEST_F(TextEdit, APressInTheGutterBelowTheLinesPutsTheCaretOnTheLastLineShown) {
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+press" : "press");
+        parent->ChildDeleteAll(); // a new edit each time: a second press would be a double click
+        edit = Make(Edit::kEditable | Edit::kOpaque, cJNRect(10, 10, 210, 130));
+        edit->SetTextGutterY(12);
+        edit->SetText(cJNString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), false);
+        const uint32 perPage = edit->GetLinesPerPage();
+        ASSERT_GE(perPage, 2u);
+        const int32 gutter = 10 + edit->GetH() - 3; // in the bottom gutter
+        const uint32 flags = kFlagLeftButton | (shift ? kFlagShift : 0);
+        Route(Mouse(kMouseDownL, 12, gutter, flags));
+        Route(Mouse(kMouseUpL, 12, gutter));
+        EXPECT_EQ(edit->GetFirstVisibleLine(), 0u);
+        uint32 line = 0, column = 0;
+        edit->GetLineAndColumnFromIndex(line, column, Selection().second);
+        EXPECT_EQ(line, perPage - 1) << "the last line shown";
+        EXPECT_EQ(Selection().first, shift ? 0u : Selection().second);
+    }
 }
 
 // The owner makes the field read-only while the player drags a selection in it (a form locked as

@@ -1,5 +1,7 @@
 #include "ui/controls/dialogs/gen_dialog.h"
 
+#include <algorithm>
+
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -306,8 +308,18 @@ bool cKWWinGenDlg::KWOnCaptureChanged(cIKWWin*, cIKWWin* next) {
 
 bool cKWWinGenDlg::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
     if (GetFlag(kWinFlagMoveable)) {
-        if (mDragging)
-            KWWinOffset(x - mPressX, y - mPressY);
+        if (!mDragging)
+            return true;
+        // The pointer counts as far as the parent's area reaches: past it the dialog would be taken
+        // where the parent no longer shows it, out of the player's reach.
+        if (mpParent != nullptr) {
+            const int32 pw = mpParent->GetW(), ph = mpParent->GetH();
+            if (pw > 0 && ph > 0) {
+                x = JNSaturateToInt32(std::clamp<int64>(int64(mArea.left) + x, 0, pw - 1) - mArea.left);
+                y = JNSaturateToInt32(std::clamp<int64>(int64(mArea.top) + y, 0, ph - 1) - mArea.top);
+            }
+        }
+        KWWinOffset(JNSaturateToInt32(int64(x) - mPressX), JNSaturateToInt32(int64(y) - mPressY));
         return true;
     }
     if (mpParent == nullptr)

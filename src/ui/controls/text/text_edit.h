@@ -362,6 +362,7 @@ private:
     void delete_key(bool backward);
     void vertical_move(int32 lines, bool shift, bool fromCaretX);
     void place_caret_at(int32 x, int32 y, bool shift);
+    void hold_to_text_drawn(int32& x, int32& y) const;
 
     // text_edit_layout.cpp
     void relayout_from(uint32 line, uint32 changeAt, int64 delta);

@@ -320,13 +320,14 @@ bool cKWWinTextEdit::KWOnKeyDown(uint32 key, uint32 flags) {
     case 0x43: // C
     case 0x58: // X
         if (command && !shift && !alt) {
-            // Cut deletes only what reached the clipboard: a copy tried and refused keeps the
-            // player's text. Where no copy is tried (a password field, no clipboard service) it
-            // deletes as Delete does.
-            const bool tried = may_copy() && has_selection() && mpClipboard != nullptr;
-            const bool copied = tried && copy_selection();
+            // Cut deletes only what reached the clipboard: a copy refused, or put off while the
+            // mouse is held, keeps the player's text. Where the field copies nothing (a password
+            // field, no clipboard allowed or no clipboard service) it deletes as Delete does.
+            const bool copies = (mStyle & kEnableClipboard) != 0 && (mStyle & kPasswordMode) == 0 &&
+                                has_selection() && mpClipboard != nullptr;
+            const bool copied = copies && may_copy() && copy_selection();
             if (key == 0x58) {
-                if (tried && !copied)
+                if (copies && !copied)
                     play(1);
                 else
                     delete_key(false);
@@ -374,6 +375,16 @@ void cKWWinTextEdit::place_caret_at(int32 x, int32 y, bool shift) {
         collapse_selection();
 }
 
+// A press or a drag follows the pointer over the text drawn: under a scroll bar, or in the gutter
+// beside one or below the last line, it stands on the last column or line shown, not on one the bar
+// or the gutter hides.
+void cKWWinTextEdit::hold_to_text_drawn(int32& x, int32& y) const {
+    if (mVisibleWidth > 0)
+        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
+    if (mLinesPerPage > 0)
+        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
+}
+
 bool cKWWinTextEdit::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     if ((mStyle & kEditable) == 0) {
         notify(kNotifyClick, nKWWinMsg::Word(x), nKWWinMsg::Word(y));
@@ -384,6 +395,7 @@ bool cKWWinTextEdit::KWOnMouseDownL(int32 x, int32 y, uint32 flags) {
     mClicked = true;
     mLastClick = now;
     KWSetCapture();
+    hold_to_text_drawn(x, y);
     place_caret_at(x, y, (flags & nKWWinMsg::kFlagShift) != 0);
     if (doubleClick) {
         SelectCurrentWord();
@@ -409,13 +421,8 @@ bool cKWWinTextEdit::KWOnMouseMove(int32 x, int32 y, uint32) {
     }
     if (!mScrollTimer.IsRunning())
         mScrollTimer.StartPeriodic(100, nullptr);
-    // The end follows the pointer over the text drawn: under a scroll bar (or in the gutter beside
-    // one) it stands on the last column or line shown, not on one the bar hides. Past the edge the
-    // scroll timer brings more into view.
-    if (mVisibleWidth > 0)
-        x = int32(std::min<int64>(x, int64(mGutterX) + mVisibleWidth));
-    if (mLinesPerPage > 0)
-        y = int32(std::min<int64>(y, int64(mGutterY) + int64(mLinesPerPage) * mLineHeight - 1));
+    // Past the edge the scroll timer brings more into view.
+    hold_to_text_drawn(x, y);
     const uint32 end = mCaret.end;
     const uint32 anchor = mCaret.anchor;
     place_caret_at(x, y, true);
