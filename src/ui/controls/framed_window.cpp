@@ -11,6 +11,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/tools/kw_win_utils.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/title_bar.h"
@@ -486,13 +487,7 @@ bool cKWWinGen::KWOnMouseMove(int32 x, int32 y, uint32) {
     // where the parent no longer shows it, with its title bar out of the player's reach. (The
     // screen holds the pointer inside itself, so that a window on the screen itself goes as far
     // as the pointer does.)
-    if (cIKWWin* parent = GetParentWin()) {
-        const int32 pw = parent->GetW(), ph = parent->GetH();
-        if (pw > 0 && ph > 0) {
-            x = JNSaturateToInt32(std::clamp<int64>(int64(a.left) + x, 0, pw - 1) - a.left);
-            y = JNSaturateToInt32(std::clamp<int64>(int64(a.top) + y, 0, ph - 1) - a.top);
-        }
-    }
+    nsKWWinUtils::HoldPointerInParent(GetParentWin(), a, x, y);
     // In 64 bits: a window a script made as wide as the coordinate range, or placed at its end, is
     // moved no further than the range goes (keeping its size) and sized no further than its end.
     int64 dx = int64(x) - mMouseDownOffsetX;

@@ -1,9 +1,12 @@
 #include "ui/base/tools/kw_win_utils.h"
 
+#include <algorithm>
+
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "util/data/jn_geometry.h"
 
 namespace {
 
@@ -122,6 +125,16 @@ bool SetSpinnerValue(cIKWWin* window, uint32 id, int32 value) {
         return false;
     spinner->SetValue(value);
     return true;
+}
+
+void HoldPointerInParent(cIKWWin* parent, const cJNRect& area, int32& x, int32& y) {
+    if (parent == nullptr)
+        return;
+    const int32 pw = parent->GetW(), ph = parent->GetH();
+    if (pw <= 0 || ph <= 0)
+        return;
+    x = JNSaturateToInt32(std::clamp<int64>(int64(area.left) + x, 0, pw - 1) - area.left);
+    y = JNSaturateToInt32(std::clamp<int64>(int64(area.top) + y, 0, ph - 1) - area.top);
 }
 
 } // namespace nsKWWinUtils

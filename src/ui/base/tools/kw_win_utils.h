@@ -8,6 +8,7 @@
 
 class cIKWString;
 class cIKWWin;
+struct cJNRect;
 
 namespace nsKWWinUtils {
 
@@ -30,5 +31,10 @@ bool GetButtonToggleState(cIKWWin* window, uint32 id);
 bool ExcludeButtonByRange(cIKWWin* window, uint32 first, uint32 count, uint32 selected);
 bool SetEditText(cIKWWin* window, uint32 id, const cIKWString& text);
 bool SetSpinnerValue(cIKWWin* window, uint32 id, int32 value);
+
+// A pointer at (x, y) in a window whose area in its parent is `area`, held inside the parent's
+// area: a drag that follows it takes the window no further than the parent shows it, so that its
+// title bar stays within the player's reach. Left as it is without a parent or with an empty one.
+void HoldPointerInParent(cIKWWin* parent, const cJNRect& area, int32& x, int32& y);
 
 } // namespace nsKWWinUtils

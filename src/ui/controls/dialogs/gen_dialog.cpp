@@ -8,6 +8,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/tools/kw_win_utils.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/bar_graph.h"
@@ -312,13 +313,7 @@ bool cKWWinGenDlg::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
             return true;
         // The pointer counts as far as the parent's area reaches: past it the dialog would be taken
         // where the parent no longer shows it, out of the player's reach.
-        if (mpParent != nullptr) {
-            const int32 pw = mpParent->GetW(), ph = mpParent->GetH();
-            if (pw > 0 && ph > 0) {
-                x = JNSaturateToInt32(std::clamp<int64>(int64(mArea.left) + x, 0, pw - 1) - mArea.left);
-                y = JNSaturateToInt32(std::clamp<int64>(int64(mArea.top) + y, 0, ph - 1) - mArea.top);
-            }
-        }
+        nsKWWinUtils::HoldPointerInParent(mpParent, mArea, x, y);
         KWWinOffset(JNSaturateToInt32(int64(x) - mPressX), JNSaturateToInt32(int64(y) - mPressY));
         return true;
     }
