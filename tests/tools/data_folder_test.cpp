@@ -1029,6 +1029,16 @@ TEST(DataPacker, CopiesBesideTheProgramOnlyOverItsOwnCopy) {
     fs::remove(ini);
     pack();
     EXPECT_EQ(bytes(ini), "[Game]\nNew=2\n") << "a removed file is copied again";
+
+    // A source that goes takes its copy with it, but not a file the game has written into since.
+    sources.Write("beside_program/Other.ini", "[Other]\n");
+    pack();
+    out.Write("Game.ini", played);
+    fs::remove(sources / "beside_program/Game.ini");
+    fs::remove(sources / "beside_program/Other.ini");
+    pack();
+    EXPECT_EQ(bytes(ini), played) << "the source removed, what the game wrote stays";
+    EXPECT_FALSE(fs::exists(out / "Other.ini")) << "the packer's own copy goes with its source";
 }
 
 // With a dependency file, a run names what it read and made as a make rule of the given target:

@@ -681,7 +681,7 @@ public:
         copy(mSources / "data_folder", dataFolder, "");
         copy(mSources / "beside_program", besideFolder, kBesidePrefix);
         WriteBesideCopies(dataFolder, besideNow);
-        RemoveStale(dataFolder, besideFolder, made);
+        RemoveStale(dataFolder, besideFolder, made, besideCopies);
         if (mErrors.empty() && !dependencyFile.empty())
             WriteDependencies(dependencyFile, dependencyTarget, dataFolder, fonts, made);
         return mErrors.empty();
@@ -972,9 +972,11 @@ public:
             Error(kBesideCopiesName, 0, "cannot be written");
     }
 
-    // Removes what an earlier run made and this one did not, then records what this run made.
-    void RemoveStale(const fs::path& dataFolder, const fs::path& besideFolder,
-                     std::vector<std::string> made) {
+    // Removes what an earlier run made and this one did not, then records what this run made. A file
+    // beside the program that the game has written into since the last copy (its bytes are not the
+    // ones `besideCopies` noted) is the game's and stays.
+    void RemoveStale(const fs::path& dataFolder, const fs::path& besideFolder, std::vector<std::string> made,
+                     const std::map<std::string, std::string>& besideCopies) {
         std::sort(made.begin(), made.end());
         std::ifstream old(dataFolder / kManifestName);
         std::string line;
@@ -998,7 +1000,15 @@ public:
             const bool beside = line.rfind(kBesidePrefix, 0) == 0;
             const fs::path name = beside ? line.substr(std::char_traits<char>::length(kBesidePrefix)) : line;
             if (name.is_relative() && name.string().find("..") == std::string::npos) {
-                fs::remove((beside ? besideFolder : dataFolder) / name, ec);
+                bool theGames = false;
+                if (beside) {
+                    const auto note = besideCopies.find(name.string());
+                    std::string there;
+                    theGames = note != besideCopies.end() && fs::is_regular_file(besideFolder / name, ec) &&
+                               (!VXReadFileBytes(besideFolder / name, there) || HashText(there) != note->second);
+                }
+                if (!theGames)
+                    fs::remove((beside ? besideFolder : dataFolder) / name, ec);
                 noteFolder(line);
             }
         }
