@@ -57,6 +57,26 @@ bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& t
     return moved && JNSyncFolderOf(to);
 }
 
+// A rename that never replaces a file: false with `taken` set when the name is in use. Where the
+// file system cannot refuse atomically, the name is looked at just before the rename.
+bool RenameToNewName(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved,
+                     bool& taken) {
+    moved = false;
+    if (!Allowed(step))
+        return false;
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        errno = Exists(to) ? EEXIST : 0;
+        result = errno == 0 ? ::rename(from.c_str(), to.c_str()) : -1;
+    }
+    if (result != 0) {
+        taken = errno == EEXIST;
+        return false;
+    }
+    moved = true;
+    return JNSyncFolderOf(to);
+}
+
 bool Remove(eVX9CityFileStep step, const std::string& path) {
     return Allowed(step) && (::unlink(path.c_str()) == 0 || errno == ENOENT);
 }
@@ -71,7 +91,8 @@ std::string VX9CityBackupPath(const std::string& path) {
     return path + "_";
 }
 
-bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous) {
+bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous,
+                        bool* taken) {
     if (temporary.empty() || final.empty() || !Exists(temporary))
         return false;
     if (!SyncFile(temporary)) {
@@ -80,6 +101,10 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         return false;
     }
     const std::string backup = VX9CityBackupPath(final);
+    if (taken != nullptr && Exists(final)) {
+        *taken = true;
+        return false;
+    }
     if (Exists(final) && !IsFile(final)) {
         // Something that is no file (a folder) has the city's name: it is not the city's to replace.
         ::unlink(temporary.c_str());
@@ -114,7 +139,9 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
              Rename(eVX9CityFileStep::kMakeBackup, final, backup, backedUp);
     }
     bool moved = false;
-    if (ok && Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved)) {
+    bool nameTaken = false;
+    if (ok && (taken != nullptr ? RenameToNewName(eVX9CityFileStep::kMoveNewFile, temporary, final, moved, nameTaken)
+                                : Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved))) {
         if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup))
             MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
         // The file under the city's earlier name goes, unless that name is the new file's own (a
@@ -122,6 +149,10 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         if (!previous.empty() && previous != final && Exists(previous) && !SameFile(previous, final))
             ::unlink(previous.c_str());
         return true;
+    }
+    if (nameTaken) {
+        *taken = true;
+        return false;
     }
     // A new file whose rename the disk did not confirm gives way to the old one; with no old file
     // it stays, complete, under the city's name.

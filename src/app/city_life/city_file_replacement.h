@@ -31,7 +31,12 @@ std::string VX9CityBackupPath(const std::string& path);
 // file is replaced or put aside: when something else (a folder) has the final name nothing is
 // renamed and the result is false; one under the backup name is left alone, and the new file then
 // replaces the old one in a single rename.
-bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous);
+//
+// With `taken`, `final` is a name the save chose as free: it replaces no file. When a file has
+// taken the name meanwhile (another copy of the game saved a city under it), that file is left as
+// it is, *taken is set, the result is false and `temporary` stays for a save under another name.
+bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous,
+                        bool* taken = nullptr);
 
 // Before a load: when the city's file is missing and its backup file exists (a replacement was cut
 // off between its renames), the backup takes the final name again. True when a file is at `path`

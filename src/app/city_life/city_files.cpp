@@ -281,6 +281,9 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                                    folder.ToChar(), unsigned(kJNFullpathMaxLength));
         return false;
     }
+    // A name chosen because no file had it: another copy of the game may take it before this save
+    // is done, and its file is then not replaced.
+    bool freshName = !cJNFile::FileExists(newPath);
     cJNString oldPath;
     mpCity->GetCitySaveFilePath(oldPath);
     mpCity->SetCitySaveFilePath(newPath);
@@ -346,7 +349,22 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     if (saved) {
         const std::string previous =
             renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
-        saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous);
+        bool taken = false;
+        saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
+        // Another copy saved a city under the name meanwhile: this one takes the next free name.
+        for (int tries = 0; !saved && taken && tries < 100; ++tries) {
+            cJNString next;
+            VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), cJNString(), next);
+            if (next.Strlen() == 0)
+                break;
+            newPath = next;
+            mpCity->SetCitySaveFilePath(newPath);
+            freshName = !cJNFile::FileExists(newPath);
+            taken = false;
+            saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
+        }
+        if (!saved && taken)
+            cJNFile::Remove(temporaryPath);
         if (saved)
             mpCity->SetCityNameChanged(false);
     } else if (temporaryPath.Strlen() != 0) {

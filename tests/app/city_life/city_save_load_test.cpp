@@ -8,6 +8,8 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
@@ -134,6 +136,37 @@ TEST_F(CitySaveLoad, AFailureAtAnyStepOfASaveLeavesThePreviousSaveLoadable) {
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
     ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
     EXPECT_EQ(StateOf(app->GetCity()).date, latest.date);
+}
+
+// Two copies of the game (-AllowMultipleInstances) saving new cities of one name into one folder
+// both choose the first free name; the one that finishes second must not replace the other's file.
+// Here the other copy's file takes the name while this save is being written: this save goes under
+// the next free name, and the other file stays as it was.
+std::string gOtherCopysFile;
+bool OtherCopySavesFirst(eVX9CityFileStep step) {
+    if (step == eVX9CityFileStep::kMoveNewFile && !gOtherCopysFile.empty())
+        std::ofstream(std::exchange(gOtherCopysFile, std::string()), std::ios::binary) << "another copy's city";
+    return true;
+}
+
+TEST_F(CitySaveLoad, ANewFileNeverReplacesOneAnotherCopySavedUnderItsNameMeanwhile) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    const CityState before = StateOf(app->GetCity());
+    gOtherCopysFile = CityPath();
+    VX9SetCityFileStepHook(&OtherCopySavesFirst);
+    const bool saved = app->SaveCity(false);
+    VX9SetCityFileStepHook(nullptr);
+    ASSERT_TRUE(saved);
+    std::ifstream other(CityPath(), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(other), std::istreambuf_iterator<char>()) ==
+                "another copy's city")
+        << "the other copy's file is as it wrote it";
+    const std::string second = regionsFolder + "City - Lakeside (2).vx9";
+    EXPECT_EQ(SavePathOfCity(), second);
+    EXPECT_EQ(FilesIn(regionsFolder), (std::vector<std::string>{"City - Lakeside (2).vx9", "City - Lakeside.vx9"}));
+    ASSERT_TRUE(app->LoadCity(cJNString(second.c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), before);
 }
 
 // A city never saved whose regions folder cannot be made (a file has its name): the save fails and
