@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/rename_no_replace.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -57,19 +58,13 @@ bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& t
     return moved && JNSyncFolderOf(to);
 }
 
-// A rename that never replaces a file: false with `taken` set when the name is in use. Where the
-// file system cannot refuse atomically, the name is looked at just before the rename.
+// A rename that never replaces a file: false with `taken` set when the name is in use.
 bool RenameToNewName(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved,
                      bool& taken) {
     moved = false;
     if (!Allowed(step))
         return false;
-    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-        errno = Exists(to) ? EEXIST : 0;
-        result = errno == 0 ? ::rename(from.c_str(), to.c_str()) : -1;
-    }
-    if (result != 0) {
+    if (!platform::RenameNoReplace(from, to)) {
         taken = errno == EEXIST;
         return false;
     }

@@ -9,26 +9,9 @@
 #include <cstring>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/rename_no_replace.h"
 
 namespace platform {
-namespace {
-
-// rename without replacing an existing target: the kernel's no-replace rename where the file system
-// has it, else a test first (the folder is the player's own, so nothing races with us there).
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-} // namespace
 
 bool SetFileAside(const std::string& path, const std::string& what, const std::string& why,
                   std::string& keptAs) {

@@ -14,6 +14,7 @@
 
 #include "platform/system/folder_sync.h"
 #include "platform/system/leftover_files.h"
+#include "platform/system/rename_no_replace.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
@@ -146,19 +147,6 @@ bool StepAllowed(eJNReplacementStep step, const std::string& path) {
         return true;
     errno = EIO;
     return false;
-}
-
-// Renames without replacing an existing file.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // The file system cannot rename exclusively; a hard link can.
-    if (link(from.c_str(), to.c_str()) != 0)
-        return false;
-    unlink(from.c_str());
-    return true;
 }
 
 } // namespace
@@ -894,7 +882,7 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
     int error = errno;
     close(in);
     if (ok) {
-        ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0 : RenameNoReplace(temporary, to);
+        ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0 : platform::RenameNoReplace(temporary, to);
         error = errno;
     }
     if (!ok) {
