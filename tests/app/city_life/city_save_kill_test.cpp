@@ -4,10 +4,12 @@
 // either the previous save or the new one, and the new one whenever the save was reported done.
 //
 // VELDRANE_KILL_ITERATIONS sets the number of kills (default 1000).
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -24,6 +26,18 @@ int Iterations() {
     const char* text = std::getenv("VELDRANE_KILL_ITERATIONS");
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 0 ? n : 1000;
+}
+
+// One byte from `fd` within `seconds`: false at the end of the pipe or when nothing came. A forked
+// copy of a process with other threads can stop for good inside the allocator (a lock another thread
+// held at the fork stays held in the copy), so no wait on a copy is left without an end.
+bool ReadWithin(int fd, char& mark, int seconds) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&p, 1, seconds * 1000);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && ::read(fd, &mark, 1) == 1;
 }
 
 std::string DescriptionOf(cIVX9City* city) {
@@ -63,16 +77,16 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
         }
         ::close(fds[1]);
         char mark = 0;
-        EXPECT_EQ(::read(fds[0], &mark, 1), 1);
+        EXPECT_TRUE(ReadWithin(fds[0], mark, 60));
         const auto started = std::chrono::steady_clock::now();
         if (delay) {
             std::this_thread::sleep_for(*delay);
             ::kill(child, SIGKILL);
         }
-        round.reported = ::read(fds[0], &mark, 1) == 1 && mark == 'd';
+        // A copy that never says (stopped inside its allocator) is killed as a round cut short.
+        round.reported = ReadWithin(fds[0], mark, 60) && mark == 'd';
         round.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-        if (!delay)
-            ::kill(child, SIGKILL);
+        ::kill(child, SIGKILL);
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         ::close(fds[0]);
