@@ -74,9 +74,8 @@ void BM_FrameLoopPassEmptyQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoopPassEmptyQueue)->Unit(benchmark::kMicrosecond);
 
-// One mouse move waits in the queue: no wait, so the pass costs its own work only.
-void BM_FrameLoopPassOneEvent(benchmark::State& state) {
-    Game game;
+// Passes with one mouse move waiting in the queue each: no wait, so each costs its own work only.
+void PassesWithOneEvent(benchmark::State& state, Game& game) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
     for (auto _ : state) {
@@ -85,6 +84,11 @@ void BM_FrameLoopPassOneEvent(benchmark::State& state) {
         state.ResumeTiming();
         game.Pass();
     }
+}
+
+void BM_FrameLoopPassOneEvent(benchmark::State& state) {
+    Game game;
+    PassesWithOneEvent(state, game);
 }
 BENCHMARK(BM_FrameLoopPassOneEvent)->Unit(benchmark::kMicrosecond);
 
@@ -96,14 +100,7 @@ void BM_FrameLoopPassOneEventFrameLogOn(benchmark::State& state) {
         state.SkipWithError("/dev/null could not be opened");
         return;
     }
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SDL_PushEvent(&move);
-        state.ResumeTiming();
-        game.Pass();
-    }
+    PassesWithOneEvent(state, game);
     platform::OpenFrameLog(nullptr);
 }
 BENCHMARK(BM_FrameLoopPassOneEventFrameLogOn)->Unit(benchmark::kMicrosecond);

@@ -34,7 +34,6 @@
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/loop/frame_log.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
@@ -42,6 +41,7 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
+#include "platform/loop/frame_log.h"
 #include "platform/system/folders.h"
 #include "platform/system/leftover_files.h"
 #include "props/strings/vx9_load_string.h"
@@ -73,6 +73,16 @@ void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path
         message->SetData4(saveFlag ? 1 : 0);
     }
     server->MessageSend(message);
+}
+
+// The save's hold on the folder the file `path` lies in (none for a name without a folder): a new
+// file beside it is no leftover to another copy's load while it is held.
+std::optional<cVX9CitySaveFolderLock> HoldFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    return std::optional<cVX9CitySaveFolderLock>(std::in_place, path.substr(0, slash + 1),
+                                                 cVX9CitySaveFolderLock::eMode::kSaving);
 }
 
 // Removes what saves of the file at `path` that were cut off (the process killed) left behind:
@@ -350,9 +360,12 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         const std::string previous =
             renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
         bool taken = false;
-        saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
         // Another copy saved a city under the name meanwhile: this one takes the next free name.
-        for (int tries = 0; !saved && taken && tries < 100; ++tries) {
+        for (int tries = 0;; ++tries) {
+            taken = false;
+            saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
+            if (saved || !taken || tries == 100)
+                break;
             cJNString next;
             VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), cJNString(), next);
             if (next.Strlen() == 0)
@@ -360,8 +373,6 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             newPath = next;
             mpCity->SetCitySaveFilePath(newPath);
             freshName = !cJNFile::FileExists(newPath);
-            taken = false;
-            saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
         }
         if (!saved && taken)
             cJNFile::Remove(temporaryPath);
@@ -390,9 +401,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                     continue;
                 // The neighbour's new file is no leftover to another copy's load either, until it
                 // has the neighbour's name.
-                std::optional<cVX9CitySaveFolderLock> rewriting;
-                if (const size_t slash = path.str().rfind('/'); slash != std::string::npos)
-                    rewriting.emplace(path.str().substr(0, slash + 1), cVX9CitySaveFolderLock::eMode::kSaving);
+                const std::optional<cVX9CitySaveFolderLock> rewriting = HoldFolderOf(path.str());
                 if (!VX9WriteRegionalCity(path, neighbour.get()))
                     MacDebug::MessageToConsole("The neighbouring city %s was not updated.", path.ToChar());
             }
@@ -537,9 +546,7 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
     cJNString snapshot;
     bool made = false;
     // The snapshot beside the city's file is no leftover to another copy's load while it is read.
-    std::optional<cVX9CitySaveFolderLock> keeping;
-    if (const size_t slash = cityPath.str().rfind('/'); slash != std::string::npos)
-        keeping.emplace(cityPath.str().substr(0, slash + 1), cVX9CitySaveFolderLock::eMode::kSaving);
+    const std::optional<cVX9CitySaveFolderLock> keeping = HoldFolderOf(cityPath.str());
     if (cityPath.Strlen() != 0)
         made = cJNFile::MakeReplacementFile(cityPath, snapshot);
     else

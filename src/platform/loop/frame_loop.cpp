@@ -376,25 +376,24 @@ void Dispatch(const SDL_Event& e) {
     DispatchOne(e);
 }
 
-// Dispatch and the due timers, timed for the frame log when it is on.
-void DispatchLogged(const SDL_Event& e) {
+// Runs `work`, and when the frame log is on tells `note` how long it took.
+template <typename Work> void TimedForFrameLog(Work&& work, void (*note)(uint64)) {
     if (!FrameLogOn()) {
-        Dispatch(e);
+        work();
         return;
     }
     const uint64 start = MonotonicNanoseconds();
-    Dispatch(e);
-    NoteFrameEvent(MonotonicNanoseconds() - start);
+    work();
+    note(MonotonicNanoseconds() - start);
+}
+
+// Dispatch and the due timers, timed for the frame log when it is on.
+void DispatchLogged(const SDL_Event& e) {
+    TimedForFrameLog([&] { Dispatch(e); }, &NoteFrameEvent);
 }
 
 void FireDueTimersLogged() {
-    if (!FrameLogOn()) {
-        FireDueMainThreadTimers();
-        return;
-    }
-    const uint64 start = MonotonicNanoseconds();
-    FireDueMainThreadTimers();
-    NoteFrameTimers(MonotonicNanoseconds() - start);
+    TimedForFrameLog(&FireDueMainThreadTimers, &NoteFrameTimers);
 }
 
 } // namespace

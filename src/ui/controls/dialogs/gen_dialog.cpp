@@ -1,7 +1,5 @@
 #include "ui/controls/dialogs/gen_dialog.h"
 
-#include <algorithm>
-
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
