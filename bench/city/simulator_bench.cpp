@@ -42,6 +42,26 @@ public:
 
 constexpr int kAgents = 100;
 
+// Each frame moves the clock on by one day length (100 ms at the fastest speed), so each brings a
+// day. On the real clock the frames' own time adds to the clock as well, and a day counts from when
+// it fell due, so that time brings the odd extra day (two in one frame, once the lateness reaches a
+// day length within a tick), never a missed one. Returns the fault, or null when every agent had
+// the same days and as many as the clock allows.
+const char* DayCountFault(const std::vector<cJNAutoRefCount<cCountingAgent>>& agents, uint64 frames,
+                          std::chrono::steady_clock::duration realTime, bool realClock) {
+    const uint64 extra = realClock ? uint64(std::chrono::duration_cast<std::chrono::milliseconds>(realTime).count()) / 100 + 1 : 0;
+    const uint64 days = agents.empty() ? 0 : agents.front()->sum / kVX9MsgSimulatorDay;
+    for (const auto& agent : agents) {
+        if (agent->sum != days * kVX9MsgSimulatorDay)
+            return "the agents had different days";
+    }
+    if (days < frames)
+        return "an agent missed a day";
+    if (days > frames + extra)
+        return "more days than the clock allows";
+    return nullptr;
+}
+
 void SchedulerFrames(benchmark::State& state, platform::MonotonicClockFunction clock) {
     static cKWFramework* framework = [] {
         auto* fw = new cKWFramework;
@@ -59,14 +79,14 @@ void SchedulerFrames(benchmark::State& state, platform::MonotonicClockFunction c
         agents.emplace_back(new cCountingAgent);
         sim->AddAgent(agents.back(), kVX9IntervalDay, cJNString("agent"), 3);
     }
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         gNow += 100000000; // 100 ms: one day
         sim->OnTick(0);
     }
-    // Every agent had its day message in every frame.
-    for (const auto& agent : agents)
-        if (agent->sum != uint64(state.iterations()) * kVX9MsgSimulatorDay)
-            state.SkipWithError("an agent missed a day");
+    if (const char* fault = DayCountFault(agents, uint64(state.iterations()), std::chrono::steady_clock::now() - started,
+                                          clock != &FakeNow))
+        state.SkipWithError(fault);
     state.counters["agents"] = kAgents;
     sim->Shutdown();
     platform::SetMonotonicClock(nullptr);
@@ -126,6 +146,7 @@ void SchedulerOverDirect(benchmark::State& state, platform::MonotonicClockFuncti
     };
     std::vector<double> ratios, directs;
     bool scheduledFirst = true;
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         double scheduled = 0, called = 0;
         const auto schedule = [&] {
@@ -153,9 +174,11 @@ void SchedulerOverDirect(benchmark::State& state, platform::MonotonicClockFuncti
         state.SetIterationTime(scheduled);
     }
     const uint64 frames = uint64(state.iterations()) * kFramesAPair;
-    for (std::size_t i = 0; i < agents.size(); ++i)
-        if (agents[i]->sum != frames * kVX9MsgSimulatorDay || direct[i]->sum != frames * kVX9MsgSimulatorDay)
-            state.SkipWithError("an agent missed a day");
+    if (const char* fault = DayCountFault(agents, frames, std::chrono::steady_clock::now() - started, clock != &FakeNow))
+        state.SkipWithError(fault);
+    for (const auto& agent : direct)
+        if (agent->sum != frames * kVX9MsgSimulatorDay)
+            state.SkipWithError("a direct call was lost");
     std::sort(ratios.begin(), ratios.end());
     std::sort(directs.begin(), directs.end());
     state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
