@@ -20,33 +20,51 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
-#include "persist/records/kw_persist_db_segment.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/system/heap.h"
 #include "util/data/jn_crc.h"
+#include "util/data/jn_fast_allocator.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
 namespace {
 
 constexpr uint32 kClassBase = 0x7E5B0000;
+constexpr uint32 kPooledClassBase = 0x7E5C0000;
 constexpr uint32 kClasses = 10;
 constexpr uint32 kRootType = 0x7E5BAAAA;
 
-class cBenchObject final : public cIKWSerializable {
+// Where a bench object lives: the heap, or (for the many-instance classes' case) a pool of its class
+// as the game's props, flora and model instances have.
+struct cHeapAllocated {};
+template <typename T> struct tPoolAllocated {
+    static cJNFastAllocator<T>& Pool() {
+        static cJNFastAllocator<T> pool;
+        return pool;
+    }
+    JN_FAST_ALLOCATOR_OPERATORS(Pool())
+};
+
+template <bool kPooled>
+class tBenchObject final
+    : public cIKWSerializable,
+      public std::conditional_t<kPooled, tPoolAllocated<tBenchObject<kPooled>>, cHeapAllocated> {
 public:
-    explicit cBenchObject(uint32 classId) : mClassId(classId) {}
+    explicit tBenchObject(uint32 classId) : mClassId(classId) {}
     bool QueryInterface(uint32 iid, void** out) override {
         if (iid != kIKWSerializableIID && iid != kIKWUnknownIID)
             return false;
@@ -90,14 +108,23 @@ public:
     int32 mValue = 0;
     float mX = 0, mY = 0;
     uint32 mFlags = 0;
-    cJNAutoRefCount<cBenchObject> mNext;
-    cJNAutoRefCount<cBenchObject> mFar;
+    cJNAutoRefCount<tBenchObject> mNext;
+    cJNAutoRefCount<tBenchObject> mFar;
 };
+using cBenchObject = tBenchObject<false>;
+using cPooledBenchObject = tBenchObject<true>;
 
-template <uint32 N> cIKWUnknown* Make() { return static_cast<cIKWSerializable*>(new cBenchObject(kClassBase + N)); }
+template <bool kPooled> constexpr uint32 ClassBase() {
+    return kPooled ? kPooledClassBase : kClassBase;
+}
+
+template <uint32 N, bool kPooled> cIKWUnknown* Make() {
+    return static_cast<cIKWSerializable*>(new tBenchObject<kPooled>(ClassBase<kPooled>() + N));
+}
 
 template <uint32... N> void AddClasses(cJNCOMDllDirector& d, std::integer_sequence<uint32, N...>) {
-    (d.AddCls(kClassBase + N, &Make<N>), ...);
+    (d.AddCls(kClassBase + N, &Make<N, false>), ...);
+    (d.AddCls(kPooledClassBase + N, &Make<N, true>), ...);
 }
 
 void SetUp() {
@@ -137,26 +164,42 @@ std::string SavedCityBenchFolder() {
     return folder;
 }
 
-// The objects of a city of n objects; the first is the root.
+// A city of n objects, each naming the next in a ring and one far away; the first is the root.
+template <bool kPooled>
+void MakeCity(std::vector<cJNAutoRefCount<tBenchObject<kPooled>>>& objects, uint32 n) {
+    for (uint32 i = 0; i < n; ++i) {
+        objects.emplace_back(new tBenchObject<kPooled>(ClassBase<kPooled>() + i % kClasses));
+        objects[i]->mValue = int32(i);
+        objects[i]->mX = float(i) * 0.25f;
+        objects[i]->mFlags = i * 2654435761u;
+    }
+    for (uint32 i = 0; i < n; ++i) {
+        objects[i]->mNext = objects[(i + 1) % n];
+        objects[i]->mFar = objects[(uint64(i) * 7919 + 1) % n];
+    }
+}
+
+// Breaks a loaded or made city's ring from its root, so that it lets go.
+template <bool kPooled> void LetGoOfCity(cJNAutoRefCount<tBenchObject<kPooled>>& root) {
+    for (cJNAutoRefCount<tBenchObject<kPooled>> o = root; o;) {
+        cJNAutoRefCount<tBenchObject<kPooled>> next = o->mNext;
+        o->mNext = nullptr;
+        o->mFar = nullptr;
+        o = next;
+    }
+    root = nullptr;
+}
+
+// The objects of a city of n objects, kept for the run; the first is the root.
 std::vector<cJNAutoRefCount<cBenchObject>>& City(uint32 n) {
     static std::map<uint32, std::vector<cJNAutoRefCount<cBenchObject>>> cities;
     auto& objects = cities[n];
-    if (objects.empty()) {
-        for (uint32 i = 0; i < n; ++i) {
-            objects.emplace_back(new cBenchObject(kClassBase + i % kClasses));
-            objects[i]->mValue = int32(i);
-            objects[i]->mX = float(i) * 0.25f;
-            objects[i]->mFlags = i * 2654435761u;
-        }
-        for (uint32 i = 0; i < n; ++i) {
-            objects[i]->mNext = objects[(i + 1) % n];
-            objects[i]->mFar = objects[(uint64(i) * 7919 + 1) % n];
-        }
-    }
+    if (objects.empty())
+        MakeCity(objects, n);
     return objects;
 }
 
-bool Save(const cJNString& path, cBenchObject* root, bool compress = true) {
+bool Save(const cJNString& path, cIKWSerializable* root, bool compress = true) {
     cJNString temporary;
     cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
     if (!segment)
@@ -169,7 +212,7 @@ bool Save(const cJNString& path, cBenchObject* root, bool compress = true) {
     VX9WriteAppLoadSaveVersion(segment);
     {
         cVX9AutoSaveStream stream(segment, kRootType, 0, 0, 1);
-        VX9WriteKWSerializable(*stream.GetStream(), static_cast<cIKWSerializable*>(root));
+        VX9WriteKWSerializable(*stream.GetStream(), root);
     }
     return VX9CommitSaveGame(segment, temporary, path);
 }
@@ -230,13 +273,7 @@ void BM_LoadCity(benchmark::State& state) {
         VX9CloseSaveGame(segment);
         state.PauseTiming();
         // Break the ring so that the loaded city lets go.
-        for (cJNAutoRefCount<cBenchObject> o = root; o;) {
-            cJNAutoRefCount<cBenchObject> next = o->mNext;
-            o->mNext = nullptr;
-            o->mFar = nullptr;
-            o = next;
-        }
-        root = nullptr;
+        LetGoOfCity(root);
         // glibc sets small freed blocks aside and merges them only at the next large request,
         // which would be inside the next timed load: make one here, so that freeing the previous
         // city is finished before the clock runs again.
@@ -407,9 +444,9 @@ BENCHMARK(BM_SaveOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMilli
 
 // Loads one city: the saved city at `path` read into objects and let go of again (letting go is not
 // timed).
-class cCityLoad {
+template <bool kPooled> class tCityLoad {
 public:
-    explicit cCityLoad(std::string path) : mPath(std::move(path)) {}
+    explicit tCityLoad(std::string path) : mPath(std::move(path)) {}
     bool Load() {
         cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(mPath.c_str()), false, true);
         if (!segment)
@@ -428,37 +465,27 @@ public:
     }
     // Breaks the ring so that the loaded city lets go, as BM_LoadCity does between loads.
     void LetGo() {
-        for (cJNAutoRefCount<cBenchObject> o = mRoot; o;) {
-            cJNAutoRefCount<cBenchObject> next = o->mNext;
-            o->mNext = nullptr;
-            o->mFar = nullptr;
-            o = next;
-        }
-        mRoot = nullptr;
+        LetGoOfCity(mRoot);
         void* large = std::malloc(64 * 1024);
         benchmark::DoNotOptimize(large);
         std::free(large);
     }
+    const tBenchObject<kPooled>* Root() const { return mRoot.get(); }
 
 private:
     std::string mPath;
-    cJNAutoRefCount<cBenchObject> mRoot;
+    cJNAutoRefCount<tBenchObject<kPooled>> mRoot;
 };
 
-void BM_LoadOverFloor(benchmark::State& state) {
-    SetUp();
-    const auto n = static_cast<uint32>(state.range(0));
-    const std::string path = CityPath(n);
-    if (FileSize(path) == 0)
-        Save(cJNString(path.c_str()), City(n)[0]);
-    cLoadFloor floor(n);
-    cCityLoad city(path);
-    if (!city.Load())
-        state.SkipWithError("load failed");
-    city.LetGo();
+// Times loads of `city` paired with its floor, in turn which goes first; `beforePair` (not timed)
+// runs before each pair.
+template <bool kPooled, typename BeforePair>
+void TimeLoadPairs(benchmark::State& state, cLoadFloor& floor, tCityLoad<kPooled>& city,
+                   BeforePair beforePair) {
     std::vector<double> ratios, floors, faults;
     bool loadFirst = true;
     for (auto _ : state) {
+        beforePair();
         double load = 0, base = 0;
         const auto loadOnce = [&] {
             const double before = PageFaults();
@@ -481,8 +508,85 @@ void BM_LoadOverFloor(benchmark::State& state) {
     }
     ReportPairs(state, ratios, floors, faults);
 }
+
+void BM_LoadOverFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const std::string path = CityPath(n);
+    if (FileSize(path) == 0)
+        Save(cJNString(path.c_str()), City(n)[0]);
+    cLoadFloor floor(n);
+    tCityLoad<false> city(path);
+    if (!city.Load())
+        state.SkipWithError("load failed");
+    city.LetGo();
+    TimeLoadPairs(state, floor, city, [] {});
+}
 BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---------------------------------------------------------------------------------------------
+// Reloading a city of pooled objects (as the game's props, flora and model instances are) after a
+// long play, against the same floor. Before each pair as many objects as the city has are made and
+// let go of again in random order. With range 1 = 0 they are all that the pool holds then, as when
+// the city is closed before the next is loaded; with range 1 = 1 one object outlives every city, so
+// the pool never empties and the load takes the slots in the order they were let go.
+
+// The pooled city of n objects, saved once; the objects it was saved from are let go, so that the
+// pool holds none of them.
+std::string PooledCityPath(uint32 n) {
+    const std::string path = SavedCityBenchFolder() + "City - " + std::to_string(n) + " pooled.vx9";
+    if (FileSize(path) == 0) {
+        std::vector<cJNAutoRefCount<cPooledBenchObject>> objects;
+        MakeCity(objects, n);
+        cJNAutoRefCount<cPooledBenchObject> root = objects[0];
+        Save(cJNString(path.c_str()), root);
+        objects.clear();
+        LetGoOfCity(root);
+    }
+    return path;
+}
+
+void BM_PooledCityReload(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const bool oneKept = state.range(1) != 0;
+    const std::string path = PooledCityPath(n);
+    cLoadFloor floor(n);
+    cJNAutoRefCount<cPooledBenchObject> survivor;
+    if (oneKept)
+        survivor = new cPooledBenchObject(kPooledClassBase);
+    tCityLoad<true> city(path);
+    if (!city.Load())
+        state.SkipWithError("load failed");
+    else if (!cPooledBenchObject::Pool().Pooled(city.Root()))
+        state.SkipWithError("the objects are not pooled in this build");
+    city.LetGo();
+    std::mt19937 random(n);
+    std::vector<cPooledBenchObject*> played(n);
+    TimeLoadPairs(state, floor, city, [&] {
+        for (auto& object : played)
+            object = new cPooledBenchObject(kPooledClassBase);
+        std::shuffle(played.begin(), played.end(), random);
+        for (cPooledBenchObject* object : played)
+            delete object;
+    });
+}
+BENCHMARK(BM_PooledCityReload)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->Iterations(41)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_PooledCityReload)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->Iterations(21)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_PooledCityReload)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "util/base/memcheck.h"
 #include "util/base/sanitizers.h"
 
@@ -46,7 +49,7 @@ uint32 cJNHugePagePool::ChunkIndex(uintptr_t chunk) const noexcept {
     uint32 lo = 0, hi = mChunkCount;
     while (lo < hi) {
         const uint32 mid = (lo + hi) / 2;
-        if (mChunks[mid] < chunk)
+        if (mChunks[mid].address < chunk)
             lo = mid + 1;
         else
             hi = mid;
@@ -54,80 +57,125 @@ uint32 cJNHugePagePool::ChunkIndex(uintptr_t chunk) const noexcept {
     return lo;
 }
 
+namespace {
+
+std::size_t BitmapBytes(uint32 words) {
+    const std::size_t page = 4096;
+    return (std::size_t(words) * sizeof(uint64) + page - 1) & ~(page - 1);
+}
+
+} // namespace
+
 bool cJNHugePagePool::AddChunk() noexcept {
     if (mChunkCount >= mMaxChunks)
+        return false;
+    const uint32 words = BitmapWords();
+    void* bits =
+        mmap(nullptr, BitmapBytes(words), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bits == MAP_FAILED)
         return false;
     // Mapped twice as large and cut down to a chunk on a 2 MiB boundary, so that one huge page can
     // back all of it.
     const std::size_t mapped = 2 * kChunkBytes;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    if (raw == MAP_FAILED) {
+        munmap(bits, BitmapBytes(words));
         return false;
+    }
     const auto at = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t chunk = (at + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
-    if (chunk > at)
-        munmap(raw, chunk - at);
-    if (at + mapped > chunk + kChunkBytes)
-        munmap(reinterpret_cast<void*>(chunk + kChunkBytes), at + mapped - (chunk + kChunkBytes));
-    madvise(reinterpret_cast<void*>(chunk), kChunkBytes, MADV_HUGEPAGE);
-    const uint32 index = ChunkIndex(chunk);
+    const uintptr_t address = (at + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
+    if (address > at)
+        munmap(raw, address - at);
+    if (at + mapped > address + kChunkBytes)
+        munmap(reinterpret_cast<void*>(address + kChunkBytes), at + mapped - (address + kChunkBytes));
+    madvise(reinterpret_cast<void*>(address), kChunkBytes, MADV_HUGEPAGE);
+    cChunk chunk;
+    chunk.address = address;
+    chunk.freeBits = static_cast<uint64*>(bits);
+    chunk.freeSlots = mSlotsPerChunk;
+    // Every slot free; the bits past the last slot stay clear.
+    for (uint32 w = 0; w < words; ++w) {
+        const uint32 slots = std::min<uint32>(64, mSlotsPerChunk - 64 * w);
+        chunk.freeBits[w] = slots == 64 ? ~uint64(0) : (uint64(1) << slots) - 1;
+    }
+    const uint32 index = ChunkIndex(address);
     for (uint32 i = mChunkCount; i > index; --i)
         mChunks[i] = mChunks[i - 1];
     mChunks[index] = chunk;
     ++mChunkCount;
-    mNext = reinterpret_cast<char*>(chunk);
-    mEnd = mNext + kChunkBytes;
+    // Every other chunk is full (a chunk is added only then): the new one is the lowest with room.
+    mLowChunk = index;
     return true;
+}
+
+void cJNHugePagePool::ReleaseChunk(const cChunk& chunk) noexcept {
+    munmap(reinterpret_cast<void*>(chunk.address), kChunkBytes);
+    munmap(chunk.freeBits, BitmapBytes(BitmapWords()));
 }
 
 void* cJNHugePagePool::Allocate() noexcept {
     if (mSlotBytes == 0)
         return nullptr;
     Hold hold(*this);
-    void* slot = mFree;
-    if (slot) {
-        mFree = *static_cast<void**>(slot);
-    } else {
-        if (static_cast<std::size_t>(mEnd - mNext) < mSlotBytes && !AddChunk())
-            return nullptr;
-        slot = mNext;
-        mNext += mSlotBytes;
-    }
+    while (mLowChunk < mChunkCount && mChunks[mLowChunk].freeSlots == 0)
+        ++mLowChunk;
+    if (mLowChunk == mChunkCount && !AddChunk())
+        return nullptr;
+    cChunk& chunk = mChunks[mLowChunk];
+    // A free slot is there (freeSlots says so), at or after the first word that may hold one.
+    uint32 w = chunk.firstWord;
+    while (chunk.freeBits[w] == 0)
+        ++w;
+    const uint64 bits = chunk.freeBits[w];
+    chunk.freeBits[w] = bits & (bits - 1);
+    chunk.firstWord = w;
+    --chunk.freeSlots;
     ++mLive;
-    return slot;
+    const uint32 slot = 64 * w + static_cast<uint32>(std::countr_zero(bits));
+    return reinterpret_cast<void*>(chunk.address + uintptr_t(slot) * mSlotBytes);
 }
 
 bool cJNHugePagePool::Owns(const void* p) const noexcept {
-    const uintptr_t chunk = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkBytes - 1);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkBytes - 1);
     Hold hold(*this);
-    const uint32 index = ChunkIndex(chunk);
-    return index < mChunkCount && mChunks[index] == chunk;
+    const uint32 index = ChunkIndex(address);
+    return index < mChunkCount && mChunks[index].address == address;
 }
 
 bool cJNHugePagePool::FreeIfOwned(void* p) noexcept {
     if (!p)
         return false;
-    const uintptr_t chunk = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkBytes - 1);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkBytes - 1);
     Hold hold(*this);
-    const uint32 index = ChunkIndex(chunk);
-    if (index == mChunkCount || mChunks[index] != chunk)
+    const uint32 index = ChunkIndex(address);
+    if (index == mChunkCount || mChunks[index].address != address)
         return false;
-    if (--mLive == 0) {
-        ReleaseAllButFirst();
+    cChunk& chunk = mChunks[index];
+    const uint32 slot = static_cast<uint32>(reinterpret_cast<uintptr_t>(p) - address) / mSlotBytes;
+    // The pool's all the same: past the chunk's last slot, or a slot free already (let go twice),
+    // there is nothing to let go of, and the counts stay true.
+    if (slot >= mSlotsPerChunk)
         return true;
-    }
-    *static_cast<void**>(p) = mFree;
-    mFree = p;
+    const uint32 w = slot / 64;
+    const uint64 bit = uint64(1) << (slot % 64);
+    if (chunk.freeBits[w] & bit)
+        return true;
+    chunk.freeBits[w] |= bit;
+    ++chunk.freeSlots;
+    chunk.firstWord = std::min(chunk.firstWord, w);
+    mLowChunk = std::min(mLowChunk, index);
+    if (--mLive == 0)
+        ReleaseAllButFirst();
     return true;
 }
 
 void cJNHugePagePool::ReleaseAllButFirst() noexcept {
+    // Every slot is free: the lowest chunk stays, its bitmap as it is (all set).
     for (uint32 i = 1; i < mChunkCount; ++i)
-        munmap(reinterpret_cast<void*>(mChunks[i]), kChunkBytes);
+        ReleaseChunk(mChunks[i]);
     mChunkCount = 1;
-    mFree = nullptr;
-    mNext = reinterpret_cast<char*>(mChunks[0]);
-    mEnd = mNext + kChunkBytes;
+    mChunks[0].firstWord = 0;
+    mLowChunk = 0;
 }
 
 std::size_t cJNHugePagePool::Live() const noexcept {

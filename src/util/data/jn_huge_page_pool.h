@@ -8,12 +8,16 @@
 // huge pages they lie within those caches' reach; and a slot of more than a line starts on a line
 // when that costs little room, so that an object touches no more lines than it must.
 //
-// Slots are carved from the newest chunk one after another; a slot let go goes on a free list (its
-// first bytes hold the next) and is the next given out. When the last object goes, every chunk but
-// the first goes back to the system, so that a city closed leaves no memory behind while a program
-// that makes and lets go of one object again and again maps nothing each time. A pool holds at most
-// kMaxChunks chunks (1 GiB), or fewer when made so; past them (or when the system has no memory)
-// Allocate answers null and the caller falls back to the heap.
+// Each chunk has a bitmap of its free slots (a bit a slot, in a page or more of its own), and a slot
+// given out is always the lowest free one of the lowest chunk that has one. Objects made one after
+// another therefore lie one after another in memory however long the pool has been in use and in
+// whatever order objects were let go: with a free list they would come in the order they were let
+// go, and a city loaded while one object of the class lived on would take a miss of the caches for
+// each object it made, and again for each reach of one later. When the last object goes, every
+// chunk but the lowest goes back to the system, so that a city closed leaves no memory behind while
+// a program that makes and lets go of one object again and again maps nothing each time. A pool
+// holds at most kMaxChunks chunks (1 GiB), or fewer when made so; past them (or when the system has
+// no memory) Allocate answers null and the caller falls back to the heap.
 //
 // Constant-initialised and never destroyed in any way that matters (its chunks are not given back
 // at exit), so objects of static storage may be made and let go at any time. Every call takes the
@@ -47,7 +51,9 @@ public:
 
     // At most `maxChunks` chunks (kMaxChunks at most).
     constexpr explicit cJNHugePagePool(std::size_t objectBytes, uint32 maxChunks = kMaxChunks) noexcept
-        : mSlotBytes(SlotBytesFor(objectBytes)), mMaxChunks(maxChunks < kMaxChunks ? maxChunks : kMaxChunks) {}
+        : mSlotBytes(SlotBytesFor(objectBytes)),
+          mSlotsPerChunk(mSlotBytes != 0 ? static_cast<uint32>(kChunkBytes / mSlotBytes) : 0),
+          mMaxChunks(maxChunks < kMaxChunks ? maxChunks : kMaxChunks) {}
     cJNHugePagePool(const cJNHugePagePool&) = delete;
     cJNHugePagePool& operator=(const cJNHugePagePool&) = delete;
 
@@ -55,7 +61,9 @@ public:
     // A slot of SlotBytes(), 16-byte aligned (64 when the slot is whole lines), its contents
     // unspecified; null when the pool is full, the system has no memory or the pool pools nothing.
     void* Allocate() noexcept;
-    // Lets go of `p` when it is a slot of this pool (true); anything else is left alone (false).
+    // Lets go of `p` when it is a slot of this pool (true); anything else is left alone (false). An
+    // address in one of the pool's chunks that is no slot given out (one let go already, or past the
+    // chunk's last slot) changes nothing, and is the pool's (true).
     bool FreeIfOwned(void* p) noexcept;
     bool Owns(const void* p) const noexcept;
 
@@ -65,20 +73,27 @@ public:
 
 private:
     class Hold;
+    struct cChunk {
+        uintptr_t address = 0;
+        uint64* freeBits = nullptr; // bit i of word w: slot 64w + i is free
+        uint32 freeSlots = 0;
+        uint32 firstWord = 0; // no free slot lies in a word before it
+    };
     // Where `chunk` is, or would go, in the sorted list of chunks.
     uint32 ChunkIndex(uintptr_t chunk) const noexcept;
+    uint32 BitmapWords() const noexcept { return (mSlotsPerChunk + 63) / 64; }
     bool AddChunk() noexcept;
+    void ReleaseChunk(const cChunk& chunk) noexcept;
     void ReleaseAllButFirst() noexcept;
 
     mutable std::atomic<bool> mBusy{false};
     uint32 mSlotBytes;
+    uint32 mSlotsPerChunk;
     uint32 mMaxChunks;
     uint32 mChunkCount = 0;
+    uint32 mLowChunk = 0; // every chunk before it is full
     std::size_t mLive = 0;
-    void* mFree = nullptr;   // the slots let go, each holding the next
-    char* mNext = nullptr;   // where the next slot is carved from the newest chunk
-    char* mEnd = nullptr;    // that chunk's end
-    uintptr_t mChunks[kMaxChunks] = {}; // their addresses, ascending
+    cChunk mChunks[kMaxChunks] = {}; // by address, ascending
 };
 
 // Whether the classes' allocators pool their objects: not under the address sanitizer or Valgrind,

@@ -58,7 +58,7 @@ TEST(HugePagePool, GrowsReusesFreedSlotsAndGivesChunksBackWhenEmpty) {
     const uint32 slot = pool.SlotBytes();
     ASSERT_EQ(slot, 1024u);
     const uint32 perChunk = static_cast<uint32>(cJNHugePagePool::kChunkBytes / slot);
-    const uint32 count = perChunk * 2 + 7; // into a third chunk
+    const uint32 count = perChunk * 3; // three chunks, full
     std::vector<void*> slots;
     for (uint32 i = 0; i < count; ++i) {
         void* p = pool.Allocate();
@@ -75,15 +75,17 @@ TEST(HugePagePool, GrowsReusesFreedSlotsAndGivesChunksBackWhenEmpty) {
     for (size_t i = 1; i < sorted.size(); ++i)
         EXPECT_GE(Address(sorted[i]) - Address(sorted[i - 1]), slot) << "slots overlap";
 
-    // Out of the middle, then given out again, newest let go first.
+    // Out of the middle, then given out again, lowest address first.
     const uint32 middle[] = {5, perChunk + 3, perChunk * 2 + 1};
     for (uint32 i : middle)
         EXPECT_TRUE(pool.FreeIfOwned(slots[i]));
     EXPECT_EQ(pool.Live(), count - 3);
-    for (int k = 2; k >= 0; --k) {
+    std::vector<uint32> byAddress(std::begin(middle), std::end(middle));
+    std::sort(byAddress.begin(), byAddress.end(), [&](uint32 a, uint32 b) { return slots[a] < slots[b]; });
+    for (uint32 i : byAddress) {
         void* again = pool.Allocate();
-        EXPECT_EQ(again, slots[middle[k]]) << "a freed slot is reused before a new one is carved";
-        Mark(again, slot, middle[k]);
+        EXPECT_EQ(again, slots[i]) << "a freed slot is reused before a new one is carved";
+        Mark(again, slot, i);
     }
     EXPECT_EQ(pool.Chunks(), 3u) << "reused slots map nothing";
     for (uint32 i = 0; i < count; ++i)
@@ -96,6 +98,60 @@ TEST(HugePagePool, GrowsReusesFreedSlotsAndGivesChunksBackWhenEmpty) {
     void* first = pool.Allocate();
     EXPECT_EQ(first, sorted.front()) << "carving starts again at the kept chunk";
     EXPECT_TRUE(pool.FreeIfOwned(first));
+}
+
+// Objects let go in any order while one lives on (the pool never empties) come back in address
+// order, lowest first: a city loaded after a long play makes its objects one after another in
+// memory. A slot let go twice, or an address past a chunk's last slot, changes nothing.
+TEST(HugePagePool, SlotsComeBackInAddressOrderWhateverOrderTheyWentIn) {
+    cJNHugePagePool pool(48);
+    const uint32 slot = pool.SlotBytes();
+    const uint32 perChunk = static_cast<uint32>(cJNHugePagePool::kChunkBytes / slot);
+    void* survivor = pool.Allocate();
+    ASSERT_NE(survivor, nullptr);
+    const uint32 count = 2 * perChunk - 1; // with the survivor, two chunks full
+    std::vector<void*> slots;
+    for (uint32 i = 0; i < count; ++i) {
+        slots.push_back(pool.Allocate());
+        ASSERT_NE(slots.back(), nullptr);
+    }
+    // Let go in a shuffled order (a fixed one, as a long play leaves it).
+    std::vector<void*> order = slots;
+    for (std::size_t i = order.size() - 1; i > 0; --i)
+        std::swap(order[i], order[(i * 2654435761u + 12345) % (i + 1)]);
+    for (void* p : order)
+        ASSERT_TRUE(pool.FreeIfOwned(p));
+    EXPECT_EQ(pool.Live(), 1u);
+    EXPECT_EQ(pool.Chunks(), 2u) << "the pool kept its chunks while an object lives";
+
+    EXPECT_TRUE(pool.FreeIfOwned(slots[7])) << "a slot let go twice is still the pool's";
+    const uintptr_t chunk = Address(slots[0]) & ~uintptr_t(cJNHugePagePool::kChunkBytes - 1);
+    void* pastLast = reinterpret_cast<void*>(chunk + uintptr_t(perChunk) * slot);
+    if (uintptr_t(perChunk) * slot < cJNHugePagePool::kChunkBytes)
+        EXPECT_TRUE(pool.FreeIfOwned(pastLast));
+    EXPECT_EQ(pool.Live(), 1u);
+
+    std::vector<void*> sorted = slots;
+    sorted.push_back(survivor);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::find(sorted.begin(), sorted.end(), survivor));
+    for (uint32 i = 0; i < count; ++i) {
+        void* again = pool.Allocate();
+        ASSERT_EQ(again, sorted[i]) << "slot " << i << " out of address order";
+        Mark(again, slot, i);
+    }
+    EXPECT_EQ(pool.Chunks(), 2u);
+    void* fresh = pool.Allocate(); // every slot of both chunks taken: a third chunk
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(pool.Chunks(), 3u);
+    for (uint32 i = 0; i < count; ++i)
+        EXPECT_TRUE(Marked(sorted[i], slot, i)) << "slot " << i << " was written through another";
+    for (void* p : sorted)
+        EXPECT_TRUE(pool.FreeIfOwned(p));
+    EXPECT_TRUE(pool.FreeIfOwned(fresh));
+    EXPECT_TRUE(pool.FreeIfOwned(survivor));
+    EXPECT_EQ(pool.Live(), 0u);
+    EXPECT_EQ(pool.Chunks(), 1u);
 }
 
 TEST(HugePagePool, LeavesWhatItDoesNotOwnAlone) {
