@@ -69,7 +69,8 @@ std::size_t BitmapBytes(uint32 words) {
 bool cJNHugePagePool::AddChunk() noexcept {
     if (mChunkCount >= mMaxChunks)
         return false;
-    const uint32 words = BitmapWords();
+    // The slots' bitmap and, after it, the summary of which of its words have a free slot.
+    const uint32 words = BitmapWords() + SummaryWords();
     void* bits =
         mmap(nullptr, BitmapBytes(words), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (bits == MAP_FAILED)
@@ -92,12 +93,14 @@ bool cJNHugePagePool::AddChunk() noexcept {
     cChunk chunk;
     chunk.address = address;
     chunk.freeBits = static_cast<uint64*>(bits);
+    chunk.freeWords = chunk.freeBits + BitmapWords();
     chunk.freeSlots = mSlotsPerChunk;
-    // Every slot free; the bits past the last slot stay clear.
-    for (uint32 w = 0; w < words; ++w) {
-        const uint32 slots = std::min<uint32>(64, mSlotsPerChunk - 64 * w);
-        chunk.freeBits[w] = slots == 64 ? ~uint64(0) : (uint64(1) << slots) - 1;
-    }
+    // Every slot free, every word with a free slot; the bits past the last slot or word stay clear.
+    const auto lowBits = [](uint32 count) { return count >= 64 ? ~uint64(0) : (uint64(1) << count) - 1; };
+    for (uint32 w = 0; w < BitmapWords(); ++w)
+        chunk.freeBits[w] = lowBits(mSlotsPerChunk - 64 * w);
+    for (uint32 s = 0; s < SummaryWords(); ++s)
+        chunk.freeWords[s] = lowBits(BitmapWords() - 64 * s);
     const uint32 index = ChunkIndex(address);
     for (uint32 i = mChunkCount; i > index; --i)
         mChunks[i] = mChunks[i - 1];
@@ -110,7 +113,7 @@ bool cJNHugePagePool::AddChunk() noexcept {
 
 void cJNHugePagePool::ReleaseChunk(const cChunk& chunk) noexcept {
     munmap(reinterpret_cast<void*>(chunk.address), kChunkBytes);
-    munmap(chunk.freeBits, BitmapBytes(BitmapWords()));
+    munmap(chunk.freeBits, BitmapBytes(BitmapWords() + SummaryWords()));
 }
 
 void* cJNHugePagePool::Allocate() noexcept {
@@ -122,12 +125,17 @@ void* cJNHugePagePool::Allocate() noexcept {
     if (mLowChunk == mChunkCount && !AddChunk())
         return nullptr;
     cChunk& chunk = mChunks[mLowChunk];
-    // A free slot is there (freeSlots says so), at or after the first word that may hold one.
-    uint32 w = chunk.firstWord;
-    while (chunk.freeBits[w] == 0)
-        ++w;
+    // A free slot is there (freeSlots says so), in a word at or after the first that may hold one:
+    // the summary finds that word in a few reads however full the words before it are.
+    uint32 s = chunk.firstWord / 64;
+    uint64 words = chunk.freeWords[s] & (~uint64(0) << (chunk.firstWord % 64));
+    while (words == 0)
+        words = chunk.freeWords[++s];
+    const uint32 w = 64 * s + static_cast<uint32>(std::countr_zero(words));
     const uint64 bits = chunk.freeBits[w];
     chunk.freeBits[w] = bits & (bits - 1);
+    if (chunk.freeBits[w] == 0)
+        chunk.freeWords[s] &= ~(uint64(1) << (w % 64));
     chunk.firstWord = w;
     --chunk.freeSlots;
     ++mLive;
@@ -160,6 +168,8 @@ bool cJNHugePagePool::FreeIfOwned(void* p) noexcept {
     const uint64 bit = uint64(1) << (slot % 64);
     if (chunk.freeBits[w] & bit)
         return true;
+    if (chunk.freeBits[w] == 0)
+        chunk.freeWords[w / 64] |= uint64(1) << (w % 64);
     chunk.freeBits[w] |= bit;
     ++chunk.freeSlots;
     chunk.firstWord = std::min(chunk.firstWord, w);

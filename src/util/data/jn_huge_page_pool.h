@@ -8,16 +8,18 @@
 // huge pages they lie within those caches' reach; and a slot of more than a line starts on a line
 // when that costs little room, so that an object touches no more lines than it must.
 //
-// Each chunk has a bitmap of its free slots (a bit a slot, in a page or more of its own), and a slot
-// given out is always the lowest free one of the lowest chunk that has one. Objects made one after
-// another therefore lie one after another in memory however long the pool has been in use and in
-// whatever order objects were let go: with a free list they would come in the order they were let
-// go, and a city loaded while one object of the class lived on would take a miss of the caches for
-// each object it made, and again for each reach of one later. When the last object goes, every
-// chunk but the lowest goes back to the system, so that a city closed leaves no memory behind while
-// a program that makes and lets go of one object again and again maps nothing each time. A pool
-// holds at most kMaxChunks chunks (1 GiB), or fewer when made so; past them (or when the system has
-// no memory) Allocate answers null and the caller falls back to the heap.
+// Each chunk has a bitmap of its free slots (a bit a slot, in a page or more of its own, with a bit
+// a word of it after it telling which words have a free slot, so that finding one takes a few reads
+// however full the chunk), and a slot given out is always the lowest free one of the lowest chunk
+// that has one. Objects made one after another therefore lie one after another in memory however
+// long the pool has been in use and in whatever order objects were let go: with a free list they
+// would come in the order they were let go, and a city loaded while one object of the class lived
+// on would take a miss of the caches for each object it made, and again for each reach of one
+// later. When the last object goes, every chunk but the lowest goes back to the system, so that a
+// city closed leaves no memory behind while a program that makes and lets go of one object again
+// and again maps nothing each time. A pool holds at most kMaxChunks chunks (1 GiB), or fewer when
+// made so; past them (or when the system has no memory) Allocate answers null and the caller falls
+// back to the heap.
 //
 // Constant-initialised and never destroyed in any way that matters (its chunks are not given back
 // at exit), so objects of static storage may be made and let go at any time. Every call takes the
@@ -76,12 +78,14 @@ private:
     struct cChunk {
         uintptr_t address = 0;
         uint64* freeBits = nullptr; // bit i of word w: slot 64w + i is free
+        uint64* freeWords = nullptr; // bit j of word s: word 64s + j of freeBits has a free slot
         uint32 freeSlots = 0;
         uint32 firstWord = 0; // no free slot lies in a word before it
     };
     // Where `chunk` is, or would go, in the sorted list of chunks.
     uint32 ChunkIndex(uintptr_t chunk) const noexcept;
     uint32 BitmapWords() const noexcept { return (mSlotsPerChunk + 63) / 64; }
+    uint32 SummaryWords() const noexcept { return (BitmapWords() + 63) / 64; }
     bool AddChunk() noexcept;
     void ReleaseChunk(const cChunk& chunk) noexcept;
     void ReleaseAllButFirst() noexcept;
