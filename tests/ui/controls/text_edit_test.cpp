@@ -150,6 +150,47 @@ TEST_F(TextEdit, KeysStepOverWholeCharactersAndWords) {
     EXPECT_EQ(Selection(), std::make_pair(6u, 6u));
 }
 
+// Editing and moving keys need an editable edit, and page keys a multi-line one: elsewhere they
+// change nothing, move nothing and sound nothing, and the key is still taken.
+TEST_F(TextEdit, KeysThatTheEditsKindDoesNotTakeDoNothing) {
+    const uint32 kPageUp = 0x21, kPageDown = 0x22;
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint32 key, flags;
+    } cases[] = {
+        {"read-only Backspace", 0, kBackspace, 0},
+        {"read-only Delete", 0, kDelete, 0},
+        {"read-only Left", 0, kLeft, 0},
+        {"read-only End", 0, kEnd, 0},
+        {"read-only Page Down", 0, kPageDown, 0},
+        {"read-only paste", Edit::kEnableClipboard, 0x56, kFlagControl},
+        {"read-only undo", Edit::kAllowUndo, 0x5a, kFlagControl},
+        {"single-line Page Up", Edit::kEditable | Edit::kSingleLine, kPageUp, 0},
+        {"single-line Page Down", Edit::kEditable | Edit::kSingleLine, kPageDown, kFlagShift},
+    };
+    clipboards->SetClipboardText(cJNString("pasted"), true, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit* e = Make(c.style | Edit::kNotifyOnChange);
+        for (uint32 slot = 0; slot < 4; ++slot)
+            e->SetSoundID(slot, 90 + slot);
+        e->SetText(cJNString("abc def"), false);
+        e->SetInsertionIndex(3);
+        Sounds().clear();
+        journal.clear();
+        EXPECT_TRUE(Press(c.key, c.flags));
+        EXPECT_EQ(e->Text(), "abc def");
+        EXPECT_EQ(e->GetInsertionIndex(), 3u);
+        uint32 anchor = 0, end = 0;
+        e->GetSelection(anchor, end);
+        EXPECT_EQ(anchor, end) << "nothing selected";
+        EXPECT_EQ(Sounds(), (std::vector<uint32>{}));
+        EXPECT_EQ(journal, (WinJournal{}));
+        parent->ChildDelete(e);
+    }
+}
+
 TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges) {
     edit->SetSoundID(1, 11);
     Type("x\xc3\xa9y");
