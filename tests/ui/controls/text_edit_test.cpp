@@ -191,6 +191,34 @@ TEST_F(TextEdit, KeysThatTheEditsKindDoesNotTakeDoNothing) {
     }
 }
 
+// An opaque edit's background image is tiled from its top-left corner, or with the edge flag drawn
+// as a frame whose corner cell is the image's top-left third: the far corner then shows the image's
+// far corner. An edit of 25 x 25 over a 6 x 6 image tells the two apart at its last pixel.
+TEST_F(TextEdit, TheBackgroundImageIsTiledOrFramed) {
+    constexpr uint32 kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
+    cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(6, 6, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    image->Fill(kBlue, nullptr);
+    image->SetPixel(0, 0, kRed);
+    image->SetPixel(5, 5, kGreen);
+    image->SetPixel(0, 5, kWhite);
+    image->SetPixel(5, 0, kWhite);
+    for (const bool edge : {false, true}) {
+        SCOPED_TRACE(edge ? "framed" : "tiled");
+        Edit* e = Make(Edit::kOpaque, cJNRect(20, 20, 45, 45));
+        manager->KWSetFocus(nullptr);
+        EXPECT_TRUE(e->SetBackgroundImage(image.get(), edge));
+        manager->Plot();
+        // Pixels of the edit, whose parent covers the screen from its corner.
+        const auto at = [&](int32 x, int32 y) { return screen.Pixel(20 + x, 20 + y) | 0xff000000u; };
+        EXPECT_EQ(at(0, 0), kRed);
+        EXPECT_EQ(at(1, 1), kBlue);
+        EXPECT_EQ(at(24, 24), edge ? kGreen : kRed) << "the far corner";
+        EXPECT_EQ(at(6, 6), edge ? kBlue : kRed) << "inside: the tiling starts again every 6 pixels";
+        parent->ChildDelete(e);
+    }
+}
+
 TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges) {
     edit->SetSoundID(1, 11);
     Type("x\xc3\xa9y");
