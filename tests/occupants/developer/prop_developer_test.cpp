@@ -305,7 +305,8 @@ TEST_F(PropDeveloperTest, PropsOfNoRequesterAndPropsOfNoOpenSlotArePassedOver) {
     const auto place = [&](uint32 tag, bool withIndex) {
         TestProp* prop = MakePlacedProp(propManager, WealthType(1, 0), tag, 0, 0);
         if (withIndex)
-            cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyPropRequesterIndex, uint32(0));
+            cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyPropRequesterIndex,
+                                              uint32(0));
         propManager.AddLotProp(&lot, prop);
         prop->Release();
     };

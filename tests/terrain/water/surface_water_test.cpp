@@ -266,7 +266,7 @@ TEST_F(SurfaceWater, AnEdgeConnectionLiesAtTheDeepestVertexOfItsRun) {
         {"deep water: two vertices on from the start", -20.0f, {}, false, {3}},
         {"a deeper vertex in the middle", 0.0f, {{40, -5.0f}}, false, {40}},
         {"the deepest near the end, in shallow water", 0.0f, {{63, -5.0f}}, false, {63}},
-        {"the deepest near the end, in deep water: two back from the end", -20.0f, {{63, -30.0f}}, false, {61}},
+        {"the deepest near the end, in deep water: two back", -20.0f, {{63, -30.0f}}, false, {61}},
         {"a run connected already", 0.0f, {}, true, {}},
     };
     for (const auto& c : cases) {

@@ -234,8 +234,9 @@ TEST_F(GridRows, TheSelectionFollowsItsCells) {
 TEST_F(GridRows, ARowSortWithTheOwnersComparisonMovesWholeColumns) {
     const Grid::tCompare byLength = [](const Grid::CellData* a, const Grid::CellData* b) {
         const auto length = [](const Grid::CellData* c) {
-            return c->type == Grid::kCellTypeText && c->data ? int(static_cast<const cJNString*>(c->data)->Strlen())
-                                                               : 0;
+            return c->type == Grid::kCellTypeText && c->data
+                       ? int(static_cast<const cJNString*>(c->data)->Strlen())
+                       : 0;
         };
         return length(a) - length(b);
     };
