@@ -273,6 +273,35 @@ TEST_F(ExemplarForms, ParentCyclesInRecordsFailInsteadOfRecursing) {
     EXPECT_FALSE(LoadExemplar(ExemplarKey(6)));
 }
 
+// Arrays with no elements (a byte block among them) keep their type and their emptiness through
+// the text form and the binary form.
+TEST_F(ExemplarForms, EmptyArraysRoundTripThroughBothForms) {
+    auto original = NewExemplar(ExemplarKey(1));
+    const auto add = [&](uint32 id, auto set) {
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id));
+        set(*p);
+        original->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    };
+    add(0x10, [](cVXProperty& v) { v.RefVoid(nullptr, 0); });
+    add(0x11, [](cVXProperty& v) { v.RefFloat32(nullptr, 0); });
+    const std::vector<uint8> binary = Bytes(*original);
+    ASSERT_FALSE(binary.empty());
+    const std::vector<uint8> text = Bytes(*original, true);
+    ASSERT_FALSE(text.empty());
+    for (const auto& [key, bytes] : {std::pair{ExemplarKey(2), text}, std::pair{ExemplarKey(3), binary}}) {
+        Store(key, bytes);
+        cJNAutoRefCount<cIVXResExemplar> back = LoadExemplar(key);
+        ASSERT_TRUE(back) << Text(text);
+        auto& holder = *dynamic_cast<cVXExemplarResource*>(back->AsIVXPropertyHolder());
+        EXPECT_EQ(Bytes(holder), binary) << Text(text);
+        for (const uint32 id : {0x10u, 0x11u}) {
+            const cIKWVariant* value = holder.GetProperty(id)->GetPropertyValue();
+            EXPECT_EQ(value->GetType(), original->GetProperty(id)->GetPropertyValue()->GetType()) << id;
+            EXPECT_EQ(value->GetCount(), 0u) << id;
+        }
+    }
+}
+
 TEST_F(ExemplarForms, ValuesWithoutAStoredFormFailTheWrite) {
     auto e = NewExemplar(ExemplarKey(1));
     auto other = NewExemplar(ExemplarKey(2));

@@ -91,6 +91,11 @@ TEST(BufferClip, StretchClipAgainstTheTopBottomAndAClipRectangle) {
         {{0, 0, 10, 10}, {0, 100, 10, 120}, false, {}, false, {}, {}},             // wholly below
         {{0, 0, 10, 10}, {0, 0, 10, 10}, true, {20, 20, 30, 30}, false, {}, {}},   // clip elsewhere
         {{0, 0, 5, 5}, {0, 0, 10, 10}, true, {0, 9, 10, 100}, false, {}, {}},      // half ratio, one row
+        // The clip's right cuts the destination.
+        {{0, 0, 10, 10}, {0, 0, 20, 20}, true, {0, 0, 15, 100}, true, {0, 0, 7, 10}, {0, 0, 15, 20}},
+        // Ratio 0.1 and one pixel left: the source collapses past its start, and keeps the pixel
+        // before it.
+        {{4, 4, 6, 6}, {0, 0, 20, 20}, true, {10, 10, 11, 11}, true, {4, 4, 5, 5}, {10, 10, 11, 11}},
     };
     for (const Case& c : cases) {
         cJNRect src = c.src, dst = c.dst;

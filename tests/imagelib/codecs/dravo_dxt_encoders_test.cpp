@@ -190,6 +190,23 @@ TEST(DravoDxtEncoders, EndPointsThatRoundToOneWordKeepTheBlockOneColour) {
     }
 }
 
+// White rounds to the highest word, which has no word above it: DXT1 takes the one below as the
+// first end point (three-colour order still) and codes every pixel as the white second one.
+TEST(DravoDxtEncoders, AWhiteBlockKeepsItsWhiteAtTheTopWord) {
+    const Bytes stream = Axis(Block({}, ARGB{255, 255, 255, 255}), 0);
+    ASSERT_GE(stream.size(), 16u);
+    EXPECT_EQ(Word(stream.data() + 8), 0xFFFE);
+    EXPECT_EQ(Word(stream.data() + 10), 0xFFFF);
+    const std::vector<ARGB> back = DecodeStream(stream);
+    for (size_t i = 0; i < 16; ++i) {
+        const ARGB& p = back[i];
+        EXPECT_EQ(p.r, 255);
+        EXPECT_EQ(p.g, 255);
+        EXPECT_EQ(p.b, 255);
+        EXPECT_EQ(p.a, 255);
+    }
+}
+
 TEST(DravoDxtEncoders, FiveFiveFiveEndPointsDecodeToTheColoursEncoded) {
     // A block of two colours and a flat block, each in DXT1 and DXT3: the stream says 5-5-5 end
     // points and the decoder gives back every colour within a 5-bit step.

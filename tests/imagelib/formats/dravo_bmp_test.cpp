@@ -111,6 +111,10 @@ TEST(DravoBMPTest, EveryWrittenFormReadsBackExactly) {
     Frame one = dravotest::Pattern8(13, 3, 2);
     one.info.storedBits = 1;
     Frame v4Colour = dravotest::Pattern32(7, 5, false);
+    Frame tooFewBits = dravotest::Pattern8(11, 3, 16);
+    tooFewBits.info.storedBits = 1; // 16 colours need 4 bits
+    Frame noChannelSizes = dravotest::Pattern32(4, 3, false);
+    noChannelSizes.info.redBits = noChannelSizes.info.greenBits = noChannelSizes.info.blueBits = 0;
     std::vector<RoundTrip> cases;
     cases.push_back({"24-bit", dravotest::Pattern32(5, 4, false), 0, 24, 0, 40});
     cases.push_back({"32-bit with alpha, plain header asked", dravotest::Pattern32(6, 3, true), 0, 32, 3, 108});
@@ -126,6 +130,10 @@ TEST(DravoBMPTest, EveryWrittenFormReadsBackExactly) {
     cases.push_back({"565, masks", Quantised16(10, 3, 5, 6, 5, false), 3, 16, 3, 40});
     cases.push_back({"3-3-2, masks", Quantised16(5, 3, 3, 3, 2, false), 3, 16, 3, 40});
     cases.push_back({"1555, plain header", Quantised16(6, 2, 5, 5, 5, true), 0, 32, 3, 108});
+    cases.push_back({"555, plain header", Quantised16(7, 3, 5, 5, 5, false), 0, 16, 0, 40});
+    cases.push_back({"24-bit, masks: words of 32 bits", dravotest::Pattern32(5, 2, false), 3, 32, 3, 40});
+    cases.push_back({"16 colours asked in 1 bit", tooFewBits, 0, 4, 0, 40});
+    cases.push_back({"colour without channel sizes", noChannelSizes, 0, 24, 0, 40});
     for (RoundTrip& c : cases) {
         c.frame.info.formatFlags = c.variant;
         std::string why;

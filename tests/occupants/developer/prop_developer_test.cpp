@@ -296,6 +296,39 @@ TEST_F(PropDeveloperTest, PropsOfAnUnknownRequesterIndexStayAndBelongToNobody) {
     EXPECT_EQ(propManager.removed, 0u);
 }
 
+// A prop that carries no requester index (placed by someone else) fills its slot for nobody; a second
+// prop on a filled slot and a prop of an object that is not an optional slot are passed over: none of
+// them is removed, counted against a requester or made an orphan, and only the open slot is filled.
+TEST_F(PropDeveloperTest, PropsOfNoRequesterAndPropsOfNoOpenSlotArePassedOver) {
+    TestLot& lot = AddLot(0, 0, 2, 1.0f, 1, 0x5000);
+    lot.configuration->objects.push_back({kVX9LotObjectKindProp, 0, 0x5002, {kWealthFamily}}); // not optional
+    const auto place = [&](uint32 tag, bool withIndex) {
+        TestProp* prop = MakePlacedProp(propManager, WealthType(1, 0), tag, 0, 0);
+        if (withIndex)
+            cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyPropRequesterIndex,
+                                              uint32(0));
+        propManager.AddLotProp(&lot, prop);
+        prop->Release();
+    };
+    place(0x5000, false); // nobody's, in the first slot
+    place(0x5000, true);  // the first slot again
+    place(0x5002, true);  // a slot the lot developer fills
+    developer->Init();
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        developer->DevelopTract(0, 0);
+        EXPECT_EQ(propManager.Count(&lot), 4u);
+        EXPECT_EQ(propManager.created, 4u) << "three placed by the test, one made in the open slot";
+        EXPECT_EQ(propManager.removed, 0u);
+    }
+    std::vector<std::pair<uint32, uint32>> tags; // (tag, requester index)
+    for (const auto& [x, z, tag, type, owner] : propManager.Layout())
+        tags.emplace_back(tag, owner);
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<std::pair<uint32, uint32>>{
+                        {0x5000, 0}, {0x5000, 0xFFFFFFFF}, {0x5001, 0}, {0x5002, 0}}));
+}
+
 TEST_F(PropDeveloperTest, IdleMessagesWalkTheTractsAndStartOverAfterTheLast) {
     auto* recorder = new ShareRequester(0, 0x1);
     developer->Init();

@@ -406,6 +406,24 @@ TEST_F(ScriptLimitsTest, PatternFunctionsKeepTheInterpretersResults) {
         {"select(2, pcall(string.gsub, 'x', 'x', '%2'))", "invalid capture index"},
         {"('x=1'):match('(%w)=(%d)')", "x"},
         {"strfind('abc', 'b')", "2"},
+        // Complemented sets (a ']' first in a set is one of its members), a class inside a
+        // complement, a balance that never closes, a frontier and a back reference that fail, an
+        // optional item that is there, and start positions before and past the subject.
+        {"string.match('ab12', '[^%d]+')", "ab"},
+        {"string.match('a]b', '[^]]+')", "a"},
+        {"string.match('x]y', '[]x]+')", "x]"},
+        {"string.match('(a', '%b()')", "nil"},
+        {"select(2, pcall(string.find, 'x', '%b'))", "unbalanced pattern"},
+        {"string.match('ab', '%f[%a]b')", "nil"},
+        {"select(2, pcall(string.find, 'x', '%fx'))", "missing '[' after '%f' in pattern"},
+        {"string.match('ab ac', '(a%a) %1')", "nil"},
+        {"string.match('color colour', 'colou?r')", "color"},
+        {"(string.gsub('colour color', 'colou?r', 'c'))", "c c"},
+        {"select(2, pcall(string.find, 'x', string.rep('()', 33)))", "too many captures"},
+        {"table.concat({string.find('abc', '', 2, true)}, ',')", "2,1"},
+        {"table.concat({string.find('abc', 'b', -10)}, ',')", "2,2"},
+        {"table.concat({string.find('abc', '', 10)}, ',')", "4,3"},
+        {"string.match('abc', '.', -1)", "c"},
         {"(gsub('abc', 'b', 'B'))", "aBc"},
     };
     // The same in a state of the player's, where the interpreter's own functions answer.

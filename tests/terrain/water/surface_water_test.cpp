@@ -199,6 +199,9 @@ struct Neighbours final : cIVX9NeighborsSimulator {
         created.push_back({type, x, z});
         return true;
     }
+    bool HasConnection(int32 type, int32 x, int32 z, bool) const override {
+        return type == kVX9NeighborConnectionWater && connected;
+    }
     int Side(int32 cellsX, int32 cellsZ, int32 side) const {
         int n = 0;
         for (const auto& c : created)
@@ -207,6 +210,7 @@ struct Neighbours final : cIVX9NeighborsSimulator {
         return n;
     }
     std::vector<std::array<int32, 3>> created;
+    bool connected = false; // every outward cell has a water connection already
 };
 
 } // namespace
@@ -239,6 +243,48 @@ TEST_F(SurfaceWater, EdgesOfFlatWaterGetAConnectionEverySixtyFourVertices) {
     neighbours.created.clear();
     water->UpdateNeighborConnections();
     EXPECT_TRUE(neighbours.created.empty());
+    QP::spNeighborsSim = nullptr;
+}
+
+// Each run of flat water along an edge gets its connection at its deepest vertex (the first of the
+// deepest), moved at most two vertices away from the run's ends along deep water (30 and more), and
+// none where the run is connected already. One run of 64 vertices along the edge z = 0.
+TEST_F(SurfaceWater, AnEdgeConnectionLiesAtTheDeepestVertexOfItsRun) {
+    Neighbours neighbours;
+    QP::spNeighborsSim = &neighbours;
+    Start(64, 64);
+    terrain->SetSeaLevel(20.0f);
+    ASSERT_TRUE(water->Init());
+    const struct {
+        const char* what;
+        float ground;                              // the sea bed, 20 below the sea level at 0
+        std::vector<std::pair<int32, float>> beds; // vertices of the edge lying elsewhere
+        bool connected;
+        std::vector<int32> at; // the connections' x, outside the edge
+    } cases[] = {
+        {"shallow water: the run's first vertex", 0.0f, {}, false, {1}},
+        {"deep water: two vertices on from the start", -20.0f, {}, false, {3}},
+        {"a deeper vertex in the middle", 0.0f, {{40, -5.0f}}, false, {40}},
+        {"the deepest near the end, in shallow water", 0.0f, {{63, -5.0f}}, false, {63}},
+        {"the deepest near the end, in deep water: two back", -20.0f, {{63, -30.0f}}, false, {61}},
+        {"a run connected already", 0.0f, {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32 i = 0; i < terrain->VertexTotal(); ++i)
+            terrain->Vertex(i).altitude = c.ground;
+        for (const auto& [x, bed] : c.beds)
+            Alt(x, 0) = bed;
+        water->ResetWaterToSeaLevel(terrain->CityRect());
+        neighbours.created.clear();
+        neighbours.connected = c.connected;
+        water->UpdateNeighborConnections();
+        std::vector<int32> at;
+        for (const auto& made : neighbours.created)
+            if (made[2] == -1)
+                at.push_back(made[1]);
+        EXPECT_EQ(at, c.at);
+    }
     QP::spNeighborsSim = nullptr;
 }
 

@@ -292,6 +292,48 @@ TEST_F(LineInput, TheMouseSetsTheCaretAndDragsASelection) {
     EXPECT_EQ(input->Caret(), 2u) << "the caret stays where the button went down";
 }
 
+// A selection whose caret stands at its anchor (a drag) or that a Shift-click made: Left at the start,
+// Right at the end and Return collapse it at the caret without touching the text; a Shift-click
+// moves the caret and the selection end and keeps the anchor.
+TEST_F(LineInput, KeysCollapseADraggedOrShiftClickedSelection) {
+    const auto at = [](uint32 index) { return int32(10 + 2 + 8 * index); };
+    struct Case {
+        const char* name;
+        uint32 down, to; // the drag, as text indexes
+        bool shiftClick; // down: the caret before; to: the Shift-click
+        uint32 key;
+        uint32 caretBefore;
+        int32 startBefore, endBefore;
+        uint32 caret; // the selection collapses there
+    } cases[] = {
+        {"Left at the start", 0, 3, false, 0x25, 0, 0, 3, 0},
+        {"Right at the end", 8, 5, false, 0x27, 8, 8, 5, 8},
+        {"Return after a Shift-click", 2, 5, true, 0x0d, 5, 2, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input->SetText("abcdefgh");
+        if (c.shiftClick) {
+            input->SetCursorLoc(c.down);
+            Route(Mouse(kMouseDownL, at(c.to), 15, kFlagLeftButton | kFlagShift));
+        } else {
+            Route(Mouse(kMouseDownL, at(c.down), 15, kFlagLeftButton));
+            Route(Mouse(kMouseMove, at(c.to), 15, kFlagLeftButton));
+        }
+        Route(Mouse(kMouseUpL, at(c.to), 15));
+        ASSERT_EQ(input->Caret(), c.caretBefore);
+        ASSERT_EQ(input->SelectionStart(), c.startBefore);
+        ASSERT_EQ(input->SelectionEnd(), c.endBefore);
+        log->seen.clear();
+        EXPECT_TRUE(input->KWOnKeyDown(c.key, 0));
+        EXPECT_EQ(input->Text().str(), "abcdefgh");
+        EXPECT_EQ(input->Caret(), c.caret);
+        EXPECT_EQ(input->SelectionStart(), int32(c.caret));
+        EXPECT_EQ(input->SelectionEnd(), int32(c.caret));
+        EXPECT_EQ(Changes(), 0);
+    }
+}
+
 TEST_F(LineInput, TheViewFollowsTheCaret) {
     // 96 pixels inside the gutters: 12 characters.
     input->SetText("");

@@ -150,6 +150,75 @@ TEST_F(TextEdit, KeysStepOverWholeCharactersAndWords) {
     EXPECT_EQ(Selection(), std::make_pair(6u, 6u));
 }
 
+// Editing and moving keys need an editable edit, and page keys a multi-line one: elsewhere they
+// change nothing, move nothing and sound nothing, and the key is still taken.
+TEST_F(TextEdit, KeysThatTheEditsKindDoesNotTakeDoNothing) {
+    const uint32 kPageUp = 0x21, kPageDown = 0x22;
+    struct Case {
+        const char* name;
+        uint32 style;
+        uint32 key, flags;
+    } cases[] = {
+        {"read-only Backspace", 0, kBackspace, 0},
+        {"read-only Delete", 0, kDelete, 0},
+        {"read-only Left", 0, kLeft, 0},
+        {"read-only End", 0, kEnd, 0},
+        {"read-only Page Down", 0, kPageDown, 0},
+        {"read-only paste", Edit::kEnableClipboard, 0x56, kFlagControl},
+        {"read-only undo", Edit::kAllowUndo, 0x5a, kFlagControl},
+        {"single-line Page Up", Edit::kEditable | Edit::kSingleLine, kPageUp, 0},
+        {"single-line Page Down", Edit::kEditable | Edit::kSingleLine, kPageDown, kFlagShift},
+    };
+    clipboards->SetClipboardText(cJNString("pasted"), true, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit* e = Make(c.style | Edit::kNotifyOnChange);
+        for (uint32 slot = 0; slot < 4; ++slot)
+            e->SetSoundID(slot, 90 + slot);
+        e->SetText(cJNString("abc def"), false);
+        e->SetInsertionIndex(3);
+        Sounds().clear();
+        journal.clear();
+        EXPECT_TRUE(Press(c.key, c.flags));
+        EXPECT_EQ(e->Text(), "abc def");
+        EXPECT_EQ(e->GetInsertionIndex(), 3u);
+        uint32 anchor = 0, end = 0;
+        e->GetSelection(anchor, end);
+        EXPECT_EQ(anchor, end) << "nothing selected";
+        EXPECT_EQ(Sounds(), (std::vector<uint32>{}));
+        EXPECT_EQ(journal, (WinJournal{}));
+        parent->ChildDelete(e);
+    }
+}
+
+// An opaque edit's background image is tiled from its top-left corner, or with the edge flag drawn
+// as a frame whose corner cell is the image's top-left third: the far corner then shows the image's
+// far corner. An edit of 25 x 25 over a 6 x 6 image tells the two apart at its last pixel.
+TEST_F(TextEdit, TheBackgroundImageIsTiledOrFramed) {
+    constexpr uint32 kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
+    cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(6, 6, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    image->Fill(kBlue, nullptr);
+    image->SetPixel(0, 0, kRed);
+    image->SetPixel(5, 5, kGreen);
+    image->SetPixel(0, 5, kWhite);
+    image->SetPixel(5, 0, kWhite);
+    for (const bool edge : {false, true}) {
+        SCOPED_TRACE(edge ? "framed" : "tiled");
+        Edit* e = Make(Edit::kOpaque, cJNRect(20, 20, 45, 45));
+        manager->KWSetFocus(nullptr);
+        EXPECT_TRUE(e->SetBackgroundImage(image.get(), edge));
+        manager->Plot();
+        // Pixels of the edit, whose parent covers the screen from its corner.
+        const auto at = [&](int32 x, int32 y) { return screen.Pixel(20 + x, 20 + y) | 0xff000000u; };
+        EXPECT_EQ(at(0, 0), kRed);
+        EXPECT_EQ(at(1, 1), kBlue);
+        EXPECT_EQ(at(24, 24), edge ? kGreen : kRed) << "the far corner";
+        EXPECT_EQ(at(6, 6), edge ? kBlue : kRed) << "inside: the tiling starts again every 6 pixels";
+        parent->ChildDelete(e);
+    }
+}
+
 TEST_F(TextEdit, BackspaceAndDeleteRemoveWholeCharactersAndReportOnlyRealChanges) {
     edit->SetSoundID(1, 11);
     Type("x\xc3\xa9y");

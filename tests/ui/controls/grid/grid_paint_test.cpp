@@ -332,3 +332,46 @@ TEST_F(GridPaint, GuttersAndAreasAtTheEndsOfTheRangePaintWithinIt) {
             EXPECT_LE(recorder.notes.size(), 20u) << gutter << " " << cellGutter;
         }
 }
+
+namespace {
+
+using namespace gridtest;
+
+// An opaque grid's background bitmap is tiled over its draw area from the corner: the square between
+// the two scroll bars shows that tiling, not one started again at the square, nor the fill colour.
+TEST_F(GridPaint, TheSquareBetweenTheBarsShowsTheBackgroundBitmapsTiling) {
+    const uint32 red = 0xffff0000u, blue = 0xff0000ffu;
+    cJNAutoRefCount<cIKWBuffer> bitmap(new cKWBuffer);
+    ASSERT_TRUE(bitmap->Init(7, 7, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    bitmap->Fill(blue, nullptr);
+    bitmap->SetPixel(0, 0, red);
+    cKWWinGrid* g =
+        Bare(Grid::kFlagOpaqueBackground | Grid::kFlagHScroll | Grid::kFlagVScroll, cJNRect(0, 0, 100, 100));
+    ASSERT_TRUE(g->SetBackgroundBitmap(bitmap.get()));
+    // A cell far past what the grid shows gives it both bars.
+    g->SetCellTextValue(40, 40, "x", 1, Grid::kShiftNone, false);
+    g->Refresh();
+    Paint(g);
+    ASSERT_NE(g->VerticalScrollBar(), nullptr);
+    ASSERT_NE(g->HorizontalScrollBar(), nullptr);
+    // The bars take the thickness of their skin (here none): give them 15 pixels, and the grid
+    // places them anew.
+    g->VerticalScrollBar()->AsIKWWin()->SetArea(cJNRect(0, 0, 15, 50));
+    g->HorizontalScrollBar()->AsIKWWin()->SetArea(cJNRect(0, 0, 50, 15));
+    g->Refresh();
+    Paint(g);
+    cJNRect vertical, horizontal;
+    g->VerticalScrollBar()->AsIKWWin()->GetArea(vertical);
+    g->HorizontalScrollBar()->AsIKWWin()->GetArea(horizontal);
+    ASSERT_EQ(vertical, cJNRect(85, 0, 100, 85));
+    ASSERT_EQ(horizontal, cJNRect(0, 85, 85, 100));
+    // The cells cover the rest with their own backgrounds. In the square, from (85, 85), the red
+    // pixels lie where the draw area's tiling puts them (91 and 98), not at the square's corner.
+    EXPECT_EQ(screen.Pixel(85, 85), blue);
+    EXPECT_EQ(screen.Pixel(91, 91), red);
+    EXPECT_EQ(screen.Pixel(98, 98), red);
+    EXPECT_EQ(screen.Pixel(99, 99), blue);
+    EXPECT_EQ(screen.Pixel(91, 92), blue);
+}
+
+} // namespace

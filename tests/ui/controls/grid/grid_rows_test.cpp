@@ -228,6 +228,51 @@ TEST_F(GridRows, TheSelectionFollowsItsCells) {
     EXPECT_EQ(Text(h, column, row), "c");
 }
 
+// The owner's comparison orders the keys (here by text length, which the default comparison would
+// not), and a sort by a row over all rows moves whole columns: columns without a key go after the
+// sorted ones in their old order, and cells of the other rows go with their columns.
+TEST_F(GridRows, ARowSortWithTheOwnersComparisonMovesWholeColumns) {
+    const Grid::tCompare byLength = [](const Grid::CellData* a, const Grid::CellData* b) {
+        const auto length = [](const Grid::CellData* c) {
+            return c->type == Grid::kCellTypeText && c->data
+                       ? int(static_cast<const cJNString*>(c->data)->Strlen())
+                       : 0;
+        };
+        return length(a) - length(b);
+    };
+    cKWWinGrid* g = Make();
+    // Row 0: keys "aaa" (column 0) and "b" (column 3), "cc" (column 5); columns 1, 2 and 4 hold no
+    // key but cells in the rows below.
+    g->SetCellTextValue(0, 0, "aaa", 0, 0, false);
+    g->SetCellTextValue(3, 0, "b", 0, 0, false);
+    g->SetCellTextValue(5, 0, "cc", 0, 0, false);
+    g->SetCellTextValue(1, 1, "p", 0, 0, false);
+    g->SetCellTextValue(3, 1, "q", 0, 0, false);
+    g->SetCellTextValue(2, 2, "r", 0, 0, false);
+    g->SetCellTextValue(4, 2, "s", 0, 0, false);
+    g->SetCellTextValue(5, 2, "t", 0, 0, false);
+    g->SortRow(0, 0, true, byLength);
+    const auto row = [&](int32 r) {
+        std::string out;
+        for (int32 c = 0; c < 6; ++c)
+            out += Text(g, c, r) + "|";
+        return out;
+    };
+    EXPECT_EQ(row(0), "b|cc|aaa|.|.|.|");
+    EXPECT_EQ(row(1), "q|.|.|p|.|.|") << "q went with b's column, p with column 1 after the keys";
+    EXPECT_EQ(row(2), ".|t|.|.|r|s|");
+    // The search answers from the records themselves: each knows its new place.
+    for (const char* text : {"b", "q", "p", "t", "s"}) {
+        int32 column = -1, r = -1;
+        ASSERT_TRUE(g->FindCellText(text, 0, 0, 0x7fffffff, 0, 0x7fffffff, column, r, true)) << text;
+        EXPECT_EQ(Text(g, column, r), text);
+    }
+
+    g->SortRow(0, 1, true, byLength);
+    EXPECT_EQ(row(0), "aaa|cc|b|.|.|.|") << "descending by the same comparison";
+    EXPECT_EQ(row(1), ".|.|q|p|.|.|");
+}
+
 TEST_F(GridRows, FindCellText) {
     cKWWinGrid* g = Make();
     EXPECT_FALSE(([&] {
