@@ -1,6 +1,7 @@
 // Two ways to the same file: a rectangle of a buffer saved through the factory is byte for byte
 // the file of a buffer holding just that rectangle, in every format it writes and from every
-// colour type; and a lossless file loaded and saved again is the file it was.
+// colour type; and a lossless file loaded and saved again is the file it was (a GIF, once its
+// colours are down to a palette, likewise).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -87,13 +88,21 @@ TEST_F(SavedAreasAndCopies, ALosslessFileLoadedAndSavedAgainIsTheSameFile) {
         // Into the type it came from: ARGB4444 and the 8-bit type stay out, their loads dither or
         // grey the picture.
         const int32 type = std::array<int32, 4>{4, 5, 6, 9}[size_t(i % 4)];
-        const char* name = std::array<const char*, 4>{"x.png", "x.bmp", "x.tga", "x.fsh"}[size_t((i / 4) % 4)];
+        const char* name = std::array<const char*, 5>{"x.png", "x.bmp", "x.tga", "x.fsh", "x.gif"}[size_t((i / 4) % 5)];
         const auto picture = Picture(pick(1, 40), pick(1, 30), type, rng);
+        auto loaded = [&](const std::vector<uint8>& file) {
+            cMemoryFile in(file, cIKWFile::kAccessRead);
+            auto back = Buffer(1, 1, type);
+            EXPECT_TRUE(factory->LoadFromFile(&in, kDravoFormatProbe, back, type)) << name << ": " << DRAVO_lasterror();
+            return back;
+        };
         const std::vector<uint8> first = Save(picture, name, nullptr);
-        cMemoryFile in(first, cIKWFile::kAccessRead);
-        auto back = Buffer(1, 1, type);
-        ASSERT_TRUE(factory->LoadFromFile(&in, kDravoFormatProbe, back, type)) << name << ": " << DRAVO_lasterror();
-        ASSERT_EQ(Save(back, name, nullptr), first) << "case " << i << ": " << name << " from type " << type;
+        const std::vector<uint8> second = Save(loaded(first), name, nullptr);
+        // A GIF keeps at most 256 colours and a transparent one: the first file may lose colours
+        // and alpha levels, but what it holds it keeps.
+        if (std::string(name) != "x.gif")
+            ASSERT_EQ(second, first) << "case " << i << ": " << name << " from type " << type;
+        ASSERT_EQ(Save(loaded(second), name, nullptr), second) << "case " << i << ": " << name << " from type " << type;
     }
 }
 
