@@ -1,0 +1,127 @@
+// A window moved on the screen paints the picture it painted before, moved with it, and leaves the
+// backdrop behind where it stood: a framed window holding a text edit, a list box, a slider and a
+// flat rectangle, moved to seeded places (partly off the screen now and then) and painted after
+// each move through the window manager's own invalidation, with the starter skin and DejaVu Sans.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "control_pictures.h"
+#include "controls_world.h"
+#include "ui/controls/flat_rect.h"
+#include "ui/controls/framed_window.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/slider.h"
+#include "ui/controls/text/text_edit.h"
+#include "ui/fonts/kw_font_interface.h"
+
+namespace windowsmoved {
+
+using namespace ctltest;
+
+constexpr int32 kW = 320, kH = 240;
+constexpr int32 kWinW = 150, kWinH = 120;
+constexpr uint32 kBackdrop = 0xff506070u;
+
+class WindowsMovedPaintAlike : public ControlsWorld {
+protected:
+    WindowsMovedPaintAlike() : ControlsWorld(kW, kH) {
+        EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
+        font = SansFont(11);
+        controls->SetSystemFont(0x68963c4c, font);
+        controls->SetSystemFont(0xe2b14587, SansFont(12, 0xffffffffu));
+        controls->SetDefaultColor(0xbb5b2ec6, 124, 144, 255);
+        controls->SetDefaultColor(0xbb5b2ec7, 40, 48, 96);
+        backdrop = AddProbe("backdrop", cJNRect(0, 0, kW, kH));
+        backdrop->onPaint = [](ProbeWin& w) {
+            w.GetDrawContext()->SetColor(kBackdrop);
+            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+        };
+    }
+
+    // The framed window with its controls, its top-left corner at (x, y).
+    cKWWinGen* Build(int32 x, int32 y) {
+        auto* gen = new cKWWinGen;
+        gen->SetWinGenFlag(cKWWinGen::kWinGenFlagMinMaxVisible, true);
+        gen->SetCaption(cJNString("Water supply"));
+        gen->SetArea(cJNRect(x, y, x + kWinW, y + kWinH));
+        backdrop->ChildAdd(gen);
+        cJNRect user;
+        gen->GetUserArea(user);
+        auto* edit = new cKWWinTextEdit(cKWWinTextEdit::kEditable | cKWWinTextEdit::kOpaque |
+                                        cKWWinTextEdit::kWrapped);
+        edit->SetFont(font);
+        edit->SetArea(cJNRect(user.left + 3, user.top + 3, user.right - 3, user.top + 34));
+        gen->ChildAdd(edit);
+        edit->SetText(cJNString("Pumps run at full strength."), false);
+        void* made = nullptr;
+        EXPECT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
+        auto* box = static_cast<cIKWWinListBoxControl*>(made);
+        box->AsIKWWin()->SetArea(cJNRect(user.left + 3, user.top + 38, user.right - 40, user.bottom - 3));
+        for (const char* e : {"Pumps", "Towers", "Pipes", "Treatment"})
+            box->InsertString(cJNString(e), -2, 0);
+        box->SetSelection(2, false);
+        gen->ChildAdd(box->AsIKWWin());
+        box->Release();
+        auto* slider = new cKWWinSlider;
+        slider->SetDirection(cKWWinSlider::kDirectionVertical);
+        slider->SetImage(controls->SystemBMP(0xa8963ec4), nullptr);
+        slider->SetArea(cJNRect(user.right - 34, user.top + 38, user.right - 18, user.bottom - 3));
+        slider->SetMaximumValue(100);
+        slider->SetValue(40);
+        gen->ChildAdd(slider);
+        auto* rect = new cKWWinFlatRect;
+        rect->SetArea(cJNRect(user.right - 14, user.top + 38, user.right - 3, user.bottom - 3));
+        rect->SetFillColor(uint8(150), uint8(160), uint8(180));
+        rect->SetOutlineColor(uint8(255), uint8(220), uint8(0));
+        rect->SetOutlineFlags(0x10);
+        gen->ChildAdd(rect);
+        return gen;
+    }
+
+    Picture Painted() {
+        manager->Plot();
+        return PictureOf(screen.pixels);
+    }
+
+    cJNAutoRefCount<cIKWFont> font;
+    ProbeWin* backdrop = nullptr;
+};
+
+TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBackdropBehind) {
+    cKWWinGen* gen = Build(40, 30);
+    const Picture first = Painted();
+    // The window's own picture, as painted in full on the screen.
+    auto at = [](const Picture& p, int32 x, int32 y) { return p.pixels[size_t(y) * p.width + size_t(x)]; };
+    const uint32 backdropPixel = at(first, 0, 0); // the window starts at (40, 30)
+    std::mt19937 rng(2424);
+    int32 x = 40, y = 30;
+    for (int i = 0; i < 120; ++i) {
+        // Mostly inside the screen; now and then past an edge.
+        const bool past = i % 5 == 4;
+        const int32 nx = past ? int32(rng() % (kW + 60)) - 100 : int32(rng() % (kW - kWinW + 1));
+        const int32 ny = past ? int32(rng() % (kH + 40)) - 80 : int32(rng() % (kH - kWinH + 1));
+        gen->SetArea(cJNRect(nx, ny, nx + kWinW, ny + kWinH));
+        x = nx;
+        y = ny;
+        const Picture now = Painted();
+        for (int32 py = 0; py < kH; ++py)
+            for (int32 px = 0; px < kW; ++px) {
+                const int32 wx = px - x, wy = py - y;
+                const bool inWindow = wx >= 0 && wy >= 0 && wx < kWinW && wy < kWinH;
+                const uint32 want = inWindow ? at(first, 40 + wx, 30 + wy) : backdropPixel;
+                if (at(now, px, py) != want) {
+                    WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
+                                 "/window_moved_" + std::to_string(i) + ".png",
+                             now);
+                    FAIL() << "move " << i << " to " << x << "," << y << ": pixel " << px << "," << py
+                           << (inWindow ? " of the window" : " of the backdrop") << std::hex << " is " << at(now, px, py)
+                           << ", not " << want;
+                }
+            }
+    }
+}
+
+} // namespace windowsmoved
