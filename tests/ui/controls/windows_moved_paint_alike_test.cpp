@@ -55,6 +55,8 @@ protected:
         edit->SetFont(font);
         edit->SetArea(cJNRect(user.left + 3, user.top + 3, user.right - 3, user.top + 34));
         gen->ChildAdd(edit);
+        this->edit = edit;
+        editArea = *edit->GetArea();
         edit->SetText(cJNString("Pumps run at full strength."), false);
         void* made = nullptr;
         EXPECT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
@@ -64,6 +66,8 @@ protected:
             box->InsertString(cJNString(e), -2, 0);
         box->SetSelection(2, false);
         gen->ChildAdd(box->AsIKWWin());
+        list = box->AsIKWWin();
+        listArea = *list->GetArea();
         box->Release();
         auto* slider = new cKWWinSlider;
         slider->SetDirection(cKWWinSlider::kDirectionVertical);
@@ -88,6 +92,9 @@ protected:
 
     cJNAutoRefCount<cIKWFont> font;
     ProbeWin* backdrop = nullptr;
+    cIKWWin* edit = nullptr; // held by the window
+    cIKWWin* list = nullptr;
+    cJNRect editArea, listArea;
 };
 
 TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBackdropBehind) {
@@ -121,6 +128,36 @@ TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBack
                            << ", not " << want;
                 }
             }
+    }
+}
+
+} // namespace windowsmoved
+
+namespace windowsmoved {
+
+// The window, its text edit (which wraps its text anew) and its list box (which may scroll to keep
+// its selection in view) shrunk or grown to seeded sizes, painted, and given their sizes back.
+TEST_F(WindowsMovedPaintAlike, AWindowShrunkOrGrownAndSizedBackPaintsAsBefore) {
+    cKWWinGen* gen = Build(40, 30);
+    const Picture first = Painted();
+    std::mt19937 rng(2425);
+    auto sized = [&](const cJNRect& a, int32 w, int32 h) { return cJNRect(a.left, a.top, a.left + w, a.top + h); };
+    for (int i = 0; i < 60; ++i) {
+        const int32 w = 40 + int32(rng() % 240), h = 30 + int32(rng() % 180);
+        gen->SetArea(cJNRect(40, 30, 40 + w, 30 + h));
+        edit->SetArea(sized(editArea, 10 + int32(rng() % 200), 8 + int32(rng() % 60)));
+        list->SetArea(sized(listArea, 10 + int32(rng() % 150), 8 + int32(rng() % 60)));
+        Painted();
+        gen->SetArea(cJNRect(40, 30, 40 + kWinW, 30 + kWinH));
+        edit->SetArea(editArea);
+        list->SetArea(listArea);
+        const Picture back = Painted();
+        if (back != first) {
+            WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
+                         "/window_sized_back_" + std::to_string(i) + ".png",
+                     back);
+            FAIL() << "sized to " << w << "x" << h << " and back";
+        }
     }
 }
 
