@@ -2,6 +2,8 @@
 // backdrop behind where it stood: a framed window holding a text edit, a list box, a slider and a
 // flat rectangle, moved to seeded places (partly off the screen now and then) and painted after
 // each move through the window manager's own invalidation, with the starter skin and DejaVu Sans.
+// Likewise a window and its controls sized and sized back, and a message box over them answered,
+// leave the screen as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -157,6 +159,39 @@ TEST_F(WindowsMovedPaintAlike, AWindowShrunkOrGrownAndSizedBackPaintsAsBefore) {
                          "/window_sized_back_" + std::to_string(i) + ".png",
                      back);
             FAIL() << "sized to " << w << "x" << h << " and back";
+        }
+    }
+}
+
+} // namespace windowsmoved
+
+namespace windowsmoved {
+
+// A message box over the window, answered: the screen as it was before the box came up. Boxes of
+// seeded texts, with and without the second button, answered by the keys that close them.
+TEST_F(WindowsMovedPaintAlike, AMessageBoxAnsweredLeavesTheScreenAsItWas) {
+    Build(40, 30);
+    const Picture first = Painted();
+    std::mt19937 rng(2426);
+    static const char* const kWords[] = {"The", "budget", "is", "short", "by", "1,200.", "Raise", "taxes?"};
+    for (int i = 0; i < 12; ++i) {
+        std::string text;
+        for (uint32 n = 1 + rng() % 30; n > 0; --n)
+            text += std::string(kWords[rng() % 8]) + " ";
+        const uint32 key = i % 2 == 0 ? 27 : 13;
+        bool shown = false;
+        queue.Then([&] {
+            shown = Painted() != first;
+            Press(key);
+        });
+        manager->KWMsgBox(cJNString(text.c_str()), cJNString("Budget"), uint32(i % 2), false, 0);
+        ASSERT_TRUE(shown) << "case " << i << ": the box is on the screen while it waits";
+        const Picture after = Painted();
+        if (after != first) {
+            WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
+                         "/window_after_box_" + std::to_string(i) + ".png",
+                     after);
+            FAIL() << "case " << i << ": the screen differs after the box";
         }
     }
 }
