@@ -102,19 +102,16 @@ protected:
 TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBackdropBehind) {
     cKWWinGen* gen = Build(40, 30);
     const Picture first = Painted();
-    // The window's own picture, as painted in full on the screen.
+    // A pixel of a picture of the screen.
     auto at = [](const Picture& p, int32 x, int32 y) { return p.pixels[size_t(y) * p.width + size_t(x)]; };
     const uint32 backdropPixel = at(first, 0, 0); // the window starts at (40, 30)
     std::mt19937 rng(2424);
-    int32 x = 40, y = 30;
     for (int i = 0; i < 120; ++i) {
         // Mostly inside the screen; now and then past an edge.
         const bool past = i % 5 == 4;
-        const int32 nx = past ? int32(rng() % (kW + 60)) - 100 : int32(rng() % (kW - kWinW + 1));
-        const int32 ny = past ? int32(rng() % (kH + 40)) - 80 : int32(rng() % (kH - kWinH + 1));
-        gen->SetArea(cJNRect(nx, ny, nx + kWinW, ny + kWinH));
-        x = nx;
-        y = ny;
+        const int32 x = past ? int32(rng() % (kW + 60)) - 100 : int32(rng() % (kW - kWinW + 1));
+        const int32 y = past ? int32(rng() % (kH + 40)) - 80 : int32(rng() % (kH - kWinH + 1));
+        gen->SetArea(cJNRect(x, y, x + kWinW, y + kWinH));
         const Picture now = Painted();
         for (int32 py = 0; py < kH; ++py)
             for (int32 px = 0; px < kW; ++px) {
@@ -133,9 +130,6 @@ TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBack
     }
 }
 
-} // namespace windowsmoved
-
-namespace windowsmoved {
 
 // The window, its text edit (which wraps its text anew) and its list box (which may scroll to keep
 // its selection in view) shrunk or grown to seeded sizes, painted, and given their sizes back.
@@ -163,9 +157,6 @@ TEST_F(WindowsMovedPaintAlike, AWindowShrunkOrGrownAndSizedBackPaintsAsBefore) {
     }
 }
 
-} // namespace windowsmoved
-
-namespace windowsmoved {
 
 // A message box over the window, answered: the screen as it was before the box came up. Boxes of
 // seeded texts, with and without the second button, answered by the keys that close them.
