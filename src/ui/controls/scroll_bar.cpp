@@ -33,6 +33,27 @@ bool cKWWinScrollbar::QueryInterface(uint32 iid, void** out) {
     return cKWWinSlider::QueryInterface(iid, out);
 }
 
+bool cKWWinScrollbar::SetValue(int32 value) {
+    if (cKWWinSlider::SetValue(value))
+        return true;
+    // Refused: a change under way, or the value already shown. A new range keeps the thumb's
+    // fraction of the track, so the value shown may be rounded from a fraction up to half a step
+    // away from its own, and the thumb then stands off the place its owner's view is at (a list box
+    // that lost an entry, a text edit made taller). Owners set their value after every new range:
+    // the thumb goes to that value's place, without a message, as the value is the same. Not while
+    // the thumb is held: there it follows the pointer.
+    if (mBusy || mPressedPart == kPartThumb || mMaximum <= mMinimum)
+        return false;
+    const int32 shown = std::max(std::min(value, mMaximum), mMinimum);
+    const float exact = float((double(shown) - mMinimum) / (double(mMaximum) - double(mMinimum)));
+    if (shown == GetValue() && exact != mPercentage) {
+        mPercentage = exact;
+        CalculateThumbPosition();
+        InvalidateSelfAndParents();
+    }
+    return false;
+}
+
 bool cKWWinScrollbar::SetMinMax(int32 minimum, int32 maximum) {
     SetMinimumValue(minimum);
     SetMaximumValue(maximum);

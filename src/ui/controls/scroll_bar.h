@@ -61,7 +61,7 @@ public:
     cIKWWinSlider* AsIKWWinSlider() override { return this; }
 
     int32 GetValue() const override { return cKWWinSlider::GetValue(); }
-    bool SetValue(int32 value) override { return cKWWinSlider::SetValue(value); }
+    bool SetValue(int32 value) override;
     bool SetMinMax(int32 minimum, int32 maximum) override;
     bool GetMinMax(int32& minimum, int32& maximum) const override;
     bool SetOrientation(int32 orientation) override;

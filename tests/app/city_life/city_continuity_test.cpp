@@ -303,7 +303,7 @@ SavedRecords Masked(SavedRecords records, const std::vector<ByteRange>& ranges) 
     return records;
 }
 
-// Days are whole steps: a month reached in frames of any length, at either running speed, leaves
+// Days are whole steps: a month reached in frames of any length, at any of the three speeds, leaves
 // the city as any other way of reaching it. Two saved values go by real time and are left out:
 // the scheduler's budget for the tick under way (the frame's length decides it, and the next tick
 // works it out again), and where the prop developer's sweep of the city stands, which moves on in
@@ -314,7 +314,7 @@ TEST_F(CityContinuity, FramesOfAnyLengthReachTheSameDayInTheSameState) {
     const std::vector<ByteRange> byRealTime = {{{0x2990C1E5, 0x299B2D1B, 0}, 28, 32},
                                                {{0x89C48F47, 0x299B2D1B, 0}, 14, 44}};
     std::vector<SavedRecords> ended;
-    for (const Pace pace : {Pace{2, 100}, Pace{2, 40}, Pace{2, 7}, Pace{1, 100}, Pace{1, 333}, Pace{2, 250}}) {
+    for (const Pace pace : {Pace{2, 100}, Pace{2, 40}, Pace{2, 7}, Pace{1, 100}, Pace{1, 333}, Pace{2, 250}, Pace{0, 500}}) {
         SCOPED_TRACE(testing::Message() << "speed " << pace.speed << ", frames of " << pace.frameMs << " ms");
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();

@@ -3,6 +3,7 @@
 // clock), dragging the thumb, the size limits and the layout of skin images.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <tuple>
 
 #include "gfx2d/buffer/kw_buffer.h"
@@ -92,6 +93,33 @@ TEST_F(ScrollBar, LinesAndPagesOfTheRange) {
     bar->SetMinMax(7, 7);
     EXPECT_EQ(bar->GetCurrentLine(), 0u) << "an empty range has only line 0";
     EXPECT_EQ(bar->GetValue(), 7);
+}
+
+// A new range keeps the thumb's fraction of the track, so the value it stands for moves; the owner
+// (a list box, a text edit, a grid) then sets the value it shows. When that value is the one the
+// moved fraction already rounds to, the thumb must still stand where that value belongs: where a bar
+// given that range and value directly puts it. And as the value did not change, nothing is told.
+TEST_F(ScrollBar, AValueSetAgainAfterANewRangeStandsWhereItBelongs) {
+    cKWWinScrollbar* fresh = Add(new cKWWinScrollbar, cJNRect(40, 10, 56, 110), parent);
+    std::mt19937 rng(25123);
+    for (int i = 0; i < 300; ++i) {
+        const int32 before = int32(rng() % 20) + 1, after = int32(rng() % 20) + 1;
+        bar->SetMinMax(0, before);
+        bar->SetValue(int32(rng() % uint32(before + 1)));
+        bar->SetMinMax(0, after);
+        // Half the cases set the value the bar now shows, as a list box scrolled nowhere does.
+        const int32 value = i % 2 == 0 ? bar->GetValue() : int32(rng() % uint32(after + 1));
+        const int32 shown = bar->GetValue();
+        journal.clear();
+        bar->SetValue(value);
+        EXPECT_EQ(Changes(), value == shown ? 0 : 1) << "case " << i;
+        EXPECT_EQ(bar->GetValue(), value) << "case " << i;
+        fresh->SetMinMax(0, after);
+        fresh->SetValue(value == 0 ? after : 0); // away first, so that the value below is a change
+        fresh->SetValue(value);
+        EXPECT_EQ(bar->GetThumbPosition(), fresh->GetThumbPosition())
+            << "case " << i << ": value " << value << " of 0.." << after << ", set before on 0.." << before;
+    }
 }
 
 TEST_F(ScrollBar, LinesOfTheWidestRangeStayInIt) {

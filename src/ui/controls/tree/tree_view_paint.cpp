@@ -316,8 +316,12 @@ void cKWWinTreeView::set_bar_ranges() {
         int32 low = 0, high = 0;
         bar->GetMinMax(low, high);
         if (high != maximum) {
+            // A new range keeps the thumb's fraction of the track, which moves the value: a node
+            // opened below the view would scroll the view in proportion. The rows shown stay.
+            const int32 kept = bar->GetValue();
             bar->SetMinMax(0, maximum);
             bar->SetLineAndPageCount(lines, pages);
+            bar->SetValue(std::min(kept, maximum));
         }
         if (bar->GetValue() > maximum)
             bar->SetValue(maximum);

@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace ctltest;
 using namespace gridtest;
 using namespace nKWWinMsg;
 
