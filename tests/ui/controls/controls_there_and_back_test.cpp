@@ -5,12 +5,12 @@
 // order of the other rows follows the order they were chosen in.)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/test_picture_folders.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/folders.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -19,7 +19,8 @@ namespace thereandback {
 
 using namespace ctltest;
 
-constexpr const char* kNames[] = {"Budget", "Services", "Taxes", "Ordinances", "Loans", "Fire", "Police", "Parks"};
+constexpr const char* kNames[] = {"Budget", "Services", "Taxes",  "Ordinances",
+                                  "Loans",  "Fire",     "Police", "Parks"};
 
 class ControlsThereAndBack : public ControlsWorld {
 protected:
@@ -38,9 +39,7 @@ protected:
         return PictureOf(screen.pixels);
     }
     static void Keep(const Picture& p, const std::string& name) {
-        WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") + "/" + name +
-                     ".png",
-                 p);
+        WritePng(ActualPicturePath("ui_controls", name + ".png"), p);
     }
 
     ProbeWin* backdrop = nullptr;
@@ -82,8 +81,8 @@ TEST_F(ControlsThereAndBack, AFolderChosenAgainPaintsAsItDid) {
         if (back != before) {
             Keep(before, "folders_before_" + std::to_string(i));
             Keep(back, "folders_back_" + std::to_string(i));
-            ADD_FAILURE() << "case " << i << ": " << count << " folders, " << kNames[first] << " chosen again after "
-                          << kNames[other];
+            ADD_FAILURE() << "case " << i << ": " << count << " folders, " << kNames[first]
+                          << " chosen again after " << kNames[other];
         }
         backdrop->ChildDelete(folders);
     }
@@ -115,7 +114,8 @@ TEST_F(ControlsThereAndBack, AComboDroppedAndClosedWithEscapePaintsAsItDid) {
         if (after != before) {
             Keep(before, "combo_before_" + std::to_string(i));
             Keep(after, "combo_after_" + std::to_string(i));
-            ADD_FAILURE() << "case " << i << ": " << count << " entries, " << moves << " moves down, closed with Escape";
+            ADD_FAILURE() << "case " << i << ": " << count << " entries, " << moves
+                          << " moves down, closed with Escape";
         }
         backdrop->ChildDelete(combo);
     }

@@ -9,7 +9,6 @@
 // first line goes back to its first line when the entry that needed the scroll bar is taken away.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/test_picture_folders.h"
 #include "ui/controls/list_box.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -71,7 +71,8 @@ TEST_F(ListEntriesAddedAndTakenAway, AnEntryAddedAndTakenAwayLeavesTheListAsItWa
         cIKWWinListBoxControl* box = NewList(20 + int32(rng() % 70));
         const int32 count = int32(rng() % 12);
         for (int32 e = 0; e < count; ++e)
-            box->InsertString(cJNString((std::string(kNames[rng() % 7]) + " " + std::to_string(e)).c_str()), -2, 0);
+            box->InsertString(cJNString((std::string(kNames[rng() % 7]) + " " + std::to_string(e)).c_str()),
+                              -2, 0);
         const int32 shown = box->GetVisibleLines();
         if (count > shown)
             box->SetIndexOfTopLine(int32(rng() % uint32(count - shown + 1)));
@@ -82,7 +83,8 @@ TEST_F(ListEntriesAddedAndTakenAway, AnEntryAddedAndTakenAwayLeavesTheListAsItWa
         ASSERT_EQ(box->GetIndexOfTopLine(), top);
         const State before = Now(box);
         // Not before a selection on the view's last line.
-        const int32 from = before.selection >= 0 && before.selection == top + shown - 1 ? before.selection + 1 : top;
+        const int32 from =
+            before.selection >= 0 && before.selection == top + shown - 1 ? before.selection + 1 : top;
         const int32 at = from + int32(rng() % uint32(count - from + 1));
         box->InsertString(cJNString("Reservoir"), at, 0);
         Now(box);
@@ -92,8 +94,7 @@ TEST_F(ListEntriesAddedAndTakenAway, AnEntryAddedAndTakenAwayLeavesTheListAsItWa
         EXPECT_EQ(after.selection, before.selection) << "case " << i;
         EXPECT_EQ(after.top, before.top) << "case " << i << ": " << count << " entries, at " << at;
         if (after.picture != before.picture) {
-            WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
-                         "/list_entry_" + std::to_string(i) + ".png",
+            WritePng(ActualPicturePath("ui_controls", "list_entry_" + std::to_string(i) + ".png"),
                      after.picture);
             ADD_FAILURE() << "case " << i << ": " << count << " entries, " << box->GetVisibleLines()
                           << " lines shown, top " << before.top << ", selection " << before.selection

@@ -6,12 +6,12 @@
 // leave the screen as it was.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "control_pictures.h"
 #include "controls_world.h"
+#include "gfx2d/test_picture_folders.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
@@ -119,17 +119,15 @@ TEST_F(WindowsMovedPaintAlike, AMovedWindowPaintsItsPictureMovedAndLeavesTheBack
                 const bool inWindow = wx >= 0 && wy >= 0 && wx < kWinW && wy < kWinH;
                 const uint32 want = inWindow ? at(first, 40 + wx, 30 + wy) : backdropPixel;
                 if (at(now, px, py) != want) {
-                    WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
-                                 "/window_moved_" + std::to_string(i) + ".png",
+                    WritePng(ActualPicturePath("ui_controls", "window_moved_" + std::to_string(i) + ".png"),
                              now);
                     FAIL() << "move " << i << " to " << x << "," << y << ": pixel " << px << "," << py
-                           << (inWindow ? " of the window" : " of the backdrop") << std::hex << " is " << at(now, px, py)
-                           << ", not " << want;
+                           << (inWindow ? " of the window" : " of the backdrop") << std::hex << " is "
+                           << at(now, px, py) << ", not " << want;
                 }
             }
     }
 }
-
 
 // The window, its text edit (which wraps its text anew) and its list box (which may scroll to keep
 // its selection in view) shrunk or grown to seeded sizes, painted, and given their sizes back.
@@ -137,7 +135,9 @@ TEST_F(WindowsMovedPaintAlike, AWindowShrunkOrGrownAndSizedBackPaintsAsBefore) {
     cKWWinGen* gen = Build(40, 30);
     const Picture first = Painted();
     std::mt19937 rng(2425);
-    auto sized = [&](const cJNRect& a, int32 w, int32 h) { return cJNRect(a.left, a.top, a.left + w, a.top + h); };
+    auto sized = [&](const cJNRect& a, int32 w, int32 h) {
+        return cJNRect(a.left, a.top, a.left + w, a.top + h);
+    };
     for (int i = 0; i < 60; ++i) {
         const int32 w = 40 + int32(rng() % 240), h = 30 + int32(rng() % 180);
         gen->SetArea(cJNRect(40, 30, 40 + w, 30 + h));
@@ -149,14 +149,12 @@ TEST_F(WindowsMovedPaintAlike, AWindowShrunkOrGrownAndSizedBackPaintsAsBefore) {
         list->SetArea(listArea);
         const Picture back = Painted();
         if (back != first) {
-            WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
-                         "/window_sized_back_" + std::to_string(i) + ".png",
+            WritePng(ActualPicturePath("ui_controls", "window_sized_back_" + std::to_string(i) + ".png"),
                      back);
             FAIL() << "sized to " << w << "x" << h << " and back";
         }
     }
 }
-
 
 // A message box over the window, answered: the screen as it was before the box came up. Boxes of
 // seeded texts, with and without the second button, answered by the keys that close them.
@@ -179,8 +177,7 @@ TEST_F(WindowsMovedPaintAlike, AMessageBoxAnsweredLeavesTheScreenAsItWas) {
         ASSERT_TRUE(shown) << "case " << i << ": the box is on the screen while it waits";
         const Picture after = Painted();
         if (after != first) {
-            WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") +
-                         "/window_after_box_" + std::to_string(i) + ".png",
+            WritePng(ActualPicturePath("ui_controls", "window_after_box_" + std::to_string(i) + ".png"),
                      after);
             FAIL() << "case " << i << ": the screen differs after the box";
         }

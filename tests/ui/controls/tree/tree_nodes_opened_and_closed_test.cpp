@@ -4,12 +4,12 @@
 // scrolled anywhere, with a node below the first row shown opened and closed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
+#include "gfx2d/test_picture_folders.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
 #include "ui/controls/scroll_bar.h"
@@ -36,9 +36,7 @@ protected:
         return PictureOf(screen.pixels);
     }
     static void Keep(const Picture& p, const std::string& name) {
-        WritePng(std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP") : ".") + "/" + name +
-                     ".png",
-                 p);
+        WritePng(ActualPicturePath("ui_controls", name + ".png"), p);
     }
 
     ProbeWin* backdrop = nullptr;
@@ -61,8 +59,9 @@ TEST_F(TreeNodesOpenedAndClosed, ANodeOpenedAndClosedLeavesTheViewAndItsBarInSte
             handles.clear();
             const int32 count = 6 + int32(shape() % 20);
             for (int32 n = 0; n < count; ++n) {
-                const int32 node = tree->InsertNode(0, cIKWWinTreeView::kInsertLast,
-                                                    cJNString(("Tract " + std::to_string(n)).c_str()), nullptr);
+                const int32 node =
+                    tree->InsertNode(0, cIKWWinTreeView::kInsertLast,
+                                     cJNString(("Tract " + std::to_string(n)).c_str()), nullptr);
                 if (shape() % 3 == 0) {
                     for (uint32 c = 1 + shape() % 6; c > 0; --c)
                         tree->InsertNode(node, cIKWWinTreeView::kInsertLast, cJNString("Lot"), nullptr);
@@ -117,7 +116,8 @@ TEST_F(TreeNodesOpenedAndClosed, ANodeOpenedAndClosedLeavesTheViewAndItsBarInSte
         if (openedThenDown != downThenOpened) {
             Keep(openedThenDown, "tree_opened_then_down_" + std::to_string(i));
             Keep(downThenOpened, "tree_down_then_opened_" + std::to_string(i));
-            ADD_FAILURE() << "a line down after opening the node shows another view than opening it a line down";
+            ADD_FAILURE()
+                << "a line down after opening the node shows another view than opening it a line down";
         }
         backdrop->ChildDelete(tree);
     }
