@@ -50,6 +50,31 @@ TEST_F(ExemplarAncestry, AParentOfTheWrongKindOrALoopThroughOneFailsTheLoad) {
     EXPECT_FALSE((Load<cIVXResExemplarCohort>(CohortKey(8), kIVXResExemplarCohortIID)));
 }
 
+// The head of a record has its signature, names its parent on its first line and takes a key of three numbers; a
+// binary property is a value (kind 0) or a key (kind 1), nothing else.
+TEST_F(ExemplarAncestry, RecordsWithAMalformedHeadOrAnUnknownPropertyKindFailTheLoad) {
+    Store(ExemplarKey(0x50), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
+    Store(ExemplarKey(0x51), Raw("EQZT1###\r\nParent=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
+    Store(ExemplarKey(0x52), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0,0x0}\nPropCount=0\n"));
+    std::vector<uint8> kindTwo = Word(1);
+    for (uint8 b : Word(0x10))
+        kindTwo.push_back(b);
+    // Kind 2, followed by what would name a record that loads, were it taken for a key.
+    kindTwo.push_back(2);
+    const Key named = ExemplarKey(0x50);
+    for (uint32 w : {named.mType, named.mGroup, named.mInstance})
+        for (uint8 b : Word(w))
+            kindTwo.push_back(b);
+    Store(ExemplarKey(0x53), BinaryRecord("EQZB1###", Key(), kindTwo));
+    Store(ExemplarKey(0x54), BinaryRecord("EQXB1###", Key()));
+
+    EXPECT_TRUE(LoadExemplar(ExemplarKey(0x50)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x51)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x52)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x53)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x54)));
+}
+
 TEST_F(ExemplarAncestry, ArrayCountsBeyondTheRecordFailWithoutReservingThem) {
     // id 0x10, kind 0, then the variant code and an element count far beyond the bytes left. (Text,
     // 0x800C, is a string field, whose unmarked form runs to the end of the record.)
