@@ -50,8 +50,9 @@ TEST_F(ExemplarAncestry, AParentOfTheWrongKindOrALoopThroughOneFailsTheLoad) {
     EXPECT_FALSE((Load<cIVXResExemplarCohort>(CohortKey(8), kIVXResExemplarCohortIID)));
 }
 
-// The head of a record has its signature, names its parent on its first line and takes a key of three numbers; a
-// binary property is a value (kind 0) or a key (kind 1), nothing else.
+// A record has its signature, its parent named on the first line by a key of three numbers, then its
+// property count, and every property it counts; a binary property is a value (kind 0) or a key
+// (kind 1), nothing else.
 TEST_F(ExemplarAncestry, RecordsWithAMalformedHeadOrAnUnknownPropertyKindFailTheLoad) {
     Store(ExemplarKey(0x50), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
     Store(ExemplarKey(0x51), Raw("EQZT1###\r\nParent=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
@@ -67,12 +68,21 @@ TEST_F(ExemplarAncestry, RecordsWithAMalformedHeadOrAnUnknownPropertyKindFailThe
             kindTwo.push_back(b);
     Store(ExemplarKey(0x53), BinaryRecord("EQZB1###", Key(), kindTwo));
     Store(ExemplarKey(0x54), BinaryRecord("EQXB1###", Key()));
+    Store(ExemplarKey(0x55), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nCount=0\n"));
+    // A property that cannot be read is not passed over for the ones after it.
+    Store(ExemplarKey(0x56), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=2\n"
+                                 "0x10:{\"a\"}=Uint32:0\n0x11:{\"b\"}=Uint32:0:{0x1}\n"));
+    Store(ExemplarKey(0x57), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=1\n"
+                                 "0x11:{\"b\"}=Uint32:0:{0x1}\n"));
 
     EXPECT_TRUE(LoadExemplar(ExemplarKey(0x50)));
     EXPECT_FALSE(LoadExemplar(ExemplarKey(0x51)));
     EXPECT_FALSE(LoadExemplar(ExemplarKey(0x52)));
     EXPECT_FALSE(LoadExemplar(ExemplarKey(0x53)));
     EXPECT_FALSE(LoadExemplar(ExemplarKey(0x54)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x55)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x56)));
+    EXPECT_TRUE(LoadExemplar(ExemplarKey(0x57)));
 }
 
 TEST_F(ExemplarAncestry, ArrayCountsBeyondTheRecordFailWithoutReservingThem) {
