@@ -185,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // A window of the first mode listed, and of the size asked for.
         int32 w = 0, h = 0, depth = 0;
-        if (MacDisplay::GetNthMode(0, w, h, depth) && MacDisplay::SetupDisplay((flags & 64) != 0, w, h) == 0) {
+        if (MacDisplay::GetNthMode(0, w, h, depth) &&
+            MacDisplay::SetupDisplay((flags & 64) != 0, w, h) == 0) {
             MacDisplay::SetMode(w, h, depth);
             MacDisplay::GetCurrentMode(w, h, depth);
             if (w < MacDisplay::kSmallestModeWidth || h < MacDisplay::kSmallestModeHeight)
@@ -205,8 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     for (const DisplayPicker::MapRect& r : map.Rects())
         if (r.left > r.right || r.top > r.bottom ||
-            (r.left != r.right && (r.left < item.left || r.right > item.right || r.top < item.top ||
-                                   r.bottom > item.bottom)))
+            (r.left != r.right &&
+             (r.left < item.left || r.right > item.right || r.top < item.top || r.bottom > item.bottom)))
             __builtin_trap();
     uint64 time = 0;
     while (in.size > 0) {

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         const size_t end = input.find('\0', start);
-        ::setenv(name, input.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str(), 1);
+        ::setenv(name,
+                 input.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str(), 1);
         start = end == std::string::npos ? input.size() + 1 : end + 1;
     }
 
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!preferences.empty() && !IsFolder(preferences))
         __builtin_trap();
     const std::string language = platform::PlayerLanguageCode();
-    if (language.size() != 2 || language[0] < 'a' || language[0] > 'z' || language[1] < 'a' || language[1] > 'z')
+    if (language.size() != 2 || language[0] < 'a' || language[0] > 'z' || language[1] < 'a' ||
+        language[1] > 'z')
         __builtin_trap();
     (void)JNCodePageFromEnvironment();
     return 0;

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LNDResetTuning();
     cLNDTerrain::ReadTerrainIniText(reinterpret_cast<const char*>(data), size);
     const tLNDTerrainTuning& t = LNDTuning();
-    for (float v : {t.vertexHtRaiseLowerAmount, t.surfaceWaterThreshold, t.rainFallFactor, t.waterSourceCapacity,
-                    t.waterSinkCapacity, t.hydrErosionRateRampBegin, t.hydrErosionRateRampEnd,
-                    t.hydrDepositRateUnderSea, t.sedimentInfluenceOnWaterColor, t.crossHtDiffThreshold,
-                    t.diagonalHtDiffThreshold})
+    for (float v : {t.vertexHtRaiseLowerAmount, t.surfaceWaterThreshold, t.rainFallFactor,
+                    t.waterSourceCapacity, t.waterSinkCapacity, t.hydrErosionRateRampBegin,
+                    t.hydrErosionRateRampEnd, t.hydrDepositRateUnderSea, t.sedimentInfluenceOnWaterColor,
+                    t.crossHtDiffThreshold, t.diagonalHtDiffThreshold})
         Finite(v);
     Within(t.windErosionFactor, 0.0f, 0.5f);
     Within(t.minHydrErosionRate, 0.0f, 1.0f);
