@@ -1,7 +1,7 @@
 // Arbitrary text as the data packer's descriptions and kept sources that are not string tables or
 // exemplars: the first byte picks the kind (skin, lighting, starter models, terrain textures, a
-// record kept as it is, a UI script, a key accelerator table, or a picture of a shape file with
-// its format file); the rest, cut at its first NUL byte, is one or two sources of that kind.
+// record kept as it is, a UI script, a key accelerator table, or a shape file's format file and
+// picture); the rest, cut at its first NUL byte, is one or two sources of that kind.
 // Packing either succeeds with no error, or fails with errors that each name a source file and
 // say what is wrong, at a line the file has. Nothing may crash, hang or allocate from an unchecked
 // size.
@@ -24,7 +24,8 @@ struct tKind {
     const char* second;
 };
 
-// The two source names of each kind; the second of a shape folder is its format file.
+// The two source names of each kind; a shape folder's format file comes first, its picture (which
+// holds NUL bytes) after the cut.
 constexpr tKind kKinds[] = {
     {"skin/a.skin", "skin/b.skin"},
     {"lighting/a.lighting", "lighting/b.lighting"},
@@ -33,7 +34,7 @@ constexpr tKind kKinds[] = {
     {"records/Fuzz.dat/a.record", "records/Fuzz.dat/b.record"},
     {"ui/0x00000001 a.ui", "ui/0x00000002 b.ui"},
     {"ui/0x00000001 a.accel", "ui/0x00000002 b.accel"},
-    {"shapes/a.fsh/a.png", "shapes/a.fsh/format"},
+    {"shapes/a.fsh/format", "shapes/a.fsh/a.png"},
 };
 
 uint32 LineCount(const std::string& text) {
