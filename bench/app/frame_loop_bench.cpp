@@ -107,7 +107,7 @@ BENCHMARK(BM_FrameLoopPassOneEventFrameLogOn)->Unit(benchmark::kMicrosecond);
 
 // Argument: the frame rate (0: unpaced). Each iteration runs the idle loop for one second of wall
 // time; the counters are the processor time the thread took, in percent of that second, and the
-// frames it idled in a second.
+// frames it idled a second (each second's first frame starts it, at once: the rate is in the rest).
 void BM_IdleLoopShareOfACore(benchmark::State& state) {
     Game game;
     platform::SetFrameRate(uint32(state.range(0)));
@@ -130,7 +130,7 @@ void BM_IdleLoopShareOfACore(benchmark::State& state) {
     }
     platform::SetFrameRate(platform::kDefaultFrameRate);
     state.counters["core_percent"] = 100 * cpu / wall;
-    state.counters["frames_per_second"] = double(frames) / wall;
+    state.counters["frames_per_second"] = double(frames - state.iterations()) / wall;
 }
 BENCHMARK(BM_IdleLoopShareOfACore)->Arg(0)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
 
