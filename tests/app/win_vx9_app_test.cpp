@@ -557,7 +557,9 @@ TEST_F(GameWindow, TheFrameRateMeasuresFramesNotTheStillnessBetweenThem) {
 // The script's window has no buffer of its own, through which a window fades, and the picture came
 // at once.
 TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
-    static uint32 now = 1000;
+    // Set on every run, not only the first: a repeated run found the clock where the last one left it.
+    static uint32 now = 0;
+    now = 1000;
     nKWWinHost::SetClock([] { return now; });
     Start("-AllowMultipleInstances");
     ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
