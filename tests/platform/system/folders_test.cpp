@@ -105,12 +105,16 @@ TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {
 
 // Runs `calls` in a child process whose console (standard error) goes to the file `console`; true
 // when `calls` returned true there. What is said once is said once for the process: a child starts
-// from this process's state, so the tests that look for such a line never have it said here.
+// from this process's state, so the tests that look for such a line never have it said here. A
+// child that does not end within a minute counts as false.
 bool TrueInChild(const std::string& console, bool (*calls)()) {
     const pid_t child = ::fork();
     if (child < 0)
         return false;
     if (child == 0) {
+        // A child forked while another thread held a lock (the allocator's) may stop for good:
+        // the alarm ends it, and the test fails instead of waiting without end.
+        ::alarm(60);
         const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::dup2(fd, 2) < 0)
             ::_exit(2);
