@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/software_draw_world.h"
 #include "gfx2d/gfx2d_pictures.h"
 

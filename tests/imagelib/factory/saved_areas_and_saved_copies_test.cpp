@@ -11,7 +11,9 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "imagelib/core/dravo_frame.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "imagelib/factory/kw_dravo_reader.h"
 #include "imagelib/memory_file.h"
 
 namespace {

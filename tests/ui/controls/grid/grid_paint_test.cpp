@@ -11,6 +11,7 @@
 #include "framework/messages/kw_message.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
+#include "ui/controls/scroll_bar.h"
 
 namespace {
 
