@@ -51,8 +51,11 @@ uint32 WheelWord(int32 notches, uint32 modifiers) {
     return (static_cast<uint32>(static_cast<uint16>(static_cast<int16>(delta))) << 16) | (modifiers & 0xFFFF);
 }
 
+// The bit of a mouse button among those that hold a game button down. SDL numbers buttons up to
+// 255: those from 31 on share the last bit, so that a second of them is counted as holding the
+// game button too and does not press it again.
 uint32 ButtonBit(int32 button) {
-    return button >= 0 && button < 32 ? uint32(1) << button : 0;
+    return button >= 0 && button < 31 ? uint32(1) << button : uint32(1) << 31;
 }
 
 } // namespace
