@@ -367,13 +367,22 @@ void Nudge(BoxOccupant* o, std::pair<float, float> n) {
     o->mBox[0] += dx, o->mBox[3] += dx, o->mBox[2] += dz, o->mBox[5] += dz;
 }
 
+// Each occupant's nudges come in pairs, the second undoing the first, so that the city stays as it
+// was filed however long the benchmark runs. Taken in turn, an occupant's nudges would repeat a short
+// cycle that does not sum to zero: it would drift steadily and come to rest against the city's edge,
+// and the box queries over the same city, run later, would find fewer occupants the more moves came
+// before them (at 10^4, a fifth fewer).
 void BM_Scale_Move(benchmark::State& state) {
     ScaledWorld& world = WorldOf(int(state.range(0)));
     const auto nudges = Nudges();
+    const size_t count = world.movers.size();
     size_t next = 0;
     for (auto _ : state) {
-        BoxOccupant* o = world.movers[next % world.movers.size()];
-        Nudge(o, nudges[next++ % nudges.size()]);
+        BoxOccupant* o = world.movers[next % count];
+        const bool back = (next / count) % 2 == 1;
+        const std::pair<float, float> n = nudges[(back ? next - count : next) % nudges.size()];
+        Nudge(o, back ? std::pair<float, float>(-n.first, -n.second) : n);
+        ++next;
         world.manager->MoveOccupant(o, false);
     }
     state.SetItemsProcessed(state.iterations());
