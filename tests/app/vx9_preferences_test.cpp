@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "gfx2d/system/recording_gdriver.h"
 #include "persist/packed/dbpf_store.h"
 #include "platform/system/preferences_store.h"
+#include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 
@@ -115,6 +117,22 @@ TEST(PreferencesBlock, EveryFieldSurvivesARoundTrip) {
               static_cast<int32>(load_be32(pattern.data() + 1264 + 199 * 12 + 8)));
     for (uint32 padding : {2u, 3u, 5u, 107u, 1177u, 1189u, 3847u, 3865u, 3881u})
         EXPECT_EQ(once[padding], 0) << "padding at " << padding;
+
+    // Every other byte goes back to the offset it was read from: a field read from or written to
+    // another offset would read the files saved before as something else.
+    const std::pair<uint32, uint32> paddingRuns[] = {{2, 4},       {5, 8},       {107, 108},
+                                                     {1177, 1180}, {1181, 1184}, {1189, 1192},
+                                                     {3847, 3848}, {3865, 3868}, {3881, 3884}};
+    const uint32 nameEnds[] = {619, 1131, 1159, 1175, 1259, 3835};
+    std::vector<uint32> moved;
+    for (uint32 i = 0; i < once.size(); ++i) {
+        bool zero = std::find(std::begin(nameEnds), std::end(nameEnds), i) != std::end(nameEnds);
+        for (const auto& [begin, end] : paddingRuns)
+            zero = zero || (i >= begin && i < end);
+        if (once[i] != (zero ? 0 : pattern[i]))
+            moved.push_back(i);
+    }
+    EXPECT_TRUE(moved.empty()) << moved.size() << " bytes differ, the first at offset " << moved.front();
 }
 
 TEST(PreferencesBlock, CPUShareGivesTheTickMilliseconds) {
@@ -312,6 +330,29 @@ TEST_F(PreferencesFileTest, ASaveReachesTheDiskBeforeAndAfterItsRenameOrFails) {
         for (const auto& entry : std::filesystem::directory_iterator(folder.root.path()))
             EXPECT_EQ(entry.path().filename().string().rfind(".prefs-", 0), std::string::npos) << entry.path();
     }
+}
+
+// A disk that fills at any point of the save (the record, the index, the header) fails it and
+// leaves the file that was there, readable as before.
+TEST_F(PreferencesFileTest, ASaveOnAFullDiskFailsAndKeepsThePreviousFile) {
+    VX9Preferences saved;
+    saved.video.width = 1600;
+    ASSERT_TRUE(WritePreferencesFile(Path(), saved));
+    const std::string before = ReadBytes();
+    VX9Preferences changed;
+    changed.video.width = 800;
+    for (rlim_t limit = 0; limit < before.size(); limit += 61) {
+        SCOPED_TRACE(limit);
+        {
+            FileSizeLimit full{limit};
+            EXPECT_FALSE(WritePreferencesFile(Path(), changed));
+        }
+        EXPECT_EQ(ReadBytes(), before);
+    }
+    VX9Preferences read;
+    std::string why;
+    ASSERT_TRUE(ReadPreferencesFile(Path(), read, why)) << why;
+    EXPECT_EQ(read.video.width, 1600u);
 }
 
 // A save cut short (the game killed while writing) leaves its new file behind; the next save that

@@ -50,6 +50,41 @@ TEST_F(ExemplarAncestry, AParentOfTheWrongKindOrALoopThroughOneFailsTheLoad) {
     EXPECT_FALSE((Load<cIVXResExemplarCohort>(CohortKey(8), kIVXResExemplarCohortIID)));
 }
 
+// A record has its signature, its parent named on the first line by a key of three numbers, then its
+// property count, and every property it counts; a binary property is a value (kind 0) or a key
+// (kind 1), nothing else.
+TEST_F(ExemplarAncestry, RecordsWithAMalformedHeadOrAnUnknownPropertyKindFailTheLoad) {
+    Store(ExemplarKey(0x50), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
+    Store(ExemplarKey(0x51), Raw("EQZT1###\r\nParent=Key:{0x0,0x0,0x0}\nPropCount=0\n"));
+    Store(ExemplarKey(0x52), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0,0x0}\nPropCount=0\n"));
+    std::vector<uint8> kindTwo = Word(1);
+    for (uint8 b : Word(0x10))
+        kindTwo.push_back(b);
+    // Kind 2, followed by what would name a record that loads, were it taken for a key.
+    kindTwo.push_back(2);
+    const Key named = ExemplarKey(0x50);
+    for (uint32 w : {named.mType, named.mGroup, named.mInstance})
+        for (uint8 b : Word(w))
+            kindTwo.push_back(b);
+    Store(ExemplarKey(0x53), BinaryRecord("EQZB1###", Key(), kindTwo));
+    Store(ExemplarKey(0x54), BinaryRecord("EQXB1###", Key()));
+    Store(ExemplarKey(0x55), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nCount=0\n"));
+    // A property that cannot be read is not passed over for the ones after it.
+    Store(ExemplarKey(0x56), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=2\n"
+                                 "0x10:{\"a\"}=Uint32:0\n0x11:{\"b\"}=Uint32:0:{0x1}\n"));
+    Store(ExemplarKey(0x57), Raw("EQZT1###\r\nParentCohort=Key:{0x0,0x0,0x0}\nPropCount=1\n"
+                                 "0x11:{\"b\"}=Uint32:0:{0x1}\n"));
+
+    EXPECT_TRUE(LoadExemplar(ExemplarKey(0x50)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x51)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x52)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x53)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x54)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x55)));
+    EXPECT_FALSE(LoadExemplar(ExemplarKey(0x56)));
+    EXPECT_TRUE(LoadExemplar(ExemplarKey(0x57)));
+}
+
 TEST_F(ExemplarAncestry, ArrayCountsBeyondTheRecordFailWithoutReservingThem) {
     // id 0x10, kind 0, then the variant code and an element count far beyond the bytes left. (Text,
     // 0x800C, is a string field, whose unmarked form runs to the end of the record.)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -872,6 +873,7 @@ TEST_F(CityObjectTest, ASaveWhoseCheatRecordCannotBeOpenedFailsAndKeepsTheOldFil
     EXPECT_FALSE(VX9CommitSaveGame(segment, temporary, Path()) && written);
     held->Release();
     EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(std::filesystem::exists(temporary.str())) << "the new file that failed is removed";
     city->Shutdown();
 }
 

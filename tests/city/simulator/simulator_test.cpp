@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -247,6 +248,41 @@ TEST_F(SimulatorTest, WeekMessagesComeOnMondaysAndMonthAndYearMessagesOnTheirFir
     EXPECT_EQ(posted->Count(kVX9MsgSimulatorDay), 366u);
     EXPECT_EQ(posted->Count(kVX9MsgSimulatorWeek), 53u);
     EXPECT_EQ(posted->Count(kVX9MsgSimulatorYear), 1u);
+}
+
+// A week is numbered from the year's first day: in 2002, which begins on a Tuesday, Monday 7 January
+// is in week 1 and Monday 14 January in week 2.
+TEST_F(SimulatorTest, WeekNumbersCountSevenDaysFromTheFirstOfJanuary) {
+    ASSERT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 1 1 2002")));
+    auto week = Agent(kVX9IntervalWeek, "week");
+    for (int i = 0; i < 15; ++i)
+        Frame();
+    Deliver();
+    ASSERT_EQ(week->received.size(), 2u);
+    EXPECT_EQ(week->received[0].data1, cJNDate(1, 7, 2002).DayNumber());
+    EXPECT_EQ(week->received[0].data3, 1u);
+    EXPECT_EQ(week->received[1].data3, 2u);
+}
+
+// New Year's Day waits for the year's pass as Monday waits for the week's.
+TEST_F(SimulatorTest, NewYearsDayWaitsForTheYearsPass) {
+    auto slow = Agent(kVX9IntervalYear, "slow");
+    bool hold = true;
+    slow->onMessage = [&](const Received&) {
+        if (hold)
+            clock.AdvanceMs(20);
+        return !hold;
+    };
+    ASSERT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 12 31")));
+    Frame(100);
+    ASSERT_EQ(sim->GetSimDateNumber(), cJNDate(1, 1, 2001).DayNumber()) << "the year's pass begins";
+    ASSERT_TRUE(sim->DoCheatCode(cVX9Simulator::kCheatSetDate, cJNString("DayMark 12 31")));
+    Frame(100);
+    Frame(100);
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(12, 31, 2001).DayNumber()) << "due, but the pass is not done";
+    hold = false;
+    Frame(10);
+    EXPECT_EQ(sim->GetSimDateNumber(), cJNDate(1, 1, 2002).DayNumber());
 }
 
 TEST_F(SimulatorTest, MinuteAndHourAgentsRunTheirDayAsFastAsTheyAnswerAndTheDayStillWaitsForItsTime) {
@@ -615,6 +651,40 @@ TEST_F(SimulatorTest, CheatsRefuseNonsenseAndTheStoredFormComesBack) {
     record->SeekAbsolute(0);
     cJNAutoRefCount<cVX9Simulator> bad(new cVX9Simulator);
     EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
+}
+
+// A record of a later version, a negative pause count or a speed past 3 is refused; a tick budget
+// below the least one is raised to it.
+TEST_F(SimulatorTest, StoredValuesOutsideWhatThisVersionWritesAreRefused) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    ASSERT_TRUE(sim->Write(*record->AsIKWOStream()));
+    const std::vector<uint8> written = record->mBytes;
+    ASSERT_EQ(written.size(), 79u);
+    const struct {
+        const char* what;
+        uint32 at;
+        uint32 value;
+        uint32 bytes;
+        bool read;
+    } cases[] = {
+        {"as written", 0, cVX9Simulator::kStoredVersion, 2, true},
+        {"a later version", 0, cVX9Simulator::kStoredVersion + 1, 2, false},
+        {"a pause count below 0", 4, 0xFFFFFFFF, 4, false},
+        {"speed 4", 8, 4, 4, false},
+        {"a tick budget of 0", 16, 0, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->mBytes = written;
+        for (uint32 i = 0; i < c.bytes; ++i)
+            record->mBytes[c.at + i] = uint8(c.value >> (8 * i));
+        record->SeekAbsolute(0);
+        record->ClearError();
+        cJNAutoRefCount<cVX9Simulator> loaded(new cVX9Simulator);
+        EXPECT_EQ(loaded->Read(*record->AsIKWIStream()), c.read);
+        if (c.read)
+            EXPECT_GE(loaded->GetTickBudget(), cVX9Simulator::kMinimumTickBudgetMs);
+    }
 }
 
 // Records before version 4 hold an old timer record between the last interval pair and the date; it

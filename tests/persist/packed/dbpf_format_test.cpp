@@ -2,6 +2,7 @@
 // and the embedded-database search, each checked against exact bytes and hostile values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "persist/dbpf_test_image.h"
@@ -91,6 +92,20 @@ TEST(DBPFFormat, HeaderChecks) {
          200, eDBPFError::kIndexOutsideFile},
         {"hole count at the limit", [](cKWDBPFHeaderRecord& h) { h.holeCount = 0x7FFFFFF; }, 96,
          eDBPFError::kHoleCountTooLarge},
+        {"hole offset at the file end", [](cKWDBPFHeaderRecord& h) { h.holeOffset = 96; }, 96,
+         eDBPFError::kHoleRecordOutsideFile},
+        {"hole record that ends at the file end",
+         [](cKWDBPFHeaderRecord& h) {
+             h.holeOffset = 96;
+             h.holeSize = 20;
+         },
+         116, eDBPFError::kNone},
+        {"hole size one past the end",
+         [](cKWDBPFHeaderRecord& h) {
+             h.holeOffset = 96;
+             h.holeSize = 21;
+         },
+         116, eDBPFError::kHoleRecordOutsideFile},
         {"hole size that wraps 32 bits",
          [](cKWDBPFHeaderRecord& h) {
              h.holeOffset = 100;
@@ -171,6 +186,12 @@ TEST(DBPFFormat, HoleListKeepsOneHolePerSizeAndFitsBest) {
     ASSERT_TRUE(holes.TakeBestFit(24, offset));
     EXPECT_EQ(1040u, offset) << "the rest of the split hole";
     EXPECT_FALSE(holes.TakeBestFit(201, offset));
+    // A hole one byte larger than asked for keeps its last byte as a hole.
+    ASSERT_TRUE(holes.TakeBestFit(9, offset));
+    EXPECT_EQ(500u, offset);
+    ASSERT_TRUE(holes.TakeBestFit(1, offset));
+    EXPECT_EQ(509u, offset);
+    ASSERT_TRUE(holes.Insert(500, 10));
 
     // Hole record bytes: offset and size, smallest first.
     const std::vector<uint8> bytes = DBPFEncodeHoles(holes);
@@ -205,11 +226,17 @@ TEST(DBPFFormat, UnsafeHolesAreDropped) {
     holes.Insert(900, 200);        // past the end of a 1000-byte file
     holes.Insert(400, 0xFFFFFFF0); // wraps
     holes.Insert(500, 70);         // free
+    holes.Insert(96, 4);           // free: from the header's end to the record's start
+    holes.Insert(961, 39);         // free: up to the file's end
     EXPECT_EQ(6u, DBPFDropUnsafeHoles(holes, index, {{300, 20}}, 0, 1000));
-    const std::vector<cKWDBPFHoleRecord> kept = holes.Holes();
-    ASSERT_EQ(2u, kept.size());
-    EXPECT_EQ(200u, kept[0].offset);
-    EXPECT_EQ(500u, kept[1].offset);
+    std::vector<cKWDBPFHoleRecord> kept = holes.Holes();
+    std::sort(kept.begin(), kept.end(),
+              [](const cKWDBPFHoleRecord& a, const cKWDBPFHoleRecord& b) { return a.offset < b.offset; });
+    ASSERT_EQ(4u, kept.size());
+    EXPECT_EQ(96u, kept[0].offset);
+    EXPECT_EQ(200u, kept[1].offset);
+    EXPECT_EQ(500u, kept[2].offset);
+    EXPECT_EQ(961u, kept[3].offset);
 }
 
 TEST(DBPFFormat, CompressedSetRoundTripsAndBoundsSizes) {
@@ -363,6 +390,9 @@ TEST(DBPFFormat, EmbeddedDatabaseSearch) {
 
     // A marker across the boundary of the first two 512-byte blocks (they overlap by 16 bytes).
     EXPECT_EQ(508u + 16, DBPFIsDatabaseFile(makeFile("across", {{508, true}}, 2000), true));
+    // A marker at the very start of the file, and one that ends exactly where the first block ends.
+    EXPECT_EQ(16u, DBPFIsDatabaseFile(makeFile("first", {{0, true}}, 600), true));
+    EXPECT_EQ(512u, DBPFIsDatabaseFile(makeFile("blockend", {{496, true}}, 2000), true));
     // A marker not followed by "DBPF" is passed over, also within the same block.
     EXPECT_EQ(216u, DBPFIsDatabaseFile(makeFile("second", {{40, false}, {200, true}}, 600), true));
     EXPECT_EQ(kJNInvalidSize, DBPFIsDatabaseFile(makeFile("none", {{40, false}}, 3000), true));

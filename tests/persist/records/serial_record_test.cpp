@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -235,6 +236,23 @@ TEST(SerialRecordString, ReadsTable) {
     }
 }
 
+// A C string read takes at most `size` bytes and a zero after them (the buffer holds size + 1),
+// steps over the rest of the field, and leaves an empty string where no field can be read.
+TEST(SerialRecordString, CStringReadsStopAtTheBufferSize) {
+    auto rec = Record(Cat({U32(25), Bytes(25, 'x'), U32(2), Bytes{'o', 'k'}}));
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_TRUE(rec->GetJNCharStr(buffer, 10));
+    EXPECT_EQ(std::string(buffer), std::string(10, 'x'));
+    EXPECT_EQ(buffer[11], '#');
+    ASSERT_TRUE(rec->GetJNCharStr(buffer, 10));
+    EXPECT_STREQ(buffer, "ok");
+    std::memset(buffer, '#', sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = '\0';
+    EXPECT_FALSE(rec->GetJNCharStr(buffer, 10));
+    EXPECT_STREQ(buffer, "");
+}
+
 TEST(SerialRecordString, LengthLimitOnReading) {
     // 200,000 is accepted, 200,001 refused before anything is read; a hostile 24-bit length in a
     // short record is refused without allocating.
@@ -361,6 +379,31 @@ TEST(SerialRecordVariant, NumericArraysRoundTrip) {
     ASSERT_NE(y->RefFloat32(), nullptr);
     EXPECT_EQ(std::memcmp(y->RefFloat32(), f32, sizeof(f32)), 0);
     x->Release();
+    y->Release();
+}
+
+// A bool array longer than the reader's chunk and an empty text read back as written.
+TEST(SerialRecordVariant, LongBoolArraysAndEmptyTextsRoundTrip) {
+    bool flags[600];
+    for (uint32 i = 0; i < 600; ++i)
+        flags[i] = i % 3 == 0;
+    cJNVariant many, empty;
+    many.RefBool(flags, 600);
+    empty.RefJNChar("", 0);
+    auto rec = Record();
+    ASSERT_TRUE(rec->SetFieldVariant(&many));
+    ASSERT_TRUE(rec->SetFieldVariant(&empty));
+    ASSERT_TRUE(rec->SeekAbsolute(0));
+    cIKWVariant* x = nullptr;
+    ASSERT_TRUE(rec->GetFieldVariant(&x));
+    ASSERT_EQ(x->GetCount(), 600u);
+    ASSERT_NE(x->RefBool(), nullptr);
+    EXPECT_TRUE(std::equal(flags, flags + 600, x->RefBool()));
+    x->Release();
+    cIKWVariant* y = nullptr;
+    ASSERT_TRUE(rec->GetFieldVariant(&y));
+    EXPECT_EQ(y->GetCount(), 0u);
+    EXPECT_EQ(rec->GetPosition(), rec->mBytes.size());
     y->Release();
 }
 

@@ -105,6 +105,7 @@ TEST_F(SaveGameHelpersTest, SerialNumbersKeepTheSecondsAboveFourRandomBits) {
     constexpr int64 kEpoch = 949276800; // 31 January 2000, 00:00:00
     EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch, 0), 0u);
     EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch + 10, 0x13), (10u << 4) | 3u);
+    EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch + 1, 0xFFFFFFFF), (1u << 4) | 0xFu) << "all four bits";
     EXPECT_EQ(VX9MakeCitySerialNumber(kEpoch + (int64(1) << 28) + 5, 0), 5u << 4) << "modulo 2^28 seconds";
     const uint32 a = VX9CreateCitySerialNumber();
     const uint32 b = VX9CreateCitySerialNumber();
@@ -136,6 +137,10 @@ TEST_F(SaveGameHelpersTest, SavePathsCountUpPastOtherCitiesFilesAndReuseTheCitys
     cJNString fourth;
     VX9CreateSavePathForCity(where, cJNString("New Town"), 300, fourth);
     EXPECT_EQ(std::string(fourth.Data()), folder.Path() + "City - New Town (4).vx9");
+    // Nor by a city that has no serial number itself.
+    cJNString unnumbered;
+    VX9CreateSavePathForCity(where, cJNString("New Town"), 0, unnumbered);
+    EXPECT_EQ(std::string(unnumbered.Data()), folder.Path() + "City - New Town (4).vx9");
 }
 
 TEST_F(SaveGameHelpersTest, RegionalCityWritesRefuseFilesTheyCannotParseOrThatBelongToAnotherCity) {

@@ -257,6 +257,7 @@ TEST_F(IniFileTest, RefusesTextsThatWouldChangeTheFilesStructure) {
         {"a", "k=v", "1"},              // would read back as key "k"
         {"a", "[b]", "1"},              // would be a header
         {"a", "  ;c", "1"},             // would be a comment
+        {"a", ";c", "1"},
         {"a", " \t", "1"},              // would be an empty key
         {"a", " x", "2"},               // reads back as key "x", behind the line already there
         {"a", "x\t", "2"},
@@ -274,6 +275,22 @@ TEST_F(IniFileTest, RefusesTextsThatWouldChangeTheFilesStructure) {
     cJNString value;
     EXPECT_TRUE(ini.ReadEntry("a", "url", value));
     EXPECT_EQ(value.str(), "http://[::1]/");
+}
+
+// Names match whatever the case of their ASCII letters, the first and last of the alphabet too.
+TEST_F(IniFileTest, SectionsAndKeysMatchInAnyLetterCase) {
+    const std::string path = Write("z.ini", "[Zone]\nSizeZ = 3\n");
+    cJNIniFile ini(cJNString(path.c_str()));
+    for (const char* section : {"Zone", "ZONE", "zone"}) {
+        for (const char* key : {"SizeZ", "SIZEZ", "sizez"}) {
+            cJNString value;
+            EXPECT_TRUE(ini.ReadEntry(section, key, value)) << section << "/" << key;
+            EXPECT_EQ(value.str(), "3") << section << "/" << key;
+        }
+    }
+    // A write under other letter cases replaces the entry it names.
+    ASSERT_TRUE(ini.WriteEntry("zONE", "sIZEz", "4"));
+    EXPECT_EQ(ReadWholeFile(path), "[Zone]\nsIZEz = 4\n");
 }
 
 TEST_F(IniFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
@@ -335,8 +352,11 @@ TEST_F(IniFileTest, NumbersAndBinaryData) {
     EXPECT_EQ(ReadWholeFile(path), "[n]\nneg = -42\nbin = 01AB\n");
     EXPECT_FALSE(ini.WriteNumber("", "k", 1));
     EXPECT_FALSE(ini.WriteBinaryEntry("n", "", bytes, 2));
+    EXPECT_FALSE(ini.WriteBinaryEntry("n", "none", nullptr, 2));
+    EXPECT_EQ(ReadWholeFile(path), "[n]\nneg = -42\nbin = 01AB\n");
 
     folder.WriteFile("r.ini", "[n]\nneg=-42\nmixed=12abc\nword=abc\nhuge=99999999999\n"
+                              "max=2147483647\nmin=-2147483648\nover=2147483648\nunder=-2147483649\n"
                               "low=01ab\nodd=01a\nbad=0g\n");
     cJNIniFile reader(cJNString(PathOf("r.ini").c_str()));
     struct NumberCase {
@@ -346,7 +366,10 @@ TEST_F(IniFileTest, NumbersAndBinaryData) {
     };
     for (const NumberCase& c :
          {NumberCase{"neg", true, -42}, NumberCase{"mixed", true, 12}, NumberCase{"word", false, 0},
-          NumberCase{"huge", false, 0}, NumberCase{"missing", false, 0}}) {
+          NumberCase{"huge", false, 0}, NumberCase{"missing", false, 0},
+          // The 32-bit range, both ends in and one past each out.
+          NumberCase{"max", true, INT32_MAX}, NumberCase{"min", true, INT32_MIN}, NumberCase{"over", false, 0},
+          NumberCase{"under", false, 0}}) {
         int32 number = 0;
         EXPECT_EQ(reader.ReadNumber("n", c.key, number), c.found) << c.key;
         EXPECT_EQ(number, c.number) << c.key;
@@ -388,6 +411,11 @@ TEST_F(IniFileTest, LeaveOpenFalseClosesTheFileAfterEachOperation) {
     EXPECT_TRUE(ini.ReadEntry("video", "width", value));
     EXPECT_FALSE(ini.GetFile()->IsOpen());
     EXPECT_TRUE(ini.WriteEntry("video", "width", "800"));
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+    Pairs entries;
+    EXPECT_TRUE(ini.EnumEntries("video", &Collect, &entries));
+    EXPECT_FALSE(ini.GetFile()->IsOpen());
+    EXPECT_TRUE(ini.EnumSections(&Collect, &entries));
     EXPECT_FALSE(ini.GetFile()->IsOpen());
 }
 
@@ -600,6 +628,12 @@ TEST_F(IniFileTest, OpeningIsRetriedOnlyWhileTheFailureMayPass) {
     cJNString value;
     EXPECT_FALSE(missing.ReadEntry("a", "x", value));
     EXPECT_TRUE(gSleeps.empty());
+    // So does a folder in the file's place.
+    const std::string folderPath = PathOf("folder.ini");
+    ASSERT_EQ(mkdir(folderPath.c_str(), 0755), 0);
+    cJNIniFile notAFile(cJNString(folderPath.c_str()));
+    EXPECT_FALSE(notAFile.ReadEntry("a", "x", value));
+    EXPECT_TRUE(gSleeps.empty());
 
     // Out of file descriptors: waited out in 250 ms steps until descriptors are free again.
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &gSavedFileLimit), 0);
@@ -616,6 +650,31 @@ TEST_F(IniFileTest, OpeningIsRetriedOnlyWhileTheFailureMayPass) {
     EXPECT_TRUE(read);
     EXPECT_EQ(value.str(), "1");
     EXPECT_EQ(gSleeps, (std::vector<uint32>{250, 250}));
+}
+
+void RecordSleep(uint32 milliseconds) {
+    gSleeps.push_back(milliseconds);
+}
+
+// Descriptors that stay taken: twelve waits of 250 ms, then the read fails.
+TEST_F(IniFileTest, OpeningGivesUpAfterThreeSecondsOfWaiting) {
+    const std::string path = Write("t.ini", "[a]\nx = 1\n");
+    gSleeps.clear();
+    cJNIniFile::SetOpenRetrySleep(&RecordSleep);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &gSavedFileLimit), 0);
+    const int probe = dup(0);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    rlimit tight = gSavedFileLimit;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    cJNIniFile ini(cJNString(path.c_str()));
+    cJNString value;
+    const bool read = ini.ReadEntry("a", "x", value);
+    setrlimit(RLIMIT_NOFILE, &gSavedFileLimit);
+    cJNIniFile::SetOpenRetrySleep(nullptr);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(gSleeps, std::vector<uint32>(12, 250));
 }
 
 } // namespace
