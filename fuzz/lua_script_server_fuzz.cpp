@@ -64,6 +64,9 @@ std::string Part(const std::string& input, size_t& at) {
     return part;
 }
 
+// The scripts' errors are many and expected; the console need not show them.
+void Quiet(cIKWLua5Thread*, int32, const char*) {}
+
 bool Listed(cKWLuaScriptServer& server, int32 id) {
     std::vector<int32> ids;
     server.EnumerateScriptIDs(ids);
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server->AddRef();
     if (!server->Init())
         __builtin_trap();
+    server->GetLua()->SetErrorReporter(&Quiet, false);
     const int32 id = server->RunScriptText(script.data(), script.size(), "fuzz", arguments.c_str());
     if (id > 0) {
         if (!Listed(*server, id))
