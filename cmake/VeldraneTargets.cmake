@@ -48,13 +48,13 @@ endif()
 set(VELDRANE_UNITY 16 CACHE STRING "Library sources per compile unit (0 or 1: no units)")
 
 # veldrane_unity_sources(<out-var> <unit-folder> <root> <size> <own-unit-list> <sources>...)
-# Writes compile units of up to <size> sources each into <unit-folder> and sets <out-var> to what
-# the target compiles: the units, and the sources that stay on their own (those whose path below
-# <root> is in <own-unit-list>). The sources go in path order, so the files of a folder share
-# units. A unit includes its files by their path below <root>, which must be on the include path:
-# its text is then the same in every clone of the project, and the compiler cache serves a clone
-# in another folder as well. Files of one unit share one translation unit, so two that define the
-# same name at file scope fail to compile together.
+# Writes compile units of <size> sources each (the last up to a quarter more) into <unit-folder>
+# and sets <out-var> to what the target compiles: the units, and the sources that stay on their own
+# (those whose path below <root> is in <own-unit-list>). The sources go in path order, so the files
+# of a folder share units. A unit includes its files by their path below <root>, which must be on
+# the include path: its text is then the same in every clone of the project, and the compiler cache
+# serves a clone in another folder as well. Files of one unit share one translation unit, so two
+# that define the same name at file scope fail to compile together.
 function(veldrane_unity_sources out unit_dir root size own_unit)
   if(NOT size MATCHES "^[0-9]+$")
     message(FATAL_ERROR "Files per compile unit must be a number, not '${size}'")
@@ -77,12 +77,21 @@ function(veldrane_unity_sources out unit_dir root size own_unit)
   get_filename_component(unit_name "${unit_dir}" NAME)
   set(written "")
   list(LENGTH files count)
+  # The last few files (up to a quarter of <size>) join the unit before them: a unit of their own
+  # would compile the headers they share with it once more for little code.
+  math(EXPR most "${size} + ${size} / 4")
   set(index 0)
   set(part 0)
   while(index LESS count)
     set(text "// Compile unit of ${unit_name}, written by cmake/VeldraneTargets.cmake. A name defined\n// twice at file scope fails here: rename one of the two.\n")
+    math(EXPR left "${count} - ${index}")
+    if(left LESS_EQUAL most)
+      set(take ${left})
+    else()
+      set(take ${size})
+    endif()
     set(n 0)
-    while(index LESS count AND n LESS size)
+    while(index LESS count AND n LESS take)
       list(GET files ${index} rel)
       string(APPEND text "#include \"${rel}\"\n")
       math(EXPR index "${index} + 1")

@@ -106,7 +106,8 @@ void BM_FrameLoopPassOneEventFrameLogOn(benchmark::State& state) {
 BENCHMARK(BM_FrameLoopPassOneEventFrameLogOn)->Unit(benchmark::kMicrosecond);
 
 // Argument: the frame rate (0: unpaced). Each iteration runs the idle loop for one second of wall
-// time; the counter is the processor time the thread took, in percent of that second.
+// time; the counters are the processor time the thread took, in percent of that second, and the
+// frames it idled a second (each second's first frame starts it, at once: the rate is in the rest).
 void BM_IdleLoopShareOfACore(benchmark::State& state) {
     Game game;
     platform::SetFrameRate(uint32(state.range(0)));
@@ -114,17 +115,22 @@ void BM_IdleLoopShareOfACore(benchmark::State& state) {
     if (state.range(0) == 0)
         game.fw.SetOnIdleInterval(4);
     double cpu = 0, wall = 0;
+    uint64 frames = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
         platform::RunFrameLoop(
             [&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1); },
-            [&] { game.fw.OnIdle(); });
+            [&] {
+                ++frames;
+                game.fw.OnIdle();
+            });
         cpu += ThreadCpuSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     platform::SetFrameRate(platform::kDefaultFrameRate);
     state.counters["core_percent"] = 100 * cpu / wall;
+    state.counters["frames_per_second"] = double(frames - state.iterations()) / wall;
 }
 BENCHMARK(BM_IdleLoopShareOfACore)->Arg(0)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
 

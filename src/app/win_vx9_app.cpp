@@ -265,8 +265,13 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         }
         if (QP::spVX9 != nullptr && QP::spVX9->GetNewCitySpecification() != nullptr)
             QP::spVX9->GetNewCitySpecification()->citySize = kVX9StandardCitySize;
-        if (QP::spVX9 == nullptr || !QP::spVX9->RequestNewCity(nullptr))
-            MacDebug::MessageToConsole("No new city could be founded.");
+        if (QP::spVX9 == nullptr || !QP::spVX9->RequestNewCity(nullptr)) {
+            // A quit that has started founds no city (or closes the one just founded): that is the
+            // player's wish, not a failure.
+            const cKWFramework* fw = cKWFramework::FrameWork();
+            if (fw == nullptr || !fw->IsQuitRequested())
+                MacDebug::MessageToConsole("No new city could be founded.");
+        }
         return true;
     case kVX9ProgressPreviewMessage:
         if (!nVX9GameUI::RunProgressScreenPreview(message.data1 != 0))

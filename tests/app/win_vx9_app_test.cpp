@@ -374,6 +374,20 @@ TEST_F(GameWindow, TheNewCitySwitchFoundsALargeCityWithoutAFirstScreen) {
     EXPECT_EQ(app->GetNewCitySpecification()->citySize, 4096.0f);
 }
 
+// A quit that came as the game started (SIGTERM, the window closed) is heard before the new city:
+// the city is not founded, and that is what the player asked for, not a failure to tell.
+TEST_F(GameWindow, AQuitBeforeTheNewCitySwitchsCityFoundsNoneAndSaysNoFailure) {
+    Start("-AllowMultipleInstances -NewCity");
+    const std::string console = folder.root / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    ASSERT_TRUE(app->Quit());
+    cKWMessage newCity{kVX9NewCityMessage, 0, 0, 0};
+    EXPECT_TRUE(window->DoMessage(newCity));
+    platform::SetConsoleLogFile("");
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(ReadFile(console).find("No new city could be founded."), std::string::npos) << ReadFile(console);
+}
+
 TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
     Start("-AllowMultipleInstances -intro:off");
     cIKWWinCtrlMgr* wcm = JN::WCM();
@@ -543,7 +557,9 @@ TEST_F(GameWindow, TheFrameRateMeasuresFramesNotTheStillnessBetweenThem) {
 // The script's window has no buffer of its own, through which a window fades, and the picture came
 // at once.
 TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
-    static uint32 now = 1000;
+    // Set on every run, not only the first: a repeated run found the clock where the last one left it.
+    static uint32 now = 0;
+    now = 1000;
     nKWWinHost::SetClock([] { return now; });
     Start("-AllowMultipleInstances");
     ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));

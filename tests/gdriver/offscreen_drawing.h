@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,19 @@
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
+// The test program's own choice of SDL video driver (none: unset) while a drawing test runs, which
+// StopOffscreenDrawing gives back: left at "offscreen", it reached every test after the first drawing
+// one, and a test that needed it passed only when a drawing test had run before.
+inline std::optional<std::optional<std::string>>& VideoDriverBeforeOffscreenDrawing() {
+    static std::optional<std::optional<std::string>> saved;
+    return saved;
+}
+
 inline ::testing::AssertionResult StartOffscreenDrawing(const char* preferencesFileName) {
+    if (!VideoDriverBeforeOffscreenDrawing()) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        VideoDriverBeforeOffscreenDrawing() = driver ? std::optional<std::string>(driver) : std::nullopt;
+    }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string reason;
     if (!platform::StartDisplay(reason))
@@ -42,6 +55,13 @@ inline void StopOffscreenDrawing(cIKWGDriver* driver = nullptr) {
     MacDisplay::Reset();
     platform::SetPreferencesFilePath("");
     platform::StopDisplay();
+    if (auto& saved = VideoDriverBeforeOffscreenDrawing()) {
+        if (*saved)
+            ::setenv("SDL_VIDEODRIVER", (*saved)->c_str(), 1);
+        else
+            ::unsetenv("SDL_VIDEODRIVER");
+        saved.reset();
+    }
 }
 
 // A new GL driver (one reference for the caller), started and set to the windowed mode of the given

@@ -8,6 +8,7 @@
 #include "model3d/drawing/drawing_support.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model_factory.h"
+#include "model3d/resources/y3d_res_model_interface.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "tools/built_data_file.h"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -27,19 +28,30 @@ fs::path Scratch() {
     return folder;
 }
 
-// Runs the viewer with the arguments, standard error into `errorFile`; its exit code, or -1.
-int RunViewer(std::vector<std::string> args, const fs::path& errorFile) {
+// Runs the viewer with the arguments, standard error into `errorFile`; its exit code, or -1. The
+// viewer gets this program's environment without its choice of SDL video driver (the tests run under
+// "dummy", which has no OpenGL), so that it picks the offscreen one itself, or with `videoDriver`
+// when one is given.
+int RunViewer(std::vector<std::string> args, const fs::path& errorFile, const char* videoDriver = nullptr) {
     args.insert(args.begin(), VELDRANE_TERRAIN_VIEWER);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::string chosen = videoDriver ? std::string("SDL_VIDEODRIVER=") + videoDriver : std::string();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 16) != "SDL_VIDEODRIVER=")
+            env.push_back(*e);
+    if (videoDriver)
+        env.push_back(chosen.data());
+    env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -116,6 +128,20 @@ TEST(TerrainViewer, ArgumentsItCannotUseAreNamedAndHelpIsNoError) {
     }
     EXPECT_EQ(RunViewer({"--cells", "64", "--help"}, errors), 0);
     EXPECT_EQ(ReadText(errors), "") << "the usage goes to standard output";
+}
+
+// A video driver the player chose is kept; one with no OpenGL ends the viewer with 1 and the reason,
+// once it has let go of the 3D driver it made.
+TEST(TerrainViewer, AVideoDriverWithoutOpenGLEndsItWithTheReason) {
+    const fs::path folder = Scratch();
+    const fs::path shot = folder / "dummy.png", errors = folder / "dummy.log";
+    fs::remove(shot);
+    EXPECT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
+                        errors, "dummy"),
+              1)
+        << ReadText(errors);
+    EXPECT_NE(ReadText(errors).find("no 800 x 600 window: "), std::string::npos) << ReadText(errors);
+    EXPECT_FALSE(fs::exists(shot));
 }
 
 TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {

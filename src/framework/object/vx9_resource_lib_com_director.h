@@ -4,9 +4,8 @@
 #pragma once
 
 #include "framework/object/game_directors.h"
+#include "framework/object/resource_manager_ids.h"
 
-inline constexpr uint32 kKWPersistResourceManagerServiceID = 0x056b906e;
-inline constexpr uint32 kIKWPersistResourceManagerIID = 0x656b8efc;
 inline constexpr uint32 kExemplarResourceType = 0x6534284a;
 inline constexpr uint32 kExemplarCohortResourceType = 0x05342861;
 

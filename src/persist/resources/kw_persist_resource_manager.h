@@ -10,7 +10,7 @@
 #pragma once
 
 #include "framework/object/kw_unknown.h"
-#include "framework/object/vx9_resource_lib_com_director.h" // the interface and service ids
+#include "framework/object/resource_manager_ids.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 class cIKWPersistCacheStrategy;
@@ -21,8 +21,8 @@ class cIKWPersistResourceFactory;
 class cIKWPersistResourceKeyFilter;
 class cIKWPersistResourceKeyList;
 
-// kIKWPersistResourceManagerIID (0x656B8EFC) and kKWPersistResourceManagerServiceID (0x056B906E) come
-// from the resource library director's header; the class id 0x656B8F27 is in game_class_ids.h.
+// kIKWPersistResourceManagerIID (0x656B8EFC) and kKWPersistResourceManagerServiceID (0x056B906E) are
+// in resource_manager_ids.h; the class id 0x656B8F27 is in game_class_ids.h.
 inline constexpr int32 kKWPersistResourceManagerPriority = 1000000;
 
 class cIKWPersistResourceManager : public cIKWUnknown {

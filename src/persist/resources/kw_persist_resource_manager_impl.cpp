@@ -5,6 +5,7 @@
 
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/resources/kw_persist_cache_strategy_basic.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"

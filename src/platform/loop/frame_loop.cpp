@@ -77,12 +77,18 @@ void RunLockedFrame() {
 FrameStarts gFrameStarts;
 uint64 gFrameStart = 0;
 
-// True when a frame is due now (at frame rate 0, always); the next one is then due a frame later.
+// True when a frame is due now (at frame rate 0, always). The next one is then due a frame after
+// this one fell due, not after the pass that found it: a pass comes a little late (waits end on
+// whole milliseconds, a pass finishes what it was doing), and counting from it would lengthen
+// every frame by that much. A frame that came a whole frame late or more (a stall) counts from
+// now, so that a stall brings one frame and not a burst of them.
 bool StartFrameIfDue(uint32 rate) {
     const uint64 now = MonotonicNanoseconds();
     if (rate != 0 && now < gNextFrame)
         return false;
-    gNextFrame = now + (rate == 0 ? 0 : kFrameNsPerSecond / rate);
+    const uint64 period = rate == 0 ? 0 : kFrameNsPerSecond / rate;
+    const bool onTime = now - gNextFrame < period;
+    gNextFrame = (onTime ? gNextFrame : now) + period;
     ++gFrameStarts.count;
     gFrameStarts.previousStart = gFrameStart;
     gFrameStart = now;

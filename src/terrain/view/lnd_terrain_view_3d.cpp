@@ -21,6 +21,7 @@
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
+#include "terrain/view/terrain_images.h"
 #include "util/text/jn_number_text.h"
 
 namespace {

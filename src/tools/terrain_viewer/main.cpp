@@ -245,6 +245,8 @@ int main(int argc, char** argv) {
     }
     if (mode < 0 || !driver->SetVideoMode(mode, nullptr, false, true)) {
         std::fprintf(stderr, "no 800 x 600 window: %s\n", MacDisplay::LastError().c_str());
+        driver->Shutdown();
+        driver->Release();
         return 1;
     }
     cJNAutoRefCount<cY3DTextureBindingFactory> bindings(new cY3DTextureBindingFactory);

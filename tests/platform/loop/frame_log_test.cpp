@@ -56,7 +56,7 @@ TEST_F(FrameLog, SaysForEachFrameHowLongItLastedAndWhatItsTimeWentOn) {
     ASSERT_TRUE(platform::OpenFrameLog(path.c_str()));
     // Frame 1 does 5 ms of its own work and presents; an event in the wait after it takes 30 ms,
     // so frame 2 starts late; frame 2 times a named piece of work of 3 ms and notes 1 ms more of it,
-    // and a timer of 2 ms fires in the wait after it.
+    // and a timer of 2 ms fires at 40, when frame 3 is due, so frame 3 starts after it.
     int idles = 0;
     platform::SetEventHandler([&](const SDL_Event&) { clock.AdvanceMs(30); });
     platform::AddMainThreadTimer(40, 0, [&] { clock.AdvanceMs(2); });
@@ -81,9 +81,9 @@ TEST_F(FrameLog, SaysForEachFrameHowLongItLastedAndWhatItsTimeWentOn) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "# frames from 1000000000000 ns") << "the fake clock's time of the first frame";
     EXPECT_EQ(lines[1], "frame 1 at 0.000 gap 35.000 idle 5.000 events 1 30.000 timers 0.000 swaps 1");
-    EXPECT_EQ(lines[2], "frame 2 at 35.000 gap 20.000 idle 3.000 events 0 0.000 timers 2.000 swaps 0 save 4.000")
+    EXPECT_EQ(lines[2], "frame 2 at 35.000 gap 7.000 idle 3.000 events 0 0.000 timers 2.000 swaps 0 save 4.000")
         << "the work of one name adds up";
-    EXPECT_EQ(lines[3], "frame 3 at 55.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0")
+    EXPECT_EQ(lines[3], "frame 3 at 42.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0")
         << "the frame under way ends where the log closes";
 }
 

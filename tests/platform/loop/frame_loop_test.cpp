@@ -227,6 +227,26 @@ TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) 
     EXPECT_EQ(passes, 5) << "no pass without a wait or something to do";
 }
 
+// Waits end on whole milliseconds, so at 30 frames a second every frame starts a little after it
+// fell due; the next one is still due a frame after the last fell due, so the rate holds. A frame
+// that takes part of a frame longer keeps the cadence; one that stalls the loop for several frames
+// brings one frame at once, then the cadence starts again from there, without a burst.
+TEST_F(FrameLoop, FramesKeepTheirRateWhenTheyStartLateAndComeOnceAfterAStall) {
+    PacedOnTheFakeClock paced(30);
+    std::string log;
+    int idles = 0;
+    platform::RunFrameLoop([&] { return idles == 10; },
+                           [&] {
+                               log += paced.At() + " ";
+                               ++idles;
+                               if (idles == 5)
+                                   paced.clock.AdvanceMs(20); // late by part of a frame
+                               if (idles == 7)
+                                   paced.clock.AdvanceMs(100); // a stall of three frames
+                           });
+    EXPECT_EQ(log, "0 34 67 100 134 167 200 300 334 367 ");
+}
+
 // A nested loop run from inside the frame loop (a modal dialog's) keeps the loop's frames: a pass
 // waits for an event only until the next timer or frame of the same schedule, and tells whether a
 // frame fell due; back in the frame loop the frames go on at the same cadence.

@@ -103,17 +103,39 @@ TEST_F(Folders, UserDataFolderFollowsDocumentsAndIsMadeOnRequest) {
     EXPECT_EQ(platform::DocumentsDirectory(), home + "Documents/") << "a relative setting is not used";
 }
 
+// Runs `calls` in a child process whose console (standard error) goes to the file `console`; true
+// when `calls` returned true there. What is said once is said once for the process: a child starts
+// from this process's state, so the tests that look for such a line never have it said here. A
+// child that does not end within a minute counts as false.
+bool TrueInChild(const std::string& console, bool (*calls)()) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        // A child forked while another thread held a lock (the allocator's) may stop for good:
+        // the alarm ends it, and the test fails instead of waiting without end.
+        ::alarm(60);
+        const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0)
+            ::_exit(2);
+        ::_exit(calls() ? 0 : 1);
+    }
+    int status = -1;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool FallsBackToTheDataFolder() {
+    return platform::UserDataDirectory(true) == platform::DataDirectory();
+}
+
 // The fall-back is said once on the console, as a missing home is.
 TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
     std::ofstream(mHome / "blocker") << "a file where a folder should be";
     mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "blocker");
     EXPECT_EQ(platform::UserDataDirectory(false), mHome / "blocker/Veldrane 4/");
-    testing::internal::CaptureStderr();
-    const std::string first = platform::UserDataDirectory(true);
-    const std::string second = platform::UserDataDirectory(true);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(first, platform::DataDirectory());
-    EXPECT_EQ(second, platform::DataDirectory());
+    const std::string console = mHome / "console.txt";
+    EXPECT_TRUE(TrueInChild(console, [] { return FallsBackToTheDataFolder() && FallsBackToTheDataFolder(); }));
+    const std::string said = ReadFile(console);
     const std::string line = "The user folder " + (mHome / "blocker/Veldrane 4/") + " cannot be made";
     EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_NE(said.find("kept in the game's data folder"), std::string::npos) << said;
@@ -123,11 +145,11 @@ TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
     std::filesystem::create_directories(mHome / "Papers");
     std::filesystem::create_symlink(mHome / "nowhere", mHome / "Papers/Veldrane 4");
     mEnv.Set("XDG_DOCUMENTS_DIR", mHome / "Papers");
-    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+    EXPECT_TRUE(TrueInChild(console, FallsBackToTheDataFolder)) << "a dangling link";
     EXPECT_FALSE(std::filesystem::exists(mHome / "nowhere")) << "the link's target is not made";
     std::filesystem::remove(mHome / "Papers/Veldrane 4");
     std::ofstream(mHome / "Papers/Veldrane 4") << "a file";
-    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+    EXPECT_TRUE(TrueInChild(console, FallsBackToTheDataFolder)) << "a file";
 }
 
 // A home that is not there (HOME naming a folder that was removed, or a network home not mounted) is

@@ -108,9 +108,7 @@ protected:
         delete fw;
         JNDropServiceCaches();
         cKWGraphicSystem::ResetPreInitSettings();
-        MacDisplay::Reset();
-        platform::SetPreferencesFilePath("");
-        platform::StopDisplay();
+        StopOffscreenDrawing();
     }
 
     ProbeWin* Filled(const std::string& name, cJNRect area, uint32 rgb, cIKWWin* parent = nullptr) {
