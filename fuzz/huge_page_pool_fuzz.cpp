@@ -1,9 +1,11 @@
 // Arbitrary runs of requests to the pools that the classes' allocators keep their objects in: the
 // first byte picks a pool (an object size, and at most three chunks so that a pool fills), then each
 // pair of bytes makes slots, lets one go, asks about a heap block, or lets all go. Every slot given
-// out is aligned, lies in a chunk of its own pool on a slot's boundary, is no other live slot, and
-// keeps what was written into it while others come and go; a pool answers null only when full; the
-// count of live slots is right after each request; and when the last slot goes only one chunk stays.
+// out is aligned, lies in a chunk of its own pool on a slot's boundary, is no other live slot, lies
+// below every slot let go since the pool last emptied (the lowest free one is given out), and keeps
+// what was written into it while others come and go; a slot let go twice changes nothing; a pool
+// answers null only when full; the count of live slots is right after each request; and when the
+// last slot goes only one chunk stays.
 // (The allocators use the pools only where the address sanitizer does not run, so the fuzz targets
 // that make objects never reach them.)
 #include <cstdint>
@@ -30,8 +32,6 @@ void Mark(void* slot, uint32 bytes, uint32 number) {
 
 bool Marked(const void* slot, uint32 bytes, uint32 number) {
     const auto* words = static_cast<const uint32*>(slot);
-    // The first word holds the free list's link once the slot is let go, so all of it is checked
-    // while it is live.
     for (uint32 i = 0; i < bytes / 4; ++i)
         if (words[i] != number * 2654435761u + i)
             return false;
@@ -60,13 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<Live> live;
     std::set<void*> given;
+    std::set<void*> freed; // slots let go while the pool kept its chunks: free, and above any given out
     uint32 next = 0;
     auto letGo = [&](size_t index) {
         Check(Marked(live[index].slot, slotBytes, live[index].number));
         Check(pool.FreeIfOwned(live[index].slot));
         given.erase(live[index].slot);
+        void* const slot = live[index].slot;
         live[index] = live.back();
         live.pop_back();
+        if (live.empty()) {
+            freed.clear(); // every chunk but one went back, and may come back anywhere
+            return;
+        }
+        freed.insert(slot);
+        Check(pool.FreeIfOwned(slot)); // let go twice: the pool's still, and the count stays
     };
 
     for (size_t i = 1; i + 1 < size; i += 2) {
@@ -85,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check((at - chunk) % slotBytes == 0 && at - chunk + slotBytes <= cJNHugePagePool::kChunkBytes);
                 Check(pool.Owns(slot));
                 Check(given.insert(slot).second); // no slot given out twice
+                Check(freed.empty() || at <= reinterpret_cast<uintptr_t>(*freed.begin()));
+                freed.erase(slot);
                 for (const cJNHugePagePool& other : pools)
                     Check(&other == &pool || !other.Owns(slot));
                 Mark(slot, slotBytes, next);

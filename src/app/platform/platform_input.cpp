@@ -51,11 +51,10 @@ uint32 WheelWord(int32 notches, uint32 modifiers) {
     return (static_cast<uint32>(static_cast<uint16>(static_cast<int16>(delta))) << 16) | (modifiers & 0xFFFF);
 }
 
-// The bit of a mouse button among those that hold a game button down. SDL numbers buttons up to
-// 255: those from 31 on share the last bit, so that a second of them is counted as holding the
-// game button too and does not press it again.
-uint32 ButtonBit(int32 button) {
-    return button >= 0 && button < 31 ? uint32(1) << button : uint32(1) << 31;
+// A mouse button's place among those that hold a game button down. SDL numbers buttons 0 to 255,
+// each with a place of its own; a number outside that (none comes from SDL) takes the last.
+uint32 ButtonIndex(int32 button) {
+    return button >= 0 && button < 256 ? uint32(button) : 255;
 }
 
 } // namespace
@@ -172,9 +171,9 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         if (!e.inDisplay)
             return false;
         canvas->SetLastCursorPosition(e.x, e.y);
-        uint32& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
-        const bool alreadyDown = holders != 0;
-        holders |= ButtonBit(e.button);
+        cButtons& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
+        const bool alreadyDown = holders.Any();
+        holders.Add(ButtonIndex(e.button));
         if (alreadyDown)
             return false; // another mouse button holds it down already
         if (button == 2)
@@ -191,15 +190,15 @@ bool cVX9PlatformInput::HandleEvent(const InputEvent& e) {
         }
         // The game button this mouse button pressed; a press that was not handed on (outside the
         // display, while locked) comes up as it would have gone down.
-        const uint32 bit = ButtonBit(e.button);
-        if ((mRightHeldBy & bit) != 0)
+        const uint32 index = ButtonIndex(e.button);
+        if (mRightHeldBy.Has(index))
             button = 2;
-        else if ((mLeftHeldBy & bit) != 0)
+        else if (mLeftHeldBy.Has(index))
             button = 1;
-        uint32& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
-        holders &= ~bit;
+        cButtons& holders = button == 2 ? mRightHeldBy : mLeftHeldBy;
+        holders.Remove(index);
         canvas->SetLastCursorPosition(e.x, e.y);
-        if (holders != 0)
+        if (holders.Any())
             return false; // another mouse button still holds it down
         if (button == 2)
             canvas->OnRButtonUp(nullptr, e.x, e.y, e.modifiers);

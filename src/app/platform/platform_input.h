@@ -58,11 +58,19 @@ private:
 
     std::function<bool()> mRequestQuit;
     bool mFakeRightButton = false;
-    // The mouse buttons (one bit each, by the platform's button number) that now hold the game's
-    // left and right buttons down: the middle and side buttons press the left one, a Command-click
-    // the right one, and a game button pressed by two goes down with the first and up with the last.
-    uint32 mLeftHeldBy = 0;
-    uint32 mRightHeldBy = 0;
+    // A set of the platform's mouse buttons, numbered 0 to 255 as SDL numbers them.
+    struct cButtons {
+        uint64 words[4] = {};
+        bool Has(uint32 button) const { return (words[button / 64] >> (button % 64) & 1) != 0; }
+        void Add(uint32 button) { words[button / 64] |= uint64(1) << (button % 64); }
+        void Remove(uint32 button) { words[button / 64] &= ~(uint64(1) << (button % 64)); }
+        bool Any() const { return (words[0] | words[1] | words[2] | words[3]) != 0; }
+    };
+    // The mouse buttons that now hold the game's left and right buttons down: the middle and side
+    // buttons press the left one, a Command-click the right one, and a game button pressed by two
+    // goes down with the first and up with the last.
+    cButtons mLeftHeldBy;
+    cButtons mRightHeldBy;
     bool mSystemCursorVisible = false; // the platform pointer is shown (start-up hides it)
     bool mActive = true;  // unlocked as the program in the fore
     bool mFocused = true; // what the platform last said of the focus

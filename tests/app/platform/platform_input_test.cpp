@@ -102,10 +102,14 @@ TEST_F(PlatformInput, TwoMouseButtonsThatStandForOnePressItOnce) {
         {"left and right stay two presses",
          {{D, SDL_BUTTON_LEFT, 0}, {D, SDL_BUTTON_RIGHT, 0}, {U, SDL_BUTTON_LEFT, 0}, {U, SDL_BUTTON_RIGHT, 0}},
          {"LDown 5,6 0", "RDown 5,6 0", "LUp 5,6 0", "RUp 5,6 0"}},
-        // SDL numbers buttons up to 255; those past the ones the game counts apart count as one, so
-        // that a second of them does not press again (a release still always goes out).
+        // SDL numbers buttons up to 255: each of them holds the press as the low ones do, released
+        // in either order.
         {"two buttons numbered past 31", {{D, 40, 0}, {D, 41, 0}, {U, 41, 0}, {U, 40, 0}},
-         {"LDown 5,6 0", "LUp 5,6 0", "LUp 5,6 0"}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
+        {"two past 31 let go in the order pressed", {{D, 31, 0}, {D, 255, 0}, {U, 31, 0}, {U, 255, 0}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
+        {"the left and one past 31", {{D, SDL_BUTTON_LEFT, 0}, {D, 200, 0}, {U, SDL_BUTTON_LEFT, 0}, {U, 200, 0}},
+         {"LDown 5,6 0", "LUp 5,6 0"}},
     };
     for (const Case& c : cases) {
         mCanvas.calls.clear();
