@@ -230,6 +230,20 @@ void WriteRecord(const std::string& path, const cKWPersistResourceKey& key, cons
     EXPECT_TRUE(VX9CloseSaveGame(segment));
 }
 
+// Changes one 16-bit word of a saved city's record in place, the rest of it as it was.
+void SetRecordWord(const std::string& path, const cKWPersistResourceKey& key, uint32 at, uint16 value) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(path.c_str()), false, false);
+    ASSERT_NE(segment, nullptr);
+    std::vector<uint8> bytes(segment->GetRecordSize(key));
+    ASSERT_GE(bytes.size(), at + 2u);
+    uint32 got = uint32(bytes.size());
+    ASSERT_NE(segment->ReadRecord(key, bytes.data(), got), kJNInvalidSize);
+    VX9CloseSaveGame(segment);
+    bytes[at] = uint8(value);
+    bytes[at + 1] = uint8(value >> 8);
+    WriteRecord(path, key, bytes);
+}
+
 TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
     // A small city with ground (one founded without a size has none).
     app->GetNewCitySpecification()->citySize = 1024.0f;
@@ -259,6 +273,11 @@ TEST_F(CitySaveLoad, DamagedOrForeignFilesDoNotLoadAndLeaveNoCityOpen) {
          [](const std::string& p) { WriteRecord(p, kVX9AppRecordKey, {2, 0, 2, 0}); }},
         {"application record version 3",
          [](const std::string& p) { WriteRecord(p, kVX9AppRecordKey, {1, 0, 3, 0}); }},
+        // The whole application record with only its stream's or its own version word changed.
+        {"the saved application record under stream version 2",
+         [](const std::string& p) { SetRecordWord(p, kVX9AppRecordKey, 0, 2); }},
+        {"the saved application record as version 3",
+         [](const std::string& p) { SetRecordWord(p, kVX9AppRecordKey, 2, 3); }},
         {"no application record",
          [](const std::string& p) {
              cIKWPersistDBSegment* segment = VX9OpenSaveGame(cJNString(p.c_str()), true, false);

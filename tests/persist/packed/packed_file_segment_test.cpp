@@ -210,6 +210,12 @@ TEST_F(PackedFileSegmentTest, WriteRecordsCommitAtCloseAndAbortDiscards) {
     ASSERT_TRUE(record->QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)));
     ASSERT_TRUE(serial->SetFieldUint32(0xDEADBEEF));
     serial->Release();
+    // While it is open for writing its stored bytes are stale: a read of the key is refused.
+    std::vector<uint8> stale(104, 0xAA);
+    uint32 got = uint32(stale.size());
+    EXPECT_EQ(kJNInvalidSize, segment->ReadRecord(kKey, stale.data(), got));
+    EXPECT_EQ(0u, got);
+    EXPECT_FALSE(segment->OpenRecord(kKey, &reader, kKWPersistOpenModeRead));
     EXPECT_TRUE(record->Close());
     EXPECT_FALSE(record->Close()) << "a record closes once";
     record->Release();

@@ -151,6 +151,7 @@ protected:
         return MakeGraph(*this, n, [this](uint32 c, uint32 i, int32 v) { return Make(c, i, v); });
     }
     ~COMSerializerTest() override {
+        gLoadedNodesLoadLinksNow = false;
         loaded.clear();
         BreakAllLinks();
     }
@@ -928,6 +929,44 @@ TEST_F(COMSerializerTest, LoadNowReadsTheObjectAtOnceAndOnlyOnce) {
     EXPECT_EQ(gFaults.reads, 50u) << "fifty objects, fifty reads";
     EXPECT_EQ(result.nodes[0]->timesRead, 1u);
     EXPECT_EQ(result.nodes[0]->index, 49u) << "read when the root record met it";
+}
+
+TEST_F(COMSerializerTest, AnObjectReadAtOnceDuringTheClassPassesIsReadOnceAndItsFailureFailsTheLoad) {
+    // Each node reads the node it links to at once, so every object of the classes after the first
+    // is read at once from an earlier class's pass, before its own class's pass comes: that pass
+    // reads none of them again, and a read that failed must still fail the load.
+    const std::vector<cNode*> nodes = Graph(60);
+    const cJNString path = PathOf("City - Read At Once.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    const cJNString damaged = PathOf("City - Read At Once Damaged.vx9");
+    std::filesystem::copy_file(path.Data(), damaged.Data());
+    // The first entry of class 5 claims a thousand links it does not hold; its CRC is made right
+    // again, so that only the object's read can tell.
+    EditRecord(damaged, ClassKey(5), [](std::vector<uint8>& bytes) {
+        const uint32 size = load_le32(bytes.data());
+        ASSERT_GE(size, 32u);
+        store_le32(bytes.data() + 28, 1000);
+        store_le32(bytes.data() + 4, cVX9COMSerializer::EntryCRC(bytes.data() + 8, size));
+    });
+    gLoadedNodesLoadLinksNow = true;
+    {
+        SCOPED_TRACE("a whole file");
+        gFaults = Faults{};
+        LoadResult& result = Load(path);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(gFaults.reads, 60u) << "an object read at once is not read again in its class's pass";
+        ASSERT_EQ(result.nodes.size(), 1u);
+        EXPECT_EQ(result.nodes[0]->links[0]->links[0]->index, 2u);
+    }
+    for (const bool damagedEntry : {false, true}) {
+        SCOPED_TRACE(damagedEntry ? "an entry of class 5 damaged" : "class 5 fails its reads");
+        gFaults = Faults{};
+        if (!damagedEntry)
+            gFaults.failReadClass = kNodeClassBase + 5;
+        LoadResult& result = Load(damagedEntry ? damaged : path);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects) << "an object half read makes no city";
+    }
 }
 
 TEST_F(COMSerializerTest, SerializerOpensOnlyOnAnOpenSegmentInALoadOrSaveMode) {

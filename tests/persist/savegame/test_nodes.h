@@ -45,6 +45,8 @@ struct Faults {
     uint64 makesLeft = ~uint64(0);
 };
 inline Faults gFaults;
+// Nodes made by a load read the nodes they link to at once, as a node with loadLinksNow does.
+inline bool gLoadedNodesLoadLinksNow = false;
 // Nodes made so far in the process (by the tests or through the object model).
 inline uint64 gNodesMade = 0;
 
@@ -131,7 +133,8 @@ public:
         links.clear();
         for (uint32 i = 0; i < count; ++i) {
             cJNAutoRefCount<cNode> link;
-            if (!VX9ReadKWSerializable(stream, kIKWSerializableIID, link.AsPPVoidParam(), loadLinksNow))
+            if (!VX9ReadKWSerializable(stream, kIKWSerializableIID, link.AsPPVoidParam(),
+                                       loadLinksNow || gLoadedNodesLoadLinksNow))
                 return false;
             links.push_back(link);
         }
