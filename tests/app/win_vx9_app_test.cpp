@@ -376,7 +376,7 @@ TEST_F(GameWindow, TheNewCitySwitchFoundsALargeCityWithoutAFirstScreen) {
 
 // A quit that came as the game started (SIGTERM, the window closed) is heard before the new city:
 // the city is not founded, and that is what the player asked for, not a failure to tell.
-TEST_F(GameWindow, AQuitBeforeTheNewCitySwitchsCityFoundsNoneAndSaysNoFailure) {
+TEST_F(GameWindow, AQuitBeforeTheNewCitySwitchesCityFoundsNoneAndSaysNoFailure) {
     Start("-AllowMultipleInstances -NewCity");
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));

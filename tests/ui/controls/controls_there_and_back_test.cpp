@@ -8,9 +8,7 @@
 #include <random>
 #include <string>
 
-#include "control_pictures.h"
-#include "controls_world.h"
-#include "gfx2d/test_picture_folders.h"
+#include "ui/controls/backdrop_world.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/folders.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -22,27 +20,11 @@ using namespace ctltest;
 constexpr const char* kNames[] = {"Budget", "Services", "Taxes",  "Ordinances",
                                   "Loans",  "Fire",     "Police", "Parks"};
 
-class ControlsThereAndBack : public ControlsWorld {
+class ControlsThereAndBack : public BackdropWorld {
 protected:
-    ControlsThereAndBack() : ControlsWorld(320, 160) {
-        EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
-        controls->SetSystemFont(0x68963c4c, SansFont(11));
+    ControlsThereAndBack() : BackdropWorld(320, 160) {
         controls->SetSystemFont(0xe2b14587, SansFont(12, 0xffffffffu));
-        backdrop = AddProbe("backdrop", cJNRect(0, 0, 320, 160));
-        backdrop->onPaint = [](ProbeWin& w) {
-            w.GetDrawContext()->SetColor(0xff506070u);
-            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
-        };
     }
-    Picture Painted() {
-        manager->Plot();
-        return PictureOf(screen.pixels);
-    }
-    static void Keep(const Picture& p, const std::string& name) {
-        WritePng(ActualPicturePath("ui_controls", name + ".png"), p);
-    }
-
-    ProbeWin* backdrop = nullptr;
 };
 
 TEST_F(ControlsThereAndBack, AFolderChosenAgainPaintsAsItDid) {

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "control_pictures.h"
-#include "controls_world.h"
-#include "gfx2d/test_picture_folders.h"
+#include "ui/controls/backdrop_world.h"
 #include "ui/controls/list_box.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -24,17 +22,9 @@ namespace listentries {
 
 using namespace ctltest;
 
-class ListEntriesAddedAndTakenAway : public ControlsWorld {
+class ListEntriesAddedAndTakenAway : public BackdropWorld {
 protected:
-    ListEntriesAddedAndTakenAway() : ControlsWorld(160, 120) {
-        EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
-        controls->SetSystemFont(0x68963c4c, SansFont(11));
-        backdrop = AddProbe("backdrop", cJNRect(0, 0, 160, 120));
-        backdrop->onPaint = [](ProbeWin& w) {
-            w.GetDrawContext()->SetColor(0xff506070u);
-            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
-        };
-    }
+    ListEntriesAddedAndTakenAway() : BackdropWorld(160, 120) {}
     cIKWWinListBoxControl* NewList(int32 height) {
         void* made = nullptr;
         EXPECT_TRUE(controls->CreateCtrl(0x28963e36, nKWControlIDs::kIListBox, &made));
@@ -60,8 +50,6 @@ protected:
         }
         return s;
     }
-
-    ProbeWin* backdrop = nullptr;
 };
 
 TEST_F(ListEntriesAddedAndTakenAway, AnEntryAddedAndTakenAwayLeavesTheListAsItWas) {

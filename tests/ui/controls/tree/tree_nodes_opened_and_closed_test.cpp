@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "gfx2d/test_picture_folders.h"
-#include "ui/controls/control_pictures.h"
-#include "ui/controls/controls_world.h"
+#include "ui/controls/backdrop_world.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
 #include "ui/fonts/kw_font_interface.h"
@@ -20,26 +18,9 @@ namespace treenodes {
 
 using namespace ctltest;
 
-class TreeNodesOpenedAndClosed : public ControlsWorld {
+class TreeNodesOpenedAndClosed : public BackdropWorld {
 protected:
-    TreeNodesOpenedAndClosed() : ControlsWorld(160, 120) {
-        EXPECT_EQ(InstallSkin(controls), SkinEntries().size()) << "the starter skin of the built data folder";
-        controls->SetSystemFont(0x68963c4c, SansFont(11));
-        backdrop = AddProbe("backdrop", cJNRect(0, 0, 160, 120));
-        backdrop->onPaint = [](ProbeWin& w) {
-            w.GetDrawContext()->SetColor(0xff506070u);
-            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
-        };
-    }
-    Picture Painted() {
-        manager->Plot();
-        return PictureOf(screen.pixels);
-    }
-    static void Keep(const Picture& p, const std::string& name) {
-        WritePng(ActualPicturePath("ui_controls", name + ".png"), p);
-    }
-
-    ProbeWin* backdrop = nullptr;
+    TreeNodesOpenedAndClosed() : BackdropWorld(160, 120) {}
 };
 
 TEST_F(TreeNodesOpenedAndClosed, ANodeOpenedAndClosedLeavesTheViewAndItsBarInStep) {
