@@ -11,6 +11,7 @@
 #include "live_heap.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 using namespace citylife;
 
@@ -65,18 +66,21 @@ TEST_F(CityMemory, FoundingSavingLoadingAndClosingKeepsNothing) {
     const int times = 8;
     size_t descriptors = 0;
     size_t threads = 0;
+    // The process's save and load workers are kept once started, and a busy machine may start one
+    // more in a later round (a task finds every worker still busy): they are not counted.
+    const auto threadsBesideWorkers = [] { return EntriesOf("task") - JNWorkerCount(); };
     const int64_t growth = LiveBlocksAddedBy(round, 2, times, [&] {
         Settle();
         if (descriptors == 0) {
             descriptors = EntriesOf("fd");
-            threads = EntriesOf("task");
+            threads = threadsBesideWorkers();
         }
     });
     Report("found, save, close, load, save, close", growth, times);
     if (growth >= 0)
         EXPECT_LT(growth, 2 * times);
     EXPECT_EQ(EntriesOf("fd"), descriptors) << "open descriptors";
-    EXPECT_EQ(EntriesOf("task"), threads) << "threads";
+    EXPECT_EQ(threadsBesideWorkers(), threads) << "threads other than the kept workers";
 }
 
 TEST_F(CityMemory, DaysOfARunningCityKeepNothing) {
