@@ -25,8 +25,8 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
 // The frame rate the loop paces idle() to: a frame starts at most this many times a second, and
 // the next one is due a frame's length after the last fell due, so that frames that start a little
 // late keep the rate; after a frame a whole frame late or more (idle() took that long) the next is
-// due a frame's length after its start. 0 drops the pacing: every pass waits at most 1 ms for an event and calls idle(). The
-// default is kDefaultFrameRate. Any thread.
+// due a frame's length after its start. 0 drops the pacing: every pass waits at most 1 ms for an
+// event and calls idle(). The default is kDefaultFrameRate. Any thread.
 inline constexpr uint32 kDefaultFrameRate = 30;
 void SetFrameRate(uint32 framesPerSecond);
 uint32 GetFrameRate();

@@ -45,7 +45,7 @@ bool cKWWinScrollbar::SetValue(int32 value) {
     if (mBusy || mPressedPart == kPartThumb || mMaximum <= mMinimum)
         return false;
     const int32 shown = std::max(std::min(value, mMaximum), mMinimum);
-    const float exact = float((double(shown) - mMinimum) / (double(mMaximum) - double(mMinimum)));
+    const float exact = percentage_of(shown);
     if (shown == GetValue() && exact != mPercentage) {
         mPercentage = exact;
         CalculateThumbPosition();

@@ -56,9 +56,7 @@ bool cKWWinSlider::SetValue(int32 value) {
     // The target may close the slider when told; it stays until this call is done with it.
     cBusyScope alive(this);
     mBusy = true;
-    mPercentage = mMaximum == mMinimum
-                      ? 0.0f
-                      : float((double(value) - mMinimum) / (double(mMaximum) - double(mMinimum)));
+    mPercentage = percentage_of(value);
     CalculateThumbPosition();
     notify(kValueChanged);
     mBusy = false;

@@ -90,6 +90,12 @@ protected:
     // The window's thickness across the track.
     int32 thickness() { return is_vertical() ? GetW() : GetH(); }
     void notify(uint32 code);
+    // The fraction of the track `value` (inside the range) stands at; 0 for a range of one value.
+    float percentage_of(int32 value) const {
+        return mMaximum == mMinimum
+                   ? 0.0f
+                   : float((double(value) - mMinimum) / (double(mMaximum) - double(mMinimum)));
+    }
 
     uint32 mDirection = kDirectionVertical;
     int32 mMinimum = 0;
