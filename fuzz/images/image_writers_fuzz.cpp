@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/fuzz_byte_reader.h"
 #include "dravo_fuzz_harness.h"
-#include "fuzz_byte_reader.h"
 #include "imagelib/shapes/shape_format.h"
 
 namespace {

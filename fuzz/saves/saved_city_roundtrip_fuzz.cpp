@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_scratch_file.h"
 #include "framework/core/kw_framework.h"
 #include "framework/object/kw_unknown.h"
-#include "fuzz_scratch_file.h"
 #include "persist/savegame/slot_nodes.h"
 
 using namespace savetest;

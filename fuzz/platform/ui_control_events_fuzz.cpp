@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_byte_reader.h"
 #include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_clipboard_manager.h"
@@ -27,7 +28,6 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
-#include "fuzz_byte_reader.h"
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/kw_draw_classes.h"
 #include "platform/desktop/desktop_clipboard.h"

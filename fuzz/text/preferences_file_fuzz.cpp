@@ -10,7 +10,7 @@
 
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
-#include "fuzz_scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "fuzz_scratch_folder.h"
+#include "common/fuzz_scratch_folder.h"
 #include "platform/system/localized_strings.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_scratch_folder.h"
 #include "data_packer_fuzz_run.h"
-#include "fuzz_scratch_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/fuzz_scratch_file.h"
 #include "framework/core/kw_framework.h"
-#include "fuzz_scratch_file.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_auto_records.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "common/fuzz_scratch_folder.h"
 #include "framework/core/kw_framework.h"
-#include "fuzz_scratch_folder.h"
 #include "persist/savegame/test_nodes.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "util/text/jn_string.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_scratch_folder.h"
+#include "common/fuzz_scratch_folder.h"
 #include "lua_host_calls.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "fuzz_byte_reader.h"
-#include "fuzz_scratch_folder.h"
+#include "common/fuzz_byte_reader.h"
+#include "common/fuzz_scratch_folder.h"
 #include "gdriver/gl/display_map.h"
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"

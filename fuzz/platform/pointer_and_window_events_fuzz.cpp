@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "app/platform/platform_input.h"
-#include "fuzz_byte_reader.h"
+#include "common/fuzz_byte_reader.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/system_lock.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/fuzz_byte_reader.h"
 #include "framework/core/kw_framework.h"
-#include "fuzz_byte_reader.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/fuzz_scratch_folder.h"
 #include "framework/core/kw_framework.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
-#include "fuzz_scratch_folder.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 #include "persist/packed/dbpf_store.h"
 
 namespace {

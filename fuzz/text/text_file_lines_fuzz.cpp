@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_scratch_file.h"
+#include "common/fuzz_scratch_file.h"
 #include "util/io/jn_text_file.h"
 #include "util/text/jn_string.h"
 
