@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/dravo_classes.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/views/bicubic_resampler.h"
 #include "ui/controls/views/bitmap_view.h"
 #include "util/io/jn_file.h"

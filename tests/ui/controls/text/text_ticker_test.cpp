@@ -5,8 +5,8 @@
 // its bound.
 #include <gtest/gtest.h>
 
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/fakes/fixed_font.h"
 

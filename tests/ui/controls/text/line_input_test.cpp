@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "command_log.h"
-#include "controls_world.h"
+#include "ui/controls/command_log.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/text/line_input.h"
 #include "ui/fakes/fixed_font.h"
 

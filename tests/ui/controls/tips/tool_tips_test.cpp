@@ -4,13 +4,13 @@
 // the tip less its gutters, the placement codes and the clamp 2 pixels inside the main window.
 #include <gtest/gtest.h>
 
-#include "control_pictures.h"
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/control_pictures.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/fakes/fixed_font.h"

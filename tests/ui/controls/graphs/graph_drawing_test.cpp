@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "control_pictures.h"
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/control_pictures.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/graphs/bar_graph.h"
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/line_graph.h"

@@ -3,11 +3,11 @@
 // handed down to the buttons and the caption, and the manual fill.
 #include <gtest/gtest.h>
 
-#include "command_log.h"
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
+#include "ui/controls/command_log.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <set>
 
-#include "control_pictures.h"
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/control_pictures.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/gen_dialog.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/fonts/kw_font_interface.h"

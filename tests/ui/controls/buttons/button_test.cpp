@@ -3,14 +3,14 @@
 // caption layout, flashing on the timer queue, Init's defaults and the tool-tip requests.
 #include <gtest/gtest.h>
 
-#include "command_log.h"
-#include "controls_world.h"
 #include "framework/messages/kw_message.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
 #include "ui/base/host/win_sounds.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/command_log.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/tool_tip_info.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "controls_world.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/fakes/fixed_font.h"
 

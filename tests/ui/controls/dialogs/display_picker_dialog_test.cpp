@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "control_pictures.h"
-#include "controls_world.h"
 #include "gdriver/gl/display_map_dialog.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/control_pictures.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/display_picker_dialog.h"
 #include "ui/fakes/fixed_font.h"
 

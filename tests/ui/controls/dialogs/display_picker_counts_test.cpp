@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "controls_world.h"
 #include "gdriver/gl/display_map_dialog.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/display_picker_dialog.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -12,11 +12,11 @@
 #include <map>
 #include <set>
 
-#include "controls_world.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/views/bitmap_window.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "controls_world.h"
 #include "live_heap.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/dialog.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/text/static_text.h"

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/views/bitmap_view.h"
 
 namespace picturezoom {

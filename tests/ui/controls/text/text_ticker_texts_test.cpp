@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls_world.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/fakes/fixed_font.h"
 

@@ -3,7 +3,7 @@
 // asked to.
 #include <gtest/gtest.h>
 
-#include "controls_world.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/fakes/fixed_font.h"
 

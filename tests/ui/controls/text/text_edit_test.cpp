@@ -8,13 +8,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "control_pictures.h"
-#include "controls_world.h"
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/main_thread_timers.h"
+#include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_host.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"

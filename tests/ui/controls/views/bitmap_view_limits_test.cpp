@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/dravo_classes.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/views/bitmap_view.h"
 #include "util/text/jn_string.h"
 

@@ -2,7 +2,7 @@
 // second end reaches neither the next dialog's run nor a window that is gone.
 #include <gtest/gtest.h>
 
-#include "controls_world.h"
+#include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/dialog.h"
 
 namespace {
