@@ -518,7 +518,10 @@ bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterato
 
 bool cVX9OccupantManager::ReleaseOccupantList(tVX9OccupantList& list) {
     // A large query's results have left the caches by the time they are given back: the occupant
-    // kAhead results on is asked for (its faces and reference count) while the ones before it go.
+    // kAhead results on is asked for while the ones before it go. Its release reads its first face
+    // and its reference count, both within its first 64 bytes: the lines of those bytes are asked
+    // for, which is one line for an occupant that starts on a line (as pooled kinds do), where
+    // asking for the line after it as well fetched a line that the release does not read.
     auto ahead = list.begin();
     for (size_t n = 0; n < kAhead && ahead != list.end(); ++n)
         ++ahead;
@@ -526,7 +529,7 @@ bool cVX9OccupantManager::ReleaseOccupantList(tVX9OccupantList& list) {
         if (ahead != list.end()) {
             if (const char* next = reinterpret_cast<const char*>(*ahead)) {
                 __builtin_prefetch(next, 1);
-                __builtin_prefetch(next + 64, 1);
+                __builtin_prefetch(next + 63, 1);
             }
             ++ahead;
         }
