@@ -1,11 +1,7 @@
 #include "platform/desktop/browser.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include <thread>
 
 #include "platform/test_env.h"
+#include "spare_tasks.h"
 
 namespace {
 
@@ -86,61 +83,19 @@ TEST_F(Browser, AnOpenerKilledBySignalFailsAndASlowOneIsLeftToRunAndReaped) {
 
 } // namespace
 
-namespace {
-
-// Tasks (processes and their threads) of the real user `uid`, as the process limit counts them.
-long TasksOfUser(uid_t uid) {
-    long tasks = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        struct stat info {};
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos ||
-            ::stat((entry.path() / "task").c_str(), &info) != 0 || info.st_uid != uid)
-            continue;
-        std::error_code gone;
-        for (auto it = std::filesystem::directory_iterator(entry.path() / "task", gone);
-             !gone && it != std::filesystem::directory_iterator(); it.increment(gone))
-            ++tasks;
-    }
-    return tasks;
-}
-
-} // namespace
-
 // A player who has used up the processes and threads the system allows: the opener still starts,
 // and when no thread is left to wait for it, the game says so and goes on (a thread that could not
-// be started ended the game). Played in a child process that the limit holds: run as root, it
-// becomes the user nobody first, since the limit does not hold root.
+// be started ended the game).
 TEST_F(Browser, AnOpenerLeftRunningWhenNoThreadCanWaitForItEndsNothing) {
+    if (!kSpareTasksRunnable)
+        GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
     mEnv.Set("FAKE_OPENER_ACTION", "exec sleep 3");
-    // Reachable and writable by the user the child becomes.
+    // Reachable and writable by the user the body may run as.
     ASSERT_EQ(::chmod(mBin.path().c_str(), 0777), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                                 ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(20);
-        // Room for the opener and no more: the thread that would wait for it cannot start.
-        const rlim_t room = rlim_t(TasksOfUser(::getuid()) + 1);
-        const rlimit limit{room, room};
-        if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
-            ::_exit(21);
-        try {
-            ::_exit(platform::OpenInExternalBrowser("https://example.test/") ? 0 : 1);
-        } catch (...) {
-            ::_exit(22); // in the game, the end of it
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the game ended on signal " << WTERMSIG(status);
-    ASSERT_NE(WEXITSTATUS(status), 20) << "could not become the user nobody";
-    ASSERT_NE(WEXITSTATUS(status), 21) << "could not set the process limit";
-    ASSERT_NE(WEXITSTATUS(status), 22) << "the thread that could not start threw out of the opener";
-    // As another user, the user's other programs may start or end processes meanwhile: only as
-    // nobody is the room known to be exactly the opener's.
-    if (::geteuid() == 0)
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the opener started";
+    // Room for the opener and no more: the thread that would wait for it cannot start.
+    const SpareTasksRun run =
+        RunWithSpareTasks(1, [] { return platform::OpenInExternalBrowser("https://example.test/") ? 0 : 1; });
+    ASSERT_TRUE(run.ran) << run.why;
+    if (run.exact)
+        EXPECT_EQ(run.exitCode, 0) << "the opener started";
 }
