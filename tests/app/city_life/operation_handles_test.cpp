@@ -1,9 +1,9 @@
 // What a player does again and again for hours holds no more of the system's handles after many
 // rounds than after the first few: open descriptors, threads, mapped files, GL textures and frame
-// buffers, and FreeType faces. Each operation of the table runs a few times to warm up (first-use
-// caches, the kept save and load workers), then many times, and every count must come back to
-// where it stood. A leak of any of these brings the game down after hours, which no heap count
-// sees: the open-file limit, the thread limit or the video memory runs out.
+// buffers, FreeType faces and SDL windows. Each operation of the table runs a few times to warm up
+// (first-use caches, the kept save and load workers), then many times, and every count must come
+// back to where it stood. A leak of any of these brings the game down after hours, which no heap
+// count sees: the open-file limit, the thread limit or the video memory runs out.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -55,11 +55,21 @@
 
 namespace {
 
+// SDL's windows: the game's own and any made on the side (the probe of the GL's strings). SDL
+// numbers its windows from 1 and never reuses a number.
+int SdlWindows() {
+    int windows = 0;
+    for (uint32 id = 1; id < 100000; ++id)
+        windows += SDL_GetWindowFromID(id) != nullptr ? 1 : 0;
+    return windows;
+}
+
 // Everything counted at one moment.
 struct Held {
     OpenHandles system;
     GLNames gl;
     uint32 faces = 0;
+    int windows = 0;
 };
 
 class OperationHandles : public ::testing::Test {
@@ -93,7 +103,7 @@ protected:
     static Held Now() {
         if (GL().Finish)
             GL().Finish();
-        Held held{OpenHandles::Now(), GLNames::Now(), nKWFontGlue::OpenFaceCount()};
+        Held held{OpenHandles::Now(), GLNames::Now(), nKWFontGlue::OpenFaceCount(), SdlWindows()};
         // The process's save and load workers are kept once started, and a busy machine may start
         // one more in a later round (a task finds every worker still busy): they are not counted.
         held.system.threads -= JNWorkerCount();
@@ -314,15 +324,16 @@ TEST_F(OperationHandles, EveryRepeatedOperationGivesBackWhatItHeld) {
         const Held after = Now();
         EXPECT_EQ(after.system, before.system) << OpenHandles::Difference(before.system, after.system);
         EXPECT_EQ(after.faces, before.faces) << "FreeType faces";
+        EXPECT_EQ(after.windows, before.windows) << "SDL windows";
         // The texture bindings' free pool keeps a freed texture or two for reuse and lets them go by
         // age, so the count may stand one or two off where it stood; one texture a round is eight.
         EXPECT_LE(after.gl.textures, before.gl.textures + 2) << "GL textures";
         EXPECT_EQ(after.gl.framebuffers, before.gl.framebuffers) << "GL frame buffers";
         EXPECT_EQ(after.gl.renderbuffers, before.gl.renderbuffers) << "GL render buffers";
         std::printf("[ handles ] %s: %zu descriptors, %zu threads, %zu file mappings, %d textures, %d frame "
-                    "buffers, %u faces\n",
+                    "buffers, %u faces, %d windows\n",
                     operation.name, after.system.DescriptorCount(), after.system.threads,
-                    after.system.MappedFileCount(), after.gl.textures, after.gl.framebuffers, after.faces);
+                    after.system.MappedFileCount(), after.gl.textures, after.gl.framebuffers, after.faces, after.windows);
     }
 }
 
