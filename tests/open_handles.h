@@ -44,7 +44,8 @@ struct OpenHandles {
         if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
             char line[4096];
             while (std::fgets(line, sizeof line, maps) != nullptr) {
-                const char* path = std::char_traits<char>::find(line, std::char_traits<char>::length(line), '/');
+                const char* path =
+                    std::char_traits<char>::find(line, std::char_traits<char>::length(line), '/');
                 if (path == nullptr)
                     continue;
                 std::string name(path);
@@ -84,12 +85,14 @@ struct OpenHandles {
                 change[name] -= count;
             for (const auto& [name, count] : change)
                 if (count != 0)
-                    out += std::string(what) + " " + (count > 0 ? "+" : "") + std::to_string(count) + " " + name + "\n";
+                    out += std::string(what) + " " + (count > 0 ? "+" : "") + std::to_string(count) + " " +
+                           name + "\n";
         };
         compare("descriptors", earlier.descriptors, later.descriptors);
         compare("mapped", earlier.mappedFiles, later.mappedFiles);
         if (earlier.threads != later.threads)
-            out += "threads " + std::to_string(earlier.threads) + " -> " + std::to_string(later.threads) + "\n";
+            out +=
+                "threads " + std::to_string(earlier.threads) + " -> " + std::to_string(later.threads) + "\n";
         return out;
     }
 

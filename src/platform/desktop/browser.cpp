@@ -80,7 +80,8 @@ bool OpenInExternalBrowser(const std::string& address) {
             }
         }).detach();
     } catch (const std::system_error& error) {
-        MacDebug::MessageToConsole("No thread could be started to wait for the web browser opener (%s)", error.what());
+        MacDebug::MessageToConsole("No thread could be started to wait for the web browser opener (%s)",
+                                   error.what());
     }
     return true;
 }

@@ -294,7 +294,8 @@ TEST_F(OperationHandles, EveryRepeatedOperationGivesBackWhatItHeld) {
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     packed = folder.root / "pack.dat";
-    WritePacked(packed, std::map<cKWPersistResourceKey, std::string>{{cKWPersistResourceKey(1, 1, 7), "seven"}});
+    WritePacked(packed,
+                std::map<cKWPersistResourceKey, std::string>{{cKWPersistResourceKey(1, 1, 7), "seven"}});
 
     const struct {
         const char* name;
@@ -326,14 +327,16 @@ TEST_F(OperationHandles, EveryRepeatedOperationGivesBackWhatItHeld) {
         EXPECT_EQ(after.faces, before.faces) << "FreeType faces";
         EXPECT_EQ(after.windows, before.windows) << "SDL windows";
         // The texture bindings' free pool keeps a freed texture or two for reuse and lets them go by
-        // age, so the count may stand one or two off where it stood; one texture a round is eight.
+        // age, so the count may stand one or two off where it stood; a texture kept each round is
+        // several more.
         EXPECT_LE(after.gl.textures, before.gl.textures + 2) << "GL textures";
         EXPECT_EQ(after.gl.framebuffers, before.gl.framebuffers) << "GL frame buffers";
         EXPECT_EQ(after.gl.renderbuffers, before.gl.renderbuffers) << "GL render buffers";
         std::printf("[ handles ] %s: %zu descriptors, %zu threads, %zu file mappings, %d textures, %d frame "
                     "buffers, %u faces, %d windows\n",
                     operation.name, after.system.DescriptorCount(), after.system.threads,
-                    after.system.MappedFileCount(), after.gl.textures, after.gl.framebuffers, after.faces, after.windows);
+                    after.system.MappedFileCount(), after.gl.textures, after.gl.framebuffers, after.faces,
+                    after.windows);
     }
 }
 
