@@ -3,8 +3,6 @@
 // and it loads back whole.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
@@ -14,11 +12,6 @@
 using namespace citylife;
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class InterruptedCityFiles : public CityAppTest, public ::testing::WithParamInterface<iofaults::Disturbance> {
 protected:
@@ -38,7 +31,7 @@ TEST_P(InterruptedCityFiles, SaveWritesTheSameBytesAndTheCityLoadsBack) {
     RunDays(3);
     const CityState state = StateOf(app->GetCity());
     ASSERT_TRUE(app->SaveCity(false));
-    const std::string expected = Bytes(CityPath());
+    const std::string expected = iofaults::FileBytes(CityPath());
     ASSERT_FALSE(expected.empty());
 
     const uint64 before = GetParam().count();
@@ -46,7 +39,7 @@ TEST_P(InterruptedCityFiles, SaveWritesTheSameBytesAndTheCityLoadsBack) {
         const auto on = GetParam().start();
         ASSERT_TRUE(app->SaveCity(false));
     }
-    EXPECT_TRUE(Bytes(CityPath()) == expected) << "the disturbed save wrote other bytes";
+    EXPECT_TRUE(iofaults::FileBytes(CityPath()) == expected) << "the disturbed save wrote other bytes";
     ASSERT_TRUE(app->CloseCity());
     {
         const auto on = GetParam().start();

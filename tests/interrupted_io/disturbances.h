@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,12 @@ inline const Disturbance kDisturbances[] = {
 
 inline std::string DisturbanceName(const ::testing::TestParamInfo<Disturbance>& info) {
     return info.param.name;
+}
+
+// The bytes of a file, to compare a disturbed run's with an undisturbed one's.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // For INSTANTIATE_TEST_SUITE_P(Disturbances, Suite, VD_EACH_DISTURBANCE).

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class InterruptedFiles : public ::testing::TestWithParam<iofaults::Disturbance> {
 protected:
@@ -86,7 +79,7 @@ TEST_P(InterruptedFiles, PicturesSaveAndLoadAsUndisturbed) {
             const auto on = GetParam().start();
             ASSERT_TRUE(factory->SaveToFile(cJNString(disturbed.c_str()), picture.get(), 100));
         }
-        EXPECT_TRUE(Bytes(disturbed) == Bytes(plain)) << "the disturbed save wrote other bytes";
+        EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain)) << "the disturbed save wrote other bytes";
 
         cIKWBuffer* made = nullptr;
         ASSERT_TRUE(factory->LoadFromFile(cJNString(plain.c_str()), &made, 9));
@@ -120,7 +113,7 @@ TEST_P(InterruptedFiles, PreferencesSaveAndLoadAsUndisturbed) {
         EXPECT_TRUE(ReadPreferencesFile(cJNString(disturbed.c_str()), read, why)) << why;
     }
     cKWDBPFStore::SetClock(nullptr);
-    EXPECT_TRUE(Bytes(disturbed) == Bytes(plain)) << "the disturbed save wrote other bytes";
+    EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain)) << "the disturbed save wrote other bytes";
     EXPECT_EQ(read.video.width, 1600u);
     EXPECT_STREQ(read.newCity.lastCityName.data(), "Port Ellis");
     EXPECT_GT(GetParam().count(), before);
