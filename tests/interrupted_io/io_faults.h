@@ -1,6 +1,7 @@
 // Short and interrupted reads and writes, made on purpose: while an IoFaults object lives, every
 // read, write, pread and pwrite of a regular file or a pipe (descriptors above the standard three)
-// takes fewer bytes than asked or fails with EINTR, as POSIX allows them to. Calls that stdio and
+// takes fewer bytes than asked or fails with EINTR, as POSIX allows them to (a write to a pipe of
+// PIPE_BUF bytes at most stays whole, as POSIX requires). Calls that stdio and
 // other libraries make inside the C library are not reached; those see only the signal storm.
 #pragma once
 

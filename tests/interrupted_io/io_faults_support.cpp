@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +21,19 @@ std::atomic<int> gFault{-1}; // -1: none
 std::atomic<uint64_t> gCalls{0};
 std::atomic<uint64_t> gMade{0};
 
-// Whether the call on `fd` is one the faults apply to.
-bool Affected(int fd) {
+// Whether the call on `fd` of `n` bytes is one the faults apply to. A write of up to PIPE_BUF bytes
+// to a pipe is never cut: the system writes it whole or not at all, and it is only interrupted
+// when it has to wait for room, which cannot be told from here.
+bool Affected(int fd, size_t n, bool write) {
     if (fd <= 2 || gFault.load(std::memory_order_relaxed) < 0)
         return false;
     struct stat status;
     // fstat is not one of the calls replaced here.
     if (fstat(fd, &status) != 0)
         return false;
-    return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
+    if (S_ISFIFO(status.st_mode))
+        return !write || n > PIPE_BUF;
+    return S_ISREG(status.st_mode);
 }
 
 uint64_t NextRandom() {
@@ -129,28 +134,28 @@ extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t n) {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    if (Affected(fd))
+    if (Affected(fd, n, false))
         VD_CUT_SHORT(n);
     return next(fd, buffer, n);
 }
 
 ssize_t write(int fd, const void* data, size_t n) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (Affected(fd))
+    if (Affected(fd, n, true))
         VD_CUT_SHORT(n);
     return next(fd, data, n);
 }
 
 ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    if (Affected(fd))
+    if (Affected(fd, n, false))
         VD_CUT_SHORT(n);
     return next(fd, buffer, n, offset);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (Affected(fd))
+    if (Affected(fd, n, true))
         VD_CUT_SHORT(n);
     return next(fd, data, n, offset);
 }
