@@ -326,6 +326,9 @@ private:
     bool mHoldQuitRequests = false;
     // The file the last successful save of this run wrote; the load request reads it.
     cJNString mLastSavedCityPath;
+    // The system's error number behind the last failed save (a full disk, no descriptor left), 0
+    // when it failed for no system reason; the player is told it.
+    int mLastSaveError = 0;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved
     // file while registered (one reference) and, only while an obliterated city is rebuilt, the

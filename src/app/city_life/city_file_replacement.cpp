@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/desktop/alerts.h"
 #include "platform/system/rename_no_replace.h"
@@ -42,38 +43,69 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Puts the file's content on the disk, so that the renames never expose a file whose data is not
 // written yet.
-bool SyncFile(const std::string& path) {
+bool SyncFile(const std::string& path, int& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return false;
+    }
     const bool synced = ::fsync(fd) == 0;
+    if (!synced)
+        error = errno;
     ::close(fd);
     return synced;
 }
 
 // A rename, made durable before the next step relies on it: the folder is synced. `moved` tells
 // whether the file took the new name, which it has even when the disk did not confirm the rename.
-bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved) {
-    moved = Allowed(step) && ::rename(from.c_str(), to.c_str()) == 0;
-    return moved && JNSyncFolderOf(to);
+bool Rename(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved, int& error) {
+    if (!Allowed(step)) {
+        moved = false;
+        return false;
+    }
+    moved = ::rename(from.c_str(), to.c_str()) == 0;
+    // errno cleared first: a sync a test refuses leaves no reason of its own.
+    if (moved && (errno = 0, JNSyncFolderOf(to)))
+        return true;
+    error = errno;
+    return false;
 }
 
 // A rename that never replaces a file: false with `taken` set when the name is in use.
 bool RenameToNewName(eVX9CityFileStep step, const std::string& from, const std::string& to, bool& moved,
-                     bool& taken) {
+                     bool& taken, int& error) {
     moved = false;
     if (!Allowed(step))
         return false;
     if (!platform::RenameNoReplace(from, to)) {
         taken = errno == EEXIST;
+        if (!taken)
+            error = errno;
         return false;
     }
     moved = true;
-    return JNSyncFolderOf(to);
+    errno = 0;
+    if (JNSyncFolderOf(to))
+        return true;
+    error = errno;
+    return false;
 }
 
-bool Remove(eVX9CityFileStep step, const std::string& path) {
-    return Allowed(step) && (::unlink(path.c_str()) == 0 || errno == ENOENT);
+bool Remove(eVX9CityFileStep step, const std::string& path, int& error) {
+    if (!Allowed(step))
+        return false;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = errno;
+    return false;
+}
+
+// The console line of a failed replacement, with the system's reason when there is one.
+void TellNotSaved(const std::string& final, int error) {
+    if (error != 0)
+        MacDebug::MessageToConsole("The city could not be saved to %s: %s", final.c_str(), std::strerror(error));
+    else
+        MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
 }
 
 } // namespace
@@ -88,16 +120,20 @@ std::string VX9CityBackupPath(const std::string& path) {
 
 bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, const std::string& previous,
                         bool* taken) {
+    errno = 0;
     if (temporary.empty() || final.empty() || !Exists(temporary))
         return false;
-    if (!SyncFile(temporary)) {
+    int error = 0;
+    if (!SyncFile(temporary, error)) {
         ::unlink(temporary.c_str());
-        MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
+        TellNotSaved(final, error);
+        errno = error;
         return false;
     }
     const std::string backup = VX9CityBackupPath(final);
     if (taken != nullptr && Exists(final)) {
         *taken = true;
+        errno = 0;
         return false;
     }
     if (Exists(final) && !IsFile(final)) {
@@ -105,6 +141,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         ::unlink(temporary.c_str());
         MacDebug::MessageToConsole("The city could not be saved to %s: something other than a file has that name",
                                    final.c_str());
+        errno = 0;
         return false;
     }
     // The new file keeps the group and the permissions the player gave the city's file (under its
@@ -130,14 +167,16 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         // A folder under the backup name is stepped around: the new file replaces the old one in a
         // single rename, which leaves the old file under the city's name until the new one is.
     } else if (Exists(final)) {
-        ok = (!Exists(backup) || Remove(eVX9CityFileStep::kRemoveOldBackup, backup)) &&
-             Rename(eVX9CityFileStep::kMakeBackup, final, backup, backedUp);
+        ok = (!Exists(backup) || Remove(eVX9CityFileStep::kRemoveOldBackup, backup, error)) &&
+             Rename(eVX9CityFileStep::kMakeBackup, final, backup, backedUp, error);
     }
     bool moved = false;
     bool nameTaken = false;
-    if (ok && (taken != nullptr ? RenameToNewName(eVX9CityFileStep::kMoveNewFile, temporary, final, moved, nameTaken)
-                                : Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved))) {
-        if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup))
+    if (ok && (taken != nullptr
+                   ? RenameToNewName(eVX9CityFileStep::kMoveNewFile, temporary, final, moved, nameTaken, error)
+                   : Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved, error))) {
+        int removeError = 0;
+        if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup, removeError))
             MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
         // The file under the city's earlier name goes, unless that name is the new file's own (a
         // city renamed only in the case of its letters, on a file system that ignores case).
@@ -147,6 +186,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     }
     if (nameTaken) {
         *taken = true;
+        errno = 0;
         return false;
     }
     // A new file whose rename the disk did not confirm gives way to the old one; with no old file
@@ -155,7 +195,8 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         ::unlink(temporary.c_str());
     if (backedUp && ::rename(backup.c_str(), final.c_str()) == 0)
         JNSyncFolderOf(final);
-    MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
+    TellNotSaved(final, error);
+    errno = error;
     return false;
 }
 

@@ -31,6 +31,8 @@ std::string VX9CityBackupPath(const std::string& path);
 // file is replaced or put aside: when something else (a folder) has the final name nothing is
 // renamed and the result is false; one under the backup name is left alone, and the new file then
 // replaces the old one in a single rename.
+// On false, errno holds the system's reason for the step that failed, 0 when the failure was no
+// system call's (a step a test failed, a name in use, something other than a file under the name).
 //
 // With `taken`, `final` is a name the save chose as free: it replaces no file. When a file has
 // taken the name meanwhile (another copy of the game saved a city under it), that file is left as

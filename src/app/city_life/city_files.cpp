@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -252,6 +254,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     cVX9AutoFlushInputMessageQueue flush(1000);
     cVX9AutoGamePause pause(false, true, true, true);
     [[maybe_unused]] cVX9AutoDisableAppSwitching noSwitching;
+    mLastSaveError = 0;
     if (mpCity == nullptr)
         return false;
     // What was posted before the save (a prop just placed or removed announces itself so) reaches
@@ -300,7 +303,12 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
 
     // The whole new file under a temporary name beside the final one.
     cJNString temporaryPath;
+    // The system's reason for a step that fails is taken at once: the clean-up after it may set
+    // errno again. It is the reason the player is told.
+    errno = 0;
     bool saved = cJNFile::MakeReplacementFile(newPath, temporaryPath);
+    if (!saved)
+        mLastSaveError = errno;
     if (saved) {
         const cStarterPropsOutOfSave propsOut(mpCityView.get());
         cJNString temporaryText(temporaryPath);
@@ -351,6 +359,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             saved = segment->Close() && saved;
             segment->Shutdown();
         }
+        if (!saved)
+            mLastSaveError = made->GetSystemError();
         segment->Release();
     }
 
@@ -364,6 +374,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         for (int tries = 0;; ++tries) {
             taken = false;
             saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
+            if (!saved)
+                mLastSaveError = errno;
             if (saved || !taken || tries == 100)
                 break;
             cJNString next;
@@ -406,6 +418,9 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                     MacDebug::MessageToConsole("The neighbouring city %s was not updated.", path.ToChar());
             }
         }
+    } else if (mLastSaveError != 0) {
+        MacDebug::MessageToConsole("The city could not be saved to %s: %s.", newPath.ToChar(),
+                                   std::strerror(mLastSaveError));
     } else {
         MacDebug::MessageToConsole("The city could not be saved to %s.", newPath.ToChar());
     }

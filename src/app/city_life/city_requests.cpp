@@ -10,6 +10,7 @@
 //
 // A city founded or loaded while the window was being closed is not saved by the quit that follows:
 // the player never saw it.
+#include <cstring>
 #include <utility>
 
 #include "app/city_life/city_life_ids.h"
@@ -213,6 +214,10 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
     text += " (";
     text += fileName;
     text += ")";
+    if (!saved && mLastSaveError != 0) {
+        text += ": ";
+        text += std::strerror(mLastSaveError);
+    }
     nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveTitle), text);
     return saved;
 }

@@ -1,5 +1,7 @@
 #include "city/history/vx9_history_warehouse.h"
 
+#include <cstdint>
+
 #include "city/city/vx9_city_host.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
@@ -264,8 +266,13 @@ bool cVX9HistoryWarehouse::Read(cIKWIStream& stream) {
             int32 value = 0;
             if (!stream.GetUint32(day) || !stream.GetSint32(value))
                 return false;
-            if (day == kNextDayMark)
+            if (day == kNextDayMark) {
+                // After the last day there is, the mark names no day: the point is left out rather
+                // than wrapped onto day 0, where it would replace the last point's value.
+                if (previous == UINT32_MAX)
+                    continue;
                 day = previous + 1;
+            }
             auto& list = series.Nodes();
             if (!list.empty() && day <= list.back().day)
                 list.back().value = value;

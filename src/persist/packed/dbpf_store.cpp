@@ -1,6 +1,7 @@
 #include "persist/packed/dbpf_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <ctime>
 #include <mutex>
@@ -98,7 +99,20 @@ void cKWDBPFStore::Reset() {
 
 bool cKWDBPFStore::Fail(eDBPFError error) {
     mLastError = error;
+    KeepSystemError();
     return false;
+}
+
+void cKWDBPFStore::KeepSystemError() {
+    if (!mFile)
+        return;
+    const uint32 error = mFile->GetLastError();
+    if (error == cJNFile::kErrorFileExists)
+        mSystemError = EEXIST;
+    else if (error == cJNFile::kErrorAccessDenied)
+        mSystemError = EACCES;
+    else if (error != 0 && error < cJNFile::kErrorNone)
+        mSystemError = static_cast<int>(error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,6 +123,7 @@ eDBPFError cKWDBPFStore::OpenFile(bool write) {
     const int32 access = write ? cIKWFile::kAccessReadWrite : cIKWFile::kAccessRead;
     const int32 creation = write ? cIKWFile::kOpenAlways : cIKWFile::kOpenExisting;
     if (!mFile->Open(access, creation, cIKWFile::kShareRead)) {
+        KeepSystemError();
         mFile.reset();
         return eDBPFError::kReadFailed;
     }
@@ -158,6 +173,7 @@ bool cKWDBPFStore::Open(bool write) {
     if (mOpen || mPath.empty())
         return Fail(eDBPFError::kReadFailed);
     Reset();
+    mSystemError = 0;
     if (write && mStart != 0)
         return Fail(eDBPFError::kEmbeddedNotWritable);
     if (const eDBPFError opened = OpenFile(write); opened != eDBPFError::kNone)
@@ -194,6 +210,7 @@ bool cKWDBPFStore::Open(bool write) {
     }
 
     if (error != eDBPFError::kNone) {
+        KeepSystemError();
         mFile->Close();
         mFile.reset();
         ReleaseWriteClaim();
@@ -221,6 +238,8 @@ bool cKWDBPFStore::Close() {
     if (mFile) {
         const bool closed = mFile->Close();
         ok = ok && (closed || !mWritable);
+        if (!ok)
+            KeepSystemError();
         mFile.reset();
         ReleaseWriteClaim();
         mLength = kJNInvalidSize;

@@ -73,6 +73,10 @@ public:
     // a header pointing at data that never reached the disk.
     void SetReplacementFile(bool on) { mReplacementFile = on; }
     eDBPFError GetLastError() const { return mLastError; }
+    // The system's error number behind the last failure since the store was opened (a full disk, a
+    // file grown past its limit, no descriptor left), 0 when no call to the system failed. It
+    // outlives the close, so that a failed save can tell the player why.
+    int GetSystemError() const { return mSystemError; }
 
     // The header as read at open (or as made for a new file).
     const cKWDBPFHeaderRecord& Header() const { return mHeader; }
@@ -162,6 +166,8 @@ public:
 private:
     void Reset();
     bool Fail(eDBPFError error);
+    // Takes the open file's last system error into mSystemError, when it has one.
+    void KeepSystemError();
     eDBPFError OpenFile(bool write);
     // Gives up the store's hold on its file as the one writer of it.
     void ReleaseWriteClaim();
@@ -210,6 +216,7 @@ private:
     uint64 mClaimDevice = 0;
     uint64 mClaimInode = 0;
     eDBPFError mLastError = eDBPFError::kNone;
+    int mSystemError = 0;
 
     cKWDBPFHeaderRecord mHeader;
     uint32 mNextUserMajor = 0;

@@ -170,6 +170,8 @@ public:
     // leave waiting for the disk to that commit. Off by default; see
     // cKWDBPFStore::SetReplacementFile.
     void SetReplacementFile(bool on) { mStore.SetReplacementFile(on); }
+    // The system's error number behind the file's last failure since it was opened, 0 for none.
+    int GetSystemError() const { return mStore.GetSystemError(); }
 
     // Exports one record to a file (written beside it and renamed into place).
     bool DoReadRecord(const cKWPersistResourceKey& key, const cIKWString& path);

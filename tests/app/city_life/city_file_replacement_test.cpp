@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <thread>
 
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
+#include "platform/desktop/alerts.h"
 #include "platform/test_env.h"
 #include "util/io/jn_file.h"
 
@@ -170,7 +173,9 @@ TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
         WriteCity(VX9CityBackupPath(Final()), "stale backup");
         WriteCity(Temporary(), "new");
         VX9SetCityFileStepHook([](eVX9CityFileStep at) { return at != failing; });
+        errno = ENOENT; // a reason left over from before is not this failure's
         EXPECT_FALSE(VX9ReplaceCityFile(Temporary(), Final(), Final())) << int(step);
+        EXPECT_EQ(errno, 0) << "a step refused by the hook has no system reason, step " << int(step);
         VX9SetCityFileStepHook(nullptr);
         EXPECT_EQ(LoadCity(Final()), "previous") << "the previous save loads after a failure at step " << int(step);
         EXPECT_FALSE(std::filesystem::exists(Temporary())) << int(step);
@@ -183,6 +188,30 @@ TEST_F(CityFileReplacement, AFailedStepKeepsThePreviousSave) {
     EXPECT_EQ(LoadCity(Final()), "new");
     EXPECT_FALSE(VX9ReplaceCityFile(mFolder / "missing.tmp", Final(), Final())) << "nothing to move";
     EXPECT_EQ(LoadCity(Final()), "new");
+}
+
+// A step the system refuses leaves its reason in errno for the player's message, whatever the
+// putting back of the previous save did after it: here a new file on another file system than the
+// city's, which no rename can move.
+TEST_F(CityFileReplacement, AStepTheSystemRefusesLeavesItsReason) {
+    struct stat here {}, shm {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(mFolder.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    char elsewhere[] = "/dev/shm/vd_replacement_XXXXXX";
+    ASSERT_NE(::mkdtemp(elsewhere), nullptr);
+    const std::string temporary = std::string(elsewhere) + "/JN_12.tmp";
+    WriteCity(Final(), "previous");
+    WriteCity(temporary, "new");
+    const std::string log = mFolder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    errno = 0;
+    EXPECT_FALSE(VX9ReplaceCityFile(temporary, Final(), Final()));
+    EXPECT_EQ(errno, EXDEV);
+    platform::SetConsoleLogFile("");
+    EXPECT_EQ(ReadFile(log), "The city could not be saved to " + Final() + ": " + std::strerror(EXDEV) + "\n");
+    EXPECT_EQ(LoadCity(Final()), "previous");
+    EXPECT_FALSE(std::filesystem::exists(VX9CityBackupPath(Final())));
+    std::filesystem::remove_all(elsewhere);
 }
 
 // Each rename is synced in its folder before the next step relies on it. When the disk does not

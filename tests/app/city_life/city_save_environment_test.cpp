@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_life_fakes.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/unowned_target2.h"
 #include "at_scope_end.h"
@@ -85,6 +88,76 @@ TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks
 // a temporary file after its name (a new file compacted before it was committed). Another file's
 // stay, also those of a file whose long name begins as the city's does and differs only beyond where
 // the names of the leftovers are cut.
+std::string BytesOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file-size limit far below a city's file: its writes fail with EFBIG (the signal the limit
+// raises is ignored while it holds, as the game's start-up does not end on it either).
+class SmallFileLimit {
+public:
+    explicit SmallFileLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = mOld;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~SmallFileLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldSignal);
+    }
+
+private:
+    rlimit mOld{};
+    void (*mOldSignal)(int) = nullptr;
+};
+
+// A save the system refuses tells the player why, in the notice and on the console, and leaves the
+// file of the earlier save as it was.
+TEST_F(CitySaveEnvironment, ASaveTheSystemRefusesTellsTheSystemsReason) {
+    struct Case {
+        const char* what;
+        int error;
+    };
+    for (const Case& c : {Case{"no free descriptor", EMFILE}, Case{"a file-size limit", EFBIG}}) {
+        SCOPED_TRACE(c.what);
+        FakeWindows windows;
+        app->SetPopupDialogsEnabled(true);
+        ASSERT_NE(MakeCity(), nullptr);
+        RunDays(2);
+        ASSERT_TRUE(app->RequestSaveCity(false, false));
+        const std::string before = BytesOfFile(CityPath());
+        ASSERT_GT(before.size(), 1024u);
+        RunDays(2);
+
+        const std::string log = folder.root / "console.log";
+        std::filesystem::remove(log);
+        ASSERT_TRUE(platform::SetConsoleLogFile(log));
+        bool saved = true;
+        if (c.error == EMFILE) {
+            NoFreeDescriptor limit;
+            saved = app->RequestSaveCity(false, false);
+        } else {
+            SmallFileLimit limit(512);
+            saved = app->RequestSaveCity(false, false);
+        }
+        platform::SetConsoleLogFile("");
+        EXPECT_FALSE(saved);
+        const std::string reason = std::strerror(c.error);
+        EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9): " + reason});
+        const std::string console = BytesOfFile(log);
+        EXPECT_NE(console.find("The city could not be saved to " + CityPath() + ": " + reason + ".\n"),
+                  std::string::npos)
+            << console;
+        EXPECT_EQ(BytesOfFile(CityPath()), before);
+        EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+        ASSERT_TRUE(app->CloseCity());
+        std::filesystem::remove(CityPath());
+    }
+}
+
 TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOtherFiles) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));

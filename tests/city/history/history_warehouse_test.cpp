@@ -235,6 +235,24 @@ TEST(HistoryWarehouseTest, OldRecordsAndTheNextDayMarkAreRead) {
     ASSERT_EQ(series.Nodes().size(), 2u);
     EXPECT_EQ(series.Nodes()[1].day, 501u);
     EXPECT_EQ(series.Nodes()[1].value, 7);
+
+    // A mark after the last day there is names no day: its point is left out, and the last point
+    // and the series that follows read as stored.
+    b = {2, 0};
+    for (uint32 v : {2u, 42u, 0u, 3u, 0xFFFFFFFEu, 5u, 0xFFFFFFFFu, 6u, 0xCDCDCDCDu, 7u, 43u, 0u, 1u, 0xCDCDCDCDu, 8u})
+        word(v);
+    cJNAutoRefCount<cRamRecord> crafted(new cRamRecord);
+    crafted->mBytes = b;
+    cJNAutoRefCount<cVX9HistoryWarehouse> wrapped(new cVX9HistoryWarehouse);
+    ASSERT_TRUE(wrapped->Read(*crafted->AsIKWIStream()));
+    const cVX9DataHistory& last = wrapped->Series().at(42);
+    ASSERT_EQ(last.Nodes().size(), 2u);
+    EXPECT_EQ(last.Nodes()[1].day, 0xFFFFFFFFu);
+    EXPECT_EQ(last.Nodes()[1].value, 6);
+    const cVX9DataHistory& next = wrapped->Series().at(43);
+    ASSERT_EQ(next.Nodes().size(), 1u);
+    EXPECT_EQ(next.Nodes()[0].day, 1u);
+    EXPECT_EQ(next.Nodes()[0].value, 8);
 }
 
 TEST(HistoryWarehouseTest, TheYearlyThinningIsSpreadOverTheDays) {
