@@ -83,11 +83,6 @@ TEST_F(CitySaveEnvironment, WithoutAFreeDescriptorASaveFailsWholeAndNothingLeaks
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
-// What saves cut off (the game killed) left beside a city's file goes when the city loads: the
-// temporary files of a file whose name is too long to be kept whole in theirs, and those made beside
-// a temporary file after its name (a new file compacted before it was committed). Another file's
-// stay, also those of a file whose long name begins as the city's does and differs only beyond where
-// the names of the leftovers are cut.
 std::string BytesOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -136,14 +131,16 @@ TEST_F(CitySaveEnvironment, ASaveTheSystemRefusesTellsTheSystemsReason) {
         std::filesystem::remove(log);
         ASSERT_TRUE(platform::SetConsoleLogFile(log));
         bool saved = true;
-        if (c.error == EMFILE) {
-            NoFreeDescriptor limit;
-            saved = app->RequestSaveCity(false, false);
-        } else {
-            SmallFileLimit limit(512);
-            saved = app->RequestSaveCity(false, false);
+        {
+            const AtScopeEnd consoleBack([] { platform::SetConsoleLogFile(""); });
+            if (c.error == EMFILE) {
+                NoFreeDescriptor limit;
+                saved = app->RequestSaveCity(false, false);
+            } else {
+                SmallFileLimit limit(512);
+                saved = app->RequestSaveCity(false, false);
+            }
         }
-        platform::SetConsoleLogFile("");
         EXPECT_FALSE(saved);
         const std::string reason = std::strerror(c.error);
         EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9): " + reason});
@@ -158,6 +155,11 @@ TEST_F(CitySaveEnvironment, ASaveTheSystemRefusesTellsTheSystemsReason) {
     }
 }
 
+// What saves cut off (the game killed) left beside a city's file goes when the city loads: the
+// temporary files of a file whose name is too long to be kept whole in theirs, and those made beside
+// a temporary file after its name (a new file compacted before it was committed). Another file's
+// stay, also those of a file whose long name begins as the city's does and differs only beyond where
+// the names of the leftovers are cut.
 TEST_F(CitySaveEnvironment, LoadingACityRemovesEveryLeftoverOfItsSavesAndNoOtherFiles) {
     ASSERT_NE(MakeCity(), nullptr);
     ASSERT_TRUE(app->SaveCity(false));
