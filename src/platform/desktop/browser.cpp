@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/desktop/alerts.h"
@@ -69,12 +70,19 @@ bool OpenInExternalBrowser(const std::string& address) {
             break;
         MacTools::Sleep(kOpenerPollMs);
     }
-    // Some openers stay until the browser closes: let them, and reap them when they end.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Some openers stay until the browser closes: let them, and reap them when they end. Without a
+    // thread to spare (the system's limit reached) the opener still runs; it is reaped when the
+    // game ends.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error& error) {
+        MacDebug::MessageToConsole("No thread could be started to wait for the web browser opener (%s)",
+                                   error.what());
+    }
     return true;
 }
 

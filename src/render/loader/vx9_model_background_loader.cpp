@@ -17,6 +17,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -484,6 +485,15 @@ void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
         mFilter->SetZoomAndRotation(mZoom, mRotation);
     if (mClient == nullptr || !mClient->HasView())
         return;
+    // Without its worker (no thread could be started: the system's limit reached) a load would never
+    // be walked, and the hidden pause it takes would hold the city still for good: the city goes on
+    // without the models, and the next load tries to start the worker again.
+    if (!mThread.IsValid() && !StartThread()) {
+        if (!mNoWorkerReported)
+            MacDebug::MessageToConsole("The city's models cannot be loaded: no thread could be started to load them.");
+        mNoWorkerReported = true;
+        return;
+    }
     tTask task;
     task.cellRect = cellRect;
     task.centreCell = centreCell;

@@ -202,6 +202,7 @@ private:
     cIVX9Simulator* mSimulator = nullptr;
     std::atomic<bool> mLoadingSuspended{false};
     bool mSimHiddenPaused = false;
+    bool mNoWorkerReported = false; // the console was told that the worker could not start
     cJNThread mThread;
     std::atomic<bool> mStopRequested{false};
     cJNCriticalSection mLock;

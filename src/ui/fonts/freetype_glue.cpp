@@ -44,6 +44,9 @@ private:
 
 namespace {
 
+// Faces open now, for the checks that an operation repeated for hours leaves none behind.
+uint32 gOpenFaces = 0;
+
 // One open stream: FreeType's record first (the close function gets its address back), then
 // where the bytes come from. FreeType closes an external stream exactly once, also when the face
 // fails to open, and touches it no more afterwards; the close function frees the whole holder.
@@ -122,6 +125,8 @@ FT_Error OpenStream(tStreamHolder* holder, FT_Long index, FT_Face& face, std::sh
     if (error != 0) {
         face = nullptr;
         held.reset();
+    } else {
+        ++gOpenFaces;
     }
     return error;
 }
@@ -140,9 +145,15 @@ FT_Library Handle(const cLibrary& library) {
     return library.handle();
 }
 
+uint32 OpenFaceCount() {
+    return gOpenFaces;
+}
+
 void cFace::Close() {
-    if (mFace)
+    if (mFace) {
         FT_Done_Face(mFace);
+        --gOpenFaces;
+    }
     mFace = nullptr;
     mLibrary.reset();
 }

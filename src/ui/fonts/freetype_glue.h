@@ -39,6 +39,9 @@ private:
     std::shared_ptr<cLibrary> mLibrary;
 };
 
+// Faces open now (opened by OpenFace or OpenFaceFromMemory and not yet closed).
+uint32 OpenFaceCount();
+
 // The shared library, made on first use; null when FreeType cannot start.
 std::shared_ptr<cLibrary> Library();
 FT_Library Handle(const cLibrary& library);

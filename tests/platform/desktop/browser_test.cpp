@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/test_env.h"
+#include "spare_tasks.h"
 
 namespace {
 
@@ -80,3 +82,20 @@ TEST_F(Browser, AnOpenerKilledBySignalFailsAndASlowOneIsLeftToRunAndReaped) {
 }
 
 } // namespace
+
+// A player who has used up the processes and threads the system allows: the opener still starts,
+// and when no thread is left to wait for it, the game says so and goes on (a thread that could not
+// be started ended the game).
+TEST_F(Browser, AnOpenerLeftRunningWhenNoThreadCanWaitForItEndsNothing) {
+    if (!kSpareTasksRunnable)
+        GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
+    mEnv.Set("FAKE_OPENER_ACTION", "exec sleep 3");
+    // Reachable and writable by the user the body may run as.
+    ASSERT_EQ(::chmod(mBin.path().c_str(), 0777), 0);
+    // Room for the opener and no more: the thread that would wait for it cannot start.
+    const SpareTasksRun run =
+        RunWithSpareTasks(1, [] { return platform::OpenInExternalBrowser("https://example.test/") ? 0 : 1; });
+    ASSERT_TRUE(run.ran) << run.why;
+    if (run.exact)
+        EXPECT_EQ(run.exitCode, 0) << "the opener started";
+}

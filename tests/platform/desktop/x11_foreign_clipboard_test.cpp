@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_clipboard.h"
+#include "open_handles.h"
 #include "platform/desktop/display.h"
 #include "platform/test_env.h"
 #include "platform/xvfb_server.h"
@@ -247,6 +248,37 @@ TEST_F(ForeignClipboard, ALongTextIsReadWholeAndStaysWithItsProgram) {
     ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));
     EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
     EXPECT_EQ(out, "mine");
+}
+
+// Each read of another program's text opens a connection of its own to the X server, and a copy
+// asks the server who owns the clipboard: read and copied again and again, the clipboard gives back
+// every connection, descriptor and thread, also when the owner does not answer.
+TEST_F(ForeignClipboard, ReadsAndCopiesGiveBackTheirConnections) {
+    ForeignOwner owner(sServer->display(), "theirs");
+    ASSERT_TRUE(owner.Holds());
+    std::string out;
+    ASSERT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    const OpenHandles before = OpenHandles::Now();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100)) << i;
+        EXPECT_TRUE(platform::DesktopClipboardHasText()) << i;
+    }
+    EXPECT_EQ(out, "theirs");
+    // The owner stops answering: each read gives up.
+    owner.Pause();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(platform::GetDesktopClipboardText(out, 100)) << i;
+    EXPECT_EQ(OpenHandles::Now(), before) << OpenHandles::Difference(before, OpenHandles::Now());
+    // Our own copies, read back through SDL.
+    ASSERT_TRUE(platform::SetDesktopClipboardText("mine"));
+    ASSERT_TRUE(platform::GetDesktopClipboardText(out, 100));
+    const OpenHandles ours = OpenHandles::Now();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(platform::SetDesktopClipboardText("mine " + std::to_string(i)));
+        EXPECT_TRUE(platform::GetDesktopClipboardText(out, 100));
+        EXPECT_EQ(out, "mine " + std::to_string(i));
+    }
+    EXPECT_EQ(OpenHandles::Now(), ours) << OpenHandles::Difference(ours, OpenHandles::Now());
 }
 
 // The read gives up and leaves the clipboard to its owner. (xclip itself, woken, ends on answering

@@ -17,6 +17,7 @@
 #include "props/vx_property_help.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
+#include "spare_tasks.h"
 
 namespace {
 
@@ -139,6 +140,26 @@ protected:
 
     cJNAutoRefCount<Loader> loader;
 };
+
+// No thread to spare for the worker (the system's process limit reached): a load would never be
+// walked, and the city, held in the load's hidden pause, would stand still for good. It goes on
+// without the models.
+TEST_F(BackgroundLoader, WithoutAWorkerTheCityIsNotHeldStill) {
+    if (!kSpareTasksRunnable)
+        GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
+    const SpareTasksRun run = RunWithSpareTasks(0, [&] {
+        Start();
+        loader->StartLoadingForZoomAndRotation(3, 1, VX9Rect<int32>(4, 4, 11, 11), VX9Point<int32>(6, 6));
+        for (int pass = 0; pass < 3; ++pass)
+            loader->ProcessBackgroundThreadToMainThreadCommunications();
+        return (simulator->IsHiddenPaused() ? 1 : 0) | (loader->HasTasks() ? 2 : 0);
+    });
+    ASSERT_TRUE(run.ran) << run.why;
+    if (run.exact) {
+        EXPECT_EQ(run.exitCode & 1, 0) << "the simulation is held in the hidden pause";
+        EXPECT_EQ(run.exitCode & 2, 0) << "a load waits for a worker that never comes";
+    }
+}
 
 TEST_F(BackgroundLoader, WalksTheRectangleAndHandsItsOccupantsToTheMainThread) {
     Start();

@@ -118,6 +118,7 @@ TEST(FontGlue, ARecordReadsAsThePlainFontFromAFileOrFromMemory) {
 
 TEST(FontGlue, DamagedRecordsAndMissingFilesAreRefused) {
     const std::vector<uint8> plain = ReadAll(Sans());
+    ASSERT_GT(plain.size(), 1000u); // the cuts below are taken from it
     std::vector<uint8> record = Record(plain);
     nKWFontGlue::cFace face;
     record[5] ^= 1; // a length that is not what follows
