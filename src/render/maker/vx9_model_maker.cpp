@@ -845,8 +845,10 @@ void cVX9ModelMaker::LoadForZoomLevelCompleted(int32 zoom) {
 }
 
 void cVX9ModelMaker::StartBackgroundLoad() {
-    mBackgroundLoadRunning = true;
-    mLoader->StartLoadingForZoomAndRotation(mLastChange[2], mLastChange[3], mModelLoadRect, mFocusCell);
+    // A load the loader could not queue (no worker could be started) is not running: the next
+    // scroll starts it again rather than moving a load that does not exist.
+    mBackgroundLoadRunning =
+        mLoader->StartLoadingForZoomAndRotation(mLastChange[2], mLastChange[3], mModelLoadRect, mFocusCell);
     mLastFocusCell = mFocusCell;
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -13,6 +15,7 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker.h"
+#include "spare_tasks.h"
 
 namespace {
 
@@ -355,6 +358,68 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
     ASSERT_EQ(direct.size(), steady.size());
     for (size_t i = 0; i < direct.size(); ++i)
         EXPECT_EQ(direct[i] >> 16, steady[i] >> 16) << i;
+}
+
+
+// A load begun while no thread could be started for the worker never runs: the maker must not take
+// it for running, or the scrolls after it only move the load that does not exist, and once threads
+// are to be had again the area the player looks at never gets its models.
+TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
+    if (!kSpareTasksRunnable)
+        GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
+    Populate(600);
+    view.zoom = 2;
+    view.cells = VX9Rect<int32>(20, 20, 24, 24);
+    const SpareTasksRun run = RunWithSpareTasks(1, [&] {
+        // The one thread there is room for is taken until the first loads have failed.
+        const long before = TasksOfUser(::getuid());
+        std::promise<void> letGo;
+        std::thread holder;
+        try {
+            holder = std::thread([done = letGo.get_future()]() mutable { done.wait(); });
+        } catch (const std::system_error&) {
+            return 16;
+        }
+        MakeMaker(true);
+        Scroll(VX9Rect<int32>(60, 60, 64, 64));
+        const bool queuedWithoutWorker = maker->GetBackgroundLoader()->HasTasks();
+        const bool runningWithoutWorker = maker->IsBackgroundLoadRunning();
+        letGo.set_value();
+        holder.join();
+        // A joined thread leaves the count a moment after the join returns.
+        for (int wait = 0; wait < 2000 && TasksOfUser(::getuid()) > before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Scroll(VX9Rect<int32>(66, 60, 70, 64));
+        cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((maker->IsBackgroundLoadRunning() || loader->HasTasks() || loader->LoadedCellCount() != 0) &&
+               std::chrono::steady_clock::now() < limit) {
+            maker->DoAnimationTick(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        maker->DoAnimationTick(1);
+        const VX9Rect<int32> load = maker->GetModelLoadRect();
+        int32 inside = 0, missing = 0;
+        for (MakerOccupant* o : occupants) {
+            VX9Rect<int32> cells;
+            o->GetBoundingCityCells(cells);
+            if (!Overlaps(cells, load))
+                continue;
+            ++inside;
+            missing += !o->placeable() || o->placeable()->GetModelCount() != 1;
+        }
+        return (queuedWithoutWorker ? 1 : 0) | (runningWithoutWorker ? 2 : 0) | (missing != 0 ? 4 : 0) |
+               (inside == 0 ? 8 : 0);
+    });
+    ASSERT_TRUE(run.ran) << run.why;
+    // As another user than root the room is only about one thread: the checks need it exact.
+    if (!run.exact)
+        return;
+    ASSERT_NE(run.exitCode, 16) << "no room for the thread that takes up the room";
+    ASSERT_EQ(run.exitCode & 8, 0) << "no occupant stands in the load rectangle";
+    EXPECT_EQ(run.exitCode & 1, 0) << "a load was queued with no worker to walk it";
+    EXPECT_EQ(run.exitCode & 2, 0) << "the maker takes the load that found no worker for running";
+    EXPECT_EQ(run.exitCode & 4, 0) << "the area scrolled to once threads were to be had has no models";
 }
 
 } // namespace
