@@ -9,9 +9,12 @@
 //
 // The body runs in a child process (the limit is the child's alone) and its answer is the child's
 // exit code; a body that crashes or throws is reported as such. The limit counts every task of the
-// real user and does not hold root, so a test run as root runs the child as the user nobody; as
-// another user, the user's other programs may start or end tasks while the body runs, so only as
-// root is the room exactly `room`.
+// real user and does not hold root, so a test run as root runs the child as a user of its own, one
+// no other program runs as (a shared user such as nobody is also that of other test programs and of
+// the browser openers they leave running, whose tasks would come and go while the body runs), or as
+// nobody where the system knows no such user; as another user, the user's other programs may start
+// or end tasks while the body runs, so only as root is the room exactly `room`.
+#include <cerrno>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,7 +41,7 @@ inline constexpr bool kSpareTasksRunnable = true;
 struct SpareTasksRun {
     bool ran = false;   // the body ran under the limit and the child ended normally
     int exitCode = -1;  // the body's answer
-    bool exact = false; // the room was exactly as asked (the child ran as nobody)
+    bool exact = false; // the room was exactly as asked (the child ran as a user of its own)
     std::string why;    // what went wrong otherwise
 };
 
@@ -64,15 +67,36 @@ inline SpareTasksRun RunWithSpareTasks(long room, const std::function<int()>& bo
     enum : int { kNoUser = 240, kNoLimit, kThrew };
     SpareTasksRun run;
     const bool asRoot = ::geteuid() == 0;
+    // The child tells through this pipe whether it runs as a user of its own.
+    int told[2];
+    if (::pipe(told) != 0) {
+        run.why = "no pipe could be made";
+        return run;
+    }
     const pid_t child = ::fork();
     if (child < 0) {
+        ::close(told[0]);
+        ::close(told[1]);
         run.why = "no child process could be made";
         return run;
     }
     if (child == 0) {
-        if (asRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                       ::setresuid(65534, 65534, 65534) != 0))
+        ::close(told[0]);
+        char own = 0;
+        if (asRoot) {
+            // The child's process id is unique among running processes, and so is the user made
+            // of it; where the system knows no such user (a container that maps few), nobody.
+            const uid_t fresh = uid_t(3000000 + ::getpid());
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0)
+                ::_exit(kNoUser);
+            if (::setresuid(fresh, fresh, fresh) == 0)
+                own = 1;
+            else if (::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(kNoUser);
+        }
+        if (::write(told[1], &own, 1) != 1)
             ::_exit(kNoUser);
+        ::close(told[1]);
         const rlim_t most = rlim_t(TasksOfUser(::getuid()) + room);
         const rlimit limit{most, most};
         if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
@@ -84,20 +108,27 @@ inline SpareTasksRun RunWithSpareTasks(long room, const std::function<int()>& bo
             ::_exit(kThrew);
         }
     }
+    ::close(told[1]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
+            ::close(told[0]);
             run.why = "the child process was lost";
             return run;
         }
     }
+    char own = 0;
+    ssize_t got = 0;
+    while ((got = ::read(told[0], &own, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(told[0]);
     if (WIFSIGNALED(status)) {
         run.why = "the body ended on signal " + std::to_string(WTERMSIG(status));
         return run;
     }
     switch (WEXITSTATUS(status)) {
     case kNoUser:
-        run.why = "the child could not become the user nobody";
+        run.why = "the child could not become another user";
         return run;
     case kNoLimit:
         run.why = "the child could not set its process limit";
@@ -108,6 +139,6 @@ inline SpareTasksRun RunWithSpareTasks(long room, const std::function<int()>& bo
     }
     run.ran = true;
     run.exitCode = WEXITSTATUS(status);
-    run.exact = asRoot;
+    run.exact = got == 1 && own == 1;
     return run;
 }

@@ -230,11 +230,11 @@ void BM_UpperBoundLerp(benchmark::State& state) {
         auto it = std::upper_bound(points.begin(), points.end(), x,
                                    [](float v, const VX9Point<float>& p) { return v < p.x; });
         if (it == points.begin())
-            return points.front().z;
+            return points.front().y;
         if (it == points.end())
-            return points.back().z;
+            return points.back().y;
         const auto& a = *(it - 1);
-        return a.z + (it->z - a.z) * (x - a.x) / (it->x - a.x);
+        return a.y + (it->y - a.y) * (x - a.x) / (it->x - a.x);
     };
     for (auto _ : state) {
         float sum = 0;

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 
+#include "platform/loop/clock.h"
+
 namespace {
 
 // Up to two seconds.
 constexpr int kSaveWaits = 200;
-constexpr useconds_t kSaveWaitMicroseconds = 10000;
+constexpr uint32 kSaveWaitMs = 10;
 
 } // namespace
 
@@ -31,7 +33,7 @@ cVX9CitySaveFolderLock::cVX9CitySaveFolderLock(const std::string& folder, eMode 
             continue;
         if (errno != EWOULDBLOCK || waits-- <= 0)
             break;
-        ::usleep(kSaveWaitMicroseconds);
+        MacTools::Sleep(kSaveWaitMs); // the whole pause, whatever signals arrive meanwhile
     }
     ::close(fd);
 }

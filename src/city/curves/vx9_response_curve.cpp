@@ -25,25 +25,25 @@ bool cVX9ResponseCurve::SetResponseCurveData(const std::vector<VX9Point<float>>&
         return false;
     mData.reserve(points.size());
     float previousInput = std::numeric_limits<float>::lowest();
-    float previousOutput = points.front().z;
+    float previousOutput = points.front().y;
     for (const VX9Point<float>& p : points) {
-        const float dy = p.z - previousOutput;
+        const float dy = p.y - previousOutput;
         const float dx = p.x - previousInput;
         if (std::fabs(dy) < kTiny) {
-            mData.push_back({p.x, p.z, previousInput, previousOutput, 0.0f});
+            mData.push_back({p.x, p.y, previousInput, previousOutput, 0.0f});
         } else if (dx > kTiny * dy) {
             if (dx > 0.0f) {
-                mData.push_back({p.x, p.z, previousInput, previousOutput, dy / dx});
+                mData.push_back({p.x, p.y, previousInput, previousOutput, dy / dx});
             } else {
                 // A falling vertical step: dy / dx would be infinite and its product with a zero
                 // distance NaN. Wherever evaluation reaches this entry it gives the output after
                 // the step.
-                mData.push_back({p.x, p.z, p.x, p.z, 0.0f});
+                mData.push_back({p.x, p.y, p.x, p.y, 0.0f});
             }
         }
         // Otherwise the input does not advance while the output rises: the point is dropped.
         previousInput = p.x;
-        previousOutput = p.z;
+        previousOutput = p.y;
     }
     return true;
 }
@@ -116,7 +116,7 @@ bool cVX9ResponseCurve::Write(cIKWOStream& stream) const {
     bool ok = stream.SetUint32(static_cast<uint32>(mSource.size()));
     for (const VX9Point<float>& p : mSource) {
         ok = ok && stream.SetFloat32(p.x);
-        ok = ok && stream.SetFloat32(p.z);
+        ok = ok && stream.SetFloat32(p.y);
     }
     return ok;
 }
@@ -127,7 +127,7 @@ bool cVX9ResponseCurve::Read(cIKWIStream& stream) {
         return false;
     std::vector<VX9Point<float>> points(count);
     for (VX9Point<float>& p : points) {
-        if (!stream.GetFloat32(p.x) || !stream.GetFloat32(p.z))
+        if (!stream.GetFloat32(p.x) || !stream.GetFloat32(p.y))
             return false;
     }
     SetResponseCurveData(points);

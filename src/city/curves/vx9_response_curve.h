@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "city/grid/vx9_point.h"
+#include "util/data/jn_geometry.h"
 #include "util/base/types.h"
 
 class cIKWIStream;

@@ -12,7 +12,7 @@
 #include <list>
 #include <vector>
 
-#include "city/grid/vx9_point.h"
+#include "util/data/jn_geometry.h"
 #include "util/base/types.h"
 
 template <typename T> class cIVX9SimGrid;

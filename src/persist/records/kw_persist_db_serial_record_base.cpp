@@ -176,7 +176,19 @@ bool cKWPersistDBSerialRecord::SetVoid(const void* data, uint32 count) {
 bool cKWPersistDBSerialRecord::Skip(uint32 count) {
     if (count == 0)
         return true;
-    if (count > Remaining() || !SeekRelative(static_cast<int32>(count))) {
+    if (count > Remaining()) {
+        SetError();
+        return false;
+    }
+    // A seek moves at most 2^31 - 1 bytes; a longer skip, within a record of more than 2 GiB, takes
+    // two (the count cast to int32 would seek backwards). A refused second step is undone.
+    const uint32 first = std::min<uint32>(count, std::numeric_limits<int32>::max());
+    if (!SeekRelative(static_cast<int32>(first))) {
+        SetError();
+        return false;
+    }
+    if (count > first && !SeekRelative(static_cast<int32>(count - first))) {
+        SeekRelative(-static_cast<int32>(first));
         SetError();
         return false;
     }

@@ -494,6 +494,7 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
         mNoWorkerReported = true;
         return false;
     }
+    mNoWorkerReported = false; // a later outage is told again
     tTask task;
     task.cellRect = cellRect;
     task.centreCell = centreCell;

@@ -51,6 +51,8 @@ struct cJNPoint {
     bool operator==(const cJNPoint&) const = default;
 };
 
+// A pair of values of one type: cells of a map (its x and z, held in x and y), tract lists, curve
+// points (y the output). Two points are equal when both values are.
 template <typename T>
 struct VX9Point {
     T x{};

@@ -467,13 +467,20 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
     bool ok = true;
 
     if (mRead.size == 0) {
-        const ssize_t r = ReadSomeAt(mFd, out, allowed, mPosition);
-        if (r < 0) {
-            RecordError(errno);
-            return false;
+        // The system may give fewer bytes than asked before the end of the file: read on until
+        // the count or the end.
+        while (got < allowed) {
+            const ssize_t r = ReadSomeAt(mFd, out + got, allowed - got, mPosition);
+            if (r < 0) {
+                RecordError(errno);
+                ok = false;
+                break;
+            }
+            if (r == 0)
+                break; // end of file
+            mPosition += r;
+            got += static_cast<uint32>(r);
         }
-        mPosition += r;
-        got = static_cast<uint32>(r);
     } else {
         EnsureStorage(mRead);
         while (got < allowed) {

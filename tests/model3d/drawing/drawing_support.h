@@ -32,7 +32,7 @@ namespace model3ddrawing {
 constexpr uint32 kSide = 64;
 
 // The sixteen elements of a transform's matrix column by column, as the driver loads them.
-void TransformMatrix(const cY3DTransform& t, float out[16]) {
+inline void TransformMatrix(const cY3DTransform& t, float out[16]) {
     const cY3DMatrix3& r = t.GetRotation();
     const float s = t.GetScale();
     for (int c = 0; c < 3; ++c) {

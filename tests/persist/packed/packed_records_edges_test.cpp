@@ -2,14 +2,19 @@
 // holds when the segment under them goes away, and the write record's growth and spill boundary.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/dbpf_format.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/write_packed.h"
+#include "util/io/kw_stream.h"
 
 namespace {
 
@@ -238,4 +243,45 @@ TEST_F(PackedRecordEdges, ReadsOfAFileCutOrOverwrittenBehindTheSegmentFailPlainl
         mSegment = nullptr;
         WriteFileBytes(mPath, original);
     }
+}
+
+// A record read through the file may hold more than 2 GiB (positions are 32-bit unsigned): a skip
+// of more than 2^31 bytes that the record holds moves forward like any other. The file is sparse,
+// so only the header, the index and the bytes read take room on disk.
+TEST_F(PackedRecordEdges, ASkipOfMoreThan2GiBMovesForward) {
+    constexpr uint32 kSize = 0xC0000000u;
+    constexpr uint32 kFrom = 0x100u, kSkip = 0x90000000u;
+    const cKWPersistResourceKey key(0x11, 0x22, 0x35);
+    DBPFTestImage header;
+    header.Set(36, 1).Set(40, kDBPFHeaderSize + kSize).Set(44, kDBPFIndexEntrySize);
+    DBPFTestImage index;
+    const uint32 at = index.AppendIndex({{key.mType, key.mGroup, key.mInstance, kDBPFHeaderSize, kSize}});
+    const std::vector<uint8> entry(index.Bytes().begin() + at, index.Bytes().end());
+    const uint8 marker[4] = {0xDE, 0xC0, 0xAD, 0x0B};
+    const int fd = ::open(mPath.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const bool written =
+        ::pwrite(fd, header.Bytes().data(), kDBPFHeaderSize, 0) == ssize_t(kDBPFHeaderSize) &&
+        ::pwrite(fd, marker, 4, off_t(kDBPFHeaderSize) + kFrom + kSkip) == 4 &&
+        ::pwrite(fd, entry.data(), entry.size(), off_t(kDBPFHeaderSize) + kSize) == ssize_t(entry.size());
+    ::close(fd);
+    ASSERT_TRUE(written);
+
+    cKWDBSegmentPackedFile* segment = Open(false);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(key, &record, kKWPersistOpenModeRead));
+    EXPECT_EQ(kSize, record->GetSize());
+    cIKWIStream* in = nullptr;
+    ASSERT_TRUE(record->QueryInterface(kIKWIStreamIID, reinterpret_cast<void**>(&in)));
+    ASSERT_TRUE(record->SeekAbsolute(kFrom));
+    EXPECT_TRUE(in->Skip(kSkip));
+    EXPECT_EQ(kFrom + kSkip, record->GetPosition());
+    uint8 got[4] = {};
+    EXPECT_TRUE(record->GetFieldVoid(got, 4));
+    EXPECT_EQ(0, std::memcmp(got, marker, 4));
+    // Past what the record holds it still fails, and stays put.
+    EXPECT_FALSE(in->Skip(kSize - record->GetPosition()));
+    EXPECT_EQ(kFrom + kSkip + 4, record->GetPosition());
+    in->Release();
+    EXPECT_TRUE(segment->CloseRecord(&record));
 }

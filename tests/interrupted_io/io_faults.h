@@ -1,0 +1,33 @@
+// Short and interrupted reads and writes, made on purpose: while an IoFaults object lives, every
+// read, write, pread and pwrite of a regular file or a pipe (descriptors above the standard three)
+// takes fewer bytes than asked or fails with EINTR, as POSIX allows them to (a write to a pipe of
+// PIPE_BUF bytes at most stays whole, as POSIX requires). Calls that stdio and
+// other libraries make inside the C library are not reached; those see only the signal storm.
+#pragma once
+
+#include <cstdint>
+
+namespace iofaults {
+
+enum class Fault {
+    kOneByte,      // every call moves one byte
+    kHalf,         // every call moves half of what it was asked (at least one byte)
+    kEveryOtherInterrupted, // every other call fails with EINTR, having moved nothing
+    kMixed,        // a random pick of the three above and the whole count, from a fixed seed
+};
+
+class IoFaults {
+public:
+    explicit IoFaults(Fault fault);
+    ~IoFaults();
+    IoFaults(const IoFaults&) = delete;
+    IoFaults& operator=(const IoFaults&) = delete;
+
+    // Calls cut short or interrupted since the program started (so that a test can tell that the
+    // faults reached its code).
+    static uint64_t Made();
+};
+
+const char* NameOf(Fault fault);
+
+} // namespace iofaults

@@ -1,0 +1,171 @@
+// Defined in the test program itself, these take the place of the C library's calls for every
+// library linked into it (the sanitizer's own wrappers go on to them as to the next definition);
+// each passes its call on to the C library's, cut down first while faults are on.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "interrupted_io/io_faults.h"
+
+namespace iofaults {
+namespace {
+
+std::atomic<int> gFault{-1}; // -1: none
+std::atomic<uint64_t> gCalls{0};
+std::atomic<uint64_t> gMade{0};
+
+// Whether the call on `fd` of `n` bytes is one the faults apply to. A write of up to PIPE_BUF bytes
+// to a pipe is never cut: the system writes it whole or not at all, and it is only interrupted
+// when it has to wait for room, which cannot be told from here.
+bool Affected(int fd, size_t n, bool write) {
+    if (fd <= 2 || gFault.load(std::memory_order_relaxed) < 0)
+        return false;
+    struct stat status;
+    // fstat is not one of the calls replaced here.
+    if (fstat(fd, &status) != 0)
+        return false;
+    if (S_ISFIFO(status.st_mode))
+        return !write || n > PIPE_BUF;
+    return S_ISREG(status.st_mode);
+}
+
+uint64_t NextRandom() {
+    // One shared xorshift state: the order of picks across threads does not matter.
+    static std::atomic<uint64_t> state{0x9E3779B97F4A7C15ull};
+    uint64_t x = state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        next = x;
+        next ^= next << 13;
+        next ^= next >> 7;
+        next ^= next << 17;
+    } while (!state.compare_exchange_weak(x, next, std::memory_order_relaxed));
+    return next;
+}
+
+// How many of `n` bytes the call may move; 0 means the call fails with EINTR instead.
+size_t Allowed(size_t n) {
+    if (n == 0)
+        return 0;
+    Fault fault = static_cast<Fault>(gFault.load(std::memory_order_relaxed));
+    if (fault == Fault::kMixed) {
+        const uint64_t pick = NextRandom() % 4;
+        if (pick == 3)
+            return n;
+        fault = static_cast<Fault>(pick);
+    }
+    size_t allowed = n;
+    switch (fault) {
+    case Fault::kOneByte:
+        allowed = 1;
+        break;
+    case Fault::kHalf:
+        allowed = n > 1 ? n / 2 : 1;
+        break;
+    case Fault::kEveryOtherInterrupted:
+        allowed = gCalls.fetch_add(1, std::memory_order_relaxed) % 2 == 0 ? 0 : n;
+        break;
+    case Fault::kMixed:
+        break;
+    }
+    if (allowed < n)
+        gMade.fetch_add(1, std::memory_order_relaxed);
+    return allowed;
+}
+
+template <typename F>
+F Next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+IoFaults::IoFaults(Fault fault) {
+    gCalls.store(0);
+    gFault.store(static_cast<int>(fault));
+}
+
+IoFaults::~IoFaults() {
+    gFault.store(-1);
+}
+
+uint64_t IoFaults::Made() {
+    return gMade.load();
+}
+
+const char* NameOf(Fault fault) {
+    switch (fault) {
+    case Fault::kOneByte:
+        return "OneByte";
+    case Fault::kHalf:
+        return "Half";
+    case Fault::kEveryOtherInterrupted:
+        return "EveryOtherInterrupted";
+    case Fault::kMixed:
+        return "Mixed";
+    }
+    return "?";
+}
+
+} // namespace iofaults
+
+using iofaults::Affected;
+using iofaults::Allowed;
+using iofaults::Next;
+
+#define VD_CUT_SHORT(n)                                                                                          \
+    do {                                                                                                         \
+        const size_t allowed = Allowed(n);                                                                       \
+        if ((n) > 0 && allowed == 0) {                                                                           \
+            errno = EINTR;                                                                                       \
+            return -1;                                                                                           \
+        }                                                                                                        \
+        (n) = allowed;                                                                                           \
+    } while (false)
+
+extern "C" {
+
+ssize_t read(int fd, void* buffer, size_t n) {
+    static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (Affected(fd, n, false))
+        VD_CUT_SHORT(n);
+    return next(fd, buffer, n);
+}
+
+ssize_t write(int fd, const void* data, size_t n) {
+    static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (Affected(fd, n, true))
+        VD_CUT_SHORT(n);
+    return next(fd, data, n);
+}
+
+ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    if (Affected(fd, n, false))
+        VD_CUT_SHORT(n);
+    return next(fd, buffer, n, offset);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
+    static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (Affected(fd, n, true))
+        VD_CUT_SHORT(n);
+    return next(fd, data, n, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t n, off_t offset) {
+    return pread(fd, buffer, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
+    return pwrite(fd, data, n, offset);
+}
+
+} // extern "C"
