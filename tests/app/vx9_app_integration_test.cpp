@@ -22,6 +22,7 @@
 #include "app/settings/preferences_file.h"
 #include "app/vx9_app.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
@@ -259,6 +260,7 @@ TEST_F(AppIntegrationTest, DamagedDataFilesAreReportedByNameAndStartUpGoesOn) {
 
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     WatchHooks quitSoon(folder.DataDirectory() + "Plugins/Enabled.so");
     const int32 code = RunGame(&quitSoon);
     platform::SetConsoleLogFile("");
@@ -304,6 +306,7 @@ TEST_F(AppIntegrationTest, ADamagedPlugInFileIsNamedOnTheConsole) {
 
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     WatchHooks hooks(data + "Plugins/Enabled.so");
     ASSERT_EQ(RunGame(&hooks), 0);
     platform::SetConsoleLogFile("");
@@ -373,6 +376,7 @@ TEST_F(AppIntegrationTest, APlugInLinkOutOfThePlugInFolderIsNotSearched) {
 
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     WatchHooks hooks(data + "Plugins/Enabled.so");
     ASSERT_EQ(RunGame(&hooks), 0);
     platform::SetConsoleLogFile("");
@@ -584,6 +588,7 @@ TEST_F(AppIntegrationTest, DataFilesThatFindNoFreeDescriptorAreNotCalledDamaged)
     folder.AddPackedFile("d.dat", cKWPersistResourceKey(1, 1, 4), "dee");
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     FewDescriptorsHooks hooks(folder.DataDirectory() + "Plugins/Enabled.so", 1);
     RunGame(&hooks);
     hooks.Restore();

@@ -11,6 +11,7 @@
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
@@ -302,6 +303,8 @@ TEST_F(AppSwitchesTest, ScriptLimitsAreSettingsOfTheIniFile) {
          defaults.seconds},
         {"[Other]\nInstructionBudget=7\n", defaults.instructions, defaults.memoryBytes, defaults.seconds},
     };
+    // Each start reads the limits into the process-wide defaults.
+    const AtScopeEnd undoDefaultLimits([defaults] { KWLua5SetDefaultLimits(defaults); });
     for (const auto& c : cases) {
         folder.AddTextFile(folder.UserDirectory() + "Veldrane 4.ini", c.ini);
         {

@@ -28,6 +28,7 @@
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "at_scope_end.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
@@ -247,6 +248,7 @@ TEST_F(GameWindow, FontStyleLinesThatMakeNoFontLeaveTheOthersStanding) {
                             "Last=DejaVu Sans, 14, bold, 0x7e570004\n");
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     EXPECT_TRUE(nVX9WinCtrlSetup::ReadFontStyleIni(cJNString(ini.c_str())));
     platform::SetConsoleLogFile("");
     // The lines left out are named, so that the author of a style sheet learns why a text is missing.
@@ -380,6 +382,7 @@ TEST_F(GameWindow, AQuitBeforeTheNewCitySwitchesCityFoundsNoneAndSaysNoFailure) 
     Start("-AllowMultipleInstances -NewCity");
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     ASSERT_TRUE(app->Quit());
     cKWMessage newCity{kVX9NewCityMessage, 0, 0, 0};
     EXPECT_TRUE(window->DoMessage(newCity));
@@ -496,6 +499,7 @@ TEST_F(GameWindow, TheFrameRateMeasuresFramesNotTheStillnessBetweenThem) {
     static std::atomic<uint64> now{0};
     now = platform::MonotonicNanoseconds();
     platform::SetMonotonicClock([] { return now.load(); });
+    const AtScopeEnd undoMonotonicClock([] { platform::SetMonotonicClock(nullptr); });
     constexpr uint64 kMs = 1000000, kFrameMs = 34;
     struct Frame {
         uint64 workMs; // before its paint
@@ -561,6 +565,7 @@ TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
     static uint32 now = 0;
     now = 1000;
     nKWWinHost::SetClock([] { return now; });
+    const AtScopeEnd undoClock([] { nKWWinHost::SetClock(nullptr); });
     Start("-AllowMultipleInstances");
     ASSERT_TRUE(ScreenIs(kIVX9WinIntroVideoScreenIID));
     DeliverScreenMessages();
@@ -1255,12 +1260,12 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     const std::string blocker = folder.root / "plain-file";
     folder.AddTextFile(blocker, "x");
     platform::SetPreferencesFilePath(blocker + "/platform.conf");
+    const AtScopeEnd undoPreferencesFilePath([] { platform::SetPreferencesFilePath(""); });
     MacPreferences::PutBoolean("window-mode", true);
     EXPECT_TRUE(VX9DoConfiguration()) << "the player confirmed: start-up goes on";
     EXPECT_TRUE(MacPreferences::GetBoolean("window-mode", false));
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
     JN::MS()->RemoveNotification(confirm, kModalBegin);
-    platform::SetPreferencesFilePath("");
 }
 
 // The console tells the player what became of the confirmed choices: not saved at all (they hold
@@ -1279,7 +1284,9 @@ TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
     // Below a plain file the preferences cannot be written.
     folder.AddTextFile(folder.root / "plain-file", "x");
     platform::SetPreferencesFilePath(folder.root / "plain-file/platform.conf");
+    const AtScopeEnd undoPreferencesFilePath([] { platform::SetPreferencesFilePath(""); });
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     EXPECT_TRUE(VX9DoConfiguration());
     platform::SetConsoleLogFile("");
     EXPECT_NE(ReadFile(console).find(notSaved), std::string::npos) << ReadFile(console);
@@ -1293,6 +1300,7 @@ TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
         if (step == 4)
             std::filesystem::rename(gConfigFolder, gConfigFolder + "-moved");
     });
+    const AtScopeEnd undoPreferencesWriteObserver([] { platform::SetPreferencesWriteObserver(nullptr); });
     std::filesystem::remove(console);
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
     EXPECT_TRUE(VX9DoConfiguration());
@@ -1304,7 +1312,6 @@ TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
         << "the choices are in the file";
 
     JN::MS()->RemoveNotification(confirm, kModalBegin);
-    platform::SetPreferencesFilePath("");
 }
 
 // A player's plug-in that replaces the screens' UI scripts with damaged ones leaves the splash blank
@@ -1318,6 +1325,7 @@ TEST_F(GameWindow, ScreensWhoseScriptsAPlugInDamagedAreNamedOnTheConsole) {
                      "\x01 not a script"}});
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     Start("-AllowMultipleInstances -intro:off");
     ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
     EXPECT_EQ(static_cast<cVX9WinSplashScreen*>(window->CurrentScreen())->ScriptWindow(), nullptr);
@@ -1812,6 +1820,7 @@ using apptest::ScriptedMoviePlayer;
 TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
     VX9SetMoviePlayerFactory(
         []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    const AtScopeEnd undoMoviePlayerFactory([] { VX9SetMoviePlayerFactory(nullptr); });
     const struct {
         const char* stoppedMovie;
         bool byClick;
@@ -1864,7 +1873,6 @@ TEST_F(GameWindow, EscapeOrAClickStopsOnlyTheStoppableIntroMovies) {
         stop();
         EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
     }
-    VX9SetMoviePlayerFactory(nullptr);
 }
 
 // A data folder without the maker's logo script (the shipped one, with that record taken out): the
@@ -1887,6 +1895,7 @@ TEST_F(GameWindow, WithoutTheLogoScriptTheIntroGoesOnToTheNextMovie) {
     }
     VX9SetMoviePlayerFactory(
         []() -> std::unique_ptr<cIVX9MoviePlayer> { return std::make_unique<ScriptedMoviePlayer>(); });
+    const AtScopeEnd undoMoviePlayerFactory([] { VX9SetMoviePlayerFactory(nullptr); });
     gOpenedMovies.clear();
     gMovieEnds = false;
     Start("-AllowMultipleInstances", nullptr);
@@ -1910,7 +1919,6 @@ TEST_F(GameWindow, WithoutTheLogoScriptTheIntroGoesOnToTheNextMovie) {
     intro->KWOnKeyDown(27, 0);
     pump();
     EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
-    VX9SetMoviePlayerFactory(nullptr);
 }
 
 // A click on the splash screen asks for the region screen at once, without waiting for its timer:
@@ -1922,6 +1930,7 @@ TEST_F(GameWindow, AClickOnTheSplashScreenAsksForTheRegionScreenAtOnce) {
     auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     const char* told = "The region view is not part of this build yet";
     QP::spMS2->OnTick(0);
     EXPECT_EQ(ReadFile(console).find(told), std::string::npos) << "nothing asked before the click";
@@ -2024,6 +2033,7 @@ TEST_F(GameWindow, CheatEntryRunsTheDialogModallyAndTheClockCheatOpensTheTimeDis
     Start("-AllowMultipleInstances -intro:off");
     CountingScreenMaker maker;
     VX9SetScreenMaker(&maker);
+    const AtScopeEnd undoScreenMaker([] { VX9SetScreenMaker(nullptr); });
 
     cKWMessage clock{kVX9CheatMessage, kVX9CheatRealHour, 0, 0};
     EXPECT_TRUE(window->DoMessage(clock));
@@ -2052,6 +2062,7 @@ TEST_F(GameWindow, CheatEntryRunsTheDialogModallyAndTheClockCheatOpensTheTimeDis
     // Without a time display the clock cheat says so, once, instead of doing nothing without a word.
     const std::string console = folder.root / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     EXPECT_TRUE(window->DoMessage(clock));
     EXPECT_TRUE(window->DoMessage(clock));
     platform::SetConsoleLogFile("");

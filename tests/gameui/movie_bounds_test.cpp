@@ -2,6 +2,7 @@
 // scaled up by the whole factor that fits best, falling back to the smallest rectangle of the
 // port's shape that holds the movie.
 #include "gameui/vx9_movie_player.h"
+#include "at_scope_end.h"
 #include "gameui/vx9_movie_player_win.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +62,9 @@ TEST(MoviePlayerWindow, OnlyTheThreeMovieKeysNameAFile) {
         };
         return std::make_unique<Counting>();
     });
+    const AtScopeEnd undoMoviePlayerFactory([] { VX9SetMoviePlayerFactory(nullptr); });
     cJNAutoRefCount<cVX9BrindlePlayerWin> player(new cVX9BrindlePlayerWin);
     EXPECT_FALSE(player->QueueMovie(cKWPersistResourceKey(kVX9MovieResourceType, 2, 1), 0));
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(player->IsMovieOpen());
-    VX9SetMoviePlayerFactory(nullptr);
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "at_scope_end.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/display_choice_dialog.h"
 #include "gdriver/gl/display_map.h"
@@ -162,6 +163,7 @@ TEST_F(Displays, NoAlertBoxIsShownWhileTheGameRunsFullScreen) {
         ++presented;
         return platform::AlertChoice::kContinue;
     });
+    const AtScopeEnd undoAlertPresenter([] { platform::SetAlertPresenter(nullptr); });
     screen.moreDisplays.clear();
     ASSERT_EQ(MacDisplay::Initialize(), 0);
 
@@ -193,6 +195,7 @@ TEST_F(Displays, ARefreshRateNoDisplayHasGivesTheDisplaysOwn) {
     const std::string console = std::string(tmp ? tmp : "/tmp") + "/display_rate_console.log";
     std::remove(console.c_str());
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     const struct {
         const char* stored;
         int32 asked;

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "framework/core/kw_framework.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
@@ -373,6 +374,7 @@ TEST_F(OffscreenDriver, ARegionKeptThroughALostDisplayStillCopies) {
 
     uint32 level = kDDErrSurfaceLost;
     CDirectDraw7::SetCooperativeLevelProbe([&level] { return level; });
+    const AtScopeEnd undoCooperativeLevelProbe([] { CDirectDraw7::SetCooperativeLevelProbe(nullptr); });
     driver->Flush();
     level = kD3DOk;
     driver->Flush();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "at_scope_end.h"
 #include "gdriver/driver_fixture.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST_F(VideoModes, TheCardIdsComeFromTheFirstCardThatNamesThem) {
     write("card2", "subsystem_device", "0x3fff\n");
     write("card2", "revision", "a1");
     CDirectDraw7::SetDrmRoot(root.string());
+    const AtScopeEnd undoDrmRoot([] { CDirectDraw7::SetDrmRoot(""); });
     CDirectDraw7* dd = new CDirectDraw7();
     sDDDeviceIdentifier2 id;
     EXPECT_EQ(dd->GetDeviceIdentifier(&id, 0), kD3DOk);
@@ -108,7 +110,6 @@ TEST_F(VideoModes, TheCardIdsComeFromTheFirstCardThatNamesThem) {
     EXPECT_EQ(id.vendorId, 0u);
     EXPECT_EQ(id.deviceId, 0u);
     dd->Release();
-    CDirectDraw7::SetDrmRoot("");
 }
 
 // A window may have any size that fits on the display: the size the game asks for is listed beside

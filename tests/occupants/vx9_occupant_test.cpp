@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "occupants/occupant_world.h"
 #include "occupants/test_placeable.h"
 #include "occupants/vx9_occupant.h"
@@ -256,6 +257,7 @@ TEST_F(Occupant, PlaceableObjectsAreHeldAndMoveMessagesSentAtOnceWithOne) {
         gPlaceable.AddRef();
         return &gPlaceable;
     });
+    const AtScopeEnd undoPlaceableObjectMaker([] { VX9SetPlaceableObjectMaker(nullptr); });
     EXPECT_EQ(occupant->GetOrCreatePlaceableObject(), &gPlaceable);
     EXPECT_EQ(occupant->GetOrCreatePlaceableObject(), &gPlaceable);
     EXPECT_EQ(gPlaceable.refs, 1u);
@@ -267,7 +269,6 @@ TEST_F(Occupant, PlaceableObjectsAreHeldAndMoveMessagesSentAtOnceWithOne) {
     EXPECT_EQ(gPlaceable.refs, 1u);
     occupant = cJNAutoRefCount<cVX9Occupant>();
     EXPECT_EQ(gPlaceable.refs, 0u) << "released with the occupant";
-    VX9SetPlaceableObjectMaker(nullptr);
 }
 
 TEST_F(Occupant, AnswersItsInterfaces) {

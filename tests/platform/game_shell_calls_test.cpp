@@ -1,3 +1,4 @@
+#include "at_scope_end.h"
 #include "platform/game_shell_calls.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,12 @@ TEST(GameShellCalls, AnswerNotAvailableUntilTheShellInstallsThem) {
         return reinterpret_cast<cIKWWin*>(&log);
     };
     platform::SetGameShellCalls(calls);
+    const AtScopeEnd undoGameShellCalls([] { platform::SetGameShellCalls({}); });
     VX9GameDelay(100, true);
     VX9GameDelay(3, false);
     VX9GamePause(false, true, false, true, false);
     EXPECT_EQ(VX9CreateWindowFromScript(key, nullptr, 9), reinterpret_cast<cIKWWin*>(&log));
     EXPECT_EQ(log, "delay 100ms;delay 3f;pause 01010;window 9 same key;");
-    platform::SetGameShellCalls({});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "at_scope_end.h"
 #include "persist/packed/packed_file_segment.h"
 #include "props/props_world.h"
 #include "props/vx_res_property.h"
@@ -179,6 +180,7 @@ TEST_F(ExemplarForms, TextLinesTakeReadableNamesFromTheSettingsFile) {
     std::ofstream(path, std::ios::binary) << "[Properties]\r\n0x00000020=a,b,c,d,Occupant Size,f,g\r\n"
                                              "0x21=a,b,c,d\r\n0x22=1,2,3,4,Bare\r\n0x0=w,x,y,z,Zero\r\n";
     cVXResExemplarFactory::SetSettingsIniFilePath(path.c_str());
+    const AtScopeEnd undoSettingsIniFilePath([] { cVXResExemplarFactory::SetSettingsIniFilePath(nullptr); });
     auto e = NewExemplar(ExemplarKey(1));
     for (uint32 id : {0x20u, 0x21u, 0x22u, 0x23u})
         e->AddProperty(id, 1u, false);

@@ -13,6 +13,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/unowned_target2.h"
+#include "at_scope_end.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
@@ -295,6 +296,7 @@ TEST_F(CitySaveInADeepFolder, ACityFilePathTooLongFailsTheSaveWithAConsoleLine) 
     ASSERT_NE(MakeCity(std::string(100, 'n').c_str()), nullptr);
     const std::string log = folder.root / "console.log";
     ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     const bool saved = app->SaveCity(false);
     platform::SetConsoleLogFile("");
     EXPECT_FALSE(saved);

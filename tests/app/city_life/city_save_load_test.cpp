@@ -15,6 +15,7 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/props/vx9_prop_occupant.h"
@@ -155,6 +156,7 @@ TEST_F(CitySaveLoad, ANewFileNeverReplacesOneAnotherCopySavedUnderItsNameMeanwhi
     const CityState before = StateOf(app->GetCity());
     gOtherCopysFile = CityPath();
     VX9SetCityFileStepHook(&OtherCopySavesFirst);
+    const AtScopeEnd undoCityFileStepHook([] { VX9SetCityFileStepHook(nullptr); });
     const bool saved = app->SaveCity(false);
     VX9SetCityFileStepHook(nullptr);
     ASSERT_TRUE(saved);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/seams/vx9_game_window_seam.h"
+#include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "util/text/jn_string.h"
 
@@ -61,6 +62,7 @@ TEST(GameWindowSeam, WhilePopUpsAreOffDialogsAnswerNoAndShowNothing) {
     ASSERT_EQ(QP::spVX9, nullptr);
     YesWindows windows;
     VX9SetGameWindowSeam(&windows);
+    const AtScopeEnd undoGameWindowSeam([] { VX9SetGameWindowSeam(nullptr); });
     const cJNString title("t"), text("x");
     EXPECT_EQ(nVX9UI::DoScriptedModalDialog(1, 2), 0u);
     EXPECT_FALSE(nVX9UI::GenericConfirmationDialog(title, text));
@@ -70,7 +72,6 @@ TEST(GameWindowSeam, WhilePopUpsAreOffDialogsAnswerNoAndShowNothing) {
     nVX9UI::DrawScreen();
     EXPECT_EQ(windows.draws, 1);
     EXPECT_EQ(nVX9UI::GetWindowID(nullptr), 0u) << "no window, no id";
-    VX9SetGameWindowSeam(nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "city/city/vx9_city.h"
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -661,6 +662,7 @@ TEST_F(CityComponentTest, LaterComponentsAreSizedStartedAndStoppedInTheirOrders)
 TEST_F(CityComponentTest, ACityLetGoOfWhileInitialisedShutsDownAndGoes) {
     CityTestHost host;
     VX9SetCityHost(&host);
+    const AtScopeEnd undoCityHost([] { VX9SetCityHost(nullptr); });
     {
         cJNAutoRefCount<cVX9City> city = MakeCity();
         ASSERT_TRUE(city->SetSize(1024, 1024));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../util/io/io_test_folder.h"
+#include "at_scope_end.h"
 #include "command_set_test_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/messages/vx9_message2.h"
@@ -344,6 +345,7 @@ TEST_F(MiscCommandSetTest, SnapshotsGoToFilesInsideTheUserDataFolder) {
         return true;
     };
     platform::SetGameShellCalls(calls);
+    const AtScopeEnd undoGameShellCalls([] { platform::SetGameShellCalls({}); });
     EXPECT_EQ(Exec(*set, kKWMiscCommandTakeSnapshot, {"shots/a.png", "1", "2", "640", "480"}).status, 0);
     EXPECT_EQ(taken, (std::vector<std::string>{gUserData + "shots/a.png 1 2 640x480"}));
     for (auto args : {std::vector<const char*>{"../a.png", "0", "0", "640", "480"},

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "at_scope_end.h"
 #include "framework/core/framework_fixture.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
@@ -274,6 +275,7 @@ TEST_F(GameDirectorsTest, FailedAttemptWritesOneConsoleLineNamingTheClassId) {
         std::string(tmp ? tmp : "/tmp") + "/game_directors_console_" + std::to_string(getpid()) + ".log";
     std::remove(path.c_str());
     ASSERT_TRUE(platform::SetConsoleLogFile(path));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     void* out = nullptr;
     EXPECT_FALSE(KWCOM()->GetClassObject(kVX9HistoryWarehouseCLSID, kIKWUnknownIID, &out));
     EXPECT_FALSE(KWCOM()->GetClassObject(kVX9WinBuildingChooserCLSID, kIKWUnknownIID, &out));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "live_heap.h"
 #include "model3d/instance/y3d_model_instance.h"
@@ -499,6 +500,7 @@ TEST(Y3DResModel, TexturesBindFromTheSharedGroupThenTheModelsGroupThenTheFallbac
     TempFolder folder;
     const std::string console = folder / "console.log";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     {
         cY3DModelData data;
         ASSERT_TRUE(model->GetModelFrame(0, &data));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/buildings/building_type_source.h"
 #include "occupants/buildings/vx9_building_occupant.h"
@@ -207,12 +208,12 @@ TEST_F(BuildingOccupant, TypeQuestionsGoToTheDevelopmentSimulator) {
         return type == 0x5000 ? &profile : nullptr;
     };
     VX9SetBuildingTypeSource(&source);
+    const AtScopeEnd undoBuildingTypeSource([] { VX9SetBuildingTypeSource(nullptr); });
     EXPECT_STREQ(building->GetBuildingName().Data(), "Corner Shop");
     EXPECT_EQ(building->GetBuildingProfile().constructionDays, 12);
     EXPECT_STREQ(building->GetExemplarName().Data(), "") << "that question has no answer here";
     building->SetBuildingType(0x5001);
     EXPECT_STREQ(building->GetBuildingName().Data(), "");
-    VX9SetBuildingTypeSource(nullptr);
 }
 
 TEST_F(BuildingOccupant, StoredFormsRoundTripAndRefuseDamage) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "at_scope_end.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -275,6 +276,7 @@ TEST_F(MultiPackedFileSegmentTest, DamagedFilesAreRefusedAndReportedWithoutAffec
     WriteFileBytes(folder / "tree/sub/f.dat", {'D', 'B', 'P', 'F', 1, 0});
 
     ASSERT_TRUE(platform::SetConsoleLogFile(folder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
     const bool opened = segment->Open(true, false);
     platform::SetConsoleLogFile("");
@@ -371,6 +373,7 @@ TEST_F(MultiPackedFileSegmentTest, FilesThatCannotBeOpenedForWantOfDescriptorsAr
         mSegment = nullptr;
     }
     ASSERT_TRUE(platform::SetConsoleLogFile(folder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
 
     cKWPersistDBSegmentMultiPackedFiles* segment = Make(folder / "tree");
     bool opened = false;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
@@ -120,6 +121,7 @@ TEST_F(ResourceManagerTest, ARecordItsFactoryCannotReadIsNamedOnceOnTheConsole) 
     TempFolder folder;
     const std::string console = folder / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Number(damaged), nullptr);
     cNumberResource* good = Number({kNumberType, 0, 3});

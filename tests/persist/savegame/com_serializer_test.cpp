@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "at_scope_end.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
@@ -456,6 +457,7 @@ TEST_F(COMSerializerTest, ASaveOnOneProcessorWritesTheSameFileAsOneOnSeveral) {
         }
     }
     cKWDBPFStore::SetClock(&FixedClock);
+    const AtScopeEnd undoClock([] { cKWDBPFStore::SetClock(nullptr); });
     constexpr uint32 kCount = 20000;
     const std::vector<cNode*> nodes = Graph(kCount);
     for (uint32 i = 0; i < kCount; i += kNodeClassCount * 2) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
@@ -237,6 +238,7 @@ TEST_F(GLWindowTest, ASizeInsistedOnIsHandedToTheGameOnceAndThePictureFollowsIt)
         if (e.kind == platform::InputKind::kResized)
             resizes.emplace_back(e.x, e.y);
     });
+    const AtScopeEnd undoInputEventHandler([] { platform::SetInputEventHandler(nullptr); });
     for (int time = 0; time < 3; ++time) {
         SDL_SetWindowSize(window, 400, 300);
         RunEventsWaiting();
@@ -256,7 +258,6 @@ TEST_F(GLWindowTest, ASizeInsistedOnIsHandedToTheGameOnceAndThePictureFollowsIt)
     RunEventsWaiting();
     EXPECT_EQ(MainWindowSize(), std::make_pair(400, 300)) << "asked back to the size followed";
     EXPECT_EQ(resizes.size(), 1u);
-    platform::SetInputEventHandler(nullptr);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/input/posted_events.h"
@@ -83,6 +84,7 @@ TEST(InputEvents, TextEditingReachesItsReceiverBoundedByTheEventsBuffer) {
     EXPECT_TRUE(platform::DeliverTextEditing(e)) << "without a receiver the event is still taken";
 
     platform::SetTextEditingHandler(receive, &heard);
+    const AtScopeEnd undoTextEditingHandler([] { platform::SetTextEditingHandler(nullptr, nullptr); });
     std::memcpy(e.edit.text, "ka", 3);
     e.edit.start = 1;
     e.edit.length = 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
 #include "platform/input/key_state.h"
@@ -178,6 +179,7 @@ TEST_F(QueuedInput, AFlushDropsWhatThePlayerBeganMeanwhileButNotTheReleases) {
     platform::SetTextEditingHandler(
         [](const platform::TextEditing& editing, void* ends) { *static_cast<int*>(ends) += editing.text.empty(); },
         &compositionEnds);
+    const AtScopeEnd undoTextEditingHandler([] { platform::SetTextEditingHandler(nullptr, nullptr); });
     drain();
     platform::SetTextEditingHandler(nullptr, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"key up 2048", "key up 0", "up 0", "down 0"}));
@@ -231,6 +233,7 @@ TEST_F(QueuedInput, AModifierPressedWhileBusyAndStillHeldCountsAfterAFlush) {
 TEST_F(QueuedInput, AButtonLetGoWhileTheWindowWasAwayIsLetGoInTheGame) {
     platform::detail::MouseButtonsSeen seen{SDL_BUTTON_LMASK, SDL_BUTTON_LMASK};
     platform::detail::SetMouseButtonsSource([&] { return seen; });
+    const AtScopeEnd undoMouseButtonsSource([] { platform::detail::SetMouseButtonsSource(nullptr); });
     std::vector<std::string> got;
     platform::SetInputEventHandler([&](const platform::InputEvent& in) {
         const bool held = (GetKeyState(1) & 0x8000) != 0;
@@ -309,7 +312,6 @@ TEST_F(QueuedInput, AButtonLetGoWhileTheWindowWasAwayIsLetGoInTheGame) {
     pushWindow(SDL_WINDOWEVENT_SHOWN);
     drain();
     EXPECT_EQ(got, (std::vector<std::string>{"up 1 at 0"}));
-    platform::detail::SetMouseButtonsSource(nullptr);
 }
 
 // SDL's allocator, wrapped to see what the program gives back.
@@ -401,6 +403,7 @@ TEST_F(DroppedOnTheWindow, ALongCompositionIsHeardWholeAndItsTextGivenBack) {
             static_cast<std::vector<platform::TextEditing>*>(list)->push_back(editing);
         },
         &heard);
+    const AtScopeEnd undoTextEditingHandler([] { platform::SetTextEditingHandler(nullptr, nullptr); });
     int passes = 0;
     platform::SetFrameRate(0);
     platform::RunFrameLoop([&] { return passes == 3; }, [&] { ++passes; });

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/desktop/alerts.h"
 #include "platform/test_env.h"
 
@@ -135,6 +136,7 @@ TEST_F(PreferencesStore, AValueThatWouldMakeTheFileTooLargeToReadIsRefused) {
     PutString("playlist", "short");
     const std::string console = mFolder / "console.log";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     const std::string huge(1 << 20, 'x');
     PutString("playlist", huge.c_str());
     platform::SetConsoleLogFile("");
@@ -162,6 +164,7 @@ TEST_F(PreferencesStore, AValueThatIsNoNumberIsNamedOnTheConsoleOnce) {
     Reload();
     const std::string console = mFolder / "console.log";
     ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     for (int read = 0; read < 3; ++read) {
         EXPECT_EQ(MacPreferences::GetInteger("width", 1024), 0);
         EXPECT_EQ(MacPreferences::GetInteger("rate", 0), 0) << "too long to be read: the default";
@@ -305,6 +308,7 @@ TEST_F(PreferencesStore, AFailedWriteReportsFailureAndKeepsTheChangesPending) {
     const std::string path = mFolder / "missing-folder/platform.conf";
     platform::SetPreferencesFilePath(path);
     ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
     platform::SetConsoleLogFile("");
@@ -326,7 +330,9 @@ TEST_F(PreferencesStore, AFolderThatCannotBeSyncedAfterTheRenameFailsTheWrite) {
         if (step == 4)
             std::filesystem::rename(gSyncedFolder, gSyncedFolder + "-moved");
     });
+    const AtScopeEnd undoPreferencesWriteObserver([] { platform::SetPreferencesWriteObserver(nullptr); });
     ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
     platform::SetConsoleLogFile("");
@@ -351,6 +357,7 @@ TEST_F(PreferencesStore, APreferencesFolderThatCannotBeMadeFailsTheWriteAndSaysW
     const std::string path = platform::PreferencesFilePath();
     EXPECT_EQ(path, mFolder / "config/veldrane4/platform.conf");
     ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     MacPreferences::PutInteger("x", 3);
     EXPECT_FALSE(MacPreferences::Synchronize());
     platform::SetConsoleLogFile("");
@@ -370,6 +377,7 @@ TEST_F(PreferencesStore, AMissingHomeFailsTheWriteAndSaysWhy) {
     platform::SetPreferencesFilePath("");
     const std::string path = platform::PreferencesFilePath();
     ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     MacPreferences::PutInteger("x", 3);
     errno = ENOTTY;
     EXPECT_FALSE(MacPreferences::Synchronize());

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator.h"
 #include "maker_world.h"
@@ -415,6 +416,7 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
         p->AddRef();
         return p;
     });
+    const AtScopeEnd undoPlaceableObjectMaker([] { VX9SetPlaceableObjectMaker(nullptr); });
     std::vector<cVX9PropOccupant*> props;
     for (int32 i = 0; i < 256; ++i) {
         cVX9PropOccupant* prop = NewSignPost(i);
@@ -438,7 +440,6 @@ TEST_F(BackgroundLoader, RealPropsCountReferencesFromBothThreads) {
         manager->RemoveOccupant(prop, true, 0);
         prop->Release();
     }
-    VX9SetPlaceableObjectMaker(nullptr);
 }
 
 // The main thread switches props on and off and shows and hides them (as their timers do at night

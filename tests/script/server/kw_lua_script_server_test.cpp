@@ -11,6 +11,7 @@
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "at_scope_end.h"
 #include "framework/commands/command_set_services.h"
 #include "platform/game_shell_calls.h"
 #include "platform/loop/clock.h"
@@ -866,8 +867,10 @@ TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInAGameDelay) {
     platform::GameShellCalls shell;
     shell.gameDelay = [](uint32 ms, bool) { gScriptClock += uint64(ms) * 1000000; };
     platform::SetGameShellCalls(shell);
+    const AtScopeEnd undoGameShellCalls([] { platform::SetGameShellCalls({}); });
     gScriptClock = platform::MonotonicNanoseconds();
     platform::SetMonotonicClock(&ScriptClock);
+    const AtScopeEnd undoMonotonicClock([] { platform::SetMonotonicClock(nullptr); });
     const std::string kWork = " local n = 0 for i = 1, 1000 do n = n + i end ";
     const struct {
         std::string text;

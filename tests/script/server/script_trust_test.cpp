@@ -9,6 +9,7 @@
 
 #include "../lua_test_support.h"
 #include "../script_server_support.h"
+#include "at_scope_end.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
@@ -216,6 +217,7 @@ TEST_F(ScriptTrustTest, APlayersScriptThatNeverEndsStopsWhenTheGameIsAskedToQuit
     gQuitAsked = true;
     gQuitLooks = 0;
     cKWLuaScriptServer::SetQuitRequestCheck(&QuitAskedAfterTwoLooks);
+    const AtScopeEnd undoQuitRequestCheck([] { cKWLuaScriptServer::SetQuitRequestCheck(nullptr); });
     const std::string looping = Path("looping.lua");
     std::ofstream(looping) << "while true do pcall(function() while true do end end) end\n";
     const std::string yielding = Path("yielding.lua");
@@ -248,6 +250,7 @@ bool NoQuitInTheQueue() {
 TEST_F(ScriptTrustTest, APlayersScriptStopsOnceTheProgramIsQuittingThoughTheQueueHoldsNoQuit) {
     gQueueLooked = false;
     cKWLuaScriptServer::SetQuitRequestCheck(&NoQuitInTheQueue);
+    const AtScopeEnd undoQuitRequestCheck([] { cKWLuaScriptServer::SetQuitRequestCheck(nullptr); });
     const std::string looping = Path("delays.lua");
     std::ofstream(looping) << "for i = 1, 3000000 do end\n";
     const int32 id = scripts->RunPlayerScriptFile(looping.c_str(), "");

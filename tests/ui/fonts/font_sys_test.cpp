@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/desktop/alerts.h"
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
@@ -84,6 +85,7 @@ TEST_F(FontSys, AFolderNamesTheFontFilesThatDoNotRead) {
     std::ofstream(folder / "broken.ttf", std::ios::binary) << "not a font";
     const fs::path console = folder / "console.txt";
     ASSERT_TRUE(platform::SetConsoleLogFile(console.string()));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
     EXPECT_EQ(system->AddAllFontsFromDirectory(cJNString(folder.c_str())), 1u);
     platform::SetConsoleLogFile("");
     std::ifstream in(console);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_test_support.h"
 
@@ -1375,6 +1376,7 @@ TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
         for (const uint32 threads : {1u, 3u, 0u}) {
             SCOPED_TRACE(testing::Message() << "threads " << threads << (handOut ? ", handed out" : ""));
             JNSetRefEncoderThreads(threads);
+            const AtScopeEnd undoRefEncoderThreads([] { JNSetRefEncoderThreads(0); });
             std::vector<Bytes> out;
             std::vector<cJNRefStream> streams;
             for (size_t k = 0; k < inputs.size(); ++k) {
@@ -1421,7 +1423,6 @@ TEST(RefCompression, StreamsEncodedSideBySideAreEncoderefsStreams) {
             }
         }
     }
-    JNSetRefEncoderThreads(0);
 }
 
 TEST(RefCompression, SpansCopyFromTheSpansBeforeThem) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "io_test_folder.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
@@ -622,6 +623,7 @@ TEST_F(IniFileTest, OpeningIsRetriedOnlyWhileTheFailureMayPass) {
     const std::string path = Write("r.ini", "[a]\nx = 1\n");
     gSleeps.clear();
     cJNIniFile::SetOpenRetrySleep(&RecordSleepAndLiftLimit);
+    const AtScopeEnd undoOpenRetrySleep([] { cJNIniFile::SetOpenRetrySleep(nullptr); });
 
     // A missing file fails at once.
     cJNIniFile missing(cJNString(PathOf("missing.ini").c_str()));
@@ -661,6 +663,7 @@ TEST_F(IniFileTest, OpeningGivesUpAfterThreeSecondsOfWaiting) {
     const std::string path = Write("t.ini", "[a]\nx = 1\n");
     gSleeps.clear();
     cJNIniFile::SetOpenRetrySleep(&RecordSleep);
+    const AtScopeEnd undoOpenRetrySleep([] { cJNIniFile::SetOpenRetrySleep(nullptr); });
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &gSavedFileLimit), 0);
     const int probe = dup(0);
     ASSERT_GE(probe, 0);

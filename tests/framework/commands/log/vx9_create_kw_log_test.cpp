@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "framework/commands/command_set_test_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/commands/log/log_test_support.h"
@@ -277,6 +278,7 @@ TEST_F(CreateKWLogTest, TheCommandsLogsLeaveThePlayersCitiesPlugInsAndPreference
 TEST(UserDataFilePath, ConfinesPathsToTheUserDataFolder) {
     gUserData = "/home/player/Documents/Veldrane 4/";
     JNSetUserDataDirectorySource(&TestUserData);
+    const AtScopeEnd undoUserDataDirectorySource([] { JNSetUserDataDirectorySource(nullptr); });
     struct Case {
         const char* path;
         const char* expected; // null: refused
@@ -305,7 +307,6 @@ TEST(UserDataFilePath, ConfinesPathsToTheUserDataFolder) {
     gUserData.clear();
     cJNString out;
     EXPECT_FALSE(VX9GetUserDataFilePath(cJNString("log.txt"), out));
-    JNSetUserDataDirectorySource(nullptr);
 }
 
 // The folders and extensions of an output file ignore the case of A-Z only, whatever the C
@@ -319,6 +320,7 @@ TEST(UserDataFilePath, OutputFoldersAndExtensionsIgnoreEnglishLetterCaseUnderATu
     gUserData = root / "user/";
     root.MakeFolder("user");
     JNSetUserDataDirectorySource(&TestUserData);
+    const AtScopeEnd undoUserDataDirectorySource([] { JNSetUserDataDirectorySource(nullptr); });
     const char* const extensions[] = {".txt", ".gif"};
     const struct {
         const char* path;
@@ -334,7 +336,6 @@ TEST(UserDataFilePath, OutputFoldersAndExtensionsIgnoreEnglishLetterCaseUnderATu
         EXPECT_EQ(VX9GetUserOutputFilePath(cJNString(c.path), extensions, 2, out), c.allowed) << c.path;
     }
     gUserData.clear();
-    JNSetUserDataDirectorySource(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // on a recording driver; and what the plumbing display shows for each kind of cell.
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/view/land_world.h"
@@ -239,6 +240,7 @@ TEST_F(WaterFrame, ThePlumbingDisplayDrawsOnlyWithASimulatorAndLeavesHiddenTrian
     p.hideA = true;
     p.wateredCell = true;
     LNDSetPlumbingSource(&p);
+    const AtScopeEnd undoPlumbingSource([] { LNDSetPlumbingSource(nullptr); });
     LNDDrawPlumbingInfo(frame);
     LNDSetPlumbingSource(nullptr);
     // Rows 0 .. 7, cells 2 .. 5 each: one triangle apiece.

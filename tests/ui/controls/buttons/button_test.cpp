@@ -3,6 +3,7 @@
 // caption layout, flashing on the timer queue, Init's defaults and the tool-tip requests.
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "framework/messages/kw_message.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/fake_clock.h"
@@ -417,6 +418,7 @@ public:
 TEST_F(Button, InitMakesAPushButtonFromTheManagersStripAndSounds) {
     SystemSounds sounds;
     nKWWinHost::SetSystemSounds(&sounds);
+    const AtScopeEnd undoSystemSounds([] { nKWWinHost::SetSystemSounds(nullptr); });
     cJNAutoRefCount<cIKWBuffer> image = Strip(64, 16);
     controls->SetSystemBMP(0xe8963ef1, image);
     controls->SetSystemSndID(1, 77);
@@ -433,7 +435,6 @@ TEST_F(Button, InitMakesAPushButtonFromTheManagersStripAndSounds) {
     auto* flat = new Btn;
     ASSERT_TRUE(log->ChildAdd(flat));
     EXPECT_TRUE(flat->GetStyle() == 2 && flat->CurrentFrame() == -1) << "without a strip the face is flat";
-    nKWWinHost::SetSystemSounds(nullptr);
 }
 
 // The tool-tip manager's side of the conversation: it starts tips with increasing ids and notes

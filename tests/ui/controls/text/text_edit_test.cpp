@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/frame_loop.h"
@@ -1318,6 +1319,7 @@ TEST_F(TextEdit, ClipboardKeysTakeTheModifiersOfTheirOwnKeyEvent) {
         if (e.type == SDL_KEYDOWN)
             Press(0x56, 0); // the toolkit's flags of the key: none of Shift, Control, Alt
     });
+    const AtScopeEnd undoEventHandler([] { platform::SetEventHandler(nullptr); });
     const auto dispatchV = [](Uint16 mods) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;

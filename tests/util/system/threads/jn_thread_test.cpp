@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/loop/clock.h"
 
 #include <atomic>
@@ -187,6 +188,7 @@ std::vector<uint32> gSleepsAsked;
 TEST(JNThread, SleepsCountWholeMilliseconds) {
     gSleepsAsked.clear();
     platform::SetSleepObserver([](uint32 ms) { gSleepsAsked.push_back(ms); });
+    const AtScopeEnd undoSleepObserver([] { platform::SetSleepObserver(nullptr); });
     cJNThread::SleepCurrentThread(999);
     cJNThread::SleepCurrentThread(1999);
     platform::SetSleepObserver(nullptr);

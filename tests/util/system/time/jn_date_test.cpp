@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 #include "util/text/jn_string.h"
@@ -194,6 +195,7 @@ TEST(Date, DateStringByLanguage) {
 
 TEST(Date, TodayComesThroughTheSeam) {
     JNSetDateTodaySource(&Today2037);
+    const AtScopeEnd undoDateTodaySource([] { JNSetDateTodaySource(nullptr); });
     EXPECT_EQ(cJNDate().DayNumber(), 2465095u);
     EXPECT_EQ(cKWDate().DayNumber(), 2465095u);
     JNSetDateTodaySource(&NoClock);

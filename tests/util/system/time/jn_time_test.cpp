@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "at_scope_end.h"
 #include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
@@ -107,6 +108,7 @@ TEST(Time, DateFromTimeFollowsTheFullCount) {
 
 TEST(Time, NowReadsTheLocalTimeSource) {
     JNSetLocalTimeSource(&FixedLocalTime);
+    const AtScopeEnd undoLocalTimeSource([] { JNSetLocalTimeSource(nullptr); });
     const Fields now = Split(cJNTime::Now());
     EXPECT_EQ(now.year, 2040u);
     EXPECT_EQ(now.month, 7u);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/fake_clock.h"
 
@@ -199,6 +200,7 @@ TEST(Timer, DelaySleepsTheMissingTimeInWholeMillisecondsWithoutSpinning) {
     FakeMonotonicClock clock;
     gSleepClock = &clock;
     platform::SetSleepObserver(&ObserveSleep);
+    const AtScopeEnd undoSleepObserver([] { platform::SetSleepObserver(nullptr); });
     struct Case {
         cJNTimer::Units units;
         uint32 n;
