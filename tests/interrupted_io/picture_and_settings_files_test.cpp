@@ -12,6 +12,7 @@
 
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"
@@ -98,6 +99,7 @@ TEST_P(InterruptedFiles, PicturesSaveAndLoadAsUndisturbed) {
 TEST_P(InterruptedFiles, PreferencesSaveAndLoadAsUndisturbed) {
     // A fixed time in the packed file's header, so that two saves compare byte by byte.
     cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
+    const AtScopeEnd undoClock([] { cKWDBPFStore::SetClock(nullptr); });
     VX9Preferences prefs;
     prefs.video.width = 1600;
     std::snprintf(prefs.newCity.lastCityName.data(), prefs.newCity.lastCityName.size(), "%s", "Port Ellis");
@@ -112,7 +114,6 @@ TEST_P(InterruptedFiles, PreferencesSaveAndLoadAsUndisturbed) {
         EXPECT_TRUE(WritePreferencesFile(cJNString(disturbed.c_str()), prefs));
         EXPECT_TRUE(ReadPreferencesFile(cJNString(disturbed.c_str()), read, why)) << why;
     }
-    cKWDBPFStore::SetClock(nullptr);
     EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain)) << "the disturbed save wrote other bytes";
     EXPECT_EQ(read.video.width, 1600u);
     EXPECT_STREQ(read.newCity.lastCityName.data(), "Port Ellis");
