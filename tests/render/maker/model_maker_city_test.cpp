@@ -167,6 +167,21 @@ protected:
         return outsideWithModels;
     }
 
+    // Occupants inside the load rectangle without their model; -1 when none stands inside.
+    int32 MissingInsideLoad() const {
+        const VX9Rect<int32> load = maker->GetModelLoadRect();
+        int32 inside = 0, missing = 0;
+        for (MakerOccupant* o : occupants) {
+            VX9Rect<int32> cells;
+            o->GetBoundingCityCells(cells);
+            if (!Overlaps(cells, load))
+                continue;
+            ++inside;
+            missing += !o->placeable() || o->placeable()->GetModelCount() != 1;
+        }
+        return inside == 0 ? -1 : missing;
+    }
+
     // Which occupants hold models, with their masks.
     std::vector<uint32> Snapshot() const {
         std::vector<uint32> s;
@@ -361,9 +376,10 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
 }
 
 
-// A load begun while no thread could be started for the worker never runs: the maker must not take
-// it for running, or the scrolls after it only move the load that does not exist, and once threads
-// are to be had again the area the player looks at never gets its models.
+// No thread could be started for the worker: the maker makes the models on the main thread, as it
+// does with background loading off, and does not take the load the loader refused for running (the
+// scrolls after it would only move a load that does not exist): once threads are to be had again
+// the next scroll starts the worker.
 TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
     if (!kSpareTasksRunnable)
         GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
@@ -384,6 +400,7 @@ TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
         Scroll(VX9Rect<int32>(60, 60, 64, 64));
         const bool queuedWithoutWorker = maker->GetBackgroundLoader()->HasTasks();
         const bool runningWithoutWorker = maker->IsBackgroundLoadRunning();
+        const int32 missingWithoutWorker = MissingInsideLoad();
         letGo.set_value();
         holder.join();
         // A joined thread leaves the count a moment after the join returns.
@@ -398,18 +415,9 @@ TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         maker->DoAnimationTick(1);
-        const VX9Rect<int32> load = maker->GetModelLoadRect();
-        int32 inside = 0, missing = 0;
-        for (MakerOccupant* o : occupants) {
-            VX9Rect<int32> cells;
-            o->GetBoundingCityCells(cells);
-            if (!Overlaps(cells, load))
-                continue;
-            ++inside;
-            missing += !o->placeable() || o->placeable()->GetModelCount() != 1;
-        }
+        const int32 missing = MissingInsideLoad();
         return (queuedWithoutWorker ? 1 : 0) | (runningWithoutWorker ? 2 : 0) | (missing != 0 ? 4 : 0) |
-               (inside == 0 ? 8 : 0);
+               (missingWithoutWorker != 0 ? 32 : 0) | (missing < 0 || missingWithoutWorker < 0 ? 8 : 0);
     });
     ASSERT_TRUE(run.ran) << run.why;
     // As another user than root the room is only about one thread: the checks need it exact.
@@ -419,6 +427,7 @@ TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
     ASSERT_EQ(run.exitCode & 8, 0) << "no occupant stands in the load rectangle";
     EXPECT_EQ(run.exitCode & 1, 0) << "a load was queued with no worker to walk it";
     EXPECT_EQ(run.exitCode & 2, 0) << "the maker takes the load that found no worker for running";
+    EXPECT_EQ(run.exitCode & 32, 0) << "without a worker the area scrolled to has no models";
     EXPECT_EQ(run.exitCode & 4, 0) << "the area scrolled to once threads were to be had has no models";
 }
 
