@@ -10,7 +10,7 @@
 #include "app/vx9_app.h"
 #include "app/vx9_preferences.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"

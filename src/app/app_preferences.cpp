@@ -9,7 +9,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "platform/desktop/alerts.h"
 #include "platform/input/virtual_keys.h"

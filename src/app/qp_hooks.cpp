@@ -3,7 +3,7 @@
 #include "app/vx9_app.h"
 #include "app/vx9_feature_manager.h"
 #include "framework/commands/kw_command_server.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"

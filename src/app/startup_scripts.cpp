@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/vx9_app.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/object/auto_ref_count.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"

@@ -23,7 +23,7 @@
 #include "framework/commands/user_data_path.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_file_system.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"

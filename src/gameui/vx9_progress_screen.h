@@ -12,7 +12,6 @@
 // a dark value.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "framework/messages/kw_message2.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "framework/commands/kw_command_parameter_set.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_support.h"

@@ -8,7 +8,6 @@
 // SSE2 is always there on x86-64; elsewhere every run takes the scalar loop.
 #pragma once
 
-#include <cstring>
 #include <type_traits>
 
 #include "softrender/rgb_format.h"

@@ -21,7 +21,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_game_window.h"

@@ -31,7 +31,7 @@
 #include "at_scope_end.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"

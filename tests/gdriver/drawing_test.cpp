@@ -43,6 +43,8 @@
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
 
+using namespace nKGLDX7;
+
 namespace {
 
 constexpr uint32 kSide = 64;

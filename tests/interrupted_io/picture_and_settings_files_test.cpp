@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
-#include "at_scope_end.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"
@@ -99,7 +99,7 @@ TEST_P(InterruptedFiles, PicturesSaveAndLoadAsUndisturbed) {
 TEST_P(InterruptedFiles, PreferencesSaveAndLoadAsUndisturbed) {
     // A fixed time in the packed file's header, so that two saves compare byte by byte.
     cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
-    const AtScopeEnd undoClock([] { cKWDBPFStore::SetClock(nullptr); });
+    const AtScopeEnd realClock([] { cKWDBPFStore::SetClock(nullptr); });
     VX9Preferences prefs;
     prefs.video.width = 1600;
     std::snprintf(prefs.newCity.lastCityName.data(), prefs.newCity.lastCityName.size(), "%s", "Port Ellis");

@@ -21,7 +21,7 @@
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
 #include "city/city/vx9_city_interface.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"

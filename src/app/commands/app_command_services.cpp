@@ -11,7 +11,7 @@
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/command_set_services.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"

@@ -2,7 +2,7 @@
 #include "app/settings/startup_resolution.h"
 
 #include "app/vx9_app.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "city/city/vx9_city_host.h"
 #include "city/simulator/simulator_tuning.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"

@@ -11,7 +11,7 @@
 #include "city/simulator/simulator_tuning.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "util/data/jn_variant.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/commands/kw_command_server.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/data/kw_variant.h"
 
 bool cKWCommandSystemSupport::QueryInterface(uint32 iid, void** out) {

@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "framework/commands/log/kw_log.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "platform/desktop/alerts.h"
 #include "util/text/jn_string.h"
 

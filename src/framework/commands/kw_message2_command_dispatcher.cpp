@@ -3,7 +3,7 @@
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_message2_command_dispatcher_message.h"
 #include "framework/core/jn_service_ids.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message2.h"
 
 cKWMessage2CommandDispatcher::cKWMessage2CommandDispatcher() = default;

@@ -9,7 +9,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/commands/log/vx9_create_kw_log.h"
 #include "framework/commands/user_data_path.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/vx9_message2.h"
 #include "platform/desktop/browser.h"
 #include "platform/system/folders.h"

@@ -1,7 +1,7 @@
 #include "framework/commands/kw_string_command_generator.h"
 
 #include "framework/commands/kw_command_parameter_set.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/data/jn_variant.h"
 
 bool cKWStringCommandGenerator::QueryInterface(uint32 iid, void** out) {

@@ -6,7 +6,7 @@
 
 #include "framework/core/jn_service_ids.h"
 #include "framework/core/kw_file_system.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/core/jn_service_ids.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 
 template <class I, uint32 tInterfaceID, uint32 tServiceID> class cJNSysServPtr {
 public:

@@ -1,7 +1,7 @@
 #include "framework/core/kw_app.h"
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/io/jn_path.h"
 
 namespace {

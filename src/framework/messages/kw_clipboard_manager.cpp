@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/messages/locked_release.h"
+#include "util/text/jn_string.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 // the data words and objects is fixed by the component that defines the type.
 #pragma once
 
-#include <cstdint>
-
 #include "framework/object/kw_unknown.h"
 
 class cIKWSerializable;

@@ -1,6 +1,6 @@
 #include "framework/messages/kw_message_server.h"
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_queue.h"
 #include "framework/messages/message_target_array.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_queue2.h"
 

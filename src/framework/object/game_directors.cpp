@@ -1,7 +1,7 @@
 #include "framework/object/game_directors.h"
 
 #include "framework/core/jn_system_service.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <vector>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"

@@ -1,6 +1,6 @@
 #include "framework/object/kw_com_director.h"
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 
 bool cKWCOMDirector::InitializeFrameWork() {
     mpFrameWork = JNGetFramework();

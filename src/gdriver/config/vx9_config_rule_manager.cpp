@@ -9,7 +9,7 @@
 
 #include "app/vx9_app_interface.h"
 #include "app/vx9_preferences.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"

@@ -3,7 +3,7 @@
 // buffer copied into a 2D buffer of 32-bit pixels.
 #include <algorithm>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/driver/pixel_copy.h"
 #include "gfx2d/buffer/kw_buffer.h"

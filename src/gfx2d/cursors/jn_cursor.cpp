@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/cursors/cursor_file.h"
 #include "gfx2d/cursors/platform_cursor_flag.h"

@@ -1,6 +1,6 @@
 #include "gfx2d/draw/kw_draw_system.h"
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"

@@ -3,8 +3,6 @@
 // from the database segment that holds the key and loaded from memory; no file is written.
 #pragma once
 
-#include <string>
-
 #include "persist/resources/kw_persist_resource_key.h"
 #include "util/text/jn_string.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gdriver/kw_gdriver.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <bit>
-#include <cmath>
 
 #include "model3d/math/y3d_scalar.h"
 #include "model3d/math/y3d_vector.h"

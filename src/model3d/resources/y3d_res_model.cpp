@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <list>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 

@@ -16,7 +16,7 @@
 // indices), which asks for no share and owns no prop.
 #pragma once
 
-#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "city/city/vx9_city_component.h"

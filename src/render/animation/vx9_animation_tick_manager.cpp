@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/savegame/vx9_serializable_refs.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"

@@ -29,7 +29,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <list>
 #include <mutex>
 #include <unordered_set>

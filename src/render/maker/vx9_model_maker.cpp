@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gdriver/kw_gdriver.h"

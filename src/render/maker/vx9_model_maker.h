@@ -13,7 +13,6 @@
 // render/loader/vx9_model_background_loader.h.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <vector>
 

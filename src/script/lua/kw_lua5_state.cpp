@@ -1,7 +1,7 @@
 #include "script/lua/kw_lua5_state.h"
 
 #include "framework/commands/log/kw_log.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "platform/desktop/alerts.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"

@@ -13,9 +13,7 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <list>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_holder.h"
 #include "terrain/lnd_terrain_interface.h"
 

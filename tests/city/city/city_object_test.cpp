@@ -24,7 +24,7 @@
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/core/jn_language_manager.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_class_ids.h"

@@ -41,7 +41,10 @@ protected:
         sim->HiddenResume();
         sim->SetSimSpeed(2);
     }
-    ~AgentsAtRandom() override { sim->Shutdown(); }
+    ~AgentsAtRandom() override {
+        sim->Shutdown();
+        platform::SetMonotonicClock(nullptr);
+    }
 
     int32 AnyInterval() {
         return kIntervals[std::uniform_int_distribution<size_t>(0, std::size(kIntervals) - 1)(rng)];

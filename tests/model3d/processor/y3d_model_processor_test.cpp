@@ -10,6 +10,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/instance/y3d_model_instance.h"
+#include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "model3d/processor/y3d_model_processor.h"
 #include "model3d/resources/model_fixtures.h"
 #include "occupants/neutral_lighting.h"

@@ -7,6 +7,7 @@
 
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "render/camera/vx9_camera_control.h"
 #include "render/lighting/lighting_world.h"
 
 using namespace lighttest;

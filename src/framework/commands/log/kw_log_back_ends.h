@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 
 #include "framework/commands/log/kw_log.h"
 #include "util/system/threads/jn_critical_section.h"

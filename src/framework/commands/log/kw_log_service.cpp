@@ -4,7 +4,7 @@
 
 #include "framework/commands/log/kw_log_back_ends.h"
 #include "framework/commands/log/kw_log_levels.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_encoding.h"

@@ -15,7 +15,6 @@
 
 #include <cstdarg>
 #include <deque>
-#include <map>
 #include <thread>
 #include <vector>
 

@@ -7,8 +7,6 @@
 // the managers that draw every frame, the "draw frustum" forms those drawn into the static picture.
 #pragma once
 
-#include <vector>
-
 #include "util/base/types.h"
 #include "util/data/jn_geometry.h"
 

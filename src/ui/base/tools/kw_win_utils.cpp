@@ -5,6 +5,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/object/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/data/jn_geometry.h"
 

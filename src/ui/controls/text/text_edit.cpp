@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/core/kw_framework.h"
+#include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
