@@ -380,7 +380,7 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
 // does with background loading off, and does not take the load the loader refused for running (the
 // scrolls after it would only move a load that does not exist): once threads are to be had again
 // the next scroll starts the worker.
-TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
+TEST_F(MakerCity, WithoutAWorkerTheMainThreadMakesTheModelsAndTheNextScrollTriesAgain) {
     if (!kSpareTasksRunnable)
         GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
     Populate(600);
@@ -407,6 +407,7 @@ TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
         for (int wait = 0; wait < 2000 && TasksOfUser(::getuid()) > before; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Scroll(VX9Rect<int32>(66, 60, 70, 64));
+        const bool retried = maker->IsBackgroundLoadRunning(); // only the main thread's tick clears it
         cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((maker->IsBackgroundLoadRunning() || loader->HasTasks() || loader->LoadedCellCount() != 0) &&
@@ -417,18 +418,19 @@ TEST_F(MakerCity, ALoadThatFoundNoWorkerIsTriedAgainOnTheNextScroll) {
         maker->DoAnimationTick(1);
         const int32 missing = MissingInsideLoad();
         return (queuedWithoutWorker ? 1 : 0) | (runningWithoutWorker ? 2 : 0) | (missing != 0 ? 4 : 0) |
-               (missingWithoutWorker != 0 ? 32 : 0) | (missing < 0 || missingWithoutWorker < 0 ? 8 : 0);
+               (missingWithoutWorker != 0 ? 32 : 0) | (retried ? 0 : 64) |
+               (missing < 0 || missingWithoutWorker < 0 ? 8 : 0);
     });
     ASSERT_TRUE(run.ran) << run.why;
-    // As another user than root the room is only about one thread: the checks need it exact.
     if (!run.exact)
-        return;
+        GTEST_SKIP() << "not run as root: the room is only about one thread, and the checks need it exact";
     ASSERT_NE(run.exitCode, 16) << "no room for the thread that takes up the room";
     ASSERT_EQ(run.exitCode & 8, 0) << "no occupant stands in the load rectangle";
     EXPECT_EQ(run.exitCode & 1, 0) << "a load was queued with no worker to walk it";
     EXPECT_EQ(run.exitCode & 2, 0) << "the maker takes the load that found no worker for running";
     EXPECT_EQ(run.exitCode & 32, 0) << "without a worker the area scrolled to has no models";
-    EXPECT_EQ(run.exitCode & 4, 0) << "the area scrolled to once threads were to be had has no models";
+    EXPECT_EQ(run.exitCode & 64, 0) << "the scroll after threads were to be had started no worker";
+    EXPECT_EQ(run.exitCode & 4, 0) << "the area the worker loaded has no models";
 }
 
 } // namespace
