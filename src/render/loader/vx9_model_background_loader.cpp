@@ -486,8 +486,8 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     if (mClient == nullptr || !mClient->HasView())
         return false;
     // Without its worker (no thread could be started: the system's limit reached) a load would never
-    // be walked, and the hidden pause it takes would hold the city still for good: the city goes on
-    // without the models, and the next load tries to start the worker again.
+    // be walked, and the hidden pause it takes would hold the city still for good: it is refused (the
+    // model maker then makes the models itself), and the next load tries to start the worker again.
     if (!mThread.IsValid() && !StartThread()) {
         if (!mNoWorkerReported)
             MacDebug::MessageToConsole("The city's models cannot be loaded: no thread could be started to load them.");
