@@ -461,7 +461,7 @@ void cVX9ModelBackgroundLoader::AddMainThreadMessage(eMainThreadMessageID messag
 
 // ---- Loads, from the main thread ----
 
-void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32 rotation,
+bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32 rotation,
                                                                const VX9Rect<int32>& cellRect,
                                                                const VX9Point<int32>& centreCell) {
     cJNLock lock(mLock);
@@ -484,15 +484,15 @@ void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     if (mFilter)
         mFilter->SetZoomAndRotation(mZoom, mRotation);
     if (mClient == nullptr || !mClient->HasView())
-        return;
+        return false;
     // Without its worker (no thread could be started: the system's limit reached) a load would never
-    // be walked, and the hidden pause it takes would hold the city still for good: the city goes on
-    // without the models, and the next load tries to start the worker again.
+    // be walked, and the hidden pause it takes would hold the city still for good: it is refused (the
+    // model maker then makes the models itself), and the next load tries to start the worker again.
     if (!mThread.IsValid() && !StartThread()) {
         if (!mNoWorkerReported)
             MacDebug::MessageToConsole("The city's models cannot be loaded: no thread could be started to load them.");
         mNoWorkerReported = true;
-        return;
+        return false;
     }
     mNoWorkerReported = false; // a later outage is told again
     tTask task;
@@ -503,6 +503,7 @@ void cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     if (mThreadState.load() == kThreadSuspended)
         ResumeThread();
     Wake();
+    return true;
 }
 
 void cVX9ModelBackgroundLoader::RefocusLoadToNewViewLocation(const VX9Rect<int32>& cellRect,

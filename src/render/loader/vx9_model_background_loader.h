@@ -144,7 +144,8 @@ public:
     bool StopThread();
     void ResumeThread();
 
-    void StartLoadingForZoomAndRotation(int32 zoom, int32 rotation, const VX9Rect<int32>& cellRect,
+    // False when no load was queued (no view, or no worker to walk it): nothing will report it done.
+    bool StartLoadingForZoomAndRotation(int32 zoom, int32 rotation, const VX9Rect<int32>& cellRect,
                                         const VX9Point<int32>& centreCell);
     void RefocusLoadToNewViewLocation(const VX9Rect<int32>& cellRect, const VX9Point<int32>& centreCell);
     // Drops every task and the cells waiting; the hidden pause the load asked for ends with it, at

@@ -844,10 +844,14 @@ void cVX9ModelMaker::LoadForZoomLevelCompleted(int32 zoom) {
     mBackgroundLoadRunning = false;
 }
 
-void cVX9ModelMaker::StartBackgroundLoad() {
-    mBackgroundLoadRunning = true;
-    mLoader->StartLoadingForZoomAndRotation(mLastChange[2], mLastChange[3], mModelLoadRect, mFocusCell);
+bool cVX9ModelMaker::StartBackgroundLoad() {
+    // A load the loader could not queue is not running: the next scroll starts it again rather than
+    // moving a load that does not exist.
+    mBackgroundLoadRunning =
+        mLoader->StartLoadingForZoomAndRotation(mLastChange[2], mLastChange[3], mModelLoadRect, mFocusCell);
     mLastFocusCell = mFocusCell;
+    // Refused while the view exists: no worker could be started (the system's limit reached).
+    return mBackgroundLoadRunning || !HasView();
 }
 
 void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, int32 newZoom, int32 newRotation) {
@@ -870,8 +874,9 @@ void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, i
     if (background) {
         if (newRotation != oldRotation)
             RemoveModelsInappropriateForRotation(mLastChange[3]);
-        StartBackgroundLoad();
-        return;
+        if (StartBackgroundLoad())
+            return;
+        // No worker: the models are made here, as with background loading off.
     }
     if (mLoader) {
         mLoader->CancelAllLoadTasks();
@@ -902,11 +907,13 @@ void cVX9ModelMaker::DoViewTranslationChange() {
     mViewChanged = true;
     const bool background = mBackgroundLoadingOn && mLoader != nullptr && !mSaving;
     if (background) {
-        if (mBackgroundLoadRunning)
+        if (mBackgroundLoadRunning) {
             UpdateFocusOfBackgroundLoad();
-        else
-            StartBackgroundLoad();
-        return;
+            return;
+        }
+        if (StartBackgroundLoad())
+            return;
+        // No worker: the models are made here, as with background loading off.
     }
     const int32 zoom = mLastChange[2], rotation = mLastChange[3];
     ForEachOccupant(&mModelLoadRect, nullptr, [&](cIVX9Occupant* o) {

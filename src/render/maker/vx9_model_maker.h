@@ -233,7 +233,8 @@ private:
     void AddBuildingFoundationWhereNeeded(cIVX9Occupant* building, const float position[3]);
     // The cell under a map point, false outside the city.
     bool CellOfPosition(const float position[3], int32& x, int32& z) const;
-    void StartBackgroundLoad();
+    // False when the loader has no worker to walk the load: the caller makes the models itself.
+    bool StartBackgroundLoad();
 
     static constexpr uint16 kRecordVersion = 2;
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "framework/messages/jn_message2_standard.h"
@@ -13,6 +15,7 @@
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker.h"
+#include "spare_tasks.h"
 
 namespace {
 
@@ -162,6 +165,21 @@ protected:
             }
         }
         return outsideWithModels;
+    }
+
+    // Occupants inside the load rectangle without their model; -1 when none stands inside.
+    int32 MissingInsideLoad() const {
+        const VX9Rect<int32> load = maker->GetModelLoadRect();
+        int32 inside = 0, missing = 0;
+        for (MakerOccupant* o : occupants) {
+            VX9Rect<int32> cells;
+            o->GetBoundingCityCells(cells);
+            if (!Overlaps(cells, load))
+                continue;
+            ++inside;
+            missing += !o->placeable() || o->placeable()->GetModelCount() != 1;
+        }
+        return inside == 0 ? -1 : missing;
     }
 
     // Which occupants hold models, with their masks.
@@ -355,6 +373,64 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
     ASSERT_EQ(direct.size(), steady.size());
     for (size_t i = 0; i < direct.size(); ++i)
         EXPECT_EQ(direct[i] >> 16, steady[i] >> 16) << i;
+}
+
+
+// No thread could be started for the worker: the maker makes the models on the main thread, as it
+// does with background loading off, and does not take the load the loader refused for running (the
+// scrolls after it would only move a load that does not exist): once threads are to be had again
+// the next scroll starts the worker.
+TEST_F(MakerCity, WithoutAWorkerTheMainThreadMakesTheModelsAndTheNextScrollTriesAgain) {
+    if (!kSpareTasksRunnable)
+        GTEST_SKIP() << "a child of a program with threads cannot start threads under ThreadSanitizer";
+    Populate(600);
+    view.zoom = 2;
+    view.cells = VX9Rect<int32>(20, 20, 24, 24);
+    const SpareTasksRun run = RunWithSpareTasks(1, [&] {
+        // The one thread there is room for is taken until the first loads have failed.
+        const long before = TasksOfUser(::getuid());
+        std::promise<void> letGo;
+        std::thread holder;
+        try {
+            holder = std::thread([done = letGo.get_future()]() mutable { done.wait(); });
+        } catch (const std::system_error&) {
+            return 16;
+        }
+        MakeMaker(true);
+        Scroll(VX9Rect<int32>(60, 60, 64, 64));
+        const bool queuedWithoutWorker = maker->GetBackgroundLoader()->HasTasks();
+        const bool runningWithoutWorker = maker->IsBackgroundLoadRunning();
+        const int32 missingWithoutWorker = MissingInsideLoad();
+        letGo.set_value();
+        holder.join();
+        // A joined thread leaves the count a moment after the join returns.
+        for (int wait = 0; wait < 2000 && TasksOfUser(::getuid()) > before; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Scroll(VX9Rect<int32>(66, 60, 70, 64));
+        const bool retried = maker->IsBackgroundLoadRunning(); // only the main thread's tick clears it
+        cVX9ModelBackgroundLoader* loader = maker->GetBackgroundLoader();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((maker->IsBackgroundLoadRunning() || loader->HasTasks() || loader->LoadedCellCount() != 0) &&
+               std::chrono::steady_clock::now() < limit) {
+            maker->DoAnimationTick(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        maker->DoAnimationTick(1);
+        const int32 missing = MissingInsideLoad();
+        return (queuedWithoutWorker ? 1 : 0) | (runningWithoutWorker ? 2 : 0) | (missing != 0 ? 4 : 0) |
+               (missingWithoutWorker != 0 ? 32 : 0) | (retried ? 0 : 64) |
+               (missing < 0 || missingWithoutWorker < 0 ? 8 : 0);
+    });
+    ASSERT_TRUE(run.ran) << run.why;
+    if (!run.exact)
+        GTEST_SKIP() << "not run as root: the room is only about one thread, and the checks need it exact";
+    ASSERT_NE(run.exitCode, 16) << "no room for the thread that takes up the room";
+    ASSERT_EQ(run.exitCode & 8, 0) << "no occupant stands in the load rectangle";
+    EXPECT_EQ(run.exitCode & 1, 0) << "a load was queued with no worker to walk it";
+    EXPECT_EQ(run.exitCode & 2, 0) << "the maker takes the load that found no worker for running";
+    EXPECT_EQ(run.exitCode & 32, 0) << "without a worker the area scrolled to has no models";
+    EXPECT_EQ(run.exitCode & 64, 0) << "the scroll after threads were to be had started no worker";
+    EXPECT_EQ(run.exitCode & 4, 0) << "the area the worker loaded has no models";
 }
 
 } // namespace
