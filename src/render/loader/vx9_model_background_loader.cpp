@@ -490,7 +490,8 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     // model maker then makes the models itself), and the next load tries to start the worker again.
     if (!mThread.IsValid() && !StartThread()) {
         if (!mNoWorkerReported)
-            MacDebug::MessageToConsole("The city's models cannot be loaded: no thread could be started to load them.");
+            MacDebug::MessageToConsole("The city's models are made as the view needs them, not ahead: no "
+                                       "thread could be started to load them.");
         mNoWorkerReported = true;
         return false;
     }
