@@ -27,6 +27,7 @@
 #include "platform/desktop/gl_window.h"
 #include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/events_waiting.h"
 #include "platform/loop/frame_loop.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -52,14 +53,6 @@ protected:
     void TearDown() override {
         platform::SetInputEventHandler(nullptr);
         started.reset();
-    }
-    // The events waiting, through the game's own handling of platform input.
-    static void RunEventsWaiting() {
-        uint32 message = 0;
-        uintptr_t word1 = 0, word2 = 0;
-        for (int pass = 0; pass < 20; ++pass)
-            if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
-                break;
     }
     // A window manager that gives the window its own size and keeps to it when asked back.
     void InsistOnSize(int32 width, int32 height) {

@@ -1,8 +1,8 @@
 #include "persist/packed/dbpf_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <new>

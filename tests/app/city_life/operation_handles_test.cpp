@@ -39,6 +39,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
 #include "platform/desktop/main_sdl_window.h"
+#include "platform/loop/events_waiting.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "render/camera/vx9_camera_control.h"
@@ -92,13 +93,6 @@ protected:
             clock.AdvanceMs(100);
             fw->OnIdle();
         }
-    }
-    static void RunEventsWaiting() {
-        uint32 message = 0;
-        uintptr_t word1 = 0, word2 = 0;
-        for (int pass = 0; pass < 20; ++pass)
-            if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
-                break;
     }
     static Held Now() {
         if (GL().Finish)

@@ -17,6 +17,7 @@
 #include "platform/desktop/display.h"
 #include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/events_waiting.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {
@@ -43,15 +44,6 @@ protected:
 private:
     std::string mVideoDriver;
 };
-
-// Hands the events waiting to the frame loop's handlers, as its passes do.
-void RunEventsWaiting() {
-    uint32 message = 0;
-    uintptr_t word1 = 0, word2 = 0;
-    for (int pass = 0; pass < 20; ++pass)
-        if (platform::RunNestedLoopPass(5, message, word1, word2) == platform::NestedLoopPass::kNothing)
-            break;
-}
 
 // A main window of 320 x 240, shown, with the events of its showing handed on; null when none.
 SDL_Window* ShownMainWindow() {
