@@ -1,5 +1,5 @@
 // The game started while the reads of its data files, fonts, strings and settings are cut short or
-// interrupted, or while signals rain on the process: it starts as it does undisturbed.
+// interrupted, or while signals rain on the process: it still starts and founds a city.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -41,10 +41,8 @@ protected:
         sim->HiddenResume();
         sim->SetSimSpeed(2);
     }
-    ~AgentsAtRandom() override {
-        sim->Shutdown();
-        platform::SetMonotonicClock(nullptr);
-    }
+    // The base's fake clock puts the real one back when the fixture goes.
+    ~AgentsAtRandom() override { sim->Shutdown(); }
 
     int32 AnyInterval() {
         return kIntervals[std::uniform_int_distribution<size_t>(0, std::size(kIntervals) - 1)(rng)];
