@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/descriptor_calls.h"
 #include "platform/system/folder_sync.h"
 #include "platform/system/leftover_files.h"
 #include "platform/system/rename_no_replace.h"
@@ -38,25 +39,6 @@ uint32 NormaliseBufferSize(uint32 size) {
     if (size == 2)
         size = 4;
     return std::min(size, cJNFile::kMaxBufferSize);
-}
-
-// Writes all n bytes, going on after short writes; false with errno set when the system refuses.
-bool WriteAll(int fd, const uint8* data, size_t n, size_t& written) {
-    written = 0;
-    while (written < n) {
-        const ssize_t r = write(fd, data + written, n - written);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0) {
-            errno = EIO;
-            return false;
-        }
-        written += static_cast<size_t>(r);
-    }
-    return true;
 }
 
 ssize_t ReadSome(int fd, void* buffer, size_t n) {
@@ -290,7 +272,7 @@ bool cJNFile::Close() {
     bool ok = WritePending();
     mRead.count = 0;
     mWrite.count = 0;
-    if (close(mFd) != 0) {
+    if (!platform::CloseDescriptor(mFd)) {
         RecordError(errno);
         ok = false;
     }
@@ -363,7 +345,7 @@ bool cJNFile::WritePending() {
     if (!MoveDescriptor(mWrite.offset))
         return false;
     size_t written = 0;
-    const bool ok = WriteAll(mFd, mWrite.storage.get(), mWrite.count, written);
+    const bool ok = platform::WriteAll(mFd, mWrite.storage.get(), mWrite.count, &written);
     if (!ok)
         RecordError(errno);
     NoteWritten(mWrite.offset, written);
@@ -541,7 +523,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
         if (!WritePending() || !MoveDescriptor(mPosition))
             return false;
         size_t written = 0;
-        const bool ok = WriteAll(mFd, in, wanted, written);
+        const bool ok = platform::WriteAll(mFd, in, wanted, &written);
         if (!ok)
             RecordError(errno);
         NoteWritten(mSystemPosition, written);
@@ -601,7 +583,7 @@ void cJNFile::NoteWritten(off_t offset, size_t count) {
 bool cJNFile::Sync() {
     if (!Flush())
         return false;
-    if (fsync(mFd) != 0) {
+    if (!platform::SyncDescriptor(mFd)) {
         RecordError(errno);
         return false;
     }
@@ -727,7 +709,7 @@ bool cJNFile::FileCreate(const cIKWString& path, bool truncate) {
     if (!JNPathToSystem(path, systemPath))
         return false;
     const int fd = open(systemPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
-    return fd >= 0 && close(fd) == 0;
+    return fd >= 0 && platform::CloseDescriptor(fd);
 }
 
 bool cJNFile::FileExists(const cIKWString& path) {
@@ -877,14 +859,13 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
                 ok = r == 0;
                 break;
             }
-            size_t written = 0;
-            if (!WriteAll(out, block.get(), static_cast<size_t>(r), written)) {
+            if (!platform::WriteAll(out, block.get(), static_cast<size_t>(r))) {
                 ok = false;
                 break;
             }
         }
-        ok = ok && fsync(out) == 0;
-        ok = (close(out) == 0) && ok;
+        ok = ok && platform::SyncDescriptor(out);
+        ok = platform::CloseDescriptor(out) && ok;
     }
     int error = errno;
     close(in);
@@ -993,7 +974,7 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         const int fd = StepAllowed(eJNReplacementStep::kSyncFile, temporary)
                            ? open(temporary.c_str(), O_RDONLY | O_CLOEXEC)
                            : -1;
-        ok = fd >= 0 && fsync(fd) == 0;
+        ok = fd >= 0 && platform::SyncDescriptor(fd);
         if (fd >= 0) {
             const int error = errno;
             close(fd);
@@ -1043,10 +1024,9 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
     if (!MakeReplacementFile(target, temporary))
         return false;
     const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    size_t written = 0;
-    bool ok = fd >= 0 && WriteAll(fd, static_cast<const uint8*>(data), size, written);
+    bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
     if (fd >= 0)
-        ok = (close(fd) == 0) && ok;
+        ok = platform::CloseDescriptor(fd) && ok;
     std::string to;
     if (ok && !synced)
         ok = JNPathToSystem(target, to) && StepAllowed(eJNReplacementStep::kRename, to) &&
