@@ -201,6 +201,7 @@ uint32 cJNFile::Release() {
 }
 
 bool cJNFile::Open(int32 access, int32 creation, int32 share) {
+    ClearLastError();
     if (IsOpen())
         return true;
     int flags = O_CLOEXEC;
@@ -267,6 +268,7 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
 }
 
 bool cJNFile::Close() {
+    ClearLastError();
     if (!IsOpen())
         return false;
     bool ok = WritePending();
@@ -293,6 +295,7 @@ uint32 cJNFile::Position() const {
 }
 
 uint32 cJNFile::Length() {
+    ClearLastError();
     if (!IsOpen())
         return kJNInvalidSize;
     struct stat status;
@@ -381,6 +384,7 @@ uint32 cJNFile::SeekTo(off_t position) {
 }
 
 uint32 cJNFile::Seek(int32 offset, int32 origin) {
+    ClearLastError();
     if (!IsOpen())
         return kJNInvalidSize;
     if (origin < 0 || origin > 2)
@@ -402,12 +406,14 @@ uint32 cJNFile::Seek(int32 offset, int32 origin) {
 }
 
 uint32 cJNFile::SeekToPosition(uint32 position) {
+    ClearLastError();
     if (!IsOpen() || !WritePending())
         return kJNInvalidSize;
     return SeekTo(static_cast<off_t>(position));
 }
 
 bool cJNFile::SetLength(uint32 length) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     mRead.count = 0;
@@ -432,6 +438,7 @@ bool cJNFile::Read(void* buffer, uint32 count) {
 }
 
 bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     const uint32 wanted = count;
@@ -501,6 +508,7 @@ bool cJNFile::Write(const void* data, uint32 count) {
 }
 
 bool cJNFile::WriteWithCount(const void* data, uint32& count) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     const uint32 wanted = count;
@@ -557,6 +565,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
 }
 
 bool cJNFile::Flush() {
+    ClearLastError();
     return IsOpen() && WritePending();
 }
 
@@ -581,6 +590,7 @@ void cJNFile::NoteWritten(off_t offset, size_t count) {
 }
 
 bool cJNFile::Sync() {
+    ClearLastError();
     if (!Flush())
         return false;
     if (!platform::SyncDescriptor(mFd)) {
@@ -606,6 +616,7 @@ bool cJNFile::GetBuffering(uint32& readSize, uint32& writeSize) const {
 }
 
 bool cJNFile::SetBuffering(uint32 readSize, uint32 writeSize) {
+    ClearLastError();
     const uint32 newRead = NormaliseBufferSize(readSize);
     const uint32 newWrite = NormaliseBufferSize(writeSize);
     if (newWrite < mWrite.size && IsOpen() && !WritePending())
@@ -634,6 +645,7 @@ bool cJNFile::SetBuffering(uint32 readSize, uint32 writeSize) {
 }
 
 bool cJNFile::Remove() {
+    ClearLastError();
     if (IsOpen())
         Close();
     std::string path;
@@ -645,6 +657,7 @@ bool cJNFile::Remove() {
 }
 
 bool cJNFile::Rename(const cIKWString& newPath) {
+    ClearLastError();
     if (IsOpen())
         Close();
     const cJNString target = Adjusted(newPath);
@@ -664,6 +677,7 @@ bool cJNFile::Exists() {
 }
 
 bool cJNFile::Copy(const cIKWString& source, bool overwrite) {
+    ClearLastError();
     if (!Copy(source, mPath, overwrite)) {
         RecordError(errno);
         return false;
