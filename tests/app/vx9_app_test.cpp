@@ -25,6 +25,7 @@
 #include "app/started_app.h"
 #include "app/unowned_target2.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "framework/core/jn_language_manager.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
@@ -486,8 +487,8 @@ TEST(StartedAppDirectors, TheToolsDirectorIsAddedWhenTheFrameRateDisplayIsOn) {
     GameFolder folder;
     AddStartingData(folder);
     MacPreferences::PutBoolean(kShowFps, true);
+    const AtScopeEnd fpsOff([] { MacPreferences::PutBoolean(kShowFps, false); });
     StartedApp game(folder);
-    MacPreferences::PutBoolean(kShowFps, false);
     ASSERT_TRUE(game.started);
     const auto& children = JNGetCOMDllDirector()->Children();
     EXPECT_NE(std::find(children.begin(), children.end(), cKWToolsCOMDirector::Get()), children.end());

@@ -1,5 +1,6 @@
-// Every disturbance the tests of this folder run their paths under: each fault of IoFaults, and a
-// storm of signals. A test takes them as parameters, starts one around the calls it checks, and
+// Every disturbance the tests of this folder run their paths under: each fault of IoFaults that a
+// writer must get through (all but writes that take nothing, which must fail them), and a storm of
+// signals. A test takes them as parameters, starts one around the calls it checks, and
 // checks by its counter that it reached them.
 #pragma once
 
@@ -29,6 +30,8 @@ inline const Disturbance kDisturbances[] = {
     {"EveryOtherInterrupted", [] { return std::make_shared<IoFaults>(Fault::kEveryOtherInterrupted); },
      &IoFaults::Made},
     {"Mixed", [] { return std::make_shared<IoFaults>(Fault::kMixed); }, &IoFaults::Made},
+    {"SyncAndCloseInterrupted", [] { return std::make_shared<IoFaults>(Fault::kSyncAndCloseInterrupted); },
+     &IoFaults::Made},
     {"SignalStorm", [] { return std::make_shared<SignalStorm>(); }, &SignalStorm::Handled},
 };
 

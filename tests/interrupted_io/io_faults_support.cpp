@@ -20,12 +20,15 @@ namespace {
 std::atomic<int> gFault{-1}; // -1: none
 std::atomic<uint64_t> gCalls{0};
 std::atomic<uint64_t> gMade{0};
+std::atomic<uint64_t> gNothingWritten{0}; // writes answered 0 while the fault is on
 
 // Whether the call on `fd` of `n` bytes is one the faults apply to. A write of up to PIPE_BUF bytes
 // to a pipe is never cut: the system writes it whole or not at all, and it is only interrupted
 // when it has to wait for room, which cannot be told from here.
 bool Affected(int fd, size_t n, bool write) {
-    if (fd <= 2 || gFault.load(std::memory_order_relaxed) < 0)
+    const int fault = gFault.load(std::memory_order_relaxed);
+    if (fd <= 2 || fault < 0 || fault == static_cast<int>(Fault::kSyncAndCloseInterrupted) ||
+        fault == static_cast<int>(Fault::kNothingWritten))
         return false;
     struct stat status;
     // fstat is not one of the calls replaced here.
@@ -72,12 +75,45 @@ size_t Allowed(size_t n) {
     case Fault::kEveryOtherInterrupted:
         allowed = gCalls.fetch_add(1, std::memory_order_relaxed) % 2 == 0 ? 0 : n;
         break;
+    case Fault::kNothingWritten:
+    case Fault::kSyncAndCloseInterrupted:
     case Fault::kMixed:
         break;
     }
     if (allowed < n)
         gMade.fetch_add(1, std::memory_order_relaxed);
     return allowed;
+}
+
+bool IsOn(Fault fault) {
+    return gFault.load(std::memory_order_relaxed) == static_cast<int>(fault);
+}
+
+// Whether a sync or close of `fd` is to be interrupted: every other one of a file, folder or pipe.
+bool InterruptSyncOrClose(int fd) {
+    if (fd <= 2 || !IsOn(Fault::kSyncAndCloseInterrupted))
+        return false;
+    struct stat status;
+    if (fstat(fd, &status) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode)))
+        return false;
+    if (gCalls.fetch_add(1, std::memory_order_relaxed) % 2 != 0)
+        return false;
+    gMade.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Whether a write of `n` bytes to `fd` is to take nothing and answer 0.
+bool WriteNothing(int fd, size_t n) {
+    if (fd <= 2 || n == 0 || !IsOn(Fault::kNothingWritten))
+        return false;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (gNothingWritten.fetch_add(1, std::memory_order_relaxed) >= kNothingWrittenLimit)
+        return false;
+    gMade.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 template <typename F>
@@ -89,6 +125,7 @@ F Next(const char* name) {
 
 IoFaults::IoFaults(Fault fault) {
     gCalls.store(0);
+    gNothingWritten.store(0);
     gFault.store(static_cast<int>(fault));
 }
 
@@ -110,6 +147,10 @@ const char* NameOf(Fault fault) {
         return "EveryOtherInterrupted";
     case Fault::kMixed:
         return "Mixed";
+    case Fault::kSyncAndCloseInterrupted:
+        return "SyncAndCloseInterrupted";
+    case Fault::kNothingWritten:
+        return "NothingWritten";
     }
     return "?";
 }
@@ -118,7 +159,9 @@ const char* NameOf(Fault fault) {
 
 using iofaults::Affected;
 using iofaults::Allowed;
+using iofaults::InterruptSyncOrClose;
 using iofaults::Next;
+using iofaults::WriteNothing;
 
 #define VD_CUT_SHORT(n)                                                                                          \
     do {                                                                                                         \
@@ -141,6 +184,8 @@ ssize_t read(int fd, void* buffer, size_t n) {
 
 ssize_t write(int fd, const void* data, size_t n) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (WriteNothing(fd, n))
+        return 0;
     if (Affected(fd, n, true))
         VD_CUT_SHORT(n);
     return next(fd, data, n);
@@ -155,6 +200,8 @@ ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (WriteNothing(fd, n))
+        return 0;
     if (Affected(fd, n, true))
         VD_CUT_SHORT(n);
     return next(fd, data, n, offset);
@@ -166,6 +213,34 @@ ssize_t pread64(int fd, void* buffer, size_t n, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
     return pwrite(fd, data, n, offset);
+}
+
+int fsync(int fd) {
+    static const auto next = Next<int (*)(int)>("fsync");
+    if (InterruptSyncOrClose(fd)) {
+        errno = EINTR;
+        return -1;
+    }
+    return next(fd);
+}
+
+int fdatasync(int fd) {
+    static const auto next = Next<int (*)(int)>("fdatasync");
+    if (InterruptSyncOrClose(fd)) {
+        errno = EINTR;
+        return -1;
+    }
+    return next(fd);
+}
+
+int close(int fd) {
+    static const auto next = Next<int (*)(int)>("close");
+    if (InterruptSyncOrClose(fd)) {
+        next(fd);
+        errno = EINTR;
+        return -1;
+    }
+    return next(fd);
 }
 
 } // extern "C"

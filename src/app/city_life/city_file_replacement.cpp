@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/descriptor_calls.h"
 #include "platform/system/rename_no_replace.h"
 #include "util/io/jn_file.h"
 
@@ -49,7 +50,7 @@ bool SyncFile(const std::string& path, int& error) {
         error = errno;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = platform::SyncDescriptor(fd);
     if (!synced)
         error = errno;
     ::close(fd);

@@ -402,6 +402,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     RegisterCityDBSegment(registered);
 
     if (saved) {
+        mQuitSaveFailed = false;
         // The neighbours' files carry the current state of their connections and deals. Each is
         // rewritten through a copy, and only when it is that neighbour's own saved city.
         if (cIVX9RegionSeam* region = VX9GetRegionSeam()) {

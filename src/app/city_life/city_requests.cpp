@@ -263,14 +263,29 @@ bool cVX9App::RequestQuit(bool confirm, bool save) {
     const uint32 answer = confirm ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
                                   : (save ? kVX9AnswerSave : kVX9AnswerDontSave);
     // A save that fails stops the quit: the player has been told and may quit without saving.
-    if (!GoOnAfterSaveQuestion(*this, answer))
+    if (!GoOnAfterSaveQuestion(*this, answer)) {
+        if (answer == kVX9AnswerSave && mpCity != nullptr)
+            mQuitSaveFailed = true;
         return false;
+    }
     return PostQuitRequest();
 }
 
 bool cVX9App::RequestQuitFromRegion(bool confirm) {
     // Asked once: a quit the player cancels leaves a city that is now in view.
     const bool unseen = std::exchange(mCityUnseenAtQuit, false);
+    // The save of an earlier quit failed (the player was told): rather than fail the same way
+    // again, with no way out of the game, the quit asks whether to save first, and "go on without
+    // saving" quits. With nobody to ask, the quit that follows a failed one goes on without saving.
+    if (mQuitSaveFailed && mpCity != nullptr) {
+        cVX9AutoGamePause pause(false, true, true, true);
+        const uint32 answer = VX9GetPopupModalDialogsEnabled()
+                                  ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
+                                  : kVX9AnswerDontSave;
+        if (!GoOnAfterSaveQuestion(*this, answer))
+            return false;
+        return PostQuitRequest();
+    }
     if (confirm) {
         cVX9AutoGamePause pause(false, true, true, true);
         if (nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow) == kVX9AnswerCancelQuit)
@@ -280,8 +295,10 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     // unless the player has not yet seen it.
     if (mpCity != nullptr && !unseen && !mpCity->IsSaveDisabled()) {
         VX9PumpCityMessages();
-        if (!RequestSaveCity(false, AltKeyHeld()))
+        if (!RequestSaveCity(false, AltKeyHeld())) {
+            mQuitSaveFailed = mpCity != nullptr;
             return false;
+        }
     }
     return PostQuitRequest();
 }
@@ -349,6 +366,7 @@ bool cVX9App::PartialCloseCity() {
             mpCity = nullptr;
             mCityUnseenAtQuit = false;
             mCityLeftForQuit = false;
+            mQuitSaveFailed = false;
             city->Release();
             UnregisterCityDBSegment();
             // The city view goes with the city, as it does at the next frame without one: a city

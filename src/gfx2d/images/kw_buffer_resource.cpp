@@ -109,11 +109,12 @@ bool cKWBufferResource::LoadBitmap(cIKWPersistDBSerialRecord& record, cKWBufferC
         return false;
     if (entries > kept) {
         // Entries past the table are skipped, and only when the record holds them: a count near
-        // 2^32 must not wrap the skip round to a step back.
+        // 2^32 must not wrap the skip round to a step back, nor a skip of 2 GiB or more turn into
+        // one as a relative seek. The place past them is within the record, so it fits 32 bits.
         const uint64 skip = uint64(entries - kept) * 4;
         const uint32 size = record.GetSize(), position = record.GetPosition();
         if (size == kJNInvalidSize || position == kJNInvalidSize || position > size || skip > size - position ||
-            !record.SeekRelative(int32(skip)))
+            !record.SeekAbsolute(position + uint32(skip)))
             return false;
     }
     const uint32 rowSize = gfx2d::BitmapRowSize(info.width, info.bitCount);

@@ -179,8 +179,11 @@ bool cKWPersistBufferResource::LoadBMPFromRecord(cIKWPersistDBSerialRecord& reco
         const uint32 kept = entries < 256 ? entries : 256;
         if (!record.GetFieldVoid(palette, kept * 4))
             return false;
-        if (entries > kept && (uint64(entries - kept) * 4 > RecordRemaining(record) ||
-                               !record.SeekRelative(int32((entries - kept) * 4))))
+        // The entries past the table are skipped to a place within the record (a skip of 2 GiB or
+        // more as a relative seek would be a step back).
+        const uint64 skip = uint64(entries - kept) * 4;
+        if (entries > kept &&
+            (skip > RecordRemaining(record) || !record.SeekAbsolute(record.GetPosition() + uint32(skip))))
             return false;
     }
     const uint32 fileSize = load_le32(fileHeader + 2);

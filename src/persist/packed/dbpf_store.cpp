@@ -526,6 +526,9 @@ bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
     if (length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) && readSize != 0 &&
         length > readSize && mFile->SetBuffering(0, writeSize)) {
         const bool ok = mFile->Read(buffer, length);
+        // Putting the buffer back starts the file's error afresh: the read's reason is kept first.
+        if (!ok)
+            KeepSystemError();
         mFile->SetBuffering(readSize, writeSize);
         return ok;
     }

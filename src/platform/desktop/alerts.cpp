@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/loop/system_lock.h"
+#include "platform/system/descriptor_calls.h"
 
 namespace platform {
 namespace {
@@ -36,20 +37,6 @@ std::string FormatV(const char* format, va_list args) {
     std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<size_t>(n));
     return out;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 // A video driver that can put a box on a screen: none for the drivers that draw nowhere.

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/descriptor_calls.h"
 #include "platform/system/file_set_aside.h"
 #include "platform/system/folder_sync.h"
 #include "platform/system/folders.h"
@@ -213,19 +214,6 @@ size_t FileBytes(const std::map<std::string, std::string>& values) {
     return bytes;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // The new file of a write: the prefix and mkstemp's six letters or digits.
 constexpr char kTemporaryPrefix[] = ".platform.conf.";
 constexpr size_t kTemporaryUniqueLength = 6;
@@ -270,9 +258,9 @@ PreferencesSave WriteLocked(Store& store) {
     }
     if (ok) {
         Observe(2);
-        ok = ::fsync(fd) == 0;
+        ok = SyncDescriptor(fd);
     }
-    ok = ::close(fd) == 0 && ok;
+    ok = CloseDescriptor(fd) && ok;
     if (ok) {
         Observe(3);
         // A file that was there but could not be read is kept for the player, never replaced.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/descriptor_calls.h"
 #include "platform/system/folder_sync.h"
 #include "platform/system/leftover_files.h"
 #include "platform/system/rename_no_replace.h"
@@ -38,25 +39,6 @@ uint32 NormaliseBufferSize(uint32 size) {
     if (size == 2)
         size = 4;
     return std::min(size, cJNFile::kMaxBufferSize);
-}
-
-// Writes all n bytes, going on after short writes; false with errno set when the system refuses.
-bool WriteAll(int fd, const uint8* data, size_t n, size_t& written) {
-    written = 0;
-    while (written < n) {
-        const ssize_t r = write(fd, data + written, n - written);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0) {
-            errno = EIO;
-            return false;
-        }
-        written += static_cast<size_t>(r);
-    }
-    return true;
 }
 
 ssize_t ReadSome(int fd, void* buffer, size_t n) {
@@ -219,6 +201,7 @@ uint32 cJNFile::Release() {
 }
 
 bool cJNFile::Open(int32 access, int32 creation, int32 share) {
+    ClearLastError();
     if (IsOpen())
         return true;
     int flags = O_CLOEXEC;
@@ -285,12 +268,13 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
 }
 
 bool cJNFile::Close() {
+    ClearLastError();
     if (!IsOpen())
         return false;
     bool ok = WritePending();
     mRead.count = 0;
     mWrite.count = 0;
-    if (close(mFd) != 0) {
+    if (!platform::CloseDescriptor(mFd)) {
         RecordError(errno);
         ok = false;
     }
@@ -311,6 +295,7 @@ uint32 cJNFile::Position() const {
 }
 
 uint32 cJNFile::Length() {
+    ClearLastError();
     if (!IsOpen())
         return kJNInvalidSize;
     struct stat status;
@@ -363,7 +348,7 @@ bool cJNFile::WritePending() {
     if (!MoveDescriptor(mWrite.offset))
         return false;
     size_t written = 0;
-    const bool ok = WriteAll(mFd, mWrite.storage.get(), mWrite.count, written);
+    const bool ok = platform::WriteAll(mFd, mWrite.storage.get(), mWrite.count, &written);
     if (!ok)
         RecordError(errno);
     NoteWritten(mWrite.offset, written);
@@ -399,6 +384,7 @@ uint32 cJNFile::SeekTo(off_t position) {
 }
 
 uint32 cJNFile::Seek(int32 offset, int32 origin) {
+    ClearLastError();
     if (!IsOpen())
         return kJNInvalidSize;
     if (origin < 0 || origin > 2)
@@ -420,12 +406,14 @@ uint32 cJNFile::Seek(int32 offset, int32 origin) {
 }
 
 uint32 cJNFile::SeekToPosition(uint32 position) {
+    ClearLastError();
     if (!IsOpen() || !WritePending())
         return kJNInvalidSize;
     return SeekTo(static_cast<off_t>(position));
 }
 
 bool cJNFile::SetLength(uint32 length) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     mRead.count = 0;
@@ -450,6 +438,7 @@ bool cJNFile::Read(void* buffer, uint32 count) {
 }
 
 bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     const uint32 wanted = count;
@@ -519,6 +508,7 @@ bool cJNFile::Write(const void* data, uint32 count) {
 }
 
 bool cJNFile::WriteWithCount(const void* data, uint32& count) {
+    ClearLastError();
     if (!IsOpen())
         return false;
     const uint32 wanted = count;
@@ -541,7 +531,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
         if (!WritePending() || !MoveDescriptor(mPosition))
             return false;
         size_t written = 0;
-        const bool ok = WriteAll(mFd, in, wanted, written);
+        const bool ok = platform::WriteAll(mFd, in, wanted, &written);
         if (!ok)
             RecordError(errno);
         NoteWritten(mSystemPosition, written);
@@ -575,6 +565,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
 }
 
 bool cJNFile::Flush() {
+    ClearLastError();
     return IsOpen() && WritePending();
 }
 
@@ -599,9 +590,10 @@ void cJNFile::NoteWritten(off_t offset, size_t count) {
 }
 
 bool cJNFile::Sync() {
+    ClearLastError();
     if (!Flush())
         return false;
-    if (fsync(mFd) != 0) {
+    if (!platform::SyncDescriptor(mFd)) {
         RecordError(errno);
         return false;
     }
@@ -624,6 +616,7 @@ bool cJNFile::GetBuffering(uint32& readSize, uint32& writeSize) const {
 }
 
 bool cJNFile::SetBuffering(uint32 readSize, uint32 writeSize) {
+    ClearLastError();
     const uint32 newRead = NormaliseBufferSize(readSize);
     const uint32 newWrite = NormaliseBufferSize(writeSize);
     if (newWrite < mWrite.size && IsOpen() && !WritePending())
@@ -652,6 +645,7 @@ bool cJNFile::SetBuffering(uint32 readSize, uint32 writeSize) {
 }
 
 bool cJNFile::Remove() {
+    ClearLastError();
     if (IsOpen())
         Close();
     std::string path;
@@ -663,6 +657,7 @@ bool cJNFile::Remove() {
 }
 
 bool cJNFile::Rename(const cIKWString& newPath) {
+    ClearLastError();
     if (IsOpen())
         Close();
     const cJNString target = Adjusted(newPath);
@@ -682,6 +677,7 @@ bool cJNFile::Exists() {
 }
 
 bool cJNFile::Copy(const cIKWString& source, bool overwrite) {
+    ClearLastError();
     if (!Copy(source, mPath, overwrite)) {
         RecordError(errno);
         return false;
@@ -727,7 +723,7 @@ bool cJNFile::FileCreate(const cIKWString& path, bool truncate) {
     if (!JNPathToSystem(path, systemPath))
         return false;
     const int fd = open(systemPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
-    return fd >= 0 && close(fd) == 0;
+    return fd >= 0 && platform::CloseDescriptor(fd);
 }
 
 bool cJNFile::FileExists(const cIKWString& path) {
@@ -877,14 +873,13 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
                 ok = r == 0;
                 break;
             }
-            size_t written = 0;
-            if (!WriteAll(out, block.get(), static_cast<size_t>(r), written)) {
+            if (!platform::WriteAll(out, block.get(), static_cast<size_t>(r))) {
                 ok = false;
                 break;
             }
         }
-        ok = ok && fsync(out) == 0;
-        ok = (close(out) == 0) && ok;
+        ok = ok && platform::SyncDescriptor(out);
+        ok = platform::CloseDescriptor(out) && ok;
     }
     int error = errno;
     close(in);
@@ -993,7 +988,7 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         const int fd = StepAllowed(eJNReplacementStep::kSyncFile, temporary)
                            ? open(temporary.c_str(), O_RDONLY | O_CLOEXEC)
                            : -1;
-        ok = fd >= 0 && fsync(fd) == 0;
+        ok = fd >= 0 && platform::SyncDescriptor(fd);
         if (fd >= 0) {
             const int error = errno;
             close(fd);
@@ -1043,10 +1038,9 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
     if (!MakeReplacementFile(target, temporary))
         return false;
     const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    size_t written = 0;
-    bool ok = fd >= 0 && WriteAll(fd, static_cast<const uint8*>(data), size, written);
+    bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
     if (fd >= 0)
-        ok = (close(fd) == 0) && ok;
+        ok = platform::CloseDescriptor(fd) && ok;
     std::string to;
     if (ok && !synced)
         ok = JNPathToSystem(target, to) && StepAllowed(eJNReplacementStep::kRename, to) &&

@@ -191,8 +191,10 @@ public:
     // not write its pending bytes.
     bool SetBuffering(uint32 readSize, uint32 writeSize) override;
 
-    // 0x20000000 when nothing failed, 0x20000001 file exists, 0x20000002 access denied, else the
-    // system error number of the last failed call.
+    // What made the last call on the file fail: 0x20000000 when it did not fail or no call to the
+    // system failed in it (the end of the file reached), 0x20000001 file exists, 0x20000002 access
+    // denied, else the system error number. Each call that can fail starts it afresh, so a failure
+    // is never told with the reason of an older one.
     uint32 GetLastError() const { return mLastError; }
 
     // Path helpers.
@@ -264,6 +266,7 @@ private:
 
     static bool WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced);
     void RecordError(int error) { mLastError = static_cast<uint32>(error); }
+    void ClearLastError() { mLastError = kErrorNone; }
     bool EnsureStorage(Buffer& buffer);
     bool MoveDescriptor(off_t position);
     void ResyncSystemPosition();

@@ -165,6 +165,65 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
     EXPECT_NE(app->GetCity(), nullptr);
 }
 
+// Closing the window (or SIGTERM) when the city cannot be saved: the first quit keeps the game and
+// the city, and tells the player; from then on each quit asks whether to save first, where "go on
+// without saving" quits, so a city that cannot be saved never leaves the game without a way out.
+// Nobody to ask (pop-ups off): the quit that follows a failed one goes on without saving.
+TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
+    for (const bool popUps : {true, false}) {
+        SCOPED_TRACE(popUps ? "pop-ups" : "no pop-ups");
+        FakeWindows windows;
+        app->SetPopupDialogsEnabled(popUps);
+        cIVX9City* city = MakeCity();
+        // The dialogs asked, and "notice" for each notice shown.
+        const auto asked = [&windows] {
+            std::vector<std::string> out;
+            for (const std::string& d : windows.Dialogs())
+                out.push_back(d.rfind("notice", 0) == 0 ? "notice" : d);
+            windows.shown.clear();
+            return out;
+        };
+        const std::string quitQuestion = "dialog " + FakeWindows::Hex(kVX9DialogQuitFromRegion);
+        const std::string saveFirst = "dialog " + FakeWindows::Hex(kVX9DialogSaveBeforeQuit);
+        {
+            FileHook hook(&FailMove);
+            EXPECT_FALSE(app->RequestQuitFromRegion(true));
+            Deliver();
+            EXPECT_FALSE(fw->IsQuitRequested());
+            EXPECT_EQ(app->GetCity(), city) << "the city that could not be saved stays open";
+            if (popUps) {
+                EXPECT_EQ(asked(), (std::vector<std::string>{quitQuestion, "notice"}));
+                EXPECT_FALSE(app->RequestQuitFromRegion(true)) << "cancelled";
+                windows.answers[kVX9DialogSaveBeforeQuit] = kVX9AnswerSave;
+                EXPECT_FALSE(app->RequestQuitFromRegion(true)) << "the save fails again";
+                EXPECT_EQ(asked(), (std::vector<std::string>{saveFirst, saveFirst, "notice"}));
+                windows.answers[kVX9DialogSaveBeforeQuit] = kVX9AnswerDontSave;
+            }
+            EXPECT_TRUE(app->RequestQuitFromRegion(true));
+        }
+        if (popUps)
+            EXPECT_EQ(asked(), std::vector<std::string>{saveFirst});
+        Deliver();
+        EXPECT_TRUE(fw->IsQuitRequested());
+        EXPECT_EQ(app->GetCity(), nullptr);
+        EXPECT_TRUE(FilesIn(regionsFolder).empty()) << "the player chose to go on without saving";
+        Restart();
+    }
+}
+
+// A quit whose save failed leaves no mark on a later city: its quit saves it as before.
+TEST_F(CityRequests, AFailedSaveForAQuitIsForgottenWhenTheCityCloses) {
+    MakeCity();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestQuitFromRegion(true));
+    }
+    ASSERT_TRUE(app->CloseCity());
+    MakeCity();
+    ASSERT_TRUE(app->RequestQuitFromRegion(true));
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+}
+
 // A quit still waiting in the queue is delivered while a new-city or load request runs (the save of
 // the close holds it back, so it may come only with the messages of the city just opened): the
 // request ends with no city open and answers that none was opened. The city was saved before it

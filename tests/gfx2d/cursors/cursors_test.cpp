@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/cursors/cursor_file.h"
@@ -183,6 +184,8 @@ TEST_F(Cursors, ACursorWithoutAPlatformPictureIsDrawnByTheGraphicSystem) {
     cursor->SetCursorBuffer(picture);
     cursor->SetCursorHotSpot(2, 3);
     EXPECT_FALSE(cursor->SystemHasCursorSupport());
+    const bool shownBefore = gfx2d::IsPlatformCursorShown();
+    const AtScopeEnd restoreShown([shownBefore] { gfx2d::SetPlatformCursorShown(shownBefore); });
     gfx2d::SetPlatformCursorShown(true);
     cursor->SetCursor(true);
     EXPECT_FALSE(gfx2d::IsPlatformCursorShown());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -756,6 +757,81 @@ TEST_F(ImageResourceTest, RunLengthBitmapsCutShortFail) {
     EXPECT_EQ(ended->GetPixel(0, 1), 3u);
     EXPECT_EQ(ended->GetPixel(0, 0), 0u);
     ended->Release();
+}
+
+// A read-only record of more than 2 GiB that holds only its first and its last bytes: a read of
+// what lies between fails, so the record costs no memory and a loader that reads the skipped
+// bytes instead of passing them shows.
+class SparseRecord final : public cKWPersistDBSerialRecord {
+public:
+    SparseRecord(std::vector<uint8> head, uint32 tailAt, std::vector<uint8> tail)
+        : cKWPersistDBSerialRecord(nullptr, true), mHead(std::move(head)), mTailAt(tailAt), mTail(std::move(tail)) {
+        SetAccessFlags(kKWPersistRecordAccessRead);
+    }
+    bool GetFieldVoid(void* buffer, uint32 n) override {
+        const uint64 end = uint64(mPosition) + n;
+        if (end <= mHead.size())
+            std::memcpy(buffer, mHead.data() + mPosition, n);
+        else if (mPosition >= mTailAt && end <= uint64(mTailAt) + mTail.size())
+            std::memcpy(buffer, mTail.data() + (mPosition - mTailAt), n);
+        else
+            return false;
+        mPosition += n;
+        return true;
+    }
+    bool SetFieldVoid(const void*, uint32) override { return false; }
+    uint32 GetSize() override { return mTailAt + uint32(mTail.size()); }
+    bool SetSize(uint32) override { return false; }
+    uint32 GetPosition() override { return mPosition; }
+    bool SeekAbsolute(uint32 position) override {
+        if (position > GetSize())
+            return false;
+        mPosition = position;
+        return true;
+    }
+    bool SeekRelative(int32 delta) override {
+        const int64 target = int64(mPosition) + delta;
+        if (target < 0 || target > int64(GetSize()))
+            return false;
+        mPosition = uint32(target);
+        return true;
+    }
+
+private:
+    std::vector<uint8> mHead;
+    uint32 mTailAt;
+    std::vector<uint8> mTail;
+    uint32 mPosition = 0;
+};
+
+// A bitmap whose header counts more palette entries than the 256 kept has the rest skipped: a skip
+// of 2 GiB or more reaches the rows past it, with both image resources, and is not taken as a step
+// back.
+TEST(ImageRecordsPastTwoGiB, PaletteEntriesPastTheTableAreSkippedWhateverTheirCount) {
+    const cKWBufferColorType grey(cKWBufferColorType::kColorType8Bit, 8);
+    const std::vector<uint8> rows = {5, 6, 0, 0, 7, 8, 0, 0};
+    for (const uint32 extra : {0x20000000u, 0x30000000u}) { // 2 GiB and 3 GiB of entries
+        SCOPED_TRACE(extra);
+        const std::vector<uint8> head = Bitmap(2, 2, 8, 0, Palette(256), {}, 256 + extra);
+        const uint32 rowsAt = uint32(head.size()) + extra * 4;
+        cIKWBuffer* back = nullptr;
+        {
+            Ref<cKWBufferResource> resource(new cKWBufferResource);
+            Ref<SparseRecord> record(new SparseRecord(head, rowsAt, rows));
+            ASSERT_TRUE(resource->LoadFromSerialRecord(record.get(), grey) && resource->GetBuffer(&back));
+        }
+        EXPECT_EQ(back->GetPixel(0, 1), 5u) << "the first stored row is the bottom one";
+        EXPECT_EQ(back->GetPixel(1, 0), 8u);
+        back->Release();
+        Ref<cKWPersistBufferResource> resource(new cKWPersistBufferResource(grey));
+        Ref<SparseRecord> record(new SparseRecord(head, rowsAt, rows));
+        ASSERT_TRUE(resource->LoadFromRecord(*record.get(), 0));
+        back = resource->GetBuffer();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetPixel(0, 1), 5u);
+        EXPECT_EQ(back->GetPixel(1, 0), 8u);
+        back->Release();
+    }
 }
 
 TEST_F(ImageResourceTest, SerialReadKeepsTheResourcesBufferObject) {

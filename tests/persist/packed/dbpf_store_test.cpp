@@ -1034,3 +1034,27 @@ TEST_F(DBPFStoreTest, AFileIsOpenForWritingThroughOneStoreAtATime) {
         EXPECT_NE(eDBPFError::kFileInUse, store.GetLastError()) << "attempt " << attempt;
     }
 }
+
+// A failure that no call to the system is behind (a record no packed file can hold) tells no
+// system reason, though the same file met one earlier that the store got past: the player is never
+// shown the reason of an older, unrelated failure.
+TEST_F(DBPFStoreTest, AFailureOfNoSystemCallTellsNoOlderSystemReason) {
+    cKWDBPFStore store;
+    ASSERT_TRUE(OpenStore(store, "db.dat", true));
+    ASSERT_TRUE(store.Flush(false));
+    const std::vector<uint8> bytes = PatternBytes(1000, 3);
+    ASSERT_TRUE(store.StoreRecord(kKey, bytes.data(), 1000, false)) << "held in the file's buffer";
+    {
+        const FileSizeLimit full(std::filesystem::file_size(PathOf("db.dat")));
+        EXPECT_FALSE(store.SetFileBuffering(0, 0)) << "the held record cannot be written out";
+    }
+    ASSERT_TRUE(store.Flush(false)) << "with room again the record goes out";
+    EXPECT_FALSE(store.StoreRecord({1, 2, 3}, bytes.data(), 0xFFFFFF00u, false));
+    EXPECT_EQ(store.GetSystemError(), 0);
+    ASSERT_TRUE(store.Close());
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "db.dat", false));
+    std::vector<uint8> back;
+    ASSERT_TRUE(reader.ReadRecord(kKey, back));
+    EXPECT_EQ(back, bytes);
+}

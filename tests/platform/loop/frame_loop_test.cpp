@@ -42,6 +42,7 @@ void WaitOnTheFakeClock(uint32 ms) {
 }
 
 // A loop paced at `rate` frames a second whose waits pass on the fake clock; At() is the time since.
+// The waits are the clock's only while it lives: its end lets go of them.
 struct PacedOnTheFakeClock {
     explicit PacedOnTheFakeClock(uint32 rate) {
         gClock = &clock;
@@ -50,6 +51,12 @@ struct PacedOnTheFakeClock {
         platform::SetFrameRate(rate);
         start = platform::MonotonicMilliseconds();
     }
+    ~PacedOnTheFakeClock() {
+        platform::SetSleepObserver(nullptr);
+        gClock = nullptr;
+    }
+    PacedOnTheFakeClock(const PacedOnTheFakeClock&) = delete;
+    PacedOnTheFakeClock& operator=(const PacedOnTheFakeClock&) = delete;
     std::string At() const { return std::to_string(platform::MonotonicMilliseconds() - start); }
 
     FakeMonotonicClock clock;

@@ -240,6 +240,23 @@ TEST(File, OpenModesAndErrors) {
     EXPECT_EQ(Permissions(folder / "new"), 0600u);
 }
 
+// The last error is the last call's: a call that succeeds clears it, and a failure of no system
+// call (the end of the file) gives none, so an older failure is never reported as its reason.
+TEST(File, TheLastErrorIsTheLastCallsOwn) {
+    TestFolder folder;
+    folder.WriteFile("exists", "content");
+    cJNFile file(S(folder / "exists"));
+    ASSERT_TRUE(file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead));
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_EQ(file.GetLastError(), static_cast<uint32>(EBADF));
+    char buffer[16] = {};
+    EXPECT_TRUE(file.Read(buffer, 4));
+    EXPECT_EQ(file.GetLastError(), cJNFile::kErrorNone);
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Read(buffer, sizeof buffer)) << "past the end";
+    EXPECT_EQ(file.GetLastError(), cJNFile::kErrorNone);
+}
+
 // A named pipe with nobody at its other end: opening it the plain way would wait for a writer (or
 // a reader) for ever.
 TEST(File, APipeWhereAFileIsExpectedFailsAtOnce) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system/descriptor_calls.h"
 #include "util/text/jn_string.h"
 
 namespace nKWLog {
@@ -33,16 +34,8 @@ cFileStream::~cFileStream() {
 }
 
 bool cFileStream::WriteAll(const char* data, size_t count) {
-    while (count > 0 && !mError) {
-        const ssize_t written = ::write(mFd, data, count);
-        if (written < 0) {
-            if (errno != EINTR)
-                mError = true;
-            continue;
-        }
-        data += written;
-        count -= static_cast<size_t>(written);
-    }
+    if (!mError && !platform::WriteAll(mFd, data, count))
+        mError = true;
     return !mError;
 }
 

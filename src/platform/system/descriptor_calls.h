@@ -1,0 +1,23 @@
+// Writing, syncing and closing a file descriptor the way every writer of a file needs them:
+// through short counts and interrupted calls, with every real failure reported.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Writes all `n` bytes of `data` to `fd`, going on after short writes and interrupted calls.
+// False with errno set when the system refuses; a write that takes nothing of a non-empty buffer
+// is a failure too (EIO), never a reason to try again for ever. `written`, when given, tells how
+// many bytes the system took, so that a caller can keep the rest.
+bool WriteAll(int fd, const void* data, size_t n, size_t* written = nullptr);
+
+// fsync, asked again while a signal interrupts it. False with errno set when it fails.
+bool SyncDescriptor(int fd);
+
+// close, which on Linux lets go of the descriptor even when a signal interrupts it: it is never
+// asked again (the number may already belong to another file), and an interrupted close counts as
+// done. False with errno set on any other failure (EIO: data the system held back was lost).
+bool CloseDescriptor(int fd);
+
+} // namespace platform
