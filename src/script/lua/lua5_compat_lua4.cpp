@@ -170,8 +170,13 @@ int Globals(lua_State* L) {
 
 int RegisterTagFunctions(lua_State* L) {
     static constexpr luaL_Reg kFunctions[] = {
-        {"tag", &Tag},       {"settag", &SetTag},     {"settagmethod", &SetTagMethod},     {"gettagmethod", &GetTagMethod},
-        {"newtag", &NewTag}, {"copytagmethods", &CopyTagMethods}, {"globals", &Globals},
+        {"tag", &Tag},
+        {"settag", &SetTag},
+        {"settagmethod", &SetTagMethod},
+        {"gettagmethod", &GetTagMethod},
+        {"newtag", &NewTag},
+        {"copytagmethods", &CopyTagMethods},
+        {"globals", &Globals},
     };
     for (const luaL_Reg& f : kFunctions) {
         lua_pushcfunction(L, f.func);

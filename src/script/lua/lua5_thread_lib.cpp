@@ -260,8 +260,6 @@ cThreadRegistry::~cThreadRegistry() {
 bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
     if (owner == nullptr || main == nullptr)
         return false;
-    // The main thread is 0 in every interpreter the owner opens, also in one opened again after a
-    // close; script threads go on from the ids handed out before.
     // The registry's key is set first, by a protected call: nothing runs yet that would catch an
     // error raised for want of memory, and a failure after the references below were taken would
     // leave them held.
@@ -273,6 +271,8 @@ bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
         lua_pop(main, 1);
         return false;
     }
+    // The main thread is 0 in every interpreter the owner opens, also in one opened again after a
+    // close; script threads go on from the ids handed out before.
     cIKWLua5Thread* wrapper = owner->AsIKWLua5Thread();
     if (!wrapper->OnCreate(owner, main, 0))
         return false;

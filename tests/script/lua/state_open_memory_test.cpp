@@ -61,8 +61,9 @@ TEST(StateOpenMemoryTest, OpeningsRunOutOfMemoryAtEachStep) {
             opened = state->Open(kLua5LibAll);
             allocator.countdown = -1;
             if (opened) {
-                EXPECT_EQ(state->AsIKWLua5Thread()->DoString("x = tostring(coroutine.create(function() end))"),
-                          kLua5StatusOK)
+                EXPECT_EQ(
+                    state->AsIKWLua5Thread()->DoString("x = tostring(coroutine.create(function() end))"),
+                    kLua5StatusOK)
                     << kind.name << " " << step;
                 opened = !allocator.refused; // past the last allocation: the loop ends
             }
