@@ -30,10 +30,11 @@ void* LinkNameKey() {
     return const_cast<char*>(&kLinkNameAnchor);
 }
 
-void AnchorLinkName(lua_State* L) {
+int AnchorLinkName(lua_State* L) {
     lua_pushlightuserdata(L, LinkNameKey());
     lua_pushstring(L, kGameDataEntryLink);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    return 0;
 }
 
 void PushLinkName(lua_State* L) {
@@ -98,8 +99,14 @@ bool cVXLua::Open(uint32 libraries) {
     mOutput = cJNAutoRefCount<cIKWCommandParameterSet>(new cKWCommandParameterSet);
     if (!mOpen)
         return false;
-    // Outside any call: nothing is refused here.
-    AnchorLinkName(GetContext());
+    // Outside any call the cap refuses nothing, but the memory beneath it may run out, and no
+    // call would catch the error: the anchor is set by a protected call, and a state that cannot
+    // hold it does not open.
+    if (lua_cpcall(GetContext(), &AnchorLinkName, nullptr) != 0) {
+        mOpen = false;
+        CloseUnopened();
+        return false;
+    }
     if (mRegistryOverride) {
         mRegistry = mRegistryOverride;
     } else if (cIKWFrameWork* fw = JNGetFramework()) {

@@ -50,7 +50,28 @@ int Collect(lua_State* L) {
     return 0;
 }
 
+// The io library gives each standard stream's handle the mark that keeps the stream open only after
+// a step that needs memory: when that step fails, the handle is left as garbage that closes the
+// process's stdin, stdout or stderr when it is collected. A state that did not open has run no
+// script and opened no file, so its file handles lose their finaliser before it closes.
+int KeepStandardStreams(lua_State* L) {
+    lua_pushliteral(L, LUA_FILEHANDLE);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "__gc");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    return 0;
+}
+
 } // namespace
+
+void cKWLua5::CloseUnopened() {
+    if (mpMainState != nullptr && lua_cpcall(mpMainState, &KeepStandardStreams, nullptr) != 0)
+        lua_pop(mpMainState, 1);
+    Close();
+}
 
 cKWLua5::cKWLua5() = default;
 
@@ -114,22 +135,30 @@ bool cKWLua5::Open(uint32 libraries) {
         KWLua5InstallTextOnlyLoaders(S);
         return 0;
     };
-    lua_pushcfunction(L, openAll);
-    lua_pushlightuserdata(L, &open);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        Close();
+    // Nothing runs yet that would catch an error raised out here: a push of the opener's closure
+    // that found no memory would end the program. lua_cpcall makes the closure inside the
+    // protected call, and every later step runs protected too.
+    if (lua_cpcall(L, openAll, &open) != 0) {
+        CloseUnopened();
         return false;
     }
     if (libraries & kLua5LibCompat4)
         nsKWLua5CompatWithLua4::OpenLib(this);
-    nsKWLua5ThreadLib::OpenLib(L);
+    auto openThreads = [](lua_State* S) -> int {
+        nsKWLua5ThreadLib::OpenLib(S);
+        return 0;
+    };
+    if (lua_cpcall(L, openThreads, nullptr) != 0) {
+        CloseUnopened();
+        return false;
+    }
     if (!mTrusted) {
-        lua_pushcfunction(L, [](lua_State* S) -> int {
+        auto sandbox = [](lua_State* S) -> int {
             KWLua5ApplySandbox(S);
             return 0;
-        });
-        if (lua_pcall(L, 0, 0, 0) != 0) {
-            Close();
+        };
+        if (lua_cpcall(L, sandbox, nullptr) != 0) {
+            CloseUnopened();
             return false;
         }
         // Script threads take the budget over from the main thread when they are made.

@@ -72,6 +72,10 @@ public:
     // The text the default reporter writes.
     static void ComposeReport(cIKWLua5Thread* thread, int32 status, const char* message, cIKWString& out);
 
+protected:
+    // Closes a state whose opening failed part way (see the definition).
+    void CloseUnopened();
+
 private:
     nsKWLua5ThreadLib::cThreadRegistry mRegistry;
     tLua5ErrorReporter mReporter = &cKWLua5::default_error_reporter;

@@ -168,6 +168,23 @@ int Globals(lua_State* L) {
     return 1;
 }
 
+int RegisterTagFunctions(lua_State* L) {
+    static constexpr luaL_Reg kFunctions[] = {
+        {"tag", &Tag},
+        {"settag", &SetTag},
+        {"settagmethod", &SetTagMethod},
+        {"gettagmethod", &GetTagMethod},
+        {"newtag", &NewTag},
+        {"copytagmethods", &CopyTagMethods},
+        {"globals", &Globals},
+    };
+    for (const luaL_Reg& f : kFunctions) {
+        lua_pushcfunction(L, f.func);
+        lua_setfield(L, LUA_GLOBALSINDEX, f.name);
+    }
+    return 0;
+}
+
 // Lua 4's globals over the Lua 5 libraries, in two parts: what stays inside the game, and the
 // functions that reach outside it (files, the process, the debug hooks), which a sandboxed state
 // keeps only in the environment of the player's own scripts (RunOutsideFunctions).
@@ -324,13 +341,12 @@ bool OpenLib(cIKWLua5* state) {
     lua_State* L = main->GetContext();
     if (lua_cpcall(L, &KeepGetn, nullptr) != 0)
         lua_pop(L, 1);
-    main->Register(&Tag, "tag");
-    main->Register(&SetTag, "settag");
-    main->Register(&SetTagMethod, "settagmethod");
-    main->Register(&GetTagMethod, "gettagmethod");
-    main->Register(&NewTag, "newtag");
-    main->Register(&CopyTagMethods, "copytagmethods");
-    main->Register(&Globals, "globals");
+    // The functions' closures and names need memory, and nothing catches an error raised out
+    // here: they are set by a protected call.
+    if (lua_cpcall(L, &RegisterTagFunctions, nullptr) != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
     return true;
 }
 

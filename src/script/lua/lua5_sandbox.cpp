@@ -879,10 +879,12 @@ void KWLua5ApplySandbox(lua_State* L) {
             lua_insert(L, -2);
             lua_rawset(L, os);
         }
+        // The shown names are made on the stack: the pushes can fail for want of memory and leave
+        // through the interpreter's error, past any object that would free its text.
         for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) {
-            cJNString shown;
-            shown.Sprintf("os.%s", name);
-            SetStandIn(L, os, name, shown.ToChar());
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "os.%s", name);
+            SetStandIn(L, os, name, shown);
         }
         lua_setglobal(L, "os");
     }
@@ -919,9 +921,9 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, reduced, "getlocal", &GuardedGetlocal, kGetlocal);
         for (const char* name : {"sethook", "gethook", "setlocal", "setupvalue", "getupvalue", "setmetatable",
                                  "getmetatable", "getregistry", "setfenv", "getfenv", "debug"}) {
-            cJNString shown;
-            shown.Sprintf("debug.%s", name);
-            SetStandIn(L, reduced, name, shown.ToChar());
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "debug.%s", name);
+            SetStandIn(L, reduced, name, shown);
         }
         lua_setglobal(L, "debug");
     }

@@ -260,6 +260,17 @@ cThreadRegistry::~cThreadRegistry() {
 bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
     if (owner == nullptr || main == nullptr)
         return false;
+    // The registry's key is set first, by a protected call: nothing runs yet that would catch an
+    // error raised for want of memory, and a failure after the references below were taken would
+    // leave them held.
+    auto setRegistry = [](lua_State* L) -> int {
+        SetRegistryOf(L, static_cast<cThreadRegistry*>(lua_touserdata(L, 1)));
+        return 0;
+    };
+    if (lua_cpcall(main, setRegistry, this) != 0) {
+        lua_pop(main, 1);
+        return false;
+    }
     // The main thread is 0 in every interpreter the owner opens, also in one opened again after a
     // close; script threads go on from the ids handed out before.
     cIKWLua5Thread* wrapper = owner->AsIKWLua5Thread();
@@ -269,7 +280,6 @@ bool cThreadRegistry::Init(cIKWLua5* owner, lua_State* main) {
     mpOwner = owner;
     KWLua5SetThreadOf(main, wrapper);
     wrapper->AddRef();
-    SetRegistryOf(main, this);
     cThread record;
     record.thread = main;
     record.flags = kRunning;

@@ -236,6 +236,11 @@ cIKWScriptableControlSet* cKWUIScriptService::ExecuteScriptResource(const cKWPer
 
 cIKWWin* cKWUIScriptService::CreateWindowFromScript(const cKWPersistResourceKey& key, cIKWWin* parent,
                                                     uint32 id) {
+    size_t depth = 0;
+    for (cIKWWin* above = parent != nullptr ? parent->GetParentWin() : nullptr; above != nullptr;
+         above = above->GetParentWin())
+        if (++depth >= kMaxParentDepth)
+            return nullptr;
     cKWPersistResourceKey copy = key;
     {
         nJNSysServ::tPersistResourceManager manager;

@@ -27,6 +27,12 @@ class cKWUIScriptService : public cIKWUIScriptService,
                            public cJNSystemService {
 public:
     static constexpr size_t kMaxNesting = 64;
+    // The deepest a parent given to CreateWindowFromScript may lie below the top of its window
+    // tree. A script may make its windows under the deepest window of the last ones it made, over
+    // and over (the window commands let it), and the toolkit walks the tree by recursion (painting,
+    // lookups by id, closing): with a script's own nesting the tree stays within kMaxParentDepth +
+    // kMaxNesting windows, which any thread's stack takes.
+    static constexpr size_t kMaxParentDepth = 192;
     static constexpr size_t kMaxControls = 20000;
 
     cKWUIScriptService();

@@ -2,9 +2,12 @@
 // there, and the interpreter reading a record whole.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "ui/script/fakes/script_world.h"
+#include "ui/script/service/kw_ui_script_service.h"
 
 namespace uiscripttest {
 namespace {
@@ -62,6 +65,31 @@ TEST_F(ScriptResourcesTest, TheScreenSizeVariantIsReadWhenThereIsOne) {
         Main()->ChildDelete(w);
         w->Release();
     }
+}
+
+// A script's window made under the one made before, over and over (as the window commands let a
+// script do), goes no deeper than the bound: the toolkit walks the tree by recursion, and a chain
+// of twenty thousand windows ran the stack out when it was painted.
+TEST_F(ScriptResourcesTest, WindowsMadeEachUnderTheLastStopAtTheDepthBound) {
+    Put(0x96a006b0, 5, "<LEGACY clsid=KWWinCustom id=1>");
+    const cKWPersistResourceKey key(0, 0x96a006b0, 5);
+    std::vector<cIKWWin*> made;
+    cIKWWin* parent = Main();
+    for (size_t depth = 0; depth < cKWUIScriptService::kMaxParentDepth; ++depth) {
+        cIKWWin* window = service->CreateWindowFromScript(key, parent, 1);
+        ASSERT_NE(window, nullptr) << "under a parent " << depth << " deep";
+        EXPECT_EQ(window->GetParentWin(), parent);
+        made.push_back(window);
+        parent = window;
+    }
+    EXPECT_EQ(service->CreateWindowFromScript(key, parent, 1), nullptr);
+    EXPECT_EQ(parent->GetChildCount(), 0u) << "nothing was made under the deepest window";
+    cIKWWin* beside = service->CreateWindowFromScript(key, made[10], 1);
+    ASSERT_NE(beside, nullptr) << "shallower parents still take windows";
+    beside->Release();
+    Main()->ChildDelete(made.front());
+    for (cIKWWin* window : made)
+        window->Release();
 }
 
 TEST_F(ScriptResourcesTest, TheInterpreterReadsARecordWhole) {
