@@ -1,0 +1,269 @@
+#include "durable_io/cut_states.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace durable {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The files and names a writer's calls leave, as the program sees them and as the disk holds them.
+class Disk {
+public:
+    explicit Disk(const Files& before) {
+        for (const auto& [path, bytes] : before) {
+            const size_t node = nodes.size();
+            nodes.push_back({bytes, bytes});
+            seen[path] = kept[path] = node;
+        }
+    }
+
+    // Applies one call; `index` numbers it, for the rules kept of each file.
+    void Apply(const Call& call, size_t index) {
+        if (call.failed || call.folder) {
+            if (!call.failed && call.op == Op::kSync)
+                SyncFolder(call.path);
+            return;
+        }
+        switch (call.op) {
+        case Op::kCreate: {
+            const size_t node = nodes.size();
+            nodes.push_back({});
+            seen[call.path] = node;
+            byInode[call.inode] = node;
+            break;
+        }
+        case Op::kOpen:
+            if (const auto named = seen.find(call.path); named != seen.end())
+                byInode[call.inode] = named->second;
+            break;
+        case Op::kTruncate:
+            if (Node* node = Of(call)) {
+                node->current.resize(call.offset);
+                node->changedAt = index;
+            }
+            break;
+        case Op::kWrite:
+            if (Node* node = Of(call)) {
+                if (node->current.size() < call.offset + call.data.size())
+                    node->current.resize(call.offset + call.data.size());
+                std::copy(call.data.begin(), call.data.end(), node->current.begin() + std::ptrdiff_t(call.offset));
+                node->changedAt = index;
+            }
+            break;
+        case Op::kSync:
+            if (Node* node = Of(call)) {
+                node->durable = node->current;
+                node->syncedAt = index;
+            }
+            break;
+        case Op::kRename:
+            if (const auto named = seen.find(call.path); named != seen.end()) {
+                const size_t node = named->second;
+                seen.erase(named);
+                seen[call.to] = node;
+            }
+            break;
+        case Op::kUnlink:
+            seen.erase(call.path);
+            break;
+        case Op::kClose:
+            break;
+        }
+    }
+
+    // The files under the names `names`, each with the bytes `bytes` gives its node.
+    template <typename tBytes>
+    Files State(const std::map<std::string, size_t>& names, tBytes bytes) const {
+        Files files;
+        for (const auto& [path, node] : names)
+            files[path] = bytes(nodes[node]);
+        return files;
+    }
+
+    struct Node {
+        std::string current;
+        std::string durable;
+        size_t changedAt = 0; // 1 + the index of the last write or truncation; 0: none
+        size_t syncedAt = 0;  // 1 + the index of the last sync
+    };
+
+    // The file a call on a descriptor acts on. A file whose opening was not seen (stdio opens inside
+    // the C library) is taken as made just now, empty and under a name not yet kept.
+    Node* Of(const Call& call) {
+        if (const auto bound = byInode.find(call.inode); bound != byInode.end() && call.inode != 0)
+            return &nodes[bound->second];
+        if (const auto named = seen.find(call.path); named != seen.end())
+            return &nodes[named->second];
+        if (call.path.empty())
+            return nullptr;
+        const size_t node = nodes.size();
+        nodes.push_back({});
+        seen[call.path] = node;
+        byInode[call.inode] = node;
+        return &nodes[node];
+    }
+    const Node* Named(const std::string& path) const {
+        const auto named = seen.find(path);
+        return named == seen.end() ? nullptr : &nodes[named->second];
+    }
+
+    std::vector<Node> nodes;
+    std::map<std::string, size_t> seen; // the names the program sees
+    std::map<std::string, size_t> kept; // the names the disk keeps
+    std::map<uint64_t, size_t> byInode;
+
+private:
+    void SyncFolder(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& [path, node] : seen)
+            names.insert(path);
+        for (const auto& [path, node] : kept)
+            names.insert(path);
+        for (const std::string& path : names) {
+            if (FolderOf(path) != folder)
+                continue;
+            if (const auto now = seen.find(path); now != seen.end())
+                kept[path] = now->second;
+            else
+                kept.erase(path);
+        }
+    }
+};
+
+} // namespace
+
+Files FilesUnder(const std::string& folder) {
+    Files files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error))
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        files[fs::weakly_canonical(it->path()).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& calls) {
+    std::vector<CutState> states;
+    auto add = [&](size_t after, const char* how, Files files) {
+        for (const CutState& state : states)
+            if (state.files == files)
+                return;
+        states.push_back({after, how, std::move(files)});
+    };
+    Disk disk(before);
+    const auto current = [](const Disk::Node& node) { return node.current; };
+    const auto durable = [](const Disk::Node& node) { return node.durable; };
+    const auto torn = [](const Disk::Node& node) {
+        return node.current == node.durable ? node.current : node.current.substr(0, node.current.size() / 2);
+    };
+    for (size_t i = 0; i <= calls.size(); ++i) {
+        if (i > 0)
+            disk.Apply(calls[i - 1], i);
+        add(i, "nothing lost", disk.State(disk.seen, current));
+        add(i, "every unsynced change lost", disk.State(disk.kept, durable));
+        add(i, "names kept, unsynced bytes lost", disk.State(disk.seen, durable));
+        add(i, "unsynced names lost, bytes kept", disk.State(disk.kept, current));
+        add(i, "unsynced bytes cut halfway", disk.State(disk.seen, torn));
+    }
+    return states;
+}
+
+void Materialise(const std::string& folder, const Files& files) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        fs::remove_all(entry.path(), error);
+    for (const auto& [path, bytes] : files) {
+        fs::create_directories(fs::path(path).parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+}
+
+std::string OrderFaults(const std::vector<Call>& calls, const std::string& target) {
+    std::string faults;
+    Disk disk{Files{}};
+    const std::string folder = FolderOf(target);
+    bool named = false;         // the target got a new name or was made, since its folder's last sync
+    bool everNamed = false;
+    bool renamedUnsynced = false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (call.failed)
+            continue;
+        if (call.op == Op::kRename && call.to == target) {
+            // The file is looked up by its name before the rename moves it.
+            const Disk::Node* node = disk.Named(call.path);
+            if (node != nullptr && node->changedAt > node->syncedAt)
+                renamedUnsynced = true;
+            named = everNamed = true;
+        }
+        if (call.op == Op::kCreate && call.path == target)
+            named = everNamed = true;
+        if ((call.op == Op::kWrite || call.op == Op::kTruncate) && call.path == target && !named)
+            faults += "the file there before is changed in place: " + Describe(call) + "\n";
+        if (call.op == Op::kSync && call.folder && call.path == folder)
+            named = false;
+        disk.Apply(call, i + 1);
+    }
+    if (renamedUnsynced)
+        faults += "a file takes the name " + target + " before its bytes are synced\n";
+    if (everNamed && named)
+        faults += "the folder " + folder + " is not synced after " + target + " gets its new name\n";
+    return faults;
+}
+
+const char* NameOf(Loaded loaded) {
+    switch (loaded) {
+    case Loaded::kOld:
+        return "the old content";
+    case Loaded::kNew:
+        return "the new content";
+    case Loaded::kRefused:
+        return "refused: the old and the new content are both lost";
+    case Loaded::kDamaged:
+        return "a damaged file taken for a good one";
+    }
+    return "?";
+}
+
+std::string CutFaults(const std::string& folder, const Files& before, const std::vector<Call>& calls,
+                      const std::function<Loaded()>& read) {
+    const Files after = FilesUnder(folder);
+    std::string faults;
+    for (const CutState& state : CutStates(before, calls)) {
+        Materialise(folder, state.files);
+        const Loaded loaded = read();
+        if (loaded == Loaded::kOld || loaded == Loaded::kNew)
+            continue;
+        faults += "a cut after " + std::to_string(state.after) + " calls (" + state.how + ") reads as " +
+                  NameOf(loaded) + "; the last calls:\n";
+        const size_t from = state.after > 4 ? state.after - 4 : 0;
+        faults += Describe(std::vector<Call>(calls.begin() + std::ptrdiff_t(from),
+                                             calls.begin() + std::ptrdiff_t(state.after)));
+    }
+    Materialise(folder, after);
+    return faults;
+}
+
+std::optional<std::string> FileIn(const Files& files, const std::string& path) {
+    const auto found = files.find(path);
+    if (found == files.end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace durable

@@ -1,0 +1,201 @@
+// The files other than a saved city that the game replaces (a picture such as a screenshot, the
+// game's preferences, the platform's settings, an ini file): each is written beside the old one,
+// synced, renamed over it and its folder synced, so that every state a power cut leaves reads as the old file or the new one; and a
+// write whose sync fails is reported as a failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/preferences_file.h"
+#include "app/vx9_preferences.h"
+#include "at_scope_end.h"
+#include "durable_io/call_log.h"
+#include "durable_io/cut_states.h"
+#include "gfx2d/buffer/kw_buffer.h"
+#include "imagelib/factory/kw_dravo_factory.h"
+#include "persist/packed/dbpf_store.h"
+#include "platform/system/preferences_store.h"
+#include "util/io/jn_ini_file.h"
+#include "util/text/jn_string.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using durable::Loaded;
+
+class ReplacedFiles : public ::testing::Test {
+protected:
+    ReplacedFiles() {
+        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+        folder = (fs::path(tmp != nullptr ? tmp : "/tmp") / "replaced_files").string();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        folder = fs::canonical(folder).string();
+    }
+    ~ReplacedFiles() override { fs::remove_all(folder); }
+
+    std::string In(const std::string& name) const { return folder + "/" + name; }
+
+    // Runs `write` (which replaces `target`, there already), checks the order of its calls and
+    // reads every state a cut could leave with `read`.
+    void ExpectEveryCutReadable(const std::string& target, const std::function<bool()>& write,
+                                const std::function<Loaded()>& read) {
+        const durable::Files before = durable::FilesUnder(folder);
+        ASSERT_TRUE(durable::FileIn(before, target).has_value()) << "no old file at " << target;
+        std::vector<durable::Call> calls;
+        {
+            const durable::CallLog log(folder);
+            ASSERT_TRUE(write());
+            calls = log.Calls();
+        }
+        ASSERT_FALSE(calls.empty()) << "the write's calls were not seen";
+        EXPECT_EQ(durable::OrderFaults(calls, target), "") << durable::Describe(calls);
+        EXPECT_EQ(durable::CutFaults(folder, before, calls, read), "");
+        EXPECT_EQ(read(), Loaded::kNew);
+    }
+
+    // Runs `write` while the syncs of files, then of folders, fail: it must fail, and leave the old
+    // file (a failed sync of the folder may leave the new one, complete).
+    void ExpectFailedSyncsTold(const std::string& target, const std::function<bool()>& write,
+                               const std::function<Loaded()>& read) {
+        for (const auto fault : {durable::SyncFault::kFiles, durable::SyncFault::kFolders}) {
+            SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails" : "the folder's sync fails");
+            const uint64_t refused = durable::CallLog::SyncsRefused();
+            {
+                const durable::CallLog log(folder, fault);
+                EXPECT_FALSE(write()) << "a write whose sync failed reported success";
+            }
+            EXPECT_GT(durable::CallLog::SyncsRefused(), refused) << "no sync was made";
+            const Loaded left = read();
+            if (fault == durable::SyncFault::kFiles)
+                EXPECT_EQ(left, Loaded::kOld) << durable::NameOf(left);
+            else
+                EXPECT_TRUE(left == Loaded::kOld || left == Loaded::kNew) << durable::NameOf(left);
+        }
+        (void)target;
+    }
+
+    std::string folder;
+};
+
+struct Released {
+    template <typename T>
+    void operator()(T* object) const {
+        object->Release();
+    }
+};
+template <typename T>
+using Held = std::unique_ptr<T, Released>;
+
+Held<cKWBuffer> Picture(uint8 shade) {
+    Held<cKWBuffer> buffer(new cKWBuffer);
+    buffer->AddRef();
+    EXPECT_TRUE(buffer->Init(64, 48, cKWDravoFactory::ColorTypeOf(9)));
+    for (int32 y = 0; y < 48; ++y)
+        for (int32 x = 0; x < 64; ++x)
+            buffer->SetPixel(x, y, buffer->ConvertRGBAValueToNative(uint8(x * 3 + shade), uint8(y * 5), shade, 0xFF));
+    return buffer;
+}
+
+std::vector<uint32> PixelsOf(cIKWBuffer* buffer) {
+    std::vector<uint32> pixels;
+    const cJNRect& area = *buffer->GetBufferArea();
+    for (int32 y = area.top; y < area.bottom; ++y)
+        for (int32 x = area.left; x < area.right; ++x)
+            pixels.push_back(buffer->GetPixel(x, y));
+    return pixels;
+}
+
+TEST_F(ReplacedFiles, APictureIsOldOrNewAfterACut) {
+    Held<cKWDravoFactory> factory(new cKWDravoFactory);
+    factory->AddRef();
+    const Held<cKWBuffer> old = Picture(10), fresh = Picture(200);
+    for (const char* name : {"shot.png", "shot.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string target = In(name);
+        ASSERT_TRUE(factory->SaveToFile(cJNString(target.c_str()), old.get(), 100));
+        const auto read = [&] {
+            cIKWBuffer* made = nullptr;
+            if (!factory->LoadFromFile(cJNString(target.c_str()), &made, 9))
+                return Loaded::kRefused;
+            const Held<cIKWBuffer> loaded(made);
+            const std::vector<uint32> pixels = PixelsOf(loaded.get());
+            return pixels == PixelsOf(old.get()) ? Loaded::kOld
+                   : pixels == PixelsOf(fresh.get()) ? Loaded::kNew
+                                                     : Loaded::kDamaged;
+        };
+        const auto write = [&] { return factory->SaveToFile(cJNString(target.c_str()), fresh.get(), 100); };
+        ExpectEveryCutReadable(target, write, read);
+        ASSERT_TRUE(factory->SaveToFile(cJNString(target.c_str()), old.get(), 100));
+        ExpectFailedSyncsTold(target, write, read);
+    }
+}
+
+TEST_F(ReplacedFiles, ThePreferencesAreOldOrNewAfterACut) {
+    const std::string target = In("Veldrane 4.cfg");
+    VX9Preferences old, fresh;
+    old.video.width = 1024;
+    fresh.video.width = 1600;
+    ASSERT_TRUE(WritePreferencesFile(cJNString(target.c_str()), old));
+    const auto read = [&] {
+        VX9Preferences back;
+        std::string why;
+        if (!ReadPreferencesFile(cJNString(target.c_str()), back, why))
+            return Loaded::kRefused;
+        return back.video.width == 1024 ? Loaded::kOld : back.video.width == 1600 ? Loaded::kNew : Loaded::kDamaged;
+    };
+    const auto write = [&] { return WritePreferencesFile(cJNString(target.c_str()), fresh); };
+    ExpectEveryCutReadable(target, write, read);
+    ASSERT_TRUE(WritePreferencesFile(cJNString(target.c_str()), old));
+    ExpectFailedSyncsTold(target, write, read);
+}
+
+TEST_F(ReplacedFiles, ThePlatformSettingsAreOldOrNewAfterACut) {
+    const std::string target = In("platform.conf");
+    const AtScopeEnd forget([] { platform::SetPreferencesFilePath(""); });
+    platform::SetPreferencesFilePath(target);
+    MacPreferences::PutInteger("width", 1024);
+    ASSERT_TRUE(MacPreferences::Synchronize());
+    const auto read = [&] {
+        platform::SetPreferencesFilePath(target); // forgets the values: the next read is the file's
+        const int32 width = MacPreferences::GetInteger("width", 0);
+        return width == 1024 ? Loaded::kOld : width == 1600 ? Loaded::kNew : width == 0 ? Loaded::kRefused : Loaded::kDamaged;
+    };
+    const auto write = [&] {
+        platform::SetPreferencesFilePath(target);
+        MacPreferences::PutInteger("width", 1600);
+        return MacPreferences::Synchronize();
+    };
+    ExpectEveryCutReadable(target, write, read);
+    platform::SetPreferencesFilePath(target);
+    MacPreferences::PutInteger("width", 1024);
+    ASSERT_TRUE(MacPreferences::Synchronize());
+    ExpectFailedSyncsTold(target, write, read);
+}
+
+TEST_F(ReplacedFiles, AnIniFileIsOldOrNewAfterACut) {
+    const std::string target = In("game.ini");
+    const auto put = [&](int32 value) {
+        cJNIniFile ini{cJNString(target.c_str())};
+        return ini.WriteNumber(cJNString("Video"), cJNString("Width"), value);
+    };
+    ASSERT_TRUE(put(1024));
+    const auto read = [&] {
+        cJNIniFile ini{cJNString(target.c_str())};
+        int32 value = 0;
+        if (!ini.ReadNumber(cJNString("Video"), cJNString("Width"), value))
+            return Loaded::kRefused;
+        return value == 1024 ? Loaded::kOld : value == 1600 ? Loaded::kNew : Loaded::kDamaged;
+    };
+    ExpectEveryCutReadable(target, [&] { return put(1600); }, read);
+    ASSERT_TRUE(put(1024));
+    ExpectFailedSyncsTold(target, [&] { return put(1600); }, read);
+}
+
+} // namespace
