@@ -97,14 +97,19 @@ public:
         size_t syncedAt = 0;  // 1 + the index of the last sync
     };
 
-    // The file a call on a descriptor acts on. A file whose opening was not seen (stdio opens inside
-    // the C library) is taken as made just now, empty and under a name not yet kept.
+    // The file a call on a descriptor acts on: the one under the descriptor's name, or for a file
+    // with no name left, the one of its inode (an inode number freed is given again, so a name
+    // goes first). A file whose opening was not seen (stdio opens inside the C library) is taken
+    // as made just now, empty and under a name not yet kept.
     Node* Of(const Call& call) {
-        if (const auto bound = byInode.find(call.inode); bound != byInode.end() && call.inode != 0)
-            return &nodes[bound->second];
-        if (const auto named = seen.find(call.path); named != seen.end())
+        if (const auto named = seen.find(call.path); named != seen.end()) {
+            byInode[call.inode] = named->second;
             return &nodes[named->second];
-        if (call.path.empty())
+        }
+        const bool unnamed = call.path.size() > 10 && call.path.compare(call.path.size() - 10, 10, " (deleted)") == 0;
+        if (const auto bound = byInode.find(call.inode); unnamed && bound != byInode.end())
+            return &nodes[bound->second];
+        if (call.path.empty() || unnamed)
             return nullptr;
         const size_t node = nodes.size();
         nodes.push_back({});

@@ -1,7 +1,8 @@
-// The files other than a saved city that the game replaces (a picture such as a screenshot, the
-// game's preferences, the platform's settings, an ini file): each is written beside the old one,
-// synced, renamed over it and its folder synced, so that every state a power cut leaves reads as the old file or the new one; and a
-// write whose sync fails is reported as a failure.
+// The files other than a saved city that the game and its tools replace (a picture such as a
+// screenshot, the game's preferences, the platform's settings, an ini file, the data packer's
+// packed files and copies): each is written beside the old one, synced, renamed over it and its
+// folder synced, so that every state a power cut leaves reads as the old file or the new one; and
+// a write whose sync fails is reported as a failure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/packed/dbpf_store.h"
 #include "platform/system/preferences_store.h"
+#include "tools/data_packer/data_packer.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_string.h"
 
@@ -196,6 +198,72 @@ TEST_F(ReplacedFiles, AnIniFileIsOldOrNewAfterACut) {
     ExpectEveryCutReadable(target, [&] { return put(1600); }, read);
     ASSERT_TRUE(put(1024));
     ExpectFailedSyncsTold(target, [&] { return put(1600); }, read);
+}
+
+// The packer's sources: one packed file of one record, and a file copied into the data folder.
+void WriteSources(const std::string& sources, const std::string& text) {
+    fs::create_directories(sources + "/records/Test.dat");
+    fs::create_directories(sources + "/data_folder");
+    std::ofstream(sources + "/records/Test.dat/one.record") << "Resource=0x00000001,0x00000002,0x00000003\n" << text;
+    std::ofstream(sources + "/data_folder/readme.txt") << text;
+}
+
+TEST_F(ReplacedFiles, ThePackersFilesAreOldOrNewAfterACut) {
+    const std::string sources = In("sources"), out = In("out");
+    const std::string data = out + "/data";
+    const auto pack = [&](bool failing = false) {
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources, data, out, errors);
+        if (!failing)
+            for (const tVXPackError& error : errors)
+                ADD_FAILURE() << VXPackErrorText(sources, error);
+        return packed;
+    };
+    WriteSources(sources, "old text\n");
+    ASSERT_TRUE(pack());
+    WriteSources(sources, "the new text\n");
+    const std::string packed = data + "/Test.dat", copied = data + "/readme.txt";
+    const auto readPacked = [&] {
+        cKWDBPFStore store;
+        std::vector<uint8> bytes;
+        if (!store.SetPath(cJNString(packed.c_str())) || !store.Open(false) ||
+            !store.ReadRecord(cKWDBPFKeyTGI{1, 2, 3}, bytes))
+            return Loaded::kRefused;
+        const std::string text(bytes.begin(), bytes.end());
+        return text == "old text\n" ? Loaded::kOld : text == "the new text\n" ? Loaded::kNew : Loaded::kDamaged;
+    };
+    const auto readCopy = [&] {
+        const std::optional<std::string> text = durable::FileIn(durable::FilesUnder(data), copied);
+        return !text ? Loaded::kRefused
+               : *text == "old text\n" ? Loaded::kOld
+               : *text == "the new text\n" ? Loaded::kNew
+                                            : Loaded::kDamaged;
+    };
+    // The sources stay as they are in every state: only the packer's output is cut.
+    const durable::Files before = durable::FilesUnder(out);
+    std::vector<durable::Call> calls;
+    {
+        const durable::CallLog log(out);
+        ASSERT_TRUE(pack());
+        calls = log.Calls();
+    }
+    ASSERT_FALSE(calls.empty());
+    for (const std::string& target : {packed, copied})
+        EXPECT_EQ(durable::OrderFaults(calls, target), "") << durable::Describe(calls);
+    EXPECT_EQ(durable::CutFaults(out, before, calls, readPacked), "");
+    EXPECT_EQ(durable::CutFaults(out, before, calls, readCopy), "");
+
+    WriteSources(sources, "old text\n");
+    ASSERT_TRUE(pack());
+    WriteSources(sources, "the new text\n");
+    {
+        const durable::CallLog log(out, durable::SyncFault::kFiles);
+        EXPECT_FALSE(pack(true)) << "a pack whose syncs failed reported success";
+    }
+    // Each file is the old one or the new one, whole: the packer goes on to the next file after one
+    // that failed, and the files it replaced stay.
+    for (const Loaded left : {readPacked(), readCopy()})
+        EXPECT_TRUE(left == Loaded::kOld || left == Loaded::kNew) << durable::NameOf(left);
 }
 
 } // namespace

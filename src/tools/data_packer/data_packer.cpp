@@ -36,6 +36,7 @@
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
+#include "util/io/jn_file.h"
 #include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"
 
@@ -84,13 +85,13 @@ void MakeFolders(const fs::path& folder) {
         fs::permissions(f, kDataFolderPermissions, fs::perm_options::replace, ec);
 }
 
-// Gives the finished temporary file its final permissions and renames it over the target.
+// Gives the finished temporary file its final permissions, syncs it, renames it over the target
+// and syncs the folder: a power cut leaves the old file or the new one, never an empty or a part
+// of one, and a pack that reports success has its files on the disk.
 bool Publish(const fs::path& temporary, const fs::path& target) {
     std::error_code ec;
     fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
-    if (!ec)
-        fs::rename(temporary, target, ec);
-    return !ec;
+    return !ec && cJNFile::CommitReplacementFile(cJNString(temporary.c_str()), cJNString(target.c_str()));
 }
 
 uint64 Fnv1a(std::string_view bytes) {
