@@ -29,8 +29,9 @@ struct CutState {
 
 // Every distinct state a cut could leave, from `before` and the `calls` made since. Each cut point
 // gives the state where nothing unsynced was lost, the one where all of it was, the two mixes of
-// names kept with bytes lost and the other way round, and one where each file's unsynced bytes are
-// cut halfway.
+// names kept with bytes lost and the other way round, and one where each file's unsynced changes
+// reached the disk up to the middle of their span (on the edge of a 512-byte sector: a disk writes
+// a sector whole or not at all), its new length with them.
 std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& calls);
 
 // Empties `folder` and writes `files` there, folders made as needed.

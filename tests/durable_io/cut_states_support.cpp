@@ -145,6 +145,28 @@ private:
     }
 };
 
+// A file whose unsynced changes reached the disk in part: its new length, the bytes written up to
+// the middle of the span that changed, and after it what the disk held before (zeros past its old
+// end). A disk writes a sector of 512 bytes whole or not at all: the cut falls on a sector's edge.
+std::string Torn(const std::string& current, const std::string& durable) {
+    if (current == durable)
+        return current;
+    const size_t common = std::min(current.size(), durable.size());
+    size_t first = 0;
+    while (first < common && current[first] == durable[first])
+        ++first;
+    size_t end = std::max(current.size(), durable.size());
+    if (current.size() == durable.size())
+        while (end > first && current[end - 1] == durable[end - 1])
+            --end;
+    constexpr size_t kSector = 512;
+    const size_t middle = (first + (end - first) / 2) / kSector * kSector;
+    std::string torn = current;
+    for (size_t i = middle; i < torn.size(); ++i)
+        torn[i] = i < durable.size() ? durable[i] : '\0';
+    return torn;
+}
+
 } // namespace
 
 Files FilesUnder(const std::string& folder) {
@@ -172,9 +194,7 @@ std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& ca
     Disk disk(before);
     const auto current = [](const Disk::Node& node) { return node.current; };
     const auto durable = [](const Disk::Node& node) { return node.durable; };
-    const auto torn = [](const Disk::Node& node) {
-        return node.current == node.durable ? node.current : node.current.substr(0, node.current.size() / 2);
-    };
+    const auto torn = [](const Disk::Node& node) { return Torn(node.current, node.durable); };
     for (size_t i = 0; i <= calls.size(); ++i) {
         if (i > 0)
             disk.Apply(calls[i - 1], i);
@@ -182,7 +202,7 @@ std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& ca
         add(i, "every unsynced change lost", disk.State(disk.kept, durable));
         add(i, "names kept, unsynced bytes lost", disk.State(disk.seen, durable));
         add(i, "unsynced names lost, bytes kept", disk.State(disk.kept, current));
-        add(i, "unsynced bytes cut halfway", disk.State(disk.seen, torn));
+        add(i, "unsynced bytes written in part", disk.State(disk.seen, torn));
     }
     return states;
 }
