@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,11 +63,14 @@ protected:
         EXPECT_EQ(read(), Loaded::kNew);
     }
 
-    // Runs `write` while the syncs of files, then of folders, fail: it must fail, and leave the old
-    // file (a failed sync of the folder may leave the new one, complete).
-    void ExpectFailedSyncsTold(const std::string& target, const std::function<bool()>& write,
-                               const std::function<Loaded()>& read) {
+    // Runs `write` while the syncs of files, then of folders (for a writer that renames), fail: it
+    // must fail, and leave the old file (a failed sync of the folder may leave the new one,
+    // complete).
+    void ExpectFailedSyncsTold(const std::function<bool()>& write, const std::function<Loaded()>& read,
+                               bool renames = true) {
         for (const auto fault : {durable::SyncFault::kFiles, durable::SyncFault::kFolders}) {
+            if (fault == durable::SyncFault::kFolders && !renames)
+                continue;
             SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails" : "the folder's sync fails");
             const uint64_t refused = durable::CallLog::SyncsRefused();
             {
@@ -80,7 +84,6 @@ protected:
             else
                 EXPECT_TRUE(left == Loaded::kOld || left == Loaded::kNew) << durable::NameOf(left);
         }
-        (void)target;
     }
 
     std::string folder;
@@ -135,7 +138,7 @@ TEST_F(ReplacedFiles, APictureIsOldOrNewAfterACut) {
         const auto write = [&] { return factory->SaveToFile(cJNString(target.c_str()), fresh.get(), 100); };
         ExpectEveryCutReadable(target, write, read);
         ASSERT_TRUE(factory->SaveToFile(cJNString(target.c_str()), old.get(), 100));
-        ExpectFailedSyncsTold(target, write, read);
+        ExpectFailedSyncsTold(write, read);
     }
 }
 
@@ -155,7 +158,7 @@ TEST_F(ReplacedFiles, ThePreferencesAreOldOrNewAfterACut) {
     const auto write = [&] { return WritePreferencesFile(cJNString(target.c_str()), fresh); };
     ExpectEveryCutReadable(target, write, read);
     ASSERT_TRUE(WritePreferencesFile(cJNString(target.c_str()), old));
-    ExpectFailedSyncsTold(target, write, read);
+    ExpectFailedSyncsTold(write, read);
 }
 
 TEST_F(ReplacedFiles, ThePlatformSettingsAreOldOrNewAfterACut) {
@@ -178,7 +181,7 @@ TEST_F(ReplacedFiles, ThePlatformSettingsAreOldOrNewAfterACut) {
     platform::SetPreferencesFilePath(target);
     MacPreferences::PutInteger("width", 1024);
     ASSERT_TRUE(MacPreferences::Synchronize());
-    ExpectFailedSyncsTold(target, write, read);
+    ExpectFailedSyncsTold(write, read);
 }
 
 TEST_F(ReplacedFiles, AnIniFileIsOldOrNewAfterACut) {
@@ -197,7 +200,7 @@ TEST_F(ReplacedFiles, AnIniFileIsOldOrNewAfterACut) {
     };
     ExpectEveryCutReadable(target, [&] { return put(1600); }, read);
     ASSERT_TRUE(put(1024));
-    ExpectFailedSyncsTold(target, [&] { return put(1600); }, read);
+    ExpectFailedSyncsTold([&] { return put(1600); }, read);
 }
 
 // The packer's sources: one packed file of one record, and a file copied into the data folder.
@@ -264,6 +267,72 @@ TEST_F(ReplacedFiles, ThePackersFilesAreOldOrNewAfterACut) {
     // that failed, and the files it replaced stay.
     for (const Loaded left : {readPacked(), readCopy()})
         EXPECT_TRUE(left == Loaded::kOld || left == Loaded::kNew) << durable::NameOf(left);
+}
+
+// A packed file edited where it lies: a record added (written in place, the header last), or one
+// added, one replaced and one deleted (the holes left make the close compact the file into a new
+// one). Each cut leaves the records as they were or as they are now, and an edit whose syncs fail
+// says so and leaves one of the two.
+TEST_F(ReplacedFiles, APackedFileEditedInPlaceIsOldOrNewAfterACut) {
+    const std::string path = In("edited.dat");
+    const cKWDBPFKeyTGI a{1, 1, 1}, b{1, 1, 2}, c{1, 1, 3};
+    using Records = std::map<uint32, std::string>;
+    const auto store = [](cKWDBPFStore& db, const cKWDBPFKeyTGI& key, const std::string& text) {
+        return db.StoreRecord(key, text.data(), uint32(text.size()), false);
+    };
+    const Records old{{1, "alpha"}, {3, std::string(3000, 'c')}};
+    const auto makeOld = [&] {
+        fs::remove(path);
+        cKWDBPFStore db;
+        return db.SetPath(cJNString(path.c_str())) && db.Open(true) && store(db, a, old.at(1)) &&
+               store(db, c, old.at(3)) && db.Close();
+    };
+    struct Edit {
+        const char* what;
+        bool replaces;
+        Records fresh;
+    };
+    const Edit edits[] = {
+        {"a record added", false, {{1, "alpha"}, {2, "beta"}, {3, std::string(3000, 'c')}}},
+        {"added, replaced and deleted", true, {{1, std::string(5000, 'A')}, {2, "beta"}}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const auto read = [&] {
+            cKWDBPFStore db;
+            if (!db.SetPath(cJNString(path.c_str())) || !db.Open(false))
+                return Loaded::kRefused;
+            std::vector<uint8> bytes;
+            Records records;
+            for (const cKWDBPFKeyTGI& key : db.Keys()) {
+                if (!db.ReadRecord(key, bytes))
+                    return Loaded::kRefused;
+                records[key.instance] = std::string(bytes.begin(), bytes.end());
+            }
+            return records == old ? Loaded::kOld : records == edit.fresh ? Loaded::kNew : Loaded::kDamaged;
+        };
+        const auto change = [&] {
+            cKWDBPFStore db;
+            bool ok = db.SetPath(cJNString(path.c_str())) && db.Open(true) && store(db, b, "beta");
+            if (edit.replaces)
+                ok = ok && store(db, a, edit.fresh.at(1)) && db.DeleteRecord(c);
+            return db.Close() && ok;
+        };
+        ASSERT_TRUE(makeOld());
+        const durable::Files before = durable::FilesUnder(folder);
+        std::vector<durable::Call> calls;
+        {
+            const durable::CallLog log(folder);
+            ASSERT_TRUE(change());
+            calls = log.Calls();
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(durable::CutFaults(folder, before, calls, read), "") << durable::Describe(calls);
+        EXPECT_EQ(read(), Loaded::kNew);
+
+        ASSERT_TRUE(makeOld());
+        ExpectFailedSyncsTold(change, read, edit.replaces);
+    }
 }
 
 } // namespace
