@@ -1,5 +1,6 @@
 // The file system calls a program makes, as they reach the C library: while a CallLog lives, every
-// open, write, truncation, sync, rename, removal and close of a path under its folder is recorded,
+// open, write, truncation, sync, rename, removal and close of a path under its folder, and every
+// folder made there, is recorded,
 // in order, with the path it acted on (the path the descriptor has at that moment) and the bytes a
 // write put where. Syncs can be made to fail with EIO, as a disk that lost a write reports it.
 // Calls the C library makes inside itself (stdio's writes and closes) are not reached.
@@ -20,6 +21,7 @@ enum class Op {
     kRename,   // `path` to `to`
     kUnlink,
     kClose,
+    kMakeFolder,
 };
 
 struct Call {

@@ -199,6 +199,22 @@ int Unlinked(int dirfd, const char* path, int flags) {
     return result;
 }
 
+int MadeFolder(int dirfd, const char* path, mode_t mode) {
+    static const auto next = Next<int (*)(int, const char*, mode_t)>("mkdirat");
+    const int result = next(dirfd, path, mode);
+    if (!gOn.load())
+        return result;
+    const int error = errno;
+    Call call;
+    call.op = Op::kMakeFolder;
+    call.path = Absolute(dirfd, path);
+    call.folder = true;
+    call.failed = result != 0;
+    Add(call);
+    errno = error;
+    return result;
+}
+
 int OpenAt(int dirfd, const char* path, int flags, ...) {
     static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
     mode_t mode = 0;
@@ -231,6 +247,8 @@ const char* NameOf(Op op) {
         return "unlink";
     case Op::kClose:
         return "close";
+    case Op::kMakeFolder:
+        return "make folder";
     }
     return "?";
 }
@@ -426,6 +444,14 @@ int unlink(const char* path) {
 
 int unlinkat(int dirfd, const char* path, int flags) {
     return durable::Unlinked(dirfd, path, flags);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    return durable::MadeFolder(AT_FDCWD, path, mode);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode) {
+    return durable::MadeFolder(dirfd, path, mode);
 }
 
 // stdio's remove reaches unlink inside the C library, past the definition above.

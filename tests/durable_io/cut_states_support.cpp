@@ -29,6 +29,10 @@ public:
 
     // Applies one call; `index` numbers it, for the rules kept of each file.
     void Apply(const Call& call, size_t index) {
+        if (call.op == Op::kMakeFolder && !call.failed) {
+            madeFolders.insert(call.path);
+            return;
+        }
         if (call.failed || call.folder) {
             if (!call.failed && call.op == Op::kSync)
                 SyncFolder(call.path);
@@ -77,16 +81,23 @@ public:
             seen.erase(call.path);
             break;
         case Op::kClose:
+        case Op::kMakeFolder:
             break;
         }
     }
 
-    // The files under the names `names`, each with the bytes `bytes` gives its node.
+    // The files under the names `names`, each with the bytes `bytes` gives its node; with
+    // `keptNames`, those in a folder made whose name the disk does not keep are left out.
     template <typename tBytes>
-    Files State(const std::map<std::string, size_t>& names, tBytes bytes) const {
+    Files State(const std::map<std::string, size_t>& names, tBytes bytes, bool keptNames) const {
         Files files;
-        for (const auto& [path, node] : names)
-            files[path] = bytes(nodes[node]);
+        for (const auto& [path, node] : names) {
+            bool lost = false;
+            for (std::string folder = FolderOf(path); keptNames && !lost && folder.size() > 1; folder = FolderOf(folder))
+                lost = madeFolders.count(folder) != 0 && keptFolders.count(folder) == 0;
+            if (!lost)
+                files[path] = bytes(nodes[node]);
+        }
         return files;
     }
 
@@ -126,9 +137,14 @@ public:
     std::map<std::string, size_t> seen; // the names the program sees
     std::map<std::string, size_t> kept; // the names the disk keeps
     std::map<uint64_t, size_t> byInode;
+    std::set<std::string> madeFolders; // the folders made by the calls
+    std::set<std::string> keptFolders; // those of them whose names the disk keeps
 
 private:
     void SyncFolder(const std::string& folder) {
+        for (const std::string& made : madeFolders)
+            if (FolderOf(made) == folder)
+                keptFolders.insert(made);
         std::set<std::string> names;
         for (const auto& [path, node] : seen)
             names.insert(path);
@@ -185,9 +201,10 @@ Files FilesUnder(const std::string& folder) {
 
 std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& calls) {
     std::vector<CutState> states;
+    // A state an earlier cut could leave is given once, but for the cut after the last call.
     auto add = [&](size_t after, const char* how, Files files) {
         for (const CutState& state : states)
-            if (state.files == files)
+            if (state.files == files && (after < calls.size() || state.after == after))
                 return;
         states.push_back({after, how, std::move(files)});
     };
@@ -198,11 +215,11 @@ std::vector<CutState> CutStates(const Files& before, const std::vector<Call>& ca
     for (size_t i = 0; i <= calls.size(); ++i) {
         if (i > 0)
             disk.Apply(calls[i - 1], i);
-        add(i, "nothing lost", disk.State(disk.seen, current));
-        add(i, "every unsynced change lost", disk.State(disk.kept, durable));
-        add(i, "names kept, unsynced bytes lost", disk.State(disk.seen, durable));
-        add(i, "unsynced names lost, bytes kept", disk.State(disk.kept, current));
-        add(i, "unsynced bytes written in part", disk.State(disk.seen, torn));
+        add(i, "nothing lost", disk.State(disk.seen, current, false));
+        add(i, "every unsynced change lost", disk.State(disk.kept, durable, true));
+        add(i, "names kept, unsynced bytes lost", disk.State(disk.seen, durable, false));
+        add(i, "unsynced names lost, bytes kept", disk.State(disk.kept, current, true));
+        add(i, "unsynced bytes written in part", disk.State(disk.seen, torn, false));
     }
     return states;
 }
@@ -272,10 +289,12 @@ std::string CutFaults(const std::string& folder, const Files& before, const std:
     for (const CutState& state : CutStates(before, calls)) {
         Materialise(folder, state.files);
         const Loaded loaded = read();
-        if (loaded == Loaded::kOld || loaded == Loaded::kNew)
+        const bool returned = state.after == calls.size();
+        if (loaded == Loaded::kNew || (loaded == Loaded::kOld && !returned))
             continue;
-        faults += "a cut after " + std::to_string(state.after) + " calls (" + state.how + ") reads as " +
-                  NameOf(loaded) + "; the last calls:\n";
+        faults += std::string(returned ? "a cut after the write returned" : "a cut") + " after " +
+                  std::to_string(state.after) + " calls (" + state.how + ") reads as " + NameOf(loaded) +
+                  "; the last calls:\n";
         const size_t from = state.after > 4 ? state.after - 4 : 0;
         faults += Describe(std::vector<Call>(calls.begin() + std::ptrdiff_t(from),
                                              calls.begin() + std::ptrdiff_t(state.after)));
