@@ -3,9 +3,12 @@
 // saved before or the one saved now, and a save whose syncs fail says so and leaves the old city.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_file_replacement.h"
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"
 #include "persist/packed/dbpf_store.h"
@@ -62,6 +65,36 @@ TEST_F(CityCuts, EveryCutOfASaveLeavesTheOldCityOrTheNew) {
     app->CloseCity();
     EXPECT_EQ(durable::CutFaults(regionsFolder, before, calls, [&] { return LoadAs(old, fresh); }), "");
     EXPECT_EQ(LoadAs(old, fresh), durable::Loaded::kNew);
+}
+
+// A city's first save, into a folder the save makes for it (the player's regions folder is gone):
+// once the save says it is done, a cut leaves the city; before, it leaves no file or the whole one.
+TEST_F(CityCuts, AFirstSaveIntoAFolderItMakesOutlastsACut) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    const CityState fresh = StateOf(app->GetCity());
+    std::string home = regionsFolder;
+    while (!home.empty() && home.back() == '/')
+        home.pop_back();
+    std::filesystem::remove_all(home);
+    home = home.substr(0, home.rfind('/'));
+    const durable::Files before = durable::FilesUnder(home);
+    std::vector<durable::Call> calls;
+    {
+        const durable::CallLog log(home);
+        ASSERT_TRUE(app->SaveCity(false));
+        calls = log.Calls();
+    }
+    ASSERT_TRUE(std::filesystem::exists(CityPath()));
+    EXPECT_EQ(durable::OrderFaults(calls, CityPath()), "") << durable::Describe(calls);
+    app->CloseCity();
+    const auto read = [&] {
+        // No file at all is the state before the save.
+        if (!std::filesystem::exists(CityPath()) && !std::filesystem::exists(VX9CityBackupPath(CityPath())))
+            return durable::Loaded::kOld;
+        return LoadAs(CityState{}, fresh);
+    };
+    EXPECT_EQ(durable::CutFaults(home, before, calls, read), "");
 }
 
 TEST_F(CityCuts, ASaveWhoseSyncFailsSaysSoAndKeepsTheOldCity) {
