@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,7 @@ void WriteSources(const std::string& sources, const std::string& text) {
 TEST_F(ReplacedFiles, ThePackersFilesAreOldOrNewAfterACut) {
     const std::string sources = In("sources"), out = In("out");
     const std::string data = out + "/data";
+    fs::create_directories(out); // the folder watched; the packer makes the data folder in it
     const auto pack = [&](bool failing = false) {
         std::vector<tVXPackError> errors;
         const bool packed = VXPackDataFolder(sources, data, out, errors);
@@ -222,43 +224,49 @@ TEST_F(ReplacedFiles, ThePackersFilesAreOldOrNewAfterACut) {
                 ADD_FAILURE() << VXPackErrorText(sources, error);
         return packed;
     };
-    WriteSources(sources, "old text\n");
-    ASSERT_TRUE(pack());
-    WriteSources(sources, "the new text\n");
     const std::string packed = data + "/Test.dat", copied = data + "/readme.txt";
+    // The text of the files before the pack (none before the first) and after it.
+    std::optional<std::string> was;
+    std::string now;
+    const auto classify = [&](const std::optional<std::string>& text) {
+        return text == was ? Loaded::kOld : text == now ? Loaded::kNew : !text ? Loaded::kRefused : Loaded::kDamaged;
+    };
     const auto readPacked = [&] {
+        if (!fs::exists(packed))
+            return classify(std::nullopt);
         cKWDBPFStore store;
         std::vector<uint8> bytes;
         if (!store.SetPath(cJNString(packed.c_str())) || !store.Open(false) ||
             !store.ReadRecord(cKWDBPFKeyTGI{1, 2, 3}, bytes))
             return Loaded::kRefused;
-        const std::string text(bytes.begin(), bytes.end());
-        return text == "old text\n" ? Loaded::kOld : text == "the new text\n" ? Loaded::kNew : Loaded::kDamaged;
+        return classify(std::string(bytes.begin(), bytes.end()));
     };
-    const auto readCopy = [&] {
-        const std::optional<std::string> text = durable::FileIn(durable::FilesUnder(data), copied);
-        return !text ? Loaded::kRefused
-               : *text == "old text\n" ? Loaded::kOld
-               : *text == "the new text\n" ? Loaded::kNew
-                                            : Loaded::kDamaged;
-    };
-    // The sources stay as they are in every state: only the packer's output is cut.
-    const durable::Files before = durable::FilesUnder(out);
-    std::vector<durable::Call> calls;
-    {
-        const durable::CallLog log(out);
-        ASSERT_TRUE(pack());
-        calls = log.Calls();
+    const auto readCopy = [&] { return classify(durable::FileIn(durable::FilesUnder(out), copied)); };
+    // The first pack makes the data folder; the second replaces its files. The sources stay as
+    // they are in every state: only the packer's output is cut.
+    for (const char* text : {"old text\n", "the new text\n"}) {
+        SCOPED_TRACE(text);
+        now = text;
+        WriteSources(sources, now);
+        const durable::Files before = durable::FilesUnder(out);
+        std::vector<durable::Call> calls;
+        {
+            const durable::CallLog log(out);
+            ASSERT_TRUE(pack());
+            calls = log.Calls();
+        }
+        ASSERT_FALSE(calls.empty());
+        for (const std::string& target : {packed, copied})
+            EXPECT_EQ(durable::OrderFaults(calls, target), "") << durable::Describe(calls);
+        EXPECT_EQ(durable::CutFaults(out, before, calls, readPacked), "");
+        EXPECT_EQ(durable::CutFaults(out, before, calls, readCopy), "");
+        was = now;
     }
-    ASSERT_FALSE(calls.empty());
-    for (const std::string& target : {packed, copied})
-        EXPECT_EQ(durable::OrderFaults(calls, target), "") << durable::Describe(calls);
-    EXPECT_EQ(durable::CutFaults(out, before, calls, readPacked), "");
-    EXPECT_EQ(durable::CutFaults(out, before, calls, readCopy), "");
 
-    WriteSources(sources, "old text\n");
+    was = "old text\n";
+    WriteSources(sources, *was);
     ASSERT_TRUE(pack());
-    WriteSources(sources, "the new text\n");
+    WriteSources(sources, now);
     {
         const durable::CallLog log(out, durable::SyncFault::kFiles);
         EXPECT_FALSE(pack(true)) << "a pack whose syncs failed reported success";

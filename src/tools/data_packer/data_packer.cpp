@@ -17,6 +17,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"
+#include "platform/system/folders.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
@@ -74,13 +75,14 @@ constexpr fs::perms kDataFolderPermissions =
     kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // Makes `folder` and the folders above it that are missing, with the data folder's permissions;
-// folders that are there already keep theirs.
+// folders that are there already keep theirs. Each folder made is synced into its parent, so that
+// a power cut cannot take it away with the files written into it.
 void MakeFolders(const fs::path& folder) {
     std::error_code ec;
     std::vector<fs::path> missing;
     for (fs::path f = folder; !f.empty() && !fs::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
         missing.push_back(f);
-    fs::create_directories(folder, ec);
+    platform::MakeDirectories(folder.string(), 0755);
     for (const fs::path& f : missing)
         fs::permissions(f, kDataFolderPermissions, fs::perm_options::replace, ec);
 }
