@@ -42,7 +42,8 @@ void Materialise(const std::string& folder, const Files& files);
 // The rules of a writer that replaces or makes `target`, checked against its calls: every rename
 // onto the target comes after a sync of the renamed file, which no write follows; the target's
 // folder is synced after the last rename onto it, or after the target was made; the old file is
-// never truncated or written in place. The faults found, one a line; empty when there are none.
+// never truncated or written in place. The faults found, one a line (no call that names the target
+// is one); empty when there are none.
 std::string OrderFaults(const std::vector<Call>& calls, const std::string& target);
 
 // What a reader made of a state: the writer's old content, its new content, a refusal with an

@@ -235,7 +235,9 @@ void Materialise(const std::string& folder, const Files& files) {
     }
 }
 
-std::string OrderFaults(const std::vector<Call>& calls, const std::string& target) {
+std::string OrderFaults(const std::vector<Call>& calls, const std::string& given) {
+    // The calls name files by their paths without links.
+    const std::string target = fs::weakly_canonical(given).string();
     std::string faults;
     Disk disk{Files{}};
     const std::string folder = FolderOf(target);
@@ -261,6 +263,8 @@ std::string OrderFaults(const std::vector<Call>& calls, const std::string& targe
             named = false;
         disk.Apply(call, i + 1);
     }
+    if (!everNamed)
+        faults += "no call gave the name " + target + " to a file\n";
     if (renamedUnsynced)
         faults += "a file takes the name " + target + " before its bytes are synced\n";
     if (everNamed && named)
