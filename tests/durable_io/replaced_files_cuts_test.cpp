@@ -74,10 +74,17 @@ protected:
                 continue;
             SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails" : "the folder's sync fails");
             const uint64_t refused = durable::CallLog::SyncsRefused();
+            std::vector<std::string> names;
+            for (const auto& [path, bytes] : durable::FilesUnder(folder))
+                names.push_back(path);
             {
                 const durable::CallLog log(folder, fault);
                 EXPECT_FALSE(write()) << "a write whose sync failed reported success";
             }
+            std::vector<std::string> after;
+            for (const auto& [path, bytes] : durable::FilesUnder(folder))
+                after.push_back(path);
+            EXPECT_EQ(after, names) << "the failed write left other files behind";
             EXPECT_GT(durable::CallLog::SyncsRefused(), refused) << "no sync was made";
             const Loaded left = read();
             if (fault == durable::SyncFault::kFiles)
