@@ -44,7 +44,6 @@
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/jn_string_resource_factory.h"
-#include "util/io/jn_file.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
@@ -61,6 +60,7 @@
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/water/lnd_surface_water.h"
+#include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;
