@@ -3,7 +3,8 @@
 // folder made there, is recorded,
 // in order, with the path it acted on (the path the descriptor has at that moment) and the bytes a
 // write put where. Syncs can be made to fail with EIO, as a disk that lost a write reports it.
-// Calls the C library makes inside itself (stdio's writes and closes) are not reached.
+// Calls the C library makes inside itself (stdio's opens, writes and closes) are not reached: a
+// file made by them shows up with the first call on it that is.
 #pragma once
 
 #include <cstdint>

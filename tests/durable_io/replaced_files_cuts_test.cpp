@@ -1,8 +1,9 @@
 // The files other than a saved city that the game and its tools replace (a picture such as a
 // screenshot, the game's preferences, the platform's settings, an ini file, the data packer's
-// packed files and copies): each is written beside the old one, synced, renamed over it and its
-// folder synced, so that every state a power cut leaves reads as the old file or the new one; and
-// a write whose sync fails is reported as a failure.
+// packed files and copies, a packed file edited where it lies): each reaches the disk in an order
+// that keeps the old file or the new one whole (beside the old one, synced, renamed over it and its
+// folder synced), so that every state a power cut leaves reads as the one or the other; and a write
+// whose sync fails is reported as a failure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
