@@ -1,8 +1,8 @@
 // The file system calls a program makes, as they reach the C library: while a CallLog lives, every
 // open, write, truncation, sync, rename, removal and close of a path under its folder, and every
-// folder made there, is recorded,
-// in order, with the path it acted on (the path the descriptor has at that moment) and the bytes a
-// write put where. Syncs can be made to fail with EIO, as a disk that lost a write reports it.
+// folder made there, is recorded in order, with the path it acted on (the path the descriptor has
+// at that moment) and the bytes a write put where. Syncs can be made to fail with EIO, as a disk
+// that lost a write reports it.
 // Calls the C library makes inside itself (stdio's opens, writes and closes) are not reached: a
 // file made by them shows up with the first call on it that is.
 #pragma once
