@@ -144,6 +144,24 @@ TEST(TerrainViewer, AVideoDriverWithoutOpenGLEndsItWithTheReason) {
     EXPECT_FALSE(fs::exists(shot));
 }
 
+// A shot over an older one is written beside it and takes its name when whole: the old file is never
+// emptied and written again in place, where a power cut would leave a part of a picture. (A second
+// name of the old file keeps the old bytes.)
+TEST(TerrainViewer, AShotReplacesTheOldOneWholeWithoutRewritingIt) {
+    const fs::path folder = Scratch();
+    const fs::path shot = folder / "again.png", kept = folder / "again-kept.png", errors = folder / "again.log";
+    fs::remove(shot);
+    fs::remove(kept);
+    std::ofstream(shot, std::ios::binary) << "an older shot";
+    fs::create_hard_link(shot, kept);
+    ASSERT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
+                        errors),
+              0)
+        << ReadText(errors);
+    EXPECT_GT(MiddleBrightness(shot), 0.0) << "the new shot is a picture";
+    EXPECT_EQ(ReadText(kept), "an older shot") << "the old file was rewritten in place";
+}
+
 TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {
     const fs::path folder = Scratch();
     double brightness[2] = {};

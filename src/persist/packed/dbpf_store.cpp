@@ -12,6 +12,7 @@
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
 #include "util/data/ref_compression.h"
+#include "util/io/jn_path_utils.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ bool cKWDBPFStore::Close() {
     Reset();
     mOpen = false;
     mWritable = false;
+    mRenameUnconfirmed = false;
     return ok;
 }
 
@@ -913,6 +915,12 @@ bool cKWDBPFStore::Flush(bool mayCompact) {
         return Fail(eDBPFError::kWriteFailed);
     }
     Commit();
+    if (mRenameUnconfirmed) {
+        std::string path;
+        if (!JNPathToSystem(mPath, path) || !JNSyncFolderOf(path))
+            return Fail(eDBPFError::kWriteFailed);
+        mRenameUnconfirmed = false;
+    }
     return true;
 }
 
@@ -1024,8 +1032,10 @@ bool cKWDBPFStore::CompactDatabase() {
     // longer than the last, which fits none of them, so a file kept open and flushed over and over
     // would grow with the square of the flushes. A later flush compacts again once the holes pass
     // the ratio, which bounds the copying to a share of what was written since.
-    if (reopened && !committed)
+    if (reopened && !committed) {
+        mRenameUnconfirmed = true;
         return Fail(eDBPFError::kWriteFailed);
+    }
     return reopened;
 }
 

@@ -234,6 +234,10 @@ private:
     std::unordered_set<uint32> mCommitted;
     bool mHolesDirty = false;
     bool mCompacting = false;
+    // The compacted file took the name but the folder's sync after the rename failed: a power cut
+    // could bring the old file back, without what was written since. Each flush syncs the folder
+    // again and fails until it is synced.
+    bool mRenameUnconfirmed = false;
 
     cKWDBPFCompressedSet mCompressed;
     bool mCompressedDirty = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/alerts.h"
+#include "platform/system/folder_sync.h"
 #include "util/text/jn_string.h"
 
 namespace platform {
@@ -168,9 +169,17 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
     // Each prefix ending before a '/' and the whole path, in order.
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string part = end == std::string::npos ? path : path.substr(0, end);
-        if (!part.empty() && !IsDirectory(part) && ::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 &&
-            errno != EEXIST)
-            return false;
+        if (!part.empty() && !IsDirectory(part)) {
+            if (::mkdir(part.c_str(), static_cast<mode_t>(mode)) == 0) {
+                // The new folder's name is on the disk once its parent is synced: without that, a
+                // power cut could take the folder away with the files saved into it since.
+                const size_t slash = part.rfind('/');
+                if (!SyncFolder(slash == std::string::npos ? std::string() : part.substr(0, slash == 0 ? 1 : slash)))
+                    return false;
+            } else if (errno != EEXIST) {
+                return false;
+            }
+        }
         if (end == std::string::npos || end + 1 >= path.size())
             break;
     }

@@ -36,7 +36,8 @@ std::string DesktopDirectory();
 // preference store. Made (private to the user) with `create`; empty when there is no such folder.
 std::string PreferencesDirectory(bool create);
 
-// Makes the folder and its missing parents; true when it exists as a folder afterwards.
+// Makes the folder and its missing parents, each synced into the folder that holds it; true when it
+// exists as a folder afterwards, false also when a folder made could not be synced.
 bool MakeDirectories(const std::string& path, unsigned mode);
 
 } // namespace platform

@@ -20,6 +20,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/system/folders.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_name_only_render_properties.h"
@@ -36,6 +37,7 @@
 #include "tools/data_packer/source_text.h"
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
+#include "util/io/jn_file.h"
 #include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"
 
@@ -73,24 +75,25 @@ constexpr fs::perms kDataFolderPermissions =
     kDataFilePermissions | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 // Makes `folder` and the folders above it that are missing, with the data folder's permissions;
-// folders that are there already keep theirs.
+// folders that are there already keep theirs. Each folder made is synced into its parent, so that
+// a power cut cannot take it away with the files written into it.
 void MakeFolders(const fs::path& folder) {
     std::error_code ec;
     std::vector<fs::path> missing;
     for (fs::path f = folder; !f.empty() && !fs::exists(f, ec) && f != f.parent_path(); f = f.parent_path())
         missing.push_back(f);
-    fs::create_directories(folder, ec);
+    platform::MakeDirectories(folder.string(), 0755);
     for (const fs::path& f : missing)
         fs::permissions(f, kDataFolderPermissions, fs::perm_options::replace, ec);
 }
 
-// Gives the finished temporary file its final permissions and renames it over the target.
+// Gives the finished temporary file its final permissions, syncs it, renames it over the target
+// and syncs the folder: a power cut leaves the old file or the new one, never an empty or a part
+// of one, and a pack that reports success has its files on the disk.
 bool Publish(const fs::path& temporary, const fs::path& target) {
     std::error_code ec;
     fs::permissions(temporary, kDataFilePermissions, fs::perm_options::replace, ec);
-    if (!ec)
-        fs::rename(temporary, target, ec);
-    return !ec;
+    return !ec && cJNFile::CommitReplacementFile(cJNString(temporary.c_str()), cJNString(target.c_str()));
 }
 
 uint64 Fnv1a(std::string_view bytes) {

@@ -60,6 +60,7 @@
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/water/lnd_surface_water.h"
+#include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
 namespace fs = std::filesystem;
@@ -148,15 +149,24 @@ float ViewerHill(int32 x, int32 z, int32 cells) {
     return std::clamp(h, 5.0f, 190.0f);
 }
 
+// Written beside `path` and renamed over it once whole and synced: an older shot there stays as it
+// was until then, and a power cut leaves the one or the other.
 bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vector<uint8>& rgbaBottomUp) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const cJNString target(path.c_str());
+    cJNString temporary;
+    if (!cJNFile::MakeReplacementFile(target, temporary))
         return false;
+    FILE* f = std::fopen(temporary.ToChar(), "wb");
+    if (f == nullptr) {
+        cJNFile::Remove(temporary);
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
+        cJNFile::Remove(temporary);
         return false;
     }
     png_init_io(png, f);
@@ -167,7 +177,11 @@ bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vect
         png_write_row(png, rgbaBottomUp.data() + size_t(h - 1 - y) * w * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    if (std::fclose(f) != 0) {
+        cJNFile::Remove(temporary);
+        return false;
+    }
+    return cJNFile::CommitReplacementFile(temporary, target);
 }
 
 } // namespace

@@ -306,7 +306,8 @@ TEST_F(DBPFStoreTest, ACompactionThatCannotFinishLeavesTheDatabaseInUse) {
 
 // A compaction whose rename the disk does not confirm (the folder's sync fails) has put the
 // compacted file under the name all the same: the store goes on with that file, so that what is
-// written afterwards is in the file a reader opens.
+// written afterwards is in the file a reader opens. The flush says it failed; the next one syncs
+// the folder again.
 TEST_F(DBPFStoreTest, ACompactionWhoseRenameIsNotConfirmedGoesOnWithTheCompactedFile) {
     {
         cKWDBPFStore store;
@@ -325,7 +326,7 @@ TEST_F(DBPFStoreTest, ACompactionWhoseRenameIsNotConfirmedGoesOnWithTheCompacted
     JNSetReplacementStepHook([](eJNReplacementStep step, const std::string&) {
         return step != eJNReplacementStep::kSyncFolder;
     });
-    store.Flush(true);
+    EXPECT_FALSE(store.Flush(true)) << "a rename a power cut could undo is reported as done";
     JNSetReplacementStepHook(nullptr);
     ASSERT_TRUE(store.IsOpen());
     EXPECT_FALSE(store.ShouldCompactDatabase()) << "the compacted file is the one in use";
