@@ -42,6 +42,20 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// After MakeDirectories said no: whether the folder is there all the same (made, but its name
+// could not be synced into its parent). That is said on the console; errno is kept for a caller
+// that tells why a folder is missing.
+bool ExistsAsFolderAfter(const std::string& folder) {
+    const int error = errno;
+    if (!IsDirectory(folder)) {
+        errno = error;
+        return false;
+    }
+    MacDebug::MessageToConsole("The folder %s was made, but the disk did not confirm it (%s).", folder.c_str(),
+                               std::strerror(error));
+    return true;
+}
+
 // The folders the game makes for the player: never writable by others, whatever the umask lets
 // through (code plug-ins are loaded from below the user folder).
 constexpr unsigned kUserFolderMode = 0755;
@@ -122,8 +136,9 @@ std::string UserDataDirectory(bool create) {
         !HomeExists(HomeDirectory(), said, "the player's files are kept in the game's data folder"))
         return DataDirectory();
     // A folder that cannot be made (a file or a dangling link in its place, a parent that is a
-    // file or may not be written) is said once on the console, as a missing home is.
-    if (create && !MakeDirectories(folder, kUserFolderMode)) {
+    // file or may not be written) is said once on the console, as a missing home is. One that was
+    // made but whose name could not be synced is still the player's folder, now and at later runs.
+    if (create && !MakeDirectories(folder, kUserFolderMode) && !ExistsAsFolderAfter(folder)) {
         const int error = errno;
         static std::atomic<bool> saidFolder{false};
         if (!saidFolder.exchange(true))
@@ -158,7 +173,7 @@ std::string PreferencesDirectory(bool create) {
     static std::atomic<bool> said{false};
     if (create && ((!home.empty() && !IsDirectory(folder) &&
                     !HomeExists(home, said, "the platform preferences are not saved")) ||
-                   !MakeDirectories(folder, 0700)))
+                   (!MakeDirectories(folder, 0700) && !ExistsAsFolderAfter(folder))))
         return {};
     return folder;
 }
@@ -166,6 +181,9 @@ std::string PreferencesDirectory(bool create) {
 bool MakeDirectories(const std::string& path, unsigned mode) {
     if (path.empty())
         return false;
+    // A sync that fails does not stop the folders below from being made: the caller learns that
+    // the disk did not confirm them, and may still use them for now.
+    int unsynced = 0;
     // Each prefix ending before a '/' and the whole path, in order.
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string part = end == std::string::npos ? path : path.substr(0, end);
@@ -174,8 +192,9 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
                 // The new folder's name is on the disk once its parent is synced: without that, a
                 // power cut could take the folder away with the files saved into it since.
                 const size_t slash = part.rfind('/');
-                if (!SyncFolder(slash == std::string::npos ? std::string() : part.substr(0, slash == 0 ? 1 : slash)))
-                    return false;
+                if (!SyncFolder(slash == std::string::npos ? std::string() : part.substr(0, slash == 0 ? 1 : slash)) &&
+                    unsynced == 0)
+                    unsynced = errno != 0 ? errno : EIO;
             } else if (errno != EEXIST) {
                 return false;
             }
@@ -183,7 +202,13 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
         if (end == std::string::npos || end + 1 >= path.size())
             break;
     }
-    return IsDirectory(path);
+    if (!IsDirectory(path))
+        return false;
+    if (unsynced != 0) {
+        errno = unsynced;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -37,7 +37,8 @@ std::string DesktopDirectory();
 std::string PreferencesDirectory(bool create);
 
 // Makes the folder and its missing parents, each synced into the folder that holds it; true when it
-// exists as a folder afterwards, false also when a folder made could not be synced.
+// exists as a folder afterwards. False also when a folder made could not be synced (errno tells
+// why): every folder of the path is made all the same, and one that exists may be used for now.
 bool MakeDirectories(const std::string& path, unsigned mode);
 
 } // namespace platform
