@@ -153,6 +153,8 @@ TEST(TerrainViewer, AShotReplacesTheOldOneWholeWithoutRewritingIt) {
     fs::remove(shot);
     fs::remove(kept);
     std::ofstream(shot, std::ios::binary) << "an older shot";
+    // A shot the user shared keeps its permissions when a new one takes its place.
+    fs::permissions(shot, fs::perms(0644));
     fs::create_hard_link(shot, kept);
     ASSERT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
                         errors),
@@ -160,6 +162,7 @@ TEST(TerrainViewer, AShotReplacesTheOldOneWholeWithoutRewritingIt) {
         << ReadText(errors);
     EXPECT_GT(MiddleBrightness(shot), 0.0) << "the new shot is a picture";
     EXPECT_EQ(ReadText(kept), "an older shot") << "the old file was rewritten in place";
+    EXPECT_EQ(fs::status(shot).permissions() & fs::perms::all, fs::perms(0644));
 }
 
 TEST(TerrainViewer, LightsTheLandWithTheShippedLightingSoDuskIsDarkerThanNoon) {

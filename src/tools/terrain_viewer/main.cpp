@@ -150,12 +150,14 @@ float ViewerHill(int32 x, int32 z, int32 cells) {
 }
 
 // Written beside `path` and renamed over it once whole and synced: an older shot there stays as it
-// was until then, and a power cut leaves the one or the other.
+// was until then, and a power cut leaves the one or the other. The new file keeps the group and the
+// permissions of the one it replaces, as the game's own pictures do.
 bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vector<uint8>& rgbaBottomUp) {
     const cJNString target(path.c_str());
     cJNString temporary;
-    if (!cJNFile::MakeReplacementFile(target, temporary))
+    if (!cJNFile::MayReplaceFile(target) || !cJNFile::MakeReplacementFile(target, temporary))
         return false;
+    JNKeepGroupAndPermissions(path, temporary.ToChar());
     FILE* f = std::fopen(temporary.ToChar(), "wb");
     if (f == nullptr) {
         cJNFile::Remove(temporary);
