@@ -14,6 +14,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
+#include "platform/system/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
 #include "util/system/threads/jn_parallel_jobs.h"
@@ -1030,6 +1031,8 @@ uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
             info.madeAhead.push_back(object);
         }
         total += got;
+        // What the heap grew by for them is backed with huge pages, while most of it is untouched.
+        JNAdviseHeapHugePages();
         if (got != batch) {
             // What the failed make left, let go of as a failed Make's is.
             if (made[got])

@@ -20,3 +20,17 @@ uint64 JNGetHeapAllocatedSize();
 // nothing. False when the C library did not take the settings (the heap then works as before).
 bool JNKeepFreedHeapMemory();
 inline constexpr uint64 kJNHeapKeptBlockBytes = uint64(32) << 20;
+
+// Asks the system to back the heap's memory grown since the last call with huge pages (a hint the
+// system is free to ignore), as the serializer's large blocks are. A large city's objects lie all
+// over that memory and are reached at random: with 4 KiB pages most such reaches miss the address
+// translation caches (a city of a million heap objects loaded in about 5 % more time on one
+// processor), with 2 MiB pages few do. Only the heap's contiguous part is looked at, and memory
+// already touched keeps its small pages: JNKeepFreedHeapMemory advises the heap's free end and makes
+// the heap grow once, by kJNHeapGrowthBytes and more at a time from then on, so that most of what it
+// grows by is still untouched when the next call comes, as long as calls come while it grows (the
+// serializer calls it as it makes objects). Cheap when the heap has not grown; does nothing unless
+// JNKeepFreedHeapMemory took its settings. The price: the heap's memory is taken from the system 2
+// MiB at a time where it is advised.
+void JNAdviseHeapHugePages();
+inline constexpr uint64 kJNHeapGrowthBytes = uint64(32) << 20;
