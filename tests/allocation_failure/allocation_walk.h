@@ -1,0 +1,127 @@
+// Walks an operation's allocations: runs it once to count the allocations it makes on the calling
+// thread, then again and again with one of them failing each time (each one when there are few,
+// an even spread of them when there are many). After each run the test's own checks look at what
+// the operation answered and at what it left; the walk itself checks that the run left no more heap
+// blocks alive than it found and that, after a failure, the operation succeeds when tried again.
+//
+//     const auto tally = WalkAllocations([&] { return Load(); },
+//                                        [&](Outcome outcome) { ...checks...; Unload(); });
+//
+// `op` returns whether it succeeded; an operation that lets std::bad_alloc out has thrown. `after`
+// undoes what `op` did, so that each run starts where the first did. The walk stops at the first
+// run that made a check fail, and says which allocation it failed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "allocation_failure/failing_allocations.h"
+
+namespace allocfail {
+
+enum class Outcome { kSucceeded, kFailed, kThrew };
+
+inline const char* NameOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::kSucceeded:
+        return "succeeded";
+    case Outcome::kFailed:
+        return "failed";
+    case Outcome::kThrew:
+        return "threw std::bad_alloc";
+    }
+    return "?";
+}
+
+// Which of `total` allocations (numbered from 1) to fail: all of them when there are at most
+// `most`, else `most` of them spread evenly, the first and the last among them.
+inline std::vector<uint64_t> Spread(uint64_t total, uint64_t most) {
+    std::vector<uint64_t> picked;
+    if (total == 0 || most == 0)
+        return picked;
+    if (total <= most) {
+        for (uint64_t n = 1; n <= total; ++n)
+            picked.push_back(n);
+        return picked;
+    }
+    for (uint64_t i = 0; i < most; ++i)
+        picked.push_back(1 + (total - 1) * i / (most - 1));
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    return picked;
+}
+
+struct Tally {
+    uint64_t total = 0; // allocations the operation makes
+    uint64_t tried = 0; // runs with one of them failing
+    uint64_t succeeded = 0, failed = 0, threw = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
+    return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded " << t.succeeded
+              << " times, failed " << t.failed << " times and threw " << t.threw << " times";
+}
+
+template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
+    Tally tally;
+    // First-use caches fill here, so that a run with a failure starts where a run without one does.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("with every allocation made"); // GoogleTest's list of traces grows here, not later
+        const bool ok = op();
+        EXPECT_TRUE(ok) << "the operation fails even with every allocation made";
+        after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+        if (!ok || ::testing::Test::HasFailure())
+            return tally;
+    }
+    {
+        bool ok;
+        {
+            const CountedAllocations counted;
+            ok = op();
+            tally.total = counted.Count();
+        }
+        after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+    }
+    for (const uint64_t n : Spread(tally.total, most)) {
+        const int64_t live = LiveBlocks();
+        Outcome outcome;
+        bool reached = true;
+        try {
+            const FailingAllocation failing(n);
+            const bool ok = op();
+            reached = failing.Failed();
+            outcome = ok ? Outcome::kSucceeded : Outcome::kFailed;
+        } catch (const std::bad_alloc&) {
+            outcome = Outcome::kThrew;
+        }
+        ++tally.tried;
+        ++(outcome == Outcome::kSucceeded ? tally.succeeded : outcome == Outcome::kFailed ? tally.failed : tally.threw);
+        // On the stack: a block of its own would be counted among those the run left.
+        char label[160];
+        std::snprintf(label, sizeof label, "allocation %llu of %llu failed%s; the operation %s",
+                      static_cast<unsigned long long>(n), static_cast<unsigned long long>(tally.total),
+                      reached ? "" : " (not reached)", NameOf(outcome));
+        {
+            SCOPED_TRACE(label);
+            after(outcome);
+        }
+        if (live >= 0)
+            EXPECT_EQ(LiveBlocks(), live) << "heap blocks left alive; " << label;
+        if (outcome != Outcome::kSucceeded) {
+            SCOPED_TRACE(label);
+            const bool again = op();
+            EXPECT_TRUE(again) << "tried again with every allocation made, the operation fails";
+            after(again ? Outcome::kSucceeded : Outcome::kFailed);
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return tally;
+}
+
+} // namespace allocfail
