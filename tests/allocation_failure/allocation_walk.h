@@ -9,7 +9,8 @@
 //
 // `op` returns whether it succeeded; an operation that lets std::bad_alloc out has thrown. `after`
 // undoes what `op` did, so that each run starts where the first did. The walk stops at the first
-// run that made a check fail, and says which allocation it failed.
+// run that made a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the
+// environment fails only the nth, VELDRANE_WALK_ON=1 goes on past failed runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <ostream>
 #include <vector>
@@ -87,7 +89,14 @@ template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&
         }
         after(ok ? Outcome::kSucceeded : Outcome::kFailed);
     }
-    for (const uint64_t n : Spread(tally.total, most)) {
+    std::vector<uint64_t> picked = Spread(tally.total, most);
+    // VELDRANE_FAIL_ALLOCATION=n: only the nth is failed (to look at one run).
+    if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION"))
+        picked.assign(1, std::strtoull(only, nullptr, 10));
+    // VELDRANE_WALK_ON=1: the walk goes on past a run that failed a check (to see them all).
+    const char* on = std::getenv("VELDRANE_WALK_ON");
+    const bool keepWalking = on != nullptr && *on == '1';
+    for (const uint64_t n : picked) {
         const int64_t live = LiveBlocks();
         Outcome outcome;
         bool reached = true;
@@ -118,7 +127,7 @@ template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&
             EXPECT_TRUE(again) << "tried again with every allocation made, the operation fails";
             after(again ? Outcome::kSucceeded : Outcome::kFailed);
         }
-        if (::testing::Test::HasFailure())
+        if (::testing::Test::HasFailure() && !keepWalking)
             break;
     }
     return tally;

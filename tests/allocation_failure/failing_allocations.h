@@ -5,6 +5,8 @@
 // object lives there, and the one a FailingAllocation names fails as it would with no memory left
 // (operator new throws std::bad_alloc, its nothrow forms and the C calls return null). Allocations
 // on other threads, and those the C library makes inside itself, are neither counted nor failed.
+// With VELDRANE_SHOW_FAILED_ALLOCATIONS=1 in the environment the stack of each allocation made to
+// fail is printed (in a build with the sanitizers).
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@ void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
+void __sanitizer_print_stack_trace() __attribute__((weak));
 int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                               void (*)(const volatile void*)) __attribute__((weak));
 }
@@ -39,6 +40,8 @@ struct cThreadCount {
     bool failed;
 };
 thread_local cThreadCount tCount{false, 0, 0, false};
+// VELDRANE_SHOW_FAILED_ALLOCATIONS=1: the stack of each allocation made to fail is printed.
+bool gShowWhere = false;
 
 // Counts the allocation; true when it is the one to fail. The C library's loader asks for memory
 // before the address sanitizer has made its shadow memory: a checked access would fault there.
@@ -49,6 +52,8 @@ __attribute__((no_sanitize("address"))) inline bool FailsNow() {
     if (++c.seen != c.failAt)
         return false;
     c.failed = true;
+    if (gShowWhere && __sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
     return true;
 }
 
@@ -110,6 +115,11 @@ uint64_t CountedAllocations::Count() const {
 }
 
 FailingAllocation::FailingAllocation(uint64_t nth) {
+    static const bool show = [] {
+        const char* on = std::getenv("VELDRANE_SHOW_FAILED_ALLOCATIONS");
+        return on != nullptr && *on == '1';
+    }();
+    gShowWhere = show;
     tCount = {true, 0, nth, false};
 }
 FailingAllocation::~FailingAllocation() {

@@ -69,6 +69,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, RefCodecUnderFailingAllocations,
                                            RefCase{"NormalOneSpan", 30000, kJNRefNormal}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Several sources encoded side by side, as a packed file's records are: each stream is the one
+// encoderef makes, or none (length 0).
+TEST(RefStreamsUnderFailingAllocations, EachStreamIsTheSameOrNone) {
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd undo([] { JNSetRefEncoderThreads(0); });
+    // Two spans, one, and two.
+    const std::vector<char> sources[] = {Source(270000), Source(1000), Source(263000)};
+    std::vector<std::vector<char>> expected;
+    for (const std::vector<char>& source : sources) {
+        std::vector<char> stream(source.size() * 15 / 10 + 1024);
+        const int fast = kJNRefFast; // as records written while the player waits are
+        const int32 length = encoderef(source.data(), int32(source.size()), stream.data(), &fast);
+        ASSERT_GT(length, 0);
+        stream.resize(size_t(length));
+        expected.push_back(stream);
+    }
+    std::vector<std::vector<char>> out(3);
+    cJNRefStream streams[3];
+    const Tally tally = WalkAllocations(
+        [&] {
+            for (int k = 0; k < 3; ++k) {
+                out[k].assign(sources[k].size() * 15 / 10 + 1024, 0);
+                streams[k] = cJNRefStream{};
+                streams[k].source = sources[k].data();
+                streams[k].length = int32(sources[k].size());
+                streams[k].destination = out[k].data();
+                streams[k].quick = streams[k].fast = true;
+            }
+            JNEncodeRefStreams(streams, 3);
+            return streams[0].streamLength > 0 && streams[1].streamLength > 0 && streams[2].streamLength > 0;
+        },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew);
+            for (int k = 0; k < 3; ++k) {
+                if (streams[k].streamLength == 0)
+                    continue;
+                ASSERT_EQ(size_t(streams[k].streamLength), expected[k].size()) << "stream " << k;
+                EXPECT_EQ(std::memcmp(out[k].data(), expected[k].data(), expected[k].size()), 0) << "stream " << k;
+            }
+        });
+    EXPECT_GT(tally.total, 0u);
+    std::printf("streams: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
 TEST(RefDecodingUnderFailingAllocations, TakesNoMemoryOfItsOwn) {
     const std::vector<char> source = Source(300000);
     std::vector<char> stream(source.size() * 15 / 10 + 1024);
