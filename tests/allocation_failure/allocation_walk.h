@@ -2,7 +2,8 @@
 // thread, then again and again with one of them failing each time (each one when there are few,
 // an even spread of them when there are many). After each run the test's own checks look at what
 // the operation answered and at what it left; the walk itself checks that the run left no more heap
-// blocks alive than it found and that, after a failure, the operation succeeds when tried again.
+// blocks alive than it found (fewer may be: a cache let go of) and that, after a failure, the
+// operation succeeds when tried again.
 //
 //     const auto tally = WalkAllocations([&] { return Load(); },
 //                                        [&](Outcome outcome) { ...checks...; Unload(); });
@@ -65,11 +66,12 @@ struct Tally {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
-    return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded " << t.succeeded
-              << " times, failed " << t.failed << " times and threw " << t.threw << " times";
+    return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded "
+              << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw << " times";
 }
 
-template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
+template <typename tOp, typename tAfter>
+Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
     Tally tally;
     // First-use caches fill here, so that a run with a failure starts where a run without one does.
     for (int i = 0; i < 2; ++i) {
@@ -109,7 +111,9 @@ template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&
             outcome = Outcome::kThrew;
         }
         ++tally.tried;
-        ++(outcome == Outcome::kSucceeded ? tally.succeeded : outcome == Outcome::kFailed ? tally.failed : tally.threw);
+        ++(outcome == Outcome::kSucceeded ? tally.succeeded
+           : outcome == Outcome::kFailed  ? tally.failed
+                                          : tally.threw);
         // On the stack: a block of its own would be counted among those the run left.
         char label[160];
         std::snprintf(label, sizeof label, "allocation %llu of %llu failed%s; the operation %s",
@@ -120,7 +124,7 @@ template <typename tOp, typename tAfter> Tally WalkAllocations(tOp&& op, tAfter&
             after(outcome);
         }
         if (live >= 0)
-            EXPECT_EQ(LiveBlocks(), live) << "heap blocks left alive; " << label;
+            EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive; " << label;
         if (outcome != Outcome::kSucceeded) {
             SCOPED_TRACE(label);
             const bool again = op();

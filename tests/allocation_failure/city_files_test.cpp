@@ -5,12 +5,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
 #include "app/city_life/city_app_fixture.h"
 #include "persist/packed/dbpf_store.h"
+#include "persist/packed/packed_file_segment.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
 
 using namespace allocfail;
 using namespace citylife;
@@ -20,6 +24,33 @@ namespace {
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every record of a packed file, by key, as its bytes read back (stored compressed or not).
+using Records = std::map<std::tuple<uint32, uint32, uint32>, std::string>;
+Records RecordsOf(const std::string& path) {
+    Records records;
+    auto* segment = new cKWDBSegmentPackedFile();
+    segment->AddRef();
+    const cJNString name(path.c_str());
+    if (segment->Init(1, &name, false) && segment->Open(true, false)) {
+        cKWPersistResourceKeyList keys;
+        segment->GetResourceKeyList(&keys, nullptr);
+        for (uint32 i = 0; i < keys.Size(); ++i) {
+            const cKWPersistResourceKey& key = keys.GetKey(i);
+            uint32 size = 0;
+            const uint32 total = segment->ReadRecord(key, nullptr, size);
+            std::string bytes(total == kJNInvalidSize ? 0 : total, '\0');
+            size = total;
+            if (!bytes.empty())
+                segment->ReadRecord(key, bytes.data(), size);
+            records[{key.mType, key.mGroup, key.mInstance}] = bytes;
+        }
+        segment->Close();
+    }
+    segment->Shutdown();
+    segment->Release();
+    return records;
 }
 
 class CityFilesUnderFailingAllocations : public CityAppTest {
@@ -46,20 +77,41 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
 
     cVX9City* city = AsCity(app->GetCity());
     ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
-    const Tally tally = WalkAllocations([&] { return app->SaveCity(false); },
-                                        [&](Outcome) {
-                                            ASSERT_EQ(app->GetCity(), city);
-                                            // The save's pause is over.
-                                            EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
-                                            EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());
-                                            EXPECT_EQ(StateOf(app->GetCity()), state);
-                                            EXPECT_EQ(SavePathOfCity(), path);
-                                            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
-                                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}),
-                                                      std::vector<std::string>());
-                                        },
-                                        1000);
-    std::printf("save: %s\n", ::testing::PrintToString(tally).c_str());
+    const Records records = RecordsOf(CityPath());
+    int unregistered = 0;
+    ASSERT_FALSE(records.empty());
+    const Tally tally =
+        WalkAllocations([&] { return app->SaveCity(false); },
+                        [&](Outcome outcome) {
+                            ASSERT_EQ(app->GetCity(), city);
+                            // A save whose file cannot be opened again once it has its
+                            // name leaves it unregistered until the next save.
+                            if (app->GetCityDBSegment() == nullptr) {
+                                EXPECT_EQ(outcome, Outcome::kSucceeded);
+                                app->RegisterCityDBSegment(cJNString(CityPath().c_str()));
+                                ++unregistered;
+                            }
+                            // The save's pause is over.
+                            EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
+                            EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());
+                            EXPECT_EQ(StateOf(app->GetCity()), state);
+                            EXPECT_EQ(SavePathOfCity(), path);
+                            if (outcome == Outcome::kSucceeded) {
+                                // A record that could not be compressed is stored as it is.
+                                EXPECT_TRUE(RecordsOf(CityPath()) == records) << "other records saved";
+                                // Saved again, the file is the one the next run starts from.
+                                if (Bytes(CityPath()) != saved) {
+                                    EXPECT_TRUE(app->SaveCity(false));
+                                    EXPECT_TRUE(Bytes(CityPath()) == saved);
+                                }
+                            } else {
+                                EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+                            }
+                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+                        },
+                        1000);
+    std::printf("save: %s; the saved file left unregistered %d times\n",
+                ::testing::PrintToString(tally).c_str(), unregistered);
 }
 
 TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
@@ -70,18 +122,18 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
     const CityState state = StateOf(app->GetCity());
     ASSERT_TRUE(app->CloseCity());
 
-    const Tally tally = WalkAllocations([&] { return app->LoadCity(cJNString(CityPath().c_str()), nullptr); },
-                                        [&](Outcome outcome) {
-                                            if (outcome == Outcome::kSucceeded) {
-                                                EXPECT_EQ(StateOf(app->GetCity()), state);
-                                                EXPECT_TRUE(app->CloseCity());
-                                            }
-                                            EXPECT_EQ(app->GetCity(), nullptr);
-                                            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
-                                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}),
-                                                      std::vector<std::string>());
-                                        },
-                                        1000);
+    const Tally tally =
+        WalkAllocations([&] { return app->LoadCity(cJNString(CityPath().c_str()), nullptr); },
+                        [&](Outcome outcome) {
+                            if (outcome == Outcome::kSucceeded) {
+                                EXPECT_EQ(StateOf(app->GetCity()), state);
+                                EXPECT_TRUE(app->CloseCity());
+                            }
+                            EXPECT_EQ(app->GetCity(), nullptr);
+                            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+                        },
+                        1000);
     std::printf("load: %s\n", ::testing::PrintToString(tally).c_str());
 }
 

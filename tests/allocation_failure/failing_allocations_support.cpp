@@ -1,15 +1,15 @@
 // Defined in the test program itself, these take the place of the global operator new and delete
-// and of the C library's malloc, calloc, realloc, posix_memalign and aligned_alloc for every library linked into it. Under the
-// address sanitizer, whose own malloc is the weak definition these replace, a block is had from the
-// sanitizer's allocator (its __interceptor_ entry points), so that it still checks every block and
+// and of the C library's malloc, calloc, realloc, posix_memalign and aligned_alloc for every library linked
+// into it. Under the address sanitizer, whose own malloc is the weak definition these replace, a block is had
+// from the sanitizer's allocator (its __interceptor_ entry points), so that it still checks every block and
 // finds every leak; free is left to it. Without the sanitizer, from the C library's allocator.
 // operator new takes its blocks from malloc's allocator and delete gives them to free, so that the
 // sanitizer sees one kind of allocation for both.
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <atomic>
 #include <new>
 
 #include "allocation_failure/failing_allocations.h"
@@ -185,7 +185,8 @@ void* aligned_alloc(size_t alignment, size_t n) {
         errno = ENOMEM;
         return nullptr;
     }
-    return __interceptor_aligned_alloc ? __interceptor_aligned_alloc(alignment, n) : __libc_memalign(alignment, n);
+    return __interceptor_aligned_alloc ? __interceptor_aligned_alloc(alignment, n)
+                                       : __libc_memalign(alignment, n);
 }
 
 } // extern "C"

@@ -52,7 +52,8 @@ TEST_P(RefCodecUnderFailingAllocations, AnEncodingMakesTheSameStreamOrNone) {
         [&](Outcome outcome) {
             if (outcome == Outcome::kSucceeded) {
                 ASSERT_EQ(made, expectedLength);
-                EXPECT_EQ(std::memcmp(stream.data(), expected.data(), expected.size()), 0) << "another stream";
+                EXPECT_EQ(std::memcmp(stream.data(), expected.data(), expected.size()), 0)
+                    << "another stream";
             } else {
                 EXPECT_EQ(outcome, Outcome::kFailed) << "std::bad_alloc left the encoder";
                 EXPECT_EQ(made, 0);
@@ -106,7 +107,8 @@ TEST(RefStreamsUnderFailingAllocations, EachStreamIsTheSameOrNone) {
                 if (streams[k].streamLength == 0)
                     continue;
                 ASSERT_EQ(size_t(streams[k].streamLength), expected[k].size()) << "stream " << k;
-                EXPECT_EQ(std::memcmp(out[k].data(), expected[k].data(), expected[k].size()), 0) << "stream " << k;
+                EXPECT_EQ(std::memcmp(out[k].data(), expected[k].data(), expected[k].size()), 0)
+                    << "stream " << k;
             }
         });
     EXPECT_GT(tally.total, 0u);
@@ -121,7 +123,8 @@ TEST(RefDecodingUnderFailingAllocations, TakesNoMemoryOfItsOwn) {
     std::vector<char> out(source.size());
     const CountedAllocations counted;
     int32 consumed = 0;
-    EXPECT_EQ(decoderef(stream.data(), uint32(length), &consumed, out.data(), uint32(out.size())), source.size());
+    EXPECT_EQ(decoderef(stream.data(), uint32(length), &consumed, out.data(), uint32(out.size())),
+              source.size());
     EXPECT_EQ(counted.Count(), 0u);
     EXPECT_EQ(out, source);
 }

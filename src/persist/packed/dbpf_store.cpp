@@ -183,30 +183,44 @@ bool cKWDBPFStore::Open(bool write) {
 
     const uint32 configuredStart = mStart;
     eDBPFError error = eDBPFError::kNone;
-    const uint32 length = FileLength();
-    if (length == kJNInvalidSize) {
+    // The index and the tables read into memory, or none: a store that runs out of memory for them
+    // is closed as after any other failed read.
+    try {
+        const uint32 length = FileLength();
+        if (length == kJNInvalidSize) {
+            error = eDBPFError::kReadFailed;
+        } else if (length > configuredStart && ReadHeaderRecord(length)) {
+            // Only a database at the start of its file is written. Inside a larger file, what the file
+            // means depends on its length (a damaged header at offset 0 can become valid as the file
+            // grows and hide the embedded database), so a write there could not be read back.
+            const uint32 now = FileLength();
+            if (write && mStart != 0)
+                error = eDBPFError::kEmbeddedNotWritable;
+            else if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
+                error = mLastError;
+        } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
+            // An empty file, or one that holds no database: it becomes an empty database. A file that
+            // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
+            // An empty file held nothing: its new header needs no commit of its own, the first flush
+            // commits it with what it points at. Over a file that held something, it is committed now.
+            const bool wasEmpty = length <= configuredStart;
+            mStart = configuredStart;
+            Reset();
+            if (!WriteEmptyHeaderRecord(!wasEmpty))
+                error = eDBPFError::kWriteFailed;
+        } else {
+            error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
+        }
+        if (error == eDBPFError::kNone) {
+            if (mCountUse) {
+                for (const auto& [key, data] : mIndex)
+                    CountUse(key, true);
+            }
+            Commit();
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         error = eDBPFError::kReadFailed;
-    } else if (length > configuredStart && ReadHeaderRecord(length)) {
-        // Only a database at the start of its file is written. Inside a larger file, what the file
-        // means depends on its length (a damaged header at offset 0 can become valid as the file
-        // grows and hide the embedded database), so a write there could not be read back.
-        const uint32 now = FileLength();
-        if (write && mStart != 0)
-            error = eDBPFError::kEmbeddedNotWritable;
-        else if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
-            error = mLastError;
-    } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
-        // An empty file, or one that holds no database: it becomes an empty database. A file that
-        // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
-        // An empty file held nothing: its new header needs no commit of its own, the first flush
-        // commits it with what it points at. Over a file that held something, it is committed now.
-        const bool wasEmpty = length <= configuredStart;
-        mStart = configuredStart;
-        Reset();
-        if (!WriteEmptyHeaderRecord(!wasEmpty))
-            error = eDBPFError::kWriteFailed;
-    } else {
-        error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
     }
 
     if (error != eDBPFError::kNone) {
@@ -220,11 +234,6 @@ bool cKWDBPFStore::Open(bool write) {
         mWritable = false;
         return Fail(error);
     }
-    if (mCountUse) {
-        for (const auto& [key, data] : mIndex)
-            CountUse(key, true);
-    }
-    Commit();
     mLastError = eDBPFError::kNone;
     return true;
 }
