@@ -9,9 +9,11 @@
 //                                        [&](Outcome outcome) { ...checks...; Unload(); });
 //
 // `op` returns whether it succeeded; an operation that lets std::bad_alloc out has thrown. `after`
-// undoes what `op` did, so that each run starts where the first did. The walk stops at the first
+// undoes what `op` did, so that each run starts where the first did. `settle`, when given, lets go
+// of what may lawfully wait (a garbage collector's garbage) before the blocks are counted. With
+// `upTo`, only the operation's first `upTo` allocations are failed. The walk stops at the first
 // run that made a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the
-// environment fails only the nth, VELDRANE_WALK_ON=1 goes on past failed runs.
+// environment fails only the nth (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,8 +72,9 @@ inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
               << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw << " times";
 }
 
-template <typename tOp, typename tAfter>
-Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
+template <typename tOp, typename tAfter, typename tSettle = void (*)()>
+Tally WalkAllocations(
+    tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0) {
     Tally tally;
     // First-use caches fill here, so that a run with a failure starts where a run without one does.
     for (int i = 0; i < 2; ++i) {
@@ -91,14 +94,21 @@ Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
         }
         after(ok ? Outcome::kSucceeded : Outcome::kFailed);
     }
-    std::vector<uint64_t> picked = Spread(tally.total, most);
-    // VELDRANE_FAIL_ALLOCATION=n: only the nth is failed (to look at one run).
-    if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION"))
-        picked.assign(1, std::strtoull(only, nullptr, 10));
+    std::vector<uint64_t> picked = Spread(upTo != 0 ? std::min(upTo, tally.total) : tally.total, most);
+    // VELDRANE_FAIL_ALLOCATION=n[,m...]: only those are failed, in that order (to look at one run).
+    if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION")) {
+        picked.clear();
+        for (char* end = nullptr;; only = end + 1) {
+            picked.push_back(std::strtoull(only, &end, 10));
+            if (*end != ',')
+                break;
+        }
+    }
     // VELDRANE_WALK_ON=1: the walk goes on past a run that failed a check (to see them all).
     const char* on = std::getenv("VELDRANE_WALK_ON");
     const bool keepWalking = on != nullptr && *on == '1';
     for (const uint64_t n : picked) {
+        settle();
         const int64_t live = LiveBlocks();
         Outcome outcome;
         bool reached = true;
@@ -123,6 +133,7 @@ Tally WalkAllocations(tOp&& op, tAfter&& after, uint64_t most = 200) {
             SCOPED_TRACE(label);
             after(outcome);
         }
+        settle();
         if (live >= 0)
             EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive; " << label;
         if (outcome != Outcome::kSucceeded) {

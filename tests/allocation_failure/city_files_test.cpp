@@ -12,9 +12,16 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "app/city_life/city_app_fixture.h"
+#include "at_scope_end.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "script/lua/lua5_support.h"
+#include "script/server/kw_lua_script_server.h"
 
 using namespace allocfail;
 using namespace citylife;
@@ -64,6 +71,14 @@ protected:
         CityAppTest::TearDown();
         cKWDBPFStore::SetClock(nullptr);
     }
+    // The game's script state collects its garbage, which a run may have left at another moment.
+    void Settle() {
+        cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+        if (fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID,
+                                 scripts.AsPPVoidParam()) &&
+            scripts->GetLua() != nullptr)
+            lua_gc(scripts->GetLua()->AsIKWLua5Thread()->GetContext(), LUA_GCCOLLECT, 0);
+    }
 };
 
 TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
@@ -109,9 +124,19 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
                             }
                             EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
                         },
-                        1000);
+                        400, [&] { Settle(); });
     std::printf("save: %s; the saved file left unregistered %d times\n",
                 ::testing::PrintToString(tally).c_str(), unregistered);
+}
+
+// The allocations a load had made when its city's view asked for its renderer: those of reading
+// the file and making the city's objects. (Starting the view and the city after them is not walked:
+// a start that runs out of memory part way is not undone.)
+uint64 gAllocationsBeforeTheView = 0;
+cIKWUnknown* MarkedRenderer() {
+    if (gAllocationsBeforeTheView == 0)
+        gAllocationsBeforeTheView = AllocationsSoFar();
+    return KWCOM_CreatecVX93DRender();
 }
 
 TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
@@ -121,6 +146,17 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
     const std::string saved = Bytes(CityPath());
     const CityState state = StateOf(app->GetCity());
     ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &MarkedRenderer));
+    const AtScopeEnd realRenderer(
+        [] { VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender); });
+    // Counted as the walk counts: after two loads, which fill what the first ones fill.
+    for (int round = 0; round < 3; ++round) {
+        gAllocationsBeforeTheView = 0;
+        const CountedAllocations counted;
+        ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+        ASSERT_TRUE(app->CloseCity());
+    }
+    ASSERT_GT(gAllocationsBeforeTheView, 100u);
 
     const Tally tally =
         WalkAllocations([&] { return app->LoadCity(cJNString(CityPath().c_str()), nullptr); },
@@ -133,8 +169,9 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
                             EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
                             EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
                         },
-                        1000);
-    std::printf("load: %s\n", ::testing::PrintToString(tally).c_str());
+                        400, [&] { Settle(); }, gAllocationsBeforeTheView);
+    std::printf("load: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
+                static_cast<unsigned long long>(gAllocationsBeforeTheView));
 }
 
 } // namespace

@@ -36,6 +36,9 @@ public:
     bool Failed() const;
 };
 
+// The allocations this thread has made so far while a CountedAllocations object lives (0 without).
+uint64_t AllocationsSoFar();
+
 // The heap blocks alive in the whole process, counted through the sanitizers' allocation hooks
 // from the first call on; -1 in a build without the hooks.
 int64_t LiveBlocks();

@@ -114,6 +114,10 @@ uint64_t CountedAllocations::Count() const {
     return tCount.seen;
 }
 
+uint64_t AllocationsSoFar() {
+    return tCount.counting ? tCount.seen : 0;
+}
+
 FailingAllocation::FailingAllocation(uint64_t nth) {
     static const bool show = [] {
         const char* on = std::getenv("VELDRANE_SHOW_FAILED_ALLOCATIONS");

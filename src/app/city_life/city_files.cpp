@@ -524,55 +524,81 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
     mpRegionalCitySlot = slot;
     bool loaded = false;
     std::string why = "the file was refused";
-    {
-        cVX9AutoFlushInputMessageQueue flush(1000);
-        // A save cut off between its two renames left only the backup; it is the city's file.
-        VX9RecoverCityFile(path.str());
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true, &why);
-        if (segment != nullptr) {
-            why = "its records cannot be read";
-            cJNString pathText(path);
-            SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
-            RegisterCityDBSegment(segment);
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            if (segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
-                citySegment->LoadClassObjects()) {
-                cVX9AutoLoadStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
-                                          kVX9AppRecordKey.mInstance);
-                if (record.IsOpen() && record.GetVersion() == kVX9AppRecordStreamVersion &&
-                    Read(*record.GetStream(), segment)) {
-                    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
-                        mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
-                    // The city's name-changed flag is its load's own: set when the city shows
-                    // another name than the one its file was saved under.
-                    mpCity->SetCitySaveFilePath(path);
-                    nVX9UI::DestroyCurrentScreen();
-                    nVX9UI::CreateCityScreen();
-                    if (mpCityView)
-                        mpCityView->Start();
-                    SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
-                    SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
-                    PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
-                    mpCity->Init();
-                    if (mpCommandServices)
-                        mpCommandServices->SetCity(mpCity);
-                    PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityInited, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityReady, 0, 0, true);
-                    loaded = true;
+    // A step that runs out of memory (std::bad_alloc, from any string or table the load makes)
+    // while the file is read leaves no city half loaded: the load fails, for want of memory.
+    cIKWPersistDBSegment* segment = nullptr;
+    bool screenMade = false;
+    try {
+        {
+            cVX9AutoFlushInputMessageQueue flush(1000);
+            // A save cut off between its two renames left only the backup; it is the city's file.
+            VX9RecoverCityFile(path.str());
+            segment = VX9OpenSaveGame(path, false, true, &why);
+            if (segment != nullptr) {
+                why = "its records cannot be read";
+                cJNString pathText(path);
+                SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
+                RegisterCityDBSegment(segment);
+                cJNAutoRefCount<cIVX9DBSegment> citySegment;
+                if (segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
+                    citySegment->LoadClassObjects()) {
+                    cVX9AutoLoadStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
+                                              kVX9AppRecordKey.mInstance);
+                    if (record.IsOpen() && record.GetVersion() == kVX9AppRecordStreamVersion &&
+                        Read(*record.GetStream(), segment)) {
+                        if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                            mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
+                        // The city's name-changed flag is its load's own: set when the city shows
+                        // another name than the one its file was saved under.
+                        mpCity->SetCitySaveFilePath(path);
+                        nVX9UI::DestroyCurrentScreen();
+                        nVX9UI::CreateCityScreen();
+                        screenMade = true;
+                        if (mpCityView)
+                            mpCityView->Start();
+                        SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
+                        SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
+                        PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
+                        mpCity->Init();
+                        if (mpCommandServices)
+                            mpCommandServices->SetCity(mpCity);
+                        PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityInited, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityReady, 0, 0, true);
+                        loaded = true;
+                    }
                 }
-            }
-            if (!loaded) {
-                if (mpCity != nullptr) {
-                    cIVX9City* city = mpCity;
-                    mpCity = nullptr;
-                    city->Release();
+                if (!loaded) {
+                    if (mpCity != nullptr) {
+                        cIVX9City* city = mpCity;
+                        mpCity = nullptr;
+                        city->Release();
+                    }
+                    UnregisterCityDBSegment();
                 }
-                UnregisterCityDBSegment();
+                segment->Release();
+                segment = nullptr;
             }
-            segment->Release();
         }
+    } catch (const std::bad_alloc&) {
+        // Once the city's screen is made, the city's view and the city itself are being started:
+        // what a start cut short leaves is not undone here.
+        if (screenMade) {
+            if (segment != nullptr)
+                segment->Release();
+            throw;
+        }
+        loaded = false;
+        if (mpCity != nullptr) {
+            cIVX9City* city = mpCity;
+            mpCity = nullptr;
+            city->Release();
+        }
+        UnregisterCityDBSegment();
+        if (segment != nullptr)
+            segment->Release();
+        why = std::strerror(ENOMEM);
     }
     VX9PumpCityMessages();
     VX9ForceResourceCollection();
