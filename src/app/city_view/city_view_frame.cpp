@@ -403,15 +403,12 @@ void cVX9CityViewFrame::StopAnimationAndModels() {
 void cVX9CityViewFrame::Stop() {
     if (mRenderer == nullptr)
         return;
-    // A start that ran out of memory part way (it throws std::bad_alloc) is stopped as far as it got.
-    if (mMessages != nullptr) {
-        if (QP::spMS2 != nullptr)
-            for (uint32 type : kViewMessages)
-                QP::spMS2->RemoveNotification(mMessages, type);
-        mMessages->Detach();
-        mMessages->Release();
-        mMessages = nullptr;
-    }
+    if (QP::spMS2 != nullptr)
+        for (uint32 type : kViewMessages)
+            QP::spMS2->RemoveNotification(mMessages, type);
+    mMessages->Detach();
+    mMessages->Release();
+    mMessages = nullptr;
     if (mGraphics2 != nullptr && QP::spGS2 == mGraphics2 && mGraphics2->GetScene() == this)
         mGraphics2->SetScene(nullptr);
     mGraphics = nullptr;
@@ -426,8 +423,7 @@ void cVX9CityViewFrame::Stop() {
     mControl->Shutdown();
     mControl->Release();
     mControl = nullptr;
-    if (mCamera != nullptr)
-        mCamera->Release();
+    mCamera->Release();
     mCamera = nullptr;
 }
 
