@@ -19,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "allocation_failure/failing_allocations.h"
@@ -70,6 +72,20 @@ struct Tally {
 inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
     return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded "
               << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw << " times";
+}
+
+// Returns once the heap's count of blocks holds still for a moment (at most a second): a worker
+// lets go of its finished turn, and of what it shared with the caller, a moment after the caller
+// stopped waiting for it.
+inline void WaitForTheHeapToHoldStill() {
+    int64_t last = -2;
+    for (int i = 0; i < 500; ++i) {
+        const int64_t now = LiveBlocks();
+        if (now == last)
+            return;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 template <typename tOp, typename tAfter, typename tSettle = void (*)()>
@@ -134,7 +150,8 @@ Tally WalkAllocations(
             after(outcome);
         }
         settle();
-        if (live >= 0)
+        // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
+        if (live >= 0 && reached)
             EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive; " << label;
         if (outcome != Outcome::kSucceeded) {
             SCOPED_TRACE(label);

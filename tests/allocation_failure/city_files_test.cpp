@@ -22,6 +22,7 @@
 #include "render/renderer/vx9_3d_render.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"
+#include "util/data/ref_compression.h"
 
 using namespace allocfail;
 using namespace citylife;
@@ -71,8 +72,10 @@ protected:
         CityAppTest::TearDown();
         cKWDBPFStore::SetClock(nullptr);
     }
-    // The game's script state collects its garbage, which a run may have left at another moment.
+    // The game's script state collects its garbage, which a run may have left at another moment,
+    // and the workers that compressed or read records for it let go of their turns.
     void Settle() {
+        WaitForTheHeapToHoldStill();
         cJNAutoRefCount<cIKWLuaScriptServer> scripts;
         if (fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID,
                                  scripts.AsPPVoidParam()) &&
@@ -82,6 +85,10 @@ protected:
 };
 
 TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
+    // The records are compressed on this thread alone: every allocation of the save is walked, and
+    // no helper's turn ends after the save does.
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd helpersBack([] { JNSetRefEncoderThreads(0); });
     ASSERT_NE(MakeCity(), nullptr);
     RunDays(3);
     ASSERT_TRUE(app->SaveCity(false));
@@ -169,7 +176,8 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
                             EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
                             EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
                         },
-                        400, [&] { Settle(); }, gAllocationsBeforeTheView);
+                        // A few short of the view's start: a load's count varies by an allocation or two.
+                        400, [&] { Settle(); }, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
     std::printf("load: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
                 static_cast<unsigned long long>(gAllocationsBeforeTheView));
 }

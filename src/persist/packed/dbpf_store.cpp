@@ -591,12 +591,6 @@ void cKWDBPFStore::CountUse(const cKWDBPFKeyTGI& key, bool up) {
     count(mGroupUse, key.group);
 }
 
-void cKWDBPFStore::InsertEntry(const cKWDBPFKeyTGI& key, const cKWDBPFRecordDataInfo& data) {
-    mIndex[key] = data;
-    CountUse(key, true);
-    mIndexDirty = true;
-}
-
 void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
     const auto it = mIndex.find(key);
     if (it == mIndex.end()) {
@@ -616,9 +610,24 @@ void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
 }
 
 bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
-                                   const std::function<bool(uint32 offset)>& write) {
+                                   const std::function<bool(uint32 offset)>& write, uint32 uncompressedSize) {
     if (!IsWritable())
         return Fail(eDBPFError::kWriteFailed);
+    // The index entry and the compressed mark are made before anything changes: once the new bytes
+    // are written and the old record let go of, nothing may fail for want of memory (the record
+    // would be lost, or its compressed bytes read back as they are).
+    cKWDBPFIndexMap entry;
+    cKWDBPFCompressedSet mark;
+    try {
+        entry.emplace(key, cKWDBPFRecordDataInfo{});
+        mIndex.reserve(mIndex.size() + 1);
+        if (uncompressedSize != kJNInvalidSize) {
+            mark.emplace(key, uncompressedSize);
+            mCompressed.reserve(mCompressed.size() + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(eDBPFError::kWriteFailed);
+    }
     cKWDBPFRecordDataInfo data;
     if (size != 0) {
         uint32 offset = 0;
@@ -632,7 +641,15 @@ bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
     }
     // The new bytes are in the file: only now does the old record go.
     RemoveEntry(key);
-    InsertEntry(key, data);
+    auto node = entry.extract(entry.begin());
+    node.mapped() = data;
+    mIndex.insert(std::move(node));
+    if (!mark.empty()) {
+        mCompressed.insert(mark.extract(mark.begin()));
+        mCompressedDirty = true;
+    }
+    CountUse(key, true);
+    mIndexDirty = true;
     return true;
 }
 
@@ -642,11 +659,9 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
         compress && ShouldRecordBeCompressed(key, size) && DBPFCompressRecord(data, size, block);
     const void* bytes = packed ? block.data() : data;
     const uint32 stored = packed ? uint32(block.size()) : size;
-    if (!StoreRecordWith(key, stored, [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); }))
-        return false;
-    if (packed)
-        SetRecordCompressed(key, true, size);
-    return true;
+    return StoreRecordWith(
+        key, stored, [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); },
+        packed ? size : kJNInvalidSize);
 }
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
@@ -696,10 +711,8 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
                     const auto write = [&](uint32 offset) {
                         return store.WriteFileSpan(bytes, offset, stored);
                     };
-                    if (!store.StoreRecordWith(keys[i], stored, write))
+                    if (!store.StoreRecordWith(keys[i], stored, write, packed ? sizes[i] : kJNInvalidSize))
                         failed = true;
-                    else if (packed)
-                        store.SetRecordCompressed(keys[i], true, sizes[i]);
                 }
                 record.block.reset();
             }
@@ -745,10 +758,16 @@ bool cKWDBPFStore::AllocateSpace(uint32& offset, uint32 size) {
 bool cKWDBPFStore::FreeSpace(uint32 offset, uint32 size) {
     if (offset == 0 || size == 0)
         return true;
-    if (mCommitted.count(offset) != 0)
-        mPendingFree.push_back({offset, size});
-    else
-        mHoles.Insert(offset, size);
+    // Space that cannot be noted free for want of memory stays unused: the file keeps the bytes, and
+    // the record being replaced or removed (a step that must not fail half way) is not harmed.
+    try {
+        if (mCommitted.count(offset) != 0)
+            mPendingFree.push_back({offset, size});
+        else
+            mHoles.Insert(offset, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     mHolesDirty = true;
     return true;
 }
