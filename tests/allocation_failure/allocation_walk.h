@@ -124,6 +124,7 @@ Tally WalkAllocations(
     const char* on = std::getenv("VELDRANE_WALK_ON");
     const bool keepWalking = on != nullptr && *on == '1';
     for (const uint64_t n : picked) {
+        WaitForTheHeapToHoldStill();
         settle();
         const int64_t live = LiveBlocks();
         Outcome outcome;
@@ -151,8 +152,16 @@ Tally WalkAllocations(
         }
         settle();
         // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
+        // Blocks a worker still holds for a moment are let go of while the count is taken again.
+        int64_t now = LiveBlocks();
+        for (int i = 0; i < 5 && live >= 0 && reached && now > live; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            WaitForTheHeapToHoldStill();
+            settle();
+            now = LiveBlocks();
+        }
         if (live >= 0 && reached)
-            EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive; " << label;
+            EXPECT_LE(now, live) << "heap blocks left alive; " << label;
         if (outcome != Outcome::kSucceeded) {
             SCOPED_TRACE(label);
             const bool again = op();
