@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -210,7 +211,12 @@ void cVX9App::RegisterCityDBSegment(const cJNString& path) {
     cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, false);
     if (segment == nullptr)
         return;
-    RegisterCityDBSegment(segment);
+    try {
+        RegisterCityDBSegment(segment);
+    } catch (...) { // out of memory: the file opened here is let go of on the way out
+        VX9CloseSaveGame(segment);
+        throw;
+    }
     segment->Release();
 }
 
@@ -218,19 +224,22 @@ void cVX9App::RegisterCityDBSegment(cIKWPersistDBSegment* segment) {
     if (segment == nullptr || segment == mpCityDBSegment)
         return;
     UnregisterCityDBSegment();
-    segment->AddRef();
-    mpCityDBSegment = segment;
+    // Registered first: a manager that runs out of memory for its list throws with nothing held.
     if (QP::spRM != nullptr)
         QP::spRM->RegisterDBSegmentBack(*segment);
+    segment->AddRef();
+    mpCityDBSegment = segment;
 }
 
 void cVX9App::UnregisterCityDBSegment() {
     cIKWPersistDBSegment* segment = mpCityDBSegment;
     if (segment == nullptr)
         return;
-    mpCityDBSegment = nullptr;
+    // Unregistered first: a manager that runs out of memory for its list throws with the segment
+    // still the city's.
     if (QP::spRM != nullptr)
         QP::spRM->UnregisterDBSegment(*segment);
+    mpCityDBSegment = nullptr;
     segment->Close();
     segment->Shutdown();
     segment->Release();
@@ -257,175 +266,231 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     mLastSaveError = 0;
     if (mpCity == nullptr)
         return false;
-    // What was posted before the save (a prop just placed or removed announces itself so) reaches
-    // its listeners first, so that the file holds the city as it is a moment later. A quit waiting
-    // in the queue waits on until the save is over; should anything delivered here close the city,
-    // there is nothing left to save.
-    mHoldQuitRequests = true;
-    VX9PumpCityMessages();
-    mHoldQuitRequests = false;
-    if (mpCity == nullptr)
-        return false;
-
-    // Which file: the city's own while its name still leads there, else one named from its name.
-    // A city without a name is saved under the name an unestablished city shows.
-    cJNString name;
-    mpCity->GetCityName(name);
-    if (name.Strlen() == 0)
-        VX9LoadString(name, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance, nullptr);
-    // Only a renamed city leaves its previous file: one the player named otherwise (a copy, a file
-    // renamed by hand) stays beside the city's own.
-    const bool renamed = mpCity->GetCityNameChanged();
-    cJNString regionsFolder;
-    GetRegionsDirectory(regionsFolder);
-    cJNString folder;
-    VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
-    if (folder.Strlen() == 0)
-        return false;
-    platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
-    // Held until the new file has its name: until then it is no leftover to another copy's load.
-    std::optional<cVX9CitySaveFolderLock> saving(std::in_place, folder.str(),
-                                                 cVX9CitySaveFolderLock::eMode::kSaving);
-    cJNString newPath;
-    VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
-    if (newPath.Strlen() == 0) {
-        // The folder and the name make a path longer than a path may be.
-        MacDebug::MessageToConsole("The city could not be saved: its file in %s would have a path longer than %u bytes.",
-                                   folder.ToChar(), unsigned(kJNFullpathMaxLength));
-        return false;
-    }
-    // A name chosen because no file had it: another copy of the game may take it before this save
-    // is done, and its file is then not replaced.
-    bool freshName = !cJNFile::FileExists(newPath);
+    // What the save has done that a step running out of memory (std::bad_alloc, from any string or
+    // table it makes) must undo: the city keeps the file it had, registered as before, and nothing
+    // is left beside it.
     cJNString oldPath;
-    mpCity->GetCitySaveFilePath(oldPath);
-    mpCity->SetCitySaveFilePath(newPath);
-
-    // The whole new file under a temporary name beside the final one.
+    bool pathSet = false;
     cJNString temporaryPath;
-    // The system's reason for a step that fails is taken at once: the clean-up after it may set
-    // errno again. It is the reason the player is told.
-    errno = 0;
-    bool saved = cJNFile::MakeReplacementFile(newPath, temporaryPath);
-    if (!saved)
-        mLastSaveError = errno;
-    if (saved) {
-        const cStarterPropsOutOfSave propsOut(mpCityView.get());
-        cJNString temporaryText(temporaryPath);
-        cJNString finalText(newPath);
-        auto* made = new cVX9DBSegment();
-        cIKWPersistDBSegment* segment = made->AsIKWPersistDBSegment();
-        segment->AddRef();
-        saved = segment->Init();
-        if (saved) {
-            segment->SetPath(temporaryPath);
-            // Nobody reads the new file before VX9ReplaceCityFile syncs it whole and renames it.
-            made->SetReplacementFile(true);
-            saved = segment->Open(false, true);
-            if (!saved)
-                segment->Shutdown();
+    cIKWPersistDBSegment* segment = nullptr;
+    bool unregistered = false;
+    bool replaced = false;
+    cJNString newPath;
+    const auto save = [&]() -> bool {
+        // What was posted before the save (a prop just placed or removed announces itself so) reaches
+        // its listeners first, so that the file holds the city as it is a moment later. A quit waiting
+        // in the queue waits on until the save is over; should anything delivered here close the city,
+        // there is nothing left to save.
+        mHoldQuitRequests = true;
+        VX9PumpCityMessages();
+        mHoldQuitRequests = false;
+        if (mpCity == nullptr)
+            return false;
+
+        // Which file: the city's own while its name still leads there, else one named from its name.
+        // A city without a name is saved under the name an unestablished city shows.
+        cJNString name;
+        mpCity->GetCityName(name);
+        if (name.Strlen() == 0)
+            VX9LoadString(name, kVX9DefaultCityNameGroup, kVX9DefaultCityNameInstance, nullptr);
+        // Only a renamed city leaves its previous file: one the player named otherwise (a copy, a file
+        // renamed by hand) stays beside the city's own.
+        const bool renamed = mpCity->GetCityNameChanged();
+        cJNString regionsFolder;
+        GetRegionsDirectory(regionsFolder);
+        cJNString folder;
+        VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
+        if (folder.Strlen() == 0)
+            return false;
+        platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
+        // Held until the new file has its name: until then it is no leftover to another copy's load.
+        std::optional<cVX9CitySaveFolderLock> saving(std::in_place, folder.str(),
+                                                     cVX9CitySaveFolderLock::eMode::kSaving);
+        VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
+        if (newPath.Strlen() == 0) {
+            // The folder and the name make a path longer than a path may be.
+            MacDebug::MessageToConsole(
+                "The city could not be saved: its file in %s would have a path longer than %u bytes.",
+                folder.ToChar(), unsigned(kJNFullpathMaxLength));
+            return false;
         }
-        if (saved) {
-            SendFileMessage(kVX9MsgSaveBegin, segment, &temporaryText, &finalText, saveFlag);
-            SendFileMessage(kVX9MsgSaveBegun, segment, &temporaryText, &finalText, saveFlag);
-            saved = VX9WriteAppLoadSaveVersion(segment);
-            {
-                cVX9AutoSaveStream module(segment, kVX9ModuleVersionKey.mType, kVX9ModuleVersionKey.mGroup,
-                                          kVX9ModuleVersionKey.mInstance, kVX9ModuleVersionRecordVersion);
-                if (module.IsOpen()) {
-                    for (int part = 0; part < 4; ++part)
-                        module.GetStream()->SetUint32(kModuleVersionUnknown);
-                    saved = module.Close() && saved;
-                } else {
-                    saved = false;
-                }
-            }
-            {
-                cVX9AutoSaveStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
-                                          kVX9AppRecordKey.mInstance, kVX9AppRecordStreamVersion);
-                bool written = record.IsOpen() && Write(*record.GetStream(), segment);
-                if (written) {
-                    SendFileMessage(kVX9MsgSaveRecordsWritten, segment, &temporaryText, &finalText, saveFlag);
-                    SendFileMessage(kVX9MsgSaveRecordsDone, nullptr, &temporaryText, &finalText, saveFlag);
-                }
-                written = record.Close() && written;
-                saved = saved && written;
-            }
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            if (saved)
-                saved = segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
-                        citySegment->SaveClassObjects();
-            // Closing writes the index and flushes the file; a close that fails fails the save.
-            saved = segment->Close() && saved;
-            segment->Shutdown();
-        }
+        // A name chosen because no file had it: another copy of the game may take it before this save
+        // is done, and its file is then not replaced.
+        bool freshName = !cJNFile::FileExists(newPath);
+        mpCity->GetCitySaveFilePath(oldPath);
+        pathSet = true;
+        mpCity->SetCitySaveFilePath(newPath);
+
+        // The whole new file under a temporary name beside the final one.
+        // The system's reason for a step that fails is taken at once: the clean-up after it may set
+        // errno again. It is the reason the player is told.
+        errno = 0;
+        bool saved = cJNFile::MakeReplacementFile(newPath, temporaryPath);
         if (!saved)
-            mLastSaveError = made->GetSystemError();
-        segment->Release();
-    }
-
-    // The city's previous file is let go of before the files are renamed.
-    UnregisterCityDBSegment();
-    if (saved) {
-        const std::string previous =
-            renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
-        bool taken = false;
-        // Another copy saved a city under the name meanwhile: this one takes the next free name.
-        for (int tries = 0;; ++tries) {
-            taken = false;
-            saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous, freshName ? &taken : nullptr);
+            mLastSaveError = errno;
+        if (saved) {
+            const cStarterPropsOutOfSave propsOut(mpCityView.get());
+            cJNString temporaryText(temporaryPath);
+            cJNString finalText(newPath);
+            auto* made = new cVX9DBSegment();
+            segment = made->AsIKWPersistDBSegment();
+            segment->AddRef();
+            saved = segment->Init();
+            if (saved) {
+                segment->SetPath(temporaryPath);
+                // Nobody reads the new file before VX9ReplaceCityFile syncs it whole and renames it.
+                made->SetReplacementFile(true);
+                saved = segment->Open(false, true);
+                if (!saved)
+                    segment->Shutdown();
+            }
+            if (saved) {
+                SendFileMessage(kVX9MsgSaveBegin, segment, &temporaryText, &finalText, saveFlag);
+                SendFileMessage(kVX9MsgSaveBegun, segment, &temporaryText, &finalText, saveFlag);
+                saved = VX9WriteAppLoadSaveVersion(segment);
+                {
+                    cVX9AutoSaveStream module(segment, kVX9ModuleVersionKey.mType,
+                                              kVX9ModuleVersionKey.mGroup, kVX9ModuleVersionKey.mInstance,
+                                              kVX9ModuleVersionRecordVersion);
+                    if (module.IsOpen()) {
+                        for (int part = 0; part < 4; ++part)
+                            module.GetStream()->SetUint32(kModuleVersionUnknown);
+                        saved = module.Close() && saved;
+                    } else {
+                        saved = false;
+                    }
+                }
+                {
+                    cVX9AutoSaveStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
+                                              kVX9AppRecordKey.mInstance, kVX9AppRecordStreamVersion);
+                    bool written = record.IsOpen() && Write(*record.GetStream(), segment);
+                    if (written) {
+                        SendFileMessage(kVX9MsgSaveRecordsWritten, segment, &temporaryText, &finalText,
+                                        saveFlag);
+                        SendFileMessage(kVX9MsgSaveRecordsDone, nullptr, &temporaryText, &finalText,
+                                        saveFlag);
+                    }
+                    written = record.Close() && written;
+                    saved = saved && written;
+                }
+                cJNAutoRefCount<cIVX9DBSegment> citySegment;
+                if (saved)
+                    saved = segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
+                            citySegment->SaveClassObjects();
+                // Closing writes the index and flushes the file; a close that fails fails the save.
+                saved = segment->Close() && saved;
+                segment->Shutdown();
+            }
             if (!saved)
-                mLastSaveError = errno;
-            if (saved || !taken || tries == 100)
-                break;
-            cJNString next;
-            VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), cJNString(), next);
-            if (next.Strlen() == 0)
-                break;
-            newPath = next;
-            mpCity->SetCitySaveFilePath(newPath);
-            freshName = !cJNFile::FileExists(newPath);
+                mLastSaveError = made->GetSystemError();
+            segment->Release();
+            segment = nullptr;
         }
-        if (!saved && taken)
-            cJNFile::Remove(temporaryPath);
-        if (saved)
-            mpCity->SetCityNameChanged(false);
-    } else if (temporaryPath.Strlen() != 0) {
-        cJNFile::Remove(temporaryPath);
-    }
-    saving.reset();
-    mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
-    if (saved)
-        mLastSavedCityPath = newPath;
-    cJNString registered;
-    mpCity->GetCitySaveFilePath(registered);
-    RegisterCityDBSegment(registered);
 
-    if (saved) {
-        mQuitSaveFailed = false;
-        // The neighbours' files carry the current state of their connections and deals. Each is
-        // rewritten through a copy, and only when it is that neighbour's own saved city.
-        if (cIVX9RegionSeam* region = VX9GetRegionSeam()) {
-            tVX9RegionalCityList neighbours;
-            region->GetAdjacentCities(neighbours);
-            for (const auto& neighbour : neighbours) {
-                cJNString path;
-                if (!neighbour || !neighbour->GetCitySaveFilePath(path) || path.Strlen() == 0)
-                    continue;
-                // The neighbour's new file is no leftover to another copy's load either, until it
-                // has the neighbour's name.
-                const std::optional<cVX9CitySaveFolderLock> rewriting = HoldFolderOf(path.str());
-                if (!VX9WriteRegionalCity(path, neighbour.get()))
-                    MacDebug::MessageToConsole("The neighbouring city %s was not updated.", path.ToChar());
+        // The city's previous file is let go of before the files are renamed.
+        UnregisterCityDBSegment();
+        unregistered = true;
+        if (saved) {
+            const std::string previous =
+                renamed && previousPath.str() != newPath.str() ? previousPath.str() : std::string();
+            bool taken = false;
+            // Another copy saved a city under the name meanwhile: this one takes the next free name.
+            for (int tries = 0;; ++tries) {
+                taken = false;
+                saved = VX9ReplaceCityFile(temporaryPath.str(), newPath.str(), previous,
+                                           freshName ? &taken : nullptr);
+                replaced = saved;
+                if (!saved)
+                    mLastSaveError = errno;
+                if (saved || !taken || tries == 100)
+                    break;
+                cJNString next;
+                VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), cJNString(), next);
+                if (next.Strlen() == 0)
+                    break;
+                newPath = next;
+                mpCity->SetCitySaveFilePath(newPath);
+                freshName = !cJNFile::FileExists(newPath);
+            }
+            if (!saved && taken)
+                cJNFile::Remove(temporaryPath);
+            if (saved)
+                mpCity->SetCityNameChanged(false);
+        } else if (temporaryPath.Strlen() != 0) {
+            cJNFile::Remove(temporaryPath);
+        }
+        saving.reset();
+        mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
+        if (saved)
+            mLastSavedCityPath = newPath;
+        cJNString registered;
+        mpCity->GetCitySaveFilePath(registered);
+        RegisterCityDBSegment(registered);
+        unregistered = false;
+
+        if (saved) {
+            mQuitSaveFailed = false;
+            // The neighbours' files carry the current state of their connections and deals. Each is
+            // rewritten through a copy, and only when it is that neighbour's own saved city.
+            if (cIVX9RegionSeam* region = VX9GetRegionSeam()) {
+                tVX9RegionalCityList neighbours;
+                region->GetAdjacentCities(neighbours);
+                for (const auto& neighbour : neighbours) {
+                    cJNString path;
+                    if (!neighbour || !neighbour->GetCitySaveFilePath(path) || path.Strlen() == 0)
+                        continue;
+                    // The neighbour's new file is no leftover to another copy's load either, until it
+                    // has the neighbour's name.
+                    const std::optional<cVX9CitySaveFolderLock> rewriting = HoldFolderOf(path.str());
+                    if (!VX9WriteRegionalCity(path, neighbour.get()))
+                        MacDebug::MessageToConsole("The neighbouring city %s was not updated.",
+                                                   path.ToChar());
+                }
+            }
+        } else if (mLastSaveError != 0) {
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", newPath.ToChar(),
+                                       std::strerror(mLastSaveError));
+        } else {
+            MacDebug::MessageToConsole("The city could not be saved to %s.", newPath.ToChar());
+        }
+        return saved;
+    };
+    try {
+        return save();
+    } catch (const std::bad_alloc&) {
+        mHoldQuitRequests = false;
+        if (segment != nullptr) {
+            segment->Shutdown();
+            segment->Release();
+        }
+        if (!replaced && temporaryPath.Strlen() != 0)
+            cJNFile::Remove(temporaryPath);
+        if (mpCity != nullptr) {
+            if (replaced) {
+                mpCity->SetCitySaveFilePath(newPath);
+                mLastSavedCityPath = newPath;
+            } else if (pathSet) {
+                mpCity->SetCitySaveFilePath(oldPath);
+            }
+            if (unregistered) {
+                cJNString registered;
+                mpCity->GetCitySaveFilePath(registered);
+                RegisterCityDBSegment(registered);
             }
         }
-    } else if (mLastSaveError != 0) {
+        if (replaced) {
+            mQuitSaveFailed = false;
+            // The new file has its name: only the neighbours' files were left as they were.
+            MacDebug::MessageToConsole(
+                "The city was saved to %s; its neighbours' files were not updated: %s.", newPath.ToChar(),
+                std::strerror(ENOMEM));
+            return true;
+        }
+        mLastSaveError = ENOMEM;
         MacDebug::MessageToConsole("The city could not be saved to %s: %s.", newPath.ToChar(),
                                    std::strerror(mLastSaveError));
-    } else {
-        MacDebug::MessageToConsole("The city could not be saved to %s.", newPath.ToChar());
+        return false;
     }
-    return saved;
 }
 
 void cVX9App::KeepWorkAtDisplayLoss() {
@@ -461,55 +526,81 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
     mpRegionalCitySlot = slot;
     bool loaded = false;
     std::string why = "the file was refused";
-    {
-        cVX9AutoFlushInputMessageQueue flush(1000);
-        // A save cut off between its two renames left only the backup; it is the city's file.
-        VX9RecoverCityFile(path.str());
-        cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true, &why);
-        if (segment != nullptr) {
-            why = "its records cannot be read";
-            cJNString pathText(path);
-            SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
-            RegisterCityDBSegment(segment);
-            cJNAutoRefCount<cIVX9DBSegment> citySegment;
-            if (segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
-                citySegment->LoadClassObjects()) {
-                cVX9AutoLoadStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
-                                          kVX9AppRecordKey.mInstance);
-                if (record.IsOpen() && record.GetVersion() == kVX9AppRecordStreamVersion &&
-                    Read(*record.GetStream(), segment)) {
-                    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
-                        mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
-                    // The city's name-changed flag is its load's own: set when the city shows
-                    // another name than the one its file was saved under.
-                    mpCity->SetCitySaveFilePath(path);
-                    nVX9UI::DestroyCurrentScreen();
-                    nVX9UI::CreateCityScreen();
-                    if (mpCityView)
-                        mpCityView->Start();
-                    SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
-                    SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
-                    PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
-                    mpCity->Init();
-                    if (mpCommandServices)
-                        mpCommandServices->SetCity(mpCity);
-                    PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityInited, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
-                    PostCityMessage(kVX9MsgCityReady, 0, 0, true);
-                    loaded = true;
+    // A step that runs out of memory (std::bad_alloc, from any string or table the load makes)
+    // while the file is read leaves no city half loaded: the load fails, for want of memory.
+    cIKWPersistDBSegment* segment = nullptr;
+    bool screenMade = false;
+    try {
+        {
+            cVX9AutoFlushInputMessageQueue flush(1000);
+            // A save cut off between its two renames left only the backup; it is the city's file.
+            VX9RecoverCityFile(path.str());
+            segment = VX9OpenSaveGame(path, false, true, &why);
+            if (segment != nullptr) {
+                why = "its records cannot be read";
+                cJNString pathText(path);
+                SendFileMessage(kVX9MsgLoadBegin, segment, &pathText, nullptr, false);
+                RegisterCityDBSegment(segment);
+                cJNAutoRefCount<cIVX9DBSegment> citySegment;
+                if (segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
+                    citySegment->LoadClassObjects()) {
+                    cVX9AutoLoadStream record(segment, kVX9AppRecordKey.mType, kVX9AppRecordKey.mGroup,
+                                              kVX9AppRecordKey.mInstance);
+                    if (record.IsOpen() && record.GetVersion() == kVX9AppRecordStreamVersion &&
+                        Read(*record.GetStream(), segment)) {
+                        if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                            mpCity->SetCitySerialNumber((*mpRegionalCitySlot)->GetCitySerialNumber());
+                        // The city's name-changed flag is its load's own: set when the city shows
+                        // another name than the one its file was saved under.
+                        mpCity->SetCitySaveFilePath(path);
+                        nVX9UI::DestroyCurrentScreen();
+                        nVX9UI::CreateCityScreen();
+                        screenMade = true;
+                        if (mpCityView)
+                            mpCityView->Start();
+                        SendFileMessage(kVX9MsgLoadRead, segment, &pathText, nullptr, false);
+                        SendFileMessage(kVX9MsgLoadDone, segment, &pathText, nullptr, false);
+                        PostCityMessage(kVX9MsgCityPreInit, 0, 0, false);
+                        mpCity->Init();
+                        if (mpCommandServices)
+                            mpCommandServices->SetCity(mpCity);
+                        PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityInited, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
+                        PostCityMessage(kVX9MsgCityReady, 0, 0, true);
+                        loaded = true;
+                    }
                 }
-            }
-            if (!loaded) {
-                if (mpCity != nullptr) {
-                    cIVX9City* city = mpCity;
-                    mpCity = nullptr;
-                    city->Release();
+                if (!loaded) {
+                    if (mpCity != nullptr) {
+                        cIVX9City* city = mpCity;
+                        mpCity = nullptr;
+                        city->Release();
+                    }
+                    UnregisterCityDBSegment();
                 }
-                UnregisterCityDBSegment();
+                segment->Release();
+                segment = nullptr;
             }
-            segment->Release();
         }
+    } catch (const std::bad_alloc&) {
+        // Once the city's screen is made, the city's view and the city itself are being started:
+        // what a start cut short leaves is not undone here.
+        if (screenMade) {
+            if (segment != nullptr)
+                segment->Release();
+            throw;
+        }
+        loaded = false;
+        if (mpCity != nullptr) {
+            cIVX9City* city = mpCity;
+            mpCity = nullptr;
+            city->Release();
+        }
+        UnregisterCityDBSegment();
+        if (segment != nullptr)
+            segment->Release();
+        why = std::strerror(ENOMEM);
     }
     VX9PumpCityMessages();
     VX9ForceResourceCollection();

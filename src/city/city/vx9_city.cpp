@@ -848,13 +848,22 @@ bool cVX9City::Read(cIKWIStream& stream) {
     std::array<cIKWUnknown*, kVX9CityComponentCount> read{};
     uint32 count = 0;
     const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Saved, count);
-    for (uint32 i = 0; i < count && ok && cityStream; ++i) {
-        const uint32 component = order[i];
-        if (version < VX9GetCityComponentFirstVersion(component))
-            continue;
-        void* object = nullptr;
-        ok = VX9ReadKWSerializable(stream, VX9GetCityComponentInfo(component).iid, &object, false);
-        read[component] = static_cast<cIKWUnknown*>(object);
+    // A reference whose object cannot be made for want of memory throws: the components read so far
+    // are let go of on the way out.
+    try {
+        for (uint32 i = 0; i < count && ok && cityStream; ++i) {
+            const uint32 component = order[i];
+            if (version < VX9GetCityComponentFirstVersion(component))
+                continue;
+            void* object = nullptr;
+            ok = VX9ReadKWSerializable(stream, VX9GetCityComponentInfo(component).iid, &object, false);
+            read[component] = static_cast<cIKWUnknown*>(object);
+        }
+    } catch (...) {
+        for (cIKWUnknown* object : read)
+            if (object)
+                object->Release();
+        throw;
     }
     ok = ok && stream.GetUint8(thumbnail);
     if (!ok || stream.GetError()) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "city/city/vx9_city_host.h"
@@ -253,13 +254,19 @@ void cVX924HourClock::ChangeVisualTime(uint32 time) {
 void cVX924HourClock::Post(uint32 type, uint32 value2, uint32 value3) {
     if (!mMessageServer)
         return;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-    message->SetType(type);
-    message->SetVoid1(static_cast<cIVX924HourClock*>(this));
-    message->SetIKWUnknown(static_cast<cIVX924HourClock*>(this));
-    message->SetData2(value2);
-    message->SetData3(value3);
-    mMessageServer->MessagePost(message, false);
+    // A notice that cannot be made or queued for want of memory is dropped: the change it tells of
+    // has been made, and a pause's end posted from a destructor (the game's pause around a save)
+    // must not end the program.
+    try {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        message->SetVoid1(static_cast<cIVX924HourClock*>(this));
+        message->SetIKWUnknown(static_cast<cIVX924HourClock*>(this));
+        message->SetData2(value2);
+        message->SetData3(value3);
+        mMessageServer->MessagePost(message, false);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool cVX924HourClock::DoMessage(cIKWMessage2* message) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "city/city/vx9_city_component.h"
@@ -798,12 +799,18 @@ cVX9AgentMessage* cVX9Simulator::RefillAgentMessage(uint32 type, uint32 data2, u
 void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
     if (!mMessageServer)
         return;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-    message->SetType(type);
-    message->SetData1(data1);
-    message->SetData2(data2);
-    message->SetData3(data3);
-    mMessageServer->MessagePost(message, false);
+    // A notice that cannot be made or queued for want of memory is dropped: the change it tells of
+    // has been made, and a hidden pause's end posted from a destructor (the game's pause around a
+    // save) must not end the program.
+    try {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        message->SetData1(data1);
+        message->SetData2(data2);
+        message->SetData3(data3);
+        mMessageServer->MessagePost(message, false);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool cVX9Simulator::DoMessage(cIKWMessage2* message) {

@@ -1,6 +1,7 @@
 #include "imagelib/factory/kw_dravo_factory.h"
 
 #include <cstring>
+#include <new>
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
@@ -165,8 +166,10 @@ bool cKWDravoFactory::LoadFromFile(cIKWFile* file, uint32 format, cIKWBuffer* bu
     cIKWDravoReader* reader = nullptr;
     if (com != nullptr && com->GetClassObject(kKWDravoReaderCLSID, kIKWDravoReaderIID, &made))
         reader = static_cast<cIKWDravoReader*>(made);
-    else
-        (reader = new cKWDravoReader)->AddRef();
+    else if ((reader = new (std::nothrow) cKWDravoReader) != nullptr)
+        reader->AddRef();
+    else // out of memory: a load fails, as the library's own calls do
+        return DravoFail(kFactoryName, "out of memory for a reader") != 0;
     if (!reader->SetInput(file)) {
         reader->Release();
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "imagelib/core/dravo_frame.h"
@@ -40,17 +41,14 @@ ShapeList* List(GINSTANCE* instance) {
 
 int32 Open(GINSTANCE** instance, GSTREAM stream, const char*, int32) {
     try {
-        auto* list = new ShapeList;
-        if (!SHPRReadFile(stream, *list)) {
-            delete list;
+        // Held until the instance has it: a read that runs out of memory throws past it.
+        auto list = std::make_unique<ShapeList>();
+        if (!SHPRReadFile(stream, *list))
             return 0;
-        }
         GINSTANCE* made = DravoNewInstance(kDravoCodeFSH, stream, int32(list->size()), 0);
-        if (made == nullptr) {
-            delete list;
+        if (made == nullptr)
             return 0;
-        }
-        made->moduleData = list;
+        made->moduleData = list.release();
         *instance = made;
         return made->frames;
     } catch (const std::bad_alloc&) {

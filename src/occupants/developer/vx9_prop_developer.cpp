@@ -676,6 +676,9 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     // Stored positions come from outside: the scan's step is always 1 and its states are 0 to 2.
     if (scanState < 0 || scanState > 2 || scan.state < 0 || scan.state > 2 || scan.step != 1)
         return false;
+    // Room first (the count is bounded by the stream): a push that ran out of memory would lose the
+    // reference just read.
+    read.requesters.reserve(count);
     for (uint32 i = 0; i < count; ++i) {
         void* requester = nullptr;
         if (!VX9ReadStoredReference(stream, kIVX9PropRequesterIID, &requester))

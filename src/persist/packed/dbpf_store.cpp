@@ -184,30 +184,44 @@ bool cKWDBPFStore::Open(bool write) {
 
     const uint32 configuredStart = mStart;
     eDBPFError error = eDBPFError::kNone;
-    const uint32 length = FileLength();
-    if (length == kJNInvalidSize) {
+    // The index and the tables read into memory, or none: a store that runs out of memory for them
+    // is closed as after any other failed read.
+    try {
+        const uint32 length = FileLength();
+        if (length == kJNInvalidSize) {
+            error = eDBPFError::kReadFailed;
+        } else if (length > configuredStart && ReadHeaderRecord(length)) {
+            // Only a database at the start of its file is written. Inside a larger file, what the file
+            // means depends on its length (a damaged header at offset 0 can become valid as the file
+            // grows and hide the embedded database), so a write there could not be read back.
+            const uint32 now = FileLength();
+            if (write && mStart != 0)
+                error = eDBPFError::kEmbeddedNotWritable;
+            else if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
+                error = mLastError;
+        } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
+            // An empty file, or one that holds no database: it becomes an empty database. A file that
+            // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
+            // An empty file held nothing: its new header needs no commit of its own, the first flush
+            // commits it with what it points at. Over a file that held something, it is committed now.
+            const bool wasEmpty = length <= configuredStart;
+            mStart = configuredStart;
+            Reset();
+            if (!WriteEmptyHeaderRecord(!wasEmpty))
+                error = eDBPFError::kWriteFailed;
+        } else {
+            error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
+        }
+        if (error == eDBPFError::kNone) {
+            if (mCountUse) {
+                for (const auto& [key, data] : mIndex)
+                    CountUse(key, true);
+            }
+            Commit();
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         error = eDBPFError::kReadFailed;
-    } else if (length > configuredStart && ReadHeaderRecord(length)) {
-        // Only a database at the start of its file is written. Inside a larger file, what the file
-        // means depends on its length (a damaged header at offset 0 can become valid as the file
-        // grows and hide the embedded database), so a write there could not be read back.
-        const uint32 now = FileLength();
-        if (write && mStart != 0)
-            error = eDBPFError::kEmbeddedNotWritable;
-        else if (!ReadIndexRecord(now) || !ReadHoleRecord(now) || !ReadCompressedSetRecord())
-            error = mLastError;
-    } else if (write && (length <= configuredStart || mLastError == eDBPFError::kNotADatabase)) {
-        // An empty file, or one that holds no database: it becomes an empty database. A file that
-        // is a database but a damaged one is refused instead, so that opening it cannot wipe it.
-        // An empty file held nothing: its new header needs no commit of its own, the first flush
-        // commits it with what it points at. Over a file that held something, it is committed now.
-        const bool wasEmpty = length <= configuredStart;
-        mStart = configuredStart;
-        Reset();
-        if (!WriteEmptyHeaderRecord(!wasEmpty))
-            error = eDBPFError::kWriteFailed;
-    } else {
-        error = length > configuredStart ? mLastError : eDBPFError::kNotADatabase;
     }
 
     if (error != eDBPFError::kNone) {
@@ -221,11 +235,6 @@ bool cKWDBPFStore::Open(bool write) {
         mWritable = false;
         return Fail(error);
     }
-    if (mCountUse) {
-        for (const auto& [key, data] : mIndex)
-            CountUse(key, true);
-    }
-    Commit();
     mLastError = eDBPFError::kNone;
     return true;
 }
@@ -587,12 +596,6 @@ void cKWDBPFStore::CountUse(const cKWDBPFKeyTGI& key, bool up) {
     count(mGroupUse, key.group);
 }
 
-void cKWDBPFStore::InsertEntry(const cKWDBPFKeyTGI& key, const cKWDBPFRecordDataInfo& data) {
-    mIndex[key] = data;
-    CountUse(key, true);
-    mIndexDirty = true;
-}
-
 void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
     const auto it = mIndex.find(key);
     if (it == mIndex.end()) {
@@ -612,9 +615,24 @@ void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
 }
 
 bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
-                                   const std::function<bool(uint32 offset)>& write) {
+                                   const std::function<bool(uint32 offset)>& write, uint32 uncompressedSize) {
     if (!IsWritable())
         return Fail(eDBPFError::kWriteFailed);
+    // The index entry and the compressed mark are made before anything changes: once the new bytes
+    // are written and the old record let go of, nothing may fail for want of memory (the record
+    // would be lost, or its compressed bytes read back as they are).
+    cKWDBPFIndexMap entry;
+    cKWDBPFCompressedSet mark;
+    try {
+        entry.emplace(key, cKWDBPFRecordDataInfo{});
+        mIndex.reserve(mIndex.size() + 1);
+        if (uncompressedSize != kJNInvalidSize) {
+            mark.emplace(key, uncompressedSize);
+            mCompressed.reserve(mCompressed.size() + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(eDBPFError::kWriteFailed);
+    }
     cKWDBPFRecordDataInfo data;
     if (size != 0) {
         uint32 offset = 0;
@@ -628,7 +646,15 @@ bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
     }
     // The new bytes are in the file: only now does the old record go.
     RemoveEntry(key);
-    InsertEntry(key, data);
+    auto node = entry.extract(entry.begin());
+    node.mapped() = data;
+    mIndex.insert(std::move(node));
+    if (!mark.empty()) {
+        mCompressed.insert(mark.extract(mark.begin()));
+        mCompressedDirty = true;
+    }
+    CountUse(key, true);
+    mIndexDirty = true;
     return true;
 }
 
@@ -638,11 +664,9 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
         compress && ShouldRecordBeCompressed(key, size) && DBPFCompressRecord(data, size, block);
     const void* bytes = packed ? block.data() : data;
     const uint32 stored = packed ? uint32(block.size()) : size;
-    if (!StoreRecordWith(key, stored, [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); }))
-        return false;
-    if (packed)
-        SetRecordCompressed(key, true, size);
-    return true;
+    return StoreRecordWith(
+        key, stored, [&](uint32 offset) { return WriteFileSpan(bytes, offset, stored); },
+        packed ? size : kJNInvalidSize);
 }
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
@@ -692,10 +716,8 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
                     const auto write = [&](uint32 offset) {
                         return store.WriteFileSpan(bytes, offset, stored);
                     };
-                    if (!store.StoreRecordWith(keys[i], stored, write))
+                    if (!store.StoreRecordWith(keys[i], stored, write, packed ? sizes[i] : kJNInvalidSize))
                         failed = true;
-                    else if (packed)
-                        store.SetRecordCompressed(keys[i], true, sizes[i]);
                 }
                 record.block.reset();
             }
@@ -741,10 +763,16 @@ bool cKWDBPFStore::AllocateSpace(uint32& offset, uint32 size) {
 bool cKWDBPFStore::FreeSpace(uint32 offset, uint32 size) {
     if (offset == 0 || size == 0)
         return true;
-    if (mCommitted.count(offset) != 0)
-        mPendingFree.push_back({offset, size});
-    else
-        mHoles.Insert(offset, size);
+    // Space that cannot be noted free for want of memory stays unused: the file keeps the bytes, and
+    // the record being replaced or removed (a step that must not fail half way) is not harmed.
+    try {
+        if (mCommitted.count(offset) != 0)
+            mPendingFree.push_back({offset, size});
+        else
+            mHoles.Insert(offset, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     mHolesDirty = true;
     return true;
 }

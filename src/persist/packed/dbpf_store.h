@@ -133,9 +133,11 @@ public:
     bool StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes, uint32 count,
                       cJNRefSpansAhead* const* ahead = nullptr, bool quick = false, bool fast = false);
     // The same, for bytes that `write` puts into the file itself: it is called with the offset of
-    // `size` allocated bytes and returns whether it wrote them all.
+    // `size` allocated bytes and returns whether it wrote them all. With `uncompressedSize`, the
+    // bytes are the record compressed from that many, and the record is marked compressed with them.
     bool StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
-                         const std::function<bool(uint32 offset)>& write);
+                         const std::function<bool(uint32 offset)>& write,
+                         uint32 uncompressedSize = kJNInvalidSize);
     bool DeleteRecord(const cKWDBPFKeyTGI& key);
 
     // Free space.
@@ -183,7 +185,6 @@ private:
     void Commit();
     bool CompactEmptyDatabase();
     bool CopyInto(cKWDBPFStore& target);
-    void InsertEntry(const cKWDBPFKeyTGI& key, const cKWDBPFRecordDataInfo& data);
     void RemoveEntry(const cKWDBPFKeyTGI& key);
     void CountUse(const cKWDBPFKeyTGI& key, bool up);
     bool FilePosition(uint32 offset, uint32 length, uint32& position) const;

@@ -161,9 +161,15 @@ bool cKWDBReadRecordRAM::SeekRelative(int32 delta) {
     return true;
 }
 
+namespace {
+// The block every closed record holds, made as the program starts: a record closes from
+// destructors, and letting go of its bytes must need no memory (a throw there ends the program).
+const std::shared_ptr<std::vector<uint8>> gClosedBlock = std::make_shared<std::vector<uint8>>();
+} // namespace
+
 void cKWDBReadRecordRAM::DoPostClose() {
     cKWDBRecordPackedFile::DoPostClose();
-    mBlock = std::make_shared<std::vector<uint8>>();
+    mBlock = gClosedBlock;
     mPosition = 0;
 }
 

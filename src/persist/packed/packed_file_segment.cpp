@@ -390,8 +390,13 @@ uint32 cKWDBSegmentPackedFile::DoReadRecord(const cKWPersistResourceKey& key, vo
 
 bool cKWDBSegmentPackedFile::HandOut(cKWDBRecordPackedFile* record, cIKWPersistDBRecord** out) {
     record->AddRef(); // the open records' reference
+    try {
+        mOpenRecords.emplace(record->GetKey(), record);
+    } catch (...) { // out of memory: the record is not handed out, nor left alive
+        record->Release();
+        throw;
+    }
     record->AddRef(); // the caller's
-    mOpenRecords.emplace(record->GetKey(), record);
     *out = static_cast<cKWPersistDBSerialRecord*>(record)->AsIKWPersistDBRecord();
     return true;
 }

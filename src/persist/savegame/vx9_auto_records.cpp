@@ -71,7 +71,12 @@ void cVX9AutoLoadRecord::Open(cIKWPersistDBSegment* segment, const cKWPersistRes
         return;
     segment->AddRef();
     mSegment = segment;
-    mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead);
+    try {
+        mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead);
+    } catch (...) { // out of memory: the constructor throws, and no destructor lets go of the segment
+        JNReleaseSlot(mSegment);
+        throw;
+    }
     if (!mRecord)
         return; // the segment stays held until Close
     uint16 version = kVX9NoVersion;
@@ -111,7 +116,12 @@ void cVX9AutoSaveRecord::Open(cIKWPersistDBSegment* segment, const cKWPersistRes
         return;
     segment->AddRef();
     mSegment = segment;
-    mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead | kKWPersistOpenModeWrite);
+    try {
+        mRecord = OpenSerial(*segment, key, kKWPersistOpenModeRead | kKWPersistOpenModeWrite);
+    } catch (...) { // out of memory: the constructor throws, and no destructor lets go of the segment
+        JNReleaseSlot(mSegment);
+        throw;
+    }
     if (!mRecord) {
         JNReleaseSlot(mSegment);
         return;
@@ -140,7 +150,14 @@ cVX9AutoLoadStream::cVX9AutoLoadStream(cIKWPersistDBSegment* segment, uint32 typ
         return;
     auto* city = static_cast<cIVX9DBSegment*>(face);
     cIVX9DBSegmentIStream* stream = nullptr;
-    if (city->OpenIStream(cKWPersistResourceKey(type, group, instance), &stream)) {
+    bool opened = false;
+    try {
+        opened = city->OpenIStream(cKWPersistResourceKey(type, group, instance), &stream);
+    } catch (...) { // out of memory: the constructor throws, and no destructor gives the reference back
+        city->Release();
+        throw;
+    }
+    if (opened) {
         uint16 version = kVX9NoVersion;
         stream->GetUint16(version);
         if (stream->GetError()) {
@@ -171,7 +188,14 @@ cVX9AutoSaveStream::cVX9AutoSaveStream(cIKWPersistDBSegment* segment, uint32 typ
         return;
     auto* city = static_cast<cIVX9DBSegment*>(face);
     cIVX9DBSegmentOStream* stream = nullptr;
-    if (city->OpenOStream(cKWPersistResourceKey(type, group, instance), &stream, true)) {
+    bool opened = false;
+    try {
+        opened = city->OpenOStream(cKWPersistResourceKey(type, group, instance), &stream, true);
+    } catch (...) { // out of memory: the constructor throws, and no destructor gives the reference back
+        city->Release();
+        throw;
+    }
+    if (opened) {
         stream->SetUint16(version);
         if (stream->GetError()) {
             city->CloseOStream(stream);

@@ -60,7 +60,14 @@ bool cVX9DBSegment::OpenIStream(const cKWPersistResourceKey& key, cIVX9DBSegment
     *out = nullptr;
     auto* stream = new cVX9DBSegmentIStream;
     stream->AddRef();
-    if (!stream->Open(this, key)) {
+    bool opened = false;
+    try {
+        opened = stream->Open(this, key);
+    } catch (...) { // out of memory
+        stream->Release();
+        throw;
+    }
+    if (!opened) {
         stream->Release();
         return false;
     }
@@ -76,7 +83,14 @@ bool cVX9DBSegment::OpenOStream(const cKWPersistResourceKey& key, cIVX9DBSegment
     *out = nullptr;
     auto* stream = new cVX9DBSegmentOStream;
     stream->AddRef();
-    if (!stream->Open(this, key, fromStart)) {
+    bool opened = false;
+    try {
+        opened = stream->Open(this, key, fromStart);
+    } catch (...) { // out of memory
+        stream->Release();
+        throw;
+    }
+    if (!opened) {
         stream->Release();
         return false;
     }

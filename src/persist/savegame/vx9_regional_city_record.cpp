@@ -107,7 +107,13 @@ bool VX9ReadRegionalCity(const cIKWString& path, cIVX9RegionalCity*& out) {
     cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
     if (!segment)
         return false;
-    const bool read = VX9ReadRegionalCity(segment, out);
+    bool read = false;
+    try {
+        read = VX9ReadRegionalCity(segment, out);
+    } catch (...) { // out of memory: the file is closed on the way out
+        VX9CloseSaveGame(segment);
+        throw;
+    }
     VX9CloseSaveGame(segment);
     return read;
 }

@@ -22,17 +22,26 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
         segment->Release();
         return nullptr;
     }
-    segment->SetPath(path);
-    segment->SetReplacementFile(replacement);
-    bool ok = segment->Open(!write, write);
-    if (!ok && why != nullptr)
-        *why = PackedFileOpenFailureText(*segment->AsIKWPersistDBSegment(), cJNString(path));
-    if (ok && checkVersion) {
-        const uint32 version = VX9ReadAppLoadSaveVersion(segment);
-        ok = version >= kVX9OldestLoadSaveVersion && version <= kVX9LoadSaveVersion;
+    bool ok = false;
+    // A step that runs out of memory throws std::bad_alloc: the segment is let go of on the way out.
+    try {
+        segment->SetPath(path);
+        segment->SetReplacementFile(replacement);
+        ok = segment->Open(!write, write);
         if (!ok && why != nullptr)
-            *why = "its load-save version " + std::to_string(version) + " is not one this game reads (" +
-                   std::to_string(kVX9OldestLoadSaveVersion) + " to " + std::to_string(kVX9LoadSaveVersion) + ")";
+            *why = PackedFileOpenFailureText(*segment->AsIKWPersistDBSegment(), cJNString(path));
+        if (ok && checkVersion) {
+            const uint32 version = VX9ReadAppLoadSaveVersion(segment);
+            ok = version >= kVX9OldestLoadSaveVersion && version <= kVX9LoadSaveVersion;
+            if (!ok && why != nullptr)
+                *why = "its load-save version " + std::to_string(version) + " is not one this game reads (" +
+                       std::to_string(kVX9OldestLoadSaveVersion) + " to " +
+                       std::to_string(kVX9LoadSaveVersion) + ")";
+        }
+    } catch (...) {
+        segment->Shutdown();
+        segment->Release();
+        throw;
     }
     if (!ok) {
         segment->Shutdown();

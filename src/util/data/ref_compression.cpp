@@ -1361,6 +1361,8 @@ public:
         try {
             mSpans.resize(mCount);
         } catch (const std::bad_alloc&) {
+            // No spans: nothing to encode or join, and the stream is not made.
+            mCount = 0;
             return false;
         }
         return true;

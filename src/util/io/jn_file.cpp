@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/system/descriptor_calls.h"
@@ -138,10 +139,17 @@ void JNSetReplacementStepHook(JNReplacementStepHook hook) {
 }
 
 bool JNSyncFolderOf(const std::string& path) {
-    std::string folder = FolderOf(path);
-    if (folder.empty())
-        folder = ".";
-    return StepAllowed(eJNReplacementStep::kSyncFolder, folder) && platform::SyncFolder(folder);
+    // Called between the renames of a replacement, whose callers put the old file back when a step
+    // fails: a folder name that cannot be made for want of memory is such a failure, not a throw.
+    try {
+        std::string folder = FolderOf(path);
+        if (folder.empty())
+            folder = ".";
+        return StepAllowed(eJNReplacementStep::kSyncFolder, folder) && platform::SyncFolder(folder);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
 }
 
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made) {
@@ -943,7 +951,12 @@ bool cJNFile::MakeTempFileName(const cIKWString& directory, cIKWString& name, co
     std::string path;
     if (!JNCreateUniqueFile(folder, prefix, suffix, path))
         return false;
-    name.FromChar(path.data(), static_cast<uint32>(path.size()));
+    try {
+        name.FromChar(path.data(), static_cast<uint32>(path.size()));
+    } catch (...) { // out of memory: the file made is not left behind, unnamed to the caller
+        unlink(path.c_str());
+        throw;
+    }
     return true;
 }
 
@@ -952,7 +965,12 @@ bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporar
     std::string temporary;
     if (!JNPathToSystem(target, to) || !CreateSibling(to, temporary))
         return false;
-    temporaryPath.FromChar(temporary.data(), static_cast<uint32>(temporary.size()));
+    try {
+        temporaryPath.FromChar(temporary.data(), static_cast<uint32>(temporary.size()));
+    } catch (...) { // out of memory: the file made is not left behind, unnamed to the caller
+        unlink(temporary.c_str());
+        throw;
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <ctime>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "platform/system/folders.h"
 #include "util/io/jn_path_utils.h"
@@ -135,12 +137,13 @@ bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix,
     const JNTempNameRandom random = gRandom.load();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt, --seconds) {
         const std::string unique = UniquePart(seconds, random());
-        const std::string candidate =
+        std::string candidate =
             directory + KeptPrefix(prefix, unique.size(), extension.size()) + unique + extension;
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
-            path = candidate;
+            // Moved, not copied: a copy could run out of memory with the file made and its name lost.
+            path = std::move(candidate);
             return true;
         }
         if (errno != EEXIST)

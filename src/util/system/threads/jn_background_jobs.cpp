@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "util/system/threads/jn_parallel_jobs.h"
 #include "util/system/threads/jn_worker_pool.h"
@@ -82,7 +83,13 @@ std::size_t cJNBackgroundJobs::Add(std::function<void()> job) {
         ++state.helping;
         lock.unlock();
         std::shared_ptr<cState> shared = mState;
-        const bool given = JNRunOnWorker([shared] { shared->Help(); });
+        bool given = false;
+        // A turn that cannot be handed to a worker for want of memory is none: the job is kept,
+        // and the caller runs it as it waits (Add never fails).
+        try {
+            given = JNRunOnWorker([shared] { shared->Help(); });
+        } catch (const std::bad_alloc&) {
+        }
         lock.lock();
         if (given)
             ++state.turns;

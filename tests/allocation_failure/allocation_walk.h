@@ -1,0 +1,177 @@
+// Walks an operation's allocations: runs it once to count the allocations it makes on the calling
+// thread, then again and again with one of them failing each time (each one when there are few,
+// an even spread of them when there are many). After each run the test's own checks look at what
+// the operation answered and at what it left; the walk itself checks that the run left no more heap
+// blocks alive than it found (fewer may be: a cache let go of) and that, after a failure, the
+// operation succeeds when tried again.
+//
+//     const auto tally = WalkAllocations([&] { return Load(); },
+//                                        [&](Outcome outcome) { ...checks...; Unload(); });
+//
+// `op` returns whether it succeeded; an operation that lets std::bad_alloc out has thrown. `after`
+// undoes what `op` did, so that each run starts where the first did. `settle`, when given, lets go
+// of what may lawfully wait (a garbage collector's garbage) before the blocks are counted. With
+// `upTo`, only the operation's first `upTo` allocations are failed. The walk stops at the first
+// run that made a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the
+// environment fails only the nth (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "allocation_failure/failing_allocations.h"
+
+namespace allocfail {
+
+enum class Outcome { kSucceeded, kFailed, kThrew };
+
+inline const char* NameOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::kSucceeded:
+        return "succeeded";
+    case Outcome::kFailed:
+        return "failed";
+    case Outcome::kThrew:
+        return "threw std::bad_alloc";
+    }
+    return "?";
+}
+
+// Which of `total` allocations (numbered from 1) to fail: all of them when there are at most
+// `most`, else `most` of them spread evenly, the first and the last among them.
+inline std::vector<uint64_t> Spread(uint64_t total, uint64_t most) {
+    std::vector<uint64_t> picked;
+    if (total == 0 || most == 0)
+        return picked;
+    if (total <= most) {
+        for (uint64_t n = 1; n <= total; ++n)
+            picked.push_back(n);
+        return picked;
+    }
+    for (uint64_t i = 0; i < most; ++i)
+        picked.push_back(1 + (total - 1) * i / (most - 1));
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    return picked;
+}
+
+struct Tally {
+    uint64_t total = 0; // allocations the operation makes
+    uint64_t tried = 0; // runs with one of them failing
+    uint64_t succeeded = 0, failed = 0, threw = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
+    return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded "
+              << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw << " times";
+}
+
+// Returns once the heap's count of blocks holds still for a moment (at most a second): a worker
+// lets go of its finished turn, and of what it shared with the caller, a moment after the caller
+// stopped waiting for it.
+inline void WaitForTheHeapToHoldStill() {
+    int64_t last = -2;
+    for (int i = 0; i < 500; ++i) {
+        const int64_t now = LiveBlocks();
+        if (now == last)
+            return;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+template <typename tOp, typename tAfter, typename tSettle = void (*)()>
+Tally WalkAllocations(
+    tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0) {
+    Tally tally;
+    // First-use caches fill here, so that a run with a failure starts where a run without one does.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("with every allocation made"); // GoogleTest's list of traces grows here, not later
+        const bool ok = op();
+        EXPECT_TRUE(ok) << "the operation fails even with every allocation made";
+        after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+        if (!ok || ::testing::Test::HasFailure())
+            return tally;
+    }
+    {
+        bool ok;
+        {
+            const CountedAllocations counted;
+            ok = op();
+            tally.total = counted.Count();
+        }
+        after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+    }
+    std::vector<uint64_t> picked = Spread(upTo != 0 ? std::min(upTo, tally.total) : tally.total, most);
+    // VELDRANE_FAIL_ALLOCATION=n[,m...]: only those are failed, in that order (to look at one run).
+    if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION")) {
+        picked.clear();
+        for (char* end = nullptr;; only = end + 1) {
+            picked.push_back(std::strtoull(only, &end, 10));
+            if (*end != ',')
+                break;
+        }
+    }
+    // VELDRANE_WALK_ON=1: the walk goes on past a run that failed a check (to see them all).
+    const char* on = std::getenv("VELDRANE_WALK_ON");
+    const bool keepWalking = on != nullptr && *on == '1';
+    for (const uint64_t n : picked) {
+        WaitForTheHeapToHoldStill();
+        settle();
+        const int64_t live = LiveBlocks();
+        Outcome outcome;
+        bool reached = true;
+        try {
+            const FailingAllocation failing(n);
+            const bool ok = op();
+            reached = failing.Failed();
+            outcome = ok ? Outcome::kSucceeded : Outcome::kFailed;
+        } catch (const std::bad_alloc&) {
+            outcome = Outcome::kThrew;
+        }
+        ++tally.tried;
+        ++(outcome == Outcome::kSucceeded ? tally.succeeded
+           : outcome == Outcome::kFailed  ? tally.failed
+                                          : tally.threw);
+        // On the stack: a block of its own would be counted among those the run left.
+        char label[160];
+        std::snprintf(label, sizeof label, "allocation %llu of %llu failed%s; the operation %s",
+                      static_cast<unsigned long long>(n), static_cast<unsigned long long>(tally.total),
+                      reached ? "" : " (not reached)", NameOf(outcome));
+        {
+            SCOPED_TRACE(label);
+            after(outcome);
+        }
+        settle();
+        // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
+        // Blocks a worker still holds for a moment are let go of while the count is taken again.
+        int64_t now = LiveBlocks();
+        for (int i = 0; i < 5 && live >= 0 && reached && now > live; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            WaitForTheHeapToHoldStill();
+            settle();
+            now = LiveBlocks();
+        }
+        if (live >= 0 && reached)
+            EXPECT_LE(now, live) << "heap blocks left alive; " << label;
+        if (outcome != Outcome::kSucceeded) {
+            SCOPED_TRACE(label);
+            const bool again = op();
+            EXPECT_TRUE(again) << "tried again with every allocation made, the operation fails";
+            after(again ? Outcome::kSucceeded : Outcome::kFailed);
+        }
+        if (::testing::Test::HasFailure() && !keepWalking)
+            break;
+    }
+    return tally;
+}
+
+} // namespace allocfail

@@ -1,0 +1,185 @@
+// A city saved and loaded with one allocation after another failing. A save that cannot be made
+// leaves the city in memory as it was, the file it was saved to before byte for byte as it was and
+// no file beside it; a load that cannot be made leaves no city half open. Either may be tried again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "allocation_failure/allocation_walk.h"
+#include "app/city_life/city_app_fixture.h"
+#include "at_scope_end.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "persist/packed/dbpf_store.h"
+#include "persist/packed/packed_file_segment.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "script/lua/lua5_support.h"
+#include "script/server/kw_lua_script_server.h"
+#include "util/data/ref_compression.h"
+
+using namespace allocfail;
+using namespace citylife;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every record of a packed file, by key, as its bytes read back (stored compressed or not).
+using Records = std::map<std::tuple<uint32, uint32, uint32>, std::string>;
+Records RecordsOf(const std::string& path) {
+    Records records;
+    auto* segment = new cKWDBSegmentPackedFile();
+    segment->AddRef();
+    const cJNString name(path.c_str());
+    if (segment->Init(1, &name, false) && segment->Open(true, false)) {
+        cKWPersistResourceKeyList keys;
+        segment->GetResourceKeyList(&keys, nullptr);
+        for (uint32 i = 0; i < keys.Size(); ++i) {
+            const cKWPersistResourceKey& key = keys.GetKey(i);
+            uint32 size = 0;
+            const uint32 total = segment->ReadRecord(key, nullptr, size);
+            std::string bytes(total == kJNInvalidSize ? 0 : total, '\0');
+            size = total;
+            if (!bytes.empty())
+                segment->ReadRecord(key, bytes.data(), size);
+            records[{key.mType, key.mGroup, key.mInstance}] = bytes;
+        }
+        segment->Close();
+    }
+    segment->Shutdown();
+    segment->Release();
+    return records;
+}
+
+class CityFilesUnderFailingAllocations : public CityAppTest {
+protected:
+    void SetUp() override {
+        // A fixed time in the packed file's header, so that two saves compare byte by byte.
+        cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
+        CityAppTest::SetUp();
+    }
+    void TearDown() override {
+        CityAppTest::TearDown();
+        cKWDBPFStore::SetClock(nullptr);
+    }
+    // The game's script state collects its garbage, which a run may have left at another moment,
+    // and the workers that compressed or read records for it let go of their turns.
+    void Settle() {
+        WaitForTheHeapToHoldStill();
+        cJNAutoRefCount<cIKWLuaScriptServer> scripts;
+        if (fw->GetSystemService(kKWLuaScriptServerServiceID, kIKWLuaScriptServerIID,
+                                 scripts.AsPPVoidParam()) &&
+            scripts->GetLua() != nullptr)
+            lua_gc(scripts->GetLua()->AsIKWLua5Thread()->GetContext(), LUA_GCCOLLECT, 0);
+    }
+};
+
+TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
+    // The records are compressed on this thread alone: every allocation of the save is walked, and
+    // no helper's turn ends after the save does.
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd helpersBack([] { JNSetRefEncoderThreads(0); });
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string saved = Bytes(CityPath());
+    ASSERT_FALSE(saved.empty());
+    const CityState state = StateOf(app->GetCity());
+    const std::string path = SavePathOfCity();
+
+    cVX9City* city = AsCity(app->GetCity());
+    ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
+    const Records records = RecordsOf(CityPath());
+    int unregistered = 0;
+    ASSERT_FALSE(records.empty());
+    const Tally tally =
+        WalkAllocations([&] { return app->SaveCity(false); },
+                        [&](Outcome outcome) {
+                            ASSERT_EQ(app->GetCity(), city);
+                            // A save whose file cannot be opened again once it has its
+                            // name leaves it unregistered until the next save.
+                            if (app->GetCityDBSegment() == nullptr) {
+                                EXPECT_EQ(outcome, Outcome::kSucceeded);
+                                app->RegisterCityDBSegment(cJNString(CityPath().c_str()));
+                                ++unregistered;
+                            }
+                            // The save's pause is over.
+                            EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
+                            EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());
+                            EXPECT_EQ(StateOf(app->GetCity()), state);
+                            EXPECT_EQ(SavePathOfCity(), path);
+                            if (outcome == Outcome::kSucceeded) {
+                                // A record that could not be compressed is stored as it is.
+                                EXPECT_TRUE(RecordsOf(CityPath()) == records) << "other records saved";
+                                // Saved again, the file is the one the next run starts from.
+                                if (Bytes(CityPath()) != saved) {
+                                    EXPECT_TRUE(app->SaveCity(false));
+                                    EXPECT_TRUE(Bytes(CityPath()) == saved);
+                                }
+                            } else {
+                                EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+                            }
+                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+                        },
+                        400, [&] { Settle(); });
+    std::printf("save: %s; the saved file left unregistered %d times\n",
+                ::testing::PrintToString(tally).c_str(), unregistered);
+}
+
+// The allocations a load had made when its city's view asked for its renderer: those of reading
+// the file and making the city's objects. (Starting the view and the city after them is not walked:
+// a start that runs out of memory part way is not undone.)
+uint64 gAllocationsBeforeTheView = 0;
+cIKWUnknown* MarkedRenderer() {
+    if (gAllocationsBeforeTheView == 0)
+        gAllocationsBeforeTheView = AllocationsSoFar();
+    return KWCOM_CreatecVX93DRender();
+}
+
+TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string saved = Bytes(CityPath());
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &MarkedRenderer));
+    const AtScopeEnd realRenderer(
+        [] { VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender); });
+    // Counted as the walk counts: after two loads, which fill what the first ones fill.
+    for (int round = 0; round < 3; ++round) {
+        gAllocationsBeforeTheView = 0;
+        const CountedAllocations counted;
+        ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+        ASSERT_TRUE(app->CloseCity());
+    }
+    ASSERT_GT(gAllocationsBeforeTheView, 100u);
+
+    const Tally tally =
+        WalkAllocations([&] { return app->LoadCity(cJNString(CityPath().c_str()), nullptr); },
+                        [&](Outcome outcome) {
+                            if (outcome == Outcome::kSucceeded) {
+                                EXPECT_EQ(StateOf(app->GetCity()), state);
+                                EXPECT_TRUE(app->CloseCity());
+                            }
+                            EXPECT_EQ(app->GetCity(), nullptr);
+                            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+                            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+                        },
+                        // A few short of the view's start: a load's count varies by an allocation or two.
+                        400, [&] { Settle(); }, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
+    std::printf("load: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
+                static_cast<unsigned long long>(gAllocationsBeforeTheView));
+}
+
+} // namespace

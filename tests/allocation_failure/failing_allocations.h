@@ -1,0 +1,46 @@
+// Allocations made to fail on purpose. The program defines the global operator new and delete (every
+// form) and the C library's malloc, calloc, realloc, posix_memalign and
+// aligned_alloc itself (failing_allocations_support.cpp):
+// each counts the allocations made on its thread while a CountedAllocations or a FailingAllocation
+// object lives there, and the one a FailingAllocation names fails as it would with no memory left
+// (operator new throws std::bad_alloc, its nothrow forms and the C calls return null). Allocations
+// on other threads, and those the C library makes inside itself, are neither counted nor failed.
+// With VELDRANE_SHOW_FAILED_ALLOCATIONS=1 in the environment the stack of each allocation made to
+// fail is printed (in a build with the sanitizers).
+#pragma once
+
+#include <cstdint>
+
+namespace allocfail {
+
+// Counts this thread's allocations while it lives.
+class CountedAllocations {
+public:
+    CountedAllocations();
+    ~CountedAllocations();
+    CountedAllocations(const CountedAllocations&) = delete;
+    CountedAllocations& operator=(const CountedAllocations&) = delete;
+
+    uint64_t Count() const;
+};
+
+// Makes this thread's `nth` allocation (from 1) while it lives fail; every other one succeeds.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(uint64_t nth);
+    ~FailingAllocation();
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+
+    // Whether the allocation was reached (and failed).
+    bool Failed() const;
+};
+
+// The allocations this thread has made so far while a CountedAllocations object lives (0 without).
+uint64_t AllocationsSoFar();
+
+// The heap blocks alive in the whole process, counted through the sanitizers' allocation hooks
+// from the first call on; -1 in a build without the hooks.
+int64_t LiveBlocks();
+
+} // namespace allocfail

@@ -1,0 +1,266 @@
+// Defined in the test program itself, these take the place of the global operator new and delete
+// and of the C library's malloc, calloc, realloc, posix_memalign and aligned_alloc for every library linked
+// into it. Under the address sanitizer, whose own malloc is the weak definition these replace, a block is had
+// from the sanitizer's allocator (its __interceptor_ entry points), so that it still checks every block and
+// finds every leak; free is left to it. Without the sanitizer, from the C library's allocator.
+// operator new takes its blocks from malloc's allocator and delete gives them to free, so that the
+// sanitizer sees one kind of allocation for both.
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "allocation_failure/failing_allocations.h"
+
+extern "C" {
+void* __interceptor_malloc(size_t) __attribute__((weak));
+void* __interceptor_calloc(size_t, size_t) __attribute__((weak));
+void* __interceptor_realloc(void*, size_t) __attribute__((weak));
+int __interceptor_posix_memalign(void**, size_t, size_t) __attribute__((weak));
+void* __interceptor_aligned_alloc(size_t, size_t) __attribute__((weak));
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __sanitizer_print_stack_trace() __attribute__((weak));
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                              void (*)(const volatile void*)) __attribute__((weak));
+}
+
+namespace allocfail {
+namespace {
+
+// This thread's count. Constant-initialised, so that reaching it allocates nothing.
+struct cThreadCount {
+    bool counting;
+    uint64_t seen;
+    uint64_t failAt; // 0: none
+    bool failed;
+};
+thread_local cThreadCount tCount{false, 0, 0, false};
+// VELDRANE_SHOW_FAILED_ALLOCATIONS=1: the stack of each allocation made to fail is printed.
+bool gShowWhere = false;
+
+// Counts the allocation; true when it is the one to fail. The C library's loader asks for memory
+// before the address sanitizer has made its shadow memory: a checked access would fault there.
+__attribute__((no_sanitize("address"))) inline bool FailsNow() {
+    cThreadCount& c = tCount;
+    if (!c.counting)
+        return false;
+    if (++c.seen != c.failAt)
+        return false;
+    c.failed = true;
+    if (gShowWhere && __sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
+    return true;
+}
+
+inline void* RawMalloc(size_t n) {
+    return __interceptor_malloc ? __interceptor_malloc(n) : __libc_malloc(n);
+}
+inline void* RawCalloc(size_t count, size_t n) {
+    return __interceptor_calloc ? __interceptor_calloc(count, n) : __libc_calloc(count, n);
+}
+inline void* RawRealloc(void* p, size_t n) {
+    return __interceptor_realloc ? __interceptor_realloc(p, n) : __libc_realloc(p, n);
+}
+inline void* RawAligned(size_t alignment, size_t n) {
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    if (__interceptor_posix_memalign) {
+        void* p = nullptr;
+        return __interceptor_posix_memalign(&p, alignment, n) == 0 ? p : nullptr;
+    }
+    return __libc_memalign(alignment, n);
+}
+
+void* New(size_t n) {
+    if (FailsNow())
+        throw std::bad_alloc();
+    void* p = RawMalloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void* NewAligned(size_t n, std::align_val_t alignment) {
+    if (FailsNow())
+        throw std::bad_alloc();
+    void* p = RawAligned(size_t(alignment), n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+std::atomic<int64_t> gLive{0};
+void NoteAllocation(const volatile void*, size_t) {
+    gLive.fetch_add(1, std::memory_order_relaxed);
+}
+void NoteFree(const volatile void*) {
+    gLive.fetch_sub(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+CountedAllocations::CountedAllocations() {
+    tCount = {true, 0, 0, false};
+}
+CountedAllocations::~CountedAllocations() {
+    tCount.counting = false;
+}
+uint64_t CountedAllocations::Count() const {
+    return tCount.seen;
+}
+
+uint64_t AllocationsSoFar() {
+    return tCount.counting ? tCount.seen : 0;
+}
+
+FailingAllocation::FailingAllocation(uint64_t nth) {
+    static const bool show = [] {
+        const char* on = std::getenv("VELDRANE_SHOW_FAILED_ALLOCATIONS");
+        return on != nullptr && *on == '1';
+    }();
+    gShowWhere = show;
+    tCount = {true, 0, nth, false};
+}
+FailingAllocation::~FailingAllocation() {
+    tCount.counting = false;
+}
+bool FailingAllocation::Failed() const {
+    return tCount.failed;
+}
+
+int64_t LiveBlocks() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+    return installed ? gLive.load() : -1;
+}
+
+} // namespace allocfail
+
+using allocfail::FailsNow;
+using allocfail::New;
+using allocfail::NewAligned;
+
+extern "C" {
+
+void* malloc(size_t n) {
+    if (FailsNow()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return allocfail::RawMalloc(n);
+}
+
+void* calloc(size_t count, size_t n) {
+    if (FailsNow()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return allocfail::RawCalloc(count, n);
+}
+
+void* realloc(void* p, size_t n) {
+    // realloc(p, 0) lets go of p: nothing to fail.
+    if ((p == nullptr || n != 0) && FailsNow()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return allocfail::RawRealloc(p, n);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    if (FailsNow())
+        return ENOMEM;
+    if (__interceptor_posix_memalign)
+        return __interceptor_posix_memalign(out, alignment, n);
+    void* p = __libc_memalign(alignment, n);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+void* aligned_alloc(size_t alignment, size_t n) {
+    if (FailsNow()) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __interceptor_aligned_alloc ? __interceptor_aligned_alloc(alignment, n)
+                                       : __libc_memalign(alignment, n);
+}
+
+} // extern "C"
+
+void* operator new(size_t n) {
+    return New(n);
+}
+void* operator new[](size_t n) {
+    return New(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    if (FailsNow())
+        return nullptr;
+    return allocfail::RawMalloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    if (FailsNow())
+        return nullptr;
+    return allocfail::RawMalloc(n ? n : 1);
+}
+void* operator new(size_t n, std::align_val_t alignment) {
+    return NewAligned(n, alignment);
+}
+void* operator new[](size_t n, std::align_val_t alignment) {
+    return NewAligned(n, alignment);
+}
+void* operator new(size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    if (FailsNow())
+        return nullptr;
+    return allocfail::RawAligned(size_t(alignment), n ? n : 1);
+}
+void* operator new[](size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    if (FailsNow())
+        return nullptr;
+    return allocfail::RawAligned(size_t(alignment), n ? n : 1);
+}
+
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
+}
