@@ -4,6 +4,8 @@
 // it had.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,6 +13,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
@@ -142,3 +145,28 @@ TEST_F(PackedFileUnderFailingAllocations, AFailedWriteLeavesTheRecordsAsTheyWere
 }
 
 } // namespace
+
+TEST_F(PackedFileUnderFailingAllocations, AnOpenThatRunsOutOfMemoryTellsWhy) {
+    // The index read at open needs memory: an open that runs out of it fails, closed, with that as
+    // the reason the player is told, never an older one or none.
+    const cJNString name(path.c_str());
+    int told = 0, failed = 0;
+    const Tally tally = WalkAllocations(
+        [&] {
+            cKWDBPFStore store;
+            if (!store.SetPath(name))
+                return false;
+            const bool opened = store.Open(false);
+            if (!opened) {
+                ++failed;
+                EXPECT_FALSE(store.IsOpen());
+                EXPECT_EQ(store.GetSystemError(), ENOMEM) << "the reason told for a failed open";
+                told += store.GetSystemError() == ENOMEM;
+            }
+            return opened;
+        },
+        [](Outcome) {});
+    std::printf("open: %s, %d of %d failed opens told why\n", ::testing::PrintToString(tally).c_str(), told,
+                failed);
+    EXPECT_GT(failed, 0) << "no open failed: the walk failed none of its allocations";
+}

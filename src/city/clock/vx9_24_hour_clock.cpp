@@ -254,9 +254,9 @@ void cVX924HourClock::ChangeVisualTime(uint32 time) {
 void cVX924HourClock::Post(uint32 type, uint32 value2, uint32 value3) {
     if (!mMessageServer)
         return;
-    // A notice that cannot be made or queued for want of memory is dropped: the change it tells of
-    // has been made, and a pause's end posted from a destructor (the game's pause around a save)
-    // must not end the program.
+    // A pause's notice that cannot be made or queued for want of memory is dropped: the pause has
+    // changed, and its end posted from a destructor (the game's pause around a save) must not end
+    // the program. Any other notice's failure goes on to the caller, as before.
     try {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
         message->SetType(type);
@@ -266,6 +266,8 @@ void cVX924HourClock::Post(uint32 type, uint32 value2, uint32 value3) {
         message->SetData3(value3);
         mMessageServer->MessagePost(message, false);
     } catch (const std::bad_alloc&) {
+        if (type != kVX9MsgClockPause && type != kVX9MsgClockHiddenPause)
+            throw;
     }
 }
 

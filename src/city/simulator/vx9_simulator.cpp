@@ -799,9 +799,9 @@ cVX9AgentMessage* cVX9Simulator::RefillAgentMessage(uint32 type, uint32 data2, u
 void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3) {
     if (!mMessageServer)
         return;
-    // A notice that cannot be made or queued for want of memory is dropped: the change it tells of
-    // has been made, and a hidden pause's end posted from a destructor (the game's pause around a
-    // save) must not end the program.
+    // A pause's notice that cannot be made or queued for want of memory is dropped: the pause has
+    // changed, and its end posted from a destructor (the game's pause around a save) must not end
+    // the program. Any other notice's failure goes on to the caller, as before.
     try {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
         message->SetType(type);
@@ -810,6 +810,9 @@ void cVX9Simulator::PostMessageServerMessage(uint32 type, uint32 data1, uint32 d
         message->SetData3(data3);
         mMessageServer->MessagePost(message, false);
     } catch (const std::bad_alloc&) {
+        if (type != kVX9MsgSimulatorPause && type != kVX9MsgSimulatorHiddenPause &&
+            type != kVX9MsgSimulatorEmergencyPause)
+            throw;
     }
 }
 

@@ -220,7 +220,8 @@ bool cKWDBPFStore::Open(bool write) {
             Commit();
         }
     } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
+        // The reason told: no file call failed (unless one did before, which KeepSystemError keeps).
+        mSystemError = ENOMEM;
         error = eDBPFError::kReadFailed;
     }
 

@@ -162,14 +162,21 @@ bool cKWDBReadRecordRAM::SeekRelative(int32 delta) {
 }
 
 namespace {
-// The block every closed record holds, made as the program starts: a record closes from
-// destructors, and letting go of its bytes must need no memory (a throw there ends the program).
-const std::shared_ptr<std::vector<uint8>> gClosedBlock = std::make_shared<std::vector<uint8>>();
+// The block every closed record holds, made as the program starts (or at a first close before
+// that) and never destroyed: a record closes from destructors, also those of objects that live
+// until the program ends, and letting go of its bytes must need no memory (a throw there ends the
+// program).
+const std::shared_ptr<std::vector<uint8>>& ClosedBlock() {
+    static const auto* const block =
+        new std::shared_ptr<std::vector<uint8>>(std::make_shared<std::vector<uint8>>());
+    return *block;
+}
+[[maybe_unused]] const bool gClosedBlockMade = (ClosedBlock(), true);
 } // namespace
 
 void cKWDBReadRecordRAM::DoPostClose() {
     cKWDBRecordPackedFile::DoPostClose();
-    mBlock = gClosedBlock;
+    mBlock = ClosedBlock();
     mPosition = 0;
 }
 
