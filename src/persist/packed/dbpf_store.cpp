@@ -104,6 +104,12 @@ bool cKWDBPFStore::Fail(eDBPFError error) {
     return false;
 }
 
+bool cKWDBPFStore::FailForMemory(eDBPFError error) {
+    mSystemError = ENOMEM;
+    mLastError = error;
+    return false;
+}
+
 void cKWDBPFStore::KeepSystemError() {
     if (!mFile)
         return;
@@ -322,7 +328,7 @@ bool cKWDBPFStore::ReadIndexRecord(uint64 fileLength) {
     try {
         buffer.resize(bytes);
     } catch (const std::bad_alloc&) {
-        return Fail(eDBPFError::kReadFailed);
+        return FailForMemory(eDBPFError::kReadFailed);
     }
     if (!ReadFileSpan(buffer.data(), mHeader.indexOffset, bytes))
         return Fail(eDBPFError::kReadFailed);
@@ -457,6 +463,7 @@ eDBPFError cKWDBPFStore::DecompressRecord(const cKWDBPFKeyTGI& key, void* out, u
     try {
         stored.resize(data.size);
     } catch (const std::bad_alloc&) {
+        mSystemError = ENOMEM;
         return eDBPFError::kReadFailed;
     }
     if (data.size != 0 && !ReadFileSpan(stored.data(), data.offset, data.size))
@@ -632,7 +639,7 @@ bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
             mCompressed.reserve(mCompressed.size() + 1);
         }
     } catch (const std::bad_alloc&) {
-        return Fail(eDBPFError::kWriteFailed);
+        return FailForMemory(eDBPFError::kWriteFailed);
     }
     cKWDBPFRecordDataInfo data;
     if (size != 0) {
@@ -682,7 +689,7 @@ bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* da
     try {
         records.resize(count);
     } catch (const std::bad_alloc&) {
-        return Fail(eDBPFError::kWriteFailed);
+        return FailForMemory(eDBPFError::kWriteFailed);
     }
     for (uint32 first = 0; first < count;) {
         uint32 last = first;

@@ -168,6 +168,8 @@ public:
 private:
     void Reset();
     bool Fail(eDBPFError error);
+    // A failure for want of memory: ENOMEM is the reason told, as no file call failed.
+    bool FailForMemory(eDBPFError error);
     // Takes the open file's last system error into mSystemError, when it has one.
     void KeepSystemError();
     eDBPFError OpenFile(bool write);
