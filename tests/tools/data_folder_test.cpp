@@ -570,6 +570,27 @@ TEST(DataPacker, ReportsABrokenSourceByFileAndLine) {
         EXPECT_EQ(e.line, 3u) << e.file << ": " << e.message;
 }
 
+// A source whose name cannot be looked up (a link that leads back to itself) is reported as a file
+// that cannot be read, wherever the packer looks at it first; the packer does not stop at it.
+TEST(DataPacker, ReportsASourceItCannotLookAt) {
+    for (const char* name : {"shapes/art.fsh/format", "data_folder/Graphics Rules.sgr"}) {
+        SCOPED_TRACE(name);
+        rulestest::ScratchFolder sources, out;
+        sources.Write("data_folder/kept.txt", "x");
+        fs::create_directories(fs::path(sources / name).parent_path());
+        fs::create_symlink(fs::path(name).filename(), sources / name);
+        std::vector<tVXPackError> errors;
+        EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+        bool reported = false;
+        std::string all;
+        for (const tVXPackError& e : errors) {
+            reported |= e.file == name && e.message == "cannot be read";
+            all += e.file + ": " + e.message + "\n";
+        }
+        EXPECT_TRUE(reported) << all;
+    }
+}
+
 // A text longer than a string record is ever read back (200,000 bytes) is reported at its line
 // instead of packed into a record the game cannot load; one of exactly that length packs.
 TEST(DataPacker, ReportsATextTooLongToReadBack) {

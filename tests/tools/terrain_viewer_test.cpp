@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "at_scope_end.h"
+
 extern char** environ;
 
 namespace {
@@ -244,6 +246,29 @@ TEST(TerrainViewer, ScalesAPictureOfAnotherSizeAndRefusesOneItCannotRead) {
         EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(shot)) << name;
     }
+}
+
+// A temporary folder named by TMPDIR that is not there (a session's folder long gone) is no reason
+// to stop: the viewer keeps its settings in the system's temporary folder instead and shows the land.
+TEST(TerrainViewer, ATemporaryFolderThatIsNotThereDoesNotStopIt) {
+    const fs::path folder = Scratch();
+    const fs::path shot = folder / "no_tmpdir.png";
+    const fs::path errors = folder / "no_tmpdir.log";
+    fs::remove(shot);
+    const char* was = std::getenv("TMPDIR");
+    const std::string kept = was ? was : "";
+    const AtScopeEnd restore([&] {
+        if (was)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    });
+    ::setenv("TMPDIR", (folder / "gone").c_str(), 1);
+    ASSERT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
+                        errors),
+              0)
+        << ReadText(errors);
+    EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
 }
 
 } // namespace

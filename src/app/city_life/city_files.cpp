@@ -104,9 +104,11 @@ void RemoveStaleSaveFiles(const std::string& path) {
     const cVX9CitySaveFolderLock lock(folder, cVX9CitySaveFolderLock::eMode::kClearing);
     const std::string prefix = "." + path.substr(slash + 1) + ".";
     std::vector<std::string> names;
+    // A listing that fails part-way (an I/O error) ends with the names read so far: the leftovers
+    // it did not reach stay until the next load, and the loaded city is kept.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
     std::vector<std::string> stale;
     for (const std::string& name : names)
         if (JNIsUniqueFileNameOf(name, prefix, ".tmp"))

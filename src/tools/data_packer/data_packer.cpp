@@ -927,7 +927,9 @@ public:
     // Parses the graphics rules as the game does; the parser's message names the file and line.
     void CheckGraphicsRules() {
         const fs::path folder = mSources / "data_folder";
-        if (!fs::exists(folder / kVX9GraphicsRulesFileName))
+        // One that cannot be looked up is reported where the data folder is copied.
+        std::error_code ec;
+        if (!fs::exists(folder / kVX9GraphicsRulesFileName, ec))
             return;
         // The file parser is made through the object model, which the framework sets up.
         std::unique_ptr<cKWFramework> framework;

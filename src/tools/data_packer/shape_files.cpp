@@ -122,7 +122,9 @@ void VXMakeShapeFiles(const fs::path& sources, std::vector<tVXShapeFile>& files,
         const std::string relative = folder.lexically_relative(sources).generic_string();
         const tPixelForm* form = &kForms[0];
         bool mipmaps = false;
-        if (fs::exists(folder / "format")) {
+        // A format file that cannot be looked up is read all the same, and reported as unreadable.
+        std::error_code formatError;
+        if (fs::exists(folder / "format", formatError) || formatError) {
             std::vector<tVXSourceLine> lines;
             const std::string formatFile = relative + "/format";
             if (!VXReadSourceLines((folder / "format").string(), lines))

@@ -210,7 +210,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: %s\n", reason.c_str());
         return 1;
     }
-    platform::SetPreferencesFilePath((fs::temp_directory_path() / "veldrane_terrain_viewer.conf").string());
+    // TMPDIR may name a folder that is not there: the system's own temporary folder stands in.
+    std::error_code noTemporary;
+    fs::path temporary = fs::temp_directory_path(noTemporary);
+    if (noTemporary)
+        temporary = "/tmp";
+    platform::SetPreferencesFilePath((temporary / "veldrane_terrain_viewer.conf").string());
 
     // The framework's services: messages and the resources of the data folder.
     auto* fw = new cKWFramework;
