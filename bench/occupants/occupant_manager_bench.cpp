@@ -389,6 +389,26 @@ void BM_Scale_Move(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_Move)->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// The same occupants moved in the same order without their boxes changing (a nudge of nothing, as a
+// vehicle that stays within its cells): what every move pays, finding the occupant's record and
+// working out its cells, apart from refiling it. Set beside BM_Scale_Move, the difference over the
+// share of moves that change cells (about a fifth) is what refiling costs.
+void BM_Scale_MoveInPlace(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const size_t count = world.movers.size();
+    size_t next = 0;
+    bool moved = true;
+    for (auto _ : state) {
+        BoxOccupant* o = world.movers[next++ % count];
+        Nudge(o, {0.0f, 0.0f});
+        moved &= world.manager->MoveOccupant(o, false);
+    }
+    if (!moved)
+        state.SkipWithError("a move was refused");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_MoveInPlace)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // The floor under a move: the same occupants nudged in the same order without the manager; each
 // box is put back afterwards (its line is then at hand), so the city stays as the manager filed it.
 void BM_Scale_MoveFloor(benchmark::State& state) {

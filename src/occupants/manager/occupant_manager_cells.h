@@ -8,8 +8,10 @@
 // so no input (NaN, infinities, huge values) has undefined behaviour.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -93,10 +95,14 @@ inline bool ManagerBoxOf(const float min[3], const float max[3], uint8 box[4]) {
     const int32 cx1 = PositionToWorldCell(x1), cz1 = PositionToWorldCell(z1);
     if (!InGrid(cx0, cz0) || !InGrid(cx1, cz1) || cx0 > cx1 || cz0 > cz1)
         return false;
-    box[0] = static_cast<uint8>(cx0);
-    box[1] = static_cast<uint8>(cz0);
-    box[2] = static_cast<uint8>(cx1);
-    box[3] = static_cast<uint8>(cz1);
+    // One store of the four: the callers compare the box as a whole right away, and a word read
+    // from four byte stores still on their way waits for all of them to reach the cache.
+    uint32 cells = 0;
+    for (const int32 cell : {cz1, cx1, cz0, cx0})
+        cells = cells << 8 | static_cast<uint32>(cell);
+    if constexpr (std::endian::native == std::endian::big)
+        cells = __builtin_bswap32(cells);
+    std::memcpy(box, &cells, sizeof(cells));
     return true;
 }
 

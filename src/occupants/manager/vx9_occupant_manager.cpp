@@ -561,32 +561,37 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 stored[4], now[4];
+        if (!mGrid.Made() || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
+            return false;
+        // The new box is worked out before the record is looked at: in a large city the record's
+        // line, asked for above, is seldom in the caches, and arrives meanwhile. Should the box have
+        // changed, the first cell of the box the occupant says it is filed under comes next: it is
+        // asked for now too.
+        __builtin_prefetch(&CellAt(stored[0], stored[1]));
+        const bool computed = ComputeBox(occupant, now);
         // Only an occupant filed here: one flagged by another manager would be filed without a
         // reference held for it.
-        Record* found = mGrid.Made() ? mRecords.Find(occupant) : nullptr;
-        if (!found || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
-            return false;
-        // Should the box have changed, the places and cells of the old one come next: they are
-        // asked for while the new box is worked out.
-        if (!found->IsSingleCell())
-            __builtin_prefetch(&PlaceIn(*found, found->box[0], found->box[1]));
-        __builtin_prefetch(&CellAt(found->box[0], found->box[1]));
+        Record* found = mRecords.Find(occupant);
         // A box the grid cannot hold is refused; the occupant stays filed where it was.
-        if (!ComputeBox(occupant, now))
+        if (!found || !computed)
             return false;
         // Closing a cell up finds other records and leaves this one where it is.
         Record& record = *found;
         if (!SameBox(record.box, now)) {
+            // The old box's places, then the ends of the lists entered, then the old entries
+            // (which wait on those places and cells).
+            if (!record.IsSingleCell())
+                __builtin_prefetch(&PlaceIn(record, record.box[0], record.box[1]));
             occupant->SetOccupantManagerBBox(now);
             uint8 old[4];
             std::copy(record.box, record.box + 4, old);
-            AskForEntries(record);
             for (int32 x = now[0]; x <= now[2]; ++x)
                 for (int32 z = now[1]; z <= now[3]; ++z)
                     if (!InBox(old, x, z)) {
                         const Cell& cell = CellAt(x, z);
                         __builtin_prefetch(cell.Entries() + cell.length, 1);
                     }
+            AskForEntries(record);
             ++mFilings;
             const uintptr_t oldEntry = Entry(occupant, old);
             const uintptr_t newEntry = Entry(occupant, now);
