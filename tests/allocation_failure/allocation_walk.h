@@ -152,9 +152,12 @@ Tally WalkAllocations(
         }
         settle();
         // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
-        // Blocks a worker still holds for a moment are let go of while the count is taken again.
+        // Blocks a worker still holds for a moment are let go of while the count is taken again:
+        // on a busy machine a worker may wait for a processor far longer than the count holds
+        // still, so a count above is looked at again for up to two seconds (a block left alive for
+        // good stays above).
         int64_t now = LiveBlocks();
-        for (int i = 0; i < 5 && live >= 0 && reached && now > live; ++i) {
+        for (int i = 0; i < 100 && live >= 0 && reached && now > live; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             WaitForTheHeapToHoldStill();
             settle();
