@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/vx9_app.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_com_library.h"
 #include "platform/desktop/alerts.h"
 #include "util/io/jn_directory.h"

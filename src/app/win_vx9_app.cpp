@@ -18,6 +18,7 @@
 #include "framework/messages/kw_message.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_progress_preview.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_com_library.h"
 #include "util/text/jn_string.h"
 

@@ -1,5 +1,6 @@
 #include "gfx2d/gfx2d_pictures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 

@@ -2,8 +2,8 @@
 #include "app/city_life/city_life_ids.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 
 cIVX9City* VX9CreateCityObject() {
     cIKWCOM* com = KWCOM();

@@ -7,6 +7,7 @@
 
 #include "framework/core/jn_exception_notification.h"
 #include "framework/core/kw_app.h"
+#include "framework/object/kw_com.h"
 #include "framework/object/ref_slot.h"
 #include "platform/loop/frame_log.h"
 #include "util/text/jn_app_cmd_line.h"
@@ -42,7 +43,7 @@ private:
 
 } // namespace
 
-cKWFramework::cKWFramework() : mCmdLine(std::make_unique<cJNCmdLine>()) {
+cKWFramework::cKWFramework() : mCOM(std::make_unique<cKWCOM>()), mCmdLine(std::make_unique<cJNCmdLine>()) {
     auto* notification = new cJNExceptionNotification;
     notification->AddRef();
     mpExceptionNotification = notification;
@@ -89,6 +90,10 @@ uint32 cKWFramework::Release() {
     if (mRefCount < 2)
         return 0;
     return --mRefCount;
+}
+
+cIKWCOM* cKWFramework::GetCOMObject() {
+    return mCOM.get();
 }
 
 // ---- Services ----
@@ -625,7 +630,7 @@ bool cKWFramework::sInit(const cJNCmdLine& cmdLine, bool consoleMode) {
     cJNAppCmdLine::FixCommandLine(*fw->mCmdLine, nullptr);
     fw->SetConsoleMode(consoleMode);
 
-    cKWCOM& com = fw->mCOM;
+    cKWCOM& com = *fw->mCOM;
     if (com.RealInit())
         com.SetServiceRunning(true);
     {
@@ -699,7 +704,7 @@ bool cKWFramework::sShutdown() {
         fw->HookPostSystemServiceShutdown();
     }
     if (fw->mPreFrameWorkInitDone)
-        fw->mCOM.RealShutdown();
+        fw->mCOM->RealShutdown();
     fw->mPreFrameWorkInitDone = false;
     fw->mServicesStarted = false;
     return ok;

@@ -13,10 +13,10 @@
 #include "framework/core/kw_framework_hooks.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cJNCmdLine;
+class cKWCOM;
 
 class cKWFramework : public cIKWFrameWork, public cIKWFrameWorkW32 {
 public:
@@ -58,7 +58,7 @@ public:
     [[noreturn]] void AbortiveQuit(int32 code) override;
     cIKWCmdLine* CommandLine() override;
     bool IsInstall() const override { return mInstall; }
-    cIKWCOM* GetCOMObject() override { return &mCOM; }
+    cIKWCOM* GetCOMObject() override;
     int32 GetState() const override { return mState.load(); }
 
     // Debugging. The debug stream is held without a reference.
@@ -150,7 +150,9 @@ private:
     void EndPass(int32& depth, tServiceList& hold);
     static bool EraseService(tServiceList& list, cIKWSystemService* service);
 
-    cKWCOM mCOM;
+    // The registry lives as long as the framework (made first, gone last); held by pointer so that
+    // this header needs only the registry's name.
+    std::unique_ptr<cKWCOM> mCOM;
     uint32 mRefCount = 0;
     std::vector<tHookRef> mHooks;
     std::multimap<int32, tServiceRef> mByPriority;

@@ -4,8 +4,8 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

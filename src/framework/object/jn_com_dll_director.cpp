@@ -1,6 +1,6 @@
 #include "framework/object/jn_com_dll_director.h"
 
-#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_interface.h"
 
 std::atomic<uint64> cJNCOMDllDirector::sGeneration{1};
 

@@ -1,7 +1,7 @@
 // The class registry: makes objects by class id under a requested interface id, records the
 // classes of code libraries, passes every other class id to the root director, answers class id
 // 1000 with the framework itself and makes new unique 32-bit ids. It lives inside the framework
-// and is reached through KWCOM().
+// and is reached through KWCOM(). Its face, cIKWCOM, and its ids are in kw_com_interface.h.
 #pragma once
 
 #include <functional>
@@ -10,39 +10,11 @@
 #include <string>
 
 #include "framework/core/jn_system_service.h"
+#include "framework/object/kw_com_interface.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cIKWCOMDirector;
-class cIKWCOMLibrary;
-class cIKWFrameWork;
-class cIKWString;
 class cKWCOMLibrary;
-
-inline constexpr uint32 kIKWCOMIID = 0x4241330d;
-inline constexpr uint32 kKWCOMServiceID = 0xa3cd8db3;
-inline constexpr int32 kKWCOMServicePriority = 10000000;
-// The class id that names the framework object.
-inline constexpr uint32 kKWFrameWorkCLSID = 1000;
-
-class cIKWCOM : public cIKWUnknown {
-public:
-    using tLibraryCallback = bool (*)(cIKWCOMLibrary* library, void* context);
-
-    virtual bool GetClassObject(uint32 clsid, uint32 iid, void** out) = 0;
-    virtual cIKWFrameWork* FrameWork() = 0;
-    virtual bool AddLibrary(const cIKWString& path) = 0;
-    virtual void FreeUnusedLibraries() = 0;
-    virtual bool CreateGuid(uint32* out) = 0;
-    virtual bool CreateGuids(uint32* out, uint32 count) = 0;
-    virtual bool RealInit() = 0;
-    virtual void RealShutdown() = 0;
-    virtual bool SetServiceRunning(bool running) = 0;
-    virtual uint32 EnumerateLibraries(cIKWCOMLibrary** array, uint32& count) = 0;
-    virtual void EnumerateLibraries(tLibraryCallback callback, void* context) = 0;
-
-protected:
-    ~cIKWCOM() = default;
-};
 
 class cKWCOM : public cIKWCOM, public cJNThreadSafeObject, public cJNSystemService {
 public:

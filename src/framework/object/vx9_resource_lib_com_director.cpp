@@ -5,7 +5,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
-#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_interface.h"
 #include "platform/desktop/alerts.h"
 
 namespace {

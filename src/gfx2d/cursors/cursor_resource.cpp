@@ -1,8 +1,8 @@
 #include "gfx2d/cursors/cursor_resource.h"
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/cursors/jn_cursor.h"
 
 cJNCursorResource::cJNCursorResource() {

@@ -2,8 +2,8 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"

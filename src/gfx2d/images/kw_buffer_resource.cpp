@@ -4,8 +4,8 @@
 #include <new>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/images/image_bitmap.h"

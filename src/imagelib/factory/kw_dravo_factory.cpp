@@ -5,8 +5,8 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "imagelib/core/dravo_frame.h"
 #include "imagelib/core/dravo_host.h"
 #include "imagelib/core/dravo_library.h"

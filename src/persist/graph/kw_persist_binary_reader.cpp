@@ -1,8 +1,8 @@
 #include "persist/graph/kw_persist_binary_reader.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_null_stream.h"

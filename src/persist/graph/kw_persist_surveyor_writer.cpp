@@ -1,8 +1,8 @@
 #include "persist/graph/kw_persist_surveyor_writer.h"
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "util/io/jn_null_stream.h"
 
 namespace {

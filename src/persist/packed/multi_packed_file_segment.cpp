@@ -9,8 +9,8 @@
 #include <string>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "persist/resources/kw_persist_cache_strategy_basic.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_cache_strategy_basic.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"

@@ -6,8 +6,8 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"

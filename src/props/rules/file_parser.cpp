@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "framework/core/kw_persist_directory_watcher.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
 #include "props/rules/argument_splitting.h"
 #include "props/rules/command_parser_interface.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_limits.h"

@@ -1,8 +1,8 @@
 #include "terrain/view/terrain_images.h"
 
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"

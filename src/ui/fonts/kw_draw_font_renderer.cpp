@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"

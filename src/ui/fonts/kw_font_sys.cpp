@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "platform/desktop/alerts.h"
 #include "ui/fonts/freetype_glue.h"
 #include "ui/fonts/kw_font.h"

@@ -1,8 +1,6 @@
 // Small geometry value types shared by the city's subsystems: rectangles, points, colours, clamp.
 #pragma once
 
-#include <algorithm>
-
 #include "util/base/int32_range.h"
 #include "util/base/types.h"
 
@@ -76,5 +74,5 @@ struct cJNColor {
 // above it and the lower one for values below it: clamp(5, 7, 3) is 3, clamp(1, 7, 3) is 7.
 template <typename T>
 T clamp(T value, T low, T high) {
-    return value > high ? high : std::max(value, low);
+    return value > high ? high : value < low ? low : value;
 }

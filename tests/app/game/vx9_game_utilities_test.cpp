@@ -12,6 +12,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"

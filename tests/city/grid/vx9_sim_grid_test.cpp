@@ -12,8 +12,8 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "util/io/jn_mem_stream.h"
 
 using citytest::ScopedCityExtent;

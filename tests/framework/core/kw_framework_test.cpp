@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "framework/object/kw_com.h"
 #include "framework_fixture.h"
 #include "util/text/jn_cmd_line.h"
 

@@ -8,8 +8,8 @@
 #include "framework/core/framework_fixture.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_class_maker.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 
 namespace {
 

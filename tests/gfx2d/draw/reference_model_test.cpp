@@ -4,6 +4,7 @@
 // got and the one the model expected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>

@@ -3,6 +3,7 @@
 // resource manager; and the refusals that keep a caller's buffer as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // (flipped or not) and the mesh order along a direction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>

@@ -6,8 +6,8 @@
 
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "occupants/props/prop_occupant_classes.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"

@@ -4,6 +4,7 @@
 // and preference change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>

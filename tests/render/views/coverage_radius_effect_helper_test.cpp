@@ -3,6 +3,7 @@
 // categories of one building, and what happens when a simulator, a lot or an effect is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "controls_world.h"
-#include "framework/object/kw_com.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "scripted_windows.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
 

@@ -6,8 +6,8 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "scoped_locale.h"
 #include "ui/fonts/font_classes.h"
 #include "ui/fonts/font_fixture.h"

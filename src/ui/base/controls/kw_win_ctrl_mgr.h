@@ -11,8 +11,8 @@
 #include <map>
 
 #include "framework/core/jn_system_service.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 
 class cKWWinCtrlMgr : public cJNSystemService, public cIKWWinCtrlMgr {

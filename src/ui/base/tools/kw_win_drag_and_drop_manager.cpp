@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/grid/grid.h"
 #include "util/text/jn_string.h"

@@ -4,8 +4,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -5,8 +5,8 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
-#include "framework/object/kw_com.h"
 #include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
