@@ -2,6 +2,7 @@
 // leaves the city in memory as it was, the file it was saved to before byte for byte as it was and
 // no file beside it; a load that cannot be made leaves no city half open. Either may be tried again.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <fstream>
 #include <iterator>
@@ -66,12 +67,32 @@ protected:
     void SetUp() override {
         // A fixed time in the packed file's header, so that two saves compare byte by byte.
         cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
+        // One processor for the game and the threads it starts: the work a save or a load shares
+        // out (checksums, compression, the encoders' tables kept for each processor) is then done
+        // on this thread in the same order every run, so that each run makes the allocations the
+        // first run counted, whatever the machine and its load.
+        mPinned = sched_getaffinity(0, sizeof(mAllowed), &mAllowed) == 0;
+        if (mPinned) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &mAllowed)) {
+                    CPU_SET(cpu, &one);
+                    break;
+                }
+            }
+            mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+        }
         CityAppTest::SetUp();
     }
     void TearDown() override {
         CityAppTest::TearDown();
+        if (mPinned)
+            sched_setaffinity(0, sizeof(mAllowed), &mAllowed);
         cKWDBPFStore::SetClock(nullptr);
     }
+    cpu_set_t mAllowed{};
+    bool mPinned = false;
     // The game's script state collects its garbage, which a run may have left at another moment,
     // and the workers that compressed or read records for it let go of their turns.
     void Settle() {
