@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "app/city_life/city_app_fixture.h"
+#include "platform/system/descriptor_calls.h"
 #include "util/base/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
@@ -55,20 +56,6 @@ bool ReadWithin(int fd, void* out, size_t size, int seconds) {
         if (ready <= 0)
             return false;
         const ssize_t n = ::read(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -133,9 +120,10 @@ public:
         const uint32 length = uint32(description.size());
         pid_t copy = -1;
         const char command = 'n';
-        if (mCommands < 0 || length >= kLongestDescription || !WriteAll(mCommands, &command, 1) ||
-            !WriteAll(mCommands, &length, sizeof length) ||
-            !WriteAll(mCommands, description.data(), length) || !ReadWithin(mReplies, &copy, sizeof copy, 60))
+        if (mCommands < 0 || length >= kLongestDescription || !platform::WriteAll(mCommands, &command, 1) ||
+            !platform::WriteAll(mCommands, &length, sizeof length) ||
+            !platform::WriteAll(mCommands, description.data(), length) ||
+            !ReadWithin(mReplies, &copy, sizeof copy, 60))
             return -1;
         return copy;
     }
@@ -144,8 +132,8 @@ public:
     bool Reap() {
         const char command = 'r';
         char gone = 0;
-        return mCommands >= 0 && WriteAll(mCommands, &command, 1) && ReadWithin(mReplies, &gone, 1, 60) &&
-               gone == 'g';
+        return mCommands >= 0 && platform::WriteAll(mCommands, &command, 1) &&
+               ReadWithin(mReplies, &gone, 1, 60) && gone == 'g';
     }
     int Marks() const { return mMarks; }
 
@@ -174,7 +162,7 @@ private:
                     }
                 copy = -1;
                 const char gone = 'g';
-                (void)WriteAll(replies, &gone, 1);
+                (void)platform::WriteAll(replies, &gone, 1);
                 continue;
             }
             uint32 length = 0;
@@ -194,7 +182,7 @@ private:
                 (void)!::write(marks, &mark, 1);
                 ::_exit(0);
             }
-            (void)WriteAll(replies, &copy, sizeof copy);
+            (void)platform::WriteAll(replies, &copy, sizeof copy);
         }
     }
     void Close() {
