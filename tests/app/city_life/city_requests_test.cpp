@@ -211,6 +211,24 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
     }
 }
 
+// With nobody to ask, the quit after a failed one still saves what it can: the disk that was full
+// may have room again, and the days played since are not dropped when the save would work.
+TEST_F(CityRequests, WithoutPopUpsTheQuitAfterAFailedOneStillSavesTheCityWhenItCan) {
+    MakeCity();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestQuitFromRegion(true));
+    }
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuitFromRegion(true));
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    Restart();
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the city was not saved";
+    EXPECT_EQ(StateOf(app->GetCity()), state);
+}
+
 // A quit whose save failed leaves no mark on a later city: its quit saves it as before.
 TEST_F(CityRequests, AFailedSaveForAQuitIsForgottenWhenTheCityCloses) {
     MakeCity();
