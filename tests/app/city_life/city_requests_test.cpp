@@ -168,7 +168,8 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
 // Closing the window (or SIGTERM) when the city cannot be saved: the first quit keeps the game and
 // the city, and tells the player; from then on each quit asks whether to save first, where "go on
 // without saving" quits, so a city that cannot be saved never leaves the game without a way out.
-// Nobody to ask (pop-ups off): the quit that follows a failed one goes on without saving.
+// Nobody to ask (pop-ups off): the quit that follows a failed one tries the save once more and goes
+// on whether or not it worked.
 TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
     for (const bool popUps : {true, false}) {
         SCOPED_TRACE(popUps ? "pop-ups" : "no pop-ups");
