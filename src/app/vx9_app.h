@@ -319,7 +319,8 @@ private:
     // answered: nothing saves it again before the quit closes it.
     bool mCityLeftForQuit = false;
     // The save a quit asked for failed and the city is still open: the next quit asks whether to
-    // save first, so that the player may go on without saving. Until the city saves or closes.
+    // save first, so that the player may go on without saving (with nobody to ask, it saves when it
+    // can and quits either way). Until the city saves or closes.
     bool mQuitSaveFailed = false;
     // How many operations on the city or its file are under way (a save, a load, a founding, a
     // close); while one is, the open city is not in a state to be saved.

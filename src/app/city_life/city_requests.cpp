@@ -276,13 +276,18 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     const bool unseen = std::exchange(mCityUnseenAtQuit, false);
     // The save of an earlier quit failed (the player was told): rather than fail the same way
     // again, with no way out of the game, the quit asks whether to save first, and "go on without
-    // saving" quits. With nobody to ask, the quit that follows a failed one goes on without saving.
+    // saving" quits. With nobody to ask, the quit that follows a failed one saves when it can (the
+    // disk may have room again) and goes on whether or not that worked.
     if (mQuitSaveFailed && mpCity != nullptr) {
         cVX9AutoGamePause pause(false, true, true, true);
-        const uint32 answer = VX9GetPopupModalDialogsEnabled()
-                                  ? nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)
-                                  : kVX9AnswerDontSave;
-        if (!GoOnAfterSaveQuestion(*this, answer))
+        if (!VX9GetPopupModalDialogsEnabled()) {
+            if (!mpCity->IsSaveDisabled()) {
+                VX9PumpCityMessages();
+                RequestSaveCity(false, AltKeyHeld());
+            }
+            return PostQuitRequest();
+        }
+        if (!GoOnAfterSaveQuestion(*this, nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)))
             return false;
         return PostQuitRequest();
     }

@@ -40,7 +40,15 @@ bool SyncDescriptor(int fd) {
 }
 
 bool CloseDescriptor(int fd) {
-    return ::close(fd) == 0 || errno == EINTR;
+    // A close that counts as done leaves errno as it was: callers that fold it into an earlier
+    // failure report that failure's reason, not the interruption.
+    const int before = errno;
+    if (::close(fd) == 0)
+        return true;
+    if (errno != EINTR)
+        return false;
+    errno = before;
+    return true;
 }
 
 } // namespace platform

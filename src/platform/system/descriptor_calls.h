@@ -17,7 +17,8 @@ bool SyncDescriptor(int fd);
 
 // close, which on Linux lets go of the descriptor even when a signal interrupts it: it is never
 // asked again (the number may already belong to another file), and an interrupted close counts as
-// done. False with errno set on any other failure (EIO: data the system held back was lost).
+// done and errno is left as it was before the call. False with errno set on any other failure (EIO:
+// data the system held back was lost).
 bool CloseDescriptor(int fd);
 
 } // namespace platform

@@ -142,8 +142,15 @@ bool cKWLua5::Open(uint32 libraries) {
         CloseUnopened();
         return false;
     }
-    if (libraries & kLua5LibCompat4)
-        nsKWLua5CompatWithLua4::OpenLib(this);
+    // A state that ran out of memory for Lua 4's functions does not open: its scripts would fail
+    // later, at a call to a function that is not there.
+    if (libraries & kLua5LibCompat4) {
+        bool outOfMemory = false;
+        if (!nsKWLua5CompatWithLua4::OpenLib(this, &outOfMemory) && outOfMemory) {
+            CloseUnopened();
+            return false;
+        }
+    }
     auto openThreads = [](lua_State* S) -> int {
         nsKWLua5ThreadLib::OpenLib(S);
         return 0;

@@ -326,16 +326,21 @@ void SetLastTagForTest(int32 tag) {
     s_last_tag = tag;
 }
 
-bool OpenLib(cIKWLua5* state) {
+bool OpenLib(cIKWLua5* state, bool* outOfMemory) {
+    if (outOfMemory != nullptr)
+        *outOfMemory = false;
     if (state == nullptr)
         return false;
     cIKWLua5Thread* main = state->AsIKWLua5Thread();
     const int32 top = main->GetTop();
     const int32 status = main->DoBuffer(kCompatScript, sizeof kCompatScript - 1, "=lua4 compatibility");
-    const bool opened = status == kLua5StatusOK && RunOutsideFunctions(main->GetContext(), LUA_GLOBALSINDEX);
+    const int outside = status == kLua5StatusOK ? OutsideFunctionsStatus(main->GetContext(), LUA_GLOBALSINDEX) : 0;
     main->SetTop(top);
-    if (!opened)
+    if (status != kLua5StatusOK || outside != 0) {
+        if (outOfMemory != nullptr)
+            *outOfMemory = status == kLua5StatusMemory || outside == LUA_ERRMEM;
         return false;
+    }
     // Kept where the game's counts find it; the registry's new slot may not be had, and then the
     // counts use the global.
     lua_State* L = main->GetContext();
@@ -343,18 +348,25 @@ bool OpenLib(cIKWLua5* state) {
         lua_pop(L, 1);
     // The functions' closures and names need memory, and nothing catches an error raised out
     // here: they are set by a protected call.
-    if (lua_cpcall(L, &RegisterTagFunctions, nullptr) != 0) {
+    if (const int registered = lua_cpcall(L, &RegisterTagFunctions, nullptr); registered != 0) {
         lua_pop(L, 1);
+        if (outOfMemory != nullptr)
+            *outOfMemory = registered == LUA_ERRMEM;
         return false;
     }
     return true;
 }
 
 bool RunOutsideFunctions(lua_State* L, int environment) {
+    return OutsideFunctionsStatus(L, environment) == 0;
+}
+
+int OutsideFunctionsStatus(lua_State* L, int environment) {
     const int table = environment > 0 || environment <= LUA_REGISTRYINDEX ? environment : lua_gettop(L) + 1 + environment;
-    if (luaL_loadbuffer(L, kOutsideScript, sizeof kOutsideScript - 1, "=lua4 compatibility") != 0) {
+    if (const int loaded = luaL_loadbuffer(L, kOutsideScript, sizeof kOutsideScript - 1, "=lua4 compatibility");
+        loaded != 0) {
         lua_pop(L, 1);
-        return false;
+        return loaded;
     }
     lua_pushvalue(L, table);
     lua_setfenv(L, -2);
@@ -363,11 +375,11 @@ bool RunOutsideFunctions(lua_State* L, int environment) {
         lua_pushstring(L, name);
         lua_rawget(L, LUA_GLOBALSINDEX);
     }
-    if (lua_pcall(L, int(std::size(kLibraryFunctions)), 0, 0) != 0) {
+    if (const int ran = lua_pcall(L, int(std::size(kLibraryFunctions)), 0, 0); ran != 0) {
         lua_pop(L, 1);
-        return false;
+        return ran;
     }
-    return true;
+    return 0;
 }
 
 int32 lua_SetTag(lua_State* L, int32 tag) {

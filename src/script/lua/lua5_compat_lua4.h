@@ -23,13 +23,17 @@ inline constexpr int32 kGetnKey = 1262289882;
 
 // Runs the compatibility script on the state's main thread; only when it runs without error are
 // "tag", "settag", "settagmethod", "gettagmethod", "newtag", "copytagmethods" and "globals"
-// registered. A script error goes to "_ALERT".
-bool OpenLib(cIKWLua5* state);
+// registered. A script error goes to "_ALERT". `outOfMemory`, when given, tells whether the failure
+// was for want of memory (the script's own errors, such as a library it needs that is not open,
+// leave the state usable without those functions).
+bool OpenLib(cIKWLua5* state, bool* outOfMemory = nullptr);
 
 // Runs the part of the compatibility script that reaches outside the game (dofile, dostring,
 // readfrom, writeto, execute, getenv …) with the table at `environment` as its globals, so that
 // those functions live there; false when it fails.
 bool RunOutsideFunctions(lua_State* L, int environment);
+// The same; 0 when it ran, else the interpreter's status (LUA_ERRMEM: it ran out of memory).
+int OutsideFunctionsStatus(lua_State* L, int environment);
 
 // Calls "settag" (protected) on the value on top of the stack, which stays there; the call's
 // status in the wrapper's numbering.

@@ -168,7 +168,8 @@ TEST_F(CityRequests, AFailedSaveStopsTheQuit) {
 // Closing the window (or SIGTERM) when the city cannot be saved: the first quit keeps the game and
 // the city, and tells the player; from then on each quit asks whether to save first, where "go on
 // without saving" quits, so a city that cannot be saved never leaves the game without a way out.
-// Nobody to ask (pop-ups off): the quit that follows a failed one goes on without saving.
+// Nobody to ask (pop-ups off): the quit that follows a failed one tries the save once more and goes
+// on whether or not it worked.
 TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
     for (const bool popUps : {true, false}) {
         SCOPED_TRACE(popUps ? "pop-ups" : "no pop-ups");
@@ -209,6 +210,24 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
         EXPECT_TRUE(FilesIn(regionsFolder).empty()) << "the player chose to go on without saving";
         Restart();
     }
+}
+
+// With nobody to ask, the quit after a failed one still saves what it can: the disk that was full
+// may have room again, and the days played since are not dropped when the save would work.
+TEST_F(CityRequests, WithoutPopUpsTheQuitAfterAFailedOneStillSavesTheCityWhenItCan) {
+    MakeCity();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestQuitFromRegion(true));
+    }
+    RunDays(2);
+    const CityState state = StateOf(app->GetCity());
+    ASSERT_TRUE(app->RequestQuitFromRegion(true));
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    Restart();
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr)) << "the city was not saved";
+    EXPECT_EQ(StateOf(app->GetCity()), state);
 }
 
 // A quit whose save failed leaves no mark on a later city: its quit saves it as before.

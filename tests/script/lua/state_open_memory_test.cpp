@@ -65,6 +65,12 @@ TEST(StateOpenMemoryTest, OpeningsRunOutOfMemoryAtEachStep) {
                     state->AsIKWLua5Thread()->DoString("x = tostring(coroutine.create(function() end))"),
                     kLua5StatusOK)
                     << kind.name << " " << step;
+                // Lua 4's functions, asked for with the rest, are all there in a state that opened.
+                EXPECT_EQ(state->AsIKWLua5Thread()->DoString(
+                              "assert(type(tag) == 'function' and type(globals) == 'function' and "
+                              "type(newtag) == 'function')"),
+                          kLua5StatusOK)
+                    << kind.name << " " << step;
                 opened = !allocator.refused; // past the last allocation: the loop ends
             }
             if (allocator.refused)
