@@ -164,6 +164,21 @@ bool SavedPartsFitCity(cIVX9City& city) {
     return false;
 }
 
+// The city's file, saved or kept, becomes its resource segment again once a save is over. Opening
+// it may fail for want of memory: it is tried once more, and failing again the city reads nothing
+// from its file until the next save or load, which the console tells.
+void RegisterCityFileAfterSave(cVX9App& app, const cJNString& path) {
+    if (path.Strlen() == 0)
+        return;
+    app.RegisterCityDBSegment(path);
+    if (app.GetCityDBSegment() == nullptr)
+        app.RegisterCityDBSegment(path);
+    if (app.GetCityDBSegment() == nullptr)
+        MacDebug::MessageToConsole("The city's file %s could not be opened again after the save; the city "
+                                   "reads nothing from it until it is saved or loaded again.",
+                                   path.ToChar());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -427,7 +442,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             mLastSavedCityPath = newPath;
         cJNString registered;
         mpCity->GetCitySaveFilePath(registered);
-        RegisterCityDBSegment(registered);
+        RegisterCityFileAfterSave(*this, registered);
         unregistered = false;
 
         if (saved) {
@@ -477,7 +492,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             if (unregistered) {
                 cJNString registered;
                 mpCity->GetCitySaveFilePath(registered);
-                RegisterCityDBSegment(registered);
+                RegisterCityFileAfterSave(*this, registered);
             }
         }
         if (replaced) {
