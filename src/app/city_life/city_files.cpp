@@ -164,6 +164,22 @@ bool SavedPartsFitCity(cIVX9City& city) {
     return false;
 }
 
+// The folders of `path` that are not there at all, the deepest first.
+std::vector<std::string> MissingFoldersOf(std::string path) {
+    std::vector<std::string> missing;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat status;
+    while (path.size() > 1 && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        missing.push_back(path);
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            break;
+        path.resize(slash);
+    }
+    return missing;
+}
+
 // The city's file, saved or kept, becomes its resource segment again once a save is over. Opening
 // it may fail for want of memory: it is tried once more, and failing again the city reads nothing
 // from its file until the next save or load, which the console tells.
@@ -319,7 +335,21 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
         if (folder.Strlen() == 0)
             return false;
-        platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
+        // A folder that cannot be made fails the save, and so does one made whose name the disk did
+        // not confirm: a power cut could take it away with the city saved into it. The folders made
+        // here go again (rmdir takes only an empty one), so that the save tried again makes them
+        // again and learns whether the disk keeps them this time.
+        const std::vector<std::string> missing = MissingFoldersOf(folder.str());
+        errno = 0;
+        if (!platform::MakeDirectories(folder.str(), 0755)) {
+            mLastSaveError = errno != 0 ? errno : EIO;
+            for (const std::string& made : missing)
+                if (::rmdir(made.c_str()) != 0)
+                    break;
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", folder.ToChar(),
+                                       std::strerror(mLastSaveError));
+            return false;
+        }
         // Held until the new file has its name: until then it is no leftover to another copy's load.
         std::optional<cVX9CitySaveFolderLock> saving(std::in_place, folder.str(),
                                                      cVX9CitySaveFolderLock::eMode::kSaving);
