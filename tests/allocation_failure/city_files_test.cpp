@@ -121,19 +121,13 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
     cVX9City* city = AsCity(app->GetCity());
     ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
     const Records records = RecordsOf(CityPath());
-    int unregistered = 0;
     ASSERT_FALSE(records.empty());
     const Tally tally =
         WalkAllocations([&] { return app->SaveCity(false); },
                         [&](Outcome outcome) {
                             ASSERT_EQ(app->GetCity(), city);
-                            // A save whose file cannot be opened again once it has its
-                            // name leaves it unregistered until the next save.
-                            if (app->GetCityDBSegment() == nullptr) {
-                                EXPECT_EQ(outcome, Outcome::kSucceeded);
-                                app->RegisterCityDBSegment(cJNString(CityPath().c_str()));
-                                ++unregistered;
-                            }
+                            // The city's file is its resource segment again, saved or not.
+                            EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the city's file left unregistered";
                             // The save's pause is over.
                             EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
                             EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());
@@ -153,8 +147,7 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
                             EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
                         },
                         400, [&] { Settle(); });
-    std::printf("save: %s; the saved file left unregistered %d times\n",
-                ::testing::PrintToString(tally).c_str(), unregistered);
+    std::printf("save: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 // The allocations a load had made when its city's view asked for its renderer: those of reading

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, PicturesUnderFailingAllocations,
                                            PictureCase{"TGA", kDravoFormatTGA, false},
                                            PictureCase{"FSH", kDravoFormatFSH, false},
                                            PictureCase{"FSHPalette", kDravoFormatFSH, true},
-                                           PictureCase{"JPEG", kDravoFormatJPEG, false}),
+                                           PictureCase{"JPEG", kDravoFormatJPEG, false},
+                                           PictureCase{"GIF", kDravoFormatGIF, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

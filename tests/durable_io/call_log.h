@@ -40,8 +40,9 @@ const char* NameOf(Op op);
 std::string Describe(const Call& call);
 std::string Describe(const std::vector<Call>& calls);
 
-// Which syncs fail with EIO while a CallLog lives.
-enum class SyncFault { kNone, kFiles, kFolders };
+// Which syncs fail with EIO while a CallLog lives: kFolder, only the sync of the CallLog's folder
+// itself (that of a folder made in it), not of those below it.
+enum class SyncFault { kNone, kFiles, kFolders, kFolder };
 
 class CallLog {
 public:

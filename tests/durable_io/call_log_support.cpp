@@ -145,7 +145,12 @@ int Synced(int fd, int (*next)(int)) {
         return next(fd);
     call.op = Op::kSync;
     const SyncFault fault = static_cast<SyncFault>(gFault.load());
-    if ((fault == SyncFault::kFiles && !call.folder) || (fault == SyncFault::kFolders && call.folder)) {
+    bool itself = false;
+    if (fault == SyncFault::kFolder) {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        itself = call.folder && call.path + "/" == gFolder;
+    }
+    if ((fault == SyncFault::kFiles && !call.folder) || (fault == SyncFault::kFolders && call.folder) || itself) {
         call.failed = true;
         Add(call);
         gRefused.fetch_add(1);

@@ -3,6 +3,8 @@
 // saved before or the one saved now, and a save whose syncs fail says so and leaves the old city.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +97,44 @@ TEST_F(CityCuts, AFirstSaveIntoAFolderItMakesOutlastsACut) {
         return LoadAs(CityState{}, fresh);
     };
     EXPECT_EQ(durable::CutFaults(home, before, calls, read), "");
+}
+
+// The folder a first save makes is there, but the disk did not confirm its name: a cut could take
+// it and the city with it, so the save fails and says why, and makes the folder again when tried
+// again.
+TEST_F(CityCuts, AFirstSaveIntoAFolderTheDiskDidNotConfirmFails) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    std::string made = regionsFolder;
+    while (!made.empty() && made.back() == '/')
+        made.pop_back();
+    std::filesystem::remove_all(made);
+    const std::string home = made.substr(0, made.rfind('/'));
+    const uint64_t refused = durable::CallLog::SyncsRefused();
+    bool saved = true;
+    std::string console;
+    {
+        const durable::CallLog log(home, durable::SyncFault::kFolder);
+        testing::internal::CaptureStderr();
+        saved = app->SaveCity(false);
+        console = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_GT(durable::CallLog::SyncsRefused(), refused) << "the new folder's parent was not synced";
+    EXPECT_FALSE(saved);
+    EXPECT_NE(console.find("The city could not be saved to " + regionsFolder + ": " + std::strerror(EIO) + "."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(SavePathOfCity(), "");
+    EXPECT_FALSE(std::filesystem::exists(made)) << "the unconfirmed folder stays for the next save to use";
+
+    std::vector<durable::Call> calls;
+    {
+        const durable::CallLog log(home);
+        EXPECT_TRUE(app->SaveCity(false));
+        calls = log.Calls();
+    }
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+    EXPECT_EQ(durable::OrderFaults(calls, CityPath()), "") << durable::Describe(calls);
 }
 
 TEST_F(CityCuts, ASaveWhoseSyncFailsSaysSoAndKeepsTheOldCity) {

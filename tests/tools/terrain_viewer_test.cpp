@@ -271,4 +271,25 @@ TEST(TerrainViewer, ATemporaryFolderThatIsNotThereDoesNotStopIt) {
     EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
 }
 
+// A data folder whose listing fails part way (a failing disk, a network folder gone) ends the viewer
+// with an answer, not a crash: it says so, and goes on with the packed files it found.
+TEST(TerrainViewer, ADataFolderWhoseListingFailsPartWayIsToldNotACrash) {
+    const fs::path folder = Scratch();
+    const fs::path shot = folder / "listing.png";
+    const fs::path errors = folder / "listing.log";
+    const AtScopeEnd restore([] {
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv("VELDRANE_FAILING_FOLDER");
+    });
+    ::setenv("LD_PRELOAD", VELDRANE_LISTING_FAULT, 1);
+    ::setenv("VELDRANE_FAILING_FOLDER", VELDRANE_DATA_FOLDER, 1);
+    const int code = RunViewer(
+        {"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()}, errors);
+    const std::string told = ReadText(errors);
+    EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << "\n" << told;
+    EXPECT_NE(told.find("the listing of " + std::string(VELDRANE_DATA_FOLDER) + " stopped early: "),
+              std::string::npos)
+        << told;
+}
+
 } // namespace

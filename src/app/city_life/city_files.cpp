@@ -164,6 +164,37 @@ bool SavedPartsFitCity(cIVX9City& city) {
     return false;
 }
 
+// The folders of `path` that are not there at all, the deepest first.
+std::vector<std::string> MissingFoldersOf(std::string path) {
+    std::vector<std::string> missing;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat status;
+    while (path.size() > 1 && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        missing.push_back(path);
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            break;
+        path.resize(slash);
+    }
+    return missing;
+}
+
+// The city's file, saved or kept, becomes its resource segment again once a save is over. Opening
+// it may fail for want of memory: it is tried once more, and failing again the city reads nothing
+// from its file until the next save or load, which the console tells.
+void RegisterCityFileAfterSave(cVX9App& app, const cJNString& path) {
+    if (path.Strlen() == 0)
+        return;
+    app.RegisterCityDBSegment(path);
+    if (app.GetCityDBSegment() == nullptr)
+        app.RegisterCityDBSegment(path);
+    if (app.GetCityDBSegment() == nullptr)
+        MacDebug::MessageToConsole("The city's file %s could not be opened again after the save; the city "
+                                   "reads nothing from it until it is saved or loaded again.",
+                                   path.ToChar());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -304,7 +335,21 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
         if (folder.Strlen() == 0)
             return false;
-        platform::MakeDirectories(folder.str(), 0755); // a folder that cannot be made fails the save below
+        // A folder that cannot be made fails the save, and so does one made whose name the disk did
+        // not confirm: a power cut could take it away with the city saved into it. The folders made
+        // here go again (rmdir takes only an empty one), so that the save tried again makes them
+        // again and learns whether the disk keeps them this time.
+        const std::vector<std::string> missing = MissingFoldersOf(folder.str());
+        errno = 0;
+        if (!platform::MakeDirectories(folder.str(), 0755)) {
+            mLastSaveError = errno != 0 ? errno : EIO;
+            for (const std::string& made : missing)
+                if (::rmdir(made.c_str()) != 0)
+                    break;
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", folder.ToChar(),
+                                       std::strerror(mLastSaveError));
+            return false;
+        }
         // Held until the new file has its name: until then it is no leftover to another copy's load.
         std::optional<cVX9CitySaveFolderLock> saving(std::in_place, folder.str(),
                                                      cVX9CitySaveFolderLock::eMode::kSaving);
@@ -427,7 +472,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             mLastSavedCityPath = newPath;
         cJNString registered;
         mpCity->GetCitySaveFilePath(registered);
-        RegisterCityDBSegment(registered);
+        RegisterCityFileAfterSave(*this, registered);
         unregistered = false;
 
         if (saved) {
@@ -477,7 +522,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             if (unregistered) {
                 cJNString registered;
                 mpCity->GetCitySaveFilePath(registered);
-                RegisterCityDBSegment(registered);
+                RegisterCityFileAfterSave(*this, registered);
             }
         }
         if (replaced) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "imagelib/core/dravo_frame.h"
@@ -348,8 +349,14 @@ GINFO* Info(GINSTANCE* instance, int32 frame) {
         info->alphaBits = transparent >= 0 ? 1 : 0;
         const int32 count = 1 << info->storedBits;
         info->paletteCount = count > 256 ? 256 : count;
+        // A stream that cannot be opened again (no memory left for the decoder) has no palette to
+        // give: the grey ramp of a stream without a colour table would be the wrong colours.
         cDecoder decoder(instance->stream);
-        const ColorMapObject* map = decoder.Get() != nullptr ? decoder.Get()->SColorMap : nullptr;
+        if (decoder.Get() == nullptr) {
+            gfree(info);
+            return nullptr;
+        }
+        const ColorMapObject* map = decoder.Get()->SColorMap;
         if (map == nullptr)
             info->paletteCount = 256;
         // Codes may reach past the colour table: those indexes are opaque black, as when composed.
@@ -373,7 +380,11 @@ int32 Read(GINSTANCE* instance, GINFO* info, void* pixels, int32 rowBytes) {
         return 0;
     const Canvas canvas{static_cast<uint8*>(pixels), rowBytes, !facts.indexed};
     PassFacts composed;
-    return Pass(instance->stream, info->frame, &canvas, composed) ? 1 : 0;
+    try { // a row's buffer is the one allocation composing makes
+        return Pass(instance->stream, info->frame, &canvas, composed) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return DravoFail(kModule, "out of memory decoding a frame");
+    }
 }
 
 // A write instance's private block.

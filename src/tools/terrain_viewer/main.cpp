@@ -241,7 +241,11 @@ int main(int argc, char** argv) {
     std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
     std::error_code ec;
     uint32 id = 1;
-    for (const auto& entry : fs::directory_iterator(o.data, ec)) {
+    // A listing that fails part way (a failing disk, a network folder gone) is told, and the
+    // packed files found until then are used.
+    fs::directory_iterator it(o.data, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         if (entry.path().extension() != ".dat")
             continue;
         cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
@@ -249,6 +253,8 @@ int main(int argc, char** argv) {
         if (segment->Init(id++, &name, false) && segment->Open(true, false) && rm->RegisterDBSegment(*segment))
             segments.push_back(segment);
     }
+    if (ec)
+        std::fprintf(stderr, "the listing of %s stopped early: %s\n", o.data.c_str(), ec.message().c_str());
     if (segments.empty()) {
         std::fprintf(stderr, "no packed files in %s\n", o.data.c_str());
         return 1;
