@@ -39,6 +39,12 @@ SignalStorm::SignalStorm() : mTarget(pthread_self()) {
             nanosleep(&pause, nullptr);
         }
     });
+    // The storm is on once a signal has come: on a busy machine the sender may wait a while for a
+    // processor, and an operation that ends before the first signal would not have met any.
+    const uint64_t before = Handled();
+    const timespec wait{0, 100000};
+    for (int i = 0; i < 50000 && Handled() == before; ++i)
+        nanosleep(&wait, nullptr);
 }
 
 SignalStorm::~SignalStorm() {
