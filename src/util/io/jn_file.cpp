@@ -1063,8 +1063,7 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
     if (fd >= 0)
         ok = platform::CloseDescriptor(fd) && ok;
     if (ok && !synced)
-        ok = StepAllowed(eJNReplacementStep::kRename, to) &&
-             rename(temporary.ToChar(), to.c_str()) == 0;
+        ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         unlink(temporary.ToChar());

@@ -717,9 +717,11 @@ TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
          },
          "new report"},
         {"album.png", 0664,
-         [](const std::string& path) { return cJNFile::WriteFileAtomically(S(path), "picture", 7); }, "picture"},
+         [](const std::string& path) { return cJNFile::WriteFileAtomically(S(path), "picture", 7); },
+         "picture"},
         {"host-config-log.txt", 0644,
-         [](const std::string& path) { return cJNFile::WriteFileReplacingUnsynced(S(path), "log", 3); }, "log"},
+         [](const std::string& path) { return cJNFile::WriteFileReplacingUnsynced(S(path), "log", 3); },
+         "log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
