@@ -115,14 +115,20 @@ double ProcessCpuSeconds(pid_t pid) {
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
+// A new folder of the run's own under $TMPDIR (else /tmp); empty when none could be made. Never the
+// shared folder itself: the run removes its scratch folder, and everything in it, at the end.
 std::string Scratch() {
-    char name[] = "/tmp/veldrane_startup_XXXXXX";
-    const char* made = mkdtemp(name);
-    return made != nullptr ? made : "/tmp";
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/veldrane_startup_XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 void Start(benchmark::State& state) {
     const std::string scratch = Scratch();
+    if (scratch.empty()) {
+        state.SkipWithError("no scratch folder could be made");
+        return;
+    }
     double resident = 0;
     for (auto _ : state) {
         tStarted started = StartGame(scratch);
@@ -141,6 +147,10 @@ void Start(benchmark::State& state) {
 // The first screen left alone for three seconds, one second after its first frame.
 void IdleFirstScreen(benchmark::State& state) {
     const std::string scratch = Scratch();
+    if (scratch.empty()) {
+        state.SkipWithError("no scratch folder could be made");
+        return;
+    }
     double share = 0;
     for (auto _ : state) {
         tStarted started = StartGame(scratch);

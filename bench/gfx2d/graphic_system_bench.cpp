@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "framework/core/kw_framework.h"
@@ -39,7 +41,16 @@ struct Screen {
             error = "no offscreen display: " + reason;
             return;
         }
-        platform::SetPreferencesFilePath("/tmp/veldrane_graphic_system_bench.conf");
+        // The platform preferences in a new folder of the run's own: a fixed name in the shared
+        // folder could be another user's file, read as the run's settings.
+        const char* base = std::getenv("TMPDIR");
+        scratch = std::string(base && base[0] == '/' ? base : "/tmp") + "/veldrane_graphic_system_XXXXXX";
+        if (mkdtemp(scratch.data()) == nullptr) {
+            scratch.clear();
+            error = "no scratch folder could be made";
+            return;
+        }
+        platform::SetPreferencesFilePath(scratch + "/platform.conf");
         framework = new cKWFramework;
         cKWFramework::sSetFrameWork(framework);
         VX9RegisterGDriverClasses();
@@ -84,6 +95,10 @@ struct Screen {
         cKWFramework::sSetFrameWork(nullptr);
         delete framework;
         platform::StopDisplay();
+        if (!scratch.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
     }
 
     void EngineRepaint() {
@@ -157,6 +172,7 @@ struct Screen {
     cJNTileSetup layout;
     std::vector<GLuint> names;
     std::vector<std::vector<sVF_V3F_C4UB_T2F>> tileQuads;
+    std::string scratch; // the run's own folder, holding its platform preferences
     std::string error;
 };
 

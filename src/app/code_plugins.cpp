@@ -1,10 +1,12 @@
 // Code plug-ins: the "*.so" libraries of the two plug-in folders, each switched off by its own ini
 // file ("Admin", "Enabled" = false or 0), handed to the object model, which loads them and makes
 // their classes reachable by class id. Code is loaded only from the two plug-in folders and the
-// game's own folder, and only by a plain file name.
+// game's own folder, only by a plain file name, and never when other users may change it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <list>
 #include <set>
 #include <string>
@@ -75,14 +77,39 @@ bool IsPlainFileName(const cJNString& name) {
            name.Find("\\", 0, true) == kJNStringNPos && name.Find("..", 0, true) == kJNStringNPos;
 }
 
+// Whether other users of the machine may change what `status` describes: write to it, or own it
+// (the superuser's files are the system's).
+bool OthersMayChange(const struct stat& status) {
+    return (status.st_mode & S_IWOTH) != 0 || (status.st_uid != ::geteuid() && status.st_uid != 0);
+}
+
 // Only a regular file (through any links) is handed to the loader: opening a named pipe waits for a
-// writer that never comes, and start-up with it.
+// writer that never comes, and start-up with it. The loaded code runs as the player, so a library
+// that other users may change, or one in a folder they may change (they could put any library
+// there, under any name), is not loaded either.
 bool IsLoadableFile(const cJNString& path) {
     struct stat status {};
-    if (::stat(path.ToChar(), &status) == 0 && S_ISREG(status.st_mode))
-        return true;
-    MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.", path.ToChar());
-    return false;
+    if (::stat(path.ToChar(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.", path.ToChar());
+        return false;
+    }
+    // The folder of the file itself, wherever a link to it lies.
+    std::string folder;
+    if (char* resolved = ::realpath(path.ToChar(), nullptr)) {
+        folder = resolved;
+        std::free(resolved);
+        folder.erase(folder.rfind('/') + 1);
+    }
+    struct stat folderStatus {};
+    if (OthersMayChange(status) || folder.empty() || ::stat(folder.c_str(), &folderStatus) != 0 ||
+        OthersMayChange(folderStatus)) {
+        MacDebug::MessageToConsole(
+            "The code library \"%s\" or its folder may be changed by other users of this computer; it was not "
+            "loaded.",
+            path.ToChar());
+        return false;
+    }
+    return true;
 }
 
 void EnsureTrailingSlash(cJNString& folder) {

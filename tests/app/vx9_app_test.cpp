@@ -128,6 +128,32 @@ TEST_F(StartedAppTest, APipeNamedLikeALibraryIsNeverOpened) {
     EXPECT_FALSE(opened) << "the pipe was opened as a library";
 }
 
+// Code that other users of the machine may change is not run as the player: a library others may
+// write, one of another user (the superuser's files are the system's), or any library of a folder
+// others may write (anyone could have put it there, under any name).
+TEST_F(StartedAppTest, CodeThatOtherUsersMayChangeIsNotLoaded) {
+    AddPlugin("Trees.so");
+    AddPlugin("Open.so");
+    const std::string open = userPlugins + "Open.so";
+    ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
+    std::vector<std::string> refused = {open};
+    if (::geteuid() == 0) {
+        AddPlugin("Foreign.so");
+        refused.push_back(userPlugins + "Foreign.so");
+        ASSERT_EQ(::chown(refused.back().c_str(), 4242, gid_t(-1)), 0);
+    }
+    const cJNString plugins(userPlugins.c_str());
+    const cJNString trees((userPlugins + "Trees.so").c_str());
+    ASSERT_EQ(::chmod(userPlugins.c_str(), 0777), 0);
+    EXPECT_EQ(app->AddCodePlugins(plugins), 0u) << "a folder others may write";
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(trees, true));
+    ASSERT_EQ(::chmod(userPlugins.c_str(), 0755), 0);
+    EXPECT_EQ(app->AddCodePlugins(plugins), 1u) << "Trees only";
+    for (const std::string& path : refused)
+        EXPECT_FALSE(app->AddDynamicLibraryByPath(cJNString(path.c_str()), true)) << path;
+    EXPECT_EQ(apptest::LoadedLibraryPaths(), std::vector<std::string>{userPlugins + "Trees.so"});
+}
+
 TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
     AddPlugin("Roads.so");
     AddPlugin("Net.so");

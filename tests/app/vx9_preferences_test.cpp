@@ -195,6 +195,20 @@ TEST_F(PreferencesFileTest, SavedFileReadsBackAndSavesByteIdentical) {
         EXPECT_EQ(entry.path().filename().string().rfind(".prefs-", 0), std::string::npos) << entry.path();
 }
 
+// A first save is the player's alone; a save over a file the player opened to others keeps the
+// permissions the player gave it.
+TEST_F(PreferencesFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    const auto permissions = [&] {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+    };
+    ASSERT_TRUE(WritePreferencesFile(Path(), VX9Preferences()));
+    EXPECT_EQ(permissions(), 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(WritePreferencesFile(Path(), VX9Preferences()));
+    EXPECT_EQ(permissions(), 0644u);
+}
+
 TEST_F(PreferencesFileTest, DamagedFilesLeaveTheDefaults) {
     VX9Preferences saved;
     saved.video.width = 1600;

@@ -105,6 +105,8 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     // one written, so no other program can take the name between the two.
     if (!JNCreateUniqueFile(folder, kTemporaryPrefix, kTemporaryExtension, temporary))
         return false;
+    // The new file keeps the group and the permissions the player gave the one it replaces.
+    JNKeepGroupAndPermissions(target, temporary);
 
     std::vector<uint8> body(kRecordSize);
     store_le16(body.data(), kVX9PreferencesVersion);

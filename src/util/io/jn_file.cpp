@@ -1053,16 +1053,17 @@ bool cJNFile::WriteFileReplacingUnsynced(const cIKWString& target, const void* d
 
 bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced) {
     cJNString temporary;
-    if (!MakeReplacementFile(target, temporary))
+    std::string to;
+    if (!JNPathToSystem(target, to) || !MakeReplacementFile(target, temporary))
         return false;
+    // The new file keeps the group and the permissions the user gave the one it replaces.
+    JNKeepGroupAndPermissions(to, temporary.str());
     const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
     if (fd >= 0)
         ok = platform::CloseDescriptor(fd) && ok;
-    std::string to;
     if (ok && !synced)
-        ok = JNPathToSystem(target, to) && StepAllowed(eJNReplacementStep::kRename, to) &&
-             rename(temporary.ToChar(), to.c_str()) == 0;
+        ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         unlink(temporary.ToChar());
@@ -1071,8 +1072,7 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
     }
     if (synced && !CommitReplacementFile(temporary, target))
         return false;
-    if (!to.empty() || JNPathToSystem(target, to))
-        RemoveLeftoverSiblings(to);
+    RemoveLeftoverSiblings(to);
     return true;
 }
 

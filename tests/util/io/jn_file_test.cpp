@@ -676,9 +676,10 @@ TEST(FileStatics, ACommitSyncsTheFileThenRenamesThenSyncsTheFolderAndReportsEach
     EXPECT_TRUE(JNSyncFolderOf(target));
 }
 
-// A file the user gave to a group to share keeps that group when the ini writer or a whole output
-// file replaces it, as it keeps its permissions: the group's permissions mean nothing on a file of
-// the user's own group. The group is given before the permissions, which keep their set-id bit.
+// A file the user gave to a group to share keeps that group when the ini writer, a whole output
+// file or a whole-file write replaces it, as it keeps its permissions: the group's permissions mean
+// nothing on a file of the user's own group. The group is given before the permissions, which keep
+// their set-id bit.
 TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
     TestFolder folder;
     const auto group = [](const std::string& path) {
@@ -715,6 +716,12 @@ TEST(FileStatics, ReplacedFilesKeepTheirGroupAndPermissions) {
              return out.SetJNCharStr("new report") && out.Close();
          },
          "new report"},
+        {"album.png", 0664,
+         [](const std::string& path) { return cJNFile::WriteFileAtomically(S(path), "picture", 7); },
+         "picture"},
+        {"host-config-log.txt", 0644,
+         [](const std::string& path) { return cJNFile::WriteFileReplacingUnsynced(S(path), "log", 3); },
+         "log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,13 +14,26 @@ namespace nKWLog {
 
 cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bool append)
     : cJNOStream(false), mFlushEachString(flushEachString) {
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (append ? 0 : O_TRUNC);
+    // Opened without waiting: a named pipe in the file's place would hold the open (and the game)
+    // until some reader came. Only a regular file is written; anything else fails here.
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? 0 : O_TRUNC);
     do {
         mFd = ::open(systemPath.c_str(), flags, 0644);
     } while (mFd < 0 && errno == EINTR);
-    mError = mFd < 0;
+    // Without a reader the pipe fails the open; with one it is refused here. O_NONBLOCK changes
+    // nothing for a regular file.
     struct stat opened {};
-    if (mFd >= 0 && ::fstat(mFd, &opened) == 0) {
+    if (mFd >= 0) {
+        const int error = ::fstat(mFd, &opened) != 0 ? errno : S_ISREG(opened.st_mode) ? 0 : EINVAL;
+        if (error != 0) {
+            ::close(mFd);
+            mFd = -1;
+            errno = error;
+        }
+    }
+    mError = mFd < 0;
+    if (mFd >= 0) {
         mDevice = static_cast<uint64>(opened.st_dev);
         mInode = static_cast<uint64>(opened.st_ino);
     }

@@ -20,7 +20,8 @@ public:
 
     // Opens the file at `systemPath` for writing, creating it with permissions 0644 (less the
     // umask) when missing; without `append` an existing file is emptied first. A file that cannot
-    // be opened shows up through GetError.
+    // be opened, and anything that is not a regular file (a named pipe, a folder), shows up through
+    // GetError at once.
     cFileStream(const std::string& systemPath, bool flushEachString, bool append);
     ~cFileStream() override;
 

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "at_scope_end.h"
@@ -237,6 +240,42 @@ TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
     service->Output("G", "x\n");
     EXPECT_EQ(ReadWholeFile(outside), "keep\n");
     EXPECT_EQ(ReadWholeFile(UserFile("link.txt")), "G: x\n");
+}
+
+// A log appended to a named pipe would wait in its open for a reader that never comes, and hold the
+// game there (a quit signal does not end the wait). Something that is not a file is refused at once
+// when appended to, and left as it is; a log that replaces it makes a file in its place.
+TEST_F(CreateKWLogTest, ALogAppendedToAPipeOrAFolderFailsAtOnce) {
+    const std::string pipe = UserFile("pipe.log");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    root.MakeFolder("user/folder.log");
+    // Plays the reader after a while, should the open wait, so that the test ends either way.
+    std::atomic<bool> returned{false};
+    int reader = -1;
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!returned)
+            reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    });
+    const bool appended = VX9CreateKWLog("pipe.log", "all", false, true);
+    returned = true;
+    rescue.join();
+    const bool waited = reader >= 0;
+    if (waited)
+        ::close(reader);
+    EXPECT_FALSE(waited) << "the open waited for a reader";
+    EXPECT_FALSE(appended);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode)) << "an appended log leaves what it refused";
+    EXPECT_FALSE(VX9CreateKWLog("folder.log", "all", false, true));
+    EXPECT_TRUE(std::filesystem::is_directory(UserFile("folder.log")));
+    EXPECT_TRUE(service->OutputBackEndList().empty());
+
+    ASSERT_TRUE(VX9CreateKWLog("pipe.log", "all", false, false));
+    service->Output("G", "x\n");
+    EXPECT_EQ(ReadWholeFile(pipe), "G: x\n");
 }
 
 TEST_F(CreateKWLogTest, WithoutTheLogServiceNothingIsMade) {
