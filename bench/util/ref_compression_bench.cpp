@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "paired_timing.h"
+#include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
 
 namespace {
@@ -198,6 +199,68 @@ void Deflate(benchmark::State& state, int level) {
     }
     SetResult(state, in.size(), size_t(n));
 }
+
+// One class record of a saved city of a million objects, as the saved-city bench makes them (a few
+// fields and two references, the next object's and one far away, ten classes): 100,000 entries,
+// each its size, its CRC and its object id first (ids here follow the objects' order, not the order
+// a save first meets them in); compressed in fast mode, as saves compress class records. About
+// eight commands an entry, most of them short copies from the entry before. Range 0 is the road.
+const Bytes& ClassRecord() {
+    static const Bytes record = [] {
+        constexpr uint32 kObjects = 100000;
+        constexpr uint32 kClasses = 10;
+        constexpr uint32 kCityObjects = kObjects * kClasses;
+        Bytes out;
+        for (uint32 k = 0; k < kObjects; ++k) {
+            const uint32 index = k * kClasses;
+            const uint32 next = (index + 1) % kCityObjects;
+            const uint32 far = uint32((uint64(index) * 7919 + 1) % kCityObjects);
+            uint8 entry[46] = {};
+            store_le32(entry, sizeof entry);
+            store_le32(entry + 8, index + 1);
+            store_le16(entry + 12, 1);
+            store_le32(entry + 14, index);
+            const float x = float(index) * 0.25f;
+            std::memcpy(entry + 18, &x, 4);
+            store_le32(entry + 26, index * 2654435761u);
+            store_le32(entry + 30, next + 1);
+            store_le32(entry + 34, 0x7E5B0000 + next % kClasses);
+            store_le32(entry + 38, far + 1);
+            store_le32(entry + 42, 0x7E5B0000 + far % kClasses);
+            store_le32(entry + 4, nJNHash::CRC32(entry + 8, sizeof entry - 8));
+            out.insert(out.end(), entry, entry + sizeof entry);
+        }
+        return out;
+    }();
+    return record;
+}
+
+void BM_RefDecodeClassRecord(benchmark::State& state) {
+    const auto road = eJNRefDecodeRoad(state.range(0));
+    if (!JNRefDecoderHasRoad(road)) {
+        state.SkipWithError("the processor lacks this road");
+        return;
+    }
+    const Bytes& in = ClassRecord();
+    std::vector<char> stream(in.size() * 15 / 10 + 1024);
+    const int fast = kJNRefFast;
+    const int32 n =
+        encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), stream.data(), &fast);
+    std::vector<char> out(in.size());
+    JNRefDecoderLimitRoad(road);
+    for (auto _ : state) {
+        const uint32 got = decoderef(stream.data(), uint32(n), nullptr, out.data(), uint32(out.size()));
+        if (got != in.size())
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    JNRefDecoderLimitRoad(eJNRefDecodeRoad::kPermutes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+    state.counters["ratio"] = double(in.size()) / double(n);
+    const char* const roads[] = {"plain", "shuffles", "steps", "permutes"};
+    state.SetLabel(roads[state.range(0)]);
+}
+
 void BM_Deflate1(benchmark::State& state) {
     Deflate(state, 1);
 }
@@ -291,6 +354,7 @@ BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicros
 BENCHMARK(BM_RefDecodeStepsRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodeShuffleRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodePlainRoad)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefDecodeClassRecord)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefDecodeStepsOverInflate)
     ->DenseRange(0, kShapeCount - 1)

@@ -507,13 +507,31 @@ bool cVX9COMSerializer::FinishEntries() {
 }
 
 bool cVX9COMSerializer::FillInPieceCRCs(uint8* data, uint32 begin, uint32 end) {
+    // A batch of entries at a time, their CRCs reckoned side by side (see ScanEntries).
+    constexpr uint32 kBatch = 8;
+    const uint8* checked[kBatch];
+    uint32 lengths[kBatch];
+    uint32 crcs[kBatch];
     for (uint32 position = begin; position < end;) {
-        uint8* bytes = data + position;
-        const uint32 size = end - position < kEntryHeaderSize ? 0 : load_le32(bytes);
-        if (size < kEntryHeaderSize || size > end - position) // never, while the record is whole
+        uint32 n = 0;
+        bool whole = true;
+        for (uint32 at = position; n < kBatch && at < end; ++n) {
+            const uint32 size = end - at < kEntryHeaderSize ? 0 : load_le32(data + at);
+            if (size < kEntryHeaderSize || size > end - at) { // never, while the record is whole
+                whole = false;
+                break;
+            }
+            checked[n] = data + at + 8;
+            lengths[n] = std::min(size - 8, kMaxCRCDataLength);
+            at += size;
+        }
+        nJNHash::CRC32Each(checked, lengths, crcs, n);
+        for (uint32 k = 0; k < n; ++k) {
+            store_le32(data + position + 4, crcs[k]);
+            position += load_le32(data + position);
+        }
+        if (!whole)
             return false;
-        store_le32(bytes + 4, EntryCRC(bytes + 8, size));
-        position += size;
     }
     return true;
 }
@@ -1073,25 +1091,48 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
     // Every entry takes its header at least.
     info.entries.reserve(std::min(info.expected, size / kEntryHeaderSize));
     const uint8* data = info.bytes->data();
+    // A batch of entries at a time: where each lies first (its size tells where the next begins),
+    // then their CRCs side by side, then each in turn, up to the first that is not whole.
+    constexpr uint32 kBatch = 8;
+    const uint8* checked[kBatch];
+    uint32 lengths[kBatch];
+    uint32 ends[kBatch];
+    uint32 crcs[kBatch];
     uint32 position = 0;
-    for (uint32 i = 0; i < info.expected; ++i) {
-        if (size - position < kEntryHeaderSize) {
+    for (uint32 i = 0; i < info.expected;) {
+        uint32 n = 0;
+        bool whole = true;
+        for (uint32 at = position; n < kBatch && i + n < info.expected; ++n) {
+            if (size - at < kEntryHeaderSize) {
+                whole = false;
+                break;
+            }
+            const uint32 entrySize = load_le32(data + at);
+            if (entrySize < kEntryHeaderSize || entrySize > size - at) {
+                whole = false;
+                break;
+            }
+            checked[n] = data + at + 8;
+            lengths[n] = std::min(entrySize - 8, kMaxCRCDataLength);
+            at += entrySize;
+            ends[n] = at;
+        }
+        nJNHash::CRC32Each(checked, lengths, crcs, n);
+        for (uint32 k = 0; k < n; ++k) {
+            const uint32 id = load_le32(data + position + 8);
+            if (load_le32(data + position + 4) != crcs[k] || id == 0) {
+                info.damaged = true;
+                info.scanned = true;
+                return;
+            }
+            info.entries.push_back(cEntry{id, position + kEntryHeaderSize, ends[k]});
+            position = ends[k];
+        }
+        if (!whole) {
             info.damaged = true;
             break;
         }
-        const uint32 entrySize = load_le32(data + position);
-        if (entrySize < kEntryHeaderSize || entrySize > size - position ||
-            load_le32(data + position + 4) != EntryCRC(data + position + 8, entrySize)) {
-            info.damaged = true;
-            break;
-        }
-        const uint32 id = load_le32(data + position + 8);
-        if (id == 0) {
-            info.damaged = true;
-            break;
-        }
-        info.entries.push_back(cEntry{id, position + kEntryHeaderSize, position + entrySize});
-        position += entrySize;
+        i += n;
     }
     info.scanned = true;
 }

@@ -1,5 +1,6 @@
 #include "util/data/jn_crc.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -49,6 +50,71 @@ inline uint32 Fold(uint32 word, uint32 slice) {
            kTable32[slice + 1][(word >> 8) & 0xFF] ^ kTable32[slice][word & 0xFF];
 }
 
+// Sixteen bytes into the register.
+inline uint32 Step16(uint32 crc, const uint8* data) {
+    return Fold(crc ^ load_be32(data), 12) ^ Fold(load_be32(data + 4), 8) ^ Fold(load_be32(data + 8), 4) ^
+           Fold(load_be32(data + 12), 0);
+}
+
+// The last `length` (below 16) bytes of a block into the register: eight, then four, then the rest
+// at once, each step's look-ups independent of one another. r bytes (r < 4) at once: the register's
+// top r bytes meet them, each through the table of its distance from the end, and the rest of the
+// register moves up.
+inline uint32 StepTail(uint32 crc, const uint8* data, uint32 length) {
+    if (length >= 8) {
+        crc = Fold(crc ^ load_be32(data), 4) ^ Fold(load_be32(data + 4), 0);
+        data += 8;
+        length -= 8;
+    }
+    if (length >= 4) {
+        crc = Fold(crc ^ load_be32(data), 0);
+        data += 4;
+        length -= 4;
+    }
+    switch (length) {
+    case 3:
+        return (crc << 24) ^ kTable32[2][(crc >> 24) ^ data[0]] ^
+               kTable32[1][((crc >> 16) ^ data[1]) & 0xFF] ^ kTable32[0][((crc >> 8) ^ data[2]) & 0xFF];
+    case 2:
+        return (crc << 16) ^ kTable32[1][(crc >> 24) ^ data[0]] ^ kTable32[0][((crc >> 16) ^ data[1]) & 0xFF];
+    case 1:
+        return (crc << 8) ^ kTable32[0][(crc >> 24) ^ data[0]];
+    default:
+        return crc;
+    }
+}
+
+// The rest of a block, `length` bytes, into the register.
+inline uint32 StepRest(uint32 crc, const uint8* data, uint32 length) {
+    for (; length >= kSlices; length -= kSlices, data += kSlices)
+        crc = Step16(crc, data);
+    return StepTail(crc, data, length);
+}
+
+// CRC32 of four blocks side by side: the steps all four have, one block after the other within each
+// step (four chains of look-ups that do not wait on one another), then each block's own.
+void CRC32Four(const uint8* const* data, const uint32* lengths, uint32* crcs) {
+    const uint8 *p0 = data[0], *p1 = data[1], *p2 = data[2], *p3 = data[3];
+    uint32 c0 = 0xFFFFFFFFu, c1 = c0, c2 = c0, c3 = c0;
+    const uint32 shared =
+        std::min(std::min(lengths[0], lengths[1]), std::min(lengths[2], lengths[3])) / kSlices;
+    for (uint32 step = 0; step < shared; ++step) {
+        c0 = Step16(c0, p0);
+        c1 = Step16(c1, p1);
+        c2 = Step16(c2, p2);
+        c3 = Step16(c3, p3);
+        p0 += kSlices;
+        p1 += kSlices;
+        p2 += kSlices;
+        p3 += kSlices;
+    }
+    const uint32 done = shared * kSlices;
+    crcs[0] = StepRest(c0, p0, lengths[0] - done);
+    crcs[1] = StepRest(c1, p1, lengths[1] - done);
+    crcs[2] = StepRest(c2, p2, lengths[2] - done);
+    crcs[3] = StepRest(c3, p3, lengths[3] - done);
+}
+
 } // namespace
 
 cJNHashStringCRCInitializer::cJNHashStringCRCInitializer() = default;
@@ -80,6 +146,14 @@ uint32 CRC32(const uint8* data, uint32 length) {
     for (; length != 0; --length)
         crc = (crc << 8) ^ kTable32[0][(crc >> 24) ^ *data++];
     return crc;
+}
+
+void CRC32Each(const uint8* const* data, const uint32* lengths, uint32* crcs, uint32 count) {
+    uint32 i = 0;
+    for (; count - i >= 4; i += 4)
+        CRC32Four(data + i, lengths + i, crcs + i);
+    for (; i < count; ++i)
+        crcs[i] = StepRest(0xFFFFFFFFu, data[i], lengths[i]);
 }
 
 } // namespace nJNHash

@@ -15,6 +15,13 @@ uint32 CRC24(const char* text, bool lowerCase);
 // reflection, no final XOR) of `length` bytes, sixteen bytes per step.
 uint32 CRC32(const uint8* data, uint32 length);
 
+// CRC32 of `count` blocks: crcs[i] is CRC32(data[i], lengths[i]). Four blocks at a time take their
+// steps side by side, so that their table look-ups overlap instead of each block waiting on its own
+// chain of them, and the last 1-15 bytes of a block take at most three steps instead of a step a
+// byte: the check of a block of a few dozen bytes (an entry of a saved city's class record, say) is
+// mostly that wait.
+void CRC32Each(const uint8* const* data, const uint32* lengths, uint32* crcs, uint32 count);
+
 } // namespace nJNHash
 
 // Kept for callers that make sure of the tables before hashing during static initialisation; the

@@ -506,6 +506,42 @@ TEST_F(COMSerializerTest, ACRCMismatchFailsTheLoadWhileOtherClassesStillLoad) {
     }
 }
 
+TEST_F(COMSerializerTest, ADamagedEntryAnywhereInAClassRecordFailsItsClass) {
+    // Entries are checked a batch at a time: the first, the last of a batch, the first and second
+    // of the next and the last entry, each with a byte of its data flipped, a size below an entry
+    // header or a size that runs past the record.
+    constexpr uint32 kEntries = 40;
+    const std::vector<cNode*> nodes = Graph(kEntries * kNodeClassCount);
+    const cJNString path = PathOf("City - Entries.vx9");
+    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
+    enum class eDamage { kData, kShortSize, kLongSize };
+    uint32 file = 0;
+    for (const uint32 damaged : {0u, 7u, 8u, 9u, kEntries - 1})
+        for (const eDamage damage : {eDamage::kData, eDamage::kShortSize, eDamage::kLongSize}) {
+            SCOPED_TRACE(testing::Message() << "entry " << damaged << ", damage " << int(damage));
+            const cJNString copy = PathOf("City - Entries " + std::to_string(file++) + ".vx9");
+            std::filesystem::copy_file(path.Data(), copy.Data());
+            EditRecord(copy, ClassKey(4), [&](std::vector<uint8>& bytes) {
+                uint32 at = 0;
+                for (uint32 entry = 0; entry < damaged; ++entry)
+                    at += load_le32(bytes.data() + at);
+                ASSERT_LT(at + 14, bytes.size());
+                if (damage == eDamage::kData)
+                    bytes[at + 13] ^= 0x40;
+                else
+                    store_le32(bytes.data() + at, damage == eDamage::kShortSize ? 11 : uint32(bytes.size() - at + 1));
+            });
+            LoadResult& result = Load(copy);
+            EXPECT_TRUE(result.opened);
+            EXPECT_FALSE(result.objects) << "the class with the damaged entry fails the load";
+            ASSERT_EQ(result.nodes.size(), 1u);
+            ASSERT_NE(result.nodes[0], nullptr);
+            EXPECT_EQ(result.nodes[0]->index, 0u) << "class 0 still loads";
+            ASSERT_FALSE(result.nodes[0]->links.empty());
+            EXPECT_EQ(result.nodes[0]->links[0]->value, nodes[1]->value) << "and so does class 1";
+        }
+}
+
 TEST_F(COMSerializerTest, ClassRecordsStoredPlainAreReadAheadAndCheckedAsCompressedOnesAre) {
     // A file written elsewhere may store its class records uncompressed: large ones are read ahead
     // on helper threads as they are, and a damaged entry among them still fails its class.

@@ -62,6 +62,34 @@ TEST(JNCrc, BlocksAtEveryAlignment) {
             << start;
 }
 
+TEST(JNCrc, ManyBlocksAtOnceGiveEachBlocksOwnCheck) {
+    std::vector<uint8> data(4096);
+    std::mt19937 rng(23);
+    for (auto& b : data)
+        b = uint8(rng());
+    // Every tail length with every other in the same group of four (the steps they share, then
+    // each its own), blocks of equal length, long blocks beside empty ones, and counts that leave
+    // blocks over after the groups.
+    std::vector<std::vector<uint32>> cases;
+    for (uint32 n = 0; n < 40; ++n)
+        cases.push_back({n, 39 - n, (n * 7) % 40, n + 16});
+    cases.push_back({38, 38, 38, 38, 38, 38, 38, 38});
+    cases.push_back({1000, 0, 250, 3, 17});
+    cases.push_back({0, 0, 0});
+    cases.push_back({});
+    for (const auto& lengths : cases) {
+        std::vector<const uint8*> blocks;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            blocks.push_back(data.data() + (i * 613 + lengths[i]) % 2048);
+        std::vector<uint32> crcs(lengths.size() + 1, 0xDEADBEEF);
+        nJNHash::CRC32Each(blocks.data(), lengths.data(), crcs.data(), uint32(lengths.size()));
+        for (size_t i = 0; i < lengths.size(); ++i)
+            EXPECT_EQ(crcs[i], BitwiseCRC(blocks[i], lengths[i], 0xFFFFFFFF, 0x04C11DB7, 32))
+                << "block " << i << " of " << lengths.size() << ", " << lengths[i] << " bytes";
+        EXPECT_EQ(crcs.back(), 0xDEADBEEFu) << "wrote past the last block's check";
+    }
+}
+
 TEST(JNCrc, LowerCaseFoldsOnlyAsciiLetters) {
     EXPECT_EQ(nJNHash::CRC24("Terrain_Grid-MAP 42", true), nJNHash::CRC24("terrain_grid-map 42", false));
     EXPECT_NE(nJNHash::CRC24("Terrain", false), nJNHash::CRC24("terrain", false));
