@@ -323,10 +323,11 @@ private:
 };
 
 // The floor of loading: the uncompressed saved city read with fread in pieces of one object's size
-// and CRC-checked.
+// and CRC-checked. With `batched` the pieces are read eight at a time and checked with CRC32Each, as
+// the load checks its class records' entries: the floor then has the fastest check the load has.
 class cLoadFloor {
 public:
-    explicit cLoadFloor(uint32 n) : mCity(CityPath(n, false)) {
+    explicit cLoadFloor(uint32 n, bool batched = false) : mCity(CityPath(n, false)), mBatched(batched) {
         if (FileSize(mCity) == 0)
             Save(cJNString(mCity.c_str()), City(n)[0], false);
         mSize = FileSize(mCity);
@@ -336,8 +337,23 @@ public:
         const auto piece = static_cast<uint32>(mBytes.size());
         FILE* f = std::fopen(mCity.c_str(), "rb");
         uint32 crc = 0;
-        while (std::fread(mBytes.data(), 1, piece, f) == piece)
-            crc ^= nJNHash::CRC32(mBytes.data(), piece);
+        if (mBatched) {
+            constexpr uint32 kBatch = 8;
+            mBatch.resize(size_t(piece) * kBatch);
+            const uint8* blocks[kBatch];
+            uint32 lengths[kBatch], crcs[kBatch];
+            for (uint32 i = 0; i < kBatch; ++i)
+                blocks[i] = mBatch.data() + size_t(i) * piece, lengths[i] = piece;
+            size_t got;
+            while ((got = std::fread(mBatch.data(), piece, kBatch, f)) > 0) {
+                nJNHash::CRC32Each(blocks, lengths, crcs, static_cast<uint32>(got));
+                for (size_t i = 0; i < got; ++i)
+                    crc ^= crcs[i];
+            }
+        } else {
+            while (std::fread(mBytes.data(), 1, piece, f) == piece)
+                crc ^= nJNHash::CRC32(mBytes.data(), piece);
+        }
         std::fclose(f);
         benchmark::DoNotOptimize(crc);
     }
@@ -345,8 +361,10 @@ public:
 
 private:
     std::string mCity;
+    bool mBatched;
     uint64 mSize = 0;
     std::vector<uint8> mBytes;
+    std::vector<uint8> mBatch;
 };
 
 void BM_SaveFloor(benchmark::State& state) {
@@ -525,6 +543,25 @@ void BM_LoadOverFloor(benchmark::State& state) {
 BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same loads over the floor that checks its pieces eight at a time with CRC32Each: the load's
+// own work beside the fastest check of the same bytes that the project has.
+void BM_LoadOverBatchedFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    const std::string path = CityPath(n);
+    if (FileSize(path) == 0)
+        Save(cJNString(path.c_str()), City(n)[0]);
+    cLoadFloor floor(n, true);
+    tCityLoad<false> city(path);
+    if (!city.Load())
+        state.SkipWithError("load failed");
+    city.LetGo();
+    TimeLoadPairs(state, floor, city, [] {});
+}
+BENCHMARK(BM_LoadOverBatchedFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadOverBatchedFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadOverBatchedFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---------------------------------------------------------------------------------------------
 // Reloading a city of pooled objects (as the game's props, flora and model instances are) after a
