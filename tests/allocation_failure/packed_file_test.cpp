@@ -18,6 +18,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "persist/savegame/vx9_large_blocks.h"
 
 using namespace allocfail;
 
@@ -207,6 +208,7 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
             EXPECT_TRUE(now == old || now == fresh) << "the records changed";
             cKWDBPFStore store;
             ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            store.SetHoleUseFlags(0);
             ASSERT_TRUE(store.StoreRecord({1, 2, 1}, original.at({1, 2, 1}).data(),
                                           uint32(original.at({1, 2, 1}).size()), false));
             store.DeleteRecord(added);
@@ -240,4 +242,44 @@ TEST_F(PackedFileUnderFailingAllocations, AnOpenThatRunsOutOfMemoryTellsWhy) {
     std::printf("open: %s, %d of %d failed opens told why\n", ::testing::PrintToString(tally).c_str(), told,
                 failed);
     EXPECT_GT(failed, 0) << "no open failed: the walk failed none of its allocations";
+}
+
+// Records stored together, as a city's records are saved: the large ones are compressed side by
+// side into blocks of memory mapped for them (kept for the next save once let go of). Whatever
+// allocation or mapping fails, each record is stored whole or not at all, and the file keeps its
+// old records.
+TEST_F(PackedFileUnderFailingAllocations, RecordsStoredTogetherAreWholeOrNotThere) {
+    const std::vector<uint8> first = CompressibleBytes(40000, 5), second = CompressibleBytes(120000, 6),
+                             small = PatternBytes(200, 7);
+    const cKWDBPFKeyTGI keys[] = {{9, 1, 1}, {9, 1, 2}, {9, 1, 3}};
+    const void* data[] = {first.data(), second.data(), small.data()};
+    const uint32 sizes[] = {uint32(first.size()), uint32(second.size()), uint32(small.size())};
+    const cJNString name(path.c_str());
+    const Tally tally = WalkAllocations(
+        [&] {
+            // Every run maps its blocks afresh, as the first save of a session does.
+            VX9FreeSpareLargeBlocks();
+            cKWDBPFStore store;
+            bool ok = store.SetPath(name) && store.Open(true) && store.StoreRecords(keys, data, sizes, 3);
+            return store.Close() && ok;
+        },
+        [&](Outcome outcome) {
+            PackedRecords now;
+            ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
+            PackedRecords expected = original;
+            for (uint32 i = 0; i < 3; ++i) {
+                const auto key = std::make_tuple(keys[i].type, keys[i].group, keys[i].instance);
+                const auto* bytes = static_cast<const uint8*>(data[i]);
+                if (now.count(key) != 0 || outcome == Outcome::kSucceeded)
+                    expected[key] = std::vector<uint8>(bytes, bytes + sizes[i]);
+            }
+            EXPECT_TRUE(now == expected) << "the records changed";
+            cKWDBPFStore store;
+            ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            store.SetHoleUseFlags(0);
+            for (const cKWDBPFKeyTGI& key : keys)
+                store.DeleteRecord(key);
+            ASSERT_TRUE(store.Close());
+        });
+    std::printf("stored together: %s\n", ::testing::PrintToString(tally).c_str());
 }
