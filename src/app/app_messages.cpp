@@ -85,7 +85,10 @@ bool cVX9App::DoMessage(cIKWMessage2* message) {
 bool cVX9App::DoMessage(cKWMessage& message) {
     switch (message.type) {
     case kMsgVX9LegacyQuit:
-        RequestQuit(false, false);
+        // The old way of asking to quit: nothing of the game sends it, but a key or a button of the
+        // data may. It quits as the window's close box does (asked, when the game may ask, and with
+        // the open city saved), never without a word, which would lose the player's unsaved city.
+        RequestQuitFromRegion(true);
         return true;
     case kMsgFolderChanged:
         // Folder watchers do not report changes on this platform; plug-ins load at start-up only.

@@ -54,7 +54,7 @@ inline constexpr uint32 kMsgVX9QuitRequest = 0x29a89b05;
 // Sent by the region's obliteration when the open city is to be rebuilt from what it keeps.
 inline constexpr uint32 kMsgVX9ObliterateCity = 0xea65224e;
 inline constexpr uint32 kMsgVX9PreferencesChanged = 0x231bbf91;
-// The legacy message that asks the application to quit.
+// The legacy message that asks the application to quit, as the window's close box does.
 inline constexpr uint32 kMsgVX9LegacyQuit = 0xc7aa61c6;
 
 // The application's cheat codes: background game pause ("XJ"), fault-report test

@@ -358,8 +358,8 @@ bool ParseValue(std::string_view text, cIVXProperty& property, bool& keyed, cKWP
                 bare.remove_suffix(1);
             value = std::string(bare);
         }
-        v.RefJNChar(value.data(), static_cast<uint32>(value.size()));
-        return true;
+        // A text that finds no memory fails the line, rather than read as empty.
+        return v.RefJNChar(value.data(), static_cast<uint32>(value.size())) != nullptr || value.empty();
     }
 
     std::vector<std::string_view> elements;

@@ -1,10 +1,15 @@
 #include "props/vx_property.h"
 
+#include <new>
+
 #include "persist/records/stream_variants.h"
 #include "util/io/kw_stream.h"
 
 cVXProperty::cVXProperty(uint32 id, const cIKWVariant& value) : mID(id) {
-    CopyFrom(value);
+    // A copy that found no memory would leave the property without its value, and a record read
+    // with it would load as another exemplar: it fails as an allocation does.
+    if (!CopyFrom(value))
+        throw std::bad_alloc();
 }
 
 bool cVXProperty::QueryInterface(uint32 iid, void** out) {

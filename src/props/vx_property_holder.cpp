@@ -22,10 +22,12 @@ cIVXProperty* cVXPropertyHolder::Find(const tTable& table, uint32 id) {
 }
 
 void cVXPropertyHolder::Put(tTable& table, uint32 id, cIVXProperty* property) {
-    // Records list their properties in ascending id order: each one read goes after the last.
+    // The table's reference is taken once the entry is in: a table that cannot grow (out of memory)
+    // is left as it was, and the property is not kept alive by it. Records list their properties in
+    // ascending id order: each one read goes after the last.
     if (table.empty() || table.back().id < id) {
-        property->AddRef();
         table.push_back(PropertyData{id, property});
+        property->AddRef();
         return;
     }
     auto it = table.begin() + (LowerBound(table, id) - table.cbegin());
@@ -38,8 +40,8 @@ void cVXPropertyHolder::Put(tTable& table, uint32 id, cIVXProperty* property) {
         old->Release();
         return;
     }
-    property->AddRef();
     table.insert(it, PropertyData{id, property});
+    property->AddRef();
 }
 
 bool cVXPropertyHolder::Erase(tTable& table, uint32 id) {

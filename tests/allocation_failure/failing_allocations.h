@@ -1,10 +1,11 @@
 // Allocations made to fail on purpose. The program defines the global operator new and delete (every
-// form) and the C library's malloc, calloc, realloc, posix_memalign and
-// aligned_alloc itself (failing_allocations_support.cpp):
+// form) and the C library's malloc, calloc, realloc, posix_memalign, aligned_alloc and mmap of
+// memory (the game's large blocks are mappings of their own) itself (failing_allocations_support.cpp):
 // each counts the allocations made on its thread while a CountedAllocations or a FailingAllocation
 // object lives there, and the one a FailingAllocation names fails as it would with no memory left
-// (operator new throws std::bad_alloc, its nothrow forms and the C calls return null). Allocations
-// on other threads, and those the C library makes inside itself, are neither counted nor failed.
+// (operator new throws std::bad_alloc, its nothrow forms and the C calls return null, mmap
+// MAP_FAILED). Allocations on other threads, and those the C library makes inside itself, are
+// neither counted nor failed.
 // With VELDRANE_SHOW_FAILED_ALLOCATIONS=1 in the environment the stack of each allocation made to
 // fail is printed (in a build with the sanitizers).
 #pragma once

@@ -1,10 +1,14 @@
 // Defined in the test program itself, these take the place of the global operator new and delete
-// and of the C library's malloc, calloc, realloc, posix_memalign and aligned_alloc for every library linked
-// into it. Under the address sanitizer, whose own malloc is the weak definition these replace, a block is had
-// from the sanitizer's allocator (its __interceptor_ entry points), so that it still checks every block and
-// finds every leak; free is left to it. Without the sanitizer, from the C library's allocator.
-// operator new takes its blocks from malloc's allocator and delete gives them to free, so that the
-// sanitizer sees one kind of allocation for both.
+// and of the C library's malloc, calloc, realloc, posix_memalign, aligned_alloc and mmap (of memory,
+// not of a file: the game maps its large blocks itself) for every library linked into it. Under the address
+// sanitizer, whose own malloc is the weak definition these replace, a block is had from the sanitizer's
+// allocator (its __interceptor_ entry points), so that it still checks every block and finds every leak; free
+// is left to it. Without the sanitizer, from the C library's allocator. operator new takes its blocks from
+// malloc's allocator and delete gives them to free, so that the sanitizer sees one kind of allocation for
+// both.
+#include <dlfcn.h>
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -24,6 +28,7 @@ void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
+void* __interceptor_mmap(void*, size_t, int, int, int, off_t) __attribute__((weak));
 void __sanitizer_print_stack_trace() __attribute__((weak));
 int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                               void (*)(const volatile void*)) __attribute__((weak));
@@ -182,6 +187,20 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
         return ENOMEM;
     *out = p;
     return 0;
+}
+
+// A mapping of memory counts as an allocation; one of a file, or one laid over a mapping already
+// made (MAP_FIXED), does not. Under the address sanitizer the mapping is its interceptor's.
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+    if ((flags & MAP_ANONYMOUS) != 0 && (flags & MAP_FIXED) == 0 && FailsNow()) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    if (__interceptor_mmap)
+        return __interceptor_mmap(address, length, protection, flags, fd, offset);
+    static const auto next =
+        reinterpret_cast<void* (*)(void*, size_t, int, int, int, off_t)>(dlsym(RTLD_NEXT, "mmap"));
+    return next(address, length, protection, flags, fd, offset);
 }
 
 void* aligned_alloc(size_t alignment, size_t n) {

@@ -13,10 +13,12 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "persist/dbpf_test_image.h"
+#include "persist/packed/dbpf_format.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "persist/savegame/vx9_large_blocks.h"
 
 using namespace allocfail;
 
@@ -144,6 +146,77 @@ TEST_F(PackedFileUnderFailingAllocations, AFailedWriteLeavesTheRecordsAsTheyWere
     std::printf("write: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
+// The records of the file copied into another one, as a folder's packed files are merged: the
+// compressed ones travel as their stored blocks. Whatever allocation fails, the target reads back
+// with each record whole or not there (never a compressed block taken for plain bytes), the source
+// as it was, and both files open for writing again (no segment left holding one).
+TEST_F(PackedFileUnderFailingAllocations, ACopyStoresEachRecordWholeOrNotAtAll) {
+    const std::string copy = folder / "copy.dat";
+    const cJNString name(copy.c_str());
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment = NewSegment();
+    const auto write = [&] {
+        bool ok = segment->Init(1, &name, false) && segment->Open(true, true);
+        if (ok) {
+            ok =
+                segment->CopyDatabaseRecords(cJNString(path.c_str()), nullptr, true, true) == original.size();
+            ok = segment->Close() && ok;
+        }
+        segment->Shutdown();
+        return ok;
+    };
+    const Tally tally = WalkAllocations(write, [&](Outcome outcome) {
+        segment = NewSegment();
+        PackedRecords now;
+        const bool read = ReadEveryRecord(copy, now);
+        if (outcome == Outcome::kSucceeded)
+            EXPECT_TRUE(read && now == original) << "a copy said done differs";
+        for (const auto& [key, bytes] : now)
+            EXPECT_TRUE(original.count(key) != 0 && original.at(key) == bytes)
+                << "record " << std::get<2>(key) << " of type " << std::get<0>(key) << " came out damaged";
+        PackedRecords left;
+        EXPECT_TRUE(ReadEveryRecord(path, left) && left == original) << "the copy changed its source";
+        for (const std::string& file : {path, copy}) {
+            cKWDBPFStore store;
+            EXPECT_TRUE(store.SetPath(cJNString(file.c_str())) && store.Open(true))
+                << file << " cannot be opened for writing: " << DBPFErrorText(store.GetLastError());
+        }
+        std::remove(copy.c_str());
+    });
+    std::printf("copy: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+// A store let go of with its writes not yet flushed flushes them as it goes: a flush that runs out
+// of memory there fails (an exception would end the program), and the file keeps its records and
+// the new one, or its records alone.
+TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWhole) {
+    const cKWDBPFKeyTGI added{5, 6, 7};
+    const std::vector<uint8> more = CompressibleBytes(30000, 4);
+    const cJNString name(path.c_str());
+    const Tally tally = WalkAllocations(
+        [&] {
+            cKWDBPFStore store;
+            return store.SetPath(name) && store.Open(true) &&
+                   store.StoreRecord(added, more.data(), uint32(more.size()), true) &&
+                   store.DeleteRecord({1, 2, 1});
+        },
+        [&](Outcome) {
+            PackedRecords now;
+            ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
+            PackedRecords old = original, fresh = original;
+            fresh.erase({1, 2, 1});
+            fresh[{5, 6, 7}] = more;
+            EXPECT_TRUE(now == old || now == fresh) << "the records changed";
+            cKWDBPFStore store;
+            ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            store.SetHoleUseFlags(0);
+            ASSERT_TRUE(store.StoreRecord({1, 2, 1}, original.at({1, 2, 1}).data(),
+                                          uint32(original.at({1, 2, 1}).size()), false));
+            store.DeleteRecord(added);
+            ASSERT_TRUE(store.Close());
+        });
+    std::printf("let go of: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
 } // namespace
 
 TEST_F(PackedFileUnderFailingAllocations, AnOpenThatRunsOutOfMemoryTellsWhy) {
@@ -169,4 +242,44 @@ TEST_F(PackedFileUnderFailingAllocations, AnOpenThatRunsOutOfMemoryTellsWhy) {
     std::printf("open: %s, %d of %d failed opens told why\n", ::testing::PrintToString(tally).c_str(), told,
                 failed);
     EXPECT_GT(failed, 0) << "no open failed: the walk failed none of its allocations";
+}
+
+// Records stored together, as a city's records are saved: the large ones are compressed side by
+// side into blocks of memory mapped for them (kept for the next save once let go of). Whatever
+// allocation or mapping fails, each record is stored whole or not at all, and the file keeps its
+// old records.
+TEST_F(PackedFileUnderFailingAllocations, RecordsStoredTogetherAreWholeOrNotThere) {
+    const std::vector<uint8> first = CompressibleBytes(40000, 5), second = CompressibleBytes(120000, 6),
+                             small = PatternBytes(200, 7);
+    const cKWDBPFKeyTGI keys[] = {{9, 1, 1}, {9, 1, 2}, {9, 1, 3}};
+    const void* data[] = {first.data(), second.data(), small.data()};
+    const uint32 sizes[] = {uint32(first.size()), uint32(second.size()), uint32(small.size())};
+    const cJNString name(path.c_str());
+    const Tally tally = WalkAllocations(
+        [&] {
+            // Every run maps its blocks afresh, as the first save of a session does.
+            VX9FreeSpareLargeBlocks();
+            cKWDBPFStore store;
+            bool ok = store.SetPath(name) && store.Open(true) && store.StoreRecords(keys, data, sizes, 3);
+            return store.Close() && ok;
+        },
+        [&](Outcome outcome) {
+            PackedRecords now;
+            ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
+            PackedRecords expected = original;
+            for (uint32 i = 0; i < 3; ++i) {
+                const auto key = std::make_tuple(keys[i].type, keys[i].group, keys[i].instance);
+                const auto* bytes = static_cast<const uint8*>(data[i]);
+                if (now.count(key) != 0 || outcome == Outcome::kSucceeded)
+                    expected[key] = std::vector<uint8>(bytes, bytes + sizes[i]);
+            }
+            EXPECT_TRUE(now == expected) << "the records changed";
+            cKWDBPFStore store;
+            ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            store.SetHoleUseFlags(0);
+            for (const cKWDBPFKeyTGI& key : keys)
+                store.DeleteRecord(key);
+            ASSERT_TRUE(store.Close());
+        });
+    std::printf("stored together: %s\n", ::testing::PrintToString(tally).c_str());
 }

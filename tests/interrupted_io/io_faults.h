@@ -11,10 +11,10 @@
 namespace iofaults {
 
 enum class Fault {
-    kOneByte,      // every call moves one byte
-    kHalf,         // every call moves half of what it was asked (at least one byte)
+    kOneByte,               // every call moves one byte
+    kHalf,                  // every call moves half of what it was asked (at least one byte)
     kEveryOtherInterrupted, // every other call fails with EINTR, having moved nothing
-    kMixed,        // a random pick of the three above and the whole count, from a fixed seed
+    kMixed,                 // a random pick of the three above and the whole count, from a fixed seed
     // Every other fsync or fdatasync of a file, folder or pipe fails with EINTR, having done
     // nothing; every other close of one fails with EINTR after letting go of the descriptor, as
     // Linux's close does when a signal comes while it waits.
@@ -23,6 +23,12 @@ enum class Fault {
     // non-empty write); after kNothingWrittenLimit such answers, writes pass whole again, so that
     // a writer that tries again for ever shows as one that spent them all.
     kNothingWritten,
+    // Every other write to a non-blocking descriptor (the standard three among them) fails with
+    // EAGAIN, having moved nothing, as a full pipe answers; poll still finds room.
+    kWouldBlock,
+    // Every close of a regular file lets go of the descriptor and fails with EIO, as a close does
+    // when data the system held back could not be written.
+    kCloseFails,
 };
 
 inline constexpr uint64_t kNothingWrittenLimit = 64;

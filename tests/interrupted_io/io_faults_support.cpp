@@ -2,6 +2,7 @@
 // library linked into it (the sanitizer's own wrappers go on to them as to the next definition);
 // each passes its call on to the C library's, cut down first while faults are on.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,7 +29,8 @@ std::atomic<uint64_t> gNothingWritten{0}; // writes answered 0 while the fault i
 bool Affected(int fd, size_t n, bool write) {
     const int fault = gFault.load(std::memory_order_relaxed);
     if (fd <= 2 || fault < 0 || fault == static_cast<int>(Fault::kSyncAndCloseInterrupted) ||
-        fault == static_cast<int>(Fault::kNothingWritten))
+        fault == static_cast<int>(Fault::kNothingWritten) || fault == static_cast<int>(Fault::kWouldBlock) ||
+        fault == static_cast<int>(Fault::kCloseFails))
         return false;
     struct stat status;
     // fstat is not one of the calls replaced here.
@@ -77,6 +79,8 @@ size_t Allowed(size_t n) {
         break;
     case Fault::kNothingWritten:
     case Fault::kSyncAndCloseInterrupted:
+    case Fault::kWouldBlock:
+    case Fault::kCloseFails:
     case Fault::kMixed:
         break;
     }
@@ -111,6 +115,31 @@ bool WriteNothing(int fd, size_t n) {
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     if (gNothingWritten.fetch_add(1, std::memory_order_relaxed) >= kNothingWrittenLimit)
+        return false;
+    gMade.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Whether a write of `n` bytes to `fd` is to fail with EAGAIN: every other one to a non-blocking
+// descriptor. fcntl is not one of the calls replaced here.
+bool WouldBlock(int fd, size_t n) {
+    if (n == 0 || !IsOn(Fault::kWouldBlock))
+        return false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) == 0)
+        return false;
+    if (gCalls.fetch_add(1, std::memory_order_relaxed) % 2 != 0)
+        return false;
+    gMade.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Whether the close of `fd` is to fail with EIO (after letting go of it): every one of a regular file.
+bool CloseFails(int fd) {
+    if (fd <= 2 || !IsOn(Fault::kCloseFails))
+        return false;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     gMade.fetch_add(1, std::memory_order_relaxed);
     return true;
@@ -151,6 +180,10 @@ const char* NameOf(Fault fault) {
         return "SyncAndCloseInterrupted";
     case Fault::kNothingWritten:
         return "NothingWritten";
+    case Fault::kWouldBlock:
+        return "WouldBlock";
+    case Fault::kCloseFails:
+        return "CloseFails";
     }
     return "?";
 }
@@ -159,8 +192,10 @@ const char* NameOf(Fault fault) {
 
 using iofaults::Affected;
 using iofaults::Allowed;
+using iofaults::CloseFails;
 using iofaults::InterruptSyncOrClose;
 using iofaults::Next;
+using iofaults::WouldBlock;
 using iofaults::WriteNothing;
 
 #define VD_CUT_SHORT(n)                                                                                          \
@@ -186,6 +221,10 @@ ssize_t write(int fd, const void* data, size_t n) {
     static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
     if (WriteNothing(fd, n))
         return 0;
+    if (WouldBlock(fd, n)) {
+        errno = EAGAIN;
+        return -1;
+    }
     if (Affected(fd, n, true))
         VD_CUT_SHORT(n);
     return next(fd, data, n);
@@ -235,6 +274,11 @@ int fdatasync(int fd) {
 
 int close(int fd) {
     static const auto next = Next<int (*)(int)>("close");
+    if (CloseFails(fd)) {
+        next(fd);
+        errno = EIO;
+        return -1;
+    }
     if (InterruptSyncOrClose(fd)) {
         next(fd);
         errno = EINTR;

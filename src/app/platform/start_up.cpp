@@ -1,5 +1,6 @@
 #include "app/platform/start_up.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +14,14 @@
 #include "app/platform/platform_preference_keys.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
-#include "platform/system/exit_on_termination.h"
-#include "platform/system/folders.h"
+#include "platform/desktop/outside_music_player.h"
 #include "platform/input/input_events.h"
+#include "platform/system/descriptor_calls.h"
+#include "platform/system/exit_on_termination.h"
+#include "platform/system/folder_sync.h"
+#include "platform/system/folders.h"
 #include "platform/system/localized_strings.h"
 #include "platform/system/open_file_limit.h"
-#include "platform/desktop/outside_music_player.h"
 #include "platform/system/preferences_store.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_app_path.h"
@@ -198,16 +201,34 @@ void BuildCommandLine(cJNString& commandLine) {
 
 void FinishInstallation(const std::string& dataFolder) {
     static const char* const kCities[] = {"Getting Started", "Making Money", "Terraforming"};
+    const std::string folder = dataFolder + "Regions/Timbuktu";
     for (const char* city : kCities) {
-        const std::string base = dataFolder + "Regions/Timbuktu/City - " + city;
+        const std::string base = folder + "/City - " + city;
         const std::string temporary = base + " ___.vx9";
         const std::string final = base + " Tutorial.vx9";
         if (::access(temporary.c_str(), F_OK) != 0)
             continue;
-        // rename replaces an existing final file in one step.
-        if (::rename(temporary.c_str(), final.c_str()) != 0)
+        // The installer's bytes reach the disk before the file takes the final name, and the name
+        // before the game goes on, as every writer of the game's files does: a power cut leaves the
+        // city whole under one name or the other. A city whose bytes the disk does not confirm keeps
+        // its temporary name and is tried again at the next start. rename replaces an existing
+        // final file in one step.
+        int fd;
+        do {
+            fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        } while (fd < 0 && errno == EINTR);
+        bool synced = fd >= 0 && platform::SyncDescriptor(fd);
+        if (fd >= 0)
+            synced = platform::CloseDescriptor(fd) && synced;
+        if (!synced || ::rename(temporary.c_str(), final.c_str()) != 0) {
             MacDebug::MessageToConsole("The tutorial city %s could not be installed: %s", final.c_str(),
                                        std::strerror(errno));
+            continue;
+        }
+        if (!platform::SyncFolder(folder))
+            MacDebug::MessageToConsole("The tutorial city %s was installed, but the disk did not confirm its "
+                                       "new name: %s",
+                                       final.c_str(), std::strerror(errno));
     }
 }
 

@@ -48,7 +48,9 @@ void BuildCommandLine(cJNString& commandLine);
 // program's arguments have the last word ("-w" and "-f" count as one switch, the screen mode).
 void MergeCommandLine(const cJNString& text, const cJNCmdLine& arguments, cJNCmdLine& out);
 
-// Gives the tutorial cities the installer left under temporary names their final names.
+// Gives the tutorial cities the installer left under temporary names their final names, each synced
+// to the disk before it is renamed and its folder synced after; a city whose sync fails keeps its
+// temporary name (a console line says so) and is tried again at the next start.
 void FinishInstallation(const std::string& dataFolder);
 
 // Shows the localised message of a start-up failure: an alert when a display can show one, and

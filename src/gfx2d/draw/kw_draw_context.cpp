@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/kw_framework_interface.h"
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
@@ -144,10 +145,11 @@ void cKWDrawContext::SetTarget(cIKWBuffer* target) {
     void* out = nullptr;
     if (fw == nullptr || !fw->GetSystemService(kKWDrawSystemServiceID, kIKWDrawSystemIID, &out))
         return; // no draw system: no engine, nothing is drawn
-    auto* drawSystem = static_cast<cIKWDrawSystem*>(out);
+    // Held, so that an engine out of memory lets go of the draw system too.
+    const cJNAutoRefCount<cIKWDrawSystem> drawSystem(static_cast<cIKWDrawSystem*>(out));
+    drawSystem->Release();
     cIKWDrawContextEngine* engine = nullptr;
     const bool made = drawSystem->CreateEngine(target, &engine);
-    drawSystem->Release();
     if (!made || engine == nullptr)
         return;
     if (!engine->Init(target)) {

@@ -1,5 +1,7 @@
 #include "gfx2d/draw/kw_draw_context_render_to_buffer.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +56,13 @@ bool cKWDrawContextRenderToBuffer::Init(cIKWUnknown* target) {
         return false;
     }
     const cKWBufferColorType type = buffer->GetColorType();
-    mpRenderer.reset(nKWDrawSoftRender::NewSpanRenderForColorType(type.type));
+    // Out of memory for the renderer, the engine does not start, as for a colour type it cannot draw
+    // (its caller holds it by a plain pointer while it starts).
+    try {
+        mpRenderer.reset(nKWDrawSoftRender::NewSpanRenderForColorType(type.type));
+    } catch (const std::bad_alloc&) {
+        mpRenderer.reset();
+    }
     if (mpRenderer && buffer->GetBytesPerPixel() != SoftEnginePixelBytes(type))
         mpRenderer.reset();
     if (!mpRenderer) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -914,25 +915,49 @@ bool cKWDBPFStore::WriteHoleRecord() {
     return true;
 }
 
-void cKWDBPFStore::Commit() {
+cKWDBPFStore::cCommitted cKWDBPFStore::PrepareCommit() const {
+    cCommitted next;
+    next.holes = mHoles;
     for (const cKWDBPFHoleRecord& hole : mPendingFree)
-        mHoles.Insert(hole.offset, hole.size);
-    mPendingFree.clear();
-    mCommitted.clear();
-    mCommitted.reserve(mIndex.size() + 2);
+        next.holes.Insert(hole.offset, hole.size);
+    next.areas.reserve(mIndex.size() + 2);
     for (const auto& [key, data] : mIndex) {
         if (data.size != 0)
-            mCommitted.insert(data.offset);
+            next.areas.insert(data.offset);
     }
     for (const cKWDBPFRecordDataInfo& area : {IndexRecordArea(), HoleRecordArea()}) {
         if (area.size != 0)
-            mCommitted.insert(area.offset);
+            next.areas.insert(area.offset);
     }
+    return next;
+}
+
+void cKWDBPFStore::Commit(cCommitted&& next) noexcept {
+    mHoles = std::move(next.holes);
+    mPendingFree.clear();
+    mCommitted = std::move(next.areas);
+}
+
+void cKWDBPFStore::Commit() {
+    Commit(PrepareCommit());
 }
 
 bool cKWDBPFStore::Flush(bool mayCompact) {
     if (!mOpen || !mWritable)
         return true;
+    // Out of memory, the flush fails as a failed write does, and the next one writes it all again:
+    // nothing it needs memory for comes after the header that commits it. (It is called from the
+    // destructor too, where an exception would end the program.)
+    try {
+        return FlushOnce(mayCompact);
+    } catch (const std::bad_alloc&) {
+        mIndexDirty = true;
+        mHolesDirty = true;
+        return FailForMemory(eDBPFError::kWriteFailed);
+    }
+}
+
+bool cKWDBPFStore::FlushOnce(bool mayCompact) {
     if (!WriteCompressedSetRecord())
         return Fail(eDBPFError::kWriteFailed);
     if ((mHoleUseFlags & kHoleUseCompact) && mayCompact && ShouldCompactDatabase()) {
@@ -943,14 +968,17 @@ bool cKWDBPFStore::Flush(bool mayCompact) {
     // Data, index and holes reach the disk before the header that points at them (a replacement
     // file reaches it whole at its commit).
     const auto sync = [this] { return mReplacementFile || mFile->Sync(); };
-    const bool ok = WriteIndexRecord() && WriteHoleRecord() && ExtendToLength() && sync() &&
-                    WriteHeaderRecord() && sync();
+    bool ok = WriteIndexRecord() && WriteHoleRecord();
+    std::optional<cCommitted> next;
+    if (ok)
+        next.emplace(PrepareCommit());
+    ok = ok && ExtendToLength() && sync() && WriteHeaderRecord() && sync();
     if (!ok) {
         mIndexDirty = true;
         mHolesDirty = true;
         return Fail(eDBPFError::kWriteFailed);
     }
-    Commit();
+    Commit(std::move(*next));
     if (mRenameUnconfirmed) {
         std::string path;
         if (!JNPathToSystem(mPath, path) || !JNSyncFolderOf(path))
@@ -971,11 +999,10 @@ bool cKWDBPFStore::CompactEmptyDatabase() {
     // The header that lists nothing goes to the disk before the file is cut.
     if (!WriteHeaderRecord() || !mFile->Sync() || !SetFileLength(mStart + kDBPFHeaderSize))
         return Fail(eDBPFError::kWriteFailed);
-    mHoles.Clear();
-    mPendingFree.clear();
     mIndexDirty = false;
     mHolesDirty = false;
-    Commit();
+    // Nothing is left to list: the committed state holds no area, and no hole.
+    Commit(cCommitted{});
     return true;
 }
 
@@ -995,11 +1022,12 @@ bool cKWDBPFStore::CopyInto(cKWDBPFStore& target) {
             }
             return true;
         };
-        if (!target.StoreRecordWith(entry.key, data.size, copy))
-            return false;
+        // The record and its compressed mark go in together (a mark set apart can fail once the
+        // record is in).
         uint32 listed = 0;
-        if (IsCompressed(entry.key, &listed))
-            target.SetRecordCompressed(entry.key, true, listed);
+        if (!target.StoreRecordWith(entry.key, data.size, copy,
+                                    IsCompressed(entry.key, &listed) ? listed : kJNInvalidSize))
+            return false;
     }
     return true;
 }
@@ -1025,23 +1053,30 @@ bool cKWDBPFStore::CompactDatabase() {
         return Fail(eDBPFError::kWriteFailed);
     {
         cKWDBPFStore target;
-        target.SetPath(temporary);
-        target.SetNextUserVersion(mNextUserMajor, mNextUserMinor);
-        target.SetHoleUseFlags(0);
-        target.SetReplacementFile(true);
-        bool ok = target.Open(true);
-        if (ok) {
-            // The new file keeps what the header says of the database besides its layout.
-            target.mHeader.flags = mHeader.flags;
-            target.mHeader.creationTime = mHeader.creationTime;
-            target.mHeader.indexVersion = mHeader.indexVersion;
-            std::copy(std::begin(mHeader.reserved), std::end(mHeader.reserved), target.mHeader.reserved);
-            ok = CopyInto(target);
+        bool ok = false;
+        bool outOfMemory = false;
+        try {
+            target.SetPath(temporary);
+            target.SetNextUserVersion(mNextUserMajor, mNextUserMinor);
+            target.SetHoleUseFlags(0);
+            target.SetReplacementFile(true);
+            ok = target.Open(true);
+            if (ok) {
+                // The new file keeps what the header says of the database besides its layout.
+                target.mHeader.flags = mHeader.flags;
+                target.mHeader.creationTime = mHeader.creationTime;
+                target.mHeader.indexVersion = mHeader.indexVersion;
+                std::copy(std::begin(mHeader.reserved), std::end(mHeader.reserved), target.mHeader.reserved);
+                ok = CopyInto(target);
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            outOfMemory = true;
         }
         ok = target.Close() && ok;
         if (!ok) {
             cJNFile::Remove(temporary);
-            return Fail(eDBPFError::kWriteFailed);
+            return outOfMemory ? FailForMemory(eDBPFError::kWriteFailed) : Fail(eDBPFError::kWriteFailed);
         }
     }
     // The rename is the one step that switches files; when it fails the old file and this store

@@ -184,7 +184,17 @@ private:
     bool WriteCompressedSetRecord();
     bool WriteIndexRecord();
     bool WriteHoleRecord();
+    // What the committed state is once a flush's header is on disk: the holes (those freed since
+    // the last one among them) and the areas it uses. Made before the header is written, so that
+    // taking it on after needs no memory.
+    struct cCommitted {
+        cKWDBPFHoleList holes;
+        std::unordered_set<uint32> areas;
+    };
+    cCommitted PrepareCommit() const;
+    void Commit(cCommitted&& next) noexcept;
     void Commit();
+    bool FlushOnce(bool mayCompact);
     bool CompactEmptyDatabase();
     bool CopyInto(cKWDBPFStore& target);
     void RemoveEntry(const cKWDBPFKeyTGI& key);

@@ -9,13 +9,15 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
-#include "persist/resources/kw_persist_resource_key_filter.h"
-#include "persist/resources/kw_persist_resource_key_list.h"
 #include "persist/packed/packed_file_records.h"
 #include "persist/records/record_as_file.h"
+#include "persist/records/segment_lock_hold.h"
+#include "persist/resources/kw_persist_resource_key_filter.h"
+#include "persist/resources/kw_persist_resource_key_list.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 
@@ -658,46 +660,73 @@ bool cKWDBSegmentPackedFile::DoReadRecord(const cKWPersistResourceKey& key, cons
 // ---------------------------------------------------------------------------------------------
 // Copying records between segments
 
+bool cKWDBSegmentPackedFile::WriteCompressedBlock(const cKWPersistResourceKey& key, const void* block,
+                                                  uint32 size, uint32 uncompressedSize) {
+    cJNLock lock(CriticalSection());
+    if (mOpenRecords.count(key) != 0 || size == 0 || block == nullptr)
+        return false;
+    return mStore.StoreRecordWith(
+        ToTGI(key), size, [&](uint32 offset) { return mStore.WriteFileSpan(block, offset, size); },
+        uncompressedSize);
+}
+
+bool cKWDBSegmentPackedFile::CopyRecord(cIKWPersistDBSegment& other, const cKWPersistResourceKey& key,
+                                        bool fromOther) {
+    cIKWPersistDBSegment* source = fromOther ? &other : this;
+    cIKWPersistDBSegment* target = fromOther ? this : &other;
+    // Out of memory, the record is not copied; the target keeps what it had under the key.
+    try {
+        if (!source->TestForRecord(key))
+            return false;
+        cIKWDBSegmentPackedFile* packed = nullptr;
+        if (other.QueryInterface(kIKWDBSegmentPackedFileIID, reinterpret_cast<void**>(&packed))) {
+            const cJNAutoRefCount<cIKWDBSegmentPackedFile> held(packed);
+            packed->Release();
+            cIKWDBSegmentPackedFile* from = fromOther ? packed : this;
+            auto* to = dynamic_cast<cKWDBSegmentPackedFile*>(
+                fromOther ? static_cast<cIKWDBSegmentPackedFile*>(this) : packed);
+            if (to != nullptr && from->GetRecordCompressed(key)) {
+                // A compressed record travels as its stored block, stored and marked compressed in one
+                // step: a record marked apart from its bytes could be flushed between the two, and
+                // its block read back as the record.
+                const uint32 stored = from->GetRecordSizeRaw(key);
+                const uint32 uncompressed = source->GetRecordSize(key);
+                if (stored != kJNInvalidSize && uncompressed != kJNInvalidSize && stored != 0) {
+                    std::vector<uint8> bytes(stored);
+                    uint32 got = stored;
+                    if (from->ReadRecordRaw(key, bytes.data(), got) == stored && got == stored &&
+                        to->WriteCompressedBlock(key, bytes.data(), stored, uncompressed))
+                        return true;
+                }
+            }
+        }
+        const uint32 size = source->GetRecordSize(key);
+        if (size == kJNInvalidSize || size >= kDBPFMaxCompressSize * 16)
+            return false;
+        std::vector<uint8> bytes(size);
+        uint32 got = size;
+        return source->ReadRecord(key, bytes.data(), got) == size && got == size &&
+               target->WriteRecord(key, bytes.data(), size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool cKWDBSegmentPackedFile::CopyDatabaseRecord(cIKWPersistDBSegment* other, const cKWPersistResourceKey& key,
                                                 bool fromOther, bool keepSource) {
     cJNLock lock(CriticalSection());
-    cIKWPersistDBSegment* source = fromOther ? other : this;
-    cIKWPersistDBSegment* target = fromOther ? this : other;
-    if (!other || !source->TestForRecord(key))
+    if (!other || !CopyRecord(*other, key, fromOther))
         return false;
-
-    bool copied = false;
-    cIKWDBSegmentPackedFile* packed = nullptr;
-    if (other->QueryInterface(kIKWDBSegmentPackedFileIID, reinterpret_cast<void**>(&packed))) {
-        cIKWDBSegmentPackedFile* from = fromOther ? packed : this;
-        cIKWDBSegmentPackedFile* to = fromOther ? this : packed;
-        if (from->GetRecordCompressed(key)) {
-            // A compressed record travels as its stored block.
-            const uint32 stored = from->GetRecordSizeRaw(key);
-            const uint32 uncompressed = source->GetRecordSize(key);
-            std::vector<uint8> bytes;
-            if (stored != kJNInvalidSize && uncompressed != kJNInvalidSize) {
-                bytes.resize(stored);
-                uint32 got = stored;
-                copied = from->ReadRecordRaw(key, bytes.data(), got) == stored && got == stored &&
-                         to->WriteRecordRaw(key, bytes.data(), stored) &&
-                         to->SetRecordCompressed(key, true, uncompressed);
-            }
-        }
-        packed->Release();
-    }
-    if (!copied) {
-        const uint32 size = source->GetRecordSize(key);
-        if (size != kJNInvalidSize && size < kDBPFMaxCompressSize * 16) {
-            std::vector<uint8> bytes(size);
-            uint32 got = size;
-            copied = source->ReadRecord(key, bytes.data(), got) == size && got == size &&
-                     target->WriteRecord(key, bytes.data(), size);
-        }
-    }
-    if (copied && !keepSource)
+    // A move lets go of the source's record only once the copy is on the target's disk: a power cut
+    // leaves the record in one file or in both, never in neither.
+    if (!keepSource) {
+        cIKWPersistDBSegment* source = fromOther ? other : this;
+        cIKWPersistDBSegment* target = fromOther ? this : other;
+        if (!target->Flush())
+            return false;
         source->DeleteRecord(key);
-    return copied;
+    }
+    return true;
 }
 
 bool cKWDBSegmentPackedFile::HoldsFileOf(cIKWPersistDBSegment& other) {
@@ -720,56 +749,74 @@ uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(cIKWPersistDBSegment* other,
     // both locks are taken in one order, the segment at the lower address first.
     cIKWPersistDBSegment* const self = this;
     const bool otherFirst = std::less<const void*>()(other, self);
+    std::optional<cKWSegmentLockHold> otherLock;
     if (otherFirst)
-        other->Lock();
+        otherLock.emplace(other);
     cJNLock lock(CriticalSection());
     if (!otherFirst)
-        other->Lock();
+        otherLock.emplace(other);
     std::vector<cKWPersistResourceKey> keys;
-    if (fromOther) {
-        struct Collect final : cIKWPersistResourceKeyList {
-            std::vector<cKWPersistResourceKey>& keys;
-            explicit Collect(std::vector<cKWPersistResourceKey>& k) : keys(k) {}
-            bool QueryInterface(uint32, void**) override { return false; }
-            uint32 AddRef() override { return 1; }
-            uint32 Release() override { return 1; }
-            bool Insert(const cKWPersistResourceKey& key) override {
-                keys.push_back(key);
-                return true;
+    std::vector<cKWPersistResourceKey> copied;
+    // Out of memory for the list of keys, nothing is copied.
+    try {
+        if (fromOther) {
+            struct Collect final : cIKWPersistResourceKeyList {
+                std::vector<cKWPersistResourceKey>& keys;
+                explicit Collect(std::vector<cKWPersistResourceKey>& k) : keys(k) {}
+                bool QueryInterface(uint32, void**) override { return false; }
+                uint32 AddRef() override { return 1; }
+                uint32 Release() override { return 1; }
+                bool Insert(const cKWPersistResourceKey& key) override {
+                    keys.push_back(key);
+                    return true;
+                }
+                bool Insert(const cIKWPersistResourceKeyList& other) override {
+                    for (uint32 i = 0; i < other.Size(); ++i)
+                        keys.push_back(other.GetKey(i));
+                    return true;
+                }
+                bool Erase(const cKWPersistResourceKey&) override { return true; }
+                bool EraseAll() override {
+                    keys.clear();
+                    return true;
+                }
+                void EnumKeys(EnumCallback callback, void* context) const override {
+                    for (const cKWPersistResourceKey& key : keys)
+                        callback(key, context);
+                }
+                bool IsPresent(const cKWPersistResourceKey& key) const override {
+                    return std::find(keys.begin(), keys.end(), key) != keys.end();
+                }
+                uint32 Size() const override { return uint32(keys.size()); }
+                const cKWPersistResourceKey& GetKey(uint32 index) const override { return keys[index]; }
+            } collect(keys);
+            other->GetResourceKeyList(&collect, filter);
+        } else {
+            for (const cKWDBPFKeyTGI& tgi : mStore.Keys()) {
+                const cKWPersistResourceKey key = ToKey(tgi);
+                if (!filter || filter->IsKeyIncluded(key))
+                    keys.push_back(key);
             }
-            bool Insert(const cIKWPersistResourceKeyList& other) override {
-                for (uint32 i = 0; i < other.Size(); ++i)
-                    keys.push_back(other.GetKey(i));
-                return true;
-            }
-            bool Erase(const cKWPersistResourceKey&) override { return true; }
-            bool EraseAll() override {
-                keys.clear();
-                return true;
-            }
-            void EnumKeys(EnumCallback callback, void* context) const override {
-                for (const cKWPersistResourceKey& key : keys)
-                    callback(key, context);
-            }
-            bool IsPresent(const cKWPersistResourceKey& key) const override {
-                return std::find(keys.begin(), keys.end(), key) != keys.end();
-            }
-            uint32 Size() const override { return uint32(keys.size()); }
-            const cKWPersistResourceKey& GetKey(uint32 index) const override { return keys[index]; }
-        } collect(keys);
-        other->GetResourceKeyList(&collect, filter);
-    } else {
-        for (const cKWDBPFKeyTGI& tgi : mStore.Keys()) {
-            const cKWPersistResourceKey key = ToKey(tgi);
-            if (!filter || filter->IsKeyIncluded(key))
-                keys.push_back(key);
         }
+        copied.reserve(keys.size());
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    uint32 count = 0;
     for (const cKWPersistResourceKey& key : keys)
-        count += CopyDatabaseRecord(other, key, fromOther, keepSource) ? 1 : 0;
-    other->Unlock();
-    return count;
+        if (CopyRecord(*other, key, fromOther))
+            copied.push_back(key);
+    if (keepSource)
+        return uint32(copied.size());
+    // A move lets go of the source's records only once the copies are on the target's disk: a power
+    // cut leaves each record in one file or in both, never in neither. When the target cannot be
+    // flushed the source keeps every record, and nothing counts as moved.
+    cIKWPersistDBSegment* source = fromOther ? other : static_cast<cIKWPersistDBSegment*>(this);
+    cIKWPersistDBSegment* target = fromOther ? static_cast<cIKWPersistDBSegment*>(this) : other;
+    if (!target->Flush())
+        return 0;
+    for (const cKWPersistResourceKey& key : copied)
+        source->DeleteRecord(key);
+    return uint32(copied.size());
 }
 
 uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(const cIKWString& path,
@@ -778,17 +825,21 @@ uint32 cKWDBSegmentPackedFile::CopyDatabaseRecords(const cIKWString& path,
     cJNLock lock(CriticalSection());
     if ((mStore.IsWritable() || !keepSource) && IsOpen() && IsSameFile(mStore.GetPath(), path))
         return kJNInvalidSize;
-    auto* other = new cKWDBSegmentPackedFile();
-    other->AddRef();
+    cJNAutoRefCount<cKWDBSegmentPackedFile> other;
     uint32 count = kJNInvalidSize;
     const bool readOnly = fromOther && keepSource;
-    if (other->Init() && other->SetPath(path) && other->Open(true, !readOnly)) {
-        count = CopyDatabaseRecords(other, filter, fromOther, keepSource);
-        if (!other->Close() && !readOnly)
-            count = kJNInvalidSize;
+    try {
+        other = new cKWDBSegmentPackedFile();
+        if (other->Init() && other->SetPath(path) && other->Open(true, !readOnly)) {
+            count = CopyDatabaseRecords(other, filter, fromOther, keepSource);
+            if (!other->Close() && !readOnly)
+                count = kJNInvalidSize;
+        }
+    } catch (const std::bad_alloc&) {
+        count = kJNInvalidSize;
     }
-    other->Shutdown();
-    other->Release();
+    if (other)
+        other->Shutdown();
     return count;
 }
 

@@ -142,12 +142,20 @@ public:
     // and a second store writing into the file would take the space of records this one has not
     // flushed yet. A read-only segment may still copy its records into a segment being written over
     // its own file (as merging a folder's packed files into one of them does).
+    // A move deletes the source's records only once the target has been flushed with the copies; a
+    // target that cannot be flushed leaves the source whole, and the answer is 0. A record that runs
+    // out of memory is not copied, and not counted.
     uint32 CopyDatabaseRecords(cIKWPersistDBSegment* other, cIKWPersistResourceKeyFilter* filter,
                                bool fromOther, bool keepSource) override;
     uint32 CopyDatabaseRecords(const cIKWString& path, cIKWPersistResourceKeyFilter* filter, bool fromOther,
                                bool keepSource) override;
+    // One record; a move (keepSource false) flushes the target before it deletes the source's record.
     bool CopyDatabaseRecord(cIKWPersistDBSegment* other, const cKWPersistResourceKey& key, bool fromOther,
                             bool keepSource);
+    // Stores `block`, the record compressed from `uncompressedSize` bytes, under the key and marks it
+    // compressed, both in one step; the old record of the key stays until the block is written.
+    bool WriteCompressedBlock(const cKWPersistResourceKey& key, const void* block, uint32 size,
+                              uint32 uncompressedSize);
     // Refused while records are open.
     bool CompactDatabase() override;
     bool VerifyDatabase() override { return IsOpen(); }
@@ -204,6 +212,8 @@ protected:
 
 private:
     bool HandOut(cKWDBRecordPackedFile* record, cIKWPersistDBRecord** out);
+    // Copies the record to or from `other` (both locks held), keeping the source's.
+    bool CopyRecord(cIKWPersistDBSegment& other, const cKWPersistResourceKey& key, bool fromOther);
     bool FinishRecord(cIKWPersistDBRecord* record, bool commit);
     bool WriteRecordInternal(cKWDBRecordPackedFile* record, const cKWPersistResourceKey& key);
     bool CloseOpenRecords();

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "util/data/jn_variant.h"
 #include "util/text/jn_encoding.h"
@@ -579,8 +580,9 @@ bool cKWPersistDBSerialRecord::GetFieldVariant(cIKWVariant** out) {
         return false;
 
     using C = tagKWPersistDBVariantType;
-    cJNVariant* variant = new cJNVariant();
-    variant->AddRef();
+    // Held, so that a value that runs out of memory while it is read is let go of.
+    const cJNAutoRefCount<cJNVariant> held(new cJNVariant());
+    cJNVariant* variant = held.get();
     bool ok = false;
     switch (code) {
     case C::None:
@@ -743,10 +745,9 @@ bool cKWPersistDBSerialRecord::GetFieldVariant(cIKWVariant** out) {
         break;
     }
 
-    if (!ok) {
-        variant->Release();
+    if (!ok)
         return false;
-    }
+    variant->AddRef();
     *out = variant;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "persist/resources/kw_persist_resource_factory_base.h"
 
+#include "framework/object/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"
@@ -47,13 +48,12 @@ bool cKWPersistResourceFactory::CreateInstance(cIKWPersistDBRecord& record, uint
             : CreateInstance(key.mType, kIKWPersistResourceIID, slot);
     if (!made || !resource)
         return false;
-    bool ok = false;
-    resource->SetKey(key);
-    if (Read(*resource, record))
-        ok = resource->QueryInterface(iid, out);
-    // A resource that could not be read (or lacks the interface) goes with this last reference.
+    // A resource that could not be read (or lacks the interface, or ran out of memory while it was
+    // read) goes with this last reference.
+    const cJNAutoRefCount<cIKWPersistResource> held(resource);
     resource->Release();
-    return ok;
+    resource->SetKey(key);
+    return Read(*resource, record) && resource->QueryInterface(iid, out);
 }
 
 bool cKWPersistResourceFactory::Read(cIKWPersistResource& resource, cIKWPersistDBRecord& record) {
@@ -61,9 +61,10 @@ bool cKWPersistResourceFactory::Read(cIKWPersistResource& resource, cIKWPersistD
     cIKWPersistDBSerialRecord* serial = nullptr;
     if (!record.QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)) || !serial)
         return false;
-    const bool ok = SerialRead(resource, *serial);
+    // Held so that a read that runs out of memory lets go of the record too.
+    const cJNAutoRefCount<cIKWPersistDBSerialRecord> held(serial);
     serial->Release();
-    return ok;
+    return SerialRead(resource, *serial);
 }
 
 bool cKWPersistResourceFactory::Write(const cIKWPersistResource& resource, cIKWPersistDBRecord& record) {
@@ -71,9 +72,9 @@ bool cKWPersistResourceFactory::Write(const cIKWPersistResource& resource, cIKWP
     cIKWPersistDBSerialRecord* serial = nullptr;
     if (!record.QueryInterface(kIKWPersistDBSerialRecordIID, reinterpret_cast<void**>(&serial)) || !serial)
         return false;
+    const cJNAutoRefCount<cIKWPersistDBSerialRecord> held(serial);
+    serial->Release();
     // Writing does not change the resource; concrete factories take it through their own
     // (non-const) interfaces.
-    const bool ok = SerialWrite(const_cast<cIKWPersistResource&>(resource), *serial);
-    serial->Release();
-    return ok;
+    return SerialWrite(const_cast<cIKWPersistResource&>(resource), *serial);
 }

@@ -129,10 +129,15 @@ bool cKWPersistResourceManager::GetResource(const cKWPersistResourceKey& key, ui
                 break;
         }
     }
-    if (!resource &&
-        CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource), creationWord,
-                           creationObject))
-        AddResourceToCache(key, resource);
+    if (!resource && CreateAndSerialize(key, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource),
+                                        creationWord, creationObject)) {
+        try {
+            AddResourceToCache(key, resource);
+        } catch (...) { // out of memory for the cache's entry: the resource goes with the failure
+            resource->Release();
+            throw;
+        }
+    }
     if (!resource)
         return false;
     // The cache holds resource faces: asked for that face, the caller takes over the reference the
@@ -174,15 +179,20 @@ bool cKWPersistResourceManager::GetNewResource(const cKWPersistResourceKey& key,
                            creationObject) ||
         !resource)
         return false;
-    resource->SetKey(key);
-    bool ok = false;
-    if (resource->QueryInterface(iid, out)) {
-        // A key cached already keeps its earlier resource; the caller has the new one.
-        AddResourceToCache(key, resource);
-        ok = true;
-    }
+    const cJNAutoRefCount<cIKWPersistResource> held(resource);
     resource->Release();
-    return ok;
+    resource->SetKey(key);
+    if (!resource->QueryInterface(iid, out))
+        return false;
+    // A key cached already keeps its earlier resource; the caller has the new one.
+    try {
+        AddResourceToCache(key, resource);
+    } catch (...) { // out of memory for the cache's entry: the caller's reference goes with the failure
+        static_cast<cIKWUnknown*>(*out)->Release();
+        *out = nullptr;
+        throw;
+    }
+    return true;
 }
 
 bool cKWPersistResourceManager::GetNewResource(uint32 type, uint32 iid, void** out, uint32 creationWord,
@@ -214,9 +224,9 @@ bool cKWPersistResourceManager::CreateNewResource(const cKWPersistResourceKey& k
     cIKWPersistResourceFactory* factory = nullptr;
     if (!FindObjectFactory(key, &factory))
         return false;
-    const bool ok = factory->CreateInstance(key.mType, iid, out, creationWord, creationObject);
+    const cJNAutoRefCount<cIKWPersistResourceFactory> held(factory);
     factory->Release();
-    return ok;
+    return factory->CreateInstance(key.mType, iid, out, creationWord, creationObject);
 }
 
 bool cKWPersistResourceManager::CreateAndSerialize(const cKWPersistResourceKey& key, uint32 iid, void** out,
@@ -224,14 +234,15 @@ bool cKWPersistResourceManager::CreateAndSerialize(const cKWPersistResourceKey& 
     cIKWPersistResourceFactory* factory = nullptr;
     if (!FindObjectFactory(key, &factory))
         return false;
-    cIKWPersistDBSegment* segment = nullptr;
-    bool ok = false;
-    if (FindDBSegment(key, &segment)) {
-        ok = ReadRecord(key, factory, segment, iid, out, creationWord, creationObject);
-        segment->Release();
-    }
+    // Held, so that a read that runs out of memory lets go of them too.
+    const cJNAutoRefCount<cIKWPersistResourceFactory> heldFactory(factory);
     factory->Release();
-    return ok;
+    cIKWPersistDBSegment* segment = nullptr;
+    if (!FindDBSegment(key, &segment))
+        return false;
+    const cJNAutoRefCount<cIKWPersistDBSegment> heldSegment(segment);
+    segment->Release();
+    return ReadRecord(key, factory, segment, iid, out, creationWord, creationObject);
 }
 
 bool cKWPersistResourceManager::ReadRecord(const cKWPersistResourceKey& key, cIKWPersistResourceFactory* factory,
@@ -251,9 +262,16 @@ bool cKWPersistResourceManager::ReadRecord(const cKWPersistResourceKey& key, cIK
 
     cIKWPersistResource* resource = nullptr;
     bool ok = false;
-    if (factory->CreateInstance(*record, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource),
-                                creationWord, creationObject) &&
-        resource) {
+    bool made = false;
+    try {
+        made = factory->CreateInstance(*record, kIKWPersistResourceIID, reinterpret_cast<void**>(&resource),
+                                       creationWord, creationObject);
+    } catch (...) { // out of memory in the factory: the record goes back before the failure goes on
+        segment->AbortRecord(record);
+        record->Release();
+        throw;
+    }
+    if (made && resource) {
         resource->SetKey(key);
         ok = resource->QueryInterface(iid, out);
         if (!segment->CloseRecord(record))

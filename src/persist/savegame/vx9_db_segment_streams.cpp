@@ -325,9 +325,10 @@ bool cVX9DBSegmentIStream::ReadVariant(cIKWVariant& value) {
     cIKWVariant* read = nullptr;
     if (!Run([&](auto& r) { return r.GetFieldVariant(&read); }))
         return false;
-    value.CopyFrom(*read);
+    // A value that finds no memory to be copied into fails the read, rather than read as empty.
+    const bool copied = value.CopyFrom(*read);
     read->Release();
-    return true;
+    return copied;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,15 @@ namespace {
 
 std::mutex gConsoleMutex;
 int gConsoleLogFd = -1;
+// A standard error that takes nothing (left non-blocking by the process that started the game, its
+// reader gone quiet) holds a line for at most this long, and the line is then dropped and counted.
+// While lines are being dropped the next ones are tried without waiting, so that a console that
+// stays stuck costs the game one wait, not one a line; the first that goes through is preceded by a
+// line that tells how many were lost.
+constexpr int kConsoleWaitMs = 1000;
+uint64 gConsoleDropped = 0;
+// The last write to standard error went in part: the note of the dropped lines starts a line of its own.
+bool gConsoleCut = false;
 std::atomic<bool> gAlertBoxesAllowed{true};
 
 std::string FormatV(const char* format, va_list args) {
@@ -143,7 +152,28 @@ bool WriteConsoleLine(std::string_view text) {
 bool WriteConsoleText(std::string_view text) {
     const std::string line = ConsoleSafeText(text);
     std::lock_guard<std::mutex> lock(gConsoleMutex);
-    const bool written = WriteAll(STDERR_FILENO, line.data(), line.size());
+    // Writes `bytes` to standard error; false when it did not take them whole.
+    const auto put = [](const std::string& bytes, int waitMs) {
+        size_t went = 0;
+        const bool whole = WriteAllWaiting(STDERR_FILENO, bytes.data(), bytes.size(), waitMs, &went);
+        if (!whole && went != 0)
+            gConsoleCut = true;
+        else if (whole && !bytes.empty())
+            gConsoleCut = bytes.back() != '\n';
+        return whole;
+    };
+    bool written = true;
+    if (gConsoleDropped != 0) {
+        const std::string note = std::string(gConsoleCut ? "\n" : "") + std::to_string(gConsoleDropped) +
+                                 (gConsoleDropped == 1 ? " console line was" : " console lines were") +
+                                 " lost: standard error took nothing for a while\n";
+        written = put(note, 0);
+        if (written)
+            gConsoleDropped = 0;
+    }
+    written = written && put(line, gConsoleDropped != 0 ? 0 : kConsoleWaitMs);
+    if (!written)
+        ++gConsoleDropped;
     if (gConsoleLogFd >= 0)
         WriteAll(gConsoleLogFd, line.data(), line.size());
     return written;

@@ -16,7 +16,10 @@ std::string ConsoleSafeText(std::string_view text);
 
 // Writes the text as one line (a line end is added when it has none) to standard error and, when a
 // console log file is set, appends it there too, its control bytes as ConsoleSafeText writes them.
-// True when standard error took it. Any thread.
+// True when standard error took it. A standard error left non-blocking that has no room waits for it
+// a second at most; a line it still does not take is lost, counted, and the next line that goes
+// through is preceded by a line telling how many were lost (lines tried while they are being lost
+// do not wait). Any thread.
 bool WriteConsoleLine(std::string_view text);
 // Writes the text (no line end added) to the same places, as ConsoleSafeText writes it. Any thread.
 bool WriteConsoleText(std::string_view text);

@@ -12,6 +12,12 @@ namespace platform {
 // many bytes the system took, so that a caller can keep the rest.
 bool WriteAll(int fd, const void* data, size_t n, size_t* written = nullptr);
 
+// WriteAll for a descriptor that may be non-blocking (a standard error shared with the process that
+// started the game, a pipe): while the system answers EAGAIN it waits with poll for room, `waitMs`
+// milliseconds at most in all (0: not at all), then fails with EAGAIN, `written` telling how much
+// went. A blocking descriptor is written as WriteAll writes it.
+bool WriteAllWaiting(int fd, const void* data, size_t n, int waitMs, size_t* written = nullptr);
+
 // fsync, asked again while a signal interrupts it. False with errno set when it fails.
 bool SyncDescriptor(int fd);
 

@@ -138,17 +138,30 @@ bool cKWLua5CommandGenerator::Init(cIKWCommandServer* server, cIKWLua5* state, c
     lua_State* L = thread->GetContext();
     if (L == nullptr)
         return false;
-    lua_pushstring(L, tableName);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    const int type = lua_type(L, -1);
-    lua_pop(L, 1);
-    if (type != LUA_TTABLE && type != LUA_TNIL)
+    // The table is made where no script runs, nothing to catch an error: a push that found no
+    // memory would end the game. It is made by a protected call, which fails instead.
+    struct tMakeTable {
+        const char* name;
+        bool made = false;
+    } table{tableName};
+    const auto make = [](lua_State* S) -> int {
+        auto* t = static_cast<tMakeTable*>(lua_touserdata(S, 1));
+        lua_pushstring(S, t->name);
+        lua_rawget(S, LUA_GLOBALSINDEX);
+        const int type = lua_type(S, -1);
+        if (type == LUA_TNIL) {
+            lua_pushstring(S, t->name);
+            lua_newtable(S);
+            lua_rawset(S, LUA_GLOBALSINDEX);
+        }
+        t->made = type == LUA_TNIL || type == LUA_TTABLE;
+        return 0;
+    };
+    const int top = lua_gettop(L);
+    const bool ran = lua_cpcall(L, make, &table) == 0;
+    lua_settop(L, top);
+    if (!ran || !table.made)
         return false;
-    if (type == LUA_TNIL) {
-        lua_pushstring(L, tableName);
-        lua_newtable(L);
-        lua_rawset(L, LUA_GLOBALSINDEX);
-    }
     mThread = thread;
     mServer = server;
     mTableName = tableName;

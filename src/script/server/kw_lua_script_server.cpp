@@ -7,6 +7,7 @@
 #include "framework/messages/vx9_message2.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "platform/desktop/alerts.h"
 #include "script/commands/kw_lua5_command_generator.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/lua/lua5_back_pointer.h"
@@ -99,6 +100,8 @@ bool cKWLuaScriptServer::Init() {
         }
         if (!mLua) {
             mInitialised = false;
+            MacDebug::MessageToConsole("The script server could not start: its interpreter did not open "
+                                       "(out of memory, or its class is missing).");
             return false;
         }
         mGenerator = nullptr;
@@ -111,21 +114,26 @@ bool cKWLuaScriptServer::Init() {
             fw && fw->GetSystemService(kKWCommandServerServiceID, kIKWCommandServerIID, commands.AsPPVoidParam()) &&
             generator->Init(commands, mLua, "vx9app"))
             mGenerator = generator;
-        if (!mGenerator) {
+        const char* failure = mGenerator ? nullptr : "the table of commands \"vx9app\" could not be made";
+        if (!failure && !SetUpArgGlobal())
+            failure = "the global \"arg\" could not be made (out of memory)";
+        if (failure != nullptr) {
             if (generator)
                 generator->AsIKWCommandGenerator()->Shutdown();
+            mGenerator = nullptr;
             mLua->Close();
             mLua = nullptr;
             mInitialised = false;
+            MacDebug::MessageToConsole("The script server could not start: %s.", failure);
             return false;
         }
         fw->AddToTick(this);
         cKWCommandSetServices services = KWGetCommandSetServices();
         services.scriptServer = &mCommandSide;
         KWSetCommandSetServices(services);
+        return true;
     }
-    SetUpArgGlobal();
-    return true;
+    return SetUpArgGlobal();
 }
 
 bool cKWLuaScriptServer::Shutdown() {
@@ -161,20 +169,27 @@ bool cKWLuaScriptServer::Shutdown() {
     return true;
 }
 
-void cKWLuaScriptServer::SetUpArgGlobal() {
+bool cKWLuaScriptServer::SetUpArgGlobal() {
     lua_State* L = mLua ? mLua->AsIKWLua5Thread()->GetContext() : nullptr;
     if (L == nullptr)
-        return;
+        return false;
+    // No script runs here to catch an error: a push that found no memory would end the game. The
+    // pushes run as a protected call, which fails instead (and leaves "arg" as it was).
+    const auto make = [](lua_State* S) -> int {
+        lua_pushstring(S, "arg");
+        lua_newuserdata(S, sizeof(void*));
+        lua_newtable(S);
+        lua_pushstring(S, "__index");
+        lua_pushcfunction(S, &ScriptArgIndexEventHandler);
+        lua_rawset(S, -3);
+        lua_setmetatable(S, -2);
+        lua_rawset(S, LUA_GLOBALSINDEX);
+        return 0;
+    };
     const int top = lua_gettop(L);
-    lua_pushstring(L, "arg");
-    lua_newuserdata(L, sizeof(void*));
-    lua_newtable(L);
-    lua_pushstring(L, "__index");
-    lua_pushcfunction(L, &ScriptArgIndexEventHandler);
-    lua_rawset(L, -3);
-    lua_setmetatable(L, -2);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    const bool made = lua_cpcall(L, make, nullptr) == 0;
     lua_settop(L, top);
+    return made;
 }
 
 int cKWLuaScriptServer::ScriptArgIndexEventHandler(lua_State* L) {

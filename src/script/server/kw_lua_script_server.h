@@ -191,7 +191,8 @@ private:
     bool ShouldBreak(LuaThreadData& record);
     void FreeRecord(int32 id, std::unique_ptr<LuaThreadData> record);
     void SetUpThreadArguments(LuaThreadData& record, const cJNCmdLine& words);
-    void SetUpArgGlobal();
+    // Makes the global "arg" anew; false when the state has no memory for it.
+    bool SetUpArgGlobal();
     // RunScriptString and RunPlayerScriptFile: a player's script gets the player's environment.
     int32 StartScript(const char* text, size_t length, const char* name, const char* arguments, bool player);
     // The part of a start that works on the state, run as a protected call (its light userdata a

@@ -236,7 +236,8 @@ bool cJNVariant::CopyFrom(const cIKWVariant& other) {
         SetVal##Name(other.As##Name());                                                                      \
         break;                                                                                               \
     case tagJNVariant::Array | tagJNVariant::Name:                                                           \
-        Ref##Name(other.Ref##Name(), other.GetCount());                                                      \
+        if (Ref##Name(other.Ref##Name(), other.GetCount()) == nullptr && other.GetCount() != 0)              \
+            return false;                                                                                    \
         break;
         JN_VARIANT_SCALARS(JN_COPY_SCALAR)
 #undef JN_COPY_SCALAR
@@ -244,7 +245,8 @@ bool cJNVariant::CopyFrom(const cIKWVariant& other) {
         SetValUnknown(other.RefIKWUnknown());
         break;
     case tagJNVariant::Array:
-        RefVoid(other.RefVoid(), other.GetCount());
+        if (RefVoid(other.RefVoid(), other.GetCount()) == nullptr && other.GetCount() != 0)
+            return false;
         break;
     default:
         Clear();

@@ -45,6 +45,7 @@ public:
     uint16 GetType() const override { return mType; }
     uint32 GetCount() const override { return mCount; }
     bool Erase() override;
+    // False when an array's copy finds no memory; the variant is then empty.
     bool CopyFrom(const cIKWVariant& other) override;
     bool CreateCopy(cIKWVariant** out) const override;
     bool CanGetVal(uint16 type) const override { return true; }

@@ -1581,6 +1581,20 @@ public:
         const uint32 wanted = std::min(jobCount, threads == 0 ? JNProcessorCount() : threads);
         if (wanted > 1)
             JNStartHelpers(shared, wanted - 1, [work = shared.get()] { work->Work(); });
+        // A job or `ready` that throws (the caller's store of a stream out of memory) leaves through
+        // here while workers may still encode into the caller's frame: they take no further job, and
+        // the call waits for those at work before it goes on unwinding.
+        struct cStopOnThrow {
+            cShared& shared;
+            uint32 jobs;
+            bool finished = false;
+            ~cStopOnThrow() {
+                if (finished)
+                    return;
+                shared.next.store(jobs);
+                shared.CloseAndWait();
+            }
+        } stop{*shared, jobCount};
         for (uint32 k = 0; k < streams;) {
             if (shared->left[k].load(std::memory_order_acquire) == 0) {
                 ready(k++);
@@ -1597,6 +1611,7 @@ public:
         }
         // Every job is done; workers still between jobs see that, and the call waits for them.
         shared->CloseAndWait();
+        stop.finished = true;
     }
 };
 

@@ -8,11 +8,12 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
+#include "app/city_life/city_life_fakes.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_save_folder_lock.h"
-#include "app/city_life/city_life_fakes.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/unowned_target2.h"
+#include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
@@ -363,6 +364,33 @@ TEST_F(CityRequests, WithoutPopUpsTheQuitQuestionCancelsButAQuitFromTheRegionSav
 
     ASSERT_TRUE(app->RequestQuitFromRegion(true));
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+}
+
+// The old quit message (a key or button of the data may send it) quits as the window's close box
+// does: it asks when the game may ask, and the open city is saved before the game ends.
+TEST_F(CityRequests, TheLegacyQuitMessageQuitsAsTheCloseBoxDoes) {
+    cIKWMessageServer* legacy = JN::MS();
+    ASSERT_NE(legacy, nullptr);
+    MakeCity();
+    {
+        FakeWindows windows;
+        app->SetPopupDialogsEnabled(true);
+        windows.answers[kVX9DialogQuitFromRegion] = kVX9AnswerCancelQuit;
+        legacy->MessageSend(cKWMessage{kMsgVX9LegacyQuit, 0, 0, 0});
+        app->SetPopupDialogsEnabled(false);
+        EXPECT_EQ(windows.Dialogs(),
+                  std::vector<std::string>{"dialog " + FakeWindows::Hex(kVX9DialogQuitFromRegion)})
+            << "the player was not asked";
+    }
+    Deliver();
+    EXPECT_FALSE(fw->IsQuitRequested()) << "the player said no";
+    EXPECT_NE(app->GetCity(), nullptr);
+
+    legacy->MessageSend(cKWMessage{kMsgVX9LegacyQuit, 0, 0, 0});
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"})
+        << "the city was not saved";
     Deliver();
     EXPECT_TRUE(fw->IsQuitRequested());
 }

@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/desktop/alerts.h"
 #include "platform/system/descriptor_calls.h"
 #include "util/text/jn_string.h"
 
 namespace nKWLog {
 
 cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bool append)
-    : cJNOStream(false), mFlushEachString(flushEachString) {
+    : cJNOStream(false), mPath(systemPath), mFlushEachString(flushEachString) {
     // Opened without waiting: a named pipe in the file's place would hold the open (and the game)
     // until some reader came. Only a regular file is written; anything else fails here.
     const int flags =
@@ -40,10 +41,21 @@ cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bo
 }
 
 cFileStream::~cFileStream() {
-    if (mFd >= 0) {
-        Flush();
-        ::close(mFd);
+    if (mFd < 0)
+        return;
+    // Nobody is left to be told of a failure here but the console: the last lines written to the
+    // buffer, or those the system held back for the disk (a close that fails), are lost.
+    const bool failedBefore = mError;
+    bool ok = failedBefore || Flush();
+    int error = ok ? 0 : errno;
+    if (!platform::CloseDescriptor(mFd) && ok) {
+        ok = false;
+        error = errno;
     }
+    mFd = -1;
+    if (!ok)
+        MacDebug::MessageToConsole("The log file %s may have lost its last lines: %s", mPath.c_str(),
+                                   std::strerror(error));
 }
 
 bool cFileStream::WriteAll(const char* data, size_t count) {

@@ -733,18 +733,23 @@ bool cKWWin::GetParam(uint32 id, cIKWVariant** out) {
 }
 
 bool cKWWin::SetParam(uint32 id, cIKWVariant* value) {
-    if (value != nullptr)
-        value->AddRef();
-    cIKWVariant* old = nullptr;
     auto it = mParams.find(id);
     if (it != mParams.end()) {
-        old = it->second;
-        mParams.erase(it);
-    }
-    if (value != nullptr)
-        mParams.emplace(id, value);
-    if (old != nullptr)
+        cIKWVariant* old = it->second;
+        if (value != nullptr) {
+            value->AddRef();
+            it->second = value;
+        } else {
+            mParams.erase(it);
+        }
         old->Release();
+        return true;
+    }
+    // A new entry that finds no memory leaves the parameters as they were, and the value unheld.
+    if (value != nullptr) {
+        mParams.emplace(id, value);
+        value->AddRef();
+    }
     return true;
 }
 

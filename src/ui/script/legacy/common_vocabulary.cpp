@@ -1,5 +1,7 @@
 #include "ui/script/legacy/common_vocabulary.h"
 
+#include "framework/object/auto_ref_count.h"
+
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/script_properties.h"
 #include "ui/script/legacy/script_scan.h"
@@ -86,15 +88,12 @@ void Pass1(cIKWWin* window, const tKWScriptParams& params) {
     if (HasProperty(params, kTransparent))
         window->SetFlag(cIKWWin::kWinFlagPBuffTrans, true);
 
-    auto* comments = new cKWScriptComments;
-    comments->AddRef();
+    // Held, so that a step out of memory lets go of them too.
+    const cJNAutoRefCount<cKWScriptComments> comments(new cKWScriptComments);
     for (uint32 i = 0; i < 8; ++i)
         GetPropertyString(params, kComments + i, comments->texts[i]);
-    auto* holder = new cJNVariant(static_cast<cIKWUnknown*>(comments));
-    holder->AddRef();
-    window->SetParam(nKWScriptParam::kComments, holder);
-    holder->Release();
-    comments->Release();
+    const cJNAutoRefCount<cJNVariant> holder(new cJNVariant(static_cast<cIKWUnknown*>(comments.get())));
+    window->SetParam(nKWScriptParam::kComments, holder.get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/script/legacy/kw_legacy_control.h"
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
@@ -26,10 +27,8 @@ cIKWWin* MakeByClass(uint32 clsid) {
 }
 
 void StoreNumber(cIKWWin* window, uint32 id, uint32 value) {
-    auto* v = new cJNVariant(value);
-    v->AddRef();
-    window->SetParam(id, v);
-    v->Release();
+    const cJNAutoRefCount<cJNVariant> v(new cJNVariant(value));
+    window->SetParam(id, v.get());
 }
 
 } // namespace

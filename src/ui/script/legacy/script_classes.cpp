@@ -131,9 +131,18 @@ void BuildControlVocabulary(cKWScriptVocab& vocab) {
 // the vocabulary pushed holds references of its own and may let go of it last.
 cKWScriptVocab* AcquireControlVocabulary() {
     if (gpControlVocab == nullptr) {
-        gpControlVocab = new cKWScriptVocab;
-        gpControlVocab->AddRef();
-        BuildControlVocabulary(*gpControlVocab);
+        // Built whole before it is shared: one that ran out of memory half way would read every
+        // later script with words missing, and build other windows than the scripts say. Out of
+        // memory, nothing is kept and the failure goes on to the run.
+        auto* vocab = new cKWScriptVocab;
+        vocab->AddRef();
+        try {
+            BuildControlVocabulary(*vocab);
+        } catch (...) {
+            vocab->Release();
+            throw;
+        }
+        gpControlVocab = vocab;
     }
     ++gControlVocabHolders;
     return gpControlVocab;

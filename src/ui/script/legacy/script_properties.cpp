@@ -1,5 +1,7 @@
 #include "ui/script/legacy/script_properties.h"
 
+#include "framework/object/auto_ref_count.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,10 +26,9 @@ namespace {
 void StoreBytes(cIKWWin* window, uint32 id, const void* bytes, uint32 size) {
     if (window == nullptr)
         return;
-    auto* value = new cJNVariant(bytes, size, 0);
-    value->AddRef();
-    window->SetParam(id, value);
-    value->Release();
+    // Held, so that a window out of memory for the entry lets go of it too.
+    const cJNAutoRefCount<cJNVariant> value(new cJNVariant(bytes, size, 0));
+    window->SetParam(id, value.get());
 }
 
 bool ReadBytes(cIKWWin* window, uint32 id, void* bytes, uint32 size) {
@@ -43,11 +44,12 @@ bool ReadBytes(cIKWWin* window, uint32 id, void* bytes, uint32 size) {
     return ok;
 }
 
+// Takes `value`, made for the call (no reference held yet); a window out of memory for the entry
+// lets go of it too.
 void StoreVariant(cIKWWin* window, uint32 id, cIKWVariant* value) {
-    value->AddRef();
+    const cJNAutoRefCount<cIKWVariant> held(value);
     if (window != nullptr)
         window->SetParam(id, value);
-    value->Release();
 }
 
 uint32 NumberField(const std::string& field) {

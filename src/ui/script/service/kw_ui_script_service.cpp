@@ -8,6 +8,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/kw_legacy_control.h"
@@ -238,9 +239,18 @@ cIKWWin* cKWUIScriptService::CreateWindowFromScript(const cKWPersistResourceKey&
                                                     uint32 id) {
     size_t depth = 0;
     for (cIKWWin* above = parent != nullptr ? parent->GetParentWin() : nullptr; above != nullptr;
-         above = above->GetParentWin())
-        if (++depth >= kMaxParentDepth)
+         above = above->GetParentWin()) {
+        if (++depth >= kMaxParentDepth) {
+            // The caller (a script's window command, mostly) only sees that no window came: the
+            // console says why.
+            MacDebug::MessageToConsole(
+                "The window of UI script 0x%08x/0x%08x/0x%08x was not made: its parent "
+                "lies too deep in its window tree (%zu windows or more below the top; a "
+                "parent may lie at most %zu below it).",
+                key.mType, key.mGroup, key.mInstance, kMaxParentDepth, kMaxParentDepth - 1);
             return nullptr;
+        }
+    }
     cKWPersistResourceKey copy = key;
     {
         nJNSysServ::tPersistResourceManager manager;

@@ -1,5 +1,7 @@
 #include "ui/script/terp/kw_script_terp.h"
 
+#include <new>
+
 #include <memory>
 #include <string>
 
@@ -21,9 +23,15 @@ inline bool StartsWithDigit(std::string_view word) {
     return !word.empty() && word[0] >= '0' && word[0] <= '9';
 }
 
+// Null when the text finds no memory: a value read as empty would build other windows than the
+// script says, and the run fails instead.
 cIKWVariant* NewTextVariant(std::string_view text) {
     auto* value = new cJNVariant(text.data(), uint32(text.size()), tagJNVariant::JNChar);
     value->AddRef();
+    if (!text.empty() && value->RefJNChar() == nullptr) {
+        value->Release();
+        return nullptr;
+    }
     return value;
 }
 
@@ -187,12 +195,18 @@ bool cKWScriptTerp::ExecuteScript(const char* text, size_t length) {
     cKWScriptLexer lexer(text, length);
     mState = kText;
     mTagOpen = false;
-    if (mpTarget != nullptr)
-        mpTarget->ScriptBegin(this);
-    std::string_view token;
-    eScriptToken kind;
-    while (mState != kFailed && lexer.Next(mState == kText, token, kind))
-        Step(kind, token);
+    // A step that runs out of memory (the target making a control, a word's value) fails the run,
+    // which ends as every failed run does: the target is told and lets go of what the run made.
+    try {
+        if (mpTarget != nullptr)
+            mpTarget->ScriptBegin(this);
+        std::string_view token;
+        eScriptToken kind;
+        while (mState != kFailed && lexer.Next(mState == kText, token, kind))
+            Step(kind, token);
+    } catch (const std::bad_alloc&) {
+        mState = kFailed;
+    }
 
     ClearParams();
     const bool success = mState != kFailed;
@@ -259,11 +273,9 @@ void cKWScriptTerp::Step(eScriptToken kind, std::string_view token) {
         return;
     case kPropValue:
         if (kind == eScriptToken::kWord) {
-            SetWordValue(token);
-            mState = kTagBody;
+            mState = SetWordValue(token) ? kTagBody : kFailed;
         } else if (kind == eScriptToken::kString) {
-            SetTextValue(token);
-            mState = kTagBody;
+            mState = SetTextValue(token) ? kTagBody : kFailed;
         } else {
             mState = kFailed;
         }
@@ -333,7 +345,7 @@ bool cKWScriptTerp::TakePropertyName(std::string_view word) {
     return true;
 }
 
-void cKWScriptTerp::SetWordValue(std::string_view word) {
+bool cKWScriptTerp::SetWordValue(std::string_view word) {
     Drop(mpValue);
     if (cIKWVariant* value = Lookup(word)) {
         value->AddRef();
@@ -344,11 +356,13 @@ void cKWScriptTerp::SetWordValue(std::string_view word) {
     } else {
         mpValue = NewTextVariant(word);
     }
+    return mpValue != nullptr;
 }
 
-void cKWScriptTerp::SetTextValue(std::string_view text) {
+bool cKWScriptTerp::SetTextValue(std::string_view text) {
     Drop(mpValue);
     mpValue = NewTextVariant(text);
+    return mpValue != nullptr;
 }
 
 void cKWScriptTerp::FlushProperty() {

@@ -82,8 +82,9 @@ private:
     cIKWVariant* Lookup(std::string_view word);
     void OpenTag(std::string_view word);
     bool TakePropertyName(std::string_view word);
-    void SetWordValue(std::string_view word);
-    void SetTextValue(std::string_view text);
+    // False when the value finds no memory (the run then fails).
+    bool SetWordValue(std::string_view word);
+    bool SetTextValue(std::string_view text);
     void FlushProperty();
     void CloseTag();
     void ClearParams();

@@ -1,5 +1,7 @@
 #include "ui/script/terp/kw_script_vocab.h"
 
+#include "framework/object/auto_ref_count.h"
+
 #include "util/data/jn_variant.h"
 #include "util/text/jn_string.h"
 
@@ -61,19 +63,18 @@ bool cKWScriptVocab::Add(std::string_view word, cIKWVariant* value) {
     const std::string_view key = Fold(word, buffer, sizeof buffer, spill);
     if (mWords.find(key) != mWords.end())
         return false;
-    value->AddRef();
+    // The table's reference is taken once the word is in (a table out of memory keeps none).
     mWords.emplace(std::string(key), value);
+    value->AddRef();
     return true;
 }
 
 bool cKWScriptVocab::Add(std::string_view word, uint32 number) {
     if (Find(word) != nullptr)
         return false;
-    auto* value = new cJNVariant(number);
-    value->AddRef();
-    const bool added = Add(word, value);
-    value->Release();
-    return added;
+    // Held, so that a table out of memory lets go of the value too.
+    const cJNAutoRefCount<cJNVariant> value(new cJNVariant(number));
+    return Add(word, value.get());
 }
 
 bool cKWScriptVocab::Remove(std::string_view word) {

@@ -2,10 +2,15 @@
 // there, and the interpreter reading a record whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/desktop/alerts.h"
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/service/kw_ui_script_service.h"
 
@@ -82,7 +87,22 @@ TEST_F(ScriptResourcesTest, WindowsMadeEachUnderTheLastStopAtTheDepthBound) {
         made.push_back(window);
         parent = window;
     }
+    // Refused, and the console says why: the caller, a script's window command, sees only that no
+    // window came.
+    const std::string console = testing::TempDir() + "depth_bound_console.log";
+    std::remove(console.c_str());
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
     EXPECT_EQ(service->CreateWindowFromScript(key, parent, 1), nullptr);
+    platform::SetConsoleLogFile("");
+    std::ifstream in(console);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(console.c_str());
+    EXPECT_NE(
+        said.find(
+            "The window of UI script 0x00000000/0x96a006b0/0x00000005 was not made: its parent lies too "
+            "deep in its window tree"),
+        std::string::npos)
+        << said;
     EXPECT_EQ(parent->GetChildCount(), 0u) << "nothing was made under the deepest window";
     cIKWWin* beside = service->CreateWindowFromScript(key, made[10], 1);
     ASSERT_NE(beside, nullptr) << "shallower parents still take windows";

@@ -1,0 +1,145 @@
+// The ends of the game's text output that nobody checks: the console on a standard error left
+// non-blocking (a pipe that answers EAGAIN now and then gets every line whole; one that takes nothing
+// for long drops lines and later says how many), and a log file whose last write or close fails as
+// it is let go of (the console says so, there being no caller left to tell).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "framework/commands/log/kw_log_file_stream.h"
+#include "interrupted_io/io_faults.h"
+#include "platform/desktop/alerts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using iofaults::Fault;
+using iofaults::IoFaults;
+
+// Standard error goes into a non-blocking pipe while the object lives; Taken reads what it holds.
+class StandardErrorPipe {
+public:
+    StandardErrorPipe() {
+        EXPECT_EQ(::pipe2(mPipe, O_NONBLOCK | O_CLOEXEC), 0);
+        mSaved = ::dup(STDERR_FILENO);
+        EXPECT_GE(::dup2(mPipe[1], STDERR_FILENO), 0);
+    }
+    ~StandardErrorPipe() {
+        Restore();
+        ::close(mPipe[0]);
+    }
+    StandardErrorPipe(const StandardErrorPipe&) = delete;
+    StandardErrorPipe& operator=(const StandardErrorPipe&) = delete;
+
+    void Restore() {
+        if (mSaved < 0)
+            return;
+        ::dup2(mSaved, STDERR_FILENO);
+        ::close(mSaved);
+        ::close(mPipe[1]);
+        mSaved = -1;
+    }
+    // Writes to the pipe until it takes no more.
+    void Fill() {
+        const std::string block(4096, 'f');
+        while (::write(mPipe[1], block.data(), block.size()) > 0) {
+        }
+        ASSERT_EQ(errno, EAGAIN);
+    }
+    // Everything the pipe holds now.
+    std::string Taken() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(mPipe[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        return text;
+    }
+
+private:
+    int mPipe[2] = {-1, -1};
+    int mSaved = -1;
+};
+
+TEST(ConsoleOnANonBlockingStandardError, LinesTheSystemTakesOnlyAfterEagainArriveWhole) {
+    std::string expected;
+    bool all = true;
+    const uint64_t made = IoFaults::Made();
+    StandardErrorPipe pipe;
+    {
+        const IoFaults faults(Fault::kWouldBlock);
+        for (int i = 0; i < 5; ++i) {
+            const std::string line = "line " + std::to_string(i) + " of the console";
+            all = platform::WriteConsoleLine(line) && all;
+            expected += line + "\n";
+        }
+    }
+    const std::string taken = pipe.Taken();
+    pipe.Restore();
+    EXPECT_GT(IoFaults::Made(), made) << "no write answered EAGAIN";
+    EXPECT_TRUE(all) << "a line was reported as not written";
+    EXPECT_EQ(taken, expected);
+}
+
+TEST(ConsoleOnANonBlockingStandardError, AConsoleThatTakesNothingDropsLinesAndLaterSaysHowMany) {
+    StandardErrorPipe pipe;
+    pipe.Fill();
+    const bool first = platform::WriteConsoleLine("a line nobody takes");
+    const bool second = platform::WriteConsoleLine("another");
+    pipe.Taken(); // the reader is back
+    const bool third = platform::WriteConsoleLine("a line after them");
+    const std::string taken = pipe.Taken();
+    pipe.Restore();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(third);
+    EXPECT_EQ(taken,
+              "2 console lines were lost: standard error took nothing for a while\na line after them\n");
+}
+
+// A buffered log file let go of with lines in its buffer: the write of them, or the close, fails.
+TEST(LogFileLetGoOf, AFailedLastWriteOrCloseIsToldOnTheConsole) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const fs::path folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "log_file_let_go_of";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "game.log").string();
+    for (const Fault fault : {Fault::kNothingWritten, Fault::kCloseFails}) {
+        SCOPED_TRACE(iofaults::NameOf(fault));
+        std::string said;
+        {
+            StandardErrorPipe pipe;
+            const uint64_t made = IoFaults::Made();
+            {
+                std::optional<IoFaults> faults; // on while the log goes, after it
+                nKWLog::cFileStream log(path, false, false);
+                ASSERT_TRUE(log.SetJNCharStr("the last line of the session\n"));
+                faults.emplace(fault);
+            }
+            EXPECT_GT(IoFaults::Made(), made) << "the fault was not reached";
+            said = pipe.Taken();
+        }
+        EXPECT_NE(said.find("The log file " + path + " may have lost its last lines"), std::string::npos)
+            << said;
+    }
+    // Without a fault nothing is said.
+    std::string said;
+    {
+        StandardErrorPipe pipe;
+        {
+            nKWLog::cFileStream log(path, false, false);
+            ASSERT_TRUE(log.SetJNCharStr("a line\n"));
+        }
+        said = pipe.Taken();
+    }
+    EXPECT_EQ(said, "");
+    fs::remove_all(folder);
+}
+
+} // namespace
