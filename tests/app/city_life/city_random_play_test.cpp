@@ -1,7 +1,8 @@
-// A player's long session at random (seeded): props and trees placed, moved and bulldozed, the
-// ground raised, brushed and levelled, the sea moved, days run, the game paused and sped up, the
-// hour and the names changed, the city saved, loaded, saved and loaded again, earlier saves loaded
-// and new cities founded. After every step the city is held against a model kept by the test:
+// A player's long session at random (seeded): props, trees and buildings placed, moved and
+// bulldozed, the ground raised, brushed and levelled (by hand and by the terrain's text commands),
+// the sea moved, days run, the game paused and sped up, the hour and the names changed, the city
+// saved, loaded, saved and loaded again, earlier saves loaded (with a city open and without) and new
+// cities founded. After every step the city is held against a model kept by the test:
 //
 // - the books: the occupants filed are the ones the model holds, each in exactly the cells its box
 //   covers and nowhere else, the counts the game reports (the occupant manager's, the text
@@ -35,6 +36,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager.h"
@@ -78,6 +80,9 @@ enum class Op {
     SaveRunAhead, // a: days (or, paused, frames) run after the save and after the load
     LoadEarlier,  // a: which earlier save
     NewCity,
+    CloseAndLoad, // a: which earlier save, loaded with no city open
+    Command,      // a: which terrain text command, b, c, d: its numbers
+    PlaceBuilding, // a: building type, b, c: position, d: size
     kCount
 };
 
@@ -90,7 +95,8 @@ const char* NameOf(Op op) {
     static const char* const names[] = {"PlaceProp", "PlaceTree", "Bulldoze",    "Move",       "SetGround",
                                         "Brush",     "RaiseAll",  "SeaLevel",    "RunFrames",  "Pause",
                                         "Speed",     "Hour",      "Rename",      "Save",       "SaveAndLoad",
-                                        "SaveRunAhead", "LoadEarlier", "NewCity"};
+                                        "SaveRunAhead", "LoadEarlier", "NewCity", "CloseAndLoad", "Command",
+                                        "PlaceBuilding"};
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(Op::kCount));
     return names[size_t(op)];
 }
@@ -106,7 +112,7 @@ std::string Describe(const Step& s) {
 std::vector<Step> Sequence(uint32 seed, uint32 count) {
     std::mt19937 rng(seed);
     // Weights of the operations, in their order.
-    const std::vector<int> weights = {14, 6, 8, 6, 4, 5, 1, 1, 12, 3, 2, 3, 1, 2, 3, 2, 2, 1};
+    const std::vector<int> weights = {14, 6, 8, 6, 4, 5, 1, 1, 12, 3, 2, 3, 1, 2, 3, 2, 2, 1, 1, 4, 4};
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
     std::vector<Step> steps;
     for (uint32 i = 0; i < count; ++i)
@@ -294,7 +300,7 @@ private:
         if (Manager() == nullptr)
             return out;
         const float lo[3] = {-1.0e7f, -1.0e7f, -1.0e7f}, hi[3] = {1.0e7f, 1.0e7f, 1.0e7f};
-        for (uint32 type : {kVX9OccupantTypeProp, kVX9OccupantTypeFlora}) {
+        for (uint32 type : {kVX9OccupantTypeProp, kVX9OccupantTypeFlora, kVX9OccupantTypeBuilding}) {
             tVX9OccupantList list;
             if (Manager()->GetOccupantsByBBox(list, lo, hi, type, 0xFFFFFFFF))
                 out.insert(out.end(), list.begin(), list.end());
@@ -320,6 +326,14 @@ private:
             if (o->QueryInterface(kIVX9FloraOccupantIID, &face) && face) {
                 t.type = static_cast<cIVX9FloraOccupant*>(face)->GetFloraType();
                 static_cast<cIVX9FloraOccupant*>(face)->Release();
+            }
+            return t;
+        }
+        if (t.kind == kVX9OccupantTypeBuilding) {
+            void* face = nullptr;
+            if (o->QueryInterface(kIVX9BuildingOccupantIID, &face) && face) {
+                t.type = static_cast<cIVX9BuildingOccupant*>(face)->GetBuildingType();
+                static_cast<cIVX9BuildingOccupant*>(face)->Release();
             }
             return t;
         }
@@ -371,6 +385,18 @@ private:
             cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyDateDuration, uint32(1 + s.d % 2));
         }
         return File(prop);
+    }
+
+    std::string PlaceBuilding(const Step& s) {
+        // Whole cells, as lots are.
+        const float w = float(16 * (1 + s.d % 4)), d = float(16 * (1 + (s.d >> 4) % 4));
+        const float x = std::floor(Position(s.b, w) / 16) * 16, z = std::floor(Position(s.c, d) / 16) * 16;
+        auto* building = new cVX9BuildingOccupant;
+        building->AddRef();
+        building->SetBuildingType(0x7E570000 + s.a % 4);
+        const float lo[3] = {x, 0, z}, hi[3] = {x + w, float(8 + s.d % 60), z + d};
+        building->SetBoundingBox(lo, hi);
+        return File(building);
     }
 
     std::string PlaceTree(const Step& s) {
@@ -447,8 +473,11 @@ private:
         if (!Terrain()->GetBrushExemplarID(eLNDBrushType(s.a % kBrushTypeCount), id))
             return "";
         tLNDBrushParameters p;
-        p.previousX = p.currentX = float(s.b % 1024);
-        p.previousZ = p.currentZ = float(s.c % 1024);
+        // A click, or a drag from up to a few cells away.
+        p.currentX = float(s.b % 1024);
+        p.currentZ = float(s.c % 1024);
+        p.previousX = std::clamp(p.currentX + float(int32(s.b >> 24) % 64 - 32), 0.0f, 1023.0f);
+        p.previousZ = std::clamp(p.currentZ + float(int32(s.c >> 24) % 64 - 32), 0.0f, 1023.0f);
         p.strength = float(s.d % 100) / 50.0f - 1.0f;
         p.size = 0.5f + float((s.d >> 8) % 5) / 2.0f;
         p.targetAltitude = float((s.d >> 16) % 300);
@@ -631,10 +660,88 @@ private:
             if (!Found())
                 return "founding: no new city could be founded";
             return CheckHeldAfterClose();
+        case Op::CloseAndLoad:
+            if (slots.empty())
+                return "";
+            if (!app->CloseCity() || City() != nullptr)
+                return "closing: the city did not close";
+            return Load(s.a % slots.size());
+        case Op::Command:
+            return Command(s);
+        case Op::PlaceBuilding:
+            return PlaceBuilding(s);
         case Op::kCount:
             break;
         }
         return "";
+    }
+
+    // The terrain's text commands, as a script or the command port sends them: numbers anywhere
+    // near the city and now and then far past it. A command refused changes nothing; the checks
+    // after the step hold either way.
+    std::string Command(const Step& s) {
+        const auto number = [](uint32 r) {
+            switch (r % 8) {
+            case 0:
+                return std::string("-1");
+            case 1:
+                return std::string("1e9");
+            default:
+                return std::to_string(int32(r % 1100) - 20);
+            }
+        };
+        const std::string x = number(s.b), z = number(s.c), h = std::to_string(int32(s.d % 500) - 100);
+        std::string text;
+        switch (s.a % 5) {
+        case 0:
+            text = "SetCellAltitude " + std::to_string(s.b % 70) + " " + std::to_string(s.c % 70) + " " + h;
+            break;
+        case 1:
+            text = "SetCellAltitude " + std::to_string(s.b % 70) + " " + std::to_string(s.c % 70) + " " +
+                   std::to_string(s.b % 70 + s.d % 4) + " " + std::to_string(s.c % 70 + s.d % 3) + " " + h;
+            break;
+        case 2: {
+            // A question: the height it answers is the vertex's. ("SetAltitude" is left out: it does
+            // not redraw the ground, so the height range it leaves stands until the next redraw.)
+            const uint32 vx = s.b % 66, vz = s.c % 66;
+            const std::string asked = "GetCellAltitude " + std::to_string(vx) + " " + std::to_string(vz);
+            float answer = 0;
+            const int32 status = Ask(asked.c_str(), answer);
+            const bool inside = vx <= uint32(Terrain()->CellCountX()) && vz <= uint32(Terrain()->CellCountZ());
+            if (inside != (status == kKWCommandStatusDone))
+                return "commands: \"" + asked + "\" answers status " + std::to_string(status);
+            if (inside && answer != Terrain()->GetAltitudeAtVertex(int32(vx), int32(vz)))
+                return "commands: \"" + asked + "\" answers " + std::to_string(answer) + ", the vertex is at " +
+                       std::to_string(Terrain()->GetAltitudeAtVertex(int32(vx), int32(vz)));
+            return "";
+        }
+        case 3:
+            text = "SetSeaLevel " + std::to_string(int32(s.d % 260) - 30);
+            break;
+        default: {
+            uint32 id = 0;
+            Terrain()->GetBrushExemplarID(eLNDBrushType(s.d % kBrushTypeCount), id);
+            text = "ApplyTerrainBrush " + std::to_string(id) + " " + x + " " + z + " " + x + " " + z + " " +
+                   std::to_string(float(s.d % 7) - 3.0f) + " " + std::to_string(float(s.d % 5) / 2.0f);
+            break;
+        }
+        }
+        float answer = 0;
+        if (Ask(text.c_str(), answer) < 0)
+            return "commands: there is no command server";
+        return "";
+    }
+
+    // Runs a text command; its status (-1 without a command server) and its first answer as a number.
+    static int32 Ask(const char* text, float& answer) {
+        cIKWCommandServer* server = QP::spCommandServer;
+        cJNAutoRefCount<cIKWCommandParameterSet> out;
+        if (server == nullptr || !server->CreateCommandParameterSet(out.AsPPTypeParam()))
+            return -1;
+        const int32 status = server->ExecuteCommand(text, kKWCommandTextToNul, out);
+        if (cIKWVariant* first = out->GetParameter(0))
+            first->GetValFloat32(answer);
+        return status;
     }
 
     // ---- the invariants ----
@@ -919,6 +1026,25 @@ void PlaySeed(uint32 seed, uint32 steps) {
     for (const Step& s : shortest)
         out << "    " << Describe(s) << ",\n";
     ADD_FAILURE() << out.str();
+}
+
+// Sequences that once broke an invariant, as the shrinking left them.
+TEST(CityRandomPlay, SequencesThatOnceFailedHold) {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } table[] = {
+        {"the sea raised, then saved and loaded: the loaded city's sea is the one saved",
+         {{Op::SeaLevel, 0}, {Op::SaveAndLoad}}},
+        {"the sea raised and saved: the days after the load run as after the save",
+         {{Op::SeaLevel, 2}, {Op::SaveRunAhead, 1}}},
+    };
+    for (const auto& row : table) {
+        Game game;
+        ASSERT_TRUE(game.Started());
+        const std::optional<Failure> failure = game.Play(row.steps);
+        EXPECT_FALSE(failure) << row.what << ": step " << failure->step << ": " << failure->details;
+    }
 }
 
 TEST(CityRandomPlay, InvariantsHoldThroughRandomPlayOfTheFixedSeeds) {
