@@ -50,7 +50,8 @@ using namespace citylife;
 
 namespace randomplay {
 
-constexpr float kCitySize = 1024.0f;
+// The sizes of the cities founded (the first of them the first city's).
+constexpr float kCitySizes[] = {1024.0f, 512.0f, 2048.0f};
 constexpr uint32 kPlainProp = 0x5100;
 constexpr uint32 kTreeType = 0x7E57F10A;
 constexpr uint32 kSteps = 70;
@@ -79,7 +80,7 @@ enum class Op {
     SaveAndLoad,
     SaveRunAhead, // a: days (or, paused, frames) run after the save and after the load
     LoadEarlier,  // a: which earlier save
-    NewCity,
+    NewCity,      // a: the city's size
     CloseAndLoad, // a: which earlier save, loaded with no city open
     Command,      // a: which terrain text command, b, c, d: its numbers
     PlaceBuilding, // a: building type, b, c: position, d: size
@@ -254,8 +255,8 @@ private:
 
     // ---- founding, closing and the references the test keeps ----
 
-    bool Found() {
-        app->GetNewCitySpecification()->citySize = kCitySize;
+    bool Found(float size = kCitySizes[0]) {
+        app->GetNewCitySpecification()->citySize = size;
         if (!app->NewCity() || City() == nullptr)
             return false;
         ++cities;
@@ -287,10 +288,14 @@ private:
 
     // ---- the steps ----
 
+    float CitySize() const { return City()->SizeX(); }
+
     float Position(uint32 r, float size) const {
         // On 1/8 of a unit, from a little outside the city to a little past its far edge; most
-        // inside, a few across the edge.
-        const float span = kCitySize + 48.0f;
+        // inside, a few across the edge, and one in sixteen far out, where nothing can be filed.
+        if (r >> 28 == 0xF)
+            return (r & 1) ? -6000.0f : 12000.0f;
+        const float span = CitySize() + 48.0f;
         return std::round((float(r % 1000000) / 1000000.0f * span - 24.0f - size / 2) * 8.0f) / 8.0f;
     }
 
@@ -412,7 +417,7 @@ private:
     std::string File(cIVX9Occupant* o) {
         float lo[3], hi[3];
         o->GetBoundingBox(lo, hi);
-        const bool inside = lo[0] >= 0 && lo[2] >= 0 && hi[0] <= kCitySize && hi[2] <= kCitySize;
+        const bool inside = lo[0] >= 0 && lo[2] >= 0 && hi[0] <= CitySize() && hi[2] <= CitySize();
         const bool filed = Manager()->InsertOccupant(o, 0);
         held.push_back(o);
         if (inside && !filed)
@@ -448,8 +453,8 @@ private:
         o->GetPosition(at);
         // Anywhere in the city (the box kept inside it).
         const float w = hi[0] - lo[0], d = hi[2] - lo[2];
-        at[0] += std::clamp(Position(s.b, w), 0.0f, kCitySize - w) - lo[0];
-        at[2] += std::clamp(Position(s.c, d), 0.0f, kCitySize - d) - lo[2];
+        at[0] += std::clamp(Position(s.b, w), 0.0f, CitySize() - w) - lo[0];
+        at[2] += std::clamp(Position(s.c, d), 0.0f, CitySize() - d) - lo[2];
         o->SetPosition(at);
         const bool moved = Manager()->MoveOccupant(o, true);
         const Thing after = ThingOf(o);
@@ -474,10 +479,11 @@ private:
             return "";
         tLNDBrushParameters p;
         // A click, or a drag from up to a few cells away.
-        p.currentX = float(s.b % 1024);
-        p.currentZ = float(s.c % 1024);
-        p.previousX = std::clamp(p.currentX + float(int32(s.b >> 24) % 64 - 32), 0.0f, 1023.0f);
-        p.previousZ = std::clamp(p.currentZ + float(int32(s.c >> 24) % 64 - 32), 0.0f, 1023.0f);
+        const uint32 size = uint32(CitySize());
+        p.currentX = float(s.b % size);
+        p.currentZ = float(s.c % size);
+        p.previousX = std::clamp(p.currentX + float(int32(s.b >> 24) % 64 - 32), 0.0f, float(size - 1));
+        p.previousZ = std::clamp(p.currentZ + float(int32(s.c >> 24) % 64 - 32), 0.0f, float(size - 1));
         p.strength = float(s.d % 100) / 50.0f - 1.0f;
         p.size = 0.5f + float((s.d >> 8) % 5) / 2.0f;
         p.targetAltitude = float((s.d >> 16) % 300);
@@ -657,7 +663,7 @@ private:
         case Op::NewCity:
             if (!app->CloseCity())
                 return "closing: the city did not close";
-            if (!Found())
+            if (!Found(kCitySizes[s.a % std::size(kCitySizes)]))
                 return "founding: no new city could be founded";
             return CheckHeldAfterClose();
         case Op::CloseAndLoad:
@@ -680,30 +686,32 @@ private:
     // near the city and now and then far past it. A command refused changes nothing; the checks
     // after the step hold either way.
     std::string Command(const Step& s) {
-        const auto number = [](uint32 r) {
+        // Vertices up to a few past the far edge; positions up to a little past the city.
+        const uint32 n = uint32(Terrain()->CellCountX() + 6), far = uint32(CitySize()) + 76;
+        const auto number = [far](uint32 r) {
             switch (r % 8) {
             case 0:
                 return std::string("-1");
             case 1:
                 return std::string("1e9");
             default:
-                return std::to_string(int32(r % 1100) - 20);
+                return std::to_string(int32(r % far) - 20);
             }
         };
         const std::string x = number(s.b), z = number(s.c), h = std::to_string(int32(s.d % 500) - 100);
         std::string text;
         switch (s.a % 5) {
         case 0:
-            text = "SetCellAltitude " + std::to_string(s.b % 70) + " " + std::to_string(s.c % 70) + " " + h;
+            text = "SetCellAltitude " + std::to_string(s.b % n) + " " + std::to_string(s.c % n) + " " + h;
             break;
         case 1:
-            text = "SetCellAltitude " + std::to_string(s.b % 70) + " " + std::to_string(s.c % 70) + " " +
-                   std::to_string(s.b % 70 + s.d % 4) + " " + std::to_string(s.c % 70 + s.d % 3) + " " + h;
+            text = "SetCellAltitude " + std::to_string(s.b % n) + " " + std::to_string(s.c % n) + " " +
+                   std::to_string(s.b % n + s.d % 4) + " " + std::to_string(s.c % n + s.d % 3) + " " + h;
             break;
         case 2: {
             // A question: the height it answers is the vertex's. ("SetAltitude" is left out: it does
             // not redraw the ground, so the height range it leaves stands until the next redraw.)
-            const uint32 vx = s.b % 66, vz = s.c % 66;
+            const uint32 vx = s.b % (n - 4), vz = s.c % (n - 4);
             const std::string asked = "GetCellAltitude " + std::to_string(vx) + " " + std::to_string(vz);
             float answer = 0;
             const int32 status = Ask(asked.c_str(), answer);
@@ -805,7 +813,7 @@ private:
     std::string CheckCells() {
         // Every cell over the city and one ring around it, by list; the cells beyond hold nothing
         // if the entries found here are as many as the boxes' areas.
-        const int32 first = CellOf(-64.0), last = CellOf(kCitySize + 63.0);
+        const int32 first = CellOf(-64.0), last = CellOf(CitySize() + 63.0);
         std::map<cIVX9Occupant*, std::set<std::pair<int32, int32>>> cellsOf;
         uint64 entries = 0;
         for (int32 x = first; x <= last; ++x)
