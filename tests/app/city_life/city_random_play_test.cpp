@@ -516,6 +516,9 @@ private:
         const std::string slot = slotsFolder + "slot " + std::to_string(slots.size()) + ".vx9";
         cJNString path;
         City()->GetCitySaveFilePath(path);
+        const std::filesystem::path saved(path.str());
+        if (saved.parent_path().string() + "/" != regionsFolder || saved.filename().string().find('/') != std::string::npos)
+            return "saving: the city was saved outside its folder, to " + saved.string();
         std::error_code error;
         std::filesystem::copy_file(path.str(), slot, std::filesystem::copy_options::overwrite_existing, error);
         if (error)
@@ -641,7 +644,14 @@ private:
             City()->Get24HourClock()->SetHour(s.a % 24);
             return "";
         case Op::Rename: {
-            const std::string text = "Name " + std::to_string(s.a % 1000);
+            // Mostly plain names; now and then one that is no file name as it stands.
+            static const char* const odd[] = {"../../Outside", "a/b\\c", "", "..", "Ünïcødé Town", "tab\tand\nline",
+                                              "con:*?<>|\""};
+            std::string text = "Name " + std::to_string(s.a % 1000);
+            if (s.a % 4 == 0)
+                text = odd[(s.a / 4) % std::size(odd)];
+            else if (s.a % 16 == 1)
+                text = std::string(300, 'x');
             if (s.b % 3 == 0)
                 City()->SetCityName(cJNString(text.c_str()));
             else if (s.b % 3 == 1)
