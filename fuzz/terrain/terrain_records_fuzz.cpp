@@ -2,9 +2,9 @@
 // vertex flags, the four edge lists that neighbouring cities read and the sea level. The input is a
 // list of records, each a byte naming the record (taken modulo 8), a little-endian u16 length and
 // that many bytes (fewer where the input ends); they are written into a real saved-city file and
-// read back through the terrain's loader and its edge reader. Nothing may crash, hang, read outside a record or
-// allocate from an unchecked count, and an edge list that reads must hold exactly the count asked
-// for, every value a number.
+// read back through the terrain's loader and its edge reader. Nothing may crash, hang, read outside
+// a record or allocate from an unchecked count, and an edge list that reads must hold exactly the
+// count asked for, every value a number.
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes seeds laid out as the terrain
 // writes its records (a whole 4 x 4 city and a 16 x 8 one) into that folder, for the committed corpus.

@@ -33,6 +33,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
+#include "app/city_life/saved_city_records.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
@@ -63,26 +64,26 @@ constexpr double kIdleTurnFrames = 4;
 // ---- What the player does ----
 
 enum class Op {
-    PlaceProp,  // a: kind of prop, b, c: position, d: size
-    PlaceTree,  // b, c: position
-    Bulldoze,   // a: which occupant
-    Move,       // a: which occupant, b, c: where to
-    SetGround,  // a, b: vertex, c: side, d: height
-    Brush,      // a: brush, b, c: place, d: strength and size
-    RaiseAll,   // a: up or down
-    SeaLevel,   // a: up or down
-    RunFrames,  // a: frames
-    Pause,      // pause or resume
-    Speed,      // a: speed
-    Hour,       // a: hour
-    Rename,     // a: which name
+    PlaceProp, // a: kind of prop, b, c: position, d: size
+    PlaceTree, // b, c: position
+    Bulldoze,  // a: which occupant
+    Move,      // a: which occupant, b, c: where to
+    SetGround, // a, b: vertex, c: side, d: height
+    Brush,     // a: brush, b, c: place, d: strength and size
+    RaiseAll,  // a: up or down
+    SeaLevel,  // a: up or down
+    RunFrames, // a: frames
+    Pause,     // pause or resume
+    Speed,     // a: speed
+    Hour,      // a: hour
+    Rename,    // a: which name
     Save,
     SaveAndLoad,
-    SaveRunAhead, // a: days (or, paused, frames) run after the save and after the load
-    LoadEarlier,  // a: which earlier save
-    NewCity,      // a: the city's size
-    CloseAndLoad, // a: which earlier save, loaded with no city open
-    Command,      // a: which terrain text command, b, c, d: its numbers
+    SaveRunAhead,  // a: days (or, paused, frames) run after the save and after the load
+    LoadEarlier,   // a: which earlier save
+    NewCity,       // a: the city's size
+    CloseAndLoad,  // a: which earlier save, loaded with no city open
+    Command,       // a: which terrain text command, b, c, d: its numbers
     PlaceBuilding, // a: building type, b, c: position, d: size
     kCount
 };
@@ -93,11 +94,10 @@ struct Step {
 };
 
 const char* NameOf(Op op) {
-    static const char* const names[] = {"PlaceProp", "PlaceTree", "Bulldoze",    "Move",       "SetGround",
-                                        "Brush",     "RaiseAll",  "SeaLevel",    "RunFrames",  "Pause",
-                                        "Speed",     "Hour",      "Rename",      "Save",       "SaveAndLoad",
-                                        "SaveRunAhead", "LoadEarlier", "NewCity", "CloseAndLoad", "Command",
-                                        "PlaceBuilding"};
+    static const char* const names[] = {
+        "PlaceProp",   "PlaceTree",    "Bulldoze",    "Move",    "SetGround",    "Brush",   "RaiseAll",
+        "SeaLevel",    "RunFrames",    "Pause",       "Speed",   "Hour",         "Rename",  "Save",
+        "SaveAndLoad", "SaveRunAhead", "LoadEarlier", "NewCity", "CloseAndLoad", "Command", "PlaceBuilding"};
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(Op::kCount));
     return names[size_t(op)];
 }
@@ -274,8 +274,8 @@ private:
             const uint32 refs = o->AddRef() - 1;
             o->Release();
             if (refs != 1)
-                return "leak: an occupant of a city that was closed is still held " + std::to_string(refs - 1) +
-                       " more times";
+                return "leak: an occupant of a city that was closed is still held " +
+                       std::to_string(refs - 1) + " more times";
         }
         ReleaseHeld();
         return "";
@@ -383,8 +383,9 @@ private:
         if (kind == 1)
             cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyNightChange, uint8(1));
         if (kind == 2)
-            cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyTimeOfDayWindow,
-                                              std::vector<float>{float(s.d % 24), float((s.d + 5) % 24) + 0.5f});
+            cVXPropertyHelp::SetPropertyValue(
+                holder, kVX9PropertyTimeOfDayWindow,
+                std::vector<float>{float(s.d % 24), float((s.d + 5) % 24) + 0.5f});
         if (kind == 3) {
             cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyDateWindow, std::vector<uint32>{3});
             cVXPropertyHelp::SetPropertyValue(holder, kVX9PropertyDateDuration, uint32(1 + s.d % 2));
@@ -517,10 +518,12 @@ private:
         cJNString path;
         City()->GetCitySaveFilePath(path);
         const std::filesystem::path saved(path.str());
-        if (saved.parent_path().string() + "/" != regionsFolder || saved.filename().string().find('/') != std::string::npos)
+        if (saved.parent_path().string() + "/" != regionsFolder ||
+            saved.filename().string().find('/') != std::string::npos)
             return "saving: the city was saved outside its folder, to " + saved.string();
         std::error_code error;
-        std::filesystem::copy_file(path.str(), slot, std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::copy_file(path.str(), slot, std::filesystem::copy_options::overwrite_existing,
+                                   error);
         if (error)
             return "saving: the saved file is not where the city says: " + std::string(path.str());
         slots.push_back({slot, after, model});
@@ -543,7 +546,33 @@ private:
         model = slot.model;
         const Snapshot now = Take();
         if (!(now == slot.snapshot))
-            return "loading: the loaded city is not the city that was saved: " + Difference(slot.snapshot, now);
+            return "loading: the loaded city is not the city that was saved: " +
+                   Difference(slot.snapshot, now);
+        return "";
+    }
+
+    // The city just loaded from the slot, saved again before it runs, writes the slot's records.
+    std::string SaveAgain(size_t index) {
+        if (!app->SaveCity(false))
+            return "saving: a loaded city could not be saved again";
+        cJNString path;
+        City()->GetCitySaveFilePath(path);
+        const SavedRecords first = SavedRecordsOf(slots[index].path), again = SavedRecordsOf(path.str());
+        if (first.empty())
+            return "saving again: the saved file holds no records";
+        if (first.size() != again.size())
+            return "saving again: the loaded city writes " + std::to_string(again.size()) +
+                   " records, the file it came from holds " + std::to_string(first.size());
+        for (const auto& [key, bytes] : first) {
+            const auto it = again.find(key);
+            if (it == again.end() || it->second != bytes) {
+                std::ostringstream out;
+                out << "saving again: the loaded city writes record " << std::hex << std::get<0>(key) << "/"
+                    << std::get<1>(key) << "/" << std::get<2>(key) << std::dec
+                    << (it == again.end() ? " not at all" : " otherwise");
+                return out.str();
+            }
+        }
         return "";
     }
 
@@ -587,8 +616,9 @@ private:
             City()->Get24HourClock()->GetTimeMagnification(magnification);
             const double perFrame = double(magnification) * 0.1;
             const int64 step =
-                perFrame > 0 ? int64((std::ceil(double(kClockStepSeconds) / perFrame) + kIdleTurnFrames) * perFrame)
-                             : kClockStepSeconds;
+                perFrame > 0
+                    ? int64((std::ceil(double(kClockStepSeconds) / perFrame) + kIdleTurnFrames) * perFrame)
+                    : kClockStepSeconds;
             const int64 off = int64(again.state.timeOfDay) - int64(ahead.state.timeOfDay);
             if (off < -step || off > step)
                 return "running on: the time of day after a load is " + std::to_string(off) +
@@ -645,8 +675,8 @@ private:
             return "";
         case Op::Rename: {
             // Mostly plain names; now and then one that is no file name as it stands.
-            static const char* const odd[] = {"../../Outside", "a/b\\c", "", "..", "Ünïcødé Town", "tab\tand\nline",
-                                              "con:*?<>|\""};
+            static const char* const odd[] = {"../../Outside", "a/b\\c",         "",           "..",
+                                              "Ünïcødé Town",  "tab\tand\nline", "con:*?<>|\""};
             std::string text = "Name " + std::to_string(s.a % 1000);
             if (s.a % 4 == 0)
                 text = odd[(s.a / 4) % std::size(odd)];
@@ -665,7 +695,9 @@ private:
         case Op::SaveAndLoad:
             if (std::string broken = Save(); !broken.empty())
                 return broken;
-            return Load(slots.size() - 1);
+            if (std::string broken = Load(slots.size() - 1); !broken.empty())
+                return broken;
+            return SaveAgain(slots.size() - 1);
         case Op::SaveRunAhead:
             return SaveRunAhead(s.a);
         case Op::LoadEarlier:
@@ -725,11 +757,13 @@ private:
             const std::string asked = "GetCellAltitude " + std::to_string(vx) + " " + std::to_string(vz);
             float answer = 0;
             const int32 status = Ask(asked.c_str(), answer);
-            const bool inside = vx <= uint32(Terrain()->CellCountX()) && vz <= uint32(Terrain()->CellCountZ());
+            const bool inside =
+                vx <= uint32(Terrain()->CellCountX()) && vz <= uint32(Terrain()->CellCountZ());
             if (inside != (status == kKWCommandStatusDone))
                 return "commands: \"" + asked + "\" answers status " + std::to_string(status);
             if (inside && answer != Terrain()->GetAltitudeAtVertex(int32(vx), int32(vz)))
-                return "commands: \"" + asked + "\" answers " + std::to_string(answer) + ", the vertex is at " +
+                return "commands: \"" + asked + "\" answers " + std::to_string(answer) +
+                       ", the vertex is at " +
                        std::to_string(Terrain()->GetAltitudeAtVertex(int32(vx), int32(vz)));
             return "";
         }
@@ -865,8 +899,8 @@ private:
             }
         }
         if (cellsOf.size() != model.size())
-            return "cells: " + std::to_string(cellsOf.size()) + " occupants are filed over the city, the model holds " +
-                   std::to_string(model.size());
+            return "cells: " + std::to_string(cellsOf.size()) +
+                   " occupants are filed over the city, the model holds " + std::to_string(model.size());
         if (entries != areas)
             return "cells: the cells list an occupant twice";
         return "";
@@ -1039,8 +1073,8 @@ void PlaySeed(uint32 seed, uint32 steps) {
     }
     std::ostringstream out;
     out << "seed " << seed << ", step " << failure->step << ": " << failure->details << "\nshortest ("
-        << shortest.size() << " steps" << (last ? ": " + last->details : std::string(", which no longer fails"))
-        << "):\n";
+        << shortest.size() << " steps"
+        << (last ? ": " + last->details : std::string(", which no longer fails")) << "):\n";
     for (const Step& s : shortest)
         out << "    " << Describe(s) << ",\n";
     ADD_FAILURE() << out.str();
