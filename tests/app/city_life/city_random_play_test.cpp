@@ -368,7 +368,11 @@ private:
 
     std::string PlaceProp(const Step& s) {
         const uint32 kind = s.a % 5;
-        const float w = float(1 + s.d % 64), d = float(1 + (s.d >> 8) % 64);
+        // Mostly up to four cells of the map a side, some flat as a line (no width), one in sixteen
+        // as wide as half the city.
+        float w = float(s.d % 65), d = float((s.d >> 8) % 65);
+        if ((s.d >> 16) % 16 == 0)
+            w = d = std::round(CitySize() / 2 * float((s.d >> 20) % 100) / 100.0f);
         const float x = Position(s.b, w), z = Position(s.c, d);
         auto* prop = new cVX9PropOccupant;
         prop->AddRef();
@@ -854,56 +858,72 @@ private:
     // cell 64, a position just short of a cell's edge (by less than 0.064) already in the next.
     static int32 CellOf(double p) { return static_cast<int32>(std::floor((p + 4096.0) / 64.0 + 0.001)); }
 
+    struct CellRect {
+        int32 x0, z0, x1, z1;
+    };
+    // The cells an occupant's box covers by the box rule: the box pulled in by 0.1 on a side longer
+    // than 1, each end in the cell that holds it.
+    static CellRect CellsOf(cIVX9Occupant* o) {
+        float lo[3], hi[3];
+        o->GetBoundingBox(lo, hi);
+        double x0 = lo[0], z0 = lo[2], x1 = hi[0], z1 = hi[2];
+        if (x1 - x0 > 1.0)
+            x0 += 0.1, x1 -= 0.1;
+        if (z1 - z0 > 1.0)
+            z0 += 0.1, z1 -= 0.1;
+        return {CellOf(x0), CellOf(z0), CellOf(x1), CellOf(z1)};
+    }
+
     std::string CheckCells() {
-        // Every cell over the city and one ring around it, by list; the cells beyond hold nothing
-        // if the entries found here are as many as the boxes' areas.
-        const int32 first = CellOf(-64.0), last = CellOf(CitySize() + 63.0);
+        // Every cell over the city, one ring around it and every cell a box covers, by list. An
+        // occupant is listed in exactly the cells of its box; the cells beyond these hold nothing if
+        // the manager files no more occupants than are listed here.
+        std::vector<cIVX9Occupant*> all = Occupants();
+        std::map<cIVX9Occupant*, CellRect> boxes;
+        CellRect scan{CellOf(-64.0), CellOf(-64.0), CellOf(CitySize() + 63.0), CellOf(CitySize() + 63.0)};
+        for (cIVX9Occupant* o : all) {
+            const CellRect r = CellsOf(o);
+            boxes[o] = r;
+            scan = {std::min(scan.x0, r.x0), std::min(scan.z0, r.z0), std::max(scan.x1, r.x1),
+                    std::max(scan.z1, r.z1)};
+        }
         std::map<cIVX9Occupant*, std::set<std::pair<int32, int32>>> cellsOf;
-        uint64 entries = 0;
-        for (int32 x = first; x <= last; ++x)
-            for (int32 z = first; z <= last; ++z) {
+        std::string broken;
+        for (int32 x = scan.x0; x <= scan.x1 && broken.empty(); ++x)
+            for (int32 z = scan.z0; z <= scan.z1 && broken.empty(); ++z) {
                 tVX9OccupantList list;
                 const int32 lo[2] = {x, z}, hi[2] = {x, z};
                 if (!Manager()->GetOccupantsByOccupantManagerCells(list, lo, hi, uint32(0), 0xFFFFFFFF))
-                    return "cells: a cell query failed";
-                if (list.empty() != Manager()->IsCellEmpty(x, z)) {
-                    Manager()->ReleaseOccupantList(list);
-                    return "cells: cell " + std::to_string(x) + "," + std::to_string(z) +
-                           " says it is empty against what it lists";
-                }
-                for (cIVX9Occupant* o : list) {
-                    cellsOf[o].insert({x, z});
-                    ++entries;
-                }
+                    broken = "cells: a cell query failed";
+                if (list.empty() != Manager()->IsCellEmpty(x, z))
+                    broken = "cells: cell " + std::to_string(x) + "," + std::to_string(z) +
+                             " says it is empty against what it lists";
+                for (cIVX9Occupant* o : list)
+                    if (!cellsOf[o].insert({x, z}).second)
+                        broken = "cells: a cell lists an occupant twice";
                 Manager()->ReleaseOccupantList(list);
             }
-        uint64 areas = 0;
-        for (const auto& [o, cells] : cellsOf) {
-            float lo[3], hi[3];
-            o->GetBoundingBox(lo, hi);
-            double x0 = lo[0], z0 = lo[2], x1 = hi[0], z1 = hi[2];
-            if (x1 - x0 > 1.0)
-                x0 += 0.1, x1 -= 0.1;
-            if (z1 - z0 > 1.0)
-                z0 += 0.1, z1 -= 0.1;
+        for (const auto& [o, cells] : cellsOf)
+            if (broken.empty() && !boxes.count(o))
+                broken = "cells: a cell lists an occupant the city's queries do not find";
+        for (const auto& [o, r] : boxes) {
+            if (!broken.empty())
+                break;
             std::set<std::pair<int32, int32>> expected;
-            for (int32 x = CellOf(x0); x <= CellOf(x1); ++x)
-                for (int32 z = CellOf(z0); z <= CellOf(z1); ++z)
+            for (int32 x = r.x0; x <= r.x1; ++x)
+                for (int32 z = r.z0; z <= r.z1; ++z)
                     expected.insert({x, z});
-            areas += expected.size();
-            if (cells != expected) {
+            if (cellsOf[o] != expected) {
+                float lo[3], hi[3];
+                o->GetBoundingBox(lo, hi);
                 std::ostringstream out;
                 out << "cells: an occupant at " << lo[0] << "," << lo[2] << " to " << hi[0] << "," << hi[2]
-                    << " is filed in " << cells.size() << " cells, its box covers " << expected.size();
-                return out.str();
+                    << " is filed in " << cellsOf[o].size() << " cells, its box covers " << expected.size();
+                broken = out.str();
             }
         }
-        if (cellsOf.size() != model.size())
-            return "cells: " + std::to_string(cellsOf.size()) +
-                   " occupants are filed over the city, the model holds " + std::to_string(model.size());
-        if (entries != areas)
-            return "cells: the cells list an occupant twice";
-        return "";
+        Release(all);
+        return broken;
     }
 
     std::string CheckTimers() {
