@@ -746,7 +746,24 @@ private:
         };
         const std::string x = number(s.b), z = number(s.c), h = std::to_string(int32(s.d % 500) - 100);
         std::string text;
-        switch (s.a % 5) {
+        switch (s.a % 8) {
+        case 5: {
+            // The cheats that set the date (a game without its debug functions refuses it) and the
+            // hour, with days and hours that are none now and then; and the one that halts and
+            // starts the clock.
+            const uint32 month = 1 + s.b % 12, day = 1 + s.c % 31;
+            text = "ExecuteCheat DayMark " + std::to_string(s.d % 16 == 0 ? 13 : month) + " " +
+                   std::to_string(day);
+            if (s.d % 2 == 0)
+                text += " " + std::to_string(s.d % 8 == 0 ? 0 : 1995 + s.d % 60);
+            break;
+        }
+        case 6:
+            text = "ExecuteCheat HourCheckNow " + std::to_string(s.b % 26);
+            break;
+        case 7:
+            text = s.b % 2 ? "ExecuteCheat Haltclock" : "ExecuteCheat Haltclock resume";
+            break;
         case 0:
             text = "SetCellAltitude " + std::to_string(s.b % n) + " " + std::to_string(s.c % n) + " " + h;
             break;
