@@ -1,10 +1,10 @@
 // Arbitrary bytes as the terrain's records in a saved city: the grid description, the altitudes, the
-// vertex flags and the four edge lists that neighbouring cities read. The input is a list of records,
-// each a byte naming the record (taken modulo 7), a little-endian u16 length and that many bytes
-// (fewer where the input ends); they are written into a real saved-city file and read back through
-// the terrain's loader and its edge reader. Nothing may crash, hang, read outside a record or
-// allocate from an unchecked count, and an edge list that reads must hold exactly the count asked
-// for, every value a number.
+// vertex flags, the four edge lists that neighbouring cities read and the sea level. The input is a
+// list of records, each a byte naming the record (taken modulo 8), a little-endian u16 length and
+// that many bytes (fewer where the input ends); they are written into a real saved-city file and
+// read back through the terrain's loader and its edge reader. Nothing may crash, hang, read outside
+// a record or allocate from an unchecked count, and an edge list that reads must hold exactly the
+// count asked for, every value a number.
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes seeds laid out as the terrain
 // writes its records (a whole 4 x 4 city and a 16 x 8 one) into that folder, for the committed corpus.
@@ -30,7 +30,9 @@ namespace {
 using Key = cKWPersistResourceKey;
 
 Key RecordKey(uint8 kind) {
-    switch (kind % 7) {
+    switch (kind % 8) {
+    case 7:
+        return {kLNDMiscRecordType, kLNDTerrainRecordGroup, 4};
     case 0:
         return {kLNDMiscRecordType, kLNDTerrainRecordGroup, 3};
     case 1:
@@ -39,7 +41,7 @@ Key RecordKey(uint8 kind) {
         return {kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, 2};
     default:
         return {kLNDAltitudeRecordType, kLNDTerrainRecordGroup,
-                kLNDEdgeRecordFirstInstance + (kind % 7) - 3u};
+                kLNDEdgeRecordFirstInstance + (kind % 8) - 3u};
     }
 }
 
@@ -142,6 +144,10 @@ void WriteSeed(const std::string& path, int32 cellsX, int32 cellsZ) {
             f32(edge, 30.0f + float(i));
         record(uint8(3 + e), edge);
     }
+    std::vector<uint8> sea;
+    u16(sea, 1);
+    f32(sea, 30);
+    record(7, sea);
     fuzzfile::WriteWhole(path, input.data(), input.size());
 }
 

@@ -369,6 +369,7 @@ private:
 
     // Persistence helpers.
     bool SaveMiscTerrainData(cIKWPersistDBSegment* segment) const;
+    bool SaveSeaLevel(cIKWPersistDBSegment* segment) const;
     bool SaveAltitudes(cIKWPersistDBSegment* segment) const;
     bool SaveVertexProperties(cIKWPersistDBSegment* segment) const;
     bool SaveEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment) const;
@@ -428,6 +429,9 @@ private:
         std::vector<float> altitudes;
         std::vector<uint16> flags;
         bool hasFlags = false;
+        // The sea level saved with the ground (none in files of earlier builds).
+        float seaLevel = 0;
+        bool hasSeaLevel = false;
     };
     tLoadedGrid mLoadedGrid;
     bool mHasLoadedGrid = false;

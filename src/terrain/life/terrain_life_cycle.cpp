@@ -258,6 +258,10 @@ bool cLNDTerrain::AdoptLoadedGrid() {
     }
     mTerrainType = g.terrainType;
     mMaxNormalHeight = g.maxNormalHeight;
+    // The saved sea level, when it is one the sea can be set to here.
+    const tLNDTerrainTuning& t = LNDTuning();
+    if (g.hasSeaLevel && g.seaLevel >= t.minSeaLevel && g.seaLevel <= t.maxSeaLevel)
+        mSeaLevel = g.seaLevel;
     const bool complete = g.hasFlags;
     g = tLoadedGrid();
     return complete;

@@ -1,7 +1,11 @@
-// The terrain in a saved city: its object body (version 2 and a reference to its view) and four kinds
-// of records of its own in group 0xe98f9525: the grid description (misc), the altitudes, the vertex
-// flags and the four edge altitude lists, which neighbouring cities read to match their edges. The
-// same records in a separate segment keep an obliterated city's landscape.
+// The terrain in a saved city: its object body (version 2 and a reference to its view) and five kinds
+// of records of its own in group 0xe98f9525: the grid description (misc), the sea level, the
+// altitudes, the vertex flags and the four edge altitude lists, which neighbouring cities read to
+// match their edges. The same records in a separate segment keep an obliterated city's landscape.
+//
+// The sea level has a record of its own (the misc type, instance 4: u16 version 1, f32 level), so
+// that the grid description keeps its layout: a file without it (an earlier build's) loads with the
+// tuned sea level, and a build that does not know it loads the rest as before.
 //
 // Records are outside input (a damaged or hostile file, a neighbour's file). The reader therefore:
 // - takes grid sizes only between 2 and 4097 vertices a side and reads a vertex array only when the
@@ -33,6 +37,8 @@ constexpr uint16 kEdgeVersion = 1;
 constexpr uint32 kMiscInstance = 3;
 constexpr uint32 kAltitudeInstance = 1;
 constexpr uint32 kFlagsInstance = 2;
+constexpr uint16 kSeaLevelVersion = 1;
+constexpr uint32 kSeaLevelInstance = 4;
 constexpr uint32 kMaxVertexSide = kLNDMaxCellCount + 1;
 
 // The segment behind a saved-city stream, or null.
@@ -90,6 +96,15 @@ bool cLNDTerrain::SaveMiscTerrainData(cIKWPersistDBSegment* segment) const {
     return !out.GetError() && record.Close();
 }
 
+bool cLNDTerrain::SaveSeaLevel(cIKWPersistDBSegment* segment) const {
+    cVX9AutoSaveStream record(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kSeaLevelInstance,
+                              kSeaLevelVersion);
+    if (!record.IsOpen())
+        return false;
+    record.GetStream()->SetFloat32(mSeaLevel);
+    return !record.GetStream()->GetError() && record.Close();
+}
+
 bool cLNDTerrain::SaveAltitudes(cIKWPersistDBSegment* segment) const {
     cVX9AutoSaveStream record(segment, kLNDAltitudeRecordType, kLNDTerrainRecordGroup, kAltitudeInstance,
                               kAltitudeVersion);
@@ -138,6 +153,7 @@ bool cLNDTerrain::Save(cIKWPersistDBSegment* segment) const {
     if (mVertices.empty())
         return true;
     bool ok = SaveMiscTerrainData(segment);
+    ok = SaveSeaLevel(segment) && ok;
     ok = SaveAltitudes(segment) && ok;
     ok = SaveVertexProperties(segment) && ok;
     for (int32 e = 0; e < 4; ++e)
@@ -169,6 +185,16 @@ bool cLNDTerrain::Load(cIKWPersistDBSegment* segment) {
             g.terrainType = 0;
         if (g.terrainType < 0 || g.terrainType > 1)
             g.terrainType = 0;
+    }
+    {
+        // A sea level that is missing or damaged leaves the tuned one; the ground loads all the same.
+        cVX9AutoLoadStream sea(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kSeaLevelInstance);
+        float level = 0;
+        if (sea.IsOpen() && sea.GetVersion() == kSeaLevelVersion && sea.GetStream()->GetAvailable() == 4 &&
+            sea.GetStream()->GetFloat32(level) && std::isfinite(level)) {
+            g.seaLevel = level;
+            g.hasSeaLevel = true;
+        }
     }
     const uint32 total = g.vertexCountX * g.vertexCountZ;
     {

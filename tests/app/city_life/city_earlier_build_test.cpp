@@ -6,6 +6,7 @@
 // "Ann", established; six props, one carrying the property 0x5E5E0001 = 77; the ground raised at
 // four vertices by the ground tools' call and over two rectangles by "SetCellAltitude"; then 30
 // days run at the fastest speed. The file is kept as those bytes: it must read as it did then.
+#include <cstring>
 #include <filesystem>
 
 #include "app/city_life/city_app_fixture.h"
@@ -15,6 +16,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_holder.h"
+#include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_interface.h"
 
 using namespace citylife;
@@ -101,10 +103,21 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     EXPECT_EQ(HeldBy(city), expected);
 
     // Saved again without playing: the records the earlier build wrote, byte for byte (their
-    // stored blocks may be compressed otherwise; what they decompress to may not differ).
+    // stored blocks may be compressed otherwise; what they decompress to may not differ), and the
+    // sea level, which that build did not save: the tuned one the city was loaded with.
     ASSERT_TRUE(app->SaveCity(false));
     EXPECT_EQ(SavePathOfCity(), path) << "the city keeps its file";
-    ExpectSameRecords(SavedRecordsOf(fixture), SavedRecordsOf(path));
+    SavedRecords again = SavedRecordsOf(path);
+    const SavedRecordKey sea{kLNDMiscRecordType, kLNDTerrainRecordGroup, 4};
+    ASSERT_EQ(again.count(sea), 1u);
+    const float tuned = city->GetTerrain()->GetSeaLevel();
+    uint32 bits = 0;
+    std::memcpy(&bits, &tuned, 4);
+    const std::vector<uint8> level = {
+        1, 0, uint8(bits), uint8(bits >> 8), uint8(bits >> 16), uint8(bits >> 24)};
+    EXPECT_EQ(again[sea], level) << "version 1, then the level, little-endian";
+    again.erase(sea);
+    ExpectSameRecords(SavedRecordsOf(fixture), again);
 
     // It runs on; the next save loads again as the city it was then.
     Run(1);

@@ -629,10 +629,11 @@ TEST_F(CitySaveLoad, ACityFileMissingAnyRecordLoadsWholeOrNotAtAll) {
             ASSERT_TRUE(VX9CloseSaveGame(segment));
         }
         // The ground's records (its sizes, heights and vertex flags; not the edges its neighbours
-        // read) are the city's ground: a city opened without one of them gets a new ground, and
-        // loses its own at the next save.
+        // read, nor the sea level, which files of earlier builds lack) are the city's ground: a
+        // city opened without one of them gets a new ground, and loses its own at the next save.
         const bool ground = key.mGroup == kLNDTerrainRecordGroup &&
-                            (key.mType == kLNDMiscRecordType || key.mType == kLNDVertexFlagsRecordType ||
+                            ((key.mType == kLNDMiscRecordType && key.mInstance == 3) ||
+                             key.mType == kLNDVertexFlagsRecordType ||
                              (key.mType == kLNDAltitudeRecordType && key.mInstance == 1));
         if (key.mGroup == cVX9COMSerializer::kClassRecordGroup || ground) {
             EXPECT_FALSE(app->LoadCity(cJNString(path.c_str()), nullptr)) << "objects or ground of the city are missing";

@@ -371,3 +371,53 @@ TEST_F(TerrainRecords, ABodyOfANewerVersionIsRefused) {
     EXPECT_FALSE(terrain->Read(in));
     EXPECT_EQ(terrain->GetView(), nullptr);
 }
+
+// The sea level the player raised or lowered comes back with the city; a file without it (saved by
+// an earlier build) or with a damaged one gets the tuned sea level, with its ground.
+TEST_F(TerrainRecords, TheSeaLevelComesBackWithTheCity) {
+    Start(4, 4);
+    const float tuned = terrain->GetSeaLevel();
+    ASSERT_TRUE(terrain->ChangeSeaLevel(true));
+    const float raised = terrain->GetSeaLevel();
+    ASSERT_NE(raised, tuned);
+    ASSERT_TRUE(SaveFile("raised.vx9"));
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("raised.vx9", loaded));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(terrain->GetSeaLevel(), raised);
+
+    const Key kSea(kLNDMiscRecordType, kLNDTerrainRecordGroup, 4);
+    const uint32 n = 25;
+    const auto sea = [](uint16 version, float level, bool extra = false) {
+        std::vector<uint8> b;
+        PutU16(b, version);
+        PutF32(b, level);
+        if (extra)
+            PutF32(b, 0);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<Key, std::vector<uint8>>> sea;
+        float expected;
+    } table[] = {
+        {"none", {}, tuned},
+        {"kept", {{kSea, sea(1, 40)}}, 40},
+        {"of a newer version", {{kSea, sea(2, 40)}}, tuned},
+        {"no number", {{kSea, sea(1, NAN)}}, tuned},
+        {"above the highest sea", {{kSea, sea(1, 1e6f)}}, tuned},
+        {"below the lowest sea", {{kSea, sea(1, -1e6f)}}, tuned},
+        {"too long", {{kSea, sea(1, 40, true)}}, tuned},
+        {"cut short", {{kSea, std::vector<uint8>{1, 0, 0}}}, tuned},
+    };
+    for (const auto& row : table) {
+        std::vector<std::pair<Key, std::vector<uint8>>> records = {
+            {kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}};
+        records.insert(records.end(), row.sea.begin(), row.sea.end());
+        ASSERT_TRUE(SaveFile("sea.vx9", records, false)) << row.what;
+        ASSERT_TRUE(LoadInto("sea.vx9", loaded)) << row.what;
+        EXPECT_TRUE(loaded) << row.what << ": the ground loads whatever the sea record";
+        EXPECT_EQ(Alt(2, 2), 30.0f) << row.what;
+        EXPECT_EQ(terrain->GetSeaLevel(), row.expected) << row.what;
+    }
+}
