@@ -7,6 +7,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "util/system/threads/jn_background_jobs.h"
+#include "util/system/threads/jn_helper_crew.h"
 
 using namespace allocfail;
 
@@ -39,6 +40,32 @@ TEST(BackgroundJobsUnderFailingAllocations, EveryJobRunsOnce) {
         [] { WaitForTheHeapToHoldStill(); });
     EXPECT_GT(tally.total, 0u);
     std::printf("jobs: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+// Helpers started for a call (the parallel encoder's, say) with an allocation failing: fewer of them
+// are started, and the start never throws, so the caller never leaves while helpers already started
+// use its frame. Every helper counted runs the work once the caller waits for them.
+TEST(BackgroundJobsUnderFailingAllocations, HelpersThatCannotBeStartedAreLeftOut) {
+    std::atomic<uint32> runs{0};
+    uint32 given = 0;
+    const std::function<void()> work = [&runs] { runs.fetch_add(1); };
+    std::shared_ptr<cJNHelperCrew> crew = std::make_shared<cJNHelperCrew>();
+    const Tally tally = WalkAllocations(
+        [&] {
+            given = JNStartHelpers(crew, 3, work);
+            crew->CloseAndWait();
+            return given == 3;
+        },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "std::bad_alloc left the start of the helpers";
+            EXPECT_LE(runs.load(), given);
+            runs = 0;
+            crew = std::make_shared<cJNHelperCrew>();
+        },
+        200, [] { WaitForTheHeapToHoldStill(); });
+    EXPECT_EQ(tally.threw, 0u);
+    std::printf("helpers: %s\n", ::testing::PrintToString(tally).c_str());
+    EXPECT_GT(tally.total, 0u);
 }
 
 } // namespace

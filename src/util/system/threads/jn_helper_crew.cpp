@@ -1,5 +1,7 @@
 #include "util/system/threads/jn_helper_crew.h"
 
+#include <new>
+
 #include "util/system/threads/jn_worker_pool.h"
 
 void cJNHelperCrew::CloseAndWait() {
@@ -12,18 +14,25 @@ uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers
                       const std::function<void()>& work) {
     uint32 given = 0;
     for (; given < helpers; ++given) {
-        const bool taken = JNRunOnWorker([crew, work] {
-            {
+        // The task (the crew and a copy of `work`) needs memory of its own; without it no more
+        // helpers are started, and those already started go on: the caller waits for them, so
+        // nothing may leave here by throwing while they use its frame.
+        bool taken = false;
+        try {
+            taken = JNRunOnWorker([crew, work] {
+                {
+                    std::lock_guard<std::mutex> lock(crew->mutex);
+                    if (crew->closed)
+                        return;
+                    ++crew->running;
+                }
+                work();
                 std::lock_guard<std::mutex> lock(crew->mutex);
-                if (crew->closed)
-                    return;
-                ++crew->running;
-            }
-            work();
-            std::lock_guard<std::mutex> lock(crew->mutex);
-            if (--crew->running == 0)
-                crew->changed.notify_all();
-        });
+                if (--crew->running == 0)
+                    crew->changed.notify_all();
+            });
+        } catch (const std::bad_alloc&) {
+        }
         if (!taken)
             break;
     }

@@ -24,6 +24,7 @@ struct cJNHelperCrew {
 
 // Hands `work` to up to `helpers` workers, each to run it once (counted in `running` meanwhile)
 // unless the crew is closed before the worker starts. Returns how many workers took it: fewer when
-// no worker can be had, and the call then does the work left itself.
+// no worker can be had (or no memory for a worker's task), and the call then does the work left
+// itself. Never throws.
 uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers,
                       const std::function<void()>& work);
