@@ -11,9 +11,10 @@
 // `op` returns whether it succeeded; an operation that lets std::bad_alloc out has thrown. `after`
 // undoes what `op` did, so that each run starts where the first did. `settle`, when given, lets go
 // of what may lawfully wait (a garbage collector's garbage) before the blocks are counted. With
-// `upTo`, only the operation's first `upTo` allocations are failed. The walk stops at the first
-// run that made a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the
-// environment fails only the nth (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+// `upTo`, only the operation's first `upTo` allocations are failed; with `from`, only those from the
+// `from`th on (both count from 1). The walk stops at the first run that made a check fail, and says
+// which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment fails only the nth
+// (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -90,7 +91,8 @@ inline void WaitForTheHeapToHoldStill() {
 
 template <typename tOp, typename tAfter, typename tSettle = void (*)()>
 Tally WalkAllocations(
-    tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0) {
+    tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0,
+    uint64_t from = 1) {
     Tally tally;
     // First-use caches fill here, so that a run with a failure starts where a run without one does.
     for (int i = 0; i < 2; ++i) {
@@ -110,7 +112,11 @@ Tally WalkAllocations(
         }
         after(ok ? Outcome::kSucceeded : Outcome::kFailed);
     }
-    std::vector<uint64_t> picked = Spread(upTo != 0 ? std::min(upTo, tally.total) : tally.total, most);
+    const uint64_t last = upTo != 0 ? std::min(upTo, tally.total) : tally.total;
+    const uint64_t first = std::max<uint64_t>(from, 1);
+    std::vector<uint64_t> picked = Spread(last >= first ? last - first + 1 : 0, most);
+    for (uint64_t& n : picked)
+        n += first - 1;
     // VELDRANE_FAIL_ALLOCATION=n[,m...]: only those are failed, in that order (to look at one run).
     if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION")) {
         picked.clear();

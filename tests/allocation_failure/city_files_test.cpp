@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,13 +14,16 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "app/city_life/city_app_fixture.h"
+#include "app/city_life/city_message_pumps.h"
 #include "at_scope_end.h"
+#include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "platform/desktop/alerts.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"
@@ -151,8 +155,7 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
 }
 
 // The allocations a load had made when its city's view asked for its renderer: those of reading
-// the file and making the city's objects. (Starting the view and the city after them is not walked:
-// a start that runs out of memory part way is not undone.)
+// the file and making the city's objects. Starting the view and the city comes after them.
 uint64 gAllocationsBeforeTheView = 0;
 cIKWUnknown* MarkedRenderer() {
     if (gAllocationsBeforeTheView == 0)
@@ -160,28 +163,43 @@ cIKWUnknown* MarkedRenderer() {
     return KWCOM_CreatecVX93DRender();
 }
 
-TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
-    ASSERT_NE(MakeCity(), nullptr);
-    RunDays(3);
-    ASSERT_TRUE(app->SaveCity(false));
-    const std::string saved = Bytes(CityPath());
-    const CityState state = StateOf(app->GetCity());
-    ASSERT_TRUE(app->CloseCity());
-    ASSERT_TRUE(VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &MarkedRenderer));
-    const AtScopeEnd realRenderer(
-        [] { VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender); });
-    // Counted as the walk counts: after two loads, which fill what the first ones fill.
-    for (int round = 0; round < 3; ++round) {
-        gAllocationsBeforeTheView = 0;
-        const CountedAllocations counted;
-        ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+class CityLoadsUnderFailingAllocations : public CityFilesUnderFailingAllocations {
+protected:
+    void SetUp() override {
+        CityFilesUnderFailingAllocations::SetUp();
+        ASSERT_NE(MakeCity(), nullptr);
+        RunDays(3);
+        ASSERT_TRUE(app->SaveCity(false));
+        saved = Bytes(CityPath());
+        state = StateOf(app->GetCity());
         ASSERT_TRUE(app->CloseCity());
+        path = cJNString(CityPath().c_str());
+        ASSERT_TRUE(VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &MarkedRenderer));
+        // Counted as the walk counts: after two loads, which fill what the first ones fill.
+        for (int round = 0; round < 3; ++round) {
+            gAllocationsBeforeTheView = 0;
+            const CountedAllocations counted;
+            ASSERT_TRUE(Load());
+            ASSERT_TRUE(app->CloseCity());
+        }
+        ASSERT_GT(gAllocationsBeforeTheView, 100u);
     }
-    ASSERT_GT(gAllocationsBeforeTheView, 100u);
+    void TearDown() override {
+        VX9GetCOMDirector()->ReplaceCls(kVX93DRenderCLSID, &KWCOM_CreatecVX93DRender);
+        CityFilesUnderFailingAllocations::TearDown();
+    }
+    bool Load() { return app->LoadCity(path, nullptr); }
 
+    cJNString path; // made beforehand: the walk fails the load's own allocations
+    std::string saved;
+    CityState state;
+};
+
+TEST_F(CityLoadsUnderFailingAllocations, AFailedReadLeavesNoCity) {
     const Tally tally =
-        WalkAllocations([&] { return app->LoadCity(cJNString(CityPath().c_str()), nullptr); },
+        WalkAllocations([&] { return Load(); },
                         [&](Outcome outcome) {
+                            EXPECT_NE(outcome, Outcome::kThrew) << "the load let the failure out";
                             if (outcome == Outcome::kSucceeded) {
                                 EXPECT_EQ(StateOf(app->GetCity()), state);
                                 EXPECT_TRUE(app->CloseCity());
@@ -194,6 +212,42 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedLoadLeavesNoCity) {
                         400, [&] { Settle(); }, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
     std::printf("load: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
                 static_cast<unsigned long long>(gAllocationsBeforeTheView));
+}
+
+// Once the file is read the city's view and the city itself start: a start that runs out of memory
+// part way closes the city again, its view and every pointer the game keeps to either with it, and
+// says why. Nothing the city or its view made stays behind (the walk counts the heap's blocks).
+TEST_F(CityLoadsUnderFailingAllocations, AFailedStartClosesTheCityAndItsView) {
+    const std::string log = folder.UserDirectory() + "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
+    const Tally tally = WalkAllocations(
+        [&] { return Load(); },
+        [&](Outcome outcome) {
+            const std::string console = Bytes(log);
+            std::filesystem::resize_file(log, 0);
+            EXPECT_NE(outcome, Outcome::kThrew) << "the load let the failure out";
+            if (outcome == Outcome::kSucceeded) {
+                EXPECT_EQ(StateOf(app->GetCity()), state);
+                EXPECT_NE(QP::spRenderer, nullptr) << "the city's view is not running";
+                EXPECT_TRUE(app->CloseCity());
+            } else {
+                EXPECT_NE(console.find("could not be loaded: "), std::string::npos) << console;
+            }
+            // A close's last message holds the city until it is delivered.
+            VX9PumpCityMessages();
+            EXPECT_EQ(app->GetCity(), nullptr);
+            EXPECT_EQ(QP::spCity, nullptr);
+            EXPECT_EQ(QP::spTerrain, nullptr);
+            EXPECT_EQ(QP::spRenderer, nullptr);
+            EXPECT_EQ(QP::spModelMaker, nullptr);
+            EXPECT_EQ(QP::spLightingManager, nullptr);
+            EXPECT_EQ(app->GetCityDBSegment(), nullptr);
+            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+        },
+        400, [&] { Settle(); }, 0, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
+    std::printf("start: %s (from the %lluth on)\n", ::testing::PrintToString(tally).c_str(),
+                static_cast<unsigned long long>(gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20));
 }
 
 } // namespace

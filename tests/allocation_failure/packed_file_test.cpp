@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -215,6 +216,45 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
             ASSERT_TRUE(store.Close());
         });
     std::printf("let go of: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+// With the types and groups counted as records come and go, a record stored is counted and one that
+// could not be stored is not: the caller is told of a failure only for a store that did not happen,
+// and the counts always match the index.
+TEST_F(PackedFileUnderFailingAllocations, AStoreIsCountedExactlyWhenItHappened) {
+    cKWDBPFStore store;
+    ASSERT_TRUE(store.SetPath(cJNString(path.c_str())));
+    ASSERT_TRUE(store.Open(true));
+    store.EnableUsedTypeAndGroupCounting(true);
+    const auto distinct = [&](uint32 cKWDBPFKeyTGI::*id) {
+        std::set<uint32> ids;
+        for (const auto& [key, data] : store.Index())
+            ids.insert(key.*id);
+        return uint32(ids.size());
+    };
+    const std::vector<uint8> bytes = PatternBytes(400, 4);
+    for (const cKWDBPFKeyTGI added :
+         {cKWDBPFKeyTGI{8, 9, 10}, cKWDBPFKeyTGI{1, 9, 10}, cKWDBPFKeyTGI{8, 2, 10}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << added.type << ", group " << added.group);
+        const Tally tally = WalkAllocations(
+            [&] { return store.StoreRecord(added, bytes.data(), uint32(bytes.size()), false); },
+            [&](Outcome outcome) {
+                cKWDBPFRecordDataInfo data;
+                EXPECT_EQ(store.Find(added, data), outcome == Outcome::kSucceeded)
+                    << "the record stored or not, whatever the caller was told";
+                EXPECT_EQ(store.GetUsedTypeCount({}), distinct(&cKWDBPFKeyTGI::type));
+                EXPECT_EQ(store.GetUsedGroupCount({}), distinct(&cKWDBPFKeyTGI::group));
+                store.DeleteRecord(added);
+                EXPECT_EQ(store.GetUsedTypeCount({}), distinct(&cKWDBPFKeyTGI::type));
+                EXPECT_EQ(store.GetUsedGroupCount({}), distinct(&cKWDBPFKeyTGI::group));
+            });
+        EXPECT_GT(tally.tried, 0u);
+        std::printf("counted store: %s\n", ::testing::PrintToString(tally).c_str());
+    }
+    EXPECT_TRUE(store.Close());
+    PackedRecords now;
+    ASSERT_TRUE(ReadEveryRecord(path, now));
+    EXPECT_TRUE(now == original);
 }
 
 } // namespace

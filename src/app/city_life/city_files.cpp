@@ -6,17 +6,17 @@
 // under the city's name or its backup name, and a load puts a backup left by a crash back first.
 // Every step of the save counts: a record, the objects, the close and flush of the file, the
 // renames. A failed save leaves the previous file where it was and the city's path unchanged.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/city_life/city_file_replacement.h"
@@ -105,10 +105,14 @@ void RemoveStaleSaveFiles(const std::string& path) {
     const std::string prefix = "." + path.substr(slash + 1) + ".";
     std::vector<std::string> names;
     // A listing that fails part-way (an I/O error) ends with the names read so far: the leftovers
-    // it did not reach stay until the next load, and the loaded city is kept.
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename().string());
+    // it did not reach stay until the next load, and the loaded city is kept. The folder is read
+    // through the system's calls: the library's directory iterator ends the program when it runs
+    // out of memory (its forms that answer through an error code are declared not to throw).
+    if (DIR* const dir = ::opendir(folder.c_str())) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+        while (const dirent* entry = ::readdir(dir))
+            names.push_back(entry->d_name);
+    }
     std::vector<std::string> stale;
     for (const std::string& name : names)
         if (JNIsUniqueFileNameOf(name, prefix, ".tmp"))
@@ -572,12 +576,13 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
         CloseCity();
     mpRegionalCitySlot = slot;
     bool loaded = false;
-    std::string why = "the file was refused";
+    std::string why;
     // A step that runs out of memory (std::bad_alloc, from any string or table the load makes)
-    // while the file is read leaves no city half loaded: the load fails, for want of memory.
+    // leaves no city half loaded or half started: the load fails, for want of memory.
     cIKWPersistDBSegment* segment = nullptr;
     bool screenMade = false;
     try {
+        why = "the file was refused";
         {
             cVX9AutoFlushInputMessageQueue flush(1000);
             // A save cut off between its two renames left only the backup; it is the city's file.
@@ -631,15 +636,14 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
             }
         }
     } catch (const std::bad_alloc&) {
-        // Once the city's screen is made, the city's view and the city itself are being started:
-        // what a start cut short leaves is not undone here.
-        if (screenMade) {
-            if (segment != nullptr)
-                segment->Release();
-            throw;
-        }
         loaded = false;
-        if (mpCity != nullptr) {
+        if (screenMade) {
+            // The city's view and the city itself were being started: each undid its own start
+            // cut short, and the city closes as any city does, its view with it.
+            PartialCloseCity();
+            if (mpCityView)
+                mpCityView->Stop();
+        } else if (mpCity != nullptr) {
             cIVX9City* city = mpCity;
             mpCity = nullptr;
             city->Release();
@@ -649,11 +653,28 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
             segment->Release();
         why = std::strerror(ENOMEM);
     }
-    VX9PumpCityMessages();
-    VX9ForceResourceCollection();
+    try {
+        VX9PumpCityMessages();
+        VX9ForceResourceCollection();
+    } catch (const std::bad_alloc&) {
+        // The city's start ends with its messages delivered: one that could not be delivered to
+        // every listener leaves the city half started (a paused scheduler never told to run), and
+        // it closes again.
+        if (loaded) {
+            loaded = false;
+            PartialCloseCity();
+            if (mpCityView)
+                mpCityView->Stop();
+            why = std::strerror(ENOMEM);
+        }
+    }
     if (loaded) {
         NoteQuitWhileCityOpened();
-        RemoveStaleSaveFiles(path.str());
+        // The leftovers that cannot be looked for now stay until the next load.
+        try {
+            RemoveStaleSaveFiles(path.str());
+        } catch (const std::bad_alloc&) {
+        }
     } else {
         MacDebug::MessageToConsole("The city %s could not be loaded: %s.", path.ToChar(), why.c_str());
     }

@@ -212,7 +212,8 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
         return true;
     cJNString text = Text(saved ? kVX9TextSaved : kVX9TextSaveFailed);
     text += " (";
-    text += fileName;
+    // A city whose first save failed has no file to name yet.
+    text += fileName.Strlen() != 0 ? fileName : cJNString("the city has no file yet");
     text += ")";
     if (!saved && mLastSaveError != 0) {
         text += ": ";

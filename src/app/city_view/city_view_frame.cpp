@@ -122,57 +122,71 @@ bool cVX9CityViewFrame::Start() {
         face == nullptr)
         return false;
     cIKWSerializable* controlFace = nullptr;
-    if (!KWCOM()->GetClassObject(kVX9CameraControlCLSID, kVX9CameraControlIID,
-                                 reinterpret_cast<void**>(&controlFace)) ||
-        controlFace == nullptr) {
+    bool controlMade = false;
+    try {
+        controlMade = KWCOM()->GetClassObject(kVX9CameraControlCLSID, kVX9CameraControlIID,
+                                              reinterpret_cast<void**>(&controlFace)) &&
+                      controlFace != nullptr;
+    } catch (...) {
+        face->Release();
+        throw;
+    }
+    if (!controlMade) {
         face->Release();
         return false;
     }
-    // The class ids name these very classes: the faces are theirs.
-    mRenderer = static_cast<cVX93DRender*>(face);
-    mControl = static_cast<cVX9CameraControl*>(controlFace);
-    mCamera = new cY3DCamera();
-    mCamera->AddRef();
+    // A start that runs out of memory part way is undone: the view does not run, and what it made
+    // and told others of goes again.
+    try {
+        // The class ids name these very classes: the faces are theirs.
+        mRenderer = static_cast<cVX93DRender*>(face);
+        mControl = static_cast<cVX9CameraControl*>(controlFace);
+        mCamera = new cY3DCamera();
+        mCamera->AddRef();
 
-    QP::spRenderer = mRenderer;
-    QP::spViewUtilities = mRenderer->GetViewUtilities();
-    mRenderer->SetViewportSize(uint32(width), uint32(height));
-    mRenderer->SetGraphicSystem(QP::spGS2);
-    mRenderer->SetGDriver(driver);
-    mRenderer->SetCamera(mCamera);
-    mControl->SetViewportSize(width, height);
-    mControl->Init(cY3DVector3(2048.0f, 0.0f, 2048.0f), mCamera);
-    mRenderer->SetCameraControl(mControl);
-    mRenderer->Init();
-    // The renderer makes its lighting manager as it starts.
-    QP::spLightingManager = mRenderer->GetLightingManager();
-    mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
-    if (const int32 zoom = StartZoomSwitch(); zoom >= 0)
-        mRenderer->SetZoom(zoom);
-    mRenderer->SetViewportClearColor(kClearColour);
-    StartAnimationAndModels();
-    // The graphic system paints the city under its windows, when it runs over this very driver.
-    if (QP::spGS != nullptr && QP::spGS2 != nullptr && QP::spGS2->GetGDriver() == driver &&
-        QP::spGS2->GetScene() == nullptr) {
-        mGraphics = QP::spGS;
-        mGraphics2 = QP::spGS2;
-        mGraphics2->SetScene(this);
+        QP::spRenderer = mRenderer;
+        QP::spViewUtilities = mRenderer->GetViewUtilities();
+        mRenderer->SetViewportSize(uint32(width), uint32(height));
+        mRenderer->SetGraphicSystem(QP::spGS2);
+        mRenderer->SetGDriver(driver);
+        mRenderer->SetCamera(mCamera);
+        mControl->SetViewportSize(width, height);
+        mControl->Init(cY3DVector3(2048.0f, 0.0f, 2048.0f), mCamera);
+        mRenderer->SetCameraControl(mControl);
+        mRenderer->Init();
+        // The renderer makes its lighting manager as it starts.
+        QP::spLightingManager = mRenderer->GetLightingManager();
+        mControl->UpdateCameraPosition(cVX9CameraControl::kReasonSetUp);
+        if (const int32 zoom = StartZoomSwitch(); zoom >= 0)
+            mRenderer->SetZoom(zoom);
+        mRenderer->SetViewportClearColor(kClearColour);
+        StartAnimationAndModels();
+        // The graphic system paints the city under its windows, when it runs over this very driver.
+        if (QP::spGS != nullptr && QP::spGS2 != nullptr && QP::spGS2->GetGDriver() == driver &&
+            QP::spGS2->GetScene() == nullptr) {
+            mGraphics = QP::spGS;
+            mGraphics2 = QP::spGS2;
+            mGraphics2->SetScene(this);
+        }
+        mStarterPropsAsked = StarterPropsSwitch();
+        mStarterPropsPlaced = mStarterPropsReported = false;
+        mStarterPropPasses = 0;
+        mTargetOnGround = false;
+        mMessages = new cMessages(this);
+        mMessages->AddRef();
+        if (QP::spMS2 != nullptr)
+            for (uint32 type : kViewMessages)
+                QP::spMS2->AddNotification(mMessages, type);
+        // A view started after its city was set up (the video mode came later) missed that message.
+        if (QP::sp24HourClock != nullptr) {
+            ApplyDayNightMode();
+            UpdateAmbientLightLevel();
+        }
+        TakeCitySize();
+    } catch (...) {
+        Stop();
+        throw;
     }
-    mStarterPropsAsked = StarterPropsSwitch();
-    mStarterPropsPlaced = mStarterPropsReported = false;
-    mStarterPropPasses = 0;
-    mTargetOnGround = false;
-    mMessages = new cMessages(this);
-    mMessages->AddRef();
-    if (QP::spMS2 != nullptr)
-        for (uint32 type : kViewMessages)
-            QP::spMS2->AddNotification(mMessages, type);
-    // A view started after its city was set up (the video mode came later) missed that message.
-    if (QP::sp24HourClock != nullptr) {
-        ApplyDayNightMode();
-        UpdateAmbientLightLevel();
-    }
-    TakeCitySize();
     return true;
 }
 
@@ -360,27 +374,41 @@ void cVX9CityViewFrame::RemoveStarterProps() {
     mStarterProps.clear();
 }
 
+namespace {
+
+// Starts the object made for the view; one that does not start is let go of, and one whose start
+// ran out of memory part way is shut down first (its start is undone) and the failure goes on.
+template <typename tObject> bool StartOrLetGo(tObject* object) {
+    bool started = false;
+    try {
+        started = object->Init();
+    } catch (...) {
+        object->Shutdown();
+        object->Release();
+        throw;
+    }
+    if (!started)
+        object->Release();
+    return started;
+}
+
+} // namespace
+
 void cVX9CityViewFrame::StartAnimationAndModels() {
     cIVX9AnimationTickManager* ticks = nullptr;
     if (KWCOM()->GetClassObject(kVX9AnimationTickManagerCLSID, kIVX9AnimationTickManagerIID,
                                 reinterpret_cast<void**>(&ticks)) &&
-        ticks != nullptr) {
-        if (ticks->Init())
-            mTicks = ticks;
-        else
-            ticks->Release();
-    }
+        ticks != nullptr && StartOrLetGo(ticks))
+        mTicks = ticks;
     // The maker takes the tick manager from the framework when the city is set up.
     cIKWMessageTarget2* makerFace = nullptr;
     if (KWCOM()->GetClassObject(kVX9ModelMakerCLSID, kVX9ModelMakerCLSID, reinterpret_cast<void**>(&makerFace)) &&
         makerFace != nullptr) {
         // The class id names this very class: the face is its own.
         auto* maker = static_cast<cVX9ModelMaker*>(makerFace);
-        if (maker->Init()) {
+        if (StartOrLetGo(maker)) {
             mModelMaker = maker;
             QP::spModelMaker = maker;
-        } else {
-            maker->Release();
         }
     }
 }
@@ -401,14 +429,17 @@ void cVX9CityViewFrame::StopAnimationAndModels() {
 }
 
 void cVX9CityViewFrame::Stop() {
+    // Also what a start cut short had made.
     if (mRenderer == nullptr)
         return;
-    if (QP::spMS2 != nullptr)
-        for (uint32 type : kViewMessages)
-            QP::spMS2->RemoveNotification(mMessages, type);
-    mMessages->Detach();
-    mMessages->Release();
-    mMessages = nullptr;
+    if (mMessages != nullptr) {
+        if (QP::spMS2 != nullptr)
+            for (uint32 type : kViewMessages)
+                QP::spMS2->RemoveNotification(mMessages, type);
+        mMessages->Detach();
+        mMessages->Release();
+        mMessages = nullptr;
+    }
     if (mGraphics2 != nullptr && QP::spGS2 == mGraphics2 && mGraphics2->GetScene() == this)
         mGraphics2->SetScene(nullptr);
     mGraphics = nullptr;
@@ -418,13 +449,20 @@ void cVX9CityViewFrame::Stop() {
     if (QP::spLightingManager == mRenderer->GetLightingManager())
         QP::spLightingManager = nullptr;
     mRenderer->Shutdown();
+    // The renderer lets go of these as it shuts down once it has started.
+    if (QP::spRenderer == mRenderer)
+        QP::spRenderer = nullptr;
+    if (QP::spViewUtilities == mRenderer->GetViewUtilities())
+        QP::spViewUtilities = nullptr;
     mRenderer->Release();
     mRenderer = nullptr;
     mControl->Shutdown();
     mControl->Release();
     mControl = nullptr;
-    mCamera->Release();
-    mCamera = nullptr;
+    if (mCamera != nullptr) {
+        mCamera->Release();
+        mCamera = nullptr;
+    }
 }
 
 bool cVX9CityViewFrame::Draw() {

@@ -323,38 +323,49 @@ void cVX9City::Unsubscribe() {
 bool cVX9City::Init() {
     if (mInitialised)
         return true;
-    if (!mMessageServerSet && QP::spMS2)
-        SetMessageServer(QP::spMS2);
-    Subscribe();
-    CreateCityComponents();
-    QP::OnCityInit(this);
+    // A start that runs out of memory part way is undone as a shutdown undoes a start: the
+    // components started so far are shut down, every component goes, and the game's pointers to
+    // them with it.
+    try {
+        if (!mMessageServerSet && QP::spMS2)
+            SetMessageServer(QP::spMS2);
+        Subscribe();
+        CreateCityComponents();
+        QP::OnCityInit(this);
 
-    uint32 count = 0;
-    const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Init, count);
-    for (uint32 i = 0; i < count; ++i) {
-        const uint32 component = order[i];
-        // The birth date of a new city is the scheduler's date, taken once the scheduler is up and
-        // before the terrain starts. A loaded city keeps the birth date it was saved with.
-        if (component == kVX9CityTerrain && !mLoaded && mComponents[kVX9CitySimulator])
-            mBirthDate = reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])->GetSimDateNumber();
-        // A component that could not be made is left out; one that was made is started.
-        if (mComponents[component]) {
-            mStarted[component] = true;
-            InitComponent(component);
+        uint32 count = 0;
+        const uint32* order = VX9GetCityComponentOrder(eVX9CityOrder::Init, count);
+        for (uint32 i = 0; i < count; ++i) {
+            const uint32 component = order[i];
+            // The birth date of a new city is the scheduler's date, taken once the scheduler is up and
+            // before the terrain starts. A loaded city keeps the birth date it was saved with.
+            if (component == kVX9CityTerrain && !mLoaded && mComponents[kVX9CitySimulator])
+                mBirthDate =
+                    reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])->GetSimDateNumber();
+            // A component that could not be made is left out; one that was made is started.
+            if (mComponents[component]) {
+                mStarted[component] = true;
+                InitComponent(component);
+            }
         }
+        // A new city starts with no cheats on its record; a loaded one keeps what its file holds.
+        if (!mLoaded && QP::spCCM)
+            QP::spCCM->ClearCheatCodeHistory();
+        // A city rebuilt from the landscape of an obliterated one was established already.
+        if (VX9CityObliteratedSegment())
+            mEstablished = true;
+        // The scheduler starts out not established; a city established before it existed (set early,
+        // rebuilt from an obliterated city, or started again after a shutdown) tells it now, or its
+        // agents for an established city would never run, since SetEstablished with the same value
+        // does nothing. No message goes out: nothing changed for the rest of the game.
+        if (mComponents[kVX9CitySimulator])
+            reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])
+                ->SetCityEstablished(mEstablished);
+    } catch (...) {
+        mInitialised = true;
+        Shutdown();
+        throw;
     }
-    // A new city starts with no cheats on its record; a loaded one keeps what its file holds.
-    if (!mLoaded && QP::spCCM)
-        QP::spCCM->ClearCheatCodeHistory();
-    // A city rebuilt from the landscape of an obliterated one was established already.
-    if (VX9CityObliteratedSegment())
-        mEstablished = true;
-    // The scheduler starts out not established; a city established before it existed (set early,
-    // rebuilt from an obliterated city, or started again after a shutdown) tells it now, or its
-    // agents for an established city would never run, since SetEstablished with the same value
-    // does nothing. No message goes out: nothing changed for the rest of the game.
-    if (mComponents[kVX9CitySimulator])
-        reinterpret_cast<cIVX9Simulator*>(mComponents[kVX9CitySimulator])->SetCityEstablished(mEstablished);
     mInitialised = true;
     return true;
 }

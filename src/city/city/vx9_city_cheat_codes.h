@@ -13,7 +13,11 @@ class cVX9CityCheatCodes {
 public:
     // Registers the code; true when this call added it.
     bool Register(cIKWCheatCodeManager* manager, uint32 id, const char* text) {
-        if (!manager || !manager->RegisterCheatCode(id, cJNString(text)))
+        if (!manager)
+            return false;
+        // Room first: a code registered that this object could not note would never be taken away.
+        mOwned.reserve(mOwned.size() + 1);
+        if (!manager->RegisterCheatCode(id, cJNString(text)))
             return false;
         mOwned.push_back(id);
         return true;

@@ -54,6 +54,8 @@ void cVX924HourClock::SetMessageServer(cIKWMessageServer2* server) {
 bool cVX924HourClock::Init() {
     if (mInitialised)
         return true;
+    // Marked first, so that a shutdown undoes a start that ran out of memory part way.
+    mInitialised = true;
     cJNSystemService::Init();
     if (!mMessageServerSet && QP::spMS2)
         SetMessageServer(QP::spMS2);
@@ -76,7 +78,6 @@ bool cVX924HourClock::Init() {
     // midday, and stayed there while its clock was halted.
     if (mVisualMode == kFollowClock)
         ChangeVisualTime(mTimeOfDay);
-    mInitialised = true;
     return true;
 }
 

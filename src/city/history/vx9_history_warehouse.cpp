@@ -50,6 +50,8 @@ void cVX9HistoryWarehouse::SetMessageServer(cIKWMessageServer2* server) {
 bool cVX9HistoryWarehouse::Init(cIVX9Simulator* simulator) {
     if (mInitialised)
         return true;
+    // Marked first, so that a shutdown undoes a start that ran out of memory part way.
+    mInitialised = true;
     mSimulator = simulator ? simulator : QP::spSimulator;
     if (!mMessageServerSet && QP::spMS2)
         SetMessageServer(QP::spMS2);
@@ -64,7 +66,6 @@ bool cVX9HistoryWarehouse::Init(cIVX9Simulator* simulator) {
         mSimulator->AddAgent(this, kVX9IntervalYear, name, flags);
     }
     mThinningState = 0;
-    mInitialised = true;
     return true;
 }
 

@@ -38,12 +38,11 @@ public:
             mDelayed.push_back({add, target, add ? tRef(target) : tRef(), type});
             return false;
         }
-        ++mDepth;
+        const cInUse inUse(mDepth);
         if (add)
             AddDirect(target, type, nullptr, dropped);
         else
             RemoveDirect(target, type, dropped);
-        --mDepth;
         return true;
     }
 
@@ -81,12 +80,11 @@ public:
         tDropped dropped;
         cJNLock lock(mCS);
         ApplyDelayedForSend(dropped);
-        ++mDepth;
+        const cInUse inUse(mDepth);
         if (withType)
             AppendTargets(type, out);
         if (withEveryMessage && type != 0)
             AppendTargets(0, out);
-        --mDepth;
     }
 
     // Empties the table and the delayed list, a type at a time in ascending order, each
@@ -128,10 +126,22 @@ private:
         uint32 type = 0;
     };
 
+    // Marks the table in use while it lives, also when what it guards runs out of memory part way:
+    // a mark left behind would hold every later change back for good.
+    struct cInUse {
+        explicit cInUse(int32& depth) : mDepth(depth) { ++mDepth; }
+        ~cInUse() { --mDepth; }
+        cInUse(const cInUse&) = delete;
+        cInUse& operator=(const cInUse&) = delete;
+        int32& mDepth;
+    };
+
     // Appends the target unless it is already registered for the type. `hold`, when given, is a
-    // reference the caller already has, which becomes the registration's (or is dropped).
+    // reference the caller already has, which becomes the registration's (or is dropped). An
+    // addition that runs out of memory adds nothing, and leaves no empty entry.
     void AddDirect(T* target, uint32 type, tRef* hold, tDropped& dropped) {
-        std::vector<tRef>& list = mTable[type];
+        const auto [it, made] = mTable.try_emplace(type);
+        std::vector<tRef>& list = it->second;
         const bool present =
             std::any_of(list.begin(), list.end(), [&](const tRef& r) { return r.get() == target; });
         if (present) {
@@ -139,10 +149,16 @@ private:
                 dropped.push_back(std::move(*hold));
             return;
         }
-        if (hold)
-            list.push_back(std::move(*hold));
-        else
-            list.emplace_back(target);
+        try {
+            if (hold)
+                list.push_back(std::move(*hold));
+            else
+                list.emplace_back(target);
+        } catch (...) {
+            if (list.empty())
+                mTable.erase(it);
+            throw;
+        }
     }
 
     void RemoveDirect(T* target, uint32 type, tDropped& dropped) {

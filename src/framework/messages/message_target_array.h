@@ -16,13 +16,13 @@ public:
     tKWMessageTargetArray(const tKWMessageTargetArray&) = delete;
     tKWMessageTargetArray& operator=(const tKWMessageTargetArray&) = delete;
 
-    // Takes a reference on the target.
+    // Takes a reference on the target; one that finds no room (out of memory) takes none.
     void Append(T* target) {
-        target->AddRef();
         if (mSize < N)
             mFixed[mSize] = target;
         else
             mOverflow.push_back(target);
+        target->AddRef();
         ++mSize;
     }
 

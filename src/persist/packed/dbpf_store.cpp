@@ -53,6 +53,20 @@ void ReleaseWriter(uint64 device, uint64 inode) {
 
 } // namespace
 
+class cKWDBPFStore::cCall {
+public:
+    explicit cCall(cKWDBPFStore& store) : mStore(store) {
+        if (mStore.mCallDepth++ == 0)
+            mStore.mReasonNoted = false;
+    }
+    ~cCall() { --mStore.mCallDepth; }
+    cCall(const cCall&) = delete;
+    cCall& operator=(const cCall&) = delete;
+
+private:
+    cKWDBPFStore& mStore;
+};
+
 void cKWDBPFStore::SetClock(Clock clock) {
     gClock = clock ? clock : &SystemClock;
 }
@@ -78,8 +92,10 @@ bool cKWDBPFStore::SetStartOffset(uint32 start) {
 }
 
 bool cKWDBPFStore::SetFileBuffering(uint32 readSize, uint32 writeSize) {
-    if (mFile && !mFile->SetBuffering(readSize, writeSize))
+    if (mFile && !mFile->SetBuffering(readSize, writeSize)) {
+        KeepSystemError();
         return false;
+    }
     mReadBuffer = readSize;
     mWriteBuffer = writeSize;
     return true;
@@ -101,12 +117,13 @@ void cKWDBPFStore::Reset() {
 
 bool cKWDBPFStore::Fail(eDBPFError error) {
     mLastError = error;
-    KeepSystemError();
+    // The system call that failed in this call, if one did, noted its error as it failed.
+    NoteSystemError(0);
     return false;
 }
 
 bool cKWDBPFStore::FailForMemory(eDBPFError error) {
-    mSystemError = ENOMEM;
+    NoteSystemError(ENOMEM);
     mLastError = error;
     return false;
 }
@@ -116,11 +133,27 @@ void cKWDBPFStore::KeepSystemError() {
         return;
     const uint32 error = mFile->GetLastError();
     if (error == cJNFile::kErrorFileExists)
-        mSystemError = EEXIST;
+        NoteSystemError(EEXIST);
     else if (error == cJNFile::kErrorAccessDenied)
-        mSystemError = EACCES;
+        NoteSystemError(EACCES);
     else if (error != 0 && error < cJNFile::kErrorNone)
-        mSystemError = static_cast<int>(error);
+        NoteSystemError(static_cast<int>(error));
+}
+
+bool cKWDBPFStore::Kept(bool ok) {
+    if (!ok)
+        KeepSystemError();
+    return ok;
+}
+
+void cKWDBPFStore::NoteSystemError(int error) {
+    // Outside any marked call (a private step run on its own) the failure is a call of its own.
+    if (!mReasonNoted || mCallDepth == 0) {
+        mSystemError = error;
+        mReasonNoted = mCallDepth != 0;
+    } else if (error != 0) {
+        mSystemError = error;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,6 +173,7 @@ eDBPFError cKWDBPFStore::OpenFile(bool write) {
         uint64 device = 0;
         uint64 inode = 0;
         if (!mFile->GetIdentity(device, inode)) {
+            KeepSystemError();
             mFile->Close();
             mFile.reset();
             return eDBPFError::kReadFailed;
@@ -178,6 +212,7 @@ void cKWDBPFStore::ReleaseWriteClaim() {
 }
 
 bool cKWDBPFStore::Open(bool write) {
+    const cCall call(*this);
     if (mOpen || mPath.empty())
         return Fail(eDBPFError::kReadFailed);
     Reset();
@@ -228,7 +263,7 @@ bool cKWDBPFStore::Open(bool write) {
         }
     } catch (const std::bad_alloc&) {
         // The reason told: no file call failed (unless one did before, which KeepSystemError keeps).
-        mSystemError = ENOMEM;
+        NoteSystemError(ENOMEM);
         error = eDBPFError::kReadFailed;
     }
 
@@ -248,6 +283,7 @@ bool cKWDBPFStore::Open(bool write) {
 }
 
 bool cKWDBPFStore::Close() {
+    const cCall call(*this);
     if (!mOpen)
         return true;
     bool ok = true;
@@ -453,6 +489,7 @@ uint32 cKWDBPFStore::GetRecordSize(const cKWDBPFKeyTGI& key) const {
 
 eDBPFError cKWDBPFStore::DecompressRecord(const cKWDBPFKeyTGI& key, void* out, uint32 capacity,
                                           uint32& outLength) {
+    const cCall call(*this);
     outLength = 0;
     cKWDBPFRecordDataInfo data;
     uint32 listed = 0;
@@ -464,7 +501,7 @@ eDBPFError cKWDBPFStore::DecompressRecord(const cKWDBPFKeyTGI& key, void* out, u
     try {
         stored.resize(data.size);
     } catch (const std::bad_alloc&) {
-        mSystemError = ENOMEM;
+        NoteSystemError(ENOMEM);
         return eDBPFError::kReadFailed;
     }
     if (data.size != 0 && !ReadFileSpan(stored.data(), data.offset, data.size))
@@ -473,6 +510,7 @@ eDBPFError cKWDBPFStore::DecompressRecord(const cKWDBPFKeyTGI& key, void* out, u
 }
 
 bool cKWDBPFStore::ReadRecord(const cKWDBPFKeyTGI& key, std::vector<uint8>& out) {
+    const cCall call(*this);
     out.clear();
     cKWDBPFRecordDataInfo data;
     if (!mOpen || !Find(key, data))
@@ -514,12 +552,12 @@ uint32 cKWDBPFStore::FileLength() {
 }
 
 bool cKWDBPFStore::MoveTo(uint32 position) {
-    return mFile->Position() == position || mFile->SeekToPosition(position) == position;
+    return mFile->Position() == position || mFile->SeekToPosition(position) == position || Kept(false);
 }
 
 bool cKWDBPFStore::SetFileLength(uint32 length) {
     if (!mFile->SetLength(length))
-        return false;
+        return Kept(false);
     mLength = mWrittenLength = length;
     return true;
 }
@@ -531,6 +569,7 @@ bool cKWDBPFStore::ExtendToLength() {
 }
 
 bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
+    const cCall call(*this);
     uint32 position = 0;
     if (!mOpen || !mFile || !FilePosition(offset, length, position))
         return false;
@@ -545,17 +584,15 @@ bool cKWDBPFStore::ReadFileSpan(void* buffer, uint32 offset, uint32 length) {
     uint32 writeSize = 0;
     if (length <= kMaxDirectRead && mFile->GetBuffering(readSize, writeSize) && readSize != 0 &&
         length > readSize && mFile->SetBuffering(0, writeSize)) {
-        const bool ok = mFile->Read(buffer, length);
-        // Putting the buffer back starts the file's error afresh: the read's reason is kept first.
-        if (!ok)
-            KeepSystemError();
+        const bool ok = Kept(mFile->Read(buffer, length));
         mFile->SetBuffering(readSize, writeSize);
         return ok;
     }
-    return mFile->Read(buffer, length);
+    return Kept(mFile->Read(buffer, length));
 }
 
 bool cKWDBPFStore::ReadFileSpanWithCount(void* buffer, uint32 offset, uint32& length) {
+    const cCall call(*this);
     uint32 position = 0;
     if (!mOpen || !mFile || !FilePosition(offset, length, position)) {
         length = 0;
@@ -565,16 +602,17 @@ bool cKWDBPFStore::ReadFileSpanWithCount(void* buffer, uint32 offset, uint32& le
         length = 0;
         return false;
     }
-    return mFile->ReadWithCount(buffer, length);
+    return Kept(mFile->ReadWithCount(buffer, length));
 }
 
 bool cKWDBPFStore::WriteFileSpan(const void* data, uint32 offset, uint32 length) {
+    const cCall call(*this);
     uint32 position = 0;
     if (!IsWritable() || !mFile || !FilePosition(offset, length, position))
         return false;
     if (length == 0)
         return true;
-    if (!MoveTo(position) || !mFile->Write(data, length))
+    if (!MoveTo(position) || !Kept(mFile->Write(data, length)))
         return false;
     const uint32 end = position + length;
     mWrittenLength = std::max(mWrittenLength, end);
@@ -589,20 +627,27 @@ bool cKWDBPFStore::WriteFileSpan(const void* data, uint32 offset, uint32 length)
 void cKWDBPFStore::CountUse(const cKWDBPFKeyTGI& key, bool up) {
     if (!mCountUse)
         return;
-    auto count = [up](std::unordered_map<uint32, int32>& map, uint32 id) {
-        auto it = map.find(id);
-        if (it == map.end()) {
-            if (up)
-                map.emplace(id, 1);
-            return;
+    if (up) {
+        // Both entries are had before either count changes: one that finds no room (out of memory)
+        // changes neither.
+        const auto [type, typeMade] = mTypeUse.try_emplace(key.type, 0);
+        try {
+            ++mGroupUse.try_emplace(key.group, 0).first->second;
+        } catch (...) {
+            if (typeMade)
+                mTypeUse.erase(type);
+            throw;
         }
-        if (up)
-            ++it->second;
-        else if (--it->second < 1)
+        ++type->second;
+        return;
+    }
+    const auto down = [](std::unordered_map<uint32, int32>& map, uint32 id) {
+        const auto it = map.find(id);
+        if (it != map.end() && --it->second < 1)
             map.erase(it);
     };
-    count(mTypeUse, key.type);
-    count(mGroupUse, key.group);
+    down(mTypeUse, key.type);
+    down(mGroupUse, key.group);
 }
 
 void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
@@ -625,11 +670,14 @@ void cKWDBPFStore::RemoveEntry(const cKWDBPFKeyTGI& key) {
 
 bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
                                    const std::function<bool(uint32 offset)>& write, uint32 uncompressedSize) {
+    const cCall call(*this);
     if (!IsWritable())
         return Fail(eDBPFError::kWriteFailed);
     // The index entry and the compressed mark are made before anything changes: once the new bytes
     // are written and the old record let go of, nothing may fail for want of memory (the record
     // would be lost, or its compressed bytes read back as they are).
+    // So are the use counts of the new record's type and group, taken back if the store fails (the
+    // old record's, if any, are given back once it goes, and leave no count at zero meanwhile).
     cKWDBPFIndexMap entry;
     cKWDBPFCompressedSet mark;
     try {
@@ -639,16 +687,20 @@ bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
             mark.emplace(key, uncompressedSize);
             mCompressed.reserve(mCompressed.size() + 1);
         }
+        CountUse(key, true);
     } catch (const std::bad_alloc&) {
         return FailForMemory(eDBPFError::kWriteFailed);
     }
     cKWDBPFRecordDataInfo data;
     if (size != 0) {
         uint32 offset = 0;
-        if (!AllocateSpace(offset, size))
+        if (!AllocateSpace(offset, size)) {
+            CountUse(key, false);
             return Fail(eDBPFError::kWriteFailed);
+        }
         if (!write(offset)) {
             FreeSpace(offset, size);
+            CountUse(key, false);
             return Fail(eDBPFError::kWriteFailed);
         }
         data = {offset, size};
@@ -662,12 +714,12 @@ bool cKWDBPFStore::StoreRecordWith(const cKWDBPFKeyTGI& key, uint32 size,
         mCompressed.insert(mark.extract(mark.begin()));
         mCompressedDirty = true;
     }
-    CountUse(key, true);
     mIndexDirty = true;
     return true;
 }
 
 bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint32 size, bool compress) {
+    const cCall call(*this);
     std::vector<uint8> block;
     const bool packed =
         compress && ShouldRecordBeCompressed(key, size) && DBPFCompressRecord(data, size, block);
@@ -680,6 +732,7 @@ bool cKWDBPFStore::StoreRecord(const cKWDBPFKeyTGI& key, const void* data, uint3
 
 bool cKWDBPFStore::StoreRecords(const cKWDBPFKeyTGI* keys, const void* const* data, const uint32* sizes,
                                 uint32 count, cJNRefSpansAhead* const* ahead, bool quick, bool fast) {
+    const cCall call(*this);
     // Records are compressed in waves of about this many bytes, each wave stored and its blocks let
     // go before the next: memory the next wave can use again instead of memory new to the process.
     // Within a wave each record is stored while the records after it are compressed, so that a
@@ -822,7 +875,7 @@ bool cKWDBPFStore::WriteEmptyHeaderRecord(bool commit) {
     uint8 bytes[kDBPFHeaderSize];
     DBPFEncodeHeader(mHeader, bytes);
     return WriteFileSpan(bytes, 0, kDBPFHeaderSize) && SetFileLength(mStart + kDBPFHeaderSize) &&
-           (!commit || mFile->Sync());
+           (!commit || Kept(mFile->Sync()));
 }
 
 bool cKWDBPFStore::WriteHeaderRecord() {
@@ -943,6 +996,7 @@ void cKWDBPFStore::Commit() {
 }
 
 bool cKWDBPFStore::Flush(bool mayCompact) {
+    const cCall call(*this);
     if (!mOpen || !mWritable)
         return true;
     // Out of memory, the flush fails as a failed write does, and the next one writes it all again:
@@ -967,7 +1021,7 @@ bool cKWDBPFStore::FlushOnce(bool mayCompact) {
     }
     // Data, index and holes reach the disk before the header that points at them (a replacement
     // file reaches it whole at its commit).
-    const auto sync = [this] { return mReplacementFile || mFile->Sync(); };
+    const auto sync = [this] { return mReplacementFile || Kept(mFile->Sync()); };
     bool ok = WriteIndexRecord() && WriteHoleRecord();
     std::optional<cCommitted> next;
     if (ok)
@@ -981,8 +1035,10 @@ bool cKWDBPFStore::FlushOnce(bool mayCompact) {
     Commit(std::move(*next));
     if (mRenameUnconfirmed) {
         std::string path;
-        if (!JNPathToSystem(mPath, path) || !JNSyncFolderOf(path))
+        if (!JNPathToSystem(mPath, path) || !JNSyncFolderOf(path)) {
+            NoteSystemError(errno);
             return Fail(eDBPFError::kWriteFailed);
+        }
         mRenameUnconfirmed = false;
     }
     return true;
@@ -997,7 +1053,7 @@ bool cKWDBPFStore::CompactEmptyDatabase() {
     mHeader.indexCount = mHeader.indexOffset = mHeader.indexSize = 0;
     mHeader.holeCount = mHeader.holeOffset = mHeader.holeSize = 0;
     // The header that lists nothing goes to the disk before the file is cut.
-    if (!WriteHeaderRecord() || !mFile->Sync() || !SetFileLength(mStart + kDBPFHeaderSize))
+    if (!WriteHeaderRecord() || !Kept(mFile->Sync()) || !SetFileLength(mStart + kDBPFHeaderSize))
         return Fail(eDBPFError::kWriteFailed);
     mIndexDirty = false;
     mHolesDirty = false;
@@ -1037,6 +1093,7 @@ bool cKWDBPFStore::IsCompact() const {
 }
 
 bool cKWDBPFStore::CompactDatabase() {
+    const cCall call(*this);
     if (mCompacting || !mOpen)
         return false;
     // Nothing to compact is success in every mode; the refusals are for work that would be done.
@@ -1049,8 +1106,10 @@ bool cKWDBPFStore::CompactDatabase() {
         return CompactEmptyDatabase();
 
     cJNString temporary;
-    if (!cJNFile::MakeReplacementFile(mPath, temporary))
+    if (!cJNFile::MakeReplacementFile(mPath, temporary)) {
+        NoteSystemError(errno);
         return Fail(eDBPFError::kWriteFailed);
+    }
     {
         cKWDBPFStore target;
         bool ok = false;
@@ -1075,6 +1134,8 @@ bool cKWDBPFStore::CompactDatabase() {
         }
         ok = target.Close() && ok;
         if (!ok) {
+            // The new file's reason is the compaction's.
+            NoteSystemError(target.GetSystemError());
             cJNFile::Remove(temporary);
             return outOfMemory ? FailForMemory(eDBPFError::kWriteFailed) : Fail(eDBPFError::kWriteFailed);
         }
@@ -1084,8 +1145,11 @@ bool cKWDBPFStore::CompactDatabase() {
     // under the path all the same: the store follows it, and the failure is reported.
     bool renamed = false;
     const bool committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
-    if (!renamed)
+    const int commitError = committed ? 0 : errno;
+    if (!renamed) {
+        NoteSystemError(commitError);
         return Fail(eDBPFError::kWriteFailed);
+    }
     // The old file stays held until the compacted one is, so that no other store can take up
     // writing between the two.
     const uint64 oldDevice = mClaimDevice;
@@ -1105,6 +1169,7 @@ bool cKWDBPFStore::CompactDatabase() {
     // the ratio, which bounds the copying to a share of what was written since.
     if (reopened && !committed) {
         mRenameUnconfirmed = true;
+        NoteSystemError(commitError);
         return Fail(eDBPFError::kWriteFailed);
     }
     return reopened;

@@ -73,9 +73,11 @@ public:
     // a header pointing at data that never reached the disk.
     void SetReplacementFile(bool on) { mReplacementFile = on; }
     eDBPFError GetLastError() const { return mLastError; }
-    // The system's error number behind the last failure since the store was opened (a full disk, a
-    // file grown past its limit, no descriptor left), 0 when no call to the system failed. It
-    // outlives the close, so that a failed save can tell the player why.
+    // The system's error number behind the last call that failed since the store was opened (a
+    // full disk, a file grown past its limit, no descriptor left, no memory), 0 when no call to the
+    // system was behind that failure: each failed call tells its own reason, never one an earlier
+    // call met. Calls that succeed leave it as it is, and it outlives the close, so that a failed
+    // save can tell the player why once it has closed its file.
     int GetSystemError() const { return mSystemError; }
 
     // The header as read at open (or as made for a new file).
@@ -166,12 +168,24 @@ public:
     static void SetClock(Clock clock);
 
 private:
+    // Marks one public call while it runs (the calls it makes itself are part of it), so that the
+    // reason told for its failure is its own.
+    class cCall;
+
     void Reset();
+    // A failure: its reason is the error of the system call that failed in this call, noted as it
+    // failed (see Kept), or none.
     bool Fail(eDBPFError error);
     // A failure for want of memory: ENOMEM is the reason told, as no file call failed.
     bool FailForMemory(eDBPFError error);
-    // Takes the open file's last system error into mSystemError, when it has one.
+    // Takes the open file's last system error as the reason of this call's failure, when it has one.
     void KeepSystemError();
+    // The result of a call on the file, its error kept when it failed.
+    bool Kept(bool ok);
+    // Notes `error` (0: none) as the reason of this call's failure: the first failure of a call
+    // replaces the reason an earlier call left, and a system error met later in the same call
+    // replaces none with itself.
+    void NoteSystemError(int error);
     eDBPFError OpenFile(bool write);
     // Gives up the store's hold on its file as the one writer of it.
     void ReleaseWriteClaim();
@@ -230,6 +244,9 @@ private:
     uint64 mClaimInode = 0;
     eDBPFError mLastError = eDBPFError::kNone;
     int mSystemError = 0;
+    // Public calls under way (nested), and whether the outermost one has noted a failure's reason.
+    uint32 mCallDepth = 0;
+    bool mReasonNoted = false;
 
     cKWDBPFHeaderRecord mHeader;
     uint32 mNextUserMajor = 0;

@@ -631,8 +631,9 @@ void cVX9COMSerializer::cMoveListener::BytesMoving() {
 }
 
 void cVX9COMSerializer::FinishHandedOffWork() {
-    if (mJobs)
-        mJobs->WaitAll();
+    // The jobs end before they go (this runs on the way out too, so nothing a job threw comes out
+    // of here): what a job could not do shows in what it left, a record not read ahead or a span
+    // not encoded ahead, which the work after it does itself.
     mJobs.reset();
     for (auto& [classId, info] : mClasses) {
         if (info.ahead && info.bytes)

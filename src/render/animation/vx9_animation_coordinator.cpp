@@ -95,26 +95,33 @@ void cVX9AnimationCoordinator::Subscribe(bool on) {
 bool cVX9AnimationCoordinator::Init(cIVX9AnimationTickManager* ticks) {
     if (mInitialized)
         return true;
-    mAnimatable = new cVX9AnimatableOccupantFilter;
-    mVisibleAnimatable = new cVX9VisibleAnimatableOccupantFilter;
-    if (ticks) {
-        mTicks = ticks;
-    } else {
-        nJNSysServ::tAnimationTickManager service;
-        mTicks = service.get();
+    // A start that runs out of memory part way is undone as a shutdown undoes a start.
+    try {
+        mAnimatable = new cVX9AnimatableOccupantFilter;
+        mVisibleAnimatable = new cVX9VisibleAnimatableOccupantFilter;
+        if (ticks) {
+            mTicks = ticks;
+        } else {
+            nJNSysServ::tAnimationTickManager service;
+            mTicks = service.get();
+        }
+        Subscribe(true);
+        // Squares of 16 cells; a city smaller than one square still has one.
+        const int32 cells = QP::spCity ? QP::spCity->CellCountX() : 0;
+        mGridSize = cells > 0 ? std::max(1, cells / kSquareCells) : 0;
+        mGrid.assign(size_t(mGridSize) * size_t(mGridSize), Square());
+        int32 zoom = mZoom;
+        VX9Rect<int32> squares;
+        if (ReadView(zoom, squares)) {
+            mZoom = zoom;
+            mVisibleSet = squares;
+        }
+        EvaluatePreferences();
+    } catch (...) {
+        mInitialized = true;
+        Shutdown();
+        throw;
     }
-    Subscribe(true);
-    // Squares of 16 cells; a city smaller than one square still has one.
-    const int32 cells = QP::spCity ? QP::spCity->CellCountX() : 0;
-    mGridSize = cells > 0 ? std::max(1, cells / kSquareCells) : 0;
-    mGrid.assign(size_t(mGridSize) * size_t(mGridSize), Square());
-    int32 zoom = mZoom;
-    VX9Rect<int32> squares;
-    if (ReadView(zoom, squares)) {
-        mZoom = zoom;
-        mVisibleSet = squares;
-    }
-    EvaluatePreferences();
     mInitialized = true;
     return true;
 }

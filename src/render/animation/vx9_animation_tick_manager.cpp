@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -28,8 +29,14 @@ uint64 TickManagerSteadyMicroseconds() {
 // ---- Buckets ----
 
 void cVX9AnimationTickManager::Bucket::Insert(cIKWMessageTarget2* t) {
-    index.emplace(t, order.size());
+    // An insertion that runs out of memory leaves the bucket as it was.
     order.push_back(t);
+    try {
+        index.emplace(t, order.size() - 1);
+    } catch (...) {
+        order.pop_back();
+        throw;
+    }
 }
 
 bool cVX9AnimationTickManager::Bucket::Erase(cIKWMessageTarget2* t) {
@@ -171,15 +178,16 @@ int32 cVX9AnimationTickManager::PriorityToArrayIndex(uint32 priority) {
 bool cVX9AnimationTickManager::AddTickableObject(cIKWMessageTarget2* target, uint32 priority) {
     if (!target)
         return false;
+    // The reference is taken once the target is kept: one that finds no room takes none.
     if (mInTick) {
-        target->AddRef();
         mDelayed.push_back({true, target, priority});
+        target->AddRef();
         return true;
     }
     Bucket& bucket = mBuckets[PriorityToArrayIndex(priority)];
     if (!bucket.Contains(target)) {
-        target->AddRef();
         bucket.Insert(target);
+        target->AddRef();
     }
     return true;
 }
@@ -188,8 +196,8 @@ bool cVX9AnimationTickManager::RemoveTickableObject(cIKWMessageTarget2* target, 
     if (!target)
         return true;
     if (mInTick) {
-        target->AddRef();
         mDelayed.push_back({false, target, 0});
+        target->AddRef();
         mRemovedInTick.insert(target);
         return true;
     }
@@ -224,10 +232,10 @@ void cVX9AnimationTickManager::SetNewPriority(cIKWMessageTarget2* target, uint32
     if (mInTick) {
         // Moved to its new bucket at the end of the tick, as a registration is; it is not
         // unregistered meanwhile, and keeps its tick in this one.
-        target->AddRef();
         mDelayed.push_back({false, target, 0});
         target->AddRef();
         mDelayed.push_back({true, target, priority});
+        target->AddRef();
         return;
     }
     RemoveTickableObject(target, kVX9AnyTickPriority);
@@ -238,11 +246,16 @@ void cVX9AnimationTickManager::DoDelayedAdditionsAndRemovals() {
     std::vector<DelayedAddOrRemove> delayed;
     delayed.swap(mDelayed);
     mRemovedInTick.clear();
+    // Run as the tick ends (from a destructor): an addition that finds no room is dropped rather
+    // than let out, and every held reference is let go of.
     for (const DelayedAddOrRemove& op : delayed) {
-        if (op.add)
-            AddTickableObject(op.target, op.priority);
-        else
-            RemoveTickableObject(op.target, kVX9AnyTickPriority);
+        try {
+            if (op.add)
+                AddTickableObject(op.target, op.priority);
+            else
+                RemoveTickableObject(op.target, kVX9AnyTickPriority);
+        } catch (const std::bad_alloc&) {
+        }
         op.target->Release();
     }
 }

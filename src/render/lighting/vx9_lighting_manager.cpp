@@ -176,6 +176,8 @@ uint32 cVX9LightingManager::Release() {
 bool cVX9LightingManager::Init() {
     if (mInitialized)
         return false;
+    // Marked first, so that a shutdown undoes a start that ran out of memory part way.
+    mInitialized = true;
     mHillShadowsOn = RenderInt(kRPShadowQuality, 2) >= 2;
     bool tuningFound = false;
     if (QP::spRM != nullptr) {
@@ -223,7 +225,6 @@ bool cVX9LightingManager::Init() {
     // What the night messages are measured against: the light as it is now.
     mNotifiedDaylight = mDaylight;
     mNight = mDaylight.x < VX9LightingTuning().nightThreshold;
-    mInitialized = true;
     return true;
 }
 

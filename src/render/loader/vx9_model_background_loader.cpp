@@ -133,6 +133,8 @@ float cVX9ModelBackgroundLoader::tCurve::GetOutputValue(float x) const {
 bool cVX9ModelBackgroundLoader::Init(cIVX9ModelLoaderClient* client) {
     if (mInitialized)
         return true;
+    // Marked first, so that a shutdown undoes a start that ran out of memory part way.
+    mInitialized = true;
     mCurrentTuning = GetCurrentTuning();
     ReadTunableValues();
     mClient = client;
@@ -145,7 +147,6 @@ bool cVX9ModelBackgroundLoader::Init(cIVX9ModelLoaderClient* client) {
     if ((mSimulator = QP::spSimulator) != nullptr)
         mSimulator->AddRef();
     StartThread();
-    mInitialized = true;
     return true;
 }
 

@@ -162,47 +162,54 @@ uint32 cVX9ModelMaker::Release() {
 bool cVX9ModelMaker::Init() {
     if (mInitialized)
         return true;
-    if (mView == nullptr)
-        mView = VX9DefaultModelMakerView();
-    if (mModelChangeFilter == nullptr) {
-        mModelChangeFilter = new cVX9ZoomRotationModelChangeOccupantFilter;
-        mModelChangeFilter->AddRef();
-    }
-    if (QP::spMS2)
-        for (uint32 type : kMakerInitMessages)
-            QP::spMS2->AddNotification(this, type);
-    if ((mResourceManager = QP::spRM) != nullptr)
-        mResourceManager->AddRef();
-    if (mRenderer == nullptr)
-        HoldReference(mRenderer, QP::spRenderer);
-    if (QP::spRenderProperties)
-        cVX9ModelMakerUtility::nModelLODOffset =
-            std::clamp<int32>(QP::spRenderProperties->IntValue(kRPModelLODOffset), 0, 2);
-    DetermineLoadRadiusAroundVisibleArea();
-    // Occupants count as animatable by the classes of their models, and get placeable objects that
-    // put their models into the renderer.
-    VX9SetModelClassTest(&cVX9ModelMakerUtility::HasOccupantModelClass);
-    VX9InstallPlaceableObjectMaker();
-    if (VX9ModelMakerServices() == nullptr) {
-        mServices = std::make_unique<cVX9ModelMakerRenderServices>(
-            [this] { return mViewFilter; },
-            [this] {
-                // Asked during a zoom change, before the maker takes the new zoom: the view has it.
-                int32 zoom = mZoom, rotation = mRotation;
-                if (mView && mView->IsAvailable())
-                    mView->GetZoomAndRotation(zoom, rotation);
-                return zoom;
-            });
-        // Shadows are placed as the maker places the models, and sized on the maker's view.
-        cVX9OccupantShadows::tSources shadows;
-        shadows.transform = [this](cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
-                                   const float* position, cY3DTransform& out) {
-            FindModelTransform(properties, ignoreView, orientation, position, nullptr, out);
-        };
-        shadows.worldToScreenScale = [this] { return mView ? mView->GetWorldToScreenScale() : 0.0f; };
-        shadows.resources = [this] { return mResourceManager; };
-        mServices->GetOccupantShadows().SetSources(std::move(shadows));
-        VX9SetModelMakerServices(mServices.get());
+    // A start that runs out of memory part way is undone as a shutdown undoes a start.
+    try {
+        if (mView == nullptr)
+            mView = VX9DefaultModelMakerView();
+        if (mModelChangeFilter == nullptr) {
+            mModelChangeFilter = new cVX9ZoomRotationModelChangeOccupantFilter;
+            mModelChangeFilter->AddRef();
+        }
+        if (QP::spMS2)
+            for (uint32 type : kMakerInitMessages)
+                QP::spMS2->AddNotification(this, type);
+        if ((mResourceManager = QP::spRM) != nullptr)
+            mResourceManager->AddRef();
+        if (mRenderer == nullptr)
+            HoldReference(mRenderer, QP::spRenderer);
+        if (QP::spRenderProperties)
+            cVX9ModelMakerUtility::nModelLODOffset =
+                std::clamp<int32>(QP::spRenderProperties->IntValue(kRPModelLODOffset), 0, 2);
+        DetermineLoadRadiusAroundVisibleArea();
+        // Occupants count as animatable by the classes of their models, and get placeable objects that
+        // put their models into the renderer.
+        VX9SetModelClassTest(&cVX9ModelMakerUtility::HasOccupantModelClass);
+        VX9InstallPlaceableObjectMaker();
+        if (VX9ModelMakerServices() == nullptr) {
+            mServices = std::make_unique<cVX9ModelMakerRenderServices>(
+                [this] { return mViewFilter; },
+                [this] {
+                    // Asked during a zoom change, before the maker takes the new zoom: the view has it.
+                    int32 zoom = mZoom, rotation = mRotation;
+                    if (mView && mView->IsAvailable())
+                        mView->GetZoomAndRotation(zoom, rotation);
+                    return zoom;
+                });
+            // Shadows are placed as the maker places the models, and sized on the maker's view.
+            cVX9OccupantShadows::tSources shadows;
+            shadows.transform = [this](cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                                       const float* position, cY3DTransform& out) {
+                FindModelTransform(properties, ignoreView, orientation, position, nullptr, out);
+            };
+            shadows.worldToScreenScale = [this] { return mView ? mView->GetWorldToScreenScale() : 0.0f; };
+            shadows.resources = [this] { return mResourceManager; };
+            mServices->GetOccupantShadows().SetSources(std::move(shadows));
+            VX9SetModelMakerServices(mServices.get());
+        }
+    } catch (...) {
+        mInitialized = true;
+        Shutdown();
+        throw;
     }
     mInitialized = true;
     return true;
@@ -310,9 +317,12 @@ void cVX9ModelMaker::DoPostCityInit() {
         DoOccupantCreated(o, visible, o->GetType());
         DoOccupantShown(o, visible, o->GetType());
     });
-    if (QP::spMS2 && !mRegistered)
+    // Marked first: a registration that runs out of memory part way is taken back at the shutdown.
+    if (QP::spMS2 && !mRegistered) {
+        mRegistered = true;
         for (uint32 type : kMakerMessages)
             QP::spMS2->AddNotification(this, type);
+    }
     mRegistered = true;
 }
 
@@ -327,8 +337,10 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
             mServices->GetConditionTextures().Refill();
         return true;
     }
-    cIKWMessage2Standard* m = nullptr;
-    if (!message->QueryInterface(kIKWMessage2StandardIID, reinterpret_cast<void**>(&m)) || m == nullptr)
+    // Held for the message's handling, also when a step of it runs out of memory: a reference left
+    // behind would keep the message, and what it holds (the city), alive for good.
+    cJNAutoRefCount<cIKWMessage2Standard> m;
+    if (!message->QueryInterface(kIKWMessage2StandardIID, m.AsPPVoidParam()) || !m)
         return true;
     const uint32 type = m->GetType();
     auto* occupant = static_cast<cIVX9Occupant*>(m->GetVoid1());
@@ -467,7 +479,6 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
     default:
         break;
     }
-    m->Release();
     return true;
 }
 

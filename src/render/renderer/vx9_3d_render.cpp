@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
@@ -138,9 +139,11 @@ int32 cVX93DRender::sBackingStoreHeight = 0;
 bool cVX93DRender::sStaticInitialized = false;
 
 cVX93DRender::cVX93DRender() : mCleanupTimer(cJNTimer::kMilliseconds), mShakeTimer(cJNTimer::kSeconds) {
-    mViewUtilities = new VX9ViewUtilities();
-    mViewUtilities->SetCameraSource(this);
+    // A construction that runs out of memory lets go of what it made (no destructor runs for it).
+    auto utilities = std::make_unique<VX9ViewUtilities>();
     mDrawContext = new VX9DrawContext();
+    mViewUtilities = utilities.release();
+    mViewUtilities->SetCameraSource(this);
 }
 
 cVX93DRender::~cVX93DRender() {
@@ -280,62 +283,70 @@ bool cVX93DRender::Init() {
         if (QP::spVX9 != nullptr)
             QP::spVX9->RegisterShutdownCallbackFunction(&StaticShutdownCallback, nullptr);
     }
-    CreateQuadGrid();
-    for (int r = 0; r < 4; ++r) {
-        mContainerOffsetX[r] = kFVToCXBase[r] * float(mMapScaleFactor);
-        mContainerOffsetY[r] = kFVToCYBase[r] * float(mMapScaleFactor);
+    // A start that runs out of memory part way is undone as a shutdown undoes a start: nothing
+    // stays registered or made.
+    try {
+        CreateQuadGrid();
+        for (int r = 0; r < 4; ++r) {
+            mContainerOffsetX[r] = kFVToCXBase[r] * float(mMapScaleFactor);
+            mContainerOffsetY[r] = kFVToCYBase[r] * float(mMapScaleFactor);
+        }
+        Swap(mProperties, QP::spRenderProperties);
+        RefreshPartialCopyFlags();
+        if (QP::spMS2 != nullptr)
+            for (uint32 id : kRendererMessages)
+                QP::spMS2->AddNotification(this, id);
+        if (mLightingManager == nullptr) {
+            auto* lighting = new cVX9LightingManager();
+            lighting->AddRef();
+            mLightingManager = lighting;
+        }
+        mCamera2D = new cY3DCamera();
+        mCamera2D->AddRef();
+        mCamera2D->Init();
+        mCamera2D->SetViewport(float(mViewportWidth), float(mViewportHeight));
+        mCamera2D->SetOrtho(0.0f, float(mViewportWidth), float(mViewportHeight), 0.0f, 0.0f, 32767.0f);
+        mCamera2D->MakeIdentity();
+        const cY3DMatrix4& projection = mCamera2D->ProjectionMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                mUIProjection[c * 4 + r] = projection.m[r][c];
+        mViewUtilities->SetCityExtent(4096.0f, 4096.0f);
+        mCityExtentX = mCityExtentZ = 4096.0f;
+        if (mCameraControl != nullptr)
+            mViewUtilities->UpdateCameraPosition(mCameraControl);
+        BuildWholeDrawFrustum();
+        MarkFrustumRectsStale();
+        VX9DrawContext& dc = *mDrawContext;
+        dc.viewUtilities = mViewUtilities;
+        dc.graphicSystem = mGraphicSystem;
+        dc.graphicSystem2 = mGraphicSystem2;
+        dc.driver = sDriver;
+        dc.owner = this;
+        dc.renderProperties = mProperties;
+        dc.cameraControl = mCameraControl;
+        dc.lightingManager = mLightingManager;
+        dc.terrain = nullptr;
+        dc.terrainView = nullptr;
+        dc.viewportWidth = mViewportWidth;
+        dc.viewportHeight = mViewportHeight;
+        int32 zoom = 0, rotation = 0;
+        mViewUtilities->GetZoomAndRotation(zoom, rotation);
+        dc.zoomReal = float(zoom);
+        dc.zoom = zoom;
+        dc.rotation = rotation;
+        dc.Init();
+        ReadProperties();
+        FollowBackingStoreZoomLimit(zoom);
+        mLightingManager->Init();
+        mDirtyQueue.SetAreaLimit(0x7FFFFFFF);
+        Y3DSetInstanceRenderer(this);
+        mFrameWanted = true;
+    } catch (...) {
+        mInitialized = true;
+        Shutdown();
+        throw;
     }
-    Swap(mProperties, QP::spRenderProperties);
-    RefreshPartialCopyFlags();
-    if (QP::spMS2 != nullptr)
-        for (uint32 id : kRendererMessages)
-            QP::spMS2->AddNotification(this, id);
-    if (mLightingManager == nullptr) {
-        auto* lighting = new cVX9LightingManager();
-        lighting->AddRef();
-        mLightingManager = lighting;
-    }
-    mCamera2D = new cY3DCamera();
-    mCamera2D->AddRef();
-    mCamera2D->Init();
-    mCamera2D->SetViewport(float(mViewportWidth), float(mViewportHeight));
-    mCamera2D->SetOrtho(0.0f, float(mViewportWidth), float(mViewportHeight), 0.0f, 0.0f, 32767.0f);
-    mCamera2D->MakeIdentity();
-    const cY3DMatrix4& projection = mCamera2D->ProjectionMatrix();
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            mUIProjection[c * 4 + r] = projection.m[r][c];
-    mViewUtilities->SetCityExtent(4096.0f, 4096.0f);
-    mCityExtentX = mCityExtentZ = 4096.0f;
-    if (mCameraControl != nullptr)
-        mViewUtilities->UpdateCameraPosition(mCameraControl);
-    BuildWholeDrawFrustum();
-    MarkFrustumRectsStale();
-    VX9DrawContext& dc = *mDrawContext;
-    dc.viewUtilities = mViewUtilities;
-    dc.graphicSystem = mGraphicSystem;
-    dc.graphicSystem2 = mGraphicSystem2;
-    dc.driver = sDriver;
-    dc.owner = this;
-    dc.renderProperties = mProperties;
-    dc.cameraControl = mCameraControl;
-    dc.lightingManager = mLightingManager;
-    dc.terrain = nullptr;
-    dc.terrainView = nullptr;
-    dc.viewportWidth = mViewportWidth;
-    dc.viewportHeight = mViewportHeight;
-    int32 zoom = 0, rotation = 0;
-    mViewUtilities->GetZoomAndRotation(zoom, rotation);
-    dc.zoomReal = float(zoom);
-    dc.zoom = zoom;
-    dc.rotation = rotation;
-    dc.Init();
-    ReadProperties();
-    FollowBackingStoreZoomLimit(zoom);
-    mLightingManager->Init();
-    mDirtyQueue.SetAreaLimit(0x7FFFFFFF);
-    Y3DSetInstanceRenderer(this);
-    mFrameWanted = true;
     mInitialized = true;
     // A renderer started after the city initialised takes the city now.
     if (QP::spCity != nullptr || QP::spTerrain != nullptr)

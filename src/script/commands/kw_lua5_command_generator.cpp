@@ -1,6 +1,7 @@
 #include "script/commands/kw_lua5_command_generator.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_back_pointer.h"
@@ -222,6 +223,9 @@ bool cKWLua5CommandGenerator::CommandUnregistered(uint32 id, const cIKWString&, 
         tTableChange change{mTableName.ToChar(), &mSlots[slot].name, slot, this, mThread.get(), id};
         ChangeTable(mThread->GetContext(), &RemoveFunction, change);
     }
+    // The command's texts go with it (an empty one assigned over them would keep their memory for
+    // whichever command takes the slot next).
+    const cCommandInfo gone = std::move(mSlots[slot]);
     mSlots[slot] = cCommandInfo();
     return true;
 }

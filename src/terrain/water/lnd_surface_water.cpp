@@ -128,6 +128,8 @@ bool cLNDSurfaceWater::Init() {
     }
     if (!mTerrain || mTerrain->VertexTotal() <= 0)
         return false;
+    // Marked first, so that a shutdown undoes a start that ran out of memory part way.
+    mInitialized = true;
     MatchTerrain(*mTerrain);
     if (!mBodies) {
         mBodies = new cVX9SimGrid<uint16>(kVX9SimGridUint16CLSID);
@@ -142,7 +144,6 @@ bool cLNDSurfaceWater::Init() {
     }
     Subscribe(true);
     ResetWaterToSeaLevel(mTerrain->CityRect());
-    mInitialized = true;
     return true;
 }
 

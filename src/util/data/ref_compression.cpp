@@ -1581,37 +1581,34 @@ public:
         const uint32 wanted = std::min(jobCount, threads == 0 ? JNProcessorCount() : threads);
         if (wanted > 1)
             JNStartHelpers(shared, wanted - 1, [work = shared.get()] { work->Work(); });
-        // A job or `ready` that throws (the caller's store of a stream out of memory) leaves through
-        // here while workers may still encode into the caller's frame: they take no further job, and
-        // the call waits for those at work before it goes on unwinding.
-        struct cStopOnThrow {
-            cShared& shared;
-            uint32 jobs;
-            bool finished = false;
-            ~cStopOnThrow() {
-                if (finished)
-                    return;
-                shared.next.store(jobs);
-                shared.CloseAndWait();
+        // A job that throws, here or on a worker, ends the run: the streams after it are not ready.
+        try {
+            for (uint32 k = 0; k < streams;) {
+                if (shared->left[k].load(std::memory_order_acquire) == 0) {
+                    ready(k++);
+                    continue;
+                }
+                const uint32 j = shared->next.fetch_add(1);
+                if (j < jobCount) {
+                    shared->Finish(j);
+                    continue;
+                }
+                // Every job is taken: the stream's last ones are still running on workers.
+                std::unique_lock<std::mutex> lock(shared->mutex);
+                shared->changed.wait(lock, [&] {
+                    return shared->left[k].load(std::memory_order_acquire) == 0 || shared->failure != nullptr;
+                });
+                if (shared->failure != nullptr)
+                    break;
             }
-        } stop{*shared, jobCount};
-        for (uint32 k = 0; k < streams;) {
-            if (shared->left[k].load(std::memory_order_acquire) == 0) {
-                ready(k++);
-                continue;
-            }
-            const uint32 j = shared->next.fetch_add(1);
-            if (j < jobCount) {
-                shared->Finish(j);
-                continue;
-            }
-            // Every job is taken: the stream's last ones are still running on workers.
-            std::unique_lock<std::mutex> lock(shared->mutex);
-            shared->changed.wait(lock, [&] { return shared->left[k].load(std::memory_order_acquire) == 0; });
+        } catch (...) {
+            shared->Fail();
         }
-        // Every job is done; workers still between jobs see that, and the call waits for them.
+        // Every job is done (or the run failed); workers still between jobs see that, and the call
+        // waits for them: they use the caller's jobs.
+        shared->next.store(jobCount);
         shared->CloseAndWait();
-        stop.finished = true;
+        shared->RethrowFailure();
     }
 };
 

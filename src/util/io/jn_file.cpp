@@ -608,10 +608,15 @@ bool cJNFile::Sync() {
     return true;
 }
 
-bool cJNFile::GetIdentity(uint64& device, uint64& inode) const {
+bool cJNFile::GetIdentity(uint64& device, uint64& inode) {
+    ClearLastError();
     struct stat status;
-    if (!IsOpen() || fstat(mFd, &status) != 0)
+    if (!IsOpen())
         return false;
+    if (fstat(mFd, &status) != 0) {
+        RecordError(errno);
+        return false;
+    }
     device = uint64(status.st_dev);
     inode = uint64(status.st_ino);
     return true;

@@ -183,8 +183,9 @@ public:
     bool SetPath(const cIKWString& path) override;
     bool SetPath(const char* path) override;
     bool GetOpenModes(int32& access, int32& creation, int32& share) const override;
-    // The device and inode of the open file: the same for every path that reaches it.
-    bool GetIdentity(uint64& device, uint64& inode) const;
+    // The device and inode of the open file: the same for every path that reaches it. A failure
+    // leaves its reason in GetLastError, as every call that can fail does.
+    bool GetIdentity(uint64& device, uint64& inode);
     bool GetBuffering(uint32& readSize, uint32& writeSize) const override;
     // 0xFFFFFFFF means 512; other sizes are rounded down to even, 2 becomes 4, at most 2,048,000;
     // 0 means unbuffered. False (and the old write size kept) when shrinking the write buffer could

@@ -101,6 +101,13 @@ TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
     MakeCity();
+    // A city never saved has no file to name when its first save fails.
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestSaveCity(false, false));
+    }
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (the city has no file yet)"});
+    windows.shown.clear();
     EXPECT_TRUE(app->RequestSaveCity(false, false));
     EXPECT_TRUE(windows.Dialogs().empty());
     {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -1056,6 +1057,41 @@ TEST_F(DBPFStoreTest, AFailureOfNoSystemCallTellsNoOlderSystemReason) {
     cKWDBPFStore reader;
     ASSERT_TRUE(OpenStore(reader, "db.dat", false));
     std::vector<uint8> back;
+    ASSERT_TRUE(reader.ReadRecord(kKey, back));
+    EXPECT_EQ(back, bytes);
+}
+
+// Each failed call tells its own reason, whatever an earlier call met: a flush the system refuses
+// tells that, a failure no system call is behind that follows it tells none (the file's own last
+// error is still the refused write's), and a call that succeeds leaves the last failure's reason
+// for a caller that asks once its work is closed.
+TEST_F(DBPFStoreTest, EachFailedCallTellsItsOwnSystemReason) {
+    cKWDBPFStore store;
+    ASSERT_TRUE(OpenStore(store, "db.dat", true));
+    ASSERT_TRUE(store.Flush(false));
+    const std::vector<uint8> bytes = PatternBytes(5000, 4);
+    std::vector<uint8> back;
+    {
+        const FileSizeLimit full(std::filesystem::file_size(PathOf("db.dat")));
+        ASSERT_TRUE(store.StoreRecord(kKey, bytes.data(), uint32(bytes.size()), false));
+        EXPECT_FALSE(store.Flush(false));
+        EXPECT_EQ(store.GetSystemError(), EFBIG);
+        EXPECT_FALSE(store.StoreRecord({1, 2, 3}, bytes.data(), 0xFFFFFF00u, false))
+            << "larger than a file holds";
+        EXPECT_EQ(store.GetSystemError(), 0) << "the reason of an earlier call";
+        EXPECT_FALSE(store.Flush(false));
+        EXPECT_EQ(store.GetSystemError(), EFBIG);
+        EXPECT_FALSE(store.ReadRecord({9, 9, 9}, back)) << "no such record";
+        EXPECT_EQ(store.GetSystemError(), 0) << "the reason of an earlier call";
+        EXPECT_FALSE(store.Flush(false));
+    }
+    ASSERT_TRUE(store.ReadRecord(kKey, back));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(store.GetSystemError(), EFBIG) << "a call that succeeds keeps the last failure's reason";
+    ASSERT_TRUE(store.Close()) << "with room again everything goes out";
+    EXPECT_EQ(store.GetSystemError(), EFBIG);
+    cKWDBPFStore reader;
+    ASSERT_TRUE(OpenStore(reader, "db.dat", false));
     ASSERT_TRUE(reader.ReadRecord(kKey, back));
     EXPECT_EQ(back, bytes);
 }

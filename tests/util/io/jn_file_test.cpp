@@ -42,6 +42,18 @@ mode_t Permissions(const std::string& path) {
     return status.st_mode & 07777;
 }
 
+// The process's descriptor open on the file at `path` (the first one found), -1 when none is.
+int DescriptorOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == wanted && !linkError)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
 TEST(File, BufferedWritesReachTheDiskWhenWrittenOut) {
     TestFolder folder;
     const std::string path = folder / "ten.bin";
@@ -255,6 +267,27 @@ TEST(File, TheLastErrorIsTheLastCallsOwn) {
     EXPECT_FALSE(file.Write("x", 1));
     EXPECT_FALSE(file.Read(buffer, sizeof buffer)) << "past the end";
     EXPECT_EQ(file.GetLastError(), cJNFile::kErrorNone);
+    // The file's identity: found, it clears an older failure; not found (its descriptor taken
+    // away for a moment), it tells the system's reason.
+    uint64 device = 0, inode = 0;
+    EXPECT_FALSE(file.Write("x", 1));
+    ASSERT_TRUE(file.GetIdentity(device, inode));
+    EXPECT_EQ(file.GetLastError(), cJNFile::kErrorNone);
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "exists").c_str(), &status), 0);
+    EXPECT_EQ(device, uint64(status.st_dev));
+    EXPECT_EQ(inode, uint64(status.st_ino));
+    const int fd = DescriptorOf(folder / "exists");
+    ASSERT_GE(fd, 0);
+    const int kept = dup(fd);
+    ASSERT_GE(kept, 0);
+    ASSERT_EQ(close(fd), 0);
+    const bool found = file.GetIdentity(device, inode);
+    const uint32 error = file.GetLastError();
+    ASSERT_EQ(dup2(kept, fd), fd);
+    close(kept);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(error, static_cast<uint32>(EBADF));
 }
 
 // A named pipe with nobody at its other end: opening it the plain way would wait for a writer (or

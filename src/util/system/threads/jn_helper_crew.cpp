@@ -10,6 +10,30 @@ void cJNHelperCrew::CloseAndWait() {
     changed.wait(lock, [&] { return running == 0; });
 }
 
+void cJNHelperCrew::Fail() {
+    std::exception_ptr thrown = std::current_exception();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failure)
+        failure = std::move(thrown);
+    changed.notify_all();
+}
+
+bool cJNHelperCrew::Failed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return failure != nullptr;
+}
+
+void cJNHelperCrew::RethrowFailure() {
+    std::exception_ptr thrown;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        thrown = std::move(failure);
+        failure = nullptr;
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
 uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers,
                       const std::function<void()>& work) {
     uint32 given = 0;
@@ -26,7 +50,11 @@ uint32 JNStartHelpers(const std::shared_ptr<cJNHelperCrew>& crew, uint32 helpers
                         return;
                     ++crew->running;
                 }
-                work();
+                try {
+                    work();
+                } catch (...) {
+                    crew->Fail();
+                }
                 std::lock_guard<std::mutex> lock(crew->mutex);
                 if (--crew->running == 0)
                     crew->changed.notify_all();

@@ -44,7 +44,13 @@ void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job
     shared->job = &job;
     shared->count = count;
     JNStartHelpers(shared, wanted - 1, [work = shared.get()] { work->Work(); });
-    shared->Work();
-    // Every job has been taken; those still running finish before the call returns.
+    try {
+        shared->Work();
+    } catch (...) {
+        shared->Fail();
+    }
+    // Every job has been taken (or the caller's own failed); those still running finish before the
+    // call returns, also when it fails: they use the caller's job.
     shared->CloseAndWait();
+    shared->RethrowFailure();
 }

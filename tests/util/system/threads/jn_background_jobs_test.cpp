@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "util/system/threads/jn_parallel_jobs.h"
@@ -151,4 +153,65 @@ TEST(BackgroundJobs, RunningAndDoneSayHowFarAJobIs) {
     jobs.WaitAll();
     EXPECT_FALSE(jobs.Running(second));
     EXPECT_TRUE(jobs.Done(second));
+}
+
+// A job that throws (runs out of memory, say) is done: its waiter is told, whether a worker ran it
+// or the waiter did, and the thread that ran it goes on with the jobs after it.
+TEST(BackgroundJobs, AJobThatThrowsIsDoneAndItsWaiterIsTold) {
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to hand a job to";
+    for (const bool onWorker : {true, false}) {
+        SCOPED_TRACE(onWorker ? "a worker runs it" : "its waiter runs it");
+        std::atomic<bool> started{false};
+        std::atomic<bool> released{false};
+        std::atomic<uint32> later{0};
+        cJNBackgroundJobs jobs(1);
+        // The only worker takes job 0 first: it throws there, or holds the worker while the waiter
+        // runs the job that throws.
+        const std::size_t first = jobs.Add([&] {
+            started = true;
+            if (onWorker)
+                throw std::runtime_error("job 0");
+            SpinUntilSet(released);
+        });
+        ASSERT_TRUE(SpinUntilSet(started));
+        const std::size_t failing = onWorker ? first : jobs.Add([] { throw std::runtime_error("job 1"); });
+        const std::size_t after = jobs.Add([&] { later++; });
+        EXPECT_THROW(jobs.Wait(failing), std::runtime_error);
+        EXPECT_TRUE(jobs.Done(failing));
+        released = true;
+        jobs.Wait(first);
+        jobs.WaitWorking(after);
+        EXPECT_EQ(later.load(), 1u);
+        EXPECT_NO_THROW(jobs.WaitAll()) << "told once, to its waiter";
+        // The worker is there for the next jobs.
+        std::atomic<bool> ran{false};
+        jobs.Wait(jobs.Add([&] { ran = true; }));
+        EXPECT_TRUE(ran.load());
+    }
+}
+
+// A failure nobody waited for goes to the next WaitAll, once; one the destructor finds is dropped.
+TEST(BackgroundJobs, AFailureNobodyWaitedForGoesToWaitAllOnce) {
+    std::atomic<uint32> runs{0};
+    {
+        cJNBackgroundJobs jobs(2);
+        for (int i = 0; i < 20; ++i)
+            jobs.Add([&runs, i] {
+                runs++;
+                if (i == 7 || i == 12)
+                    throw std::runtime_error("job " + std::to_string(i));
+            });
+        try {
+            jobs.WaitAll();
+            ADD_FAILURE() << "WaitAll told nothing";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "job 7") << "the first job that threw";
+        }
+        EXPECT_EQ(runs.load(), 20u);
+        EXPECT_THROW(jobs.WaitAll(), std::runtime_error) << "the next failure";
+        EXPECT_NO_THROW(jobs.WaitAll());
+        jobs.Add([] { throw std::runtime_error("left to the destructor"); });
+    }
+    EXPECT_EQ(runs.load(), 20u);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "util/base/sanitizers.h"
@@ -122,4 +123,38 @@ TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A job that throws ends its thread's part of the run, not the thread: the run rethrows it once
+// every thread has stopped, and the workers are there for the next run.
+TEST(ParallelJobs, AJobThatThrowsFailsTheRunAndTheWorkersGoOn) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool onCaller : {true, false}) {
+        SCOPED_TRACE(onCaller ? "the caller's job throws" : "a worker's job throws");
+        if (!onCaller && JNProcessorCount() < 2)
+            GTEST_SKIP() << "one processor: no worker to run a job";
+        std::atomic<bool> thrown{false};
+        std::atomic<uint32> runs{0};
+        const auto run = [&](uint32) {
+            runs++;
+            // The first job on a thread of the kind asked for throws; a worker may take none while
+            // the caller takes them all, so every job waits a little for the workers to come.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if ((std::this_thread::get_id() == caller) == onCaller && !thrown.exchange(true))
+                throw std::runtime_error("job");
+        };
+        bool told = false;
+        for (int attempt = 0; attempt < 20 && !thrown; ++attempt) {
+            try {
+                JNRunJobs(200, 4, run);
+            } catch (const std::runtime_error&) {
+                told = true;
+            }
+        }
+        EXPECT_TRUE(thrown.load()) << "no job ran on such a thread";
+        EXPECT_EQ(told, thrown.load()) << "the failure was not told";
+        std::atomic<uint32> after{0};
+        JNRunJobs(100, 4, [&](uint32) { after++; });
+        EXPECT_EQ(after.load(), 100u);
+    }
 }
