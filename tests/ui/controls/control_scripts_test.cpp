@@ -9,6 +9,7 @@
 #include "controls_world.h"
 #include "framework/object/kw_dummy_win_proc.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "largest_allocation.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
@@ -409,6 +410,35 @@ TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     tree->VerticalBar()->GetMinMax(low, high);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 2); // both rows, none fitting
+}
+
+// Each node a script selects lays the tree out again, with the nodes above it opened. A layout
+// made and cleared a drawing buffer as wide as the deepest row and as tall as the window each time,
+// so a script of a few hundred nodes each one level below the last took gigabytes and seconds
+// (a deeper tree in a taller window, minutes); the buffer is made once, when the tree is painted.
+TEST_F(ControlScripts, ATreeOfManySelectedNestedNodesIsBuiltWithoutAPictureForEach) {
+    constexpr int kNodes = 120;
+    std::string script = "<LEGACY clsid=KWWinTreeView area=(0,0,300,2500) ";
+    for (int i = 0; i < kNodes; ++i)
+        script += "node=\"n" + std::to_string(i) + ":Node:" +
+                  (i == 0 ? std::string("Root") : "n" + std::to_string(i - 1)) + ":last:::::::::::yes\" ";
+    script += ">";
+    cKWWinTreeView* tree = nullptr;
+    const int64_t built = AllocatedBytes([&] { tree = Build<cKWWinTreeView>(script); });
+    ASSERT_NE(tree, nullptr);
+    if (built >= 0)
+        EXPECT_LT(built, int64_t(16) << 20);
+    ASSERT_EQ(tree->Rows().size(), size_t(kNodes)) << "every node is shown, each under the one before";
+    tree->ShowWindow();
+    const int64_t painted = AllocatedBytes([&] { manager->Plot(); });
+    if (painted >= 0)
+        EXPECT_LT(painted, int64_t(64) << 20);
+    // The picture holds every row, the deepest drawn at its place.
+    ASSERT_NE(tree->DrawingBuffer(), nullptr);
+    const cKWWinTreeView::Node* deepest = tree->Rows().back();
+    EXPECT_TRUE(deepest->textDrawn);
+    EXPECT_GE(int32(tree->DrawingBuffer()->Width()), deepest->textRect.right);
+    EXPECT_GE(int32(tree->DrawingBuffer()->Height()), deepest->textRect.bottom);
 }
 
 // An option's image strip is the script's too: one spanning the range, or inside out, is cut into
