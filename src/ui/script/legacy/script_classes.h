@@ -100,6 +100,13 @@ void ReleaseControlVocabulary();
 inline constexpr uint64 kRunRowAllowance = uint64(1) << 18;
 inline constexpr uint64 kRunWindowAllowance = 1024;
 inline constexpr uint64 kRunNodeAllowance = uint64(1) << 14;
+// And the bytes of text the window tags of a run hand their windows: the texts written in the tags,
+// every use of a word defined as a text, and every text resource loaded for them. A word defined
+// once as a long text, or one long text resource, may be named by every window and list entry of a
+// script, each taking a copy, so that a script of a few megabytes asked for a terabyte. A window tag
+// whose texts go past the allowance fails the run; a text resource past it is not loaded, as if it
+// were missing.
+inline constexpr uint64 kRunTextAllowance = uint64(64) << 20;
 void OpenRunAllowances();
 void CloseRunAllowances();
 // Take `count` from the open allowance: false, taking nothing, when fewer are left; true when no
@@ -107,6 +114,7 @@ void CloseRunAllowances();
 bool TakeRunRows(uint64 count);
 bool TakeRunWindows(uint64 count);
 bool TakeRunNodes(uint64 count);
+bool TakeRunText(uint64 bytes);
 // Fills `vocab` with every class's words in the builders' order (the first registration of a word
 // wins).
 void BuildControlVocabulary(cKWScriptVocab& vocab);
