@@ -7,6 +7,9 @@
 //     if (largest >= 0)
 //         EXPECT_LT(largest, int64(1) << 20);
 //
+// AllocatedBytes answers the bytes of every block asked for in all, for work whose blocks are each
+// small enough but that asks for them again and again.
+//
 // The code always runs; the answer is -1 in a build without the hooks.
 #include <atomic>
 #include <cstddef>
@@ -19,10 +22,12 @@ namespace largestallocation {
 
 inline std::atomic<bool> gWatching{false};
 inline std::atomic<size_t> gLargest{0};
+inline std::atomic<uint64_t> gTotal{0};
 
 inline void Note(const volatile void*, size_t size) {
     if (!gWatching.load(std::memory_order_relaxed))
         return;
+    gTotal.fetch_add(size, std::memory_order_relaxed);
     size_t seen = gLargest.load(std::memory_order_relaxed);
     while (size > seen && !gLargest.compare_exchange_weak(seen, size))
         ;
@@ -30,13 +35,17 @@ inline void Note(const volatile void*, size_t size) {
 
 inline void NoteFree(const volatile void*) {}
 
+inline bool HooksInstalled() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(&Note, &NoteFree) != 0;
+    return installed;
+}
+
 } // namespace largestallocation
 
 template <typename tRun> int64_t LargestAllocation(tRun&& run) {
     using namespace largestallocation;
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&Note, &NoteFree) != 0;
-    if (!installed) {
+    if (!HooksInstalled()) {
         run();
         return -1;
     }
@@ -45,4 +54,17 @@ template <typename tRun> int64_t LargestAllocation(tRun&& run) {
     run();
     gWatching = false;
     return int64_t(gLargest.load());
+}
+
+template <typename tRun> int64_t AllocatedBytes(tRun&& run) {
+    using namespace largestallocation;
+    if (!HooksInstalled()) {
+        run();
+        return -1;
+    }
+    gTotal = 0;
+    gWatching = true;
+    run();
+    gWatching = false;
+    return int64_t(gTotal.load());
 }

@@ -11,7 +11,10 @@ template <typename T> void Fill(T*& slot, cIKWUnknown* component) { slot = reint
 
 namespace QP {
 
-void OnCityCreate(cVX9City* city) { spCity = city; }
+void OnCityCreate(cVX9City* city) {
+    if (spCity == nullptr)
+        spCity = city;
+}
 
 void OnCityInit(cVX9City* city) {
     spCity = city;

@@ -7,7 +7,9 @@ class cVX9City;
 
 namespace QP {
 
-// spCity = city.
+// spCity = city, when no city is cached: the game makes a city only once the last one has gone,
+// and a city object made and let go meanwhile (the object model makes one for any class id it is
+// asked for, a UI script's window class among them) must not take the open city's place.
 void OnCityCreate(cVX9City* city);
 // Every component pointer from the city's components (null for the ones it does not have). Each
 // pointer is the interface pointer the component answered for its interface id.

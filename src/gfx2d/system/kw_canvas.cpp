@@ -34,8 +34,13 @@ cKWCanvas::cKWCanvas() : cJNSystemService(kKWCanvasServiceID, kKWCanvasPriority)
     mpMouseMessage->AddRef();
     mpKeyMessage = new cKWKeyMessage;
     mpKeyMessage->AddRef();
-    mspThis = this;
-    gfx2d::SetCanvasPlatformInput(this);
+    // The game makes its canvas once; a canvas object made meanwhile (the object model makes one for
+    // any class id it is asked for, a UI script's window class or a script thread's wrapper among
+    // them) and let go again must not take the platform's input from the game's.
+    if (mspThis == nullptr)
+        mspThis = this;
+    if (gfx2d::GetCanvasPlatformInput() == nullptr)
+        gfx2d::SetCanvasPlatformInput(this);
 }
 
 cKWCanvas::~cKWCanvas() {

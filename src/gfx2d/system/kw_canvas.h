@@ -30,7 +30,7 @@ class cKWCanvas : public cJNSystemService,
                   public cIKWMessageTarget2,
                   public cIKWCanvasPlatformInput {
 public:
-    // The one canvas, or null.
+    // The one canvas, or null: the first made while there is none, until it goes.
     static cKWCanvas* mspThis;
 
     cKWCanvas();

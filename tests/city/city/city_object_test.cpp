@@ -1011,6 +1011,33 @@ TEST_F(CityObjectTest, TheCityAnswersTheTextTokensWhileItExists) {
     EXPECT_EQ(VXDetokenizerGameSources().cityName, nullptr);
 }
 
+// A city object made and let go while a city is open (a UI script names the city's class for a
+// window, which the object model makes and drops as it answers no window interface) leaves the open
+// city the one the game reaches: it took the cached city, and going, cleared it and the texts' city
+// tokens, so the open city's grids had no tracts, its tokens were not answered and every part that
+// looks for the open city found none.
+TEST_F(CityObjectTest, ACityMadeAndLetGoWhileAnotherIsOpenLeavesTheOpenOne) {
+    cVXStringDetokenizerDefault detokenizer;
+    detokenizer.AddRef();
+    ASSERT_TRUE(detokenizer.Init());
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    ASSERT_TRUE(city);
+    city->SetCityName(cJNString("Tarrow"));
+    ASSERT_TRUE(city->SetSize(1024, 2048));
+    constexpr uint32 kWindowIID = 0x22ba0121; // the interface a window tag's class is asked for
+    void* out = nullptr;
+    EXPECT_FALSE(KWCOM()->GetClassObject(kCityClassID, kWindowIID, &out)) << "a city is no window";
+    { cJNAutoRefCount<cVX9City> other(new cVX9City); }
+    EXPECT_EQ(QP::spCity, static_cast<cIVX9City*>(city.get()));
+    cJNString text;
+    EXPECT_TRUE(detokenizer.Detokenize(cJNString("#City#"), text));
+    EXPECT_EQ(text.str(), "Tarrow");
+    cVX9SimGrid<uint8> grid(kVX9SimGridUint8CLSID);
+    grid.SetTractSize(2);
+    EXPECT_EQ(grid.GetTractCountX(), 32);
+    EXPECT_EQ(grid.GetTractCountZ(), 64);
+}
+
 // The sim grids size themselves from the open city once it has a size, and have no tracts again
 // when it is gone.
 TEST_F(CityObjectTest, SimGridsTakeTheirTractsFromTheOpenCity) {

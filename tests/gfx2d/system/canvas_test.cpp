@@ -100,6 +100,19 @@ TEST_F(Canvas, ButtonsMovesAndTheWheelBecomeMouseMessagesInsideTheCanvas) {
     EXPECT_EQ(log->mouse->RefCount(), 1u);
 }
 
+// A canvas object made and let go while the game's canvas runs (the object model makes one for any
+// class id it is asked for: a UI script naming the class for a window, a script thread naming it
+// for its wrapper) leaves the platform's input with the game's canvas; it took the input and then
+// cleared it, and the game took no more clicks or keys.
+TEST_F(Canvas, ACanvasMadeAndLetGoLeavesTheInputWithTheGamesCanvas) {
+    ASSERT_EQ(gfx2d::GetCanvasPlatformInput(), canvas);
+    { cJNAutoRefCount<cKWCanvas> other(new cKWCanvas); }
+    ASSERT_EQ(gfx2d::GetCanvasPlatformInput(), canvas);
+    EXPECT_EQ(cKWCanvas::mspThis, canvas);
+    gfx2d::GetCanvasPlatformInput()->OnLButtonDown(nullptr, 0, 10, 20, 0);
+    EXPECT_EQ(Take(), std::vector<std::string>{"mouse 7 10,20 0 0"});
+}
+
 TEST_F(Canvas, KeyFlagsFromModifiersAndHeldButtons) {
     const struct {
         uint32 modifiers;

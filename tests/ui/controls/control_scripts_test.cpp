@@ -9,6 +9,7 @@
 #include "controls_world.h"
 #include "framework/object/kw_dummy_win_proc.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "largest_allocation.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "scripted_windows.h"
 #include "ui/controls/browser/file_browser.h"
@@ -66,7 +67,8 @@ template <int tPlace> cKWBuffer* NewReusedAddressImage() {
     return image;
 }
 
-// Serves the one image the scripts below name, {00000001,00000002}, and one text, {00000003,00000004};
+// Serves the one image the scripts below name, {00000001,00000002}, and the texts {00000003,00000004}
+// and {00000003,00000006};
 // {00000005,00000006} and {00000005,00000007} are a new image for each load, held by nobody else.
 class ImageFactory : public cIKWUIScriptServiceResourceFactory {
 public:
@@ -85,9 +87,13 @@ public:
     }
     cIKWString* KWUIScriptLoadString(const cKWPersistResourceKey&) override { return nullptr; }
     bool KWUIScriptLoadString(const cKWPersistResourceKey& key, cIKWString& text) override {
+        if (key.mGroup == 3 && key.mInstance == 6)
+            return text.FromChar(kLongText.data(), uint32(kLongText.size()));
         return key.mGroup == 3 && key.mInstance == 4 && text.FromChar("From the resource");
     }
     cJNAutoRefCount<cKWBuffer> image;
+    // {00000003,00000006}: a text of a mebibyte.
+    static inline const std::string kLongText = std::string(1 << 20, 'x');
 };
 
 class ControlScripts : public ControlsWorld {
@@ -409,6 +415,78 @@ TEST_F(ControlScripts, RowsAsTallAsTheRangeLayOutAndPaint) {
     tree->VerticalBar()->GetMinMax(low, high);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 2); // both rows, none fitting
+}
+
+// Each node a script selects lays the tree out again, with the nodes above it opened. A layout
+// made and cleared a drawing buffer as wide as the deepest row and as tall as the window each time,
+// so a script of a few hundred nodes each one level below the last took gigabytes and seconds
+// (a deeper tree in a taller window, minutes); the buffer is made once, when the tree is painted.
+TEST_F(ControlScripts, ATreeOfManySelectedNestedNodesIsBuiltWithoutAPictureForEach) {
+    constexpr int kNodes = 120;
+    std::string script = "<LEGACY clsid=KWWinTreeView area=(0,0,300,2500) ";
+    for (int i = 0; i < kNodes; ++i)
+        script += "node=\"n" + std::to_string(i) + ":Node:" +
+                  (i == 0 ? std::string("Root") : "n" + std::to_string(i - 1)) + ":last:::::::::::yes\" ";
+    script += ">";
+    cKWWinTreeView* tree = nullptr;
+    const int64_t built = AllocatedBytes([&] { tree = Build<cKWWinTreeView>(script); });
+    ASSERT_NE(tree, nullptr);
+    if (built >= 0)
+        EXPECT_LT(built, int64_t(16) << 20);
+    ASSERT_EQ(tree->Rows().size(), size_t(kNodes)) << "every node is shown, each under the one before";
+    tree->ShowWindow();
+    const int64_t painted = AllocatedBytes([&] { manager->Plot(); });
+    if (painted >= 0)
+        EXPECT_LT(painted, int64_t(64) << 20);
+    // The picture holds every row, the deepest drawn at its place.
+    ASSERT_NE(tree->DrawingBuffer(), nullptr);
+    const cKWWinTreeView::Node* deepest = tree->Rows().back();
+    EXPECT_TRUE(deepest->textDrawn);
+    EXPECT_GE(int32(tree->DrawingBuffer()->Width()), deepest->textRect.right);
+    EXPECT_GE(int32(tree->DrawingBuffer()->Height()), deepest->textRect.bottom);
+}
+
+// A word defined once as a long text, or one long text resource, may be named by every window and
+// every list entry of a script, and each takes a copy: a script of a few megabytes asked for a
+// terabyte. The texts a run hands its windows are held to an allowance: a window tag past it fails
+// the run, and a text resource past it is not loaded, as if it were missing.
+TEST_F(ControlScripts, TextsNamedOverAndOverAreHeldToTheRunsAllowance) {
+    const std::string& longText = ImageFactory::kLongText;
+    const std::string define = "<define name=long val=\"" + longText + "\">";
+    std::string few = define;
+    for (int i = 0; i < 3; ++i)
+        few += "<LEGACY clsid=KWWinText caption=long>";
+    cIKWWin* text = Run(few);
+    ASSERT_NE(text, nullptr) << "a few uses are made";
+    EXPECT_EQ(text->GetCaption()->Strlen(), longText.size());
+
+    const uint64 fitting = nKWScriptClasses::kRunTextAllowance / longText.size();
+    std::string many = define + "<LEGACY clsid=KWWinListBox ";
+    for (uint64 i = 0; i <= fitting; ++i)
+        many += "listelement=long ";
+    many += ">";
+    const uint32 before = Main()->GetChildCount();
+    cIKWScriptableControlSet* refused = scripts.service->ExecuteScriptString(cJNString(many.c_str()));
+    EXPECT_EQ(refused, nullptr) << "a list of more copies than the allowance holds";
+    if (refused != nullptr)
+        refused->Release();
+    EXPECT_EQ(Main()->GetChildCount(), before) << "and nothing of the run is left";
+
+    std::string resources;
+    for (uint64 i = 0; i <= fitting; ++i)
+        resources += "<LEGACY clsid=KWWinText captionres={00000003,00000006}>";
+    cIKWScriptableControlSet* set = scripts.service->ExecuteScriptString(cJNString(resources.c_str()));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetSize(), fitting + 1);
+    // The tags' own texts ("{00000003,00000006}") count too: all but the last one or two fit.
+    uint64 captioned = 0;
+    for (uint32 i = 0; i < set->GetSize(); ++i)
+        captioned += set->GetByIndexAsIKWWin(i)->GetCaption()->Strlen() == longText.size() ? 1 : 0;
+    EXPECT_GE(captioned, fitting - 1);
+    EXPECT_EQ(set->GetByIndexAsIKWWin(0)->GetCaption()->Strlen(), longText.size());
+    EXPECT_EQ(set->GetByIndexAsIKWWin(uint32(fitting))->GetCaption()->Strlen(), 0u)
+        << "the windows past the allowance have no caption";
+    set->Release();
 }
 
 // An option's image strip is the script's too: one spanning the range, or inside out, is cut into

@@ -291,7 +291,7 @@ public:
     Node* GetNodeAtCursorPosition(int32 x, int32 y);
     // Follows the drag window (its top-left corner in this window's coordinates).
     void NotifyDrag(const std::vector<int32>& dragged, int32 x, int32 y);
-    // Rebuilds the row list and what hangs on it (buffer, scroll bars, visible rows).
+    // Rebuilds the row list and what hangs on it (the buffer's size, scroll bars, visible rows).
     void RecalculateAll();
 
     // For tests and the drawing code.
@@ -335,6 +335,12 @@ private:
     void draw_node(Node* node, int32& row, int32 depth, std::vector<bool>& levels, bool last, bool& stop);
     void draw_item(cIKWBuffer* buffer, Node* node, int32 x, int32 y, bool own);
     uint32 native(uint32 packed);
+    // The drawing buffer's width and height for the layout (0 without a buffer).
+    int32 picture_width() const { return mpBuffer != nullptr ? int32(mPictureW) : 0; }
+    int32 picture_height() const { return mpBuffer != nullptr ? int32(mPictureH) : 0; }
+    // Gives the drawing buffer the layout's size; false, with the buffer gone, when it cannot be
+    // made that large.
+    bool size_picture();
 
     // tree_view_input.cpp
     bool in_rect(const cJNRect& r, int32 x, int32 y) const;
@@ -354,6 +360,11 @@ private:
     uint32 mBarThickness = 0;
     uint32 mTVFlags = kDisplayNodeIcons | kDisplayTreeLines | kPaintBackground;
     cIKWBuffer* mpBuffer = nullptr;
+    // The size the drawing buffer is to have for the rows laid out: each layout works it out and
+    // the next paint makes the buffer so, since a layout runs for every node opened or selected,
+    // and a script that adds hundreds of them would otherwise have a buffer as wide as the tree
+    // made and cleared for each.
+    uint32 mPictureW = 1, mPictureH = 1;
     cIKWWinScrollbarControl* mpHBar = nullptr;
     cIKWWinScrollbarControl* mpVBar = nullptr;
     int32 mTopRow = 0, mBottomRow = 0, mRowCount = 0, mPageRows = 0, mVisibleRows = 0;

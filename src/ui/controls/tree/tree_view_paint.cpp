@@ -195,19 +195,14 @@ void cKWWinTreeView::RecalculateAll() {
     const int32 winW = GetW(), winH = GetH();
 
     // In 64 bits: the row height may be a script's, as large as the range. A buffer that tall is
-    // refused by its Init, and the tree then paints its background only.
+    // refused by its Init when the tree is painted, and the tree then paints its background only.
     int64 contentH = int64(mRowCount) * rh;
     if (winH < contentH)
         contentH = int64(rh) + winH;
-    const uint32 bufW = mRowCount > 0 ? uint32(std::max(widest, 1)) : 1;
-    const uint32 bufH = mRowCount > 0 ? uint32(gfx2d::Saturate32(std::max<int64>(contentH, 1))) : 1;
-    if (mpBuffer != nullptr && (mpBuffer->Width() != bufW || mpBuffer->Height() != bufH)) {
-        mpBuffer->Uninitialize();
-        if (!mpBuffer->Init(bufW, bufH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
-            nKWControls::DropRef(mpBuffer);
-    }
-    const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
-    const int32 bufferH = mpBuffer != nullptr ? int32(mpBuffer->Height()) : 0;
+    mPictureW = mRowCount > 0 ? uint32(std::max(widest, 1)) : 1;
+    mPictureH = mRowCount > 0 ? uint32(gfx2d::Saturate32(std::max<int64>(contentH, 1))) : 1;
+    const int32 bufferW = picture_width();
+    const int32 bufferH = picture_height();
 
     update_scroll_bars();
     set_bar_ranges();
@@ -281,7 +276,7 @@ bool cKWWinTreeView::update_scroll_bars() {
     const int32 rh = std::max(int32(mRowHeight), 1);
     // In 64 bits: a script may give the window any area, even one turned over.
     const int64 winW = GetW(), winH = GetH();
-    const int64 bufferW = mpBuffer != nullptr ? int64(mpBuffer->Width()) : 0;
+    const int64 bufferW = picture_width();
     const int64 overflowX = 2 * int64(int32(mGutterX)) + (mRowCount > 0 ? bufferW : 0) - winW;
     const int64 fitting = (winH - 2 * int64(int32(mGutterY))) / rh;
     const int64 overflowY = mRowCount - fitting;
@@ -327,7 +322,7 @@ void cKWWinTreeView::set_bar_ranges() {
             bar->SetValue(maximum);
     };
     if (mpHBar != nullptr) {
-        const int32 bufferW = mpBuffer != nullptr ? int32(mpBuffer->Width()) : 0;
+        const int32 bufferW = picture_width();
         const int32 maximum = JNSaturateToInt32(
             std::max<int64>(2 * int64(int32(mGutterX)) + bufferW - GetW() + (mpVBar != nullptr ? t : 0), 0));
         apply(mpHBar, maximum, uint32(maximum), uint32(maximum));
@@ -356,8 +351,23 @@ bool cKWWinTreeView::DoMessage(cKWMessage& message) {
 
 // ---- Painting ----
 
+bool cKWWinTreeView::size_picture() {
+    if (mpBuffer == nullptr)
+        return false;
+    if (mpBuffer->IsReady() && mpBuffer->Width() == mPictureW && mpBuffer->Height() == mPictureH)
+        return true;
+    mpBuffer->Uninitialize();
+    if (mpBuffer->Init(mPictureW, mPictureH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
+        return true;
+    nKWControls::DropRef(mpBuffer);
+    return false;
+}
+
 bool cKWWinTreeView::KWPaint() {
     if (mNeedsRecalc)
+        RecalculateAll();
+    // A buffer refused at the layout's size is gone: the layout is made again without one.
+    if (mpBuffer != nullptr && !size_picture())
         RecalculateAll();
     cIKWDrawContext* context = GetDrawContext();
     const cJNRect area = *GetAreaToDrawTo();

@@ -160,7 +160,7 @@ namespace {
 // Runs of two services may nest (a window one builds runs a script of the other's); the inner run
 // shares the outer one's allowances.
 uint32 gAllowanceDepth = 0;
-uint64 gRowsLeft = 0, gWindowsLeft = 0, gNodesLeft = 0;
+uint64 gRowsLeft = 0, gWindowsLeft = 0, gNodesLeft = 0, gTextLeft = 0;
 
 bool Take(uint64& left, uint64 count) {
     if (gAllowanceDepth == 0)
@@ -177,12 +177,13 @@ void OpenRunAllowances() {
         gRowsLeft = kRunRowAllowance;
         gWindowsLeft = kRunWindowAllowance;
         gNodesLeft = kRunNodeAllowance;
+        gTextLeft = kRunTextAllowance;
     }
 }
 
 void CloseRunAllowances() {
     if (gAllowanceDepth > 0 && --gAllowanceDepth == 0)
-        gRowsLeft = gWindowsLeft = gNodesLeft = 0;
+        gRowsLeft = gWindowsLeft = gNodesLeft = gTextLeft = 0;
 }
 
 bool TakeRunRows(uint64 count) {
@@ -195,6 +196,10 @@ bool TakeRunWindows(uint64 count) {
 
 bool TakeRunNodes(uint64 count) {
     return Take(gNodesLeft, count);
+}
+
+bool TakeRunText(uint64 bytes) {
+    return Take(gTextLeft, bytes);
 }
 
 } // namespace nKWScriptClasses

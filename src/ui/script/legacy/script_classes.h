@@ -95,11 +95,20 @@ void ReleaseControlVocabulary();
 // and lays them all out again as each is added; tabbed folders may make a row for each folder, and
 // a framed window a child for each colour bar and divider) and tree view nodes (a node goes in
 // among its siblings, found and moved one by one, so that a tree of hundreds of thousands of nodes
-// kept the game busy for minutes). The UI script service opens the allowances when a run begins
-// and closes them at its end; a tag read outside a run counts against nothing but its own limits.
+// kept the game busy for minutes; and a node the script selects lays out the whole tree shown so
+// far, so that 16384 nodes, each selected and each under the one before, held the game for a
+// minute). The UI script service opens the allowances when a run begins and closes them at its
+// end; a tag read outside a run counts against nothing but its own limits.
 inline constexpr uint64 kRunRowAllowance = uint64(1) << 18;
 inline constexpr uint64 kRunWindowAllowance = 1024;
-inline constexpr uint64 kRunNodeAllowance = uint64(1) << 14;
+inline constexpr uint64 kRunNodeAllowance = uint64(1) << 11;
+// And the bytes of text the window tags of a run hand their windows: the texts written in the tags,
+// every use of a word defined as a text, and every text resource loaded for them. A word defined
+// once as a long text, or one long text resource, may be named by every window and list entry of a
+// script, each taking a copy, so that a script of a few megabytes asked for a terabyte. A window tag
+// whose texts go past the allowance fails the run; a text resource past it is not loaded, as if it
+// were missing.
+inline constexpr uint64 kRunTextAllowance = uint64(64) << 20;
 void OpenRunAllowances();
 void CloseRunAllowances();
 // Take `count` from the open allowance: false, taking nothing, when fewer are left; true when no
@@ -107,6 +116,7 @@ void CloseRunAllowances();
 bool TakeRunRows(uint64 count);
 bool TakeRunWindows(uint64 count);
 bool TakeRunNodes(uint64 count);
+bool TakeRunText(uint64 bytes);
 // Fills `vocab` with every class's words in the builders' order (the first registration of a word
 // wins).
 void BuildControlVocabulary(cKWScriptVocab& vocab);

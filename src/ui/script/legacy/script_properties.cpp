@@ -14,6 +14,7 @@
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "ui/script/legacy/script_classes.h"
 #include "ui/script/legacy/script_scan.h"
 #include "ui/script/service/ui_script_interfaces.h"
 #include "util/data/jn_variant.h"
@@ -174,8 +175,9 @@ cIKWBuffer* LoadBuffer(uint32 group, uint32 instance) {
     return buffer;
 }
 
-bool LoadStringA(uint32 group, uint32 instance, cJNString& out) {
-    const cKWPersistResourceKey key(kKWScriptTextType, group, instance);
+namespace {
+
+bool LoadText(const cKWPersistResourceKey& key, cJNString& out) {
     {
         nJNSysServ::tUIScriptService service;
         if (service.get() != nullptr)
@@ -191,6 +193,20 @@ bool LoadStringA(uint32 group, uint32 instance, cJNString& out) {
     auto* text = static_cast<cIKWString*>(found);
     out.FromChar(text->Data(), text->Strlen());
     text->Release();
+    return true;
+}
+
+} // namespace
+
+bool LoadStringA(uint32 group, uint32 instance, cJNString& out) {
+    if (!LoadText(cKWPersistResourceKey(kKWScriptTextType, group, instance), out))
+        return false;
+    // Each window that names a text resource takes a copy: the run's text allowance holds them
+    // (script_classes.h).
+    if (!nKWScriptClasses::TakeRunText(out.Strlen())) {
+        out.Resize(0);
+        return false;
+    }
     return true;
 }
 

@@ -67,7 +67,8 @@ bool TextOf(const cIKWVariant* value, cJNString& out);
 
 // The image (type 0x856ddbac) with one reference for the caller, or null.
 cIKWBuffer* LoadBuffer(uint32 group, uint32 instance);
-// The text resource (type 0x2026960b); false when it is not found.
+// The text resource (type 0x2026960b); false when it is not found, or when a script run's text
+// allowance has no room for it (script_classes.h).
 bool LoadStringA(uint32 group, uint32 instance, cJNString& out);
 
 void SetResourceKeyParam(cIKWWin* window, uint32 id, const cKWPersistResourceKey& key);

@@ -49,6 +49,16 @@ template <class tFace> tFace* Make(uint32 clsid, uint32 iid, cIKWUnknown* (*dire
     return static_cast<tFace*>(out);
 }
 
+// The bytes of the texts among a tag's values. A value may be a word's, defined once and named by
+// any number of tags and entries, each of which hands its window a copy.
+uint64 TextBytes(const tKWScriptParams& params) {
+    uint64 bytes = 0;
+    for (const auto& [id, value] : params)
+        if (value != nullptr && value->GetType() == tagJNVariant::Text)
+            bytes += value->GetCount();
+    return bytes;
+}
+
 } // namespace
 
 cKWUIScriptService::cKWUIScriptService()
@@ -357,7 +367,9 @@ bool cKWUIScriptService::ScriptTag(cIKWScriptTerp* terp, uint32 tag, tKWScriptPa
     if (mRunFailed)
         return false;
     if (mpCurrent != nullptr && mpResultSet != nullptr) {
-        if (mpResultSet->GetSize() >= kMaxControls) {
+        // The texts the tag hands its window come out of the run's text allowance
+        // (script_classes.h).
+        if (mpResultSet->GetSize() >= kMaxControls || !nKWScriptClasses::TakeRunText(TextBytes(params))) {
             mRunFailed = true;
             ReleaseCurrent();
             return false;

@@ -5,8 +5,8 @@
 // gives a word a value for the rest of the run. A run hands its caller the set of controls it made.
 //
 // A run that fails leaves nothing behind: the set is let go, and with it every window the run made.
-// Runs are bounded: a run that nests windows deeper than kMaxNesting or makes more than
-// kMaxControls fails. Main thread only; runs do not nest: a run asked for while a script is read
+// Runs are bounded: a run that nests windows deeper than kMaxNesting, makes more than kMaxControls
+// or hands its windows more text than its text allowance (script_classes.h) fails. Main thread only; runs do not nest: a run asked for while a script is read
 // gives null and leaves that script's run alone.
 #pragma once
 
