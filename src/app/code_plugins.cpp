@@ -93,16 +93,22 @@ bool IsLoadableFile(const cJNString& path) {
         MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.", path.ToChar());
         return false;
     }
-    // The folder of the file itself, wherever a link to it lies.
+    // The folder of the file itself, wherever a link to it lies, and the folder the name lies in:
+    // the loader opens the name, so a link there that others may replace could be any library by
+    // the time it is opened.
     std::string folder;
     if (char* resolved = ::realpath(path.ToChar(), nullptr)) {
         folder = resolved;
         std::free(resolved);
         folder.erase(folder.rfind('/') + 1);
     }
+    std::string named = path.str();
+    named.erase(named.rfind('/') + 1);
     struct stat folderStatus {};
+    struct stat namedStatus {};
     if (OthersMayChange(status) || folder.empty() || ::stat(folder.c_str(), &folderStatus) != 0 ||
-        OthersMayChange(folderStatus)) {
+        OthersMayChange(folderStatus) || named.empty() || ::stat(named.c_str(), &namedStatus) != 0 ||
+        OthersMayChange(namedStatus)) {
         MacDebug::MessageToConsole(
             "The code library \"%s\" or its folder may be changed by other users of this computer; it was not "
             "loaded.",

@@ -154,6 +154,21 @@ TEST_F(StartedAppTest, CodeThatOtherUsersMayChangeIsNotLoaded) {
     EXPECT_EQ(apptest::LoadedLibraryPaths(), std::vector<std::string>{userPlugins + "Trees.so"});
 }
 
+// A link in a plug-in folder others may write, to a library of a folder they may not: the loader
+// opens the link, which anyone could point elsewhere between the check and the load.
+TEST_F(StartedAppTest, ALinkInAFolderOthersMayWriteIsNotLoaded) {
+    const std::string safe = folder.root / "safe/";
+    folder.CopyFile(VD_TEST_PLUGIN_DISABLED, safe + "Trees.so");
+    const std::string link = userPlugins + "Trees.so";
+    ASSERT_EQ(::symlink((safe + "Trees.so").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::chmod(userPlugins.c_str(), 0777), 0);
+    EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 0u);
+    EXPECT_FALSE(app->AddDynamicLibraryByPath(cJNString(link.c_str()), true));
+    ASSERT_EQ(::chmod(userPlugins.c_str(), 0755), 0);
+    EXPECT_TRUE(apptest::LoadedLibraryPaths().empty());
+    EXPECT_EQ(app->AddCodePlugins(cJNString(userPlugins.c_str())), 1u) << "the same link, its folder closed";
+}
+
 TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
     AddPlugin("Roads.so");
     AddPlugin("Net.so");

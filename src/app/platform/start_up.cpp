@@ -212,10 +212,11 @@ void FinishInstallation(const std::string& dataFolder) {
         // before the game goes on, as every writer of the game's files does: a power cut leaves the
         // city whole under one name or the other. A city whose bytes the disk does not confirm keeps
         // its temporary name and is tried again at the next start. rename replaces an existing
-        // final file in one step.
+        // final file in one step. The open does not wait: a named pipe under the name would hold
+        // start-up there until some writer came (its sync then fails, and it keeps its name).
         int fd;
         do {
-            fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         } while (fd < 0 && errno == EINTR);
         bool synced = fd >= 0 && platform::SyncDescriptor(fd);
         if (fd >= 0)

@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/platform/shell_test_folder.h"
 #include "app/platform/platform_preference_keys.h"
@@ -226,6 +232,36 @@ TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {
     EXPECT_EQ(text, "new") << "the installed city replaces an older final file";
     EXPECT_TRUE(std::filesystem::exists(data + folder + "City - Terraforming Tutorial.vx9"));
     EXPECT_FALSE(std::filesystem::exists(data + folder + "City - Getting Started Tutorial.vx9"));
+}
+
+// A named pipe under a tutorial city's temporary name: opening it to sync it would wait for a writer.
+// The test plays that writer for a few seconds, so a start-up that opens the pipe is seen (and let
+// go) instead of holding the test. The pipe is no city: it keeps its name; the other cities install.
+TEST_F(StartUp, APipeUnderATutorialCitysNameIsNotWaitedFor) {
+    const std::string data = mFolder.path();
+    const std::string folder = data + "Regions/Timbuktu/";
+    mFolder.Write("Regions/Timbuktu/City - Terraforming ___.vx9", "new");
+    const std::string pipe = folder + "City - Making Money ___.vx9";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) { // a reader is waiting on the pipe
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    FinishInstallation(data);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(opened) << "start-up waited in the open of the pipe";
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "the pipe keeps its name";
+    EXPECT_FALSE(std::filesystem::exists(folder + "City - Making Money Tutorial.vx9"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "City - Terraforming Tutorial.vx9"));
 }
 
 } // namespace
