@@ -237,6 +237,8 @@ TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {
 // A named pipe under a tutorial city's temporary name: opening it to sync it would wait for a writer.
 // The test plays that writer for a few seconds, so a start-up that opens the pipe is seen (and let
 // go) instead of holding the test. The pipe is no city: it keeps its name; the other cities install.
+// The writer starts a second late: a start-up that opens the pipe without waiting holds it open
+// for a moment only, and a writer's open in that moment must not be taken for a wait.
 TEST_F(StartUp, APipeUnderATutorialCitysNameIsNotWaitedFor) {
     const std::string data = mFolder.path();
     const std::string folder = data + "Regions/Timbuktu/";
@@ -246,6 +248,8 @@ TEST_F(StartUp, APipeUnderATutorialCitysNameIsNotWaitedFor) {
     std::atomic<bool> done{false};
     std::atomic<bool> opened{false};
     std::thread writer([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (int i = 0; i < 300 && !done; ++i) {
             const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) { // a reader is waiting on the pipe
