@@ -527,38 +527,30 @@ void TimeLoadPairs(benchmark::State& state, cLoadFloor& floor, tCityLoad<kPooled
     ReportPairs(state, ratios, floors, faults);
 }
 
-void BM_LoadOverFloor(benchmark::State& state) {
+// Loads of the city of n objects paired with the floor (with `batched`, the floor that checks its
+// pieces eight at a time).
+void LoadOverFloor(benchmark::State& state, bool batched) {
     SetUp();
     const auto n = static_cast<uint32>(state.range(0));
     const std::string path = CityPath(n);
     if (FileSize(path) == 0)
         Save(cJNString(path.c_str()), City(n)[0]);
-    cLoadFloor floor(n);
+    cLoadFloor floor(n, batched);
     tCityLoad<false> city(path);
     if (!city.Load())
         state.SkipWithError("load failed");
     city.LetGo();
     TimeLoadPairs(state, floor, city, [] {});
 }
+
+void BM_LoadOverFloor(benchmark::State& state) { LoadOverFloor(state, false); }
 BENCHMARK(BM_LoadOverFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same loads over the floor that checks its pieces eight at a time with CRC32Each: the load's
 // own work beside the fastest check of the same bytes that the project has.
-void BM_LoadOverBatchedFloor(benchmark::State& state) {
-    SetUp();
-    const auto n = static_cast<uint32>(state.range(0));
-    const std::string path = CityPath(n);
-    if (FileSize(path) == 0)
-        Save(cJNString(path.c_str()), City(n)[0]);
-    cLoadFloor floor(n, true);
-    tCityLoad<false> city(path);
-    if (!city.Load())
-        state.SkipWithError("load failed");
-    city.LetGo();
-    TimeLoadPairs(state, floor, city, [] {});
-}
+void BM_LoadOverBatchedFloor(benchmark::State& state) { LoadOverFloor(state, true); }
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
