@@ -1,5 +1,7 @@
 #include "app/vx9_app.h"
 
+#include <sys/stat.h>
+
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"
@@ -54,6 +56,7 @@
 #include "ui/controls/window_location_saver.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
+#include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
 #include "util/io/jn_version.h"
 #include "util/system/language/kw_language_manager.h"
@@ -191,6 +194,23 @@ void cVX9App::ApplyDebugLevelSwitch() {
         fw->SetDebugLevel(level);
 }
 
+namespace {
+
+// What the console adds when a log file named by a switch did not open: the reasons a player can
+// act on, or nothing when the system's answer is all there is.
+const char* WhyLogFileNotOpened(const cJNString& path) {
+    cJNString fullPath;
+    std::string systemPath;
+    if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
+        return ": only a file in the player's folder can be a log";
+    struct stat entry {};
+    if (::lstat(systemPath.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+        return ": something other than a file has that name";
+    return "";
+}
+
+} // namespace
+
 void cVX9App::ApplyLogSwitches() {
     cJNString value;
     if (SwitchValue("KWLog", value)) {
@@ -213,8 +233,8 @@ void cVX9App::ApplyLogSwitches() {
                 }
                 // The file is confined to the user data folder; a refused path writes no log.
                 if (!VX9CreateKWLog(fields[0], groups, true, append))
-                    MacDebug::MessageToConsole(
-                        "The log file \"%s\" named by the switch KWLog was not opened.", fields[0].ToChar());
+                    MacDebug::MessageToConsole("The log file \"%s\" named by the switch KWLog was not opened%s.",
+                                               fields[0].ToChar(), WhyLogFileNotOpened(fields[0]));
             }
         }
     }

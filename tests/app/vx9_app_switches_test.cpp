@@ -2,6 +2,7 @@
 // texts. Paths from the command line stay inside the user data folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,35 @@ TEST_F(AppSwitchesTest, LogFileIsMadeInTheUserDataFolderOnly) {
         ASSERT_TRUE(game.started);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.root / "docs/escape.log"));
+}
+
+// A log the switch cannot open says why on the console: a named pipe (kept, as "append" keeps
+// what is there) or a folder in the file's place, or a path outside the player's folder.
+TEST_F(AppSwitchesTest, ALogFileThatCannotBeOpenedSaysWhy) {
+    const std::string user = folder.UserDirectory();
+    std::filesystem::create_directories(user);
+    ASSERT_EQ(::mkfifo((user + "pipe.log").c_str(), 0644), 0);
+    std::filesystem::create_directories(user + "folder.log");
+    const struct {
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {"pipe.log,alpha,append", "something other than a file has that name"},
+        {"folder.log,alpha,append", "something other than a file has that name"},
+        {"../escape.log,alpha", "only a file in the player's folder"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        {
+            StartedApp game(folder, Line(std::string("-KWLog:") + c.value).c_str());
+            EXPECT_TRUE(game.started) << c.value;
+        }
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("was not opened: " + std::string(c.reason)), std::string::npos)
+            << c.value << ": " << console;
+    }
+    struct stat pipe {};
+    EXPECT_TRUE(::lstat((user + "pipe.log").c_str(), &pipe) == 0 && S_ISFIFO(pipe.st_mode)) << "the pipe is left";
 }
 
 // With "UserDir" the log files are made in the folder the switch names, as everything else the

@@ -28,6 +28,7 @@
 #include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/frame_log.h"
 #include "props/strings/qp_string.h"
@@ -279,23 +280,29 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     // again, with no way out of the game, the quit asks whether to save first, and "go on without
     // saving" quits. With nobody to ask, the quit that follows a failed one saves when it can (the
     // disk may have room again) and goes on whether or not that worked.
+    // A question that comes back with no button (0) was not shown: pop-ups are off, or no game
+    // window can show it; either way nobody was asked.
     if (mQuitSaveFailed && mpCity != nullptr) {
         cVX9AutoGamePause pause(false, true, true, true);
-        if (!VX9GetPopupModalDialogsEnabled()) {
+        const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow);
+        if (answer == 0) {
             if (!mpCity->IsSaveDisabled()) {
                 VX9PumpCityMessages();
                 RequestSaveCity(false, AltKeyHeld());
             }
             return PostQuitRequest();
         }
-        if (!GoOnAfterSaveQuestion(*this, nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow)))
+        if (!GoOnAfterSaveQuestion(*this, answer))
             return false;
         return PostQuitRequest();
     }
+    bool asked = false;
     if (confirm) {
         cVX9AutoGamePause pause(false, true, true, true);
-        if (nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow) == kVX9AnswerCancelQuit)
+        const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow);
+        if (answer == kVX9AnswerCancelQuit)
             return false;
+        asked = answer != 0;
     }
     // The quit closes an open city; it is saved first (the question asked only about quitting),
     // unless the player has not yet seen it.
@@ -303,6 +310,12 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
         VX9PumpCityMessages();
         if (!RequestSaveCity(false, AltKeyHeld())) {
             mQuitSaveFailed = mpCity != nullptr;
+            // Without a dialog the window just stays open; the console says why, and what the
+            // next quit does.
+            if (mQuitSaveFailed && !asked)
+                MacDebug::MessageToConsole("The game did not quit: the city could not be saved, and it stays "
+                                           "open so that it is not lost. Quit again to try the save once more; "
+                                           "if it fails again, the game quits without saving the city.");
             return false;
         }
     }

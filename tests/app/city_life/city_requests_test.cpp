@@ -12,6 +12,7 @@
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_save_folder_lock.h"
 #include "app/city_life/vx9_new_city_specification.h"
+#include "app/game/vx9_game_utilities.h"
 #include "app/unowned_target2.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
@@ -202,6 +203,7 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
             EXPECT_EQ(app->GetCity(), city) << "the city that could not be saved stays open";
             if (popUps) {
                 EXPECT_EQ(asked(), (std::vector<std::string>{quitQuestion, "notice"}));
+                windows.answers[kVX9DialogSaveBeforeQuit] = kVX9AnswerCancelQuit;
                 EXPECT_FALSE(app->RequestQuitFromRegion(true)) << "cancelled";
                 windows.answers[kVX9DialogSaveBeforeQuit] = kVX9AnswerSave;
                 EXPECT_FALSE(app->RequestQuitFromRegion(true)) << "the save fails again";
@@ -218,6 +220,29 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
         EXPECT_TRUE(FilesIn(regionsFolder).empty()) << "the player chose to go on without saving";
         Restart();
     }
+}
+
+// The game as it ships: pop-ups are on, but its own windows show no dialog (every question answers
+// 0, no button). A close box or SIGTERM after a failed save must still end the game, and the
+// console says at the first refusal why the game went on and what the next quit does.
+TEST_F(CityRequests, WhenNoDialogCanBeShownTheQuitAfterAFailedSaveStillEnds) {
+    app->SetPopupDialogsEnabled(true);
+    ASSERT_TRUE(VX9GetPopupModalDialogsEnabled());
+    cIVX9City* city = MakeCity();
+    {
+        FileHook hook(&FailMove);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(app->RequestQuitFromRegion(true));
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("Quit again"), std::string::npos) << console;
+        Deliver();
+        EXPECT_FALSE(fw->IsQuitRequested());
+        EXPECT_EQ(app->GetCity(), city) << "the first quit keeps the city that could not be saved";
+        EXPECT_TRUE(app->RequestQuitFromRegion(true)) << "the second quit goes on";
+    }
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested());
+    EXPECT_EQ(app->GetCity(), nullptr);
 }
 
 // With nobody to ask, the quit after a failed one still saves what it can: the disk that was full
