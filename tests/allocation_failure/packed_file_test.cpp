@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "framework/object/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
