@@ -26,7 +26,7 @@ namespace tab_keys {
 using namespace ctltest;
 using namespace nKWWinMsg;
 
-constexpr uint32 kTab = 0x09, kSpace = 0x20, kReturn = 0x0d;
+constexpr uint32 kTab = 0x09, kSpace = 0x20;
 
 // A panel of the main window's own (a ring) with, in the order they are made: a check box, a
 // label, a field, a hidden button, a list, a disabled button and a push button. The panel itself
