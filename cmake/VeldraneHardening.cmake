@@ -15,8 +15,17 @@ include(CheckPIESupported)
 option(VELDRANE_HARDEN "Build with the standard hardening flags (off with the sanitizers)" ON)
 
 if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # Position-independent programs (Debian's compilers make them by default; this says so for one
+  # that does not). The libraries are static and end up in programs only, so they are compiled as
+  # the programs are, -fPIE. CMake's POSITION_INDEPENDENT_CODE would compile them -fPIC, as for a
+  # shared library, where GCC must assume that any function of ours can be replaced when the
+  # program loads: it then inlines none of them (slower code) and fails to compile the calls of
+  # the functions marked always_inline. Shared libraries (the tests' plug-ins) keep CMake's -fPIC.
   check_pie_supported(LANGUAGES C CXX)
+  set(shared "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>")
+  add_compile_options("$<$<NOT:${shared}>:-fPIE>")
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
+  unset(shared)
 
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
     string(MAKE_C_IDENTIFIER "VELDRANE_HAS${flag}" var)
