@@ -14,7 +14,11 @@ include(CheckPIESupported)
 
 option(VELDRANE_HARDEN "Build with the standard hardening flags (off with the sanitizers)" ON)
 
-if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ)
+# A sanitizer given in the flags themselves (ThreadSanitizer in scripts/test-threads, say) counts
+# as well.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" veldrane_build_type)
+set(veldrane_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${veldrane_build_type}}")
+if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ AND NOT veldrane_flags MATCHES "-fsanitize=")
   # Position-independent programs (Debian's compilers make them by default; this says so for one
   # that does not). The libraries are static and end up in programs only, so they are compiled as
   # the programs are, -fPIE. CMake's POSITION_INDEPENDENT_CODE would compile them -fPIC, as for a
@@ -57,3 +61,5 @@ int main() { return 0; }]] VELDRANE_HAS_FORTIFY_3)
     endif()
   endif()
 endif()
+unset(veldrane_flags)
+unset(veldrane_build_type)
