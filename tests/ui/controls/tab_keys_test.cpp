@@ -338,7 +338,11 @@ TEST_F(TabKeys, WhileAWindowRunsModallyTabGoesRoundItsControlsAlone) {
          dialog);
     std::string seen;
     queue.Then([&] {
-        seen = Focus() + " " + Tabs(3) + " / " + Tabs(3, true);
+        // One after the other: the operands of + may be taken in any order, and each Tabs moves
+        // the focus.
+        const std::string start = Focus();
+        const std::string forward = Tabs(3);
+        seen = start + " " + forward + " / " + Tabs(3, true);
         manager->EndModal(dialog, 5);
     });
     EXPECT_EQ(manager->DoModalWin(dialog), 5u);
