@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "framework/object/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/dbpf_store.h"

@@ -254,6 +254,26 @@ ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
     return pwrite(fd, data, n, offset);
 }
 
+// With _FORTIFY_SOURCE (the builds without sanitizers) a read into a buffer of known size calls
+// these instead. A count past the buffer goes on whole, for the C library to stop the program.
+ssize_t __read_chk(int fd, void* buffer, size_t n, size_t size) {
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, size_t)>("__read_chk");
+    if (n <= size && Affected(fd, n, false))
+        VD_CUT_SHORT(n);
+    return next(fd, buffer, n, size);
+}
+
+ssize_t __pread_chk(int fd, void* buffer, size_t n, off_t offset, size_t size) {
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t, size_t)>("__pread_chk");
+    if (n <= size && Affected(fd, n, false))
+        VD_CUT_SHORT(n);
+    return next(fd, buffer, n, offset, size);
+}
+
+ssize_t __pread64_chk(int fd, void* buffer, size_t n, off_t offset, size_t size) {
+    return __pread_chk(fd, buffer, n, offset, size);
+}
+
 int fsync(int fd) {
     static const auto next = Next<int (*)(int)>("fsync");
     if (InterruptSyncOrClose(fd)) {

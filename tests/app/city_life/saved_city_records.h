@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_record_bytes.h"
 #include "persist/savegame/vx9_save_game.h"

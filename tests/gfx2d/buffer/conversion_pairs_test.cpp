@@ -35,7 +35,7 @@ TEST_F(ConversionPairs, KeyedPixelsStayTransparentInEveryPairOfLayouts) {
             for (int32 y = 0; y < 4; ++y)
                 for (int32 x = 0; x < 16; ++x)
                     before[y][x] = b->IsPixelTransparent(x, y);
-            ASSERT_TRUE(ConvertBufferFromFormatToFormat(b, cKWBufferColorType::eColorType(to)))
+            ASSERT_TRUE(gfx2d::ConvertBufferFromFormatToFormat(b, cKWBufferColorType::eColorType(to)))
                 << from << "->" << to;
             ASSERT_EQ(b->GetColorType().type, to);
             ASSERT_TRUE(b->GetTransparency());

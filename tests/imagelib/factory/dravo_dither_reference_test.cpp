@@ -4,7 +4,10 @@
 // sizes written into rows of an odd stride.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "imagelib/factory/dravo_pixel_copy.h"
 

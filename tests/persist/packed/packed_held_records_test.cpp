@@ -10,6 +10,7 @@
 #include "persist/packed/read_whole_record.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 
 namespace {

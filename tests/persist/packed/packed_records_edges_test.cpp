@@ -12,6 +12,7 @@
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/write_packed.h"
 #include "util/io/kw_stream.h"

@@ -9,6 +9,7 @@
 
 #include "../failing_allocator.h"
 #include "../lua_test_support.h"
+#include "script/lua/lua5_support.h"
 
 namespace {
 

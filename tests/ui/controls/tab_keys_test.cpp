@@ -26,7 +26,7 @@ namespace tab_keys {
 using namespace ctltest;
 using namespace nKWWinMsg;
 
-constexpr uint32 kTab = 0x09, kSpace = 0x20, kReturn = 0x0d;
+constexpr uint32 kTab = 0x09, kSpace = 0x20;
 
 // A panel of the main window's own (a ring) with, in the order they are made: a check box, a
 // label, a field, a hidden button, a list, a disabled button and a push button. The panel itself
@@ -338,7 +338,11 @@ TEST_F(TabKeys, WhileAWindowRunsModallyTabGoesRoundItsControlsAlone) {
          dialog);
     std::string seen;
     queue.Then([&] {
-        seen = Focus() + " " + Tabs(3) + " / " + Tabs(3, true);
+        // One after the other: the operands of + may be taken in any order, and each Tabs moves
+        // the focus.
+        const std::string start = Focus();
+        const std::string forward = Tabs(3);
+        seen = start + " " + forward + " / " + Tabs(3, true);
         manager->EndModal(dialog, 5);
     });
     EXPECT_EQ(manager->DoModalWin(dialog), 5u);

@@ -5,6 +5,7 @@
 
 #include "util/data/jn_variant.h"
 #include "util/data/jn_variant_checked.h"
+#include "util/text/jn_string.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 namespace graph_changes {
 
 using namespace ctltest;
-constexpr cIKWGraph::Axis X = cIKWGraph::kAxisX, Y = cIKWGraph::kAxisY;
+constexpr cIKWGraph::Axis X = cIKWGraph::kAxisX;
 constexpr uint32 kLast = 0xffffffffu;
 constexpr uint32 kWhite = 0xffffffffu, kRed = 0xffd03030u, kBlue = 0xff3050c0u, kGreen = 0xff40a040u,
                  kBlack = 0xff101010u, kGrey = 0xffc8c8c8u, kClear = 0xff00c0c0u;

@@ -156,7 +156,7 @@ TEST_F(PieMenuEdges, OpenedAgainDuringItsModalRunStillEndsTheRun) {
             manager->EndModal(menu, 99);
         };
         queue.Then([=] { menu->PopupBegin(160, 120, false, 1); });
-        queue.Then([=] {
+        queue.Then([=, this] {
             if (escape) {
                 Press(27);
             } else {
