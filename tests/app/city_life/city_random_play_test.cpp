@@ -39,11 +39,13 @@
 #include "framework/object/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/developer/vx9_prop_developer.h"
+#include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/data/kw_variant.h"
 
@@ -200,6 +202,9 @@ struct Failure {
 class Game {
 public:
     Game() {
+        // The renderer's light tuning is kept for the whole program: an earlier test's data would
+        // decide when night falls here, and with it the props' day and night switches.
+        VX9ResetLightingTuning();
         AddStartingData(folder);
         started.emplace(folder, "-AllowMultipleInstances -backgroundLoader:off");
         if (!started->started)
