@@ -2,8 +2,7 @@
 # the player runs, the GCC build and the others): position-independent programs, the relocations
 # read-only after start-up with every symbol bound at load (RELRO and BIND_NOW), a canary in the
 # frames that hold arrays or take addresses of locals, stack pages touched in order as a frame grows
-# (so a large frame cannot jump over the guard page), the x86 control-flow markers (indirect
-# branch targets and the shadow stack, where the CPU and kernel enforce them), glibc's checked
+# (so a large frame cannot jump over the guard page), glibc's checked
 # string and memory calls with bounds the compiler knows or computes (_FORTIFY_SOURCE, level 3
 # where the compiler has __builtin_dynamic_object_size) and the format-string warnings.
 # The sanitizer builds go without: AddressSanitizer checks every access already, and it takes
@@ -31,7 +30,10 @@ if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ AND NOT veldr
   add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
   unset(shared)
 
-  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
+  # Not -fcf-protection: the x86 control-flow markers protect nothing here (this system's start-up
+  # files carry no marker, so the linker leaves the programs unmarked and nothing enforces them),
+  # and with them a wrapped Lua call took a tenth longer (74 to 82 ns, measured in pairs).
+  foreach(flag -fstack-protector-strong -fstack-clash-protection)
     string(MAKE_C_IDENTIFIER "VELDRANE_HAS${flag}" var)
     check_cxx_compiler_flag(${flag} ${var})
     if(${var})
