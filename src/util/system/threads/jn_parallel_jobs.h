@@ -15,6 +15,7 @@ uint32 JNProcessorCount();
 
 // Runs job(0) to job(count - 1) on at most `threads` threads (0: JNProcessorCount()), the caller's
 // among them. Where helpers cannot be started, fewer threads (at the least the caller's) run them
-// all. A job that throws ends its thread's part of the call, not the thread: once every thread has
-// stopped, the call rethrows the first failure (the jobs nobody took by then are not run).
+// all. A job that throws ends its thread's part of the call, not the thread; the other threads go
+// on with the jobs left (a job is left unrun only when every thread has failed), and once every
+// thread has stopped, the call rethrows the first failure.
 void JNRunJobs(uint32 count, uint32 threads, const std::function<void(uint32 job)>& job);
