@@ -527,8 +527,7 @@ private:
         cJNString path;
         City()->GetCitySaveFilePath(path);
         const std::filesystem::path saved(path.str());
-        if (saved.parent_path().string() + "/" != regionsFolder ||
-            saved.filename().string().find('/') != std::string::npos)
+        if (saved.parent_path().string() + "/" != regionsFolder)
             return "saving: the city was saved outside its folder, to " + saved.string();
         std::error_code error;
         std::filesystem::copy_file(path.str(), slot, std::filesystem::copy_options::overwrite_existing,
