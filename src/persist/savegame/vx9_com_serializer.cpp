@@ -113,9 +113,17 @@ uint32 cVX9COMSerializer::Release() {
     return --mRefCount;
 }
 
+namespace {
+
+// The bytes an entry's CRC covers, from its object id on: at most kMaxCRCDataLength of them.
+uint32 EntryCRCLength(uint32 entrySize) {
+    return std::min(entrySize - 8, cVX9COMSerializer::kMaxCRCDataLength);
+}
+
+} // namespace
+
 uint32 cVX9COMSerializer::EntryCRC(const uint8* fromObjectId, uint32 entrySize) {
-    const uint32 length = std::min(entrySize - 8, kMaxCRCDataLength);
-    return nJNHash::CRC32(fromObjectId, length);
+    return nJNHash::CRC32(fromObjectId, EntryCRCLength(entrySize));
 }
 
 bool cVX9COMSerializer::Open(cIVX9DBSegment* segment, int32 mode) {
@@ -522,7 +530,7 @@ bool cVX9COMSerializer::FillInPieceCRCs(uint8* data, uint32 begin, uint32 end) {
                 break;
             }
             checked[n] = data + at + 8;
-            lengths[n] = std::min(size - 8, kMaxCRCDataLength);
+            lengths[n] = EntryCRCLength(size);
             at += size;
         }
         nJNHash::CRC32Each(checked, lengths, crcs, n);
@@ -1114,7 +1122,7 @@ void cVX9COMSerializer::ScanEntries(cClassInfo& info) {
                 break;
             }
             checked[n] = data + at + 8;
-            lengths[n] = std::min(entrySize - 8, kMaxCRCDataLength);
+            lengths[n] = EntryCRCLength(entrySize);
             at += entrySize;
             ends[n] = at;
         }
