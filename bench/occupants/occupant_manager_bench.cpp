@@ -4,20 +4,23 @@
 //
 // At scale (BM_Scale_*, cities of 10^4, 10^5 and 10^6 occupants of the same mix, so each world cell
 // holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
-// moving occupants (each in turn, in a random order), filing 10,000 more and taking them out again
-// in a random order, reading a saved city's manager back, and box queries over 4 x 4 world cells,
-// whose cost is given per occupant found.
+// moving occupants (each in turn, in a random order: nudged, kept in place, or shifted into the next
+// cells so that every move refiles), filing 10,000 more and taking them out again in a random
+// order, reading a saved city's manager back, and box queries over 4 x 4 world cells, whose cost is
+// given per occupant found.
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
-// nudge, alone and under a lock, and touching occupants one after another; a read: each
-// reference resolved and its occupant's box; a query: each result's box, reference and list
-// node), so that the growth of the manager's own work can be told from the
-// growth of touching a random occupant. Fills and insertions report the page faults they cause:
-// memory new to the process costs far more the first time it is touched than the work done in it.
+// nudge, alone and under a lock, and touching occupants one after another, with or without the line
+// of the entry a refiling move leaves; a read: each reference resolved and its occupant's box; a
+// query: each result's box, reference and list node), so that the growth of the manager's own work
+// can be told from the growth of touching a random occupant. Fills and insertions report the page
+// faults they cause: memory new to the process costs far more the first time it is touched than the
+// work done in it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -409,6 +412,39 @@ void BM_Scale_MoveInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_MoveInPlace)->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// The same occupants in the same order, each shifted by one world cell along x (away from the
+// city's edge) and back again on its next turn, so that every move refiles: the holes left in the
+// cells the box leaves and the entries put last in the cells it enters. Set beside
+// BM_Scale_RefileFloor, what refiling costs beyond reaching the memory it must.
+void BM_Scale_MoveAcross(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const size_t count = world.movers.size();
+    std::vector<float> shifts(count);
+    for (size_t i = 0; i < count; ++i)
+        shifts[i] = world.movers[i]->mBox[3] + 64.0f <= kCity ? 64.0f : -64.0f;
+    const auto shift = [&](size_t i, float dx) {
+        BoxOccupant* o = world.movers[i];
+        o->mBox[0] += dx, o->mBox[3] += dx;
+        return world.manager->MoveOccupant(o, false);
+    };
+    std::vector<uint8> away(count, 0);
+    size_t next = 0;
+    bool moved = true;
+    for (auto _ : state) {
+        const size_t i = next++ % count;
+        moved &= shift(i, away[i] ? -shifts[i] : shifts[i]);
+        away[i] ^= 1;
+    }
+    // The occupants still shifted go back, so that the city stays as it was filed.
+    for (size_t i = 0; i < count; ++i)
+        if (away[i])
+            moved &= shift(i, -shifts[i]);
+    if (!moved)
+        state.SkipWithError("a move was refused");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_MoveAcross)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // The floor under a move: the same occupants nudged in the same order without the manager; each
 // box is put back afterwards (its line is then at hand), so the city stays as the manager filed it.
 void BM_Scale_MoveFloor(benchmark::State& state) {
@@ -486,6 +522,44 @@ void BM_Scale_TouchOccupantInTurn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Scale_TouchOccupantInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The floor under a move that refiles: what any manager that keeps an ordered list per cell and
+// the place of each entry apart from the occupant must reach, one move after another. The
+// occupant, in the same order, asked for its bounding box; then a line at a random place of memory
+// as large as all the cells' entries, standing for the entry the occupant leaves, whose place is
+// known only once its record is found. The next occupant waits for that line, as the next move
+// waits for the manager's lock, which waits for the hole written there.
+void BM_Scale_RefileFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const size_t count = world.movers.size();
+    size_t entries = 0;
+    for (const BoxOccupant* o : world.all) {
+        uint8 box[4];
+        if (o->GetOccupantManagerBBox(box))
+            entries += size_t(box[2] - box[0] + 1) * size_t(box[3] - box[1] + 1);
+    }
+    const size_t size = std::bit_ceil(std::max<size_t>(entries, 64));
+    std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> lines(size, 0);
+    std::vector<uint32> places(count);
+    std::mt19937 rng(17);
+    for (uint32& place : places)
+        place = uint32(rng() & (size - 1));
+    size_t next = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const size_t i = next % count;
+        const cIVX9Occupant* o = world.movers[i];
+        float mn[3], mx[3];
+        o->GetBoundingBox(mn, mx);
+        sum += mn[0] + mx[2];
+        // The line's place waits for the box (a box is never NaN), the next occupant for the line.
+        const size_t at = (places[i] + (mn[0] == mn[0] ? 0 : 1)) & (size - 1);
+        next += lines[at] == 0 ? 1 : 2;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Scale_RefileFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // 10,000 occupants filed into the city and taken out again; an item is one of the two.
 void BM_Scale_InsertRemove(benchmark::State& state) {

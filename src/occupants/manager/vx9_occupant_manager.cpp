@@ -552,6 +552,21 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
     return true;
 }
 
+void cVX9OccupantManager::MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {
+    // Both lines are asked for first, so that in a large city they are waited for together.
+    Cell& to = CellAt(now[0], now[1]);
+    __builtin_prefetch(to.Entries() + to.length, 1);
+    __builtin_prefetch(CellAt(record.box[0], record.box[1]).Entries() + record.places, 1);
+    const uint32 place = to.length;
+    mGrid.Append(to, Entry(occupant, now));
+    ++mFilings;
+    occupant->SetOccupantManagerBBox(now);
+    // Closing the old cell up finds other records and leaves this one where it is.
+    MakeHole(record.box[0], record.box[1], record.places);
+    std::copy(now, now + 4, record.box);
+    record.places = place;
+}
+
 bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
     if (!occupant)
         return false;
@@ -577,7 +592,9 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
             return false;
         // Closing a cell up finds other records and leaves this one where it is.
         Record& record = *found;
-        if (!SameBox(record.box, now)) {
+        if (!SameBox(record.box, now) && record.IsSingleCell() && IsSingleCell(now)) {
+            MoveToCell(record, occupant, now);
+        } else if (!SameBox(record.box, now)) {
             // The old box's places, then the ends of the lists entered, then the old entries
             // (which wait on those places and cells).
             if (!record.IsSingleCell())

@@ -198,6 +198,9 @@ private:
     // Asks for the lines of the record's entries (in a large city they lie far apart), so that the
     // cells' writes that follow wait for them together rather than one after another.
     void AskForEntries(Record& record);
+    // Refiles an occupant filed in one cell into another (`now`, a single cell): its entry goes last
+    // in the new cell's list and leaves a hole in the old one.
+    void MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]);
     // Takes the occupant's entries out of their cells and drops its record.
     void Unfile(Record& record);
     // Leaves a hole at the entry's place and tidies the cell, unless a walk is under way.

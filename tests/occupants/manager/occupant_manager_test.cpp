@@ -353,6 +353,62 @@ TEST_F(OccupantManager, CrowdedCellsKeepTheirOrderThroughRemovalsMovesAndReinser
     EXPECT_FALSE(manager->IsCellEmpty(65, 64));
 }
 
+TEST_F(OccupantManager, OccupantsMovedBetweenTwoCrowdedCellsKeepBothListsInOrder) {
+    // Single-cell occupants moved one by one between two cells in a random order (each move leaves
+    // a hole and goes newest in the other cell, so both cells grow, fill with holes and are closed
+    // up again and again), with some removed and filed again and some moved within their cell; a
+    // multi-cell occupant lies over both. After every step each cell lists newest first exactly
+    // what a plain list says, so every entry's place is still right after the lists were closed up.
+    std::mt19937 rng(9);
+    const int32 a[2] = {64, 64}, b[2] = {65, 64};
+    auto across = Make(40, 1, 90, 2); // cells 64 and 65
+    ASSERT_TRUE(manager->InsertOccupant(across.get(), 0));
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    std::vector<cIVX9Occupant*> lists[2] = {{across.get()}, {across.get()}}; // newest first
+    std::vector<int> in; // the cell each of `all` is filed in
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(Make(float(i), 10, float(i) + 1, 11));
+        ASSERT_TRUE(manager->InsertOccupant(all.back().get(), 0));
+        lists[0].insert(lists[0].begin(), all.back().get());
+        in.push_back(0);
+    }
+    const auto take = [&](cIVX9Occupant* o, int cell) {
+        lists[cell].erase(std::find(lists[cell].begin(), lists[cell].end(), o));
+    };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const size_t i = std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng);
+        BoxOccupant* o = all[i].get();
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op == 0) {
+            // Taken out and filed again: newest in its cell.
+            ASSERT_TRUE(manager->RemoveOccupant(o, false, 0));
+            take(o, in[i]);
+            ASSERT_TRUE(manager->InsertOccupant(o, 0));
+            lists[in[i]].insert(lists[in[i]].begin(), o);
+        } else if (op == 1) {
+            // Within its cell: it keeps its place.
+            o->SetBox(o->mBox[0], 20, o->mBox[3], 21);
+            ASSERT_TRUE(manager->MoveOccupant(o, false));
+        } else {
+            const float dx = in[i] == 0 ? 64.0f : -64.0f;
+            o->SetBox(o->mBox[0] + dx, 10, o->mBox[3] + dx, 11);
+            ASSERT_TRUE(manager->MoveOccupant(o, false));
+            take(o, in[i]);
+            in[i] ^= 1;
+            lists[in[i]].insert(lists[in[i]].begin(), o);
+        }
+        ASSERT_EQ(InCells(a, a), lists[0]);
+        ASSERT_EQ(InCells(b, b), lists[1]);
+        ASSERT_EQ(BoxOf(o), (std::vector<uint8>{uint8(64 + in[i]), 64, uint8(64 + in[i]), 64}));
+    }
+    EXPECT_EQ(manager->GetOccupantCount(), all.size() + 1);
+    for (auto& o : all)
+        ASSERT_TRUE(manager->RemoveOccupant(o.get(), false, 0));
+    EXPECT_EQ(InCells(a, b), (List{across.get()}));
+    EXPECT_EQ(Occupied(), (Cells{{64, 64}, {65, 64}}));
+}
+
 TEST_F(OccupantManager, FindOccupantLooksInTheFirstCellOrEverywhere) {
     auto o = Make(70, 70, 200, 80);
     ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
