@@ -1,6 +1,7 @@
-// A city saved and loaded with one allocation after another failing. A save that cannot be made
-// leaves the city in memory as it was, the file it was saved to before byte for byte as it was and
-// no file beside it; a load that cannot be made leaves no city half open. Either may be tried again.
+// A city founded, saved and loaded with one allocation after another failing. A save that cannot
+// be made leaves the city in memory as it was, the file it was saved to before byte for byte as it
+// was and no file beside it; a founding or a load that cannot be made leaves no city half open. Each
+// may be tried again.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -248,6 +249,44 @@ TEST_F(CityLoadsUnderFailingAllocations, AFailedStartClosesTheCityAndItsView) {
         400, [&] { Settle(); }, 0, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
     std::printf("start: %s (from the %lluth on)\n", ::testing::PrintToString(tally).c_str(),
                 static_cast<unsigned long long>(gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20));
+}
+
+} // namespace
+
+namespace {
+
+// A new city founded with one allocation after another failing: a founding that runs out of memory
+// fails and says so, closes as far as it got (the city, its view and every pointer the game keeps to
+// either), and the game goes on: the next founding succeeds.
+TEST_F(CityFilesUnderFailingAllocations, AFailedFoundingLeavesNoCity) {
+    const std::string log = folder.UserDirectory() + "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
+    const Tally tally = WalkAllocations(
+        [&] { return app->NewCity(); },
+        [&](Outcome outcome) {
+            const std::string console = Bytes(log);
+            std::filesystem::resize_file(log, 0);
+            EXPECT_NE(outcome, Outcome::kThrew) << "the founding let the failure out";
+            if (outcome == Outcome::kSucceeded) {
+                EXPECT_NE(app->GetCity(), nullptr);
+                EXPECT_NE(QP::spRenderer, nullptr) << "the city's view is not running";
+                EXPECT_TRUE(app->CloseCity());
+            } else if (outcome == Outcome::kFailed) {
+                EXPECT_NE(console.find("The new city could not be founded: Cannot allocate memory."),
+                          std::string::npos)
+                    << console;
+            }
+            VX9PumpCityMessages();
+            EXPECT_EQ(app->GetCity(), nullptr);
+            EXPECT_EQ(QP::spCity, nullptr);
+            EXPECT_EQ(QP::spTerrain, nullptr);
+            EXPECT_EQ(QP::spRenderer, nullptr);
+            EXPECT_EQ(QP::spModelMaker, nullptr);
+            EXPECT_EQ(QP::spLightingManager, nullptr);
+        },
+        400, [&] { Settle(); });
+    std::printf("found: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 } // namespace
