@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_format.h"
@@ -21,6 +23,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_large_blocks.h"
+#include "platform/desktop/alerts.h"
 
 using namespace allocfail;
 
@@ -194,6 +197,9 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
     const cKWDBPFKeyTGI added{5, 6, 7};
     const std::vector<uint8> more = CompressibleBytes(30000, 4);
     const cJNString name(path.c_str());
+    const std::string log = folder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
     const Tally tally = WalkAllocations(
         [&] {
             cKWDBPFStore store;
@@ -201,13 +207,18 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
                    store.StoreRecord(added, more.data(), uint32(more.size()), true) &&
                    store.DeleteRecord({1, 2, 1});
         },
-        [&](Outcome) {
+        [&](Outcome outcome) {
+            const std::vector<uint8> console = ReadFileBytes(log);
+            std::filesystem::resize_file(log, 0);
             PackedRecords now;
             ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
             PackedRecords old = original, fresh = original;
             fresh.erase({1, 2, 1});
             fresh[{5, 6, 7}] = more;
             EXPECT_TRUE(now == old || now == fresh) << "the records changed";
+            // Changes made and then not written as the store went are told of.
+            if (outcome == Outcome::kSucceeded)
+                EXPECT_EQ(now == old, !console.empty()) << std::string(console.begin(), console.end());
             cKWDBPFStore store;
             ASSERT_TRUE(store.SetPath(name) && store.Open(true));
             store.SetHoleUseFlags(0);
@@ -217,6 +228,33 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
             ASSERT_TRUE(store.Close());
         });
     std::printf("let go of: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+// The same with a deletion that leaves most of the file free: the flush as the store goes compacts
+// the file into a new one first. Whatever allocation fails there, the file keeps its records, or
+// its records but the deleted one, and no new file is left beside it.
+TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfThatCompactsLeavesTheFileWhole) {
+    const cJNString name(path.c_str());
+    const std::vector<std::string> files = folder.Files();
+    const Tally tally = WalkAllocations(
+        [&] {
+            cKWDBPFStore store;
+            return store.SetPath(name) && store.Open(true) && store.DeleteRecord({3, 2, 1});
+        },
+        [&](Outcome) {
+            PackedRecords now;
+            ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
+            PackedRecords fresh = original;
+            fresh.erase({3, 2, 1});
+            EXPECT_TRUE(now == original || now == fresh) << "the records changed";
+            EXPECT_EQ(folder.Files(), files) << "a file left beside the packed file";
+            cKWDBPFStore store;
+            ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            if (now.count({3, 2, 1}) == 0)
+                ASSERT_TRUE(store.StoreRecord({3, 2, 1}, large.data(), uint32(large.size()), true));
+            ASSERT_TRUE(store.Close());
+        });
+    std::printf("let go of, compacting: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 // With the types and groups counted as records come and go, a record stored is counted and one that
