@@ -296,6 +296,36 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreIsCountedExactlyWhenItHappened) 
     EXPECT_TRUE(now == original);
 }
 
+// Counting turned on over a file of several types: out of memory part way it stays off, and the
+// counts asked for are those of the index either way.
+TEST_F(PackedFileUnderFailingAllocations, CountingTurnedOnCountsEveryRecordOrStaysOff) {
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment = NewSegment();
+    const cJNString name(path.c_str());
+    ASSERT_TRUE(segment->Init(1, &name, false) && segment->Open(true, true));
+    const std::vector<uint8> bytes = PatternBytes(50, 8);
+    for (uint32 i = 0; i < 8; ++i)
+        ASSERT_TRUE(segment->WriteRecord(cKWPersistResourceKey(10 + i, 20 + i % 3, i), bytes.data(), 50));
+    const uint32 types = segment->GetUsedTypeCount(), groups = segment->GetUsedGroupCount();
+    ASSERT_GE(types, 10u);
+    ASSERT_GE(groups, 4u);
+    const Tally tally = WalkAllocations([&] { return segment->EnableUsedTypeAndGroupCounting(true); },
+                                        [&](Outcome outcome) {
+                                            EXPECT_NE(outcome, Outcome::kThrew) << "the failure let out";
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types);
+                                            EXPECT_EQ(segment->GetUsedGroupCount(), groups);
+                                            segment->DeleteRecord(cKWPersistResourceKey(10, 20, 0));
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types - 1);
+                                            ASSERT_TRUE(segment->WriteRecord(cKWPersistResourceKey(10, 20, 0),
+                                                                             bytes.data(), 50));
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types);
+                                            EXPECT_TRUE(segment->EnableUsedTypeAndGroupCounting(false));
+                                        });
+    EXPECT_GT(tally.failed, 0u);
+    EXPECT_TRUE(segment->Close());
+    segment->Shutdown();
+    std::printf("counting turned on: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
 } // namespace
 
 TEST_F(PackedFileUnderFailingAllocations, AnOpenThatRunsOutOfMemoryTellsWhy) {

@@ -1205,16 +1205,31 @@ bool cKWDBPFStore::CompactDatabase() {
 // ---------------------------------------------------------------------------------------------
 // Use counting
 
-void cKWDBPFStore::EnableUsedTypeAndGroupCounting(bool on) {
+bool cKWDBPFStore::EnableUsedTypeAndGroupCounting(bool on) {
     if (on == mCountUse)
-        return;
-    mCountUse = on;
-    mTypeUse.clear();
-    mGroupUse.clear();
-    if (on) {
-        for (const auto& [key, data] : mIndex)
-            CountUse(key, true);
+        return true;
+    if (!on) {
+        mCountUse = false;
+        mTypeUse.clear();
+        mGroupUse.clear();
+        return true;
     }
+    // The index is counted aside and the counts taken in whole: out of memory part way, counting
+    // stays off, and the counts are worked out from the index when asked for, as before.
+    std::unordered_map<uint32, int32> types;
+    std::unordered_map<uint32, int32> groups;
+    try {
+        for (const auto& [key, data] : mIndex) {
+            ++types[key.type];
+            ++groups[key.group];
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    mTypeUse.swap(types);
+    mGroupUse.swap(groups);
+    mCountUse = true;
+    return true;
 }
 
 uint32 cKWDBPFStore::GetUsedTypeCount(const std::vector<cKWDBPFKeyTGI>& extra) const {

@@ -257,8 +257,7 @@ uint32 cKWDBSegmentPackedFile::GetUsedGroupCount() {
 
 bool cKWDBSegmentPackedFile::EnableUsedTypeAndGroupCounting(bool on) {
     cJNLock lock(CriticalSection());
-    mStore.EnableUsedTypeAndGroupCounting(on);
-    return true;
+    return mStore.EnableUsedTypeAndGroupCounting(on);
 }
 
 bool cKWDBSegmentPackedFile::EnableCompressionForAllRecords(bool on) {
