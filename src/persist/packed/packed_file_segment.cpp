@@ -713,8 +713,11 @@ bool cKWDBSegmentPackedFile::CopyRecord(cIKWPersistDBSegment& other, const cKWPe
 
 bool cKWDBSegmentPackedFile::CopyDatabaseRecord(cIKWPersistDBSegment* other, const cKWPersistResourceKey& key,
                                                 bool fromOther, bool keepSource) {
+    // Within one file, refused as for many records: a move would delete the record it copied.
+    if (!other || (HoldsFileOf(*other) && (mStore.IsWritable() || !keepSource)))
+        return false;
     cJNLock lock(CriticalSection());
-    if (!other || !CopyRecord(*other, key, fromOther))
+    if (!CopyRecord(*other, key, fromOther))
         return false;
     // A move lets go of the source's record only once the copy is on the target's disk: a power cut
     // leaves the record in one file or in both, never in neither.

@@ -414,6 +414,14 @@ TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
     EXPECT_EQ(ReadWholeRecord(target, {5, 1, 7}), ReadWholeRecord(back, {5, 1, 7}));
     EXPECT_EQ(kJNInvalidSize,
               back->CopyDatabaseRecords(cJNString((folder / "none/x.dat").c_str()), nullptr, true, true));
+
+    // One record moved on, out of the other segment into this one.
+    const std::vector<uint8> kept = ReadWholeRecord(back, {5, 1, 3});
+    ASSERT_FALSE(kept.empty());
+    cKWDBSegmentPackedFile* one = OpenNew("one.dat");
+    EXPECT_TRUE(one->CopyDatabaseRecord(back, {5, 1, 3}, true, false));
+    EXPECT_EQ(ReadWholeRecord(one, {5, 1, 3}), kept);
+    EXPECT_TRUE(ReadWholeRecord(back, {5, 1, 3}).empty()) << "the record moved stayed";
 }
 
 // Two segments copying to each other at once take their locks in one order, the lower address
@@ -987,7 +995,7 @@ TEST_F(PackedFileSegmentTest, AFileCutShortAtAnyByteIsRefusedAndLeftAsItIs) {
 }
 
 // Copying records within one file, from a writable segment to its own file by path, to itself or to
-// another segment open over the same file: refused, where a move deleted every record it copied
+// another segment open over the same file, all of them or one: refused, where a move deleted every record it copied
 // and a second store over the file wrote its copies into the space of records written since the
 // last flush, so that the segment's next flush listed them holding other bytes.
 TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEveryRecord) {
@@ -1017,9 +1025,13 @@ TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEv
                               segment->CopyDatabaseRecords(path, nullptr, fromOther, keepSource));
                 } else if (target == eOther::kItself) {
                     EXPECT_EQ(0u, segment->CopyDatabaseRecords(segment, nullptr, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(segment, kA, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(segment, kC, fromOther, keepSource));
                 } else {
                     cKWDBSegmentPackedFile* other = OpenNew(name, false);
                     EXPECT_EQ(0u, segment->CopyDatabaseRecords(other, nullptr, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(other, kA, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(other, kC, fromOther, keepSource));
                     other->Shutdown();
                 }
                 EXPECT_EQ(a, ReadWholeRecord(segment, kA));
