@@ -15,6 +15,7 @@
 #include "persist/packed/dbpf_format.h"
 #include "platform/desktop/alerts.h"
 #include "util/data/ref_compression.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
 namespace {
@@ -1125,6 +1126,10 @@ bool cKWDBPFStore::CompactDatabase() {
         bool ok = false;
         bool outOfMemory = false;
         try {
+            // The new file keeps the group and the permissions the user gave the old one.
+            std::string path;
+            if (JNPathToSystem(mPath, path))
+                JNKeepGroupAndPermissions(path, temporary.str());
             target.SetPath(temporary);
             target.SetNextUserVersion(mNextUserMajor, mNextUserMinor);
             target.SetHoleUseFlags(0);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
@@ -19,6 +20,7 @@
 #include "persist/resources/kw_persist_resource_key_filter.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "util/io/jn_directory.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
 namespace {
@@ -627,10 +629,13 @@ bool cKWDBSegmentPackedFile::DoReadRecord(const cKWPersistResourceKey& key, cons
         !cJNDirectory::CreateDirectoryA(folder))
         return false;
 
-    // Written beside the target and renamed into place, so a failure leaves no partial file.
+    // Written beside the target and renamed into place, so a failure leaves no partial file. The new
+    // file keeps the group and the permissions the user gave the one it replaces.
+    std::string systemTarget;
     cJNString temporary;
-    if (!cJNFile::MakeReplacementFile(target, temporary))
+    if (!JNPathToSystem(target, systemTarget) || !cJNFile::MakeReplacementFile(target, temporary))
         return false;
+    JNKeepGroupAndPermissions(systemTarget, temporary.str());
     bool ok = false;
     {
         cJNFile file(temporary);

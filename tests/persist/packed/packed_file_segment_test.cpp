@@ -695,6 +695,32 @@ TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out/none.bin"));
 }
 
+// A packed file compacted into a new one, and a record exported over a file, keep the permissions
+// the user gave the file they replace (the new file beside it is made for the user alone).
+TEST_F(PackedFileSegmentTest, FilesRewrittenWholeKeepTheirPermissions) {
+    namespace fs = std::filesystem;
+    cKWDBSegmentPackedFile* segment = OpenNew("shared.dat");
+    segment->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> bytes = PatternBytes(4000, 13);
+    ASSERT_TRUE(segment->WriteRecord(kKey, const_cast<uint8*>(bytes.data()), uint32(bytes.size())));
+    ASSERT_TRUE(segment->WriteRecord({7, 7, 7}, const_cast<uint8*>(bytes.data()), 100));
+    ASSERT_TRUE(segment->Flush());
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(folder / "shared.dat", shared);
+    ASSERT_TRUE(segment->DeleteRecord(kKey));
+    ASSERT_TRUE(segment->Flush());
+    ASSERT_TRUE(segment->CompactDatabase());
+    EXPECT_EQ(fs::status(folder / "shared.dat").permissions(), shared) << "compacted";
+    EXPECT_EQ(ReadWholeRecord(segment, {7, 7, 7}), std::vector<uint8>(bytes.begin(), bytes.begin() + 100));
+
+    WriteFileBytes(folder / "export.bin", {1, 2, 3});
+    fs::permissions(folder / "export.bin", shared);
+    ASSERT_TRUE(segment->DoReadRecord({7, 7, 7}, cJNString((folder / "export.bin").c_str())));
+    EXPECT_EQ(fs::status(folder / "export.bin").permissions(), shared) << "exported";
+    EXPECT_EQ(ReadFileBytes(folder / "export.bin").size(), 100u);
+}
+
 TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) {
     cKWDBSegmentPackedFile* writer = OpenNew("compact.dat");
     writer->EnableCompressionForAllRecords(false);
