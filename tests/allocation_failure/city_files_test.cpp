@@ -1,6 +1,7 @@
-// A city saved and loaded with one allocation after another failing. A save that cannot be made
-// leaves the city in memory as it was, the file it was saved to before byte for byte as it was and
-// no file beside it; a load that cannot be made leaves no city half open. Either may be tried again.
+// A city founded, saved and loaded with one allocation after another failing. A save that cannot
+// be made leaves the city in memory as it was, the file it was saved to before byte for byte as it
+// was and no file beside it; a founding or a load that cannot be made leaves no city half open. Each
+// may be tried again.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -23,6 +24,7 @@
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
+#include "persist/savegame/vx9_save_game.h"
 #include "platform/desktop/alerts.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "script/lua/lua5_support.h"
@@ -248,6 +250,111 @@ TEST_F(CityLoadsUnderFailingAllocations, AFailedStartClosesTheCityAndItsView) {
         400, [&] { Settle(); }, 0, gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20);
     std::printf("start: %s (from the %lluth on)\n", ::testing::PrintToString(tally).c_str(),
                 static_cast<unsigned long long>(gAllocationsBeforeTheView - gAllocationsBeforeTheView / 20));
+}
+
+} // namespace
+
+namespace {
+
+// A new city founded with one allocation after another failing: a founding that runs out of memory
+// fails and says so, closes as far as it got (the city, its view and every pointer the game keeps to
+// either), and the game goes on: the next founding succeeds.
+TEST_F(CityFilesUnderFailingAllocations, AFailedFoundingLeavesNoCity) {
+    const std::string log = folder.UserDirectory() + "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
+    const Tally tally = WalkAllocations(
+        [&] { return app->NewCity(); },
+        [&](Outcome outcome) {
+            const std::string console = Bytes(log);
+            std::filesystem::resize_file(log, 0);
+            EXPECT_NE(outcome, Outcome::kThrew) << "the founding let the failure out";
+            if (outcome == Outcome::kSucceeded) {
+                EXPECT_NE(app->GetCity(), nullptr);
+                EXPECT_NE(QP::spRenderer, nullptr) << "the city's view is not running";
+                EXPECT_TRUE(app->CloseCity());
+            } else if (outcome == Outcome::kFailed) {
+                EXPECT_NE(console.find("The new city could not be founded: Cannot allocate memory."),
+                          std::string::npos)
+                    << console;
+            }
+            VX9PumpCityMessages();
+            EXPECT_EQ(app->GetCity(), nullptr);
+            EXPECT_EQ(QP::spCity, nullptr);
+            EXPECT_EQ(QP::spTerrain, nullptr);
+            EXPECT_EQ(QP::spRenderer, nullptr);
+            EXPECT_EQ(QP::spModelMaker, nullptr);
+            EXPECT_EQ(QP::spLightingManager, nullptr);
+        },
+        400, [&] { Settle(); });
+    std::printf("found: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+} // namespace
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The allocations an obliteration had made once its snapshot was read back, the last step before
+// the old city closes.
+uint64 gAllocationsWithTheSnapshot = 0;
+cIKWPersistDBSegment* MarkedSnapshot(const cJNString& path) {
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, false);
+    if (gAllocationsWithTheSnapshot == 0)
+        gAllocationsWithTheSnapshot = AllocationsSoFar();
+    return segment;
+}
+
+// A saved city obliterated (its ground kept, the rest founded again and saved over its file) with
+// one allocation after another failing while the snapshot of what it keeps is made and read back:
+// an obliteration that cannot be made there fails, lets nothing out, leaves the city open as it was
+// and its file byte for byte as it was, and no snapshot beside the file. (The walk stops before
+// the old city closes.)
+TEST_F(CityFilesUnderFailingAllocations, AnObliterationWithoutMemoryForItsSnapshotTouchesNothing) {
+    ASSERT_NE(MakeCity(), nullptr);
+    app->GetCity()->SetEstablished(true);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string saved = Bytes(CityPath());
+    const CityState state = StateOf(app->GetCity());
+    const cJNString path(CityPath().c_str());
+    const auto restore = [&] {
+        app->CloseCity();
+        VX9PumpCityMessages();
+        WriteBytes(CityPath(), saved);
+        ASSERT_TRUE(app->LoadCity(path, nullptr));
+    };
+    for (int round = 0; round < 3; ++round) {
+        gAllocationsWithTheSnapshot = 0;
+        {
+            const CountedAllocations counted;
+            ASSERT_TRUE(app->DoCityObliteration(&MarkedSnapshot));
+        }
+        restore();
+    }
+    ASSERT_GT(gAllocationsWithTheSnapshot, 20u);
+    const uint64 walked = gAllocationsWithTheSnapshot - gAllocationsWithTheSnapshot / 20;
+    const Tally tally = WalkAllocations(
+        [&] { return app->DoCityObliteration(&MarkedSnapshot); },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "the obliteration let the failure out";
+            if (outcome != Outcome::kSucceeded) {
+                EXPECT_TRUE(Bytes(CityPath()) == saved) << "the city's file changed";
+                ASSERT_NE(app->GetCity(), nullptr) << "the city closed";
+                EXPECT_TRUE(app->GetCity()->GetEstablished());
+                EXPECT_EQ(StateOf(app->GetCity()), state);
+            }
+            EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+            // The next run starts from the established city of the file.
+            restore();
+        },
+        // A few short of the snapshot's end: an obliteration's count varies by an allocation or two.
+        400, [&] { Settle(); }, walked);
+    std::printf("obliterate: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
+                static_cast<unsigned long long>(walked));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_format.h"
@@ -21,6 +23,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_large_blocks.h"
+#include "platform/desktop/alerts.h"
 
 using namespace allocfail;
 
@@ -194,6 +197,9 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
     const cKWDBPFKeyTGI added{5, 6, 7};
     const std::vector<uint8> more = CompressibleBytes(30000, 4);
     const cJNString name(path.c_str());
+    const std::string log = folder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
     const Tally tally = WalkAllocations(
         [&] {
             cKWDBPFStore store;
@@ -201,13 +207,18 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
                    store.StoreRecord(added, more.data(), uint32(more.size()), true) &&
                    store.DeleteRecord({1, 2, 1});
         },
-        [&](Outcome) {
+        [&](Outcome outcome) {
+            const std::vector<uint8> console = ReadFileBytes(log);
+            std::filesystem::resize_file(log, 0);
             PackedRecords now;
             ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
             PackedRecords old = original, fresh = original;
             fresh.erase({1, 2, 1});
             fresh[{5, 6, 7}] = more;
             EXPECT_TRUE(now == old || now == fresh) << "the records changed";
+            // Changes made and then not written as the store went are told of.
+            if (outcome == Outcome::kSucceeded)
+                EXPECT_EQ(now == old, !console.empty()) << std::string(console.begin(), console.end());
             cKWDBPFStore store;
             ASSERT_TRUE(store.SetPath(name) && store.Open(true));
             store.SetHoleUseFlags(0);
@@ -217,6 +228,33 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfUnflushedLeavesTheFileWho
             ASSERT_TRUE(store.Close());
         });
     std::printf("let go of: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+// The same with a deletion that leaves most of the file free: the flush as the store goes compacts
+// the file into a new one first. Whatever allocation fails there, the file keeps its records, or
+// its records but the deleted one, and no new file is left beside it.
+TEST_F(PackedFileUnderFailingAllocations, AStoreLetGoOfThatCompactsLeavesTheFileWhole) {
+    const cJNString name(path.c_str());
+    const std::vector<std::string> files = folder.Files();
+    const Tally tally = WalkAllocations(
+        [&] {
+            cKWDBPFStore store;
+            return store.SetPath(name) && store.Open(true) && store.DeleteRecord({3, 2, 1});
+        },
+        [&](Outcome) {
+            PackedRecords now;
+            ASSERT_TRUE(ReadEveryRecord(path, now)) << "the file no longer reads";
+            PackedRecords fresh = original;
+            fresh.erase({3, 2, 1});
+            EXPECT_TRUE(now == original || now == fresh) << "the records changed";
+            EXPECT_EQ(folder.Files(), files) << "a file left beside the packed file";
+            cKWDBPFStore store;
+            ASSERT_TRUE(store.SetPath(name) && store.Open(true));
+            if (now.count({3, 2, 1}) == 0)
+                ASSERT_TRUE(store.StoreRecord({3, 2, 1}, large.data(), uint32(large.size()), true));
+            ASSERT_TRUE(store.Close());
+        });
+    std::printf("let go of, compacting: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 // With the types and groups counted as records come and go, a record stored is counted and one that
@@ -256,6 +294,36 @@ TEST_F(PackedFileUnderFailingAllocations, AStoreIsCountedExactlyWhenItHappened) 
     PackedRecords now;
     ASSERT_TRUE(ReadEveryRecord(path, now));
     EXPECT_TRUE(now == original);
+}
+
+// Counting turned on over a file of several types: out of memory part way it stays off, and the
+// counts asked for are those of the index either way.
+TEST_F(PackedFileUnderFailingAllocations, CountingTurnedOnCountsEveryRecordOrStaysOff) {
+    cJNAutoRefCount<cKWDBSegmentPackedFile> segment = NewSegment();
+    const cJNString name(path.c_str());
+    ASSERT_TRUE(segment->Init(1, &name, false) && segment->Open(true, true));
+    const std::vector<uint8> bytes = PatternBytes(50, 8);
+    for (uint32 i = 0; i < 8; ++i)
+        ASSERT_TRUE(segment->WriteRecord(cKWPersistResourceKey(10 + i, 20 + i % 3, i), bytes.data(), 50));
+    const uint32 types = segment->GetUsedTypeCount(), groups = segment->GetUsedGroupCount();
+    ASSERT_GE(types, 10u);
+    ASSERT_GE(groups, 4u);
+    const Tally tally = WalkAllocations([&] { return segment->EnableUsedTypeAndGroupCounting(true); },
+                                        [&](Outcome outcome) {
+                                            EXPECT_NE(outcome, Outcome::kThrew) << "the failure let out";
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types);
+                                            EXPECT_EQ(segment->GetUsedGroupCount(), groups);
+                                            segment->DeleteRecord(cKWPersistResourceKey(10, 20, 0));
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types - 1);
+                                            ASSERT_TRUE(segment->WriteRecord(cKWPersistResourceKey(10, 20, 0),
+                                                                             bytes.data(), 50));
+                                            EXPECT_EQ(segment->GetUsedTypeCount(), types);
+                                            EXPECT_TRUE(segment->EnableUsedTypeAndGroupCounting(false));
+                                        });
+    EXPECT_GT(tally.failed, 0u);
+    EXPECT_TRUE(segment->Close());
+    segment->Shutdown();
+    std::printf("counting turned on: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 } // namespace

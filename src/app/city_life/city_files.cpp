@@ -693,17 +693,23 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
     auto* made = new cVX9DBSegment();
     cIKWPersistDBSegment* segment = made->AsIKWPersistDBSegment();
     segment->AddRef();
-    bool ok = segment->Init();
-    if (ok) {
-        segment->SetPath(path);
-        ok = segment->Open(false, true);
-    }
-    if (ok) {
-        // The components that keep anything (terrain, flora) write it; the version record makes
-        // the snapshot a saved city.
-        ok = VX9WriteAppLoadSaveVersion(segment);
-        ok = mpCity->SaveObliterated(segment) && ok;
-        ok = segment->Close() && ok;
+    bool ok = false;
+    // Out of memory the snapshot is not made (its caller removes the file), and the segment goes.
+    try {
+        ok = segment->Init();
+        if (ok) {
+            segment->SetPath(path);
+            ok = segment->Open(false, true);
+        }
+        if (ok) {
+            // The components that keep anything (terrain, flora) write it; the version record makes
+            // the snapshot a saved city.
+            ok = VX9WriteAppLoadSaveVersion(segment);
+            ok = mpCity->SaveObliterated(segment) && ok;
+            ok = segment->Close() && ok;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     segment->Shutdown();
     segment->Release();
@@ -715,40 +721,56 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
         return false;
     const platform::FrameWorkTimer logged("obliterate-city");
     const cCityWork work(mCityWorkDepth);
-    // The snapshot of what the city keeps is made first; without it nothing is touched.
+    // The snapshot of what the city keeps is made first; without it nothing is touched. Out of
+    // memory until the city closes, nothing is either: the snapshot goes, and the city stays open.
     cJNString cityPath;
-    mpCity->GetCitySaveFilePath(cityPath);
     cJNString snapshot;
-    bool made = false;
     // The snapshot beside the city's file is no leftover to another copy's load while it is read.
-    const std::optional<cVX9CitySaveFolderLock> keeping = HoldFolderOf(cityPath.str());
-    if (cityPath.Strlen() != 0)
-        made = cJNFile::MakeReplacementFile(cityPath, snapshot);
-    else
-        made = cJNFile::MakeTempPathName(snapshot, nullptr);
-    if (!made)
-        return false;
-    if (!SaveCityForObliteration(snapshot)) {
-        cJNFile::Remove(snapshot);
-        return false;
-    }
-    // The snapshot is read back before the city closes: a city never saved has nothing else that
-    // could bring it back.
-    cIKWPersistDBSegment* kept =
-        readSnapshot != nullptr ? readSnapshot(snapshot) : VX9OpenSaveGame(snapshot, false, false);
-    if (kept == nullptr) {
-        MacDebug::MessageToConsole("The city was not obliterated: what it keeps could not be read back from %s.",
-                                   snapshot.ToChar());
-        cJNFile::Remove(snapshot);
-        return false;
-    }
-
+    std::optional<cVX9CitySaveFolderLock> keeping;
+    cIKWPersistDBSegment* kept = nullptr;
     cJNString cityName;
-    mpCity->GetCityName(cityName);
-    const bool renamed = mpCity->GetCityNameChanged();
+    bool renamed = false;
     int32 zoom = 0;
     int32 rotation = 0;
-    const bool hadView = nVX9UI::GetViewZoomAndRotation(zoom, rotation);
+    bool hadView = false;
+    try {
+        mpCity->GetCitySaveFilePath(cityPath);
+        if (const size_t slash = cityPath.str().rfind('/'); slash != std::string::npos)
+            keeping.emplace(cityPath.str().substr(0, slash + 1), cVX9CitySaveFolderLock::eMode::kSaving);
+        bool made = false;
+        if (cityPath.Strlen() != 0)
+            made = cJNFile::MakeReplacementFile(cityPath, snapshot);
+        else
+            made = cJNFile::MakeTempPathName(snapshot, nullptr);
+        if (!made)
+            return false;
+        if (!SaveCityForObliteration(snapshot)) {
+            cJNFile::Remove(snapshot);
+            return false;
+        }
+        // The snapshot is read back before the city closes: a city never saved has nothing else
+        // that could bring it back.
+        kept = readSnapshot != nullptr ? readSnapshot(snapshot) : VX9OpenSaveGame(snapshot, false, false);
+        if (kept == nullptr) {
+            MacDebug::MessageToConsole(
+                "The city was not obliterated: what it keeps could not be read back from %s.", snapshot.ToChar());
+            cJNFile::Remove(snapshot);
+            return false;
+        }
+        mpCity->GetCityName(cityName);
+        renamed = mpCity->GetCityNameChanged();
+        hadView = nVX9UI::GetViewZoomAndRotation(zoom, rotation);
+    } catch (const std::bad_alloc&) {
+        if (kept != nullptr) {
+            kept->Close();
+            kept->Shutdown();
+            kept->Release();
+        }
+        if (snapshot.Strlen() != 0)
+            cJNFile::Remove(snapshot);
+        MacDebug::MessageToConsole("The city was not obliterated: %s.", std::strerror(ENOMEM));
+        return false;
+    }
     mpCity->SetEstablished(false);
     PartialCloseCity();
 

@@ -10,7 +10,9 @@
 //
 // A city founded or loaded while the window was being closed is not saved by the quit that follows:
 // the player never saw it.
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "app/city_life/city_life_ids.h"
@@ -93,34 +95,59 @@ bool cVX9App::NewCity() {
         return false;
     const platform::FrameWorkTimer logged("new-city");
     const cCityWork work(mCityWorkDepth);
-    cVX9AutoFlushInputMessageQueue flush(1000);
-    nVX9UI::DestroyCurrentScreen();
-    nVX9UI::CreateCityScreen();
-    // The city view comes before the city, so that the city's parts find the renderer as they start.
-    if (mpCityView)
-        mpCityView->Start();
+    // A step that runs out of memory (std::bad_alloc, from any object or message the start makes)
+    // leaves no city half made: what was started closes again, and the founding fails, as a load
+    // that runs out of memory does.
+    bool viewStarted = false;
+    bool founded = false;
+    try {
+        cVX9AutoFlushInputMessageQueue flush(1000);
+        nVX9UI::DestroyCurrentScreen();
+        nVX9UI::CreateCityScreen();
+        // The city view comes before the city, so that the city's parts find the renderer as they start.
+        if (mpCityView) {
+            viewStarted = true;
+            mpCityView->Start();
+        }
 
-    mpCity = VX9CreateCityObject();
-    if (mpCity == nullptr)
+        mpCity = VX9CreateCityObject();
+        if (mpCity == nullptr)
+            return false;
+        bool placed = false;
+        if (cIVX9RegionSeam* region = VX9GetRegionSeam();
+            region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+            placed = region->SetupCity(*mpRegionalCitySlot, mpCity);
+        // A city founded outside a region takes the size the new-city settings ask for.
+        if (!placed && mpNewCitySpecification->citySize > 0.0f)
+            mpCity->SetSize(mpNewCitySpecification->citySize, mpNewCitySpecification->citySize);
+
+        PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
+        mpCity->Init();
+        if (mpCommandServices)
+            mpCommandServices->SetCity(mpCity);
+        PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
+        PostCityMessage(kVX9MsgCityInited, 1, 0, true);
+        PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
+        PostCityMessage(kVX9MsgCityReady, 0, 0, true);
+        founded = true;
+        // The start ends with its messages delivered: one that could not be delivered to every
+        // listener leaves the city half started (a paused scheduler never told to run).
+        VX9PumpCityMessages();
+        VX9ForceResourceCollection();
+    } catch (const std::bad_alloc&) {
+        founded = false;
+        if (mpCity != nullptr) {
+            // The city and its view each undid their own start cut short; the city closes as any
+            // city does, its view with it.
+            PartialCloseCity();
+        }
+        if (viewStarted && mpCityView)
+            mpCityView->Stop();
+    }
+    if (!founded) {
+        MacDebug::MessageToConsole("The new city could not be founded: %s.", std::strerror(ENOMEM));
         return false;
-    bool placed = false;
-    if (cIVX9RegionSeam* region = VX9GetRegionSeam();
-        region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
-        placed = region->SetupCity(*mpRegionalCitySlot, mpCity);
-    // A city founded outside a region takes the size the new-city settings ask for.
-    if (!placed && mpNewCitySpecification->citySize > 0.0f)
-        mpCity->SetSize(mpNewCitySpecification->citySize, mpNewCitySpecification->citySize);
-
-    PostCityMessage(kVX9MsgCityPreInit, 1, 0, false);
-    mpCity->Init();
-    if (mpCommandServices)
-        mpCommandServices->SetCity(mpCity);
-    PostCityMessage(kVX9MsgCityPostInit1, 0, 0, true);
-    PostCityMessage(kVX9MsgCityInited, 1, 0, true);
-    PostCityMessage(kVX9MsgCityPostInit2, 0, 0, true);
-    PostCityMessage(kVX9MsgCityReady, 0, 0, true);
-    VX9PumpCityMessages();
-    VX9ForceResourceCollection();
+    }
     NoteQuitWhileCityOpened();
     // A quit that the pump delivered has closed the new city again.
     return mpCity != nullptr;

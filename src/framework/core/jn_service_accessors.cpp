@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <vector>
 
 #include "framework/core/jn_service_ids.h"
 #include "framework/core/kw_file_system.h"
@@ -75,18 +74,20 @@ void* CachedService(eSlot slot, uint32 serviceId, uint32 iid) {
 } // namespace
 
 void JNDropServiceCaches() {
-    std::vector<void*> held;
+    // Kept on the stack: the caches are dropped from destructors (a service's removal), where a
+    // list that found no memory would end the program.
+    void* held[kSlotCount] = {};
     {
         std::lock_guard<std::mutex> lock(CacheMutex());
         ++gGeneration;
-        for (sCache& cache : gCaches) {
-            if (cache.service)
-                held.push_back(cache.service);
-            cache = sCache{};
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            held[slot] = gCaches[slot].service;
+            gCaches[slot] = sCache{};
         }
     }
     for (void* service : held)
-        ReleaseService(service);
+        if (service)
+            ReleaseService(service);
 }
 
 namespace JN {

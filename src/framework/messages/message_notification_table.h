@@ -33,6 +33,7 @@ public:
     // Adds or removes one registration. Returns false when the change had to be delayed.
     bool Change(bool add, T* target, uint32 type) {
         tDropped dropped; // released once the lock is given up
+        tRef removed;     // likewise: a removal needs no memory (objects unregister as they close)
         cJNLock lock(mCS);
         if (mDepth > 0) {
             mDelayed.push_back({add, target, add ? tRef(target) : tRef(), type});
@@ -42,7 +43,7 @@ public:
         if (add)
             AddDirect(target, type, nullptr, dropped);
         else
-            RemoveDirect(target, type, dropped);
+            removed = TakeDirect(target, type);
         return true;
     }
 
@@ -161,21 +162,28 @@ private:
         }
     }
 
-    void RemoveDirect(T* target, uint32 type, tDropped& dropped) {
+    // Takes the target's registration for the type out of the table (a target is registered once
+    // a type); an empty reference when it has none.
+    tRef TakeDirect(T* target, uint32 type) {
+        tRef taken;
         auto it = mTable.find(type);
         if (it == mTable.end())
-            return;
+            return taken;
         std::vector<tRef>& list = it->second;
-        for (auto r = list.begin(); r != list.end();) {
-            if (r->get() == target) {
-                dropped.push_back(std::move(*r));
-                r = list.erase(r);
-            } else {
-                ++r;
-            }
+        const auto r = std::find_if(list.begin(), list.end(), [&](const tRef& ref) { return ref.get() == target; });
+        if (r != list.end()) {
+            taken = std::move(*r);
+            list.erase(r);
         }
         if (list.empty())
             mTable.erase(it);
+        return taken;
+    }
+
+    void RemoveDirect(T* target, uint32 type, tDropped& dropped) {
+        tRef taken = TakeDirect(target, type);
+        if (taken)
+            dropped.push_back(std::move(taken));
     }
 
     void ApplyDelayedForSend(tDropped& dropped) {

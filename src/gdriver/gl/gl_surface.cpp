@@ -1,13 +1,18 @@
 #include "gdriver/gl/gl_surface.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "gdriver/gl/gl_device.h"
@@ -43,46 +48,67 @@ uint32 BlockBytes(const sDDPixelFormat& format) {
     return last >= '2' && last <= '5' ? 16 : 0;
 }
 
-// The number that fills the whole file, read as hexadecimal ("0x10de").
-bool ReadHexFile(const std::filesystem::path& path, uint32& value) {
-    std::ifstream in(path);
-    std::string text;
-    if (!std::getline(in, text))
+// The number on the first line of the file, read as hexadecimal ("0x10de"). Read into a buffer of
+// its own: a file stream that finds no memory for its buffer says only that it cannot open the file,
+// and the card would go unnamed without a word.
+bool ReadHexFile(const std::string& path, uint32& value) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    const char* begin = text.c_str();
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    char text[64];
+    ssize_t got;
+    do
+        got = ::read(fd, text, sizeof text);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    size_t length = size_t(got);
+    if (const void* newline = std::memchr(text, '\n', length))
+        length = size_t(static_cast<const char*>(newline) - text);
+    else if (length == sizeof text)
+        return false; // a first line longer than any number
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == ' '))
+        --length;
+    const char* begin = text;
+    if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         begin += 2;
-    const char* end = text.c_str() + text.size();
+    const char* end = text + length;
     auto [stop, error] = std::from_chars(begin, end, value, 16);
     return error == std::errc() && stop == end && stop != begin;
 }
 
-// The PCI ids of the lowest-numbered DRM card that names its vendor and device.
+// The PCI ids of the lowest-numbered DRM card that names its vendor and device. The folder is read
+// through the system's calls: the library's directory iterator ends the program when it runs out of
+// memory (its forms that answer through an error code are declared not to throw).
 void ReadPciIds(sDDDeviceIdentifier2& id) {
-    namespace fs = std::filesystem;
-    const fs::path root = DrmRoot().empty() ? fs::path("/sys/class/drm") : fs::path(DrmRoot());
-    std::error_code ec;
-    std::map<uint32, fs::path> cards;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        uint32 number = 0;
-        if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
-            continue;
-        auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
-        if (error == std::errc() && stop == name.data() + name.size())
-            cards.emplace(number, it->path() / "device");
+    const std::string root = DrmRoot().empty() ? std::string("/sys/class/drm") : DrmRoot();
+    std::map<uint32, std::string> cards;
+    DIR* const dir = ::opendir(root.c_str());
+    // A folder the system has no memory to open is no folder without cards.
+    if (dir == nullptr && errno == ENOMEM)
+        throw std::bad_alloc();
+    if (dir != nullptr) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            uint32 number = 0;
+            if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
+                continue;
+            auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
+            if (error == std::errc() && stop == name.data() + name.size())
+                cards.emplace(number, root + "/" + std::string(name) + "/device");
+        }
     }
     for (const auto& [number, device] : cards) {
         uint32 vendor = 0;
         uint32 product = 0;
-        if (!ReadHexFile(device / "vendor", vendor) || !ReadHexFile(device / "device", product))
+        if (!ReadHexFile(device + "/vendor", vendor) || !ReadHexFile(device + "/device", product))
             continue;
         id.vendorId = vendor;
         id.deviceId = product;
-        ReadHexFile(device / "subsystem_device", id.subSysId);
-        ReadHexFile(device / "revision", id.revision);
+        ReadHexFile(device + "/subsystem_device", id.subSysId);
+        ReadHexFile(device + "/revision", id.revision);
         return;
     }
 }
@@ -813,17 +839,23 @@ uint32 CDirectDraw7::GetDeviceIdentifier(sDDDeviceIdentifier2* identifier, uint3
     if (!identifier)
         return kD3DOk;
     *identifier = sDDDeviceIdentifier2{};
-    std::string vendor;
-    std::string renderer;
-    std::string version;
-    if (!ScreenBackend().ProbeGLStrings(vendor, renderer, version)) {
-        vendor = "Unknown";
-        renderer = "Generic";
+    // Out of memory the card is not described: the identifier stays empty.
+    try {
+        std::string vendor;
+        std::string renderer;
+        std::string version;
+        if (!ScreenBackend().ProbeGLStrings(vendor, renderer, version)) {
+            vendor = "Unknown";
+            renderer = "Generic";
+        }
+        CopyText(identifier->driver, vendor);
+        CopyText(identifier->description, renderer);
+        ParseDriverVersion(version, identifier->driverVersionHigh, identifier->driverVersionLow);
+        ReadPciIds(*identifier);
+    } catch (const std::bad_alloc&) {
+        *identifier = sDDDeviceIdentifier2{};
+        return kDDErrOutOfMemory;
     }
-    CopyText(identifier->driver, vendor);
-    CopyText(identifier->description, renderer);
-    ParseDriverVersion(version, identifier->driverVersionHigh, identifier->driverVersionLow);
-    ReadPciIds(*identifier);
     MacOpenGL::SetDeviceID(identifier->vendorId, identifier->deviceId, false);
     return kD3DOk;
 }

@@ -424,6 +424,12 @@ bool cKWDravoFactory::SaveToFile(const cIKWString& path, cIKWBuffer* buffer, con
     }
     if (!cJNFile::CommitReplacementFile(temporary, target))
         return DravoFail(kFactoryName, "the file could not be put in place on the disk") != 0;
+    // The new files that saves of this picture cut short (the game killed) left beside it go, once
+    // an hour old. Out of memory they stay until the next save: the picture is saved.
+    try {
+        cJNFile::RemoveReplacementLeftovers(target);
+    } catch (const std::bad_alloc&) {
+    }
     return true;
 }
 

@@ -255,8 +255,9 @@ bool cVX9PropDeveloper::Shutdown() {
 void cVX9PropDeveloper::AddPropRequester(cIVX9PropRequester* requester) {
     if (!requester)
         return;
-    requester->AddRef();
+    // The list takes its entry before the reference: a list that finds no room keeps none.
     mRequesters.push_back(requester);
+    requester->AddRef();
 }
 
 void cVX9PropDeveloper::RemovePropRequester(cIVX9PropRequester* requester) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <new>
@@ -12,7 +13,9 @@
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
+#include "platform/desktop/alerts.h"
 #include "util/data/ref_compression.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
 namespace {
@@ -74,7 +77,15 @@ void cKWDBPFStore::SetClock(Clock clock) {
 cKWDBPFStore::cKWDBPFStore() = default;
 
 cKWDBPFStore::~cKWDBPFStore() {
-    Close();
+    // Nobody is left to ask why a flush here failed: the console says so. The file keeps what its
+    // last flush committed.
+    if (!Close() && !mPath.empty()) {
+        try {
+            MacDebug::MessageToConsole("The packed file %s was let go of with its last changes unwritten: %s.",
+                                       mPath.ToChar(), std::strerror(mSystemError != 0 ? mSystemError : EIO));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 bool cKWDBPFStore::SetPath(const cIKWString& path) {
@@ -1115,6 +1126,10 @@ bool cKWDBPFStore::CompactDatabase() {
         bool ok = false;
         bool outOfMemory = false;
         try {
+            // The new file keeps the group and the permissions the user gave the old one.
+            std::string path;
+            if (JNPathToSystem(mPath, path))
+                JNKeepGroupAndPermissions(path, temporary.str());
             target.SetPath(temporary);
             target.SetNextUserVersion(mNextUserMajor, mNextUserMinor);
             target.SetHoleUseFlags(0);
@@ -1144,7 +1159,14 @@ bool cKWDBPFStore::CompactDatabase() {
     // are untouched. When the folder could not be synced after it, the compacted file is the one
     // under the path all the same: the store follows it, and the failure is reported.
     bool renamed = false;
-    const bool committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
+    bool committed = false;
+    try {
+        committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the rename (nothing is thrown after it): the new file goes.
+        cJNFile::Remove(temporary);
+        return FailForMemory(eDBPFError::kWriteFailed);
+    }
     const int commitError = committed ? 0 : errno;
     if (!renamed) {
         NoteSystemError(commitError);
@@ -1160,9 +1182,19 @@ bool cKWDBPFStore::CompactDatabase() {
     mFile.reset();
     mOpen = false;
     Reset();
-    const bool reopened = Open(true);
+    // A reopen that runs out of memory leaves the store closed, and the old file's hold goes all the
+    // same.
+    bool reopened = false;
+    bool reopenHadNoMemory = false;
+    try {
+        reopened = Open(true);
+    } catch (const std::bad_alloc&) {
+        reopenHadNoMemory = true;
+    }
     if (heldOld && !(mClaimed && mClaimDevice == oldDevice && mClaimInode == oldInode))
         ReleaseWriter(oldDevice, oldInode);
+    if (reopenHadNoMemory)
+        return FailForMemory(eDBPFError::kWriteFailed);
     // Compaction stays allowed: holes never merge, and each flush writes a hole record an entry
     // longer than the last, which fits none of them, so a file kept open and flushed over and over
     // would grow with the square of the flushes. A later flush compacts again once the holes pass
@@ -1178,16 +1210,31 @@ bool cKWDBPFStore::CompactDatabase() {
 // ---------------------------------------------------------------------------------------------
 // Use counting
 
-void cKWDBPFStore::EnableUsedTypeAndGroupCounting(bool on) {
+bool cKWDBPFStore::EnableUsedTypeAndGroupCounting(bool on) {
     if (on == mCountUse)
-        return;
-    mCountUse = on;
-    mTypeUse.clear();
-    mGroupUse.clear();
-    if (on) {
-        for (const auto& [key, data] : mIndex)
-            CountUse(key, true);
+        return true;
+    if (!on) {
+        mCountUse = false;
+        mTypeUse.clear();
+        mGroupUse.clear();
+        return true;
     }
+    // The index is counted aside and the counts taken in whole: out of memory part way, counting
+    // stays off, and the counts are worked out from the index when asked for, as before.
+    std::unordered_map<uint32, int32> types;
+    std::unordered_map<uint32, int32> groups;
+    try {
+        for (const auto& [key, data] : mIndex) {
+            ++types[key.type];
+            ++groups[key.group];
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    mTypeUse.swap(types);
+    mGroupUse.swap(groups);
+    mCountUse = true;
+    return true;
 }
 
 uint32 cKWDBPFStore::GetUsedTypeCount(const std::vector<cKWDBPFKeyTGI>& extra) const {

@@ -158,8 +158,9 @@ public:
     bool CompactDatabase();
 
     // Use counts of types and groups. Without counting, the distinct types (groups) of the index
-    // and of `extra` are counted on demand.
-    void EnableUsedTypeAndGroupCounting(bool on);
+    // and of `extra` are counted on demand. False when counting could not be turned on for want of
+    // memory: it stays off.
+    bool EnableUsedTypeAndGroupCounting(bool on);
     uint32 GetUsedTypeCount(const std::vector<cKWDBPFKeyTGI>& extra) const;
     uint32 GetUsedGroupCount(const std::vector<cKWDBPFKeyTGI>& extra) const;
 

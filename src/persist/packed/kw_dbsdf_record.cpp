@@ -1,8 +1,10 @@
 #include "persist/packed/kw_dbsdf_record.h"
 
 #include <limits>
+#include <string>
 
 #include "persist/records/segment_lock_hold.h"
+#include "util/io/jn_path_utils.h"
 
 cKWDBSDFRecord::cKWDBSDFRecord(cIKWPersistDBSegment* segment)
     : cKWPersistDBSerialRecord(segment, true), mpLockOwner(segment) {
@@ -43,7 +45,12 @@ bool cKWDBSDFRecord::Init(const cKWPersistResourceKey& key, const cIKWString& pa
         // A rewrite needs the file, a creation needs its absence; either way the content goes to a
         // fresh file beside it until the record is closed.
         const bool exists = cJNFile::FileExists(mTargetPath);
-        if (exists == (flags == kFlagsWrite) && cJNFile::MakeReplacementFile(mTargetPath, mTemporaryPath)) {
+        std::string target;
+        if (exists == (flags == kFlagsWrite) && JNPathToSystem(mTargetPath, target) &&
+            cJNFile::MakeReplacementFile(mTargetPath, mTemporaryPath)) {
+            // A rewrite keeps the group and the permissions the user gave the file.
+            if (exists)
+                JNKeepGroupAndPermissions(target, mTemporaryPath.str());
             mFile.SetPath(mTemporaryPath);
             mFile.SetBuffering(kBufferSize, kBufferSize);
             opened = mFile.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead);

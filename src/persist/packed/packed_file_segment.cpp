@@ -10,6 +10,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
@@ -19,6 +20,7 @@
 #include "persist/resources/kw_persist_resource_key_filter.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "util/io/jn_directory.h"
+#include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 
 namespace {
@@ -257,8 +259,7 @@ uint32 cKWDBSegmentPackedFile::GetUsedGroupCount() {
 
 bool cKWDBSegmentPackedFile::EnableUsedTypeAndGroupCounting(bool on) {
     cJNLock lock(CriticalSection());
-    mStore.EnableUsedTypeAndGroupCounting(on);
-    return true;
+    return mStore.EnableUsedTypeAndGroupCounting(on);
 }
 
 bool cKWDBSegmentPackedFile::EnableCompressionForAllRecords(bool on) {
@@ -628,10 +629,13 @@ bool cKWDBSegmentPackedFile::DoReadRecord(const cKWPersistResourceKey& key, cons
         !cJNDirectory::CreateDirectoryA(folder))
         return false;
 
-    // Written beside the target and renamed into place, so a failure leaves no partial file.
+    // Written beside the target and renamed into place, so a failure leaves no partial file. The new
+    // file keeps the group and the permissions the user gave the one it replaces.
+    std::string systemTarget;
     cJNString temporary;
-    if (!cJNFile::MakeReplacementFile(target, temporary))
+    if (!JNPathToSystem(target, systemTarget) || !cJNFile::MakeReplacementFile(target, temporary))
         return false;
+    JNKeepGroupAndPermissions(systemTarget, temporary.str());
     bool ok = false;
     {
         cJNFile file(temporary);
@@ -714,8 +718,11 @@ bool cKWDBSegmentPackedFile::CopyRecord(cIKWPersistDBSegment& other, const cKWPe
 
 bool cKWDBSegmentPackedFile::CopyDatabaseRecord(cIKWPersistDBSegment* other, const cKWPersistResourceKey& key,
                                                 bool fromOther, bool keepSource) {
+    // Within one file, refused as for many records: a move would delete the record it copied.
+    if (!other || (HoldsFileOf(*other) && (mStore.IsWritable() || !keepSource)))
+        return false;
     cJNLock lock(CriticalSection());
-    if (!other || !CopyRecord(*other, key, fromOther))
+    if (!CopyRecord(*other, key, fromOther))
         return false;
     // A move lets go of the source's record only once the copy is on the target's disk: a power cut
     // leaves the record in one file or in both, never in neither.

@@ -150,6 +150,7 @@ public:
     uint32 CopyDatabaseRecords(const cIKWString& path, cIKWPersistResourceKeyFilter* filter, bool fromOther,
                                bool keepSource) override;
     // One record; a move (keepSource false) flushes the target before it deletes the source's record.
+    // Refused (false) within the segment's own file as the copy of many records is.
     bool CopyDatabaseRecord(cIKWPersistDBSegment* other, const cKWPersistResourceKey& key, bool fromOther,
                             bool keepSource);
     // Stores `block`, the record compressed from `uncompressedSize` bytes, under the key and marks it

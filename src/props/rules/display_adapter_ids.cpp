@@ -1,9 +1,13 @@
 #include "props/rules/display_adapter_ids.h"
 
+#include <dirent.h>
+
 #include <charconv>
-#include <filesystem>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "util/io/jn_text_file.h"
 
@@ -30,24 +34,33 @@ bool ReadHexFile(const std::string& path, uint32& value) {
 bool VX9ReadDisplayAdapterIds(uint32& vendorId, uint32& deviceId, const char* drmRoot) {
     vendorId = 0;
     deviceId = 0;
-    std::error_code ec;
-    std::map<uint32, std::string> cards; // by card number
-    for (std::filesystem::directory_iterator it(drmRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
-            continue;
-        uint32 number = 0;
-        auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
-        if (error == std::errc() && stop == name.data() + name.size())
-            cards.emplace(number, it->path().string());
-    }
-    for (const auto& [number, folder] : cards) {
-        uint32 vendor = 0, device = 0;
-        if (ReadHexFile(folder + "/device/vendor", vendor) && ReadHexFile(folder + "/device/device", device)) {
-            vendorId = vendor;
-            deviceId = device;
-            return true;
+    // Out of memory the ids are not known, as on a machine without a card folder.
+    try {
+        std::map<uint32, std::string> cards; // by card number
+        // The folder is read through the system's calls: the library's directory iterator ends the
+        // program when it runs out of memory (its forms that answer through an error code are
+        // declared not to throw).
+        if (DIR* const dir = ::opendir(drmRoot)) {
+            const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string_view name(entry->d_name);
+                if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
+                    continue;
+                uint32 number = 0;
+                auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
+                if (error == std::errc() && stop == name.data() + name.size())
+                    cards.emplace(number, std::string(drmRoot) + "/" + std::string(name));
+            }
         }
+        for (const auto& [number, folder] : cards) {
+            uint32 vendor = 0, device = 0;
+            if (ReadHexFile(folder + "/device/vendor", vendor) && ReadHexFile(folder + "/device/device", device)) {
+                vendorId = vendor;
+                deviceId = device;
+                return true;
+            }
+        }
+    } catch (const std::bad_alloc&) {
     }
     return false;
 }

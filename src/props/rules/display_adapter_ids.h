@@ -7,5 +7,5 @@
 #include "util/base/types.h"
 
 // Reads <drmRoot>/card<N>/device/vendor and .../device of the lowest-numbered card that has both.
-// False, with both ids 0, when no card has them.
+// False, with both ids 0, when no card has them or the folder cannot be read for want of memory.
 bool VX9ReadDisplayAdapterIds(uint32& vendorId, uint32& deviceId, const char* drmRoot = "/sys/class/drm");

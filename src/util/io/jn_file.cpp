@@ -1036,11 +1036,18 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
     renamed = true;
     bool synced = false;
     int error = 0;
-    {
+    // Nothing is thrown once the file is renamed: the caller would take the rename for undone.
+    try {
         // Waits for the job, or runs it here when no worker took it.
         cJNBackgroundJobs jobs(1);
         if (replaced >= 0)
             jobs.Add([replaced] { close(replaced); });
+        synced = JNSyncFolderOf(to);
+        error = errno;
+    } catch (const std::bad_alloc&) {
+        // No memory for the jobs (nothing else here throws): the old file is let go of here.
+        if (replaced >= 0)
+            close(replaced);
         synced = JNSyncFolderOf(to);
         error = errno;
     }

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "imagelib/dravo_test_support.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "util/io/jn_file.h"
+#include "util/io/jn_temp_name.h"
 
 namespace {
 
@@ -181,6 +183,29 @@ TEST_F(DravoFileSaveTest, ASaveReplacesTheFileWholeAndKeepsItsPermissions) {
     ASSERT_TRUE(factory->SaveToFile(cJNString(windowsStyle.c_str()), picture, 100)) << DRAVO_lasterror();
     EXPECT_EQ(FileBytes(folder / "sub" / "new.png").at(1), 'P');
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), fs::directory_iterator()), 1);
+    picture->Release();
+}
+
+// A save killed part way leaves its new file beside the picture; the next save of the picture
+// removes those an hour old (a younger one may be another copy of the game's save under way). Only
+// the names a save of that picture makes go: another picture's, and hidden files of other names,
+// stay.
+TEST_F(DravoFileSaveTest, ASaveRemovesWhatSavesOfThePictureCutShortLeftBeside) {
+    cKWBuffer* picture = SavedPicture(20, 10, 9);
+    const auto leftover = [&](const std::string& prefix, bool old) {
+        std::string made;
+        EXPECT_TRUE(JNCreateUniqueFile(folder.string() + "/", prefix, ".tmp", made));
+        if (old)
+            fs::last_write_time(made, fs::file_time_type::clock::now() - std::chrono::hours(2));
+        return fs::path(made).filename().string();
+    };
+    const std::string stale = leftover(".shot.png.", true);
+    const std::string young = leftover(".shot.png.", false);
+    const std::string others = leftover(".other.png.", true);
+    WriteFileBytes(folder / ".shot.png.notes", {'n'});
+    fs::last_write_time(folder / ".shot.png.notes", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    ASSERT_TRUE(Save(folder / "shot.png", picture)) << DRAVO_lasterror();
+    EXPECT_EQ(Names(), (std::set<std::string>{"shot.png", young, others, ".shot.png.notes"}));
     picture->Release();
 }
 

@@ -310,6 +310,11 @@ TEST_F(FolderSegment, FolderRecordOperations) {
     EXPECT_FALSE(file->SetSize(3));
     EXPECT_TRUE(mSegment->CloseRecord(&record));
 
+    // A rewrite keeps the permissions the user gave the file.
+    namespace fs = std::filesystem;
+    const fs::perms shared =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(mFolder / "0000002a.abc", shared);
     ASSERT_TRUE(mSegment->OpenRecord(key, &record, kKWPersistOpenModeWrite));
     file = dynamic_cast<cKWDBSDFRecord*>(record);
     EXPECT_EQ(file->Read(bytes, 1), 0u);
@@ -319,6 +324,7 @@ TEST_F(FolderSegment, FolderRecordOperations) {
     EXPECT_TRUE(file->Flush());
     EXPECT_TRUE(mSegment->CloseRecord(&record));
     EXPECT_EQ(ReadWholeFile(mFolder / "0000002a.abc"), "ab");
+    EXPECT_EQ(fs::status(mFolder / "0000002a.abc").permissions(), shared);
 }
 
 TEST_F(FolderSegment, RecordsNeverLeaveTheFolder) {

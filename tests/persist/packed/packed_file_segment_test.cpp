@@ -414,6 +414,14 @@ TEST_F(PackedFileSegmentTest, CopyingAndMovingRecordsBetweenSegments) {
     EXPECT_EQ(ReadWholeRecord(target, {5, 1, 7}), ReadWholeRecord(back, {5, 1, 7}));
     EXPECT_EQ(kJNInvalidSize,
               back->CopyDatabaseRecords(cJNString((folder / "none/x.dat").c_str()), nullptr, true, true));
+
+    // One record moved on, out of the other segment into this one.
+    const std::vector<uint8> kept = ReadWholeRecord(back, {5, 1, 3});
+    ASSERT_FALSE(kept.empty());
+    cKWDBSegmentPackedFile* one = OpenNew("one.dat");
+    EXPECT_TRUE(one->CopyDatabaseRecord(back, {5, 1, 3}, true, false));
+    EXPECT_EQ(ReadWholeRecord(one, {5, 1, 3}), kept);
+    EXPECT_TRUE(ReadWholeRecord(back, {5, 1, 3}).empty()) << "the record moved stayed";
 }
 
 // Two segments copying to each other at once take their locks in one order, the lower address
@@ -685,6 +693,32 @@ TEST_F(PackedFileSegmentTest, ImportAndExportFiles) {
     EXPECT_EQ(text, ReadFileBytes(folder / "out/sub/record.bin"));
     EXPECT_FALSE(segment->DoReadRecord({9, 9, 9}, cJNString((folder / "out/none.bin").c_str())));
     EXPECT_FALSE(std::filesystem::exists(folder / "out/none.bin"));
+}
+
+// A packed file compacted into a new one, and a record exported over a file, keep the permissions
+// the user gave the file they replace (the new file beside it is made for the user alone).
+TEST_F(PackedFileSegmentTest, FilesRewrittenWholeKeepTheirPermissions) {
+    namespace fs = std::filesystem;
+    cKWDBSegmentPackedFile* segment = OpenNew("shared.dat");
+    segment->EnableCompressionForAllRecords(false);
+    const std::vector<uint8> bytes = PatternBytes(4000, 13);
+    ASSERT_TRUE(segment->WriteRecord(kKey, const_cast<uint8*>(bytes.data()), uint32(bytes.size())));
+    ASSERT_TRUE(segment->WriteRecord({7, 7, 7}, const_cast<uint8*>(bytes.data()), 100));
+    ASSERT_TRUE(segment->Flush());
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(folder / "shared.dat", shared);
+    ASSERT_TRUE(segment->DeleteRecord(kKey));
+    ASSERT_TRUE(segment->Flush());
+    ASSERT_TRUE(segment->CompactDatabase());
+    EXPECT_EQ(fs::status(folder / "shared.dat").permissions(), shared) << "compacted";
+    EXPECT_EQ(ReadWholeRecord(segment, {7, 7, 7}), std::vector<uint8>(bytes.begin(), bytes.begin() + 100));
+
+    WriteFileBytes(folder / "export.bin", {1, 2, 3});
+    fs::permissions(folder / "export.bin", shared);
+    ASSERT_TRUE(segment->DoReadRecord({7, 7, 7}, cJNString((folder / "export.bin").c_str())));
+    EXPECT_EQ(fs::status(folder / "export.bin").permissions(), shared) << "exported";
+    EXPECT_EQ(ReadFileBytes(folder / "export.bin").size(), 100u);
 }
 
 TEST_F(PackedFileSegmentTest, CompactionOfACompactDatabaseSucceedsInEveryState) {
@@ -987,7 +1021,7 @@ TEST_F(PackedFileSegmentTest, AFileCutShortAtAnyByteIsRefusedAndLeftAsItIs) {
 }
 
 // Copying records within one file, from a writable segment to its own file by path, to itself or to
-// another segment open over the same file: refused, where a move deleted every record it copied
+// another segment open over the same file, all of them or one: refused, where a move deleted every record it copied
 // and a second store over the file wrote its copies into the space of records written since the
 // last flush, so that the segment's next flush listed them holding other bytes.
 TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEveryRecord) {
@@ -1017,9 +1051,13 @@ TEST_F(PackedFileSegmentTest, CopyingWithinTheSegmentsOwnFileIsRefusedAndKeepsEv
                               segment->CopyDatabaseRecords(path, nullptr, fromOther, keepSource));
                 } else if (target == eOther::kItself) {
                     EXPECT_EQ(0u, segment->CopyDatabaseRecords(segment, nullptr, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(segment, kA, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(segment, kC, fromOther, keepSource));
                 } else {
                     cKWDBSegmentPackedFile* other = OpenNew(name, false);
                     EXPECT_EQ(0u, segment->CopyDatabaseRecords(other, nullptr, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(other, kA, fromOther, keepSource));
+                    EXPECT_FALSE(segment->CopyDatabaseRecord(other, kC, fromOther, keepSource));
                     other->Shutdown();
                 }
                 EXPECT_EQ(a, ReadWholeRecord(segment, kA));
