@@ -60,9 +60,9 @@ cKWLua5Guard::cOutside::~cOutside() {
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
     if (IsBudgeted(mGuard->mCallThread) || !IsBudgeted(L))
         return;
-    mOuter = tRun{mGuard->mLeft,        mGuard->mSpent,      mGuard->mPastTime,  mGuard->mSpentAllocating,
-                  mGuard->mCapReached,  mGuard->mStarted,    mGuard->mCallThread, mGuard->mLeftAtStart,
-                  mGuard->mRanBefore,   mGuard->mHeldFrames};
+    mOuter = tRun{mGuard->mLeft,       mGuard->mSpent,     mGuard->mPastTime,   mGuard->mSpentAllocating,
+                  mGuard->mCapReached, mGuard->mStarted,   mGuard->mCallThread, mGuard->mLeftAtStart,
+                  mGuard->mRanBefore,  mGuard->mHeldFrames};
     mRestores = true;
     mGuard->Begin(L);
 }
@@ -247,7 +247,8 @@ void cKWLua5Guard::RaiseSpent(lua_State* L) {
     // A run the game suspended at the ends of frames is still one call of the script's.
     if (mHeldFrames != 0) {
         const size_t used = std::strlen(text);
-        std::snprintf(text + used, sizeof text - used, ", which went on over %u frames", unsigned(mHeldFrames + 1));
+        std::snprintf(text + used, sizeof text - used, ", which went on over %u frames",
+                      unsigned(mHeldFrames + 1));
     }
     luaL_error(L, "%s", text);
     __builtin_unreachable();

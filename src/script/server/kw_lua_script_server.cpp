@@ -292,25 +292,27 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
 
 void cKWLuaScriptServer::SuspendAtFrameShare(lua_State* L) {
     cKWLua5Guard* guard = cKWLua5Guard::Of(L);
-    if (guard == nullptr || guard->Limits().instructions == 0 || guard->SpentSinceResume() < kKWLuaFrameInstructions)
+    if (guard == nullptr || guard->Limits().instructions == 0 ||
+        guard->SpentSinceResume() < kKWLuaFrameInstructions)
         return;
     LuaThreadData* record = RecordOf(L);
-    if (record == nullptr || !record->thread || record->thread->GetContext() != L || KWLua5InNativeCall(L, 0, true))
+    if (record == nullptr || !record->thread || record->thread->GetContext() != L ||
+        KWLua5InNativeCall(L, 0, true))
         return;
     record->held = guard->HoldRun();
     record->heldOver = true;
     if (!record->toldSuspended) {
         record->toldSuspended = true;
-        MacDebug::MessageToConsole("Script %s ran its share of a frame (%llu instructions) and was suspended; "
-                                   "it goes on in the next frame with what is left of its budget.",
-                                   ScriptLabel(*record).c_str(),
-                                   static_cast<unsigned long long>(kKWLuaFrameInstructions));
+        MacDebug::MessageToConsole(
+            "Script %s ran its share of a frame (%llu instructions) and was suspended; "
+            "it goes on in the next frame with what is left of its budget.",
+            ScriptLabel(*record).c_str(), static_cast<unsigned long long>(kKWLuaFrameInstructions));
     }
     lua_yield(L, 0);
 }
 
 std::string cKWLuaScriptServer::ScriptLabel(const LuaThreadData& record) {
-    return "\"" + std::string(record.name.Data(), record.name.Strlen()) + "\"";
+    return "\"" + platform::ConsoleName(std::string_view(record.name.Data(), record.name.Strlen())) + "\"";
 }
 
 int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, const char* arguments) {
@@ -704,11 +706,12 @@ void cKWLuaScriptServer::SitOutPastFrameShare(LuaThreadData& record, uint64 spen
     record.framesToSitOut = frames - 1;
     if (!record.toldSitOut) {
         record.toldSitOut = true;
-        MacDebug::MessageToConsole("Script %s ran %llu instructions in one frame where it could not be suspended "
-                                   "(in a protected call, a coroutine of its own or a library function); it "
-                                   "waits %llu frames.",
-                                   ScriptLabel(record).c_str(), static_cast<unsigned long long>(spent),
-                                   static_cast<unsigned long long>(frames - 1));
+        MacDebug::MessageToConsole(
+            "Script %s ran %llu instructions in one frame where it could not be suspended "
+            "(in a protected call, a coroutine of its own or a library function); it "
+            "waits %llu frames.",
+            ScriptLabel(record).c_str(), static_cast<unsigned long long>(spent),
+            static_cast<unsigned long long>(frames - 1));
     }
 }
 

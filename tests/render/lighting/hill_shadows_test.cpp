@@ -126,7 +126,8 @@ TEST_F(HillWorld, EditsOfALongOperationAreTakenTogetherAtItsEnd) {
 }
 
 TEST_F(HillWorld, ModelShadowsFadeInHillShadowsAndAtNight) {
-    GridTerrain& t = Start(16, 16, [](sVX9LightingTuning& tuning) { tuning.nighttimeLight = cY3DVector3(0, 0, 0); });
+    GridTerrain& t =
+        Start(16, 16, [](sVX9LightingTuning& tuning) { tuning.nighttimeLight = cY3DVector3(0, 0, 0); });
     t.At(4, 8) = 100.0f;
     t.At(5, 8) = 100.0f - kDrop - 25.0f; // 25 below the shadow surface
     Edited(4, 8, 5, 8);

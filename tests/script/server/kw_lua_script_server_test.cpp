@@ -948,9 +948,10 @@ TEST_F(FrameShareTest, ALoopThatNeverEndsIsStillStoppedAtItsBudget) {
     EXPECT_TRUE(ids.empty()) << "still running after 10 frames";
     EXPECT_GE(ticks, 2);
     ASSERT_EQ(luatest::Reports().size(), 1u);
-    EXPECT_NE(luatest::Reports()[0].message.find("ran past its budget of 3000000 instructions in one call, which "
-                                                 "went on over"),
-              std::string::npos)
+    EXPECT_NE(
+        luatest::Reports()[0].message.find("ran past its budget of 3000000 instructions in one call, which "
+                                           "went on over"),
+        std::string::npos)
         << luatest::Reports()[0].message;
 }
 
@@ -979,7 +980,8 @@ TEST_F(FrameShareTest, PrintIsBoundedPerFrameAcrossScripts) {
     const std::string frame = out.substr(0, out.find("\n[print:"));
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 'a'), 40000);
     EXPECT_EQ(std::count(frame.begin(), frame.end(), 'b'), 65536 - 40001); // the first line's end counts too
-    EXPECT_NE(out.find("[print: the scripts' output in this frame is cut after 65536 bytes]"), std::string::npos);
+    EXPECT_NE(out.find("[print: the scripts' output in this frame is cut after 65536 bytes]"),
+              std::string::npos);
     // The next frame has a share of its own.
     testing::internal::CaptureStdout();
     Start("print(string.rep('c', 40000))");

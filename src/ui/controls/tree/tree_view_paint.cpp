@@ -360,7 +360,8 @@ bool cKWWinTreeView::size_picture() {
         return true;
     mpBuffer->Uninitialize();
     nJNSysServ::tDrawSystem drawSystem;
-    if ((!drawSystem || drawSystem->TakePrivateBufferShare(int32(mPictureW), int32(mPictureH), mBufferShare)) &&
+    if ((!drawSystem ||
+         drawSystem->TakePrivateBufferShare(int32(mPictureW), int32(mPictureH), mBufferShare)) &&
         mpBuffer->Init(mPictureW, mPictureH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
         return true;
     mBufferShare.Release();
