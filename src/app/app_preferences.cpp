@@ -36,7 +36,7 @@ bool cVX9App::ReadPreferences() {
     bool notOpened = false;
     if (!ReadPreferencesFile(path, *mpPreferences, why, &missing, &notOpened)) {
         MacDebug::MessageToConsole("Preferences: %s (%s); the defaults are used.", why.c_str(),
-                                   path.ToChar());
+                                   platform::ConsoleName(path.ToChar()).c_str());
         // The player's file is kept, not overwritten by the next save: set aside when it could not
         // be read, left as it is when it could not even be opened.
         mUnreadablePreferences = missing || notOpened ? std::string() : why;
@@ -56,9 +56,10 @@ bool cVX9App::SavePreferences() {
     cJNString path;
     GetAppPreferencesFilePath(path);
     if (mPreferencesNotOpened) {
-        MacDebug::MessageToConsole("The preferences are not saved: the file \"%s\" could not be opened at the "
-                                   "start and is left as it is.",
-                                   path.ToChar());
+        MacDebug::MessageToConsole(
+            "The preferences are not saved: the file \"%s\" could not be opened at the "
+            "start and is left as it is.",
+            platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     if (!mUnreadablePreferences.empty()) {
@@ -68,7 +69,8 @@ bool cVX9App::SavePreferences() {
         mUnreadablePreferences.clear();
     }
     if (!WritePreferencesFile(path, *mpPreferences)) {
-        MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".", path.ToChar());
+        MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".",
+                                   platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     return true;

@@ -90,7 +90,8 @@ bool OthersMayChange(const struct stat& status) {
 bool IsLoadableFile(const cJNString& path) {
     struct stat status {};
     if (::stat(path.ToChar(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.", path.ToChar());
+        MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.",
+                                   platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     // The folder of the file itself, wherever a link to it lies, and the folder the name lies in:
@@ -109,10 +110,10 @@ bool IsLoadableFile(const cJNString& path) {
     if (OthersMayChange(status) || folder.empty() || ::stat(folder.c_str(), &folderStatus) != 0 ||
         OthersMayChange(folderStatus) || named.empty() || ::stat(named.c_str(), &namedStatus) != 0 ||
         OthersMayChange(namedStatus)) {
-        MacDebug::MessageToConsole(
-            "The code library \"%s\" or its folder may be changed by other users of this computer; it was not "
-            "loaded.",
-            path.ToChar());
+        MacDebug::MessageToConsole("The code library \"%s\" or its folder may be changed by other users of "
+                                   "this computer; it was not "
+                                   "loaded.",
+                                   platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     return true;
@@ -146,7 +147,7 @@ uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
     GetUserPluginDirectory(userPluginFolder);
     if (folder != pluginFolder && folder != userPluginFolder) {
         MacDebug::MessageToConsole("\"%s\" is not a plug-in folder; no code is loaded from it.",
-                                   folder.ToChar());
+                                   platform::ConsoleName(folder.ToChar()).c_str());
         return 0;
     }
     if (com == nullptr || !cJNDirectory::DoesDirectoryExist(folder))
@@ -183,7 +184,8 @@ bool cVX9App::AddDynamicLibraryByName(const cIKWString& nameIn, cJNString* folde
     const cJNString name(nameIn);
     if (!IsPlainFileName(name)) {
         MacDebug::MessageToConsole(
-            "The code library name \"%s\" is not a plain file name; it was not loaded.", name.ToChar());
+            "The code library name \"%s\" is not a plain file name; it was not loaded.",
+            platform::ConsoleName(name.ToChar()).c_str());
         return false;
     }
     cJNString folder = folderIn != nullptr ? *folderIn : mAppDirectory;
@@ -214,7 +216,8 @@ bool cVX9App::AddDynamicLibraryByPath(const cIKWString& pathIn, bool ignoreIni) 
     if (!IsPlainFileName(name) || folder.Find("..", 0, true) != kJNStringNPos ||
         (folder != pluginFolder && folder != userPluginFolder && folder != mAppDirectory)) {
         MacDebug::MessageToConsole(
-            "The code library \"%s\" is outside the plug-in folders; it was not loaded.", path.ToChar());
+            "The code library \"%s\" is outside the plug-in folders; it was not loaded.",
+            platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     if ((!ignoreIni && IsSwitchedOffByIni(folder, name)) || !IsLoadableFile(path))

@@ -212,8 +212,8 @@ bool cVX9App::SetupResources() {
             std::string why;
             bool outOfFiles = false;
             if (!SetupPackedFile(path, false, false, &why, outOfFiles)) {
-                MacDebug::MessageToConsole("The game data file \"%s\" cannot be used: %s.", path.ToChar(),
-                                           why.c_str());
+                MacDebug::MessageToConsole("The game data file \"%s\" cannot be used: %s.",
+                                           platform::ConsoleName(path.ToChar()).c_str(), why.c_str());
                 damaged += "\n" + path.str() + ": " + why;
                 noDescriptor = noDescriptor || outOfFiles;
             }
@@ -241,13 +241,15 @@ bool cVX9App::SetupResources() {
         std::list<cJNString> tooDeep;
         directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, files, true, &outside, &tooDeep);
         for (const cJNString& link : outside)
-            MacDebug::MessageToConsole("The plug-in folder \"%s\" links outside the plug-in folder and is not "
-                                       "searched.",
-                                       link.ToChar());
+            MacDebug::MessageToConsole(
+                "The plug-in folder \"%s\" links outside the plug-in folder and is not "
+                "searched.",
+                platform::ConsoleName(link.ToChar()).c_str());
         for (const cJNString& deep : tooDeep)
             MacDebug::MessageToConsole("The plug-in folder \"%s\" lies more than %u folders deep and is not "
                                        "searched.",
-                                       deep.ToChar(), unsigned(cJNDirectory::kMaxTreeDepth));
+                                       platform::ConsoleName(deep.ToChar()).c_str(),
+                                       unsigned(cJNDirectory::kMaxTreeDepth));
         // Only packed database files become segments; one that does not open (cut short by a broken
         // download, say) is named on the console, while the folder's other files pass without a word.
         for (const cJNString& path : files) {
@@ -255,8 +257,8 @@ bool cVX9App::SetupResources() {
                 continue;
             std::string why;
             if (!SetupPackedFileSegment(path, false, true, &why) && why != kNotADatabase)
-                MacDebug::MessageToConsole("The plug-in file \"%s\" cannot be used: %s.", path.ToChar(),
-                                           why.c_str());
+                MacDebug::MessageToConsole("The plug-in file \"%s\" cannot be used: %s.",
+                                           platform::ConsoleName(path.ToChar()).c_str(), why.c_str());
         }
         SetupPackedFileSegment(folder, true, false);
     }
@@ -271,10 +273,11 @@ bool cVX9App::SetupResources() {
         return true;
     // The alert that follows says only that game data is missing: the console names the folder.
     GetDataDirectory(folder, -1);
-    MacDebug::MessageToConsole("Too little game data was found in \"%s\" (%u database segments where at least 3 are "
-                               "needed): the game's .dat files belong there; another folder can be given with "
-                               "-DataDir:<folder>.",
-                               folder.ToChar(), unsigned(segments));
+    MacDebug::MessageToConsole(
+        "Too little game data was found in \"%s\" (%u database segments where at least 3 are "
+        "needed): the game's .dat files belong there; another folder can be given with "
+        "-DataDir:<folder>.",
+        platform::ConsoleName(folder.ToChar()).c_str(), unsigned(segments));
     return false;
 }
 

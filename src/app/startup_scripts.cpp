@@ -64,14 +64,15 @@ void cVX9App::RunStartupScripts() {
             MacDebug::MessageToConsole(
                 "The start-up script \"%s\" was not found in the user data folder or the "
                 "test scripts.",
-                name.ToChar());
+                platform::ConsoleName(name.ToChar()).c_str());
             continue;
         }
         // The player named the script: it runs with the libraries that reach outside the game.
         if (!scripts)
             MacDebug::MessageToConsole("The start-up script \"%s\" was not run: there is no script server.",
-                                       path.ToChar());
+                                       platform::ConsoleName(path.ToChar()).c_str());
         else if (scripts->RunPlayerScriptFile(path.ToChar(), arguments.ToChar()) < 0)
-            MacDebug::MessageToConsole("The start-up script \"%s\" could not be started.", path.ToChar());
+            MacDebug::MessageToConsole("The start-up script \"%s\" could not be started.",
+                                       platform::ConsoleName(path.ToChar()).c_str());
     }
 }

@@ -233,8 +233,9 @@ void cVX9App::ApplyLogSwitches() {
                 }
                 // The file is confined to the user data folder; a refused path writes no log.
                 if (!VX9CreateKWLog(fields[0], groups, true, append))
-                    MacDebug::MessageToConsole("The log file \"%s\" named by the switch KWLog was not opened%s.",
-                                               fields[0].ToChar(), WhyLogFileNotOpened(fields[0]));
+                    MacDebug::MessageToConsole(
+                        "The log file \"%s\" named by the switch KWLog was not opened%s.",
+                        platform::ConsoleName(fields[0].ToChar()).c_str(), WhyLogFileNotOpened(fields[0]));
             }
         }
     }
@@ -257,7 +258,7 @@ void cVX9App::ApplyLogSwitches() {
             if (!VX9GetUserDataFilePath(path, confined)) {
                 MacDebug::MessageToConsole(
                     "The shutdown log \"%s\" lies outside the user data folder; it is not used.",
-                    path.ToChar());
+                    platform::ConsoleName(path.ToChar()).c_str());
             } else {
                 cJNFile::Remove(confined);
                 JNSetEnvironmentVariable("JNSTD_OUTPUT_FILE_PATH", confined.ToChar());
@@ -319,7 +320,7 @@ bool cVX9App::PreFrameWorkInit() {
         // No lock file can be made in the user folder: that says nothing about another copy.
         MacDebug::MessageToConsole("The lock file \"%s\" cannot be made; the check for another running "
                                    "copy of Veldrane 4 is skipped.",
-                                   lockPath.ToChar());
+                                   platform::ConsoleName(lockPath.ToChar()).c_str());
     } else if (!mInstanceLock.IsLocked() && !allowMultiple) {
         // A quit asked for meanwhile (SIGTERM, the session ending) ends the wait: the game must not
         // start once the other copy has gone after the player asked this one to stop.

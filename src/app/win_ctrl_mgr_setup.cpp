@@ -325,9 +325,10 @@ void SetupFontSet(const tFolders& folders) {
     // Without a font every text of the game is blank, and each font style says only that it makes
     // no font: the folder the fonts were looked for in is named once.
     if (added == 0 && fonts->EnumerateFontInfo(nullptr, 0) == 0)
-        MacDebug::MessageToConsole("No font was found in \"%s\" or among the plug-ins, so no text can be shown: "
-                                   "the game's font files belong in that folder (the build puts them there).",
-                                   path.ToChar());
+        MacDebug::MessageToConsole(
+            "No font was found in \"%s\" or among the plug-ins, so no text can be shown: "
+            "the game's font files belong in that folder (the build puts them there).",
+            platform::ConsoleName(path.ToChar()).c_str());
     cIKWLanguageManager* languages = JN::LM();
     const uint32 language = languages != nullptr ? languages->GetCurrentLanguage() : 0;
     if (language != 15 && language < 17)

@@ -124,6 +124,9 @@ TEST_F(AppSwitchesTest, ALogFileThatCannotBeOpenedSaysWhy) {
     } cases[] = {
         {"pipe.log,alpha,append", "something other than a file has that name"},
         {"folder.log,alpha,append", "something other than a file has that name"},
+        // Nor is it replaced by a log that does not append.
+        {"pipe.log,alpha", "something other than a file has that name"},
+        {"folder.log,alpha", "something other than a file has that name"},
         {"../escape.log,alpha", "only a file in the player's folder"},
     };
     for (const auto& c : cases) {

@@ -104,9 +104,11 @@ bool Remove(eVX9CityFileStep step, const std::string& path, int& error) {
 // The console line of a failed replacement, with the system's reason when there is one.
 void TellNotSaved(const std::string& final, int error) {
     if (error != 0)
-        MacDebug::MessageToConsole("The city could not be saved to %s: %s", final.c_str(), std::strerror(error));
+        MacDebug::MessageToConsole("The city could not be saved to %s: %s",
+                                   platform::ConsoleName(final.c_str()).c_str(), std::strerror(error));
     else
-        MacDebug::MessageToConsole("The city could not be saved to %s", final.c_str());
+        MacDebug::MessageToConsole("The city could not be saved to %s",
+                                   platform::ConsoleName(final.c_str()).c_str());
 }
 
 } // namespace
@@ -140,8 +142,9 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     if (Exists(final) && !IsFile(final)) {
         // Something that is no file (a folder) has the city's name: it is not the city's to replace.
         ::unlink(temporary.c_str());
-        MacDebug::MessageToConsole("The city could not be saved to %s: something other than a file has that name",
-                                   final.c_str());
+        MacDebug::MessageToConsole(
+            "The city could not be saved to %s: something other than a file has that name",
+            platform::ConsoleName(final.c_str()).c_str());
         errno = 0;
         return false;
     }
@@ -155,10 +158,11 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
             kept->empty() ? sJNKeptAccess{} : JNKeepGroupAndPermissions(*kept, temporary);
         if (access.found) {
             if (!access.group)
-                MacDebug::MessageToConsole("The saved city %s could not keep the group of its file", final.c_str());
+                MacDebug::MessageToConsole("The saved city %s could not keep the group of its file",
+                                           platform::ConsoleName(final.c_str()).c_str());
             if (!access.permissions)
                 MacDebug::MessageToConsole("The saved city %s could not keep the permissions of its file",
-                                           final.c_str());
+                                           platform::ConsoleName(final.c_str()).c_str());
             break;
         }
     }

@@ -196,7 +196,7 @@ void RegisterCityFileAfterSave(cVX9App& app, const cJNString& path) {
     if (app.GetCityDBSegment() == nullptr)
         MacDebug::MessageToConsole("The city's file %s could not be opened again after the save; the city "
                                    "reads nothing from it until it is saved or loaded again.",
-                                   path.ToChar());
+                                   platform::ConsoleName(path.ToChar()).c_str());
 }
 
 } // namespace
@@ -350,7 +350,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             for (const std::string& made : missing)
                 if (::rmdir(made.c_str()) != 0)
                     break;
-            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", folder.ToChar(),
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.",
+                                       platform::ConsoleName(folder.ToChar()).c_str(),
                                        std::strerror(mLastSaveError));
             return false;
         }
@@ -362,7 +363,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             // The folder and the name make a path longer than a path may be.
             MacDebug::MessageToConsole(
                 "The city could not be saved: its file in %s would have a path longer than %u bytes.",
-                folder.ToChar(), unsigned(kJNFullpathMaxLength));
+                platform::ConsoleName(folder.ToChar()).c_str(), unsigned(kJNFullpathMaxLength));
             return false;
         }
         // A name chosen because no file had it: another copy of the game may take it before this save
@@ -495,14 +496,16 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                     const std::optional<cVX9CitySaveFolderLock> rewriting = HoldFolderOf(path.str());
                     if (!VX9WriteRegionalCity(path, neighbour.get()))
                         MacDebug::MessageToConsole("The neighbouring city %s was not updated.",
-                                                   path.ToChar());
+                                                   platform::ConsoleName(path.ToChar()).c_str());
                 }
             }
         } else if (mLastSaveError != 0) {
-            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", newPath.ToChar(),
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.",
+                                       platform::ConsoleName(newPath.ToChar()).c_str(),
                                        std::strerror(mLastSaveError));
         } else {
-            MacDebug::MessageToConsole("The city could not be saved to %s.", newPath.ToChar());
+            MacDebug::MessageToConsole("The city could not be saved to %s.",
+                                       platform::ConsoleName(newPath.ToChar()).c_str());
         }
         return saved;
     };
@@ -533,12 +536,13 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             mQuitSaveFailed = false;
             // The new file has its name: only the neighbours' files were left as they were.
             MacDebug::MessageToConsole(
-                "The city was saved to %s; its neighbours' files were not updated: %s.", newPath.ToChar(),
-                std::strerror(ENOMEM));
+                "The city was saved to %s; its neighbours' files were not updated: %s.",
+                platform::ConsoleName(newPath.ToChar()).c_str(), std::strerror(ENOMEM));
             return true;
         }
         mLastSaveError = ENOMEM;
-        MacDebug::MessageToConsole("The city could not be saved to %s: %s.", newPath.ToChar(),
+        MacDebug::MessageToConsole("The city could not be saved to %s: %s.",
+                                   platform::ConsoleName(newPath.ToChar()).c_str(),
                                    std::strerror(mLastSaveError));
         return false;
     }
@@ -556,7 +560,8 @@ void cVX9App::KeepWorkAtDisplayLoss() {
             cJNString path;
             if (mpCity != nullptr)
                 mpCity->GetCitySaveFilePath(path);
-            MacDebug::MessageToConsole("The city was saved to %s.", path.ToChar());
+            MacDebug::MessageToConsole("The city was saved to %s.",
+                                       platform::ConsoleName(path.ToChar()).c_str());
         } else {
             MacDebug::MessageToConsole("The city could not be saved; its last saved file is as it was.");
         }
@@ -676,7 +681,8 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
         } catch (const std::bad_alloc&) {
         }
     } else {
-        MacDebug::MessageToConsole("The city %s could not be loaded: %s.", path.ToChar(), why.c_str());
+        MacDebug::MessageToConsole("The city %s could not be loaded: %s.",
+                                   platform::ConsoleName(path.ToChar()).c_str(), why.c_str());
     }
     return loaded;
 }

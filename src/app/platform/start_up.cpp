@@ -222,14 +222,14 @@ void FinishInstallation(const std::string& dataFolder) {
         if (fd >= 0)
             synced = platform::CloseDescriptor(fd) && synced;
         if (!synced || ::rename(temporary.c_str(), final.c_str()) != 0) {
-            MacDebug::MessageToConsole("The tutorial city %s could not be installed: %s", final.c_str(),
-                                       std::strerror(errno));
+            MacDebug::MessageToConsole("The tutorial city %s could not be installed: %s",
+                                       platform::ConsoleName(final.c_str()).c_str(), std::strerror(errno));
             continue;
         }
         if (!platform::SyncFolder(folder))
             MacDebug::MessageToConsole("The tutorial city %s was installed, but the disk did not confirm its "
                                        "new name: %s",
-                                       final.c_str(), std::strerror(errno));
+                                       platform::ConsoleName(final.c_str()).c_str(), std::strerror(errno));
     }
 }
 

@@ -87,7 +87,7 @@ bool cKWCOM::GetClassObject(uint32 clsid, uint32 iid, void** out) {
             return director->GetClassObject(clsid, iid, out);
         } catch (...) {
             MacDebug::MessageToConsole("The code library \"%s\" failed as it made an object of class 0x%08x.",
-                                       library->Path().ToChar(), clsid);
+                                       platform::ConsoleName(library->Path().ToChar()).c_str(), clsid);
             return false;
         }
     }
@@ -134,7 +134,7 @@ bool cKWCOM::AddLibrary(const cIKWString& path) {
             director->OnStart(this);
         } catch (...) {
             MacDebug::MessageToConsole("The code library \"%s\" failed as it started.",
-                                       library->Path().ToChar());
+                                       platform::ConsoleName(library->Path().ToChar()).c_str());
         }
     }
     return true;
@@ -149,7 +149,7 @@ bool cKWCOM::UpdateClassRegistry(cKWCOMLibrary& library) {
     cIKWCOMDirector* director = library.GetDirector();
     const auto refuse = [&](const char* what) {
         MacDebug::MessageToConsole("The code library \"%s\" %s; none of its classes are offered.",
-                                   library.Path().ToChar(), what);
+                                   platform::ConsoleName(library.Path().ToChar()).c_str(), what);
         library.Free();
         return false;
     };
@@ -201,7 +201,7 @@ void cKWCOM::FreeUnusedLibraries() {
                 unload = director->CanUnloadNow();
             } catch (...) {
                 MacDebug::MessageToConsole("The code library \"%s\" failed when asked whether it is in use.",
-                                           library->Path().ToChar());
+                                           platform::ConsoleName(library->Path().ToChar()).c_str());
             }
         }
         if (unload)

@@ -25,7 +25,8 @@ bool cKWCOMLibrary::Load() {
     void* handle = ::dlopen(mPath.ToChar(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        MacDebug::MessageToConsole("The code library \"%s\" was not loaded: %s", mPath.ToChar(),
+        MacDebug::MessageToConsole("The code library \"%s\" was not loaded: %s",
+                                   platform::ConsoleName(mPath.ToChar()).c_str(),
                                    why != nullptr ? why : "unknown error");
         return false;
     }
@@ -41,7 +42,7 @@ bool cKWCOMLibrary::Load() {
         MacDebug::MessageToConsole(
             threw ? "The code library \"%s\" failed as it gave its class director (%s); it was not loaded."
                   : "The code library \"%s\" has no class director (%s); it was not loaded.",
-            mPath.ToChar(), kKWCOMLibraryEntrySymbol);
+            platform::ConsoleName(mPath.ToChar()).c_str(), kKWCOMLibraryEntrySymbol);
         ::dlclose(handle);
         return false;
     }

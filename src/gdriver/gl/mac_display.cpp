@@ -224,7 +224,8 @@ int32 SetupDisplay(bool windowMode, int32 width, int32 height) {
     if (refresh < 0 || refresh > kHighestRefreshRate) {
         MacDebug::MessageToConsole("The refresh rate %d Hz in %s is not one a display has; the display's own "
                                    "rate is used.",
-                                   refresh, platform::PreferencesFilePath().c_str());
+                                   refresh,
+                                   platform::ConsoleName(platform::PreferencesFilePath().c_str()).c_str());
         refresh = 0;
     }
     if (!ScreenBackend().CreateMainWindow(platform::ApplicationName(), gState.displayId, width, height,

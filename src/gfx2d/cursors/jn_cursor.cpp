@@ -10,6 +10,7 @@
 #include "gfx2d/hardware/graphics_services.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/display.h"
+#include "util/io/jn_regular_file.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -98,7 +99,8 @@ bool cJNCursor::ShowCursor(bool show) {
 }
 
 bool cJNCursor::LoadCursorA(const cIKWString& path) {
-    FILE* file = std::fopen(path.ToChar(), "rb");
+    // Only a regular file, and without waiting: a named pipe of that name would hold the start.
+    FILE* file = JNOpenRegularFileToRead(path.ToChar());
     if (file == nullptr) {
         ++gCursorsLoaded;
         mLoadError = "the file does not open";

@@ -7,6 +7,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
+#include "gfx2d/draw/kw_private_buffer_share.h"
 #include "gfx2d/draw/software_engine_factory.h"
 #include "platform/desktop/alerts.h"
 
@@ -65,19 +66,8 @@ bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 hei
     if (out == nullptr || width <= 0 || height <= 0)
         return false;
     const uint64 bytes = uint64(width) * uint64(height) * 4;
-    const uint64 held = mPrivateBufferBytes->load();
-    if (bytes > mPrivateBufferLimit || held > mPrivateBufferLimit - bytes) {
-        if (!mRefusalNamed) {
-            mRefusalNamed = true;
-            MacDebug::MessageToConsole("A window's private buffer of %d x %d (%llu KiB) was refused: the private "
-                                       "buffers hold %llu KiB of the %llu KiB they may hold together, and the "
-                                       "window draws into its parent's (further refusals are not named)",
-                                       width, height, static_cast<unsigned long long>(bytes >> 10),
-                                       static_cast<unsigned long long>(held >> 10),
-                                       static_cast<unsigned long long>(mPrivateBufferLimit >> 10));
-        }
+    if (!PrivateBufferFits(width, height, bytes, "the window draws into its parent's"))
         return false;
-    }
     // The buffer the graphic system would make: the object model's buffer class.
     cJNAutoRefCount<cIKWBuffer> buffer;
     cIKWCOM* com = KWCOM();
@@ -94,6 +84,34 @@ bool cKWDrawSystem::CreatePrivateBuffer(cIKWBuffer** out, int32 width, int32 hei
     *out = asBuffer->AsIKWBuffer();
     (*out)->AddRef();
     return true;
+}
+
+bool cKWDrawSystem::TakePrivateBufferShare(int32 width, int32 height, cKWPrivateBufferShare& share) {
+    // What the share held is the buffer being replaced: it is given back before the new one counts.
+    share.Release();
+    if (width <= 0 || height <= 0)
+        return false;
+    const uint64 bytes = uint64(width) * uint64(height) * 4;
+    if (!PrivateBufferFits(width, height, bytes, "the window goes without it"))
+        return false;
+    share.Hold(mPrivateBufferBytes, bytes);
+    return true;
+}
+
+bool cKWDrawSystem::PrivateBufferFits(int32 width, int32 height, uint64 bytes, const char* without) {
+    const uint64 held = mPrivateBufferBytes->load();
+    if (bytes <= mPrivateBufferLimit && held <= mPrivateBufferLimit - bytes)
+        return true;
+    if (!mRefusalNamed) {
+        mRefusalNamed = true;
+        MacDebug::MessageToConsole("A window's private buffer of %d x %d (%llu KiB) was refused: the private "
+                                   "buffers hold %llu KiB of the %llu KiB they may hold together, and %s "
+                                   "(further refusals are not named)",
+                                   width, height, static_cast<unsigned long long>(bytes >> 10),
+                                   static_cast<unsigned long long>(held >> 10),
+                                   static_cast<unsigned long long>(mPrivateBufferLimit >> 10), without);
+    }
+    return false;
 }
 
 void cKWDrawSystem::RegisterBufferCache(cIKWBufferHardwareCache* cache) {

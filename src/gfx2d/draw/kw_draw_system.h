@@ -5,6 +5,8 @@
 // Private buffers are sized by windows, and window sizes come from UI scripts, which plug-ins
 // bring: the buffers alive together hold at most a limit of memory (counted at four bytes a
 // pixel), and a buffer that would pass it is refused, so that its window draws into its parent's.
+// A buffer a window makes and sizes itself (a tree view's drawing buffer) takes its part of the
+// same limit (TakePrivateBufferShare).
 //
 // It starts just before the graphic system, whose screen buffer adds the hardware engine factory
 // to it while the graphic system starts.
@@ -43,6 +45,7 @@ public:
     bool CreateEngine(cIKWUnknown* target, cIKWDrawContextEngine** engine) override;
     bool CreatePrivateBuffer(cIKWBuffer** buffer, int32 width, int32 height,
                              cKWBufferColorType::eColorType type) override;
+    bool TakePrivateBufferShare(int32 width, int32 height, cKWPrivateBufferShare& share) override;
     void RegisterBufferCache(cIKWBufferHardwareCache* cache) override;
     void UnregisterBufferCache(cIKWBufferHardwareCache* cache) override;
     void FlushOldBufferCaches(uint32 age) override;
@@ -55,6 +58,10 @@ public:
     uint64 GetPrivateBufferBytes() const { return mPrivateBufferBytes->load(); }
 
 private:
+    // True when a buffer of `bytes` fits beside what the private buffers hold; else false, and the
+    // first refusal is named on the console (`without`: what the window does instead).
+    bool PrivateBufferFits(int32 width, int32 height, uint64 bytes, const char* without);
+
     std::list<cJNAutoRefCount<cIKWDrawContextEngineFactory>> mFactories;
     std::list<cIKWBufferHardwareCache*> mCaches; // no references held
     uint32 mClock = 0;

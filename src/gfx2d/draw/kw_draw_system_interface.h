@@ -11,6 +11,7 @@ class cIKWBuffer;
 class cIKWBufferHardwareCache;
 class cIKWDrawContextEngine;
 class cIKWDrawContextEngineFactory;
+class cKWPrivateBufferShare;
 
 inline constexpr uint32 kIKWDrawSystemIID = 0x4b2ea3b3;
 inline constexpr uint32 kKWDrawSystemServiceID = 0xeb2ea3cb;
@@ -24,6 +25,10 @@ public:
     virtual bool CreateEngine(cIKWUnknown* target, cIKWDrawContextEngine** engine) = 0;
     virtual bool CreatePrivateBuffer(cIKWBuffer** buffer, int32 width, int32 height,
                                      cKWBufferColorType::eColorType type) = 0;
+    // For a buffer of width x height that a window makes itself: `share` gives back what it held
+    // and then holds the buffer's part of the private buffers' memory, as CreatePrivateBuffer's
+    // buffers do; false, with nothing held, when the buffer would pass the limit.
+    virtual bool TakePrivateBufferShare(int32 width, int32 height, cKWPrivateBufferShare& share) = 0;
     virtual void RegisterBufferCache(cIKWBufferHardwareCache* cache) = 0;
     virtual void UnregisterBufferCache(cIKWBufferHardwareCache* cache) = 0;
     virtual void FlushOldBufferCaches(uint32 age) = 0;

@@ -235,7 +235,8 @@ bool cKWPersistDBSegmentMultiPackedFiles::Open(bool read, bool write) {
                 AddedResource(keys->GetKey(i), file);
         } else {
             FileFailure failure{path, OpenFailureReason(file, path)};
-            MacDebug::MessageToConsole("Packed file \"%s\" was not opened: %s", failure.path.ToChar(),
+            MacDebug::MessageToConsole("Packed file \"%s\" was not opened: %s",
+                                       platform::ConsoleName(failure.path.ToChar()).c_str(),
                                        failure.reason.ToChar());
             mFailures.push_back(std::move(failure));
             file->Shutdown();

@@ -303,9 +303,10 @@ void cKWPersistResourceManager::ReportUnreadable(const cKWPersistResourceKey& ke
         file->GetPath(path);
     if (path.empty() && (!segment.GetPath(path) || path.empty()))
         path = "an unnamed segment";
-    MacDebug::MessageToConsole("The resource 0x%08X 0x%08X 0x%08X of \"%s\" cannot be read (it is damaged or of "
-                               "a kind or size the game refuses); it is left out.",
-                               key.mType, key.mGroup, key.mInstance, path.ToChar());
+    MacDebug::MessageToConsole(
+        "The resource 0x%08X 0x%08X 0x%08X of \"%s\" cannot be read (it is damaged or of "
+        "a kind or size the game refuses); it is left out.",
+        key.mType, key.mGroup, key.mInstance, platform::ConsoleName(path.ToChar()).c_str());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,8 +181,9 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     if (exists && JNPathToSystem(target, to) && JNPathToSystem(temporary, from)) {
         const sJNKeptAccess access = JNKeepGroupAndPermissions(to, from);
         if (access.found && !(access.group && access.permissions))
-            MacDebug::MessageToConsole("The saved city %s could not keep the group or the permissions of its file",
-                                       to.c_str());
+            MacDebug::MessageToConsole(
+                "The saved city %s could not keep the group or the permissions of its file",
+                platform::ConsoleName(to.c_str()).c_str());
     }
     return cJNFile::CommitReplacementFile(temporary, target);
 }

@@ -142,6 +142,71 @@ std::string ConsoleSafeText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text` (RFC 3629: no overlong form,
+// no surrogate, nothing past U+10FFFF); 0 when there is none.
+size_t UTF8CharacterLength(std::string_view text) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = at(0);
+    size_t length;
+    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0)
+            low = 0xa0;
+        else if (lead == 0xed)
+            high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0)
+            low = 0x90;
+        else if (lead == 0xf4)
+            high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || at(1) < low || at(1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (at(i) < 0x80 || at(i) > 0xbf)
+            return 0;
+    return length;
+}
+
+} // namespace
+
+std::string ConsoleName(std::string_view name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const size_t length = UTF8CharacterLength(name.substr(i));
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const bool control = byte < 0x20 || byte == 0x7f ||
+                             (length == 2 && byte == 0xc2 && static_cast<unsigned char>(name[i + 1]) <= 0x9f);
+        if (length == 0 || control) {
+            // A control character's bytes are all spelled out; a byte that begins no character alone.
+            const size_t spelled = length == 0 ? 1 : length;
+            for (size_t k = 0; k < spelled; ++k) {
+                const auto b = static_cast<unsigned char>(name[i + k]);
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            i += spelled;
+        } else {
+            out.append(name.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 bool WriteConsoleLine(std::string_view text) {
     std::string line(text);
     if (line.empty() || line.back() != '\n')

@@ -13,6 +13,11 @@ namespace platform {
 // U+009F) written as the text of its bytes ("\x1b"), so that names and messages from content cannot
 // command the terminal that shows them. Every other byte stays as it is.
 std::string ConsoleSafeText(std::string_view text);
+// A name the console prints (a file's, a folder's, a script's): every control byte, tab and line
+// end among them, every control character U+0080 to U+009F and every byte that is not part of a
+// well-formed UTF-8 character is written as the text of its bytes ("\x0a"), so that a file named
+// with a line end cannot add a line of its own to the console, nor one that is not UTF-8 spoil it.
+std::string ConsoleName(std::string_view name);
 
 // Writes the text as one line (a line end is added when it has none) to standard error and, when a
 // console log file is set, appends it there too, its control bytes as ConsoleSafeText writes them.

@@ -115,7 +115,8 @@ void OpenFrameLogFromEnvironment() {
     if (path == nullptr || *path == '\0')
         return;
     if (!OpenFrameLog(path))
-        MacDebug::MessageToConsole("The frame log \"%s\" could not be opened: %s", path, std::strerror(errno));
+        MacDebug::MessageToConsole("The frame log \"%s\" could not be opened: %s",
+                                   platform::ConsoleName(path).c_str(), std::strerror(errno));
 }
 
 void NoteFrameStart(uint64 now) {

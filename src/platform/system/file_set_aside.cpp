@@ -25,7 +25,8 @@ bool SetFileAside(const std::string& path, const std::string& what, const std::s
         if (RenameNoReplace(path, candidate)) {
             keptAs = candidate;
             MacDebug::MessageToConsole("The %s %s could not be read (%s); it is kept as %s.", what.c_str(),
-                                       path.c_str(), why.c_str(), candidate.c_str());
+                                       platform::ConsoleName(path.c_str()).c_str(), why.c_str(),
+                                       platform::ConsoleName(candidate.c_str()).c_str());
             return true;
         }
         error = errno;
@@ -34,7 +35,8 @@ bool SetFileAside(const std::string& path, const std::string& what, const std::s
     }
     MacDebug::MessageToConsole("The %s %s could not be read (%s) and could not be kept aside (%s); it is "
                                "left as it is and not replaced.",
-                               what.c_str(), path.c_str(), why.c_str(), std::strerror(error));
+                               what.c_str(), platform::ConsoleName(path.c_str()).c_str(), why.c_str(),
+                               std::strerror(error));
     return false;
 }
 

@@ -51,8 +51,8 @@ bool ExistsAsFolderAfter(const std::string& folder) {
         errno = error;
         return false;
     }
-    MacDebug::MessageToConsole("The folder %s was made, but the disk did not confirm it (%s).", folder.c_str(),
-                               std::strerror(error));
+    MacDebug::MessageToConsole("The folder %s was made, but the disk did not confirm it (%s).",
+                               platform::ConsoleName(folder.c_str()).c_str(), std::strerror(error));
     return true;
 }
 
@@ -66,7 +66,8 @@ bool HomeExists(const std::string& home, std::atomic<bool>& said, const char* in
     if (IsDirectory(home))
         return true;
     if (!said.exchange(true))
-        MacDebug::MessageToConsole("The home folder %s does not exist and is not made; %s.", home.c_str(), instead);
+        MacDebug::MessageToConsole("The home folder %s does not exist and is not made; %s.",
+                                   platform::ConsoleName(home.c_str()).c_str(), instead);
     return false;
 }
 
@@ -142,9 +143,10 @@ std::string UserDataDirectory(bool create) {
         const int error = errno;
         static std::atomic<bool> saidFolder{false};
         if (!saidFolder.exchange(true))
-            MacDebug::MessageToConsole("The user folder %s cannot be made (%s); the player's files are kept in the "
-                                       "game's data folder.",
-                                       folder.c_str(), std::strerror(error));
+            MacDebug::MessageToConsole(
+                "The user folder %s cannot be made (%s); the player's files are kept in the "
+                "game's data folder.",
+                platform::ConsoleName(folder.c_str()).c_str(), std::strerror(error));
         return DataDirectory();
     }
     return folder;

@@ -132,15 +132,17 @@ void ReadFileLocked(Store& store) {
             // been read.
             store.loaded = false;
             if (!std::exchange(store.toldNotOpened, true))
-                MacDebug::MessageToConsole("The preferences file %s cannot be opened now (%s); it is read when it "
-                                           "can be, and not written before",
-                                           path.c_str(), std::strerror(error));
+                MacDebug::MessageToConsole(
+                    "The preferences file %s cannot be opened now (%s); it is read when it "
+                    "can be, and not written before",
+                    platform::ConsoleName(path.c_str()).c_str(), std::strerror(error));
             return;
         }
         if (errno != ENOENT) {
             store.unreadable = std::strerror(errno);
-            MacDebug::MessageToConsole("The preferences file %s cannot be opened (%s); its values are ignored",
-                                       path.c_str(), store.unreadable.c_str());
+            MacDebug::MessageToConsole(
+                "The preferences file %s cannot be opened (%s); its values are ignored",
+                platform::ConsoleName(path.c_str()).c_str(), store.unreadable.c_str());
         }
         return; // no file yet: every key has its default
     }
@@ -148,8 +150,9 @@ void ReadFileLocked(Store& store) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
         ::close(fd);
         store.unreadable = "not a file of at most 1 MiB";
-        MacDebug::MessageToConsole("The preferences file %s is not a file of at most 1 MiB; its values are ignored",
-                                   path.c_str());
+        MacDebug::MessageToConsole(
+            "The preferences file %s is not a file of at most 1 MiB; its values are ignored",
+            platform::ConsoleName(path.c_str()).c_str());
         return;
     }
     std::string text(static_cast<size_t>(st.st_size), '\0');
@@ -161,7 +164,7 @@ void ReadFileLocked(Store& store) {
         if (n < 0) {
             store.unreadable = std::strerror(errno);
             MacDebug::MessageToConsole("The preferences file %s cannot be read (%s); its values are ignored",
-                                       path.c_str(), store.unreadable.c_str());
+                                       platform::ConsoleName(path.c_str()).c_str(), store.unreadable.c_str());
             ::close(fd);
             return;
         }
@@ -233,8 +236,8 @@ PreferencesSave WriteLocked(Store& store) {
     if (path.empty())
         return PreferencesSave::kNotSaved;
     if (store.pathOverride.empty() && PreferencesDirectory(true).empty()) {
-        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
-                                   std::strerror(errno));
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s",
+                                   platform::ConsoleName(path.c_str()).c_str(), std::strerror(errno));
         return PreferencesSave::kNotSaved;
     }
     const size_t slash = path.rfind('/');
@@ -242,8 +245,8 @@ PreferencesSave WriteLocked(Store& store) {
     std::string temp = folder + "/" + kTemporaryPrefix + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
-                                   std::strerror(errno));
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s",
+                                   platform::ConsoleName(path.c_str()).c_str(), std::strerror(errno));
         return PreferencesSave::kNotSaved;
     }
     ::fchmod(fd, 0600);
@@ -277,8 +280,8 @@ PreferencesSave WriteLocked(Store& store) {
     if (!ok) {
         const int error = errno;
         ::unlink(temp.c_str());
-        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s", path.c_str(),
-                                   std::strerror(error));
+        MacDebug::MessageToConsole("The preferences could not be saved to %s: %s",
+                                   platform::ConsoleName(path.c_str()).c_str(), std::strerror(error));
         return PreferencesSave::kNotSaved;
     }
     RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
@@ -287,9 +290,10 @@ PreferencesSave WriteLocked(Store& store) {
     // nothing to wait for.
     Observe(4);
     if (!platform::SyncFolder(folder)) {
-        MacDebug::MessageToConsole("The preferences saved to %s may be lost: its folder could not be synced to the "
-                                   "disk (%s)",
-                                   path.c_str(), std::strerror(errno));
+        MacDebug::MessageToConsole(
+            "The preferences saved to %s may be lost: its folder could not be synced to the "
+            "disk (%s)",
+            platform::ConsoleName(path.c_str()).c_str(), std::strerror(errno));
         return PreferencesSave::kUnconfirmed;
     }
     return PreferencesSave::kSaved;
@@ -405,7 +409,8 @@ void ReportValue(const char* key, const std::string& what) {
             return;
         path = platform::CurrentPath(store);
     }
-    MacDebug::MessageToConsole("The preference \"%s\" in %s %s.", key, path.c_str(), what.c_str());
+    MacDebug::MessageToConsole("The preference \"%s\" in %s %s.", key,
+                               platform::ConsoleName(path.c_str()).c_str(), what.c_str());
 }
 
 // The stored text as a console line may show it: bytes outside printable ASCII as '?'.

@@ -196,6 +196,9 @@ bool cVX9LightingManager::Init() {
             exemplar->Release();
         }
     }
+    // The tuning is shared by the whole program: a manager made after another (a second city, a
+    // test) starts from the built-in values, not from what the earlier one read.
+    VX9ResetLightingTuning();
     ReadProperties();
     if (VX9LightingTuning().testEnvironmentMap) {
         mEnvironmentMap = VX9MakeTestPattern();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/game_shell_calls.h"
 #include "platform/loop/clock.h"
@@ -59,8 +60,9 @@ cKWLua5Guard::cOutside::~cOutside() {
 void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
     if (IsBudgeted(mGuard->mCallThread) || !IsBudgeted(L))
         return;
-    mOuter = tRun{mGuard->mLeft,       mGuard->mSpent,   mGuard->mPastTime,  mGuard->mSpentAllocating,
-                  mGuard->mCapReached, mGuard->mStarted, mGuard->mCallThread};
+    mOuter = tRun{mGuard->mLeft,       mGuard->mSpent,     mGuard->mPastTime,   mGuard->mSpentAllocating,
+                  mGuard->mCapReached, mGuard->mStarted,   mGuard->mCallThread, mGuard->mLeftAtStart,
+                  mGuard->mRanBefore,  mGuard->mHeldFrames};
     mRestores = true;
     mGuard->Begin(L);
 }
@@ -74,6 +76,34 @@ void cKWLua5Guard::cCall::RestoreOuter() {
     mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
     mGuard->mStarted = mOuter.started;
     mGuard->mCallThread = mOuter.callThread;
+    mGuard->mLeftAtStart = mOuter.leftAtStart;
+    mGuard->mRanBefore = mOuter.ranBefore;
+    mGuard->mHeldFrames = mOuter.heldFrames;
+}
+
+cKWLua5Guard::tHeldRun cKWLua5Guard::HoldRun() const {
+    tHeldRun run;
+    run.left = mLeft;
+    run.ran = mStarted == std::chrono::steady_clock::time_point{} ? mRanBefore : Now() - mStarted;
+    run.printed = mPrinted;
+    run.frames = mHeldFrames;
+    return run;
+}
+
+void cKWLua5Guard::GoOn(lua_State* L) {
+    const tHeldRun run = mNext;
+    mHasNext = false;
+    mLeft = run.left;
+    mSpent = false;
+    mPastTime = false;
+    mStarted = {};
+    mCallThread = L;
+    mSpentAllocating = false;
+    mCapReached = false;
+    mPrinted = run.printed;
+    mLeftAtStart = mLeft;
+    mRanBefore = run.ran;
+    mHeldFrames = run.frames + 1;
 }
 
 void* cKWLua5Guard::Allocate(void* context, void* block, size_t oldSize, size_t newSize) {
@@ -170,7 +200,7 @@ void cKWLua5Guard::CountHook(lua_State* L, lua_Debug*) {
         if (seconds != 0) {
             const auto now = Now();
             if (guard->mStarted == std::chrono::steady_clock::time_point{})
-                guard->mStarted = now;
+                guard->mStarted = now - guard->mRanBefore;
             else
                 pastTime = now - guard->mStarted > std::chrono::seconds(seconds);
         }
@@ -207,13 +237,19 @@ int cKWLua5Guard::GuardedHandler(lua_State* L) {
 void cKWLua5Guard::RaiseSpent(lua_State* L) {
     // Every instruction from here on raises again, until the outermost call has ended.
     lua_sethook(L, lua_gethook(L), lua_gethookmask(L), 1);
-    char text[128];
+    char text[160];
     if (mPastTime)
         std::snprintf(text, sizeof text, "the script ran past its time limit of %llu seconds in one call",
                       static_cast<unsigned long long>(mLimits.seconds));
     else
         std::snprintf(text, sizeof text, "the script ran past its budget of %llu instructions in one call",
                       static_cast<unsigned long long>(mLimits.instructions));
+    // A run the game suspended at the ends of frames is still one call of the script's.
+    if (mHeldFrames != 0) {
+        const size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, ", which went on over %u frames",
+                      unsigned(mHeldFrames + 1));
+    }
     luaL_error(L, "%s", text);
     __builtin_unreachable();
 }

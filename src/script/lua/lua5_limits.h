@@ -23,7 +23,10 @@
 // The budget starts afresh with each outermost call or resume, so a script thread that yields
 // and is resumed on the next frame gets a new budget each time; calls nested inside one (a command
 // that runs a script from within a script) share it, but for a budgeted call inside one that
-// carries no budget (the player's script), which has a budget of its own.
+// carries no budget (the player's script), which has a budget of its own. A run that the game
+// suspended itself (the script server's share of a frame, HoldRun) goes on at its next resume with
+// what it had left instead (ContinueRun), so that spreading a loop over frames does not renew its
+// budget.
 #pragma once
 
 #include <chrono>
@@ -56,7 +59,8 @@ void KWLua5SetDefaultLimits(const tKWLua5Limits& limits);
 inline constexpr int kKWLua5HookEvery = 1000;
 inline constexpr uint64 kKWLua5BytesPerInstruction = 32;
 // The most that print writes to the game's output for the scripts that carry the budget in one call
-// or resume from the game; past it the run's output is cut, with one line saying so.
+// or resume from the game, and in one frame of the state's (NewFrame) for all of them together; past
+// it the run's (or the frame's) output is cut, with one line saying so.
 inline constexpr uint64 kKWLua5MostPrintedPerRun = 65536;
 // How long a state near its cap waits between two collections before calls that free little.
 inline constexpr std::chrono::seconds kKWLua5CrowdedPause{5};
@@ -93,18 +97,61 @@ public:
     // Charges `units` instructions of work a library function is about to do; raises the budget's
     // error at once when that spends it on a budgeted thread.
     static void Charge(lua_State* L, uint64 units);
-    // Takes up to `bytes` of print output from what the current run may still write and answers how
-    // many it may write; `firstCut` is true when the run's output is cut here, the first time only.
-    uint64 TakeOutput(uint64 bytes, bool& firstCut) {
-        firstCut = false;
-        if (mPrinted > kKWLua5MostPrintedPerRun)
+    // Where print's output was cut.
+    enum class tCut { kNone, kRun, kFrame };
+    // Takes up to `bytes` of print output from what the current run, and the current frame once the
+    // state has frames, may still write and answers how many it may write; `cut` tells whether the
+    // output is cut here (the first time only, for the run or for the frame).
+    uint64 TakeOutput(uint64 bytes, tCut& cut) {
+        constexpr uint64 most = kKWLua5MostPrintedPerRun;
+        cut = tCut::kNone;
+        if (mPrinted > most || (mFramed && mFramePrinted > most))
             return 0;
-        const uint64 left = kKWLua5MostPrintedPerRun - mPrinted;
+        uint64 left = most - mPrinted;
+        bool byFrame = false;
+        if (mFramed && most - mFramePrinted < left) {
+            left = most - mFramePrinted;
+            byFrame = true;
+        }
         const uint64 granted = bytes < left ? bytes : left;
-        firstCut = granted < bytes;
-        mPrinted = firstCut ? kKWLua5MostPrintedPerRun + 1 : mPrinted + granted;
+        mPrinted += granted;
+        mFramePrinted += granted;
+        if (granted < bytes) {
+            cut = byFrame ? tCut::kFrame : tCut::kRun;
+            (byFrame ? mFramePrinted : mPrinted) = most + 1;
+        }
         return granted;
     }
+    // A new frame of the game's: print's share of a frame starts afresh. A state that is never told
+    // of frames (one a tool or a test drives) has its output bounded per run only.
+    void NewFrame() {
+        mFramed = true;
+        mFramePrinted = 0;
+    }
+
+    // What a run had left when the game suspended it in a yield the script did not ask for, to go
+    // on with at its next resume: its budget, the time it had run, its share of print and the frames
+    // it has gone on over.
+    struct tHeldRun {
+        int64 left = 0;
+        std::chrono::steady_clock::duration ran{};
+        uint64 printed = 0;
+        uint32 frames = 0;
+    };
+    // The current run as it stands (called from a hook of its thread's, before that yields).
+    tHeldRun HoldRun() const;
+    // The next outermost call (the resume of the held run's thread, made right after) goes on from
+    // `run` instead of starting afresh; null takes that back. Either way the instructions spent
+    // since the resume count from here.
+    void ContinueRun(const tHeldRun* run) {
+        mHasNext = run != nullptr;
+        if (run != nullptr)
+            mNext = *run;
+        mLeftAtStart = mLeft;
+    }
+    // The instructions the current (or the last) outermost run has spent since it started or went
+    // on: what it has taken of the current frame.
+    uint64 SpentSinceResume() const { return mLeftAtStart > mLeft ? uint64(mLeftAtStart - mLeft) : 0; }
 
     // The clock of the time limit: the platform's monotonic clock (which tests may replace).
     static std::chrono::steady_clock::time_point Now();
@@ -122,6 +169,9 @@ private:
         bool spent, pastTime, spentAllocating, capReached;
         std::chrono::steady_clock::time_point started;
         lua_State* callThread;
+        int64 leftAtStart;
+        std::chrono::steady_clock::duration ranBefore;
+        uint32 heldFrames;
     };
 
 public:
@@ -215,6 +265,10 @@ public:
 
 private:
     void Begin(lua_State* L) {
+        if (mHasNext) [[unlikely]] {
+            GoOn(L);
+            return;
+        }
         const uint64 budget = mLimits.instructions;
         mLeft = budget < uint64(kMostLeft) ? static_cast<int64>(budget) : kMostLeft;
         mSpent = false;
@@ -226,7 +280,12 @@ private:
         mSpentAllocating = false;
         mCapReached = false;
         mPrinted = 0;
+        mLeftAtStart = mLeft;
+        mRanBefore = {};
+        mHeldFrames = 0;
     }
+    // Begin for a call that goes on from a held run (ContinueRun).
+    [[gnu::noinline]] void GoOn(lua_State* L);
     static constexpr int64 kMostLeft = int64(1) << 62;
     [[noreturn]] void RaiseSpent(lua_State* L);
 
@@ -246,8 +305,18 @@ private:
     lua_State* mCallThread = nullptr;
     bool mSpentAllocating = false;
     bool mCapReached = false;
-    // What print has written in this run; one past the most once its output has been cut.
+    // What print has written in this run; one past the most once its output has been cut. The same
+    // for the current frame, counted once the state is told of frames.
     uint64 mPrinted = 0;
+    uint64 mFramePrinted = 0;
+    bool mFramed = false;
+    // The budget left when the current run started or went on, the time it had run before it went
+    // on, and the frames it has gone on over; the held run the next call goes on from, if any.
+    int64 mLeftAtStart = 0;
+    std::chrono::steady_clock::duration mRanBefore{};
+    uint32 mHeldFrames = 0;
+    bool mHasNext = false;
+    tHeldRun mNext;
     // What the state held after MakeRoom last collected, or less when it has held less since; when
     // that collection freed little, and when it ran.
     uint64 mCollectedAt = 0;

@@ -539,10 +539,11 @@ int ChargedConcat(lua_State* L) {
 
 // print writes out every argument it is given: a loop printing a long text the script holds wrote
 // gigabytes to the game's output in one call. The texts are charged as making them would be, and a
-// script that carries the budget writes at most kKWLua5MostPrintedPerRun bytes in one run, each
-// argument through the global tostring as the interpreter's print does (a text that tostring makes,
-// through a __tostring of the script's, counts as well); the rest of the run's printing is cut, with
-// one line saying so. The player's own scripts print as the interpreter does. Every argument is
+// script that carries the budget writes at most kKWLua5MostPrintedPerRun bytes in one run (and all
+// of them together as much in one frame of the script server's), each argument through the global
+// tostring as the interpreter's print does (a text that tostring makes, through a __tostring of the
+// script's, counts as well); the rest of the run's (or the frame's) printing is cut, with one line
+// saying so. The player's own scripts print as the interpreter does. Every argument is
 // paid for, however short: one unit for asking its text and writing its separator, and its bytes
 // rounded up, so that thousands of one-byte or empty texts in one call cost what writing them does.
 uint64 PrintCharge(size_t length) {
@@ -558,8 +559,9 @@ void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
     const void* nul = std::memchr(text, '\0', length);
     const size_t upTo = nul ? size_t(static_cast<const char*>(nul) - text) : length;
     const std::string shown = platform::ConsoleSafeText(std::string_view(text, upTo));
-    bool firstCut = false;
-    size_t granted = size_t(guard.TakeOutput(shown.size(), firstCut));
+    cKWLua5Guard::tCut cut = cKWLua5Guard::tCut::kNone;
+    size_t granted = size_t(guard.TakeOutput(shown.size(), cut));
+    const bool firstCut = cut != cKWLua5Guard::tCut::kNone;
     if (firstCut) {
         granted = UTF8CutLength(shown.data(), shown.size(), granted);
         for (size_t back = 1; back <= 3 && back <= granted; ++back) {
@@ -571,8 +573,11 @@ void PrintBounded(cKWLua5Guard& guard, const char* text, size_t length) {
         }
     }
     std::fwrite(shown.data(), 1, granted, stdout);
-    if (firstCut)
+    if (cut == cKWLua5Guard::tCut::kRun)
         std::fprintf(stdout, "\n[print: the script's output in this run is cut after %llu bytes]\n",
+                     static_cast<unsigned long long>(kKWLua5MostPrintedPerRun));
+    else if (cut == cKWLua5Guard::tCut::kFrame)
+        std::fprintf(stdout, "\n[print: the scripts' output in this frame is cut after %llu bytes]\n",
                      static_cast<unsigned long long>(kKWLua5MostPrintedPerRun));
 }
 

@@ -251,6 +251,7 @@ void cKWLuaScriptServer::SetQuitRequestCheck(bool (*check)()) {
 void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
     if (ar->event == LUA_HOOKCOUNT) {
         cKWLua5Guard::CountHook(L, ar);
+        SuspendAtFrameShare(L);
         return;
     }
     LuaThreadData* record = RecordOf(L);
@@ -287,6 +288,31 @@ void cKWLuaScriptServer::LuaYieldHook(lua_State* L, lua_Debug* ar) {
     record->lastDepth = depth;
     record->stoppedAtLine = true;
     lua_yield(L, 0);
+}
+
+void cKWLuaScriptServer::SuspendAtFrameShare(lua_State* L) {
+    cKWLua5Guard* guard = cKWLua5Guard::Of(L);
+    if (guard == nullptr || guard->Limits().instructions == 0 ||
+        guard->SpentSinceResume() < kKWLuaFrameInstructions)
+        return;
+    LuaThreadData* record = RecordOf(L);
+    if (record == nullptr || !record->thread || record->thread->GetContext() != L ||
+        KWLua5InNativeCall(L, 0, true))
+        return;
+    record->held = guard->HoldRun();
+    record->heldOver = true;
+    if (!record->toldSuspended) {
+        record->toldSuspended = true;
+        MacDebug::MessageToConsole(
+            "Script %s ran its share of a frame (%llu instructions) and was suspended; "
+            "it goes on in the next frame with what is left of its budget.",
+            ScriptLabel(*record).c_str(), static_cast<unsigned long long>(kKWLuaFrameInstructions));
+    }
+    lua_yield(L, 0);
+}
+
+std::string cKWLuaScriptServer::ScriptLabel(const LuaThreadData& record) {
+    return "\"" + platform::ConsoleName(std::string_view(record.name.Data(), record.name.Strlen())) + "\"";
 }
 
 int32 cKWLuaScriptServer::RunScriptString(const char* text, const char* name, const char* arguments) {
@@ -672,8 +698,28 @@ bool cKWLuaScriptServer::ShouldBreak(LuaThreadData& record) {
     return false;
 }
 
+void cKWLuaScriptServer::SitOutPastFrameShare(LuaThreadData& record, uint64 spent) {
+    // Suspended in time, a script runs at most one look of the budget past its share.
+    const uint64 frames = spent / kKWLuaFrameInstructions;
+    if (frames < 2)
+        return;
+    record.framesToSitOut = frames - 1;
+    if (!record.toldSitOut) {
+        record.toldSitOut = true;
+        MacDebug::MessageToConsole(
+            "Script %s ran %llu instructions in one frame where it could not be suspended "
+            "(in a protected call, a coroutine of its own or a library function); it "
+            "waits %llu frames.",
+            ScriptLabel(record).c_str(), static_cast<unsigned long long>(spent),
+            static_cast<unsigned long long>(frames - 1));
+    }
+}
+
 bool cKWLuaScriptServer::OnTick(uint32) {
     if (++mTickNesting == 1 && mLua) {
+        if (lua_State* L = mLua->AsIKWLua5Thread()->GetContext())
+            if (cKWLua5Guard* guard = cKWLua5Guard::Of(L))
+                guard->NewFrame();
         // The next script is looked up after every resume: a script may start or kill scripts
         // through commands while it runs.
         bool first = true;
@@ -688,11 +734,27 @@ bool cKWLuaScriptServer::OnTick(uint32) {
             LuaThreadData* record = it->second.get();
             if (record->pauseCount > 0 || !record->active)
                 continue;
+            if (record->framesToSitOut > 0) {
+                --record->framesToSitOut;
+                continue;
+            }
             if (record->thread->Status() == kLua5ThreadSuspended && !ShouldBreak(*record)) {
                 mpCurrent = record;
                 mCurrentID = id;
                 record->stoppedAtLine = false;
+                lua_State* co = record->thread->GetContext();
+                cKWLua5Guard* guard = co != nullptr ? cKWLua5Guard::Of(co) : nullptr;
+                if (guard != nullptr)
+                    guard->ContinueRun(record->heldOver ? &record->held : nullptr);
+                record->heldOver = false;
                 mLua->ResumeThread(id, 0, nullptr);
+                if (guard != nullptr) {
+                    const uint64 spent = guard->SpentSinceResume();
+                    guard->ContinueRun(nullptr);
+                    // The record may be gone (killed from inside); it is looked up again below.
+                    if (mScripts.count(id) != 0 && cKWLua5Guard::IsBudgeted(co))
+                        SitOutPastFrameShare(*record, spent);
+                }
                 mpCurrent = nullptr;
                 mCurrentID = -1;
                 if (mShutdownPending)

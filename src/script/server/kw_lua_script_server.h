@@ -8,16 +8,26 @@
 // The state is sandboxed: scripts reach the game through "vx9app" and "vx9game", not the files or
 // the process, and each resume is held to the state's instruction budget and memory cap. Only the
 // scripts the player names on the command line (RunPlayerScriptFile) keep the full libraries.
+//
+// A budgeted script also has a share of each frame (kKWLuaFrameInstructions): a resume that has run
+// that many instructions is suspended at its next instruction outside a native call and goes on in
+// the next frame with what is left of its budget, so a loop that never ends is still stopped at the
+// budget, and a script that times its loop just under the budget no longer holds every frame for it.
+// One that runs past its share where it cannot be suspended (inside a protected call, its own
+// coroutine or a library function) sits out frames after, so that over time it takes no more than
+// about twice its share. The first time either happens to a script, a console line names it.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/object/auto_ref_count.h"
 #include "script/lua/kw_lua5.h"
+#include "script/lua/lua5_limits.h"
 #include "script/server/kw_lua5_debug_info.h"
 #include "util/text/jn_string.h"
 
@@ -37,6 +47,9 @@ inline constexpr uint32 kMsgLuaScriptBreakpointsChanged = 0x8BD13EE2;
 
 // How many source lines a script runs between two looks at the quit check.
 inline constexpr uint32 kKWLuaQuitLookLines = 1u << 20;
+
+// The instructions a budgeted script runs in one frame before it is suspended until the next.
+inline constexpr uint64 kKWLuaFrameInstructions = 1000000;
 
 // The longest script file RunScriptFile runs; a longer one is refused.
 inline constexpr uint32 kKWLuaScriptFileMaxBytes = 1000000;
@@ -111,6 +124,14 @@ public:
         uint32 linesSinceQuitLook = 0;
         bool quitSeen = false;
         std::vector<BreakpointEntry> breakpoints;
+        // The run its share of a frame suspended, to go on from at the next resume.
+        bool heldOver = false;
+        cKWLua5Guard::tHeldRun held;
+        // Frames it sits out for a frame it ran past its share in, and whether the console was told
+        // of a suspension or of a wait.
+        uint64 framesToSitOut = 0;
+        bool toldSuspended = false;
+        bool toldSitOut = false;
     };
 
     cKWLuaScriptServer();
@@ -202,6 +223,14 @@ private:
 
     static int ScriptArgIndexEventHandler(lua_State* L);
     static void LuaYieldHook(lua_State* L, lua_Debug* ar);
+    // From the count hook of a script's thread: yields it once it has run its share of the frame,
+    // where it can yield.
+    static void SuspendAtFrameShare(lua_State* L);
+    // After a resume that ran `spent` instructions: the frames the script sits out for what it ran
+    // past its share.
+    void SitOutPastFrameShare(LuaThreadData& record, uint64 spent);
+    // The script's name as the console names it.
+    static std::string ScriptLabel(const LuaThreadData& record);
 
     bool mInitialised = false;
     int32 mTickNesting = 0;

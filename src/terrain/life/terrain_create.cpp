@@ -56,7 +56,7 @@ bool cLNDTerrain::Create() {
         if (!made) {
             MacDebug::MessageToConsole("cLNDTerrain: the picture \"%s\" cannot be read as a height field; "
                                        "a flat terrain is made",
-                                       path.ToChar());
+                                       platform::ConsoleName(path.ToChar()).c_str());
         } else {
             FindMinAndMaxHeights();
             EnsureMinAllowedHeight();

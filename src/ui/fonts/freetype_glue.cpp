@@ -9,6 +9,7 @@
 #include FT_MODULE_H
 
 #include "ui/fonts/font_record_format.h"
+#include "util/io/jn_regular_file.h"
 #include "util/text/jn_string.h"
 
 namespace nKWFontGlue {
@@ -162,7 +163,8 @@ FT_Error OpenFace(const char* path, FT_Long index, cFace& face) {
     face.Close();
     if (path == nullptr)
         return kErrorInvalidStreamHandle;
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file, and without waiting: a named pipe of that name would hold the start.
+    std::FILE* file = JNOpenRegularFileToRead(path);
     if (file == nullptr)
         return kErrorCannotOpenResource;
     struct stat info {};

@@ -165,7 +165,7 @@ uint32 cKWFontSys::AddAllFontsFromDirectory(const cIKWString& directory) {
                 ++added;
             else // a damaged or cut-short font file (a plug-in's download, say) is named, not passed over
                 MacDebug::MessageToConsole("The font file \"%s\" cannot be read as a font; it is left out.",
-                                           path.ToChar());
+                                           platform::ConsoleName(path.ToChar()).c_str());
         }
     }
     return added;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -16,6 +19,7 @@
 #include "gfx2d/system/graphic_world.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "pipe_reader_wait.h"
 
 namespace {
 
@@ -174,6 +178,23 @@ TEST_F(Cursors, ALoadedCursorIsKeyedMagentaWithTheKeyTransparent) {
     EXPECT_FALSE(empty->LoadFromMemory(junk, sizeof junk));
     EXPECT_FALSE(empty->LoadCursorA(cJNString("/no/such/cursor.cur")));
     EXPECT_FALSE(empty->IsLoaded());
+}
+
+// A cursor file is read only when it is a regular file: a named pipe of its name (a blocking open
+// would hold the start until some writer came) or a device is refused at once.
+TEST_F(Cursors, ACursorNamedByAPipeOrADeviceIsRefusedAtOnce) {
+    const std::string pipe = testing::TempDir() + "cursor-pipe-" + std::to_string(::getpid()) + ".cur";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const AtScopeEnd removePipe([&] { ::unlink(pipe.c_str()); });
+    cJNAutoRefCount<cJNCursor> cursor(new cJNCursor);
+    bool loaded = true;
+    EXPECT_FALSE(ReaderWaitedOnPipe(pipe, [&] { loaded = cursor->LoadCursorA(cJNString(pipe.c_str())); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(cursor->LoadError(), "the file does not open");
+    EXPECT_FALSE(cursor->LoadCursorA(cJNString("/dev/zero")));
+    EXPECT_EQ(cursor->LoadError(), "the file does not open");
+    EXPECT_FALSE(cursor->IsLoaded());
 }
 
 TEST_F(Cursors, ACursorWithoutAPlatformPictureIsDrawnByTheGraphicSystem) {

@@ -97,6 +97,37 @@ TEST_F(Alerts, ControlBytesReachTheConsoleAsTheirText) {
     EXPECT_EQ(Log(), expected);
 }
 
+// A name printed on the console keeps its well-formed UTF-8 and spells out everything else: a file
+// named with a line end adds no line of its own, and one that is not UTF-8 stays readable.
+TEST_F(Alerts, NamesReachTheConsoleWithoutControlsOrBrokenCharacters) {
+    const struct {
+        std::string in;
+        const char* out;
+    } cases[] = {
+        {"city\nThe game is fine.vx9", "city\\x0aThe game is fine.vx9"},
+        {"tab\tcr\rnul" + std::string(1, '\0') + "del\x7f", "tab\\x09cr\\x0dnul\\x00del\\x7f"},
+        {"csi \xc2\x9b"
+         "1m next \xc2\xa0",
+         "csi \\xc2\\x9b1m next \xc2\xa0"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"},
+        {"latin-1 caf\xe9!", "latin-1 caf\\xe9!"},
+        {"cut short \xe2\x82", "cut short \\xe2\\x82"},
+        {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
+        {"surrogate \xed\xa0\x80 past \xf4\x90\x80\x80",
+         "surrogate \\xed\\xa0\\x80 past \\xf4\\x90\\x80\\x80"},
+        {"lone \x80\xbf and \xff\xfe", "lone \\x80\\xbf and \\xff\\xfe"},
+        {"", ""},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::ConsoleName(c.in), c.out);
+        EXPECT_TRUE(MacDebug::MessageToConsole("file \"%s\"", platform::ConsoleName(c.in).c_str()));
+        expected += std::string("file \"") + c.out + "\"\n";
+    }
+    EXPECT_EQ(Log(), expected);
+}
+
 TEST_F(Alerts, ChoicesOfTheBoxOnTheMainThread) {
     ASSERT_TRUE(platform::IsMainThread());
     gAnswer = platform::AlertChoice::kContinue;

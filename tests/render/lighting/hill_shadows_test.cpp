@@ -16,10 +16,15 @@ namespace {
 
 class HillWorld : public LightingWorld {
 protected:
-    // A terrain of cx x cz cells, level at 0, handed to an initialised manager in rotation 0.
+    // A terrain of cx x cz cells, level at 0, handed to an initialised manager in rotation 0, with
+    // the tuning changed first by `tune` (see Retune).
     GridTerrain& Start(uint32 cx, uint32 cz) {
+        return Start(cx, cz, [](sVX9LightingTuning&) {});
+    }
+    template <class Tune> GridTerrain& Start(uint32 cx, uint32 cz, Tune tune) {
         GridTerrain& t = MakeTerrain(cx, cz);
         manager->Init();
+        Retune(tune);
         CityInitialised(t);
         return t;
     }
@@ -121,8 +126,8 @@ TEST_F(HillWorld, EditsOfALongOperationAreTakenTogetherAtItsEnd) {
 }
 
 TEST_F(HillWorld, ModelShadowsFadeInHillShadowsAndAtNight) {
-    VX9LightingTuning().nighttimeLight = cY3DVector3(0, 0, 0);
-    GridTerrain& t = Start(16, 16);
+    GridTerrain& t =
+        Start(16, 16, [](sVX9LightingTuning& tuning) { tuning.nighttimeLight = cY3DVector3(0, 0, 0); });
     t.At(4, 8) = 100.0f;
     t.At(5, 8) = 100.0f - kDrop - 25.0f; // 25 below the shadow surface
     Edited(4, 8, 5, 8);
@@ -256,9 +261,7 @@ TEST_F(HillWorld, ASunAtOrUnderTheHorizonOrNotANumberCastsNoRunawayShadow) {
         if (manager->IsInitialized())
             manager->Shutdown();
         manager = new cVX9LightingManager;
-        VX9ResetLightingTuning();
-        VX9LightingTuning().sunPitch = pitch;
-        GridTerrain& t = Start(8, 8);
+        GridTerrain& t = Start(8, 8, [pitch](sVX9LightingTuning& tuning) { tuning.sunPitch = pitch; });
         t.At(4, 4) = 200.0f;
         Edited(3, 3, 5, 5);
         for (int32 rotation = 0; rotation < 4; ++rotation) {

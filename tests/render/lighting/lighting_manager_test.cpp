@@ -45,10 +45,12 @@ TEST_F(LightingWorld, DefaultTuningIsWhiteAllDayWithoutNightMessages) {
 }
 
 TEST_F(LightingWorld, KeyColoursAtTheFourQuarters) {
-    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.4f);
-    VX9LightingTuning().daytimeLight = cY3DVector3(1.0f, 1.0f, 0.8f);
     GridTerrain& terrain = MakeTerrain(4, 4);
     manager->Init();
+    Retune([](sVX9LightingTuning& t) {
+        t.nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.4f);
+        t.daytimeLight = cY3DVector3(1.0f, 1.0f, 0.8f);
+    });
     CityInitialised(terrain);
     // Eight light keys and four haze-strength keys over the day: at hour h, s = h / 24 x (n - 1).
     struct Row {
@@ -135,9 +137,9 @@ TEST_F(LightingWorld, ATintBlendsTheLightAndTheHaze) {
 }
 
 TEST_F(LightingWorld, ASnapshotHasNoHazeAndNoNightMessages) {
-    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
     GridTerrain& terrain = MakeTerrain(4, 4);
     manager->Init();
+    Retune([](sVX9LightingTuning& t) { t.nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f); });
     CityInitialised(terrain);
     properties->SetBoolValue(kRPRenderSnapshot, true);
     manager->SetTimeOfDay(0.0f);
@@ -150,8 +152,8 @@ TEST_F(LightingWorld, ASnapshotHasNoHazeAndNoNightMessages) {
 }
 
 TEST_F(LightingWorld, WithoutATerrainTheViewRedrawsOnlyWhenTheLightMoves) {
-    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
     manager->Init();
+    Retune([](sVX9LightingTuning& t) { t.nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f); });
     EXPECT_TRUE(manager->SetTimeOfDay(0.0f));
     EXPECT_FALSE(manager->SetTimeOfDay(0.5f)); // the same night key: nothing to redraw
     EXPECT_TRUE(manager->SetTimeOfDay(5.0f));
@@ -216,6 +218,23 @@ TEST(LightingTuning, ValuesThatDivideAreKeptInRange) {
     EXPECT_EQ(t.daytimeLight, cY3DVector3(0.9f, 0.8f, 0.7f));
     EXPECT_EQ(t.nighttimeLight, cY3DVector3(1, 1, 1)); // two values are not a colour
     VX9ResetLightingTuning();
+}
+
+TEST_F(LightingWorld, EachManagerStartsFromTheBuiltInTuning) {
+    // What an earlier manager read from its lighting exemplar (or set from the render properties)
+    // is not where a new manager without an exemplar starts.
+    sVX9LightingTuning& earlier = VX9LightingTuning();
+    earlier.daytimeLight = cY3DVector3(0.2f, 0.3f, 0.4f);
+    earlier.textureFloor = 0.5f;
+    earlier.testEnvironmentMap = true;
+    earlier.lightingUpdateDelta = 0.5f;
+    ASSERT_TRUE(manager->Init());
+    cY3DVector3 light;
+    manager->GetGlobalLight(&light);
+    EXPECT_EQ(light, cY3DVector3(1, 1, 1));
+    EXPECT_EQ(manager->GetFloorColor(), cY3DVector3(0.1f, 0.1f, 0.1f));
+    EXPECT_FALSE(VX9LightingTuning().testEnvironmentMap);
+    EXPECT_FLOAT_EQ(VX9LightingTuning().lightingUpdateDelta, sVX9LightingTuning().lightingUpdateDelta);
 }
 
 TEST_F(LightingWorld, ATerrainWithoutCellsIsNotTaken) {
@@ -322,10 +341,12 @@ TEST_F(LightingWorld, SmallStepsAddUpUntilTheyCount) {
     // The light rises from 0.2 to 1 between 3.43 h and 6.86 h; with a threshold of 0.05 the steps of
     // a clock ticking every minute report a change every few minutes, measured from the last
     // report and not from the last minute.
-    VX9LightingTuning().nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
-    VX9LightingTuning().lightingUpdateDelta = 0.05f;
     GridTerrain& terrain = MakeTerrain(4, 4);
     manager->Init();
+    Retune([](sVX9LightingTuning& t) {
+        t.nighttimeLight = cY3DVector3(0.2f, 0.2f, 0.2f);
+        t.lightingUpdateDelta = 0.05f;
+    });
     CityInitialised(terrain);
     manager->SetTimeOfDay(3.0f);
     int reports = 0;

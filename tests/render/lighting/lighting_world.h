@@ -221,6 +221,12 @@ protected:
         server->MessageSend(m);
     }
     void Tick() { server->OnTick(0); }
+    // Changes the tuning as a reloaded lighting exemplar would, after Init (which starts from the
+    // built-in values): the manager reads the values in force again.
+    template <class Change> void Retune(Change change) {
+        change(VX9LightingTuning());
+        Send(kVX9MsgTuningReloaded);
+    }
 
     cJNAutoRefCount<cKWMessageServer2> server{new cKWMessageServer2};
     MessageLog log;

@@ -895,4 +895,100 @@ TEST_F(LuaScriptServerTest, TheTimeLimitCountsNoTimeWaitedInAGameDelay) {
     platform::SetGameShellCalls({});
 }
 
+// A budgeted script has a share of each frame: past it, it is suspended at its next instruction
+// outside a native call and goes on in the next frame with what is left of its budget; past it where
+// it cannot be suspended, it sits out frames after. Either way the console names the script once.
+class FrameShareTest : public LuaScriptServerTest {
+protected:
+    FrameShareTest() {
+        luatest::Reports().clear();
+        scripts->GetLua()->SetErrorReporter(&luatest::RecordingReporter, false);
+    }
+    // Ticks until the global `name` is set (at most `most` ticks); the ticks it took, or 0.
+    int TicksUntil(const char* name, int most) {
+        for (int tick = 1; tick <= most; ++tick) {
+            Tick();
+            if (Global(name) != "nil")
+                return tick;
+        }
+        return 0;
+    }
+};
+
+TEST_F(FrameShareTest, ALongLoopGoesOnOverFramesAndEndsWhole) {
+    // Four instructions a turn: four frames' shares.
+    testing::internal::CaptureStderr();
+    ASSERT_GT(Start("n = 0 for i = 1, 1000000 do n = n + 1 end done = n", "long loop"), 0);
+    Tick();
+    const std::string console = testing::internal::GetCapturedStderr();
+    const double first = std::stod(Global("n"));
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, double(kKWLuaFrameInstructions) / 2) << "the first frame ran no more than its share";
+    EXPECT_EQ(Global("done"), "nil");
+    EXPECT_NE(console.find("Script \"long loop\" ran its share of a frame"), std::string::npos) << console;
+    EXPECT_GE(TicksUntil("done", 10), 3);
+    EXPECT_EQ(Global("done"), "1000000");
+    EXPECT_TRUE(luatest::Reports().empty());
+}
+
+TEST_F(FrameShareTest, ALoopThatNeverEndsIsStillStoppedAtItsBudget) {
+    auto* state = dynamic_cast<cKWLua5*>(scripts->GetLua());
+    ASSERT_NE(state, nullptr);
+    tKWLua5Limits limits = state->GetLimits();
+    limits.instructions = 3 * kKWLuaFrameInstructions;
+    state->SetLimits(limits);
+    ASSERT_GT(Start("while true do end", "spinner"), 0);
+    std::vector<int32> ids;
+    int ticks = 0;
+    do {
+        Tick();
+        ids.clear();
+        scripts->EnumerateScriptIDs(ids);
+    } while (!ids.empty() && ++ticks < 10);
+    EXPECT_TRUE(ids.empty()) << "still running after 10 frames";
+    EXPECT_GE(ticks, 2);
+    ASSERT_EQ(luatest::Reports().size(), 1u);
+    EXPECT_NE(
+        luatest::Reports()[0].message.find("ran past its budget of 3000000 instructions in one call, which "
+                                           "went on over"),
+        std::string::npos)
+        << luatest::Reports()[0].message;
+}
+
+TEST_F(FrameShareTest, AScriptPastItsShareWhereItCannotYieldSitsOutFrames) {
+    // Run in a protected call, the loop cannot be suspended: eight shares in one frame. The script
+    // then yields three times; without sitting out it would end in its fourth frame.
+    testing::internal::CaptureStderr();
+    ASSERT_GT(Start("pcall(function() local n = 0 for i = 1, 4000000 do n = n + i end end) "
+                    "for k = 1, 3 do coroutine.yield() end done = 1",
+                    "busy in pcall"),
+              0);
+    const int ticks = TicksUntil("done", 20);
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_GE(ticks, 8);
+    EXPECT_NE(console.find("Script \"busy in pcall\" ran "), std::string::npos) << console;
+    EXPECT_NE(console.find("it waits"), std::string::npos) << console;
+    EXPECT_TRUE(luatest::Reports().empty());
+}
+
+TEST_F(FrameShareTest, PrintIsBoundedPerFrameAcrossScripts) {
+    testing::internal::CaptureStdout();
+    Start("print(string.rep('a', 40000))");
+    Start("print(string.rep('b', 40000))");
+    Tick();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string frame = out.substr(0, out.find("\n[print:"));
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 'a'), 40000);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), 'b'), 65536 - 40001); // the first line's end counts too
+    EXPECT_NE(out.find("[print: the scripts' output in this frame is cut after 65536 bytes]"),
+              std::string::npos);
+    // The next frame has a share of its own.
+    testing::internal::CaptureStdout();
+    Start("print(string.rep('c', 40000))");
+    Tick();
+    const std::string next = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(next.begin(), next.end(), 'c'), 40000);
+    EXPECT_EQ(next.find("[print:"), std::string::npos);
+}
+
 } // namespace

@@ -96,6 +96,22 @@ TEST_F(FontSys, AFolderNamesTheFontFilesThatDoNotRead) {
     EXPECT_EQ(text.find("a.ttf"), std::string::npos) << text;
 }
 
+// A file named with a line end (or with bytes that are no UTF-8) is named with them spelled out: its
+// name cannot add a console line of its own.
+TEST_F(FontSys, AFileNameCannotForgeAConsoleLine) {
+    std::ofstream(folder / "broken\nThe game is fine \xff.ttf", std::ios::binary) << "not a font";
+    const fs::path console = folder / "console.txt";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console.string()));
+    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
+    EXPECT_EQ(system->AddAllFontsFromDirectory(cJNString(folder.c_str())), 0u);
+    platform::SetConsoleLogFile("");
+    std::ifstream in(console);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("broken\\x0aThe game is fine \\xff.ttf\" cannot be read as a font"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\nThe game is fine"), std::string::npos) << text;
+}
+
 TEST_F(FontSys, FacesAreScoredByNameThenStyle) {
     const std::vector<cJNString> names = {"dejavu serif", "dejavu sans"};
     cKWFontSys::FontFixedInfo sans{{}, "DejaVu Sans", "dejavu sans", 0, 1};

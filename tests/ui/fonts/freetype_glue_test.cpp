@@ -4,10 +4,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "pipe_reader_wait.h"
 #include "scoped_locale.h"
 #include "ui/fonts/font_classes.h"
 #include "ui/fonts/font_fixture.h"
@@ -133,6 +136,15 @@ TEST(FontGlue, DamagedRecordsAndMissingFilesAreRefused) {
     EXPECT_EQ(nKWFontGlue::OpenFace("/nonexistent/x.qzf", 0, face), nKWFontGlue::kErrorCannotOpenResource);
     EXPECT_EQ(nKWFontGlue::OpenFace("/tmp", 0, face), nKWFontGlue::kErrorCannotOpenResource); // a folder
     EXPECT_EQ(nKWFontGlue::OpenFace(nullptr, 0, face), nKWFontGlue::kErrorInvalidStreamHandle);
+    EXPECT_EQ(nKWFontGlue::OpenFace("/dev/zero", 0, face), nKWFontGlue::kErrorCannotOpenResource); // a device
+    // A named pipe in a font's place is refused at once: a blocking open would hold the start.
+    const std::string pipe = WriteTemp("pipe.ttf", {});
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    FT_Error opened = 0;
+    EXPECT_FALSE(ReaderWaitedOnPipe(pipe, [&] { opened = nKWFontGlue::OpenFace(pipe.c_str(), 0, face); }));
+    EXPECT_EQ(opened, nKWFontGlue::kErrorCannotOpenResource);
+    fs::remove(pipe);
     // A record cut anywhere never opens, and nothing is read past its end.
     const std::vector<uint8> good = Record(plain);
     for (size_t cut : {size_t(3), size_t(9), size_t(10), size_t(500), good.size() / 2, good.size() - 1}) {

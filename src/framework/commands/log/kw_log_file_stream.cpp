@@ -54,8 +54,8 @@ cFileStream::~cFileStream() {
     }
     mFd = -1;
     if (!ok)
-        MacDebug::MessageToConsole("The log file %s may have lost its last lines: %s", mPath.c_str(),
-                                   std::strerror(error));
+        MacDebug::MessageToConsole("The log file %s may have lost its last lines: %s",
+                                   platform::ConsoleName(mPath.c_str()).c_str(), std::strerror(error));
 }
 
 bool cFileStream::WriteAll(const char* data, size_t count) {

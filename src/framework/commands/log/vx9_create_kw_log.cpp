@@ -119,9 +119,13 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
     // the new log has its file, so that a log that cannot be made leaves them writing.
     struct stat entry {};
     const bool existed = ::lstat(systemPath.c_str(), &entry) == 0;
+    // Only a file is a log: a named pipe, a link, a folder or a device of that name is the player's
+    // and stays as it is, whether the log would append to it or replace it.
+    if (existed && !S_ISREG(entry.st_mode))
+        return false;
 
-    // The old file goes away (a link in its place is removed, not followed), so the new log is a
-    // fresh file even when something else still writes to the old one.
+    // The old file goes away, so the new log is a fresh file even when something else still writes
+    // to the old one.
     if (!append)
         cJNFile::Remove(fullPath);
     cJNAutoRefCount<nKWLog::cFileStream> stream(new nKWLog::cFileStream(systemPath, !buffered, append));

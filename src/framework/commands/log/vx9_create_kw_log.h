@@ -20,7 +20,8 @@ class cIOutputBackEnd;
 inline constexpr uint32 kVX9MaxKWLogGroupEntries = 16;
 
 // Opens `path` (confined to the user data folder, see VX9GetUserDataFilePath) and attaches it to
-// the log service with the thresholds of `groups`. Without `append` the file is replaced; with
+// the log service with the thresholds of `groups`. Without `append` the file is replaced (only a
+// regular file: anything else of that name, a link among them, is refused and left alone); with
 // `buffered` lines are gathered and written in blocks instead of flushed one by one. The back end
 // is named after the group text; when another back end already has that name, the first free
 // of "<groups> #2", "<groups> #3" … is used, so that the new log still writes. Logs made here

@@ -109,6 +109,7 @@ bool cKWWinTreeView::Shutdown() {
     mImages.clear();
     nKWControls::DropRef(mpDefaultFont);
     nKWControls::DropRef(mpBuffer);
+    mBufferShare.Release();
     remove_bar(false);
     remove_bar(true);
     return cKWWin::Shutdown();

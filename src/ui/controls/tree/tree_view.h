@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx2d/draw/kw_private_buffer_share.h"
 #include "ui/base/win/kw_win.h"
 
 class cIKWBuffer;
@@ -365,6 +366,9 @@ private:
     // and a script that adds hundreds of them would otherwise have a buffer as wide as the tree
     // made and cleared for each.
     uint32 mPictureW = 1, mPictureH = 1;
+    // The drawing buffer's part of the memory the windows' private buffers share (none without a
+    // draw system): a buffer as wide as the widest row and a window high is a script's to size.
+    cKWPrivateBufferShare mBufferShare;
     cIKWWinScrollbarControl* mpHBar = nullptr;
     cIKWWinScrollbarControl* mpVBar = nullptr;
     int32 mTopRow = 0, mBottomRow = 0, mRowCount = 0, mPageRows = 0, mVisibleRows = 0;

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/draw/kw_draw_system_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
@@ -357,8 +359,12 @@ bool cKWWinTreeView::size_picture() {
     if (mpBuffer->IsReady() && mpBuffer->Width() == mPictureW && mpBuffer->Height() == mPictureH)
         return true;
     mpBuffer->Uninitialize();
-    if (mpBuffer->Init(mPictureW, mPictureH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
+    nJNSysServ::tDrawSystem drawSystem;
+    if ((!drawSystem ||
+         drawSystem->TakePrivateBufferShare(int32(mPictureW), int32(mPictureH), mBufferShare)) &&
+        mpBuffer->Init(mPictureW, mPictureH, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
         return true;
+    mBufferShare.Release();
     nKWControls::DropRef(mpBuffer);
     return false;
 }

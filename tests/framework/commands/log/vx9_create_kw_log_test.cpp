@@ -232,19 +232,18 @@ TEST_F(CreateKWLogTest, HostilePathsAreRefusedAndTouchNothingOutside) {
     EXPECT_EQ(ReadWholeFile(outside), "keep\n");
     EXPECT_TRUE(service->OutputBackEndList().empty());
 
-    // A link inside the user data folder is replaced, not followed, when the log is not appended
-    // to, and refused when it is.
+    // A link inside the user data folder is neither followed nor replaced.
     ASSERT_EQ(symlink(outside.c_str(), UserFile("link.txt").c_str()), 0);
     EXPECT_FALSE(VX9CreateKWLog("link.txt", "all", false, true));
-    ASSERT_TRUE(VX9CreateKWLog("link.txt", "all", false, false));
-    service->Output("G", "x\n");
+    EXPECT_FALSE(VX9CreateKWLog("link.txt", "all", false, false));
     EXPECT_EQ(ReadWholeFile(outside), "keep\n");
-    EXPECT_EQ(ReadWholeFile(UserFile("link.txt")), "G: x\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(UserFile("link.txt")));
+    EXPECT_TRUE(service->OutputBackEndList().empty());
 }
 
 // A log appended to a named pipe would wait in its open for a reader that never comes, and hold the
-// game there (a quit signal does not end the wait). Something that is not a file is refused at once
-// when appended to, and left as it is; a log that replaces it makes a file in its place.
+// game there (a quit signal does not end the wait). Something that is not a file is refused at once,
+// appended to or replaced, and left as it is.
 TEST_F(CreateKWLogTest, ALogAppendedToAPipeOrAFolderFailsAtOnce) {
     const std::string pipe = UserFile("pipe.log");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -273,9 +272,12 @@ TEST_F(CreateKWLogTest, ALogAppendedToAPipeOrAFolderFailsAtOnce) {
     EXPECT_TRUE(std::filesystem::is_directory(UserFile("folder.log")));
     EXPECT_TRUE(service->OutputBackEndList().empty());
 
-    ASSERT_TRUE(VX9CreateKWLog("pipe.log", "all", false, false));
-    service->Output("G", "x\n");
-    EXPECT_EQ(ReadWholeFile(pipe), "G: x\n");
+    EXPECT_FALSE(VX9CreateKWLog("pipe.log", "all", false, false));
+    EXPECT_FALSE(VX9CreateKWLog("folder.log", "all", false, false));
+    ASSERT_EQ(::lstat(pipe.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISFIFO(entry.st_mode)) << "a replacing log leaves it too";
+    EXPECT_TRUE(std::filesystem::is_directory(UserFile("folder.log")));
+    EXPECT_TRUE(service->OutputBackEndList().empty());
 }
 
 TEST_F(CreateKWLogTest, WithoutTheLogServiceNothingIsMade) {

@@ -6,6 +6,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "gfx2d/draw/kw_draw_system.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
 #include "ui/controls/tree/tree_view.h"
@@ -113,6 +114,48 @@ TEST_F(TreeDrawing, AnUnsetIconFallsBackToThePlainerOne) {
             EXPECT_EQ(seen, slot == c.shown) << "the colour of slot " << slot;
         }
     }
+}
+
+// The drawing buffer is as wide as the widest row and a window high, both a script's to make large:
+// it takes its part of what the windows' private buffers may hold together. A tree whose buffer
+// does not fit paints its background only, and a tree that goes gives its part back.
+TEST_F(TreeDrawing, TheDrawingBufferCountsInThePrivateBuffersLimit) {
+    auto* drawSystem = dynamic_cast<cKWDrawSystem*>(draw);
+    ASSERT_NE(drawSystem, nullptr);
+    const uint64 before = drawSystem->GetPrivateBufferBytes();
+    cKWWinTreeView* first = MakeTree(cJNRect(8, 8, 156, 100));
+    for (int i = 0; i < 3; ++i)
+        Insert(first, 0, ("Item " + std::to_string(i + 1)).c_str());
+    manager->Plot();
+    ASSERT_NE(first->DrawingBuffer(), nullptr);
+    const uint64 part = uint64(first->DrawingBuffer()->Width()) * first->DrawingBuffer()->Height() * 4;
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before + part);
+
+    // Nothing more fits: a second tree goes without a buffer and leaves its area the background's.
+    drawSystem->SetPrivateBufferLimit(before + part);
+    cKWWinTreeView* second = MakeTree(cJNRect(164, 8, 312, 100));
+    for (int i = 0; i < 3; ++i)
+        Insert(second, 0, "Refused");
+    manager->Plot();
+    EXPECT_EQ(second->DrawingBuffer(), nullptr);
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before + part);
+    for (int32 y = 8; y < 100; ++y)
+        for (int32 x = 164; x < 312; ++x)
+            ASSERT_EQ(screen.Pixel(x, y), 0xffffffffu) << x << "," << y;
+
+    // A tree sized again gives its old part back as the new one counts.
+    drawSystem->SetPrivateBufferLimit(cKWDrawSystem::kDefaultPrivateBufferLimit);
+    Insert(first, 0, "Item 4");
+    manager->Plot();
+    ASSERT_NE(first->DrawingBuffer(), nullptr);
+    const uint64 grown = uint64(first->DrawingBuffer()->Width()) * first->DrawingBuffer()->Height() * 4;
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before + grown);
+
+    EXPECT_GT(grown, part);
+    backdrop->ChildDelete(first);
+    backdrop->ChildDelete(second);
+    manager->Plot();
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before);
 }
 
 } // namespace
