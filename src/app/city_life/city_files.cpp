@@ -759,7 +759,8 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
         kept = readSnapshot != nullptr ? readSnapshot(snapshot) : VX9OpenSaveGame(snapshot, false, false);
         if (kept == nullptr) {
             MacDebug::MessageToConsole(
-                "The city was not obliterated: what it keeps could not be read back from %s.", snapshot.ToChar());
+                "The city was not obliterated: what it keeps could not be read back from %s.",
+                platform::ConsoleName(snapshot.ToChar()).c_str());
             cJNFile::Remove(snapshot);
             return false;
         }

@@ -82,7 +82,8 @@ cKWDBPFStore::~cKWDBPFStore() {
     if (!Close() && !mPath.empty()) {
         try {
             MacDebug::MessageToConsole("The packed file %s was let go of with its last changes unwritten: %s.",
-                                       mPath.ToChar(), std::strerror(mSystemError != 0 ? mSystemError : EIO));
+                                       platform::ConsoleName(mPath.ToChar()).c_str(),
+                                       std::strerror(mSystemError != 0 ? mSystemError : EIO));
         } catch (const std::bad_alloc&) {
         }
     }
