@@ -3,8 +3,8 @@
 // before the answer), colour and system cursors, full-screen modes, and the frame loop waiting
 // inside SDL (which it does only where a window can wake it) and woken there from another thread,
 // the click that brings the focus back from another program, the main window staying where it was
-// moved when its size is asked back, and a window larger than the screen placed with its top left
-// on it.
+// moved when its size is asked back, a window larger than the screen placed with its top left on
+// it, and the mouse placed on the picture of a full-screen window sized from outside.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
@@ -416,6 +416,54 @@ TEST_F(X11Display, AWindowLargerThanTheScreenShowsItsTopLeft) {
             platform::DestroyMainWindow();
         }
     }
+}
+
+// The desktop changes under a full-screen game (another resolution, a monitor unplugged) and the
+// window manager sizes the window to it; the game's picture keeps its mode's size, and OpenGL lays it
+// at the window's bottom left. A click lands on what the player sees there: the mouse was taken at
+// the window's own rows, as many rows above the picture as the window had lost.
+TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) {
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    struct cTakeDown {
+        Display* other;
+        ~cTakeDown() {
+            if (other != nullptr)
+                XCloseDisplay(other);
+        }
+    } takeDown{other};
+    ASSERT_NE(other, nullptr);
+    const auto runUntil = [](const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::RunFrameLoop([&] { return done() || std::chrono::steady_clock::now() - start > 5s; }, [] {});
+    };
+    std::string error;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 640, 480, true, 0, error)) << error;
+    platform::ShowMainWindow();
+    const ::Window own = MainXWindow();
+    ASSERT_NE(own, 0u) << SDL_GetError();
+    runUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
+    const auto click = [](int32 x, int32 y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = platform::MainWindowEventId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        const platform::InputEvent in = platform::TranslateEvent(e);
+        return std::array<int32, 3>{in.x, in.y, in.inDisplay ? 1 : 0};
+    };
+    EXPECT_EQ(click(10, 10), (std::array<int32, 3>{10, 10, 1})) << "at the mode's size the window is the picture";
+
+    XResizeWindow(other, own, 640, 400);
+    XSync(other, False);
+    int32 width = 0, height = 0;
+    runUntil([&] { return platform::GetMainWindowSize(width, height) && height == 400; });
+    ASSERT_EQ(std::make_pair(width, height), std::make_pair(640, 400));
+    EXPECT_EQ(click(10, 10), (std::array<int32, 3>{10, 90, 1})) << "the picture's top 80 rows are cut off";
+    EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
 } // namespace
