@@ -1,8 +1,9 @@
 // The running game with a city built up as a long-played one is: the three city sizes (64, 128 and
 // 256 cells a side, the last the largest the game founds), each cell holding a building, a prop
-// showing the starter house model and four trees (some 393,000 occupants at the largest). The game
-// runs over its own packed data folder on SDL's offscreen display, with the background model
-// loader on as the game has it, so each idle pass draws the city view as the game does.
+// showing the starter house model (every other one a lamp that lights at night) and four trees
+// (some 393,000 occupants at the largest). The game runs over its own packed data folder on SDL's
+// offscreen display, with the background model loader on as the game has it, so each idle pass
+// draws the city view as the game does.
 //
 // One run a size; the counters (milliseconds unless named otherwise):
 // - fill_ms: filing the occupants; rss_mb: the process's resident memory with the city open,
@@ -15,6 +16,8 @@
 //   median of four turns); scroll_ms: a scroll of 64 units and the pass after it (median of eight);
 // - day_ms: the median pass that brings a day at the fastest speed; month_ms: the slowest pass
 //   that brings a month; worst_ms: the slowest pass or camera move of all those;
+// - bulldoze_ms: removing the 1,536 occupants of 16 x 16 cells in the middle of the city, one by
+//   one, and the pass after it;
 // - save_ms and load_ms: saving the city to its file and loading that file (closing the city that
 //   is open first); file_mb its size.
 //
@@ -45,10 +48,12 @@
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
+#include "occupants/timers/vx9_prop_timers.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/fake_clock.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "props/vx_property.h"
+#include "props/vx_property_help.h"
 #include "render/camera/vx9_camera_control.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
@@ -167,6 +172,9 @@ bool Fill(int32 cells) {
             cJNAutoRefCount<cVXProperty> p(new cVXProperty(kVX9ModelKeySingle));
             p->RefUint32(key, 3);
             prop->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+            // Every other prop a lamp that lights at night, as a city's street lamps are.
+            if ((cx + cz) % 2 == 0)
+                cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyNightChange, uint8(1));
             if (!prop->Init() || !File(prop))
                 return false;
 
@@ -269,6 +277,25 @@ void BM_BigCity(benchmark::State& state) {
                 month = std::max(month, t);
             else if (sim->GetSimDateNumber() != date)
                 days.push_back(t);
+        }
+        // A district bulldozed: every occupant of 16 x 16 cells in the middle of the city.
+        {
+            const float mid = float(cells / 2 - 8) * 16;
+            const float lo[3] = {mid + 0.5f, -1.0e6f, mid + 0.5f}, hi[3] = {mid + 255.5f, 1.0e6f, mid + 255.5f};
+            tVX9OccupantList district;
+            QP::spOccupantManager->GetOccupantsByBBox(district, lo, hi, uint32(0), 0xFFFFFFFF);
+            bool removed = true;
+            state.counters["bulldoze_ms"] = TimeMs([&] {
+                for (cIVX9Occupant* o : district)
+                    removed = QP::spOccupantManager->RemoveOccupant(o, true, 0) && removed;
+                game.Frame(33);
+            });
+            state.counters["bulldozed"] = double(district.size());
+            QP::spOccupantManager->ReleaseOccupantList(district);
+            if (!removed) {
+                state.SkipWithError("an occupant could not be bulldozed");
+                return;
+            }
         }
         state.counters["rss_mb"] = ResidentMb();
         state.counters["city_mb"] = ResidentMb() - opened;
