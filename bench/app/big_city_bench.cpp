@@ -18,8 +18,8 @@
 //   that brings a month; worst_ms: the slowest pass or camera move of all those;
 // - bulldoze_ms: removing the 1,536 occupants of 16 x 16 cells in the middle of the city, one by
 //   one, and the pass after it;
-// - save_ms and load_ms: saving the city to its file and loading that file (closing the city that
-//   is open first); file_mb its size.
+// - save_ms: saving the city to its file (file_mb its size); close_ms: closing the city;
+//   load_ms: loading the file again.
 //
 // The iteration time is the paused frame's. Read how each figure grows from one size to the next:
 // the city grows four times with each. A turn walks the whole city (every model made for another
@@ -309,6 +309,7 @@ void BM_BigCity(benchmark::State& state) {
         std::error_code error;
         state.counters["file_mb"] = double(std::filesystem::file_size(path.str(), error)) / (1024.0 * 1024.0);
         bool loaded = false;
+        state.counters["close_ms"] = TimeMs([&] { game.app->CloseCity(); });
         state.counters["load_ms"] = TimeMs([&] { loaded = game.app->LoadCity(path, nullptr); });
         if (!saved || !loaded) {
             state.SkipWithError(saved ? "the saved city did not load" : "the city did not save");
