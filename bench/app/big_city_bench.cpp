@@ -113,8 +113,12 @@ public:
         app->SetStartupDataDirectory(cJNString((std::string(VELDRANE_DATA_FOLDER) + "/").c_str()));
         cKWFramework::sSetApplication(app);
         started = cKWFramework::sInit(cJNCmdLine("-AllowMultipleInstances -CityZoom:3"), false);
-        if (started)
+        if (started) {
             app->SetPopupDialogsEnabled(false);
+            // As the game's loop has it at a frame rate: the idle services (the city view's drawing
+            // among them) run at every pass.
+            fw->SetOnIdleInterval(1);
+        }
     }
     ~Game() {
         if (fw != nullptr) {
