@@ -80,7 +80,16 @@ struct tGame {
 };
 
 tGame& Game() {
-    static tGame* game = new tGame;
+    static tGame* game = [] {
+        auto* made = new tGame;
+        // The application stays up until the process ends; its folder (cities, preferences) goes
+        // with the process.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Game().root, ignored);
+        });
+        return made;
+    }();
     return *game;
 }
 
