@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -127,14 +128,28 @@ void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* ma
 
 bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo,
                                     const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
+    const auto last = out.empty() ? out.end() : std::prev(out.end());
+    try {
+        return FillList(out, cells, lo, hi, filter, maxCount);
+    } catch (const std::bad_alloc&) {
+        const auto first = last == out.end() ? out.begin() : std::next(last);
+        for (auto it = first; it != out.end(); ++it)
+            (*it)->Release();
+        out.erase(first, out.end());
+        return false;
+    }
+}
+
+bool cVX9OccupantManager::FillList(tVX9OccupantList& out, const int32 cells[4], const float* lo,
+                                   const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
     uint32 appended = 0;
     // True when the list is full. An occupant that the filter removed as it was asked about is not
     // handed out.
     const auto consider = [&](cIVX9Occupant* occupant, const Cell& cell, size_t i) {
         if ((lo && !Overlaps(occupant, lo, hi, true)) || (filter && !FilterKeeps(filter, cell, i, occupant)))
             return false;
-        occupant->AddRef();
         out.push_back(occupant);
+        occupant->AddRef();
         return ++appended >= maxCount;
     };
     if (cells[0] > cells[2] || cells[1] > cells[3])
