@@ -60,7 +60,7 @@ bool In(const Box& box, int32 x, int32 z) {
     return x >= box[0] && x <= box[2] && z >= box[1] && z <= box[3];
 }
 
-enum class Op { kInsert, kMove, kRemove, kQuery };
+enum class Op { kInsert, kMove, kRemove, kRemoveByType, kQuery };
 
 struct GridCase {
     const char* name;
@@ -170,6 +170,8 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             return manager->MoveOccupant(subject.get(), false);
         case Op::kRemove:
             return manager->RemoveOccupant(subject.get(), false, 0);
+        case Op::kRemoveByType:
+            return manager->RemoveOccupants(kSubjectType, false, 0);
         case Op::kQuery: {
             const int32 lo[2] = {kLookFrom, kLookFrom}, hi[2] = {kLookTo, kLookTo};
             return manager->GetOccupantsByOccupantManagerCells(found, lo, hi, 0u, 0xFFFFFFFFu);
@@ -190,6 +192,7 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             ExpectWhole(done ? &c.to : &c.from);
             break;
         case Op::kRemove:
+        case Op::kRemoveByType:
             ExpectWhole(done ? nullptr : &c.from);
             break;
         case Op::kQuery:
@@ -233,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"MoreThanSixteenCells", Op::kMove, {65, 65, 68, 68}, {66, 66, 70, 70}},
         GridCase{"MoreThanSixteenCellsAwayFromTheCrowd", Op::kMove, {65, 65, 68, 68}, {74, 74, 78, 78}},
         GridCase{"RemoveFromManyCells", Op::kRemove, {69, 69, 71, 71}, {}},
+        GridCase{"RemoveByTypeFromManyCells", Op::kRemoveByType, {69, 69, 71, 71}, {}},
         GridCase{"QueryAList", Op::kQuery, {69, 69, 71, 71}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -520,6 +520,7 @@ bool cVX9OccupantManager::RemoveOccupants(cIVX9OccupantFilter* filter, bool shut
 bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra) {
     std::vector<cIVX9Occupant*> removed;
     bool keepingForWalks = false;
+    bool whole = true;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         // Cells are closed up once, at the end, not again and again as their occupants go.
@@ -531,38 +532,44 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         std::optional<Walk> walk;
         if (filter)
             walk.emplace(*this);
-        for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
-            for (int32 z = 0; z < kCells; ++z) {
-                const Cell& cell = CellAt(x, z);
-                if (cell.Empty())
-                    continue;
-                matches.clear();
-                for (size_t i = cell.size(); i-- > 0;) {
-                    const uintptr_t entry = cell[i];
-                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
-                        matches.push_back(Decode(entry));
-                }
-                // In a large city a cell's occupants and their records lie far apart: each is
-                // asked for a few occupants ahead, so that their misses overlap.
-                for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
-                    if (m < matches.size()) {
-                        mRecords.Prefetch(matches[m]);
-                        __builtin_prefetch(matches[m]);
-                        __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+        // Without memory for the lists below, the removal stops where it is: the occupants taken
+        // out so far are let go of as usual, the others stay filed, and the removal fails.
+        try {
+            for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
+                for (int32 z = 0; z < kCells; ++z) {
+                    const Cell& cell = CellAt(x, z);
+                    if (cell.Empty())
+                        continue;
+                    matches.clear();
+                    for (size_t i = cell.size(); i-- > 0;) {
+                        const uintptr_t entry = cell[i];
+                        if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                            matches.push_back(Decode(entry));
                     }
-                    if (m < kRemovalsAhead)
-                        continue;
-                    cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
-                    uint8 box[4];
-                    Record* record = mRecords.Find(occupant);
-                    if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
-                        !InBox(record->box, x, z))
-                        continue;
-                    Unfile(*record);
-                    occupant->ClearFlag(kVX9OccupantFlagInManager);
-                    removed.push_back(occupant);
+                    // In a large city a cell's occupants and their records lie far apart: each is
+                    // asked for a few occupants ahead, so that their misses overlap.
+                    for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
+                        if (m < matches.size()) {
+                            mRecords.Prefetch(matches[m]);
+                            __builtin_prefetch(matches[m]);
+                            __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+                        }
+                        if (m < kRemovalsAhead)
+                            continue;
+                        cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
+                        uint8 box[4];
+                        Record* record = mRecords.Find(occupant);
+                        if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
+                            !InBox(record->box, x, z))
+                            continue;
+                        removed.push_back(occupant);
+                        Unfile(*record);
+                        occupant->ClearFlag(kVX9OccupantFlagInManager);
+                    }
                 }
-            }
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
         walk.reset();
         mClosingUpLater = closingUpLater;
         for (int32 x = 0; x < kCells && mGrid.Made() && !removed.empty() && mWalks == 0; ++x)
@@ -586,7 +593,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         if (!keepingForWalks)
             occupant->Release();
     }
-    return true;
+    return whole;
 }
 
 void cVX9OccupantManager::MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {
