@@ -1,6 +1,7 @@
 // The occupant grid with its allocations failing one after another: a filing, a move, a removal or
 // a query either does all it should or nothing, answers which, and leaves every occupant in exactly
-// the cells of its box, so that removing them afterwards empties the grid.
+// the cells of its box, so that removing them afterwards empties the grid. A grid read from a
+// saved city's record that runs out of memory holds none of the references it read.
 //
 // The lists of a 3 x 3 patch of cells are crowded to the end of the largest run carved from the
 // store's shared blocks (65536 entries), and the records' table is full to its growing point, so
@@ -21,6 +22,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
+#include "persist/savegame/reference_streams.h"
 #include "persist/savegame/vx9_large_blocks.h"
 
 using namespace allocfail;
@@ -239,5 +241,62 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"RemoveByTypeFromManyCells", Op::kRemoveByType, {69, 69, 71, 71}, {}},
         GridCase{"QueryAList", Op::kQuery, {69, 69, 71, 71}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A grid read back from its record either holds one reference for each occupant, however many
+// cells it lies in, or none: a read that runs short (std::bad_alloc is how a load runs short) gives
+// back every reference it read.
+TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    const Box boxes[] = {{66, 66, 66, 66}, {66, 66, 68, 68}, {65, 67, 69, 71}, {67, 67, 67, 70}};
+    std::vector<cJNAutoRefCount<BoxOccupant>> occupants;
+    std::vector<const void*> ids;
+    std::vector<cIKWSerializable*> objects;
+    auto* saved = new cVX9OccupantManager;
+    saved->AddRef();
+    saved->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(saved->Init());
+    for (const Box& box : boxes) {
+        occupants.emplace_back(new BoxOccupant(kSubjectType));
+        occupants.back()->Cover(box);
+        ASSERT_TRUE(saved->InsertOccupant(occupants.back().get(), 0));
+        ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupants.back().get())));
+        objects.push_back(occupants.back().get());
+    }
+    cMemReferenceOStream written(ids);
+    ASSERT_TRUE(saved->Write(written));
+    const auto refs = [&](size_t i) {
+        const uint32 count = occupants[i]->AddRef() - 1;
+        occupants[i]->Release();
+        return count;
+    };
+    const uint32 held = refs(0); // the test's and the saved grid's
+    cVX9OccupantManager* loaded = nullptr;
+    const Tally tally = WalkAllocations(
+        [&] {
+            VX9FreeSpareLargeBlocks();
+            loaded = new cVX9OccupantManager;
+            loaded->AddRef();
+            cMemReferenceIStream in(written.GetData(), written.GetSize(), objects);
+            return loaded->Read(in);
+        },
+        [&](Outcome outcome) {
+            const bool done = outcome == Outcome::kSucceeded;
+            if (loaded) {
+                EXPECT_EQ(loaded->GetOccupantCount(), done ? std::size(boxes) : 0u);
+                for (size_t i = 0; i < occupants.size(); ++i)
+                    EXPECT_EQ(refs(i), held + (done ? 1 : 0)) << "occupant " << i;
+                loaded->Release();
+                loaded = nullptr;
+            }
+            for (size_t i = 0; i < occupants.size(); ++i)
+                EXPECT_EQ(refs(i), held) << "occupant " << i << " once the read grid is gone";
+        },
+        200, [] { VX9FreeSpareLargeBlocks(); });
+    EXPECT_GT(tally.total, 0u);
+    std::printf("read: %s\n", ::testing::PrintToString(tally).c_str());
+    saved->Release();
+    QP::spMS2 = savedServer;
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -839,6 +840,17 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             }
         return false;
     };
+    // Should memory run out on the way (std::bad_alloc, let out to the load), the references read so
+    // far are given back as it passes.
+    struct GiveBackOnThrow {
+        const decltype(fail)& giveBack;
+        const int unwinding = std::uncaught_exceptions();
+        bool armed = true;
+        ~GiveBackOnThrow() {
+            if (armed && std::uncaught_exceptions() > unwinding)
+                giveBack();
+        }
+    } onThrow{fail};
     // The rows meet an occupant first in the first cell of its box (x-major). Those meetings, in
     // reading order, with the box read there, are its records to be; the entries of all its cells
     // are then as many as the areas of their boxes.
@@ -877,13 +889,19 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     occupant->Release();
                     return fail();
                 }
+                // In the grid, the reference is given back with the others on any fault.
+                try {
+                    grid.Append(cell, Entry(occupant, box));
+                } catch (const std::bad_alloc&) {
+                    occupant->Release();
+                    throw;
+                }
                 if (box[0] == x && box[1] == z) {
                     met.push_back({occupant, {box[0], box[1], box[2], box[3]}});
                     const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
                     areas += area;
                     places += area > 1 ? area : 0;
                 }
-                grid.Append(cell, Entry(occupant, box));
             }
             entries += cell.length;
             // Stored newest first; kept oldest first.
@@ -942,6 +960,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     CollectAll(held);
     if (mInitialised || !held.empty())
         return fail();
+    onThrow.armed = false; // nothing below fails
     mCitySizeX = sizes[0];
     mCitySizeZ = sizes[1];
     mCellCountX = counts[0];
