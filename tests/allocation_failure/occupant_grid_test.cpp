@@ -299,4 +299,44 @@ TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
     QP::spMS2 = savedServer;
 }
 
+// A grid whose start runs out of memory for its cells is not started: it answers no query and
+// starts when asked again.
+TEST(OccupantGridStartUnderFailingAllocations, AGridWithoutCellsIsNotStarted) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    cJNAutoRefCount<BoxOccupant> occupant(new BoxOccupant(kSubjectType));
+    occupant->Cover({66, 66, 67, 67});
+    cVX9OccupantManager* manager = nullptr;
+    const Tally tally = WalkAllocations(
+        [&] {
+            VX9FreeSpareLargeBlocks();
+            manager = new cVX9OccupantManager;
+            manager->AddRef();
+            manager->SetCitySize(4096.0f, 4096.0f);
+            return manager->Init();
+        },
+        [&](Outcome outcome) {
+            if (!manager)
+                return; // the manager itself could not be made
+            tVX9OccupantList list;
+            const int32 lo[2] = {64, 64}, hi[2] = {70, 70};
+            if (outcome != Outcome::kSucceeded) {
+                EXPECT_FALSE(manager->GetOccupantsByOccupantManagerCells(list, lo, hi, 0u, 100))
+                    << "a query answered by a grid without cells";
+                EXPECT_TRUE(list.empty());
+                // Started again with memory to spare, it has its cells.
+                EXPECT_TRUE(manager->Init());
+            }
+            EXPECT_TRUE(manager->InsertOccupant(occupant.get(), 0));
+            EXPECT_TRUE(manager->GetOccupantsByOccupantManagerCells(list, lo, hi, 0u, 100));
+            EXPECT_EQ(list.size(), 1u);
+            manager->ReleaseOccupantList(list);
+            manager->Release();
+            manager = nullptr;
+        },
+        200, [] { VX9FreeSpareLargeBlocks(); });
+    EXPECT_GT(tally.total, 0u);
+    QP::spMS2 = savedServer;
+}
+
 } // namespace

@@ -161,10 +161,13 @@ bool cVX9OccupantManager::Init() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mInitialised)
         return true;
-    mInitialised = true;
-    if (!mGrid.Made()) {
+    // Without memory for the cells (std::bad_alloc) the manager is not started: every query asks
+    // whether it is, and reads the cells if so.
+    const bool read = mGrid.Made();
+    if (!read)
         MakeGrid();
-    } else {
+    mInitialised = true;
+    if (read) {
         // Occupants read from a saved city start now, wherever in the grid they lie.
         const int32 lo[3] = {0, 0, 0};
         const int32 hi[3] = {kLastCell, 0, kLastCell};
