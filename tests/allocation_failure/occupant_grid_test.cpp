@@ -62,7 +62,7 @@ bool In(const Box& box, int32 x, int32 z) {
     return x >= box[0] && x <= box[2] && z >= box[1] && z <= box[3];
 }
 
-enum class Op { kInsert, kMove, kRemove, kRemoveByType, kQuery };
+enum class Op { kInsert, kMove, kRemove, kRemoveByType, kQuery, kIterate };
 
 struct GridCase {
     const char* name;
@@ -124,7 +124,8 @@ protected:
         if (box) {
             uint8 stored[4] = {};
             ASSERT_TRUE(subject->GetOccupantManagerBBox(stored));
-            EXPECT_EQ((Box{stored[0], stored[1], stored[2], stored[3]}), *box) << "the box the occupant keeps";
+            EXPECT_EQ((Box{stored[0], stored[1], stored[2], stored[3]}), *box)
+                << "the box the occupant keeps";
         }
         struct Seen {
             cIVX9Occupant* subject;
@@ -160,6 +161,7 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
     Build();
     ASSERT_FALSE(HasFailure());
     tVX9OccupantList found;
+    uint32 calls = 0;
     const auto op = [&] {
         // The large blocks let go are given back, so that the grid's next one is asked of the system.
         VX9FreeSpareLargeBlocks();
@@ -178,42 +180,68 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             const int32 lo[2] = {kLookFrom, kLookFrom}, hi[2] = {kLookTo, kLookTo};
             return manager->GetOccupantsByOccupantManagerCells(found, lo, hi, 0u, 0xFFFFFFFFu);
         }
+        case Op::kIterate: {
+            const float lo[3] = {1.0f, -100.0f, 1.0f}, hi[3] = {1020.0f, 100.0f, 1020.0f};
+            calls = 0;
+            return manager->IterateOccupantsByBBox(
+                [](cIVX9Occupant*, void* context) {
+                    ++*static_cast<uint32*>(context);
+                    return true;
+                },
+                &calls, lo, hi, static_cast<cIVX9OccupantFilter*>(nullptr));
+        }
         }
         return false;
     };
-    const Tally tally = WalkAllocations(op, [&](Outcome outcome) {
-        EXPECT_NE(outcome, Outcome::kThrew) << "std::bad_alloc left the grid";
-        const bool done = outcome == Outcome::kSucceeded;
-        switch (c.op) {
-        case Op::kInsert:
-            ExpectWhole(done ? &c.to : nullptr);
-            EXPECT_EQ(subject->AddRef() - 1, done ? 2u : 1u) << "the grid's reference";
+    const Tally tally = WalkAllocations(
+        op,
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "std::bad_alloc left the grid";
+            const bool done = outcome == Outcome::kSucceeded;
+            switch (c.op) {
+            case Op::kInsert:
+                ExpectWhole(done ? &c.to : nullptr);
+                EXPECT_EQ(subject->AddRef() - 1, done ? 2u : 1u) << "the grid's reference";
+                subject->Release();
+                break;
+            case Op::kMove:
+                ExpectWhole(done ? &c.to : &c.from);
+                break;
+            case Op::kRemove:
+            case Op::kRemoveByType:
+                ExpectWhole(done ? nullptr : &c.from);
+                break;
+            case Op::kQuery:
+                // A list is whole or, the query failed, holds nothing it added.
+                EXPECT_EQ(found.size(), done ? kCrowd + 1 : 0u);
+                manager->ReleaseOccupantList(found);
+                ExpectWhole(&c.from);
+                break;
+            case Op::kIterate:
+                if (done)
+                    EXPECT_EQ(calls, kCrowd + 1) << "each occupant called back once";
+                ExpectWhole(&c.from);
+                break;
+            }
+            // The crowd's occupants are held by the test and the grid alone.
+            uint32 overHeld = 0;
+            for (auto& o : Crowd()) {
+                overHeld += o->AddRef() - 1 != 2u ? 1 : 0;
+                o->Release();
+            }
+            EXPECT_EQ(overHeld, 0u) << "crowd occupants with references left over";
+            // Taking the occupant out again leaves the crowd alone in the grid.
+            if (subject->IsFlagSet(kVX9OccupantFlagInManager)) {
+                EXPECT_TRUE(manager->RemoveOccupant(subject.get(), false, 0));
+                ExpectWhole(nullptr);
+            }
+            EXPECT_EQ(subject->AddRef() - 1, 1u) << "a reference held for the occupant";
             subject->Release();
-            break;
-        case Op::kMove:
-            ExpectWhole(done ? &c.to : &c.from);
-            break;
-        case Op::kRemove:
-        case Op::kRemoveByType:
-            ExpectWhole(done ? nullptr : &c.from);
-            break;
-        case Op::kQuery:
-            // A list is whole or, the query failed, holds nothing it added.
-            EXPECT_EQ(found.size(), done ? kCrowd + 1 : 0u);
-            manager->ReleaseOccupantList(found);
-            ExpectWhole(&c.from);
-            break;
-        }
-        // Taking the occupant out again leaves the crowd alone in the grid.
-        if (subject->IsFlagSet(kVX9OccupantFlagInManager)) {
-            EXPECT_TRUE(manager->RemoveOccupant(subject.get(), false, 0));
-            ExpectWhole(nullptr);
-        }
-        EXPECT_EQ(subject->AddRef() - 1, 1u) << "a reference held for the occupant";
-        subject->Release();
-        // The next run starts from a grid as the first run found it (the lists' runs included).
-        Build();
-    }, c.op == Op::kQuery ? 12 : 200, [] { VX9FreeSpareLargeBlocks(); }); // a list of the crowd fails a spread
+            // The next run starts from a grid as the first run found it (the lists' runs included).
+            Build();
+        },
+        c.op == Op::kQuery || c.op == Op::kIterate ? 12 : 200,
+        [] { VX9FreeSpareLargeBlocks(); }); // a list of the crowd fails a spread
     std::printf("%s: %s\n", c.name, ::testing::PrintToString(tally).c_str());
     // Every grid is emptied by taking out all it holds.
     manager->RemoveOccupants(static_cast<cIVX9OccupantFilter*>(nullptr), false, 0);
@@ -239,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"MoreThanSixteenCellsAwayFromTheCrowd", Op::kMove, {65, 65, 68, 68}, {74, 74, 78, 78}},
         GridCase{"RemoveFromManyCells", Op::kRemove, {69, 69, 71, 71}, {}},
         GridCase{"RemoveByTypeFromManyCells", Op::kRemoveByType, {69, 69, 71, 71}, {}},
-        GridCase{"QueryAList", Op::kQuery, {69, 69, 71, 71}, {}}),
+        GridCase{"QueryAList", Op::kQuery, {69, 69, 71, 71}, {}},
+        GridCase{"IterateOverManyCells", Op::kIterate, {69, 69, 71, 71}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A grid read back from its record either holds one reference for each occupant, however many
