@@ -185,14 +185,16 @@ private:
     void Grow() { Rehash(mSlots.empty() ? 64 : mSlots.size() * 2); }
 
     // Moves the records into a table of `size` slots (a power of two, larger than the one now).
+    // The new table is made before the old one is let go of: when there is no memory for it
+    // (std::bad_alloc), the records stay as they were.
     void Rehash(std::size_t size) {
+        const bool doubling = mSlots.size() >= kClearAsMovedFrom && size == mSlots.size() * 2;
         Slots old;
-        old.swap(mSlots);
-        const bool doubling = old.size() >= kClearAsMovedFrom && size == old.size() * 2;
         if (doubling)
-            mSlots.resize(size); // not cleared: MoveIntoDouble clears it
+            old.resize(size); // not cleared: MoveIntoDouble clears it
         else
-            mSlots.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
+            old.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
+        old.swap(mSlots);
         mMask = size - 1;
         mShift = 64;
         for (std::size_t s = size; s > 1; s >>= 1)

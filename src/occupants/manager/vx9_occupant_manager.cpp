@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <optional>
 
 #include "framework/object/game_class_ids.h"
@@ -159,10 +161,13 @@ bool cVX9OccupantManager::Init() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mInitialised)
         return true;
-    mInitialised = true;
-    if (!mGrid.Made()) {
+    // Without memory for the cells (std::bad_alloc) the manager is not started: every query asks
+    // whether it is, and reads the cells if so.
+    const bool read = mGrid.Made();
+    if (!read)
         MakeGrid();
-    } else {
+    mInitialised = true;
+    if (read) {
         // Occupants read from a saved city start now, wherever in the grid they lie.
         const int32 lo[3] = {0, 0, 0};
         const int32 hi[3] = {kLastCell, 0, kLastCell};
@@ -280,27 +285,37 @@ void cVX9OccupantManager::PositionToStandardCityCell(float x, float z, int32& ou
 
 // ---- membership ----
 
-uint32 cVX9OccupantManager::PlacePool::Take(uint32 length) {
-    if (length < freeRuns.size() && !freeRuns[length].empty()) {
-        const uint32 start = freeRuns[length].back();
-        freeRuns[length].pop_back();
-        return start;
-    }
-    const uint32 start = static_cast<uint32>(places.size());
+void cVX9OccupantManager::PlacePool::Reserve(uint32 length) {
+    if (length < freeRuns.size() && !freeRuns[length].empty())
+        return;
     // The pool's room doubles in powers of two, as the records' table does, so that the large blocks
     // a city lets go of are of the sizes the next city asks for: a block of an odd size would take
     // a larger one kept for the table (its tail given back), and the table would then find none.
     const std::size_t needed = places.size() + length;
     if (needed > places.capacity())
         places.reserve(std::max<std::size_t>(std::bit_ceil(needed), 1024));
-    places.resize(needed);
+}
+
+uint32 cVX9OccupantManager::PlacePool::Take(uint32 length) {
+    if (length < freeRuns.size() && !freeRuns[length].empty()) {
+        const uint32 start = freeRuns[length].back();
+        freeRuns[length].pop_back();
+        return start;
+    }
+    Reserve(length);
+    const uint32 start = static_cast<uint32>(places.size());
+    places.resize(places.size() + length);
     return start;
 }
 
-void cVX9OccupantManager::PlacePool::Give(uint32 start, uint32 length) {
-    if (length >= freeRuns.size())
-        freeRuns.resize(length + 1);
-    freeRuns[length].push_back(start);
+void cVX9OccupantManager::PlacePool::Give(uint32 start, uint32 length) noexcept {
+    try {
+        if (length >= freeRuns.size())
+            freeRuns.resize(length + 1);
+        freeRuns[length].push_back(start);
+    } catch (const std::bad_alloc&) {
+        // The run is only lost to reuse; removals and moves must not fail halfway for it.
+    }
 }
 
 void cVX9OccupantManager::TakePlaces(Record& record, PlacePool& pool) {
@@ -315,17 +330,33 @@ void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
 }
 
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
-    ++mFilings;
+    // What may run out of memory comes first, the appends last: an append that fails takes out the
+    // entries put before it and the record, and the grid is as it was.
+    const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
+    if (area > 1)
+        mPlacePool.Reserve(area);
     Record& record = mRecords.Insert(occupant);
+    ++mFilings;
     std::copy(box, box + 4, record.box);
     TakePlaces(record, mPlacePool);
     const uintptr_t entry = Entry(occupant, box);
-    for (int32 x = box[0]; x <= box[2]; ++x)
-        for (int32 z = box[1]; z <= box[3]; ++z) {
-            Cell& cell = CellAt(x, z);
-            PlaceIn(record, x, z) = cell.length;
-            mGrid.Append(cell, entry);
-        }
+    int32 x = box[0], z = box[1];
+    try {
+        for (; x <= box[2]; ++x)
+            for (z = box[1]; z <= box[3]; ++z) {
+                Cell& cell = CellAt(x, z);
+                PlaceIn(record, x, z) = cell.length;
+                mGrid.Append(cell, entry);
+            }
+    } catch (const std::bad_alloc&) {
+        // Cells (box[0], box[1]) up to (x, z), x-major, hold the entry last.
+        for (int32 ux = box[0]; ux <= x && ux <= box[2]; ++ux)
+            for (int32 uz = box[1]; uz <= box[3] && (ux < x || uz < z); ++uz)
+                --CellAt(ux, uz).length;
+        GivePlaces(record, mPlacePool);
+        mRecords.Erase(occupant);
+        throw;
+    }
 }
 
 void cVX9OccupantManager::UnlockGivingBackKept() {
@@ -423,9 +454,13 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
         // An occupant filed here already (its flag cleared by someone else) is not filed twice.
         if (mGrid.Made() && occupant->AsPropertyHolder() && ComputeBox(occupant, box) &&
             !mRecords.Find(occupant)) {
-            occupant->SetOccupantManagerBBox(box);
-            File(occupant, box);
-            filed = true;
+            // Without memory to file it, the occupant is not filed (File leaves the grid as it was).
+            try {
+                File(occupant, box);
+                occupant->SetOccupantManagerBBox(box);
+                filed = true;
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
     if (!filed) {
@@ -450,12 +485,18 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
         if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
             // A walk under way (this is a filter it asked) may still hold the occupant's address:
             // the manager's reference goes when the walk is over.
-            if (mWalks > 0) {
-                mKeptForWalks.push_back(occupant);
-                kept = true;
+            // Without memory to keep it, the occupant stays filed (the removal fails).
+            try {
+                if (mWalks > 0) {
+                    mKeptForWalks.push_back(occupant);
+                    kept = true;
+                }
+            } catch (const std::bad_alloc&) {
             }
-            Unfile(*record);
-            removed = true;
+            if (mWalks == 0 || kept) {
+                Unfile(*record);
+                removed = true;
+            }
         }
     }
     if (removed) {
@@ -483,6 +524,7 @@ bool cVX9OccupantManager::RemoveOccupants(cIVX9OccupantFilter* filter, bool shut
 bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra) {
     std::vector<cIVX9Occupant*> removed;
     bool keepingForWalks = false;
+    bool whole = true;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         // Cells are closed up once, at the end, not again and again as their occupants go.
@@ -494,38 +536,44 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         std::optional<Walk> walk;
         if (filter)
             walk.emplace(*this);
-        for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
-            for (int32 z = 0; z < kCells; ++z) {
-                const Cell& cell = CellAt(x, z);
-                if (cell.Empty())
-                    continue;
-                matches.clear();
-                for (size_t i = cell.size(); i-- > 0;) {
-                    const uintptr_t entry = cell[i];
-                    if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
-                        matches.push_back(Decode(entry));
-                }
-                // In a large city a cell's occupants and their records lie far apart: each is
-                // asked for a few occupants ahead, so that their misses overlap.
-                for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
-                    if (m < matches.size()) {
-                        mRecords.Prefetch(matches[m]);
-                        __builtin_prefetch(matches[m]);
-                        __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+        // Without memory for the lists below, the removal stops where it is: the occupants taken
+        // out so far are let go of as usual, the others stay filed, and the removal fails.
+        try {
+            for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
+                for (int32 z = 0; z < kCells; ++z) {
+                    const Cell& cell = CellAt(x, z);
+                    if (cell.Empty())
+                        continue;
+                    matches.clear();
+                    for (size_t i = cell.size(); i-- > 0;) {
+                        const uintptr_t entry = cell[i];
+                        if (entry && (!filter || filter->IsOccupantIncluded(Decode(entry))))
+                            matches.push_back(Decode(entry));
                     }
-                    if (m < kRemovalsAhead)
-                        continue;
-                    cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
-                    uint8 box[4];
-                    Record* record = mRecords.Find(occupant);
-                    if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
-                        !InBox(record->box, x, z))
-                        continue;
-                    Unfile(*record);
-                    occupant->ClearFlag(kVX9OccupantFlagInManager);
-                    removed.push_back(occupant);
+                    // In a large city a cell's occupants and their records lie far apart: each is
+                    // asked for a few occupants ahead, so that their misses overlap.
+                    for (size_t m = 0; m < matches.size() + kRemovalsAhead; ++m) {
+                        if (m < matches.size()) {
+                            mRecords.Prefetch(matches[m]);
+                            __builtin_prefetch(matches[m]);
+                            __builtin_prefetch(reinterpret_cast<const char*>(matches[m]) + 64);
+                        }
+                        if (m < kRemovalsAhead)
+                            continue;
+                        cIVX9Occupant* occupant = matches[m - kRemovalsAhead];
+                        uint8 box[4];
+                        Record* record = mRecords.Find(occupant);
+                        if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
+                            !InBox(record->box, x, z))
+                            continue;
+                        removed.push_back(occupant);
+                        Unfile(*record);
+                        occupant->ClearFlag(kVX9OccupantFlagInManager);
+                    }
                 }
-            }
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
         walk.reset();
         mClosingUpLater = closingUpLater;
         for (int32 x = 0; x < kCells && mGrid.Made() && !removed.empty() && mWalks == 0; ++x)
@@ -549,7 +597,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         if (!keepingForWalks)
             occupant->Release();
     }
-    return true;
+    return whole;
 }
 
 void cVX9OccupantManager::MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {
@@ -592,68 +640,92 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
             return false;
         // Closing a cell up finds other records and leaves this one where it is.
         Record& record = *found;
-        if (!SameBox(record.box, now) && record.IsSingleCell() && IsSingleCell(now)) {
-            MoveToCell(record, occupant, now);
-        } else if (!SameBox(record.box, now)) {
-            // The old box's places, then the ends of the lists entered, then the old entries
-            // (which wait on those places and cells).
-            if (!record.IsSingleCell())
-                __builtin_prefetch(&PlaceIn(record, record.box[0], record.box[1]));
-            occupant->SetOccupantManagerBBox(now);
-            uint8 old[4];
-            std::copy(record.box, record.box + 4, old);
-            for (int32 x = now[0]; x <= now[2]; ++x)
-                for (int32 z = now[1]; z <= now[3]; ++z)
-                    if (!InBox(old, x, z)) {
-                        const Cell& cell = CellAt(x, z);
-                        __builtin_prefetch(cell.Entries() + cell.length, 1);
-                    }
-            AskForEntries(record);
-            ++mFilings;
-            const uintptr_t oldEntry = Entry(occupant, old);
-            const uintptr_t newEntry = Entry(occupant, now);
-            // The new places, gathered while the old ones are read.
-            const uint32 depth = now[3] - now[1] + 1u;
-            const uint32 area = (now[2] - now[0] + 1u) * depth;
-            uint32 scratch[16];
-            std::vector<uint32> large(area > 16 ? area : 0);
-            uint32* places = area > 16 ? large.data() : scratch;
-            const auto placeOf = [&](int32 x, int32 z) -> uint32& {
-                return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
-            };
-            // Cells of both boxes keep the entry's place (its tags rewritten when they changed); the
-            // cells left get a hole, the cells entered the entry last.
-            for (int32 x = old[0]; x <= old[2]; ++x)
-                for (int32 z = old[1]; z <= old[3]; ++z) {
-                    const uint32 place = PlaceIn(record, x, z);
-                    if (!InBox(now, x, z)) {
-                        MakeHole(x, z, place);
-                    } else {
-                        placeOf(x, z) = place;
-                        if (oldEntry != newEntry)
-                            CellAt(x, z).Entries()[place] = newEntry;
-                    }
-                }
-            for (int32 x = now[0]; x <= now[2]; ++x)
-                for (int32 z = now[1]; z <= now[3]; ++z)
-                    if (!InBox(old, x, z)) {
-                        Cell& cell = CellAt(x, z);
-                        placeOf(x, z) = cell.length;
-                        mGrid.Append(cell, newEntry);
-                    }
-            // The record takes the new box and room for its places (the old room first given back,
-            // so a move that keeps the box's size takes the same run again).
-            GivePlaces(record, mPlacePool);
-            std::copy(now, now + 4, record.box);
-            TakePlaces(record, mPlacePool);
-            for (int32 x = now[0]; x <= now[2]; ++x)
-                for (int32 z = now[1]; z <= now[3]; ++z)
-                    PlaceIn(record, x, z) = placeOf(x, z);
+        // Without memory for the move, the occupant stays filed where it was and the move fails: what
+        // may run out of memory (the append, the scratch places, the pool's room) comes before
+        // anything is changed, or is undone.
+        try {
+            if (!SameBox(record.box, now) && record.IsSingleCell() && IsSingleCell(now))
+                MoveToCell(record, occupant, now);
+            else if (!SameBox(record.box, now))
+                MoveBox(record, occupant, now);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
     }
     if (notify)
         occupant->PostOccupantMessage(kVX9MsgOccupantMoved, 0);
     return true;
+}
+
+void cVX9OccupantManager::MoveBox(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {
+    // The old box's places, then the ends of the lists entered, then the old entries
+    // (which wait on those places and cells).
+    if (!record.IsSingleCell())
+        __builtin_prefetch(&PlaceIn(record, record.box[0], record.box[1]));
+    uint8 old[4];
+    std::copy(record.box, record.box + 4, old);
+    for (int32 x = now[0]; x <= now[2]; ++x)
+        for (int32 z = now[1]; z <= now[3]; ++z)
+            if (!InBox(old, x, z)) {
+                const Cell& cell = CellAt(x, z);
+                __builtin_prefetch(cell.Entries() + cell.length, 1);
+            }
+    AskForEntries(record);
+    const uintptr_t oldEntry = Entry(occupant, old);
+    const uintptr_t newEntry = Entry(occupant, now);
+    // The new places, gathered while the old ones are read.
+    const uint32 depth = now[3] - now[1] + 1u;
+    const uint32 area = (now[2] - now[0] + 1u) * depth;
+    uint32 scratch[16];
+    std::vector<uint32> large(area > 16 ? area : 0);
+    uint32* places = area > 16 ? large.data() : scratch;
+    const auto placeOf = [&](int32 x, int32 z) -> uint32& {
+        return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
+    };
+    if (area > 1)
+        mPlacePool.Reserve(area);
+    // The cells entered get the entry last; should one of their lists not grow, the entries
+    // put before it are taken out again and the move is undone.
+    int32 ex = now[0], ez = now[1];
+    try {
+        for (; ex <= now[2]; ++ex)
+            for (ez = now[1]; ez <= now[3]; ++ez)
+                if (!InBox(old, ex, ez)) {
+                    Cell& cell = CellAt(ex, ez);
+                    placeOf(ex, ez) = cell.length;
+                    mGrid.Append(cell, newEntry);
+                }
+    } catch (const std::bad_alloc&) {
+        for (int32 x = now[0]; x <= ex && x <= now[2]; ++x)
+            for (int32 z = now[1]; z <= now[3] && (x < ex || z < ez); ++z)
+                if (!InBox(old, x, z))
+                    --CellAt(x, z).length;
+        throw;
+    }
+    // Nothing below allocates.
+    ++mFilings;
+    occupant->SetOccupantManagerBBox(now);
+    // Cells of both boxes keep the entry's place (its tags rewritten when they changed); the
+    // cells left get a hole.
+    for (int32 x = old[0]; x <= old[2]; ++x)
+        for (int32 z = old[1]; z <= old[3]; ++z) {
+            const uint32 place = PlaceIn(record, x, z);
+            if (!InBox(now, x, z)) {
+                MakeHole(x, z, place);
+            } else {
+                placeOf(x, z) = place;
+                if (oldEntry != newEntry)
+                    CellAt(x, z).Entries()[place] = newEntry;
+            }
+        }
+    // The record takes the new box and room for its places (the old room first given back,
+    // so a move that keeps the box's size takes the same run again).
+    GivePlaces(record, mPlacePool);
+    std::copy(now, now + 4, record.box);
+    TakePlaces(record, mPlacePool);
+    for (int32 x = now[0]; x <= now[2]; ++x)
+        for (int32 z = now[1]; z <= now[3]; ++z)
+            PlaceIn(record, x, z) = placeOf(x, z);
 }
 
 bool cVX9OccupantManager::IsCellEmpty(int32 x, int32 z) const {
@@ -771,6 +843,17 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             }
         return false;
     };
+    // Should memory run out on the way (std::bad_alloc, let out to the load), the references read so
+    // far are given back as it passes.
+    struct GiveBackOnThrow {
+        const decltype(fail)& giveBack;
+        const int unwinding = std::uncaught_exceptions();
+        bool armed = true;
+        ~GiveBackOnThrow() {
+            if (armed && std::uncaught_exceptions() > unwinding)
+                giveBack();
+        }
+    } onThrow{fail};
     // The rows meet an occupant first in the first cell of its box (x-major). Those meetings, in
     // reading order, with the box read there, are its records to be; the entries of all its cells
     // are then as many as the areas of their boxes.
@@ -809,13 +892,19 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     occupant->Release();
                     return fail();
                 }
+                // In the grid, the reference is given back with the others on any fault.
+                try {
+                    grid.Append(cell, Entry(occupant, box));
+                } catch (const std::bad_alloc&) {
+                    occupant->Release();
+                    throw;
+                }
                 if (box[0] == x && box[1] == z) {
                     met.push_back({occupant, {box[0], box[1], box[2], box[3]}});
                     const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
                     areas += area;
                     places += area > 1 ? area : 0;
                 }
-                grid.Append(cell, Entry(occupant, box));
             }
             entries += cell.length;
             // Stored newest first; kept oldest first.
@@ -874,6 +963,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
     CollectAll(held);
     if (mInitialised || !held.empty())
         return fail();
+    onThrow.armed = false; // nothing below fails
     mCitySizeX = sizes[0];
     mCitySizeZ = sizes[1];
     mCellCountX = counts[0];

@@ -167,8 +167,12 @@ private:
     struct PlacePool {
         std::vector<uint32, cVX9LargeBlockAllocator<uint32>> places;
         std::vector<std::vector<uint32>> freeRuns; // [length]: starts of free runs of that length
+        // Room for a run of `length` (throws std::bad_alloc when there is no memory): the next Take
+        // of that length then allocates nothing.
+        void Reserve(uint32 length);
         uint32 Take(uint32 length);
-        void Give(uint32 start, uint32 length);
+        // Never fails: a run that cannot be listed for reuse when memory runs out stays unused.
+        void Give(uint32 start, uint32 length) noexcept;
     };
     // The place of the record's entry in cell (x, z) of its box.
     static uint32& PlaceIn(Record& record, PlacePool& pool, int32 x, int32 z) {
@@ -201,6 +205,9 @@ private:
     // Refiles an occupant filed in one cell into another (`now`, a single cell): its entry goes last
     // in the new cell's list and leaves a hole in the old one.
     void MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]);
+    // Refiles an occupant under a box of several cells, or from one (`now`, another box). Throws
+    // std::bad_alloc when there is no memory, the occupant then filed as it was.
+    void MoveBox(Record& record, cIVX9Occupant* occupant, const uint8 now[4]);
     // Takes the occupant's entries out of their cells and drops its record.
     void Unfile(Record& record);
     // Leaves a hole at the entry's place and tidies the cell, unless a walk is under way.
@@ -248,9 +255,13 @@ private:
     // The corners of a box query (null corners defaulted) and its rectangle of cells, clipped.
     void BoxCells(const float* min3, const float* max3, float lo[3], float hi[3], int32 cells[4]) const;
     void StandardCityCellBox(const int32* min2, const int32* max2, float lo[3], float hi[3]) const;
-    // Runs within a walk.
+    // Runs within a walk. Without memory for the list, what it appended is taken out again (its
+    // references given back) and the query fails.
     bool ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo, const float* hi,
                    cIVX9OccupantFilter* filter, uint32 maxCount);
+    // ListQuery's walk; throws std::bad_alloc when there is no memory.
+    bool FillList(tVX9OccupantList& out, const int32 cells[4], const float* lo, const float* hi,
+                  cIVX9OccupantFilter* filter, uint32 maxCount);
     bool Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4], const float* lo,
                  const float* hi, cIVX9OccupantFilter* filter, bool holdLock);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -127,14 +128,28 @@ void cVX9OccupantManager::StandardCityCellBox(const int32* min2, const int32* ma
 
 bool cVX9OccupantManager::ListQuery(tVX9OccupantList& out, const int32 cells[4], const float* lo,
                                     const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
+    const auto last = out.empty() ? out.end() : std::prev(out.end());
+    try {
+        return FillList(out, cells, lo, hi, filter, maxCount);
+    } catch (const std::bad_alloc&) {
+        const auto first = last == out.end() ? out.begin() : std::next(last);
+        for (auto it = first; it != out.end(); ++it)
+            (*it)->Release();
+        out.erase(first, out.end());
+        return false;
+    }
+}
+
+bool cVX9OccupantManager::FillList(tVX9OccupantList& out, const int32 cells[4], const float* lo,
+                                   const float* hi, cIVX9OccupantFilter* filter, uint32 maxCount) {
     uint32 appended = 0;
     // True when the list is full. An occupant that the filter removed as it was asked about is not
     // handed out.
     const auto consider = [&](cIVX9Occupant* occupant, const Cell& cell, size_t i) {
         if ((lo && !Overlaps(occupant, lo, hi, true)) || (filter && !FilterKeeps(filter, cell, i, occupant)))
             return false;
-        occupant->AddRef();
         out.push_back(occupant);
+        occupant->AddRef();
         return ++appended >= maxCount;
     };
     if (cells[0] > cells[2] || cells[1] > cells[3])
@@ -222,70 +237,95 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
     if (holdLock)
         whole.lock();
     const bool single = cells[0] == cells[2] && cells[1] == cells[3];
+    // Every reference the walk holds is in one of these lists, put there before it is taken, and
+    // given back as the walk ends, however it ends (without memory for a list, std::bad_alloc, the
+    // walk stops and fails): the batch's from `called` on, the others whole.
+    struct Held {
+        std::vector<cIVX9Occupant*> seen, calledSingles;
+        // The cell's occupants to call back, and whether each is kept once called.
+        std::vector<std::pair<cIVX9Occupant*, bool>> batch;
+        size_t called = 0; // the batch's entries given back or kept
+        ~Held() {
+            for (size_t i = called; i < batch.size(); ++i)
+                batch[i].first->Release();
+            for (cIVX9Occupant* occupant : calledSingles)
+                occupant->Release();
+            for (cIVX9Occupant* occupant : seen)
+                occupant->Release();
+        }
+    } held;
     // Occupants of several cells met so far. Each is held until the end, so that one a callback
     // removes cannot be freed and its address taken by a new occupant that would then be skipped.
     cVX9OccupantHashSet seen;
-    std::vector<cIVX9Occupant*> seenHeld;
+    std::vector<cIVX9Occupant*>& seenHeld = held.seen;
     // A callback that files, moves or removes occupants can put one it was given into a cell still
     // ahead (an occupant of one cell is not looked up on the way): from the first such change on,
     // every occupant goes through `seen`, those of one cell called back before it included. Until
     // then these are kept, with the reference of their batch, in `calledSingles`.
     uint64 filings = 0;
     bool tracking = false;
-    std::vector<cIVX9Occupant*> calledSingles;
-    std::vector<std::pair<cIVX9Occupant*, bool>> batch; // and whether it is kept once called
+    std::vector<cIVX9Occupant*>& calledSingles = held.calledSingles;
+    auto& batch = held.batch;
     bool stop = false;
-    for (int32 x = cells[0]; x <= cells[2] && !stop; ++x)
-        for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
-            batch.clear();
-            {
-                const Walk walk(*this);
-                if (!mGrid.Made())
-                    break;
-                if (x == cells[0] && z == cells[1])
-                    filings = mFilings;
-                else if (!single && !tracking && mFilings != filings) {
-                    tracking = true;
-                    for (cIVX9Occupant* occupant : calledSingles)
-                        seen.insert(occupant);
-                }
-                const Cell& cell = CellAt(x, z);
-                AskFirst(cell);
-                for (size_t i = cell.size(); i-- > 0;) {
-                    AskAhead(cell, i);
-                    const uintptr_t entry = cell[i];
-                    if (!entry)
-                        continue;
-                    cIVX9Occupant* occupant = Decode(entry);
-                    if (!single && (tracking || !IsSingle(entry))) {
-                        if (!seen.insert(occupant))
+    try {
+        for (int32 x = cells[0]; x <= cells[2] && !stop; ++x)
+            for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
+                batch.clear();
+                held.called = 0;
+                {
+                    const Walk walk(*this);
+                    if (!mGrid.Made())
+                        break;
+                    if (x == cells[0] && z == cells[1])
+                        filings = mFilings;
+                    else if (!single && !tracking && mFilings != filings) {
+                        tracking = true;
+                        for (cIVX9Occupant* occupant : calledSingles)
+                            seen.insert(occupant);
+                    }
+                    const Cell& cell = CellAt(x, z);
+                    AskFirst(cell);
+                    for (size_t i = cell.size(); i-- > 0;) {
+                        AskAhead(cell, i);
+                        const uintptr_t entry = cell[i];
+                        if (!entry)
                             continue;
+                        cIVX9Occupant* occupant = Decode(entry);
+                        if (!single && (tracking || !IsSingle(entry))) {
+                            if (!seen.insert(occupant))
+                                continue;
+                            seenHeld.push_back(occupant);
+                            occupant->AddRef();
+                        }
+                        if ((lo && !Overlaps(occupant, lo, hi, true)) ||
+                            (filter && !FilterKeeps(filter, cell, i, occupant)))
+                            continue;
+                        batch.emplace_back(occupant, !single && !tracking && IsSingle(entry));
                         occupant->AddRef();
-                        seenHeld.push_back(occupant);
-                    }
-                    if ((lo && !Overlaps(occupant, lo, hi, true)) ||
-                        (filter && !FilterKeeps(filter, cell, i, occupant)))
-                        continue;
-                    occupant->AddRef();
-                    batch.emplace_back(occupant, !single && !tracking && IsSingle(entry));
-                }
-            }
-            // The callbacks see a copy of the cell: they may file, move or remove anything.
-            for (const auto& [occupant, keep] : batch) {
-                if (!stop) {
-                    stop = !callback(occupant, context);
-                    if (keep) {
-                        calledSingles.push_back(occupant);
-                        continue;
                     }
                 }
-                occupant->Release();
+                // The callbacks see a copy of the cell: they may file, move or remove anything.
+                size_t keeping = 0;
+                for (const auto& entry : batch)
+                    keeping += entry.second ? 1 : 0;
+                if (calledSingles.size() + keeping > calledSingles.capacity())
+                    calledSingles.reserve(
+                        std::max(calledSingles.size() + keeping, calledSingles.capacity() * 2));
+                for (; held.called < batch.size(); ++held.called) {
+                    const auto& [occupant, keep] = batch[held.called];
+                    if (!stop) {
+                        stop = !callback(occupant, context);
+                        if (keep) {
+                            calledSingles.push_back(occupant); // room made above
+                            continue;
+                        }
+                    }
+                    occupant->Release();
+                }
             }
-        }
-    for (cIVX9Occupant* occupant : calledSingles)
-        occupant->Release();
-    for (cIVX9Occupant* occupant : seenHeld)
-        occupant->Release();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
@@ -81,9 +82,15 @@ bool ReadList(cIKWIStream& stream, std::vector<cIVX9PropOccupant*>& out, uint32 
         void* prop = nullptr;
         if (!VX9ReadStoredReference(stream, kIVX9PropOccupantIID, &prop))
             return false;
-        if (prop)
-            out.push_back(static_cast<cIVX9PropOccupant*>(prop));
-        else if (leftOutBefore && i < position)
+        if (prop) {
+            // Without memory to list it (std::bad_alloc, let out to the load), its reference goes.
+            try {
+                out.push_back(static_cast<cIVX9PropOccupant*>(prop));
+            } catch (const std::bad_alloc&) {
+                static_cast<cIVX9PropOccupant*>(prop)->Release();
+                throw;
+            }
+        } else if (leftOutBefore && i < position)
             ++*leftOutBefore;
     }
     return true;
@@ -545,10 +552,14 @@ bool cVX9PropTimers::Write(cIKWOStream& stream) const {
 }
 
 bool cVX9PropTimers::Read(cIKWIStream& stream, uint16 version) {
+    // Every reference read is held in these until the whole record is read, and given back should
+    // it not be (a fault, or std::bad_alloc on its way out).
     struct Lists {
         tPropList night, timeOfDay, date, power, signs;
         std::map<uint32, tPropList> triggers;
+        tPropList trigger; // the trigger list being read
         ~Lists() {
+            ReleaseProps(trigger);
             ReleaseProps(night);
             ReleaseProps(timeOfDay);
             ReleaseProps(date);
@@ -569,13 +580,11 @@ bool cVX9PropTimers::Read(cIKWIStream& stream, uint16 version) {
         return false;
     for (uint32 i = 0; i < triggerCount; ++i) {
         uint32 id = 0;
-        tPropList list;
-        if (!stream.GetUint32(id) || !ReadList(stream, list)) {
-            ReleaseProps(list);
+        if (!stream.GetUint32(id) || !ReadList(stream, read.trigger))
             return false;
-        }
         tPropList& entry = read.triggers[id];
-        entry.insert(entry.end(), list.begin(), list.end());
+        entry.insert(entry.end(), read.trigger.begin(), read.trigger.end());
+        read.trigger.clear();
     }
     if (!ReadList(stream, read.timeOfDay) || !ReadList(stream, read.date) || !ReadList(stream, read.power))
         return false;
