@@ -328,6 +328,35 @@ TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
     QP::spMS2 = savedServer;
 }
 
+// A grid read from a saved city starts its occupants as it starts; one that finds no memory there
+// fails the start for the load to hear of, as a walk that finds none for its own lists does: the
+// start never answers that it went well with occupants left unstarted.
+TEST(OccupantGridReadUnderFailingAllocations, AStartWhoseOccupantFindsNoMemoryFails) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    struct StartsShort : BoxOccupant {
+        StartsShort() : BoxOccupant(kSubjectType) {}
+        bool Init() override { throw std::bad_alloc(); }
+    };
+    cJNAutoRefCount<StartsShort> occupant(new StartsShort);
+    occupant->Cover({66, 66, 67, 67});
+    std::vector<const void*> ids{static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupant.get()))};
+    std::vector<cIKWSerializable*> objects{occupant.get()};
+    cJNAutoRefCount<cVX9OccupantManager> saved(new cVX9OccupantManager);
+    saved->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(saved->Init());
+    ASSERT_TRUE(saved->InsertOccupant(occupant.get(), 0));
+    cMemReferenceOStream written(ids);
+    ASSERT_TRUE(saved->Write(written));
+    cJNAutoRefCount<cVX9OccupantManager> loaded(new cVX9OccupantManager);
+    cMemReferenceIStream in(written.GetData(), written.GetSize(), objects);
+    ASSERT_TRUE(loaded->Read(in));
+    bool answered = false;
+    EXPECT_THROW(answered = loaded->Init(), std::bad_alloc);
+    EXPECT_FALSE(answered);
+    QP::spMS2 = savedServer;
+}
+
 // A grid whose start runs out of memory for its cells is not started: it answers no query and
 // starts when asked again.
 TEST(OccupantGridStartUnderFailingAllocations, AGridWithoutCellsIsNotStarted) {

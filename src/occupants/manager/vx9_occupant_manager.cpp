@@ -171,12 +171,15 @@ bool cVX9OccupantManager::Init() {
         // Occupants read from a saved city start now, wherever in the grid they lie.
         const int32 lo[3] = {0, 0, 0};
         const int32 hi[3] = {kLastCell, 0, kLastCell};
-        IterateOccupants(
-            [](cIVX9Occupant* occupant, void*) {
-                occupant->Init();
-                return true;
-            },
-            nullptr, lo, hi, static_cast<cIVX9OccupantFilter*>(nullptr));
+        // A walk that found no memory for its own lists answers false: that start failed as
+        // surely as one whose occupant found none, and the loader hears of both alike.
+        if (!IterateOccupants(
+                [](cIVX9Occupant* occupant, void*) {
+                    occupant->Init();
+                    return true;
+                },
+                nullptr, lo, hi, static_cast<cIVX9OccupantFilter*>(nullptr)))
+            throw std::bad_alloc();
     }
     ActiveManager() = this;
     VX9SetOccupantsByBBox(&ActiveBoxQuery);

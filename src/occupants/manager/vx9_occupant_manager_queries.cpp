@@ -267,6 +267,7 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
     std::vector<cIVX9Occupant*>& calledSingles = held.calledSingles;
     auto& batch = held.batch;
     bool stop = false;
+    bool inCaller = false; // a callback or the filter is running
     try {
         for (int32 x = cells[0]; x <= cells[2] && !stop; ++x)
             for (int32 z = cells[1]; z <= cells[3] && !stop; ++z) {
@@ -297,9 +298,15 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                             seenHeld.push_back(occupant);
                             occupant->AddRef();
                         }
-                        if ((lo && !Overlaps(occupant, lo, hi, true)) ||
-                            (filter && !FilterKeeps(filter, cell, i, occupant)))
+                        if (lo && !Overlaps(occupant, lo, hi, true))
                             continue;
+                        if (filter) {
+                            inCaller = true;
+                            const bool keeps = FilterKeeps(filter, cell, i, occupant);
+                            inCaller = false;
+                            if (!keeps)
+                                continue;
+                        }
                         batch.emplace_back(occupant, !single && !tracking && IsSingle(entry));
                         occupant->AddRef();
                     }
@@ -314,7 +321,9 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 for (; held.called < batch.size(); ++held.called) {
                     const auto& [occupant, keep] = batch[held.called];
                     if (!stop) {
+                        inCaller = true;
                         stop = !callback(occupant, context);
+                        inCaller = false;
                         if (keep) {
                             calledSingles.push_back(occupant); // room made above
                             continue;
@@ -324,6 +333,11 @@ bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, 
                 }
             }
     } catch (const std::bad_alloc&) {
+        // The walk's own lists found no memory: it stops and fails. A callback or a filter that
+        // found none has its failure go on to whoever asked for the walk, as before; the walk's
+        // references are given back either way.
+        if (inCaller)
+            throw;
         return false;
     }
     return true;
