@@ -336,7 +336,12 @@ TEST(OccupantGridReadUnderFailingAllocations, AStartWhoseOccupantFindsNoMemoryFa
     QP::spMS2 = nullptr;
     struct StartsShort : BoxOccupant {
         StartsShort() : BoxOccupant(kSubjectType) {}
-        bool Init() override { throw std::bad_alloc(); }
+        bool Init() override {
+            if (shortOfMemory)
+                throw std::bad_alloc();
+            return BoxOccupant::Init();
+        }
+        bool shortOfMemory = false;
     };
     cJNAutoRefCount<StartsShort> occupant(new StartsShort);
     occupant->Cover({66, 66, 67, 67});
@@ -351,6 +356,7 @@ TEST(OccupantGridReadUnderFailingAllocations, AStartWhoseOccupantFindsNoMemoryFa
     cJNAutoRefCount<cVX9OccupantManager> loaded(new cVX9OccupantManager);
     cMemReferenceIStream in(written.GetData(), written.GetSize(), objects);
     ASSERT_TRUE(loaded->Read(in));
+    occupant->shortOfMemory = true;
     bool answered = false;
     EXPECT_THROW(answered = loaded->Init(), std::bad_alloc);
     EXPECT_FALSE(answered);
