@@ -87,7 +87,7 @@ TEST_F(CardIdsUnderFailingAllocations, TheDriverDescribesTheCardOrSaysItHasNoMem
                 EXPECT_EQ(id.deviceId, 0x2184u);
                 EXPECT_EQ(id.subSysId, 0x3fffu);
             } else if (outcome == Outcome::kFailed) {
-                EXPECT_EQ(answer, kDDErrOutOfMemory);
+                EXPECT_EQ(answer, kEOutOfMemory);
                 EXPECT_EQ(id.vendorId, 0u) << "a description that failed names a card";
             }
         });

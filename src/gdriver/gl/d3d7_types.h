@@ -12,7 +12,6 @@ inline constexpr uint32 kD3DOk = 0;
 inline constexpr uint32 kDDErrSurfaceLost = 0x887601c2;
 inline constexpr uint32 kDDErrWasStillDrawing = 0x8876021c;
 inline constexpr uint32 kDDErrOutOfVideoMemory = 0x8876017c;
-inline constexpr uint32 kDDErrOutOfMemory = 0x8007000e;
 inline constexpr uint32 kD3DErrSceneInScene = 0x887602f8;
 inline constexpr uint32 kENotImplemented = 0x80000001;
 inline constexpr uint32 kEOutOfMemory = 0x80000002;

@@ -854,7 +854,7 @@ uint32 CDirectDraw7::GetDeviceIdentifier(sDDDeviceIdentifier2* identifier, uint3
         ReadPciIds(*identifier);
     } catch (const std::bad_alloc&) {
         *identifier = sDDDeviceIdentifier2{};
-        return kDDErrOutOfMemory;
+        return kEOutOfMemory;
     }
     MacOpenGL::SetDeviceID(identifier->vendorId, identifier->deviceId, false);
     return kD3DOk;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -13,15 +14,32 @@
 namespace platform {
 namespace {
 
-// The X library's own types, as far as this file needs them: its handler takes the display.
+// The X library's own types, as far as this file needs them: its handlers take the display, and the
+// handler of a refused request its error record (the X library's XErrorEvent, field for field).
 struct XDisplay;
+struct XErrorRecord {
+    int type;
+    XDisplay* display;
+    unsigned long resourceId;
+    unsigned long serial;
+    unsigned char errorCode;
+    unsigned char requestCode;
+    unsigned char minorCode;
+};
 using IOErrorHandler = int (*)(XDisplay*);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+using ErrorHandler = int (*)(XDisplay*, XErrorRecord*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
 std::function<void()> gLossHandler;
 void* gLossXLibrary = nullptr;
 SetIOErrorHandler gLossSetHandler = nullptr;
 IOErrorHandler gLossPreviousHandler = nullptr;
+SetErrorHandler gRefusalSetHandler = nullptr;
+ErrorHandler gRefusalPreviousHandler = nullptr;
+// Refused requests reported so far; after kRefusalsReported the rest go unsaid.
+std::atomic<unsigned> gRefusals{0};
+constexpr unsigned kRefusalsReported = 10;
 pthread_t gLossMainThread{};
 bool gLossWatching = false;
 bool gLossHappened = false;
@@ -53,6 +71,23 @@ int OnDisplayLost(XDisplay*) {
     ::_exit(1);
 }
 
+// The X library calls this for a request the server refused; its own handler (which SDL's passes
+// on to) would end the process. One request failed and the connection is whole: the refusal is
+// reported and the program goes on. Whatever thread made the request; no X calls here.
+int OnRequestRefused(XDisplay*, XErrorRecord* error) {
+    const unsigned seen = gRefusals.fetch_add(1) + 1;
+    if (seen > kRefusalsReported || error == nullptr)
+        return 0;
+    std::fprintf(
+        stderr,
+        "Veldrane 4: the display refused a request (error %u, request %u.%u, resource 0x%lx); the game "
+        "goes on.%s\n",
+        unsigned(error->errorCode), unsigned(error->requestCode), unsigned(error->minorCode),
+        error->resourceId, seen == kRefusalsReported ? " Further refusals are not reported." : "");
+    std::fflush(stderr);
+    return 0;
+}
+
 } // namespace
 
 void SetDisplayLostHandler(std::function<void()> handler) {
@@ -77,6 +112,10 @@ void WatchForDisplayLoss() {
     }
     gLossMainThread = pthread_self();
     gLossPreviousHandler = gLossSetHandler(&OnDisplayLost);
+    // SDL's handler of refused requests is in force by now; its own brief handlers put this one back.
+    gRefusalSetHandler = reinterpret_cast<SetErrorHandler>(::dlsym(gLossXLibrary, "XSetErrorHandler"));
+    if (gRefusalSetHandler != nullptr)
+        gRefusalPreviousHandler = gRefusalSetHandler(&OnRequestRefused);
     gLossWatching = true;
 }
 
@@ -85,6 +124,10 @@ void StopWatchingForDisplayLoss() {
         return;
     gLossSetHandler(gLossPreviousHandler);
     gLossSetHandler = nullptr;
+    if (gRefusalSetHandler != nullptr)
+        gRefusalSetHandler(gRefusalPreviousHandler);
+    gRefusalSetHandler = nullptr;
+    gRefusalPreviousHandler = nullptr;
     gLossPreviousHandler = nullptr;
     gLossWatching = false;
     ::dlclose(gLossXLibrary);

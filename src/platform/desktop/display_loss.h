@@ -3,6 +3,11 @@
 // it, and nothing after that call runs. Before it does, the game gets one call in which to keep what
 // the player would lose (the open city, the preferences); then the process ends with exit code 1,
 // without the exit handlers and destructors that would talk to the dead display.
+//
+// The X library ends the process for a refused request as well (a window of another program that
+// went before the game's answer to it, such as a paste's), though the connection is whole and only
+// that one request failed. While the display is watched, a refused request is reported on the
+// standard error instead, and the game goes on.
 #pragma once
 
 #include <functional>
@@ -14,8 +19,9 @@ namespace platform {
 // the calls it makes to the windowing system return at once. An empty function keeps nothing.
 void SetDisplayLostHandler(std::function<void()> handler);
 
-// Watches the X display the video subsystem opened; nothing on another video driver. StartDisplay
-// calls it, StopDisplay calls StopWatchingForDisplayLoss. Main thread.
+// Watches the X display the video subsystem opened, for its loss and for refused requests; nothing on
+// another video driver. StartDisplay calls it, StopDisplay calls StopWatchingForDisplayLoss, which
+// puts the handlers in force before back. Main thread.
 void WatchForDisplayLoss();
 void StopWatchingForDisplayLoss();
 

@@ -362,7 +362,9 @@ void SetMainWindowPictureTopShown(bool shown) {
 }
 
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height) {
-    if (!gState.window || gState.fullScreen || windowId == 0 || SDL_GetWindowID(gState.window) != windowId)
+    // Full screen too: its size is not asked back, and a window manager that sizes it to a desktop
+    // changed under it leaves the mode's picture laid the same way in a window of another size.
+    if (!gState.window || windowId == 0 || SDL_GetWindowID(gState.window) != windowId)
         return false;
     int w = 0;
     int h = 0;

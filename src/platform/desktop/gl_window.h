@@ -75,7 +75,9 @@ void SetMainWindowPictureTopShown(bool shown);
 // whole picture below a strip, or, when the window is shorter, the picture's bottom rows (its top
 // rows where the game shows them, SetMainWindowPictureTopShown). `top` is the window row of the
 // picture's top row (negative when it is cut off); a point of the window lies `top` rows higher in
-// the picture. False, with nothing set, for any window but the main window in a window.
+// the picture. In full screen the picture has the mode's size, which the window keeps unless a
+// window manager sizes it to a desktop changed under it (another resolution, a monitor unplugged).
+// False, with nothing set, for any window but the main window.
 bool GetMainWindowPicture(uint32 windowId, int32& top, int32& width, int32& height);
 // The window's position on the desktop (on X11 as the server has it: it asks the server) and its
 // client size.

@@ -979,14 +979,30 @@ void cVX9ModelMaker::UnloadUnnecessaryModels() {
 }
 
 void cVX9ModelMaker::RemoveModelsInappropriateForRotation(int32 rotation) {
+    if (mOccupantManager == nullptr)
+        return;
+    // Every turn of the view walks the whole city, so it walks it without a list: a list query
+    // allocates a node an occupant and gives the references back in a second walk, which in a
+    // city of the largest size (some 390,000 occupants) was half of the time a turn took. The
+    // iteration meets the same occupants in the same order; the removal files, moves and removes
+    // none of them.
     MakerModelSetLock lock(mLoader);
-    ForEachOccupant(nullptr, nullptr, [&](cIVX9Occupant* o) {
-        cIVX93DPlaceableObject* placeable = o->GetPlaceableObject();
-        if (!IsModelOccupantType(o->GetType()) || placeable == nullptr || placeable->GetModelCount() == 0)
-            return;
-        if ((placeable->GetRotationsCreatedFor() & (1u << rotation)) == 0)
-            placeable->RemoveAll();
-    });
+    struct Turn {
+        const cVX9ModelMaker* maker;
+        uint32 rotationBit;
+    } turn{this, 1u << rotation};
+    mOccupantManager->IterateOccupantsByStandardCityCell(
+        [](cIVX9Occupant* o, void* context) {
+            const Turn& t = *static_cast<const Turn*>(context);
+            cIVX93DPlaceableObject* placeable = o->GetPlaceableObject();
+            if (!t.maker->IsModelOccupantType(o->GetType()) || placeable == nullptr ||
+                placeable->GetModelCount() == 0)
+                return true;
+            if ((placeable->GetRotationsCreatedFor() & t.rotationBit) == 0)
+                placeable->RemoveAll();
+            return true;
+        },
+        &turn, nullptr, nullptr, static_cast<cIVX9OccupantFilter*>(nullptr));
 }
 
 // ---- Saved record ----

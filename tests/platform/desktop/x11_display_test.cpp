@@ -1,9 +1,10 @@
 // The paths the platform takes on a real X display, run on an Xvfb server of the test's own: the
-// desktop clipboard (a text longer than the server takes among them), colour and system cursors,
-// full-screen modes, and the frame loop waiting inside SDL (which it does only where a window can
-// wake it) and woken there from another thread, the click that brings the focus back from another
-// program, the main window staying where it was moved when its size is asked back, and a window
-// larger than the screen placed with its top left on it.
+// desktop clipboard (a text longer than the server takes among them, and a paste whose window went
+// before the answer), colour and system cursors, full-screen modes, and the frame loop waiting
+// inside SDL (which it does only where a window can wake it) and woken there from another thread,
+// the click that brings the focus back from another program, the main window staying where it was
+// moved when its size is asked back, a window larger than the screen placed with its top left on
+// it, and the mouse placed on the picture of a full-screen window sized from outside.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
@@ -107,6 +108,64 @@ TEST_F(X11Display, AClipboardTextLongerThanTheServerTakesIsRefused) {
     ASSERT_TRUE(platform::SetDesktopClipboardText(within));
     EXPECT_TRUE(platform::GetDesktopClipboardText(out, within.size()));
     EXPECT_TRUE(out == within);
+}
+
+// A program that pastes the game's text and closes its window before the game answers (one that
+// gave up waiting, or was ended): SDL writes the text onto that window, and the X server refuses the
+// request. The X library's answer to a refused request is to end the program, and the city open in
+// it went without being saved. The game goes on, and the next paste gets the text.
+TEST_F(X11Display, APasteWhoseWindowWentBeforeTheAnswerLeavesTheGameRunning) {
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    struct cTakeDown {
+        Display* other;
+        ~cTakeDown() {
+            if (other != nullptr)
+                XCloseDisplay(other);
+        }
+    } takeDown{other};
+    ASSERT_NE(other, nullptr);
+    const auto runFor = [](std::chrono::milliseconds length, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::RunFrameLoop([&] { return done() || std::chrono::steady_clock::now() - start > length; },
+                               [] {});
+    };
+    const auto runUntil = [&](const std::function<bool()>& done) { runFor(5s, done); };
+    const Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+    const Atom property = XInternAtom(other, "VELDRANE_PASTE", False);
+    const std::string text = "copied in the game";
+    ASSERT_TRUE(platform::SetDesktopClipboardText(text));
+    runUntil([&] { return XGetSelectionOwner(other, clipboard) != 0; });
+    ASSERT_NE(XGetSelectionOwner(other, clipboard), 0u) << "the game holds the clipboard";
+
+    const auto pasteWindow = [other] {
+        return XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    };
+    const ::Window gone = pasteWindow();
+    XConvertSelection(other, clipboard, utf8, property, gone, CurrentTime);
+    XDestroyWindow(other, gone);
+    XSync(other, False);
+    runFor(300ms, [] { return false; }); // SDL answers the request, onto a window that is no more
+
+    const ::Window asks = pasteWindow();
+    XConvertSelection(other, clipboard, utf8, property, asks, CurrentTime);
+    XSync(other, False);
+    XEvent answer{};
+    runUntil([&] { return XCheckTypedWindowEvent(other, asks, SelectionNotify, &answer) != 0; });
+    ASSERT_EQ(answer.type, SelectionNotify) << "the game still answers a paste";
+    ASSERT_EQ(answer.xselection.property, property);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(other, asks, property, 0, 1024, True, AnyPropertyType, &type, &format,
+                                 &count, &left, &data),
+              Success);
+    const std::string pasted = data != nullptr ? std::string(reinterpret_cast<const char*>(data), count) : "";
+    if (data != nullptr)
+        XFree(data);
+    EXPECT_EQ(pasted, text);
+    XDestroyWindow(other, asks);
 }
 
 TEST_F(X11Display, CursorsAreMadeShownAndFreed) {
@@ -357,6 +416,54 @@ TEST_F(X11Display, AWindowLargerThanTheScreenShowsItsTopLeft) {
             platform::DestroyMainWindow();
         }
     }
+}
+
+// The desktop changes under a full-screen game (another resolution, a monitor unplugged) and the
+// window manager sizes the window to it; the game's picture keeps its mode's size, and OpenGL lays it
+// at the window's bottom left. A click lands on what the player sees there: the mouse was taken at
+// the window's own rows, as many rows above the picture as the window had lost.
+TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) {
+    Display* other = XOpenDisplay(sServer->display().c_str());
+    struct cTakeDown {
+        Display* other;
+        ~cTakeDown() {
+            if (other != nullptr)
+                XCloseDisplay(other);
+        }
+    } takeDown{other};
+    ASSERT_NE(other, nullptr);
+    const auto runUntil = [](const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        platform::RunFrameLoop([&] { return done() || std::chrono::steady_clock::now() - start > 5s; }, [] {});
+    };
+    std::string error;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 640, 480, true, 0, error)) << error;
+    platform::ShowMainWindow();
+    const ::Window own = MainXWindow();
+    ASSERT_NE(own, 0u) << SDL_GetError();
+    runUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(other, own, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
+    const auto click = [](int32 x, int32 y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = platform::MainWindowEventId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        const platform::InputEvent in = platform::TranslateEvent(e);
+        return std::array<int32, 3>{in.x, in.y, in.inDisplay ? 1 : 0};
+    };
+    EXPECT_EQ(click(10, 10), (std::array<int32, 3>{10, 10, 1})) << "at the mode's size the window is the picture";
+
+    XResizeWindow(other, own, 640, 400);
+    XSync(other, False);
+    int32 width = 0, height = 0;
+    runUntil([&] { return platform::GetMainWindowSize(width, height) && height == 400; });
+    ASSERT_EQ(std::make_pair(width, height), std::make_pair(640, 400));
+    EXPECT_EQ(click(10, 10), (std::array<int32, 3>{10, 90, 1})) << "the picture's top 80 rows are cut off";
+    EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
 } // namespace
