@@ -1,14 +1,21 @@
 // What objects do as they close, with one allocation after another failing: a message target
 // unregistered and the framework's cached services dropped need no memory (a closing city does both
 // from its parts' shutdowns and destructors, where a failure would leave it half closed or end the
-// program).
+// program). A file stream let go of as it replaces its file leaves the old file or the new one,
+// and nothing beside it.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "allocation_failure/allocation_walk.h"
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/message_test_targets.h"
+#include "platform/test_env.h"
+#include "util/io/jn_of_stream.h"
 
 using namespace allocfail;
 
@@ -55,6 +62,33 @@ TEST_F(ServiceCachesUnderFailingAllocations, DroppingTheCachesNeedsNoMemory) {
         });
     EXPECT_EQ(tally.total, 0u) << "dropping the caches allocates";
     std::printf("drop caches: %s\n", ::testing::PrintToString(tally).c_str());
+}
+
+TEST(LettingGoUnderFailingAllocations, AFileStreamLetGoOfLeavesTheOldFileOrTheNewOne) {
+    TempFolder folder;
+    const std::string target = folder / "settings.txt";
+    const auto reset = [&] { std::ofstream(target, std::ios::binary | std::ios::trunc) << "old"; };
+    reset();
+    const Tally tally = WalkAllocations(
+        [&] {
+            {
+                // Closed by its destructor: a commit that throws there would end the program.
+                cJNOFStream stream(target.c_str(), true, true, false, false);
+                stream.SetVoid("new", 3);
+            }
+            return ReadFile(target) == "new";
+        },
+        [&](Outcome) {
+            const std::string kept = ReadFile(target);
+            EXPECT_TRUE(kept == "old" || kept == "new") << "the file holds \"" << kept << "\"";
+            size_t entries = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+                ++entries;
+            EXPECT_EQ(entries, 1u) << "a new file is left beside the old one";
+            reset();
+        });
+    EXPECT_GT(tally.total, 0u);
+    std::printf("file stream: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
 } // namespace

@@ -182,7 +182,8 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
                    : Rename(eVX9CityFileStep::kMoveNewFile, temporary, final, moved, error))) {
         int removeError = 0;
         if (backedUp && !Remove(eVX9CityFileStep::kRemoveBackup, backup, removeError))
-            MacDebug::MessageToConsole("The backup %s of a saved city could not be removed", backup.c_str());
+            MacDebug::MessageToConsole("The backup %s of a saved city could not be removed",
+                                       platform::ConsoleName(backup.c_str()).c_str());
         // The file under the city's earlier name goes, unless that name is the new file's own (a
         // city renamed only in the case of its letters, on a file system that ignores case).
         if (!previous.empty() && previous != final && Exists(previous) && !SameFile(previous, final))

@@ -1,10 +1,14 @@
 #include "gfx2d/blit/alpha_surface_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "util/io/jn_regular_file.h"
 
 namespace gfx2d {
 
@@ -23,15 +27,17 @@ int32 LoadSigned32(const uint8* p) {
 bool ReadWholeFile(const char* path, std::vector<uint8>& bytes) {
     if (path == nullptr)
         return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    // Only a regular file, and without waiting: a named pipe of that name would hold the game.
+    std::FILE* file = JNOpenRegularFileToRead(path);
+    if (file == nullptr)
         return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || uint64(size) > kMaxFileBytes)
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(file, &std::fclose);
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) != 0 || status.st_size < 0 || uint64(status.st_size) > kMaxFileBytes)
         return false;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+    const size_t size = size_t(status.st_size);
+    bytes.resize(size);
+    return std::fread(bytes.data(), 1, size, file) == size;
 }
 
 cIKWBuffer* SurfaceFromFile(const char* path, uint32 levels) {

@@ -5,7 +5,8 @@
 //
 // The files come from the user's plug-in folders, so every size is checked against what the file
 // holds before anything is allocated: a file shorter than its header and rows, a width or height
-// below 1 or above 16384 is refused.
+// below 1 or above 16384 is refused, and so is anything but a regular file (a named pipe, which a
+// blocking open would wait on, or a device).
 #pragma once
 
 #include <string>

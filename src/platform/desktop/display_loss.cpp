@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/desktop/alerts.h"
 #include "platform/system/preferences_store.h"
 
 namespace platform {
@@ -78,13 +79,20 @@ int OnRequestRefused(XDisplay*, XErrorRecord* error) {
     const unsigned seen = gRefusals.fetch_add(1) + 1;
     if (seen > kRefusalsReported || error == nullptr)
         return 0;
-    std::fprintf(
-        stderr,
+    char line[256];
+    std::snprintf(
+        line, sizeof line,
         "Veldrane 4: the display refused a request (error %u, request %u.%u, resource 0x%lx); the game "
-        "goes on.%s\n",
+        "goes on.%s",
         unsigned(error->errorCode), unsigned(error->requestCode), unsigned(error->minorCode),
         error->resourceId, seen == kRefusalsReported ? " Further refusals are not reported." : "");
-    std::fflush(stderr);
+    // A console line as any other: it reaches the console's log file too, and a standard error that
+    // takes nothing is counted as the console's other lines are. Nothing may be thrown back into the
+    // X library: out of memory the line is lost.
+    try {
+        WriteConsoleLine(line);
+    } catch (...) {
+    }
     return 0;
 }
 

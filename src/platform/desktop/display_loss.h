@@ -6,8 +6,8 @@
 //
 // The X library ends the process for a refused request as well (a window of another program that
 // went before the game's answer to it, such as a paste's), though the connection is whole and only
-// that one request failed. While the display is watched, a refused request is reported on the
-// standard error instead, and the game goes on.
+// that one request failed. While the display is watched, a refused request is reported as a
+// console line instead (the first ten), and the game goes on.
 #pragma once
 
 #include <functional>

@@ -200,6 +200,14 @@ bool cVX9LightingManager::Init() {
     // test) starts from the built-in values, not from what the earlier one read.
     VX9ResetLightingTuning();
     ReadProperties();
+    // The update threshold the player set in the render properties (their settings file, the
+    // command line, or a change while an earlier city was open) came before this manager was there
+    // to be told of it: it is taken here. At its built-in value it leaves the exemplar's in force.
+    if (QP::spRenderProperties != nullptr) {
+        const float delta = QP::spRenderProperties->FloatValue(kRPLightingUpdateDelta);
+        if (delta >= 0.0f && std::isfinite(delta) && delta != sVX9LightingTuning().lightingUpdateDelta)
+            VX9LightingTuning().lightingUpdateDelta = delta;
+    }
     if (VX9LightingTuning().testEnvironmentMap) {
         mEnvironmentMap = VX9MakeTestPattern();
         mModelEnvironmentMap = VX9MakeTestPattern();

@@ -1,8 +1,10 @@
 // The lighting manager's tuning: process-wide values shared by every lighting manager, built-in
 // defaults until a lighting exemplar (type 0x6534284A, group 0xA9189CF0, instance 1) supplies them.
 // A manager's start puts the built-in values back before it reads, so that every manager starts from
-// the same place; after that a value read stays until it is read again, and a property the exemplar
-// does not have leaves its value as it was (a reload of the exemplar reads over the values in force).
+// the same place (but for the update threshold the player set in the render properties, which it
+// takes as it starts, as a running manager does when they change); after that a value read stays
+// until it is read again, and a property the exemplar does not have leaves its value as it was (a
+// reload of the exemplar reads over the values in force).
 //
 // The exemplar is outside input, so the values that divide or index are kept in range as they are
 // read: the night threshold below 1, the shadow fade depth and the light update delta above 0.

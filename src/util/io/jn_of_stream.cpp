@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -22,12 +23,26 @@ cJNString GetTrueName(const cJNString& name) {
 cJNOFStream::cJNOFStream(const cIKWString& path, bool binary, bool byteSwap, bool flushEachString,
                          bool append)
     : mBinary(binary), mFlushEachString(flushEachString) {
-    Open(path.ToChar(), byteSwap, append);
+    OpenOrUndo(path.ToChar(), byteSwap, append);
 }
 
 cJNOFStream::cJNOFStream(const char* path, bool binary, bool byteSwap, bool flushEachString, bool append)
     : mBinary(binary), mFlushEachString(flushEachString) {
-    Open(path ? path : "", byteSwap, append);
+    OpenOrUndo(path ? path : "", byteSwap, append);
+}
+
+void cJNOFStream::OpenOrUndo(const char* path, bool byteSwap, bool append) {
+    // Out of memory part way the stream is not made (its destructor does not run): the file object
+    // and the new file beside the target go here.
+    try {
+        Open(path, byteSwap, append);
+    } catch (...) {
+        if (!mReplacementPath.empty())
+            unlink(mReplacementPath.c_str());
+        delete mFile;
+        mFile = nullptr;
+        throw;
+    }
 }
 
 void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
@@ -48,7 +63,12 @@ void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
         cJNString replacement;
         if ((!exists || (S_ISREG(target.st_mode) && access(mPath.c_str(), W_OK) == 0)) &&
             cJNFile::MakeReplacementFile(cJNString(mPath.c_str()), replacement)) {
-            mReplacementPath = replacement.ToChar();
+            try {
+                mReplacementPath = replacement.ToChar();
+            } catch (...) {
+                unlink(replacement.ToChar());
+                throw;
+            }
             // The replaced file keeps its group and permissions.
             if (exists)
                 JNKeepGroupAndPermissions(mPath, mReplacementPath);
@@ -79,11 +99,19 @@ bool cJNOFStream::Close() {
         ok = ok && !mFile->fail();
     }
     if (!mReplacementPath.empty()) {
-        if (ok)
-            ok =
-                cJNFile::CommitReplacementFile(cJNString(mReplacementPath.c_str()), cJNString(mPath.c_str()));
-        else
+        // Out of memory before the rename (nothing is thrown after it) the close fails, the old
+        // file stays as it was and the new one goes: this runs from the destructor too.
+        if (ok) {
+            try {
+                ok = cJNFile::CommitReplacementFile(cJNString(mReplacementPath.c_str()),
+                                                    cJNString(mPath.c_str()));
+            } catch (const std::bad_alloc&) {
+                ok = false;
+                unlink(mReplacementPath.c_str());
+            }
+        } else {
             unlink(mReplacementPath.c_str());
+        }
         mReplacementPath.clear();
     }
     if (!ok)

@@ -62,6 +62,8 @@ public:
 
 private:
     void Open(const char* path, bool byteSwap, bool append);
+    // Open for the constructors: out of memory, what Open made goes before std::bad_alloc comes out.
+    void OpenOrUndo(const char* path, bool byteSwap, bool append);
 
     std::ofstream* mFile = nullptr; // owned
     bool mBinary = false;

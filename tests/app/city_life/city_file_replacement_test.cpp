@@ -214,6 +214,22 @@ TEST_F(CityFileReplacement, AStepTheSystemRefusesLeavesItsReason) {
     std::filesystem::remove_all(elsewhere);
 }
 
+// A backup that stays after the save is named on the console with its control bytes spelled out: a
+// city whose file name holds a line end cannot add a console line of its own.
+TEST_F(CityFileReplacement, ABackupLeftBehindIsNamedSpelledOut) {
+    const std::string final = mFolder / "City - Spring\nThe game is fine.vx9";
+    WriteCity(final, "old");
+    WriteCity(Temporary(), "new");
+    VX9SetCityFileStepHook([](eVX9CityFileStep at) { return at != eVX9CityFileStep::kRemoveBackup; });
+    const std::string log = mFolder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    EXPECT_TRUE(VX9ReplaceCityFile(Temporary(), final, final));
+    platform::SetConsoleLogFile("");
+    EXPECT_EQ(ReadFile(log), "The backup " + platform::ConsoleName(VX9CityBackupPath(final)) +
+                                 " of a saved city could not be removed\n");
+    EXPECT_EQ(LoadCity(final), "new");
+}
+
 // Each rename is synced in its folder before the next step relies on it. When the disk does not
 // confirm one, the save fails and the previous save is put back under the city's name; a first save
 // has nothing to put back, and its complete new file stays.

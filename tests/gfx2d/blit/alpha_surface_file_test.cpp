@@ -1,6 +1,8 @@
 // Alpha maps and masks from 8-bit bitmap files: the rows turned right way up, padding skipped,
 // bytes scaled to levels, and damaged files refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_surface_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "pipe_reader_wait.h"
 #include "util/base/types.h"
 
 using namespace gfx2d;
@@ -92,6 +95,22 @@ TEST(AlphaSurfaceFile, DamagedFilesAreRefused) {
     EXPECT_EQ(AlphaSurfaceFromFile(path.c_str(), 0), nullptr);
     EXPECT_EQ(AlphaSurfaceFromFile(path.c_str(), 257), nullptr);
     EXPECT_EQ(MaskSurfaceFromFile("/nonexistent/folder/none.bmp"), nullptr);
+}
+
+// A plug-in folder's file in a bitmap's place that is a named pipe is refused at once (a blocking
+// open would hold the game until some writer came), and so is a device.
+TEST(AlphaSurfaceFile, APipeOrADeviceIsRefusedAtOnce) {
+    const std::string pipe = WriteFile("pipe.bmp", {});
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    cIKWBuffer* alpha = nullptr;
+    cIKWBuffer* mask = nullptr;
+    EXPECT_FALSE(ReaderWaitedOnPipe(pipe, [&] { alpha = AlphaSurfaceFromFile(pipe.c_str(), 32); }));
+    EXPECT_FALSE(ReaderWaitedOnPipe(pipe, [&] { mask = MaskSurfaceFromFile(pipe.c_str()); }));
+    ::unlink(pipe.c_str());
+    EXPECT_EQ(Adopt(alpha).get(), nullptr);
+    EXPECT_EQ(Adopt(mask).get(), nullptr);
+    EXPECT_EQ(MaskSurfaceFromFile("/dev/zero"), nullptr);
 }
 
 } // namespace

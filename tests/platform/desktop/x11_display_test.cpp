@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
@@ -113,8 +114,15 @@ TEST_F(X11Display, AClipboardTextLongerThanTheServerTakesIsRefused) {
 // A program that pastes the game's text and closes its window before the game answers (one that
 // gave up waiting, or was ended): SDL writes the text onto that window, and the X server refuses the
 // request. The X library's answer to a refused request is to end the program, and the city open in
-// it went without being saved. The game goes on, and the next paste gets the text.
+// it went without being saved. The game goes on, the refusal is a console line as any other (the
+// console's log file has it too), and the next paste gets the text.
 TEST_F(X11Display, APasteWhoseWindowWentBeforeTheAnswerLeavesTheGameRunning) {
+    TempFolder folder;
+    const std::string console = folder / "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    struct cConsoleBack {
+        ~cConsoleBack() { platform::SetConsoleLogFile(""); }
+    } consoleBack;
     Display* other = XOpenDisplay(sServer->display().c_str());
     struct cTakeDown {
         Display* other;
@@ -166,6 +174,8 @@ TEST_F(X11Display, APasteWhoseWindowWentBeforeTheAnswerLeavesTheGameRunning) {
         XFree(data);
     EXPECT_EQ(pasted, text);
     XDestroyWindow(other, asks);
+    platform::SetConsoleLogFile("");
+    EXPECT_NE(ReadFile(console).find("the display refused a request"), std::string::npos) << ReadFile(console);
 }
 
 TEST_F(X11Display, CursorsAreMadeShownAndFreed) {

@@ -237,6 +237,21 @@ TEST_F(LightingWorld, EachManagerStartsFromTheBuiltInTuning) {
     EXPECT_FLOAT_EQ(VX9LightingTuning().lightingUpdateDelta, sVX9LightingTuning().lightingUpdateDelta);
 }
 
+// The player's render properties still hold the light update threshold they set (in the settings
+// file, on the command line, or while an earlier city was open): a new manager starts with it, as
+// one that was running took it when it changed.
+TEST_F(LightingWorld, ANewManagerTakesTheUpdateThresholdOfTheRenderProperties) {
+    properties->SetFloatValue(kRPLightingUpdateDelta, 0.05f);
+    ASSERT_TRUE(manager->Init());
+    EXPECT_FLOAT_EQ(VX9LightingTuning().lightingUpdateDelta, 0.05f);
+    // At its built-in value the render property leaves the threshold to the lighting exemplar.
+    manager->Shutdown();
+    properties->SetFloatValue(kRPLightingUpdateDelta, sVX9LightingTuning().lightingUpdateDelta);
+    VX9LightingTuning().lightingUpdateDelta = 0.5f;
+    ASSERT_TRUE(manager->Init());
+    EXPECT_FLOAT_EQ(VX9LightingTuning().lightingUpdateDelta, sVX9LightingTuning().lightingUpdateDelta);
+}
+
 TEST_F(LightingWorld, ATerrainWithoutCellsIsNotTaken) {
     // A city made without a size has a terrain with no vertices to read.
     GridTerrain& empty = MakeTerrain(0, 0);

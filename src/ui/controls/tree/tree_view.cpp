@@ -73,14 +73,18 @@ void cKWWinTreeView::internal_init() {
     make_default_images();
     if (mpRoot == nullptr)
         make_root();
-    if (mpBuffer == nullptr) {
-        cIKWBuffer* made = nullptr;
-        if (nKWWinHost::Graphics().CreateBuffer(&made) && made != nullptr) {
-            if (made->Init(1, 1, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
-                mpBuffer = made;
-            else
-                made->Release();
-        }
+    make_buffer();
+}
+
+void cKWWinTreeView::make_buffer() {
+    if (mpBuffer != nullptr)
+        return;
+    cIKWBuffer* made = nullptr;
+    if (nKWWinHost::Graphics().CreateBuffer(&made) && made != nullptr) {
+        if (made->Init(1, 1, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)))
+            mpBuffer = made;
+        else
+            made->Release();
     }
 }
 

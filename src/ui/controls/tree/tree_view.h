@@ -340,8 +340,10 @@ private:
     int32 picture_width() const { return mpBuffer != nullptr ? int32(mPictureW) : 0; }
     int32 picture_height() const { return mpBuffer != nullptr ? int32(mPictureH) : 0; }
     // Gives the drawing buffer the layout's size; false, with the buffer gone, when it cannot be
-    // made that large.
+    // made that large (the next layout after a change of the tree asks for one again).
     bool size_picture();
+    // Makes the drawing buffer (empty until it is sized) when the tree has none.
+    void make_buffer();
 
     // tree_view_input.cpp
     bool in_rect(const cJNRect& r, int32 x, int32 y) const;

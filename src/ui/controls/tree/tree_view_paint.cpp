@@ -185,6 +185,11 @@ void cKWWinTreeView::RecalculateAll() {
         forget_rows();
         return;
     }
+    // A buffer refused before (the private buffers' memory was taken, or there was none for it) is
+    // asked for again once the tree has changed since (its rows, its images or its size); a layout
+    // made again just for a refusal leaves it gone.
+    if (mNeedsRecalc)
+        make_buffer();
     for (auto& [handle, node] : mNodes)
         node->listed = false;
     mRows.clear();

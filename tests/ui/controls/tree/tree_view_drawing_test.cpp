@@ -158,4 +158,35 @@ TEST_F(TreeDrawing, TheDrawingBufferCountsInThePrivateBuffersLimit) {
     EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before);
 }
 
+// A tree that went without its buffer, the private buffers' memory being taken, asks for it again
+// once it changes (a row added, a new size): it draws again when there is room, and not before.
+TEST_F(TreeDrawing, ARefusedDrawingBufferIsAskedForAgainWhenTheTreeChanges) {
+    auto* drawSystem = dynamic_cast<cKWDrawSystem*>(draw);
+    ASSERT_NE(drawSystem, nullptr);
+    drawSystem->SetPrivateBufferLimit(drawSystem->GetPrivateBufferBytes());
+    cKWWinTreeView* tree = MakeTree(cJNRect(8, 8, 156, 100));
+    Insert(tree, 0, "Refused");
+    manager->Plot();
+    ASSERT_EQ(tree->DrawingBuffer(), nullptr);
+    Insert(tree, 0, "Still no room");
+    manager->Plot();
+    EXPECT_EQ(tree->DrawingBuffer(), nullptr);
+
+    drawSystem->SetPrivateBufferLimit(cKWDrawSystem::kDefaultPrivateBufferLimit);
+    const uint64 before = drawSystem->GetPrivateBufferBytes();
+    Insert(tree, 0, "Room again");
+    manager->Plot();
+    ASSERT_NE(tree->DrawingBuffer(), nullptr);
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(),
+              before + uint64(tree->DrawingBuffer()->Width()) * tree->DrawingBuffer()->Height() * 4);
+    bool drawn = false;
+    for (int32 y = 8; y < 100 && !drawn; ++y)
+        for (int32 x = 8; x < 156 && !drawn; ++x)
+            drawn = screen.Pixel(x, y) != 0xffffffffu;
+    EXPECT_TRUE(drawn) << "the rows are drawn again";
+    backdrop->ChildDelete(tree);
+    manager->Plot();
+    EXPECT_EQ(drawSystem->GetPrivateBufferBytes(), before);
+}
+
 } // namespace
