@@ -271,6 +271,11 @@ void cVX9AnimationCoordinator::SetOccupantAnimation(cIVX9Occupant* occupant, boo
     if (!occupant || !mAnimatable || mGridSize == 0)
         return;
     const auto filed = mFiledAt.find(occupant);
+    // One never filed is in no square: its removal has nothing to undo unless it is still marked
+    // animated. A city closing removes every occupant, most of them never animated, so this spares
+    // a model class test for each.
+    if (!add && filed == mFiledAt.end() && !occupant->IsFlagSet(kVX9OccupantFlagAnimated))
+        return;
     // One that is filed leaves the grid on removal even if it no longer passes the filter.
     if (!(filed != mFiledAt.end() && !add) && !mAnimatable->IsOccupantIncluded(occupant))
         return;

@@ -292,6 +292,26 @@ TEST_F(Coordinator, RemovingARegisteredOccupantUnregistersIt) {
     EXPECT_EQ(coordinator->GetOccupantCount(), 0u);
 }
 
+// A removal of an occupant never filed here is passed over cheaply, unless it still takes ticks
+// (marked animated by an earlier registration): that one must stop, or a closed city's occupant
+// keeps being ticked.
+TEST_F(Coordinator, RemovingAnUnfiledOccupantStopsItOnlyIfItIsStillAnimated) {
+    cJNAutoRefCount<Animal> stale(new Animal(10, 10)), plain(new Animal(20, 20));
+    cVXPropertyHelp::SetPropertyValue(stale.get(), kTestAnimatedMarker, true);
+    cVXPropertyHelp::SetPropertyValue(plain.get(), kTestAnimatedMarker, true);
+    ticks->AddTickableObject(static_cast<cIKWMessageTarget2*>(stale.get()), kVX9AnimationTickPriority);
+    stale->SetFlag(kVX9OccupantFlagAnimated);
+    ASSERT_TRUE(Ticking(stale));
+
+    coordinator->SetOccupantAnimation(stale, false);
+    coordinator->SetOccupantAnimation(plain, false);
+    EXPECT_FALSE(Ticking(stale));
+    EXPECT_FALSE(stale->IsFlagSet(kVX9OccupantFlagAnimated));
+    EXPECT_FALSE(Ticking(plain));
+    EXPECT_FALSE(plain->IsFlagSet(kVX9OccupantFlagAnimated));
+    EXPECT_EQ(coordinator->GetOccupantCount(), 0u);
+}
+
 // Flora and props move with their models; the grid must follow them, or a moved occupant stays
 // filed (and held) in the square it left, and is registered again from there after its removal.
 TEST_F(Coordinator, AMovedOccupantIsFiledWhereItStandsAndLeavesTheGridWhenRemoved) {
