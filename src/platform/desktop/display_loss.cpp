@@ -64,9 +64,19 @@ int OnDisplayLost(XDisplay*) {
     }
     gLossHappened = true;
     SayOnLoss("Veldrane 4: the connection to the display was lost; the game keeps what it can and ends.\n");
-    if (const auto handler = gLossHandler)
-        handler();
-    SynchronizePreferences();
+    // Nothing may leave this call but the end of the process: an exception (a save out of memory)
+    // would unwind through the X library into the frame loop, which drops a failed pass and goes
+    // on, with a dead display and no way to quit.
+    try {
+        if (const auto handler = gLossHandler)
+            handler();
+    } catch (...) {
+        SayOnLoss("Veldrane 4: what the game keeps at the loss of the display could not all be kept.\n");
+    }
+    try {
+        SynchronizePreferences();
+    } catch (...) {
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(1);

@@ -543,7 +543,9 @@ int ChargedConcat(lua_State* L) {
 // of them together as much in one frame of the script server's), each argument through the global
 // tostring as the interpreter's print does (a text that tostring makes, through a __tostring of the
 // script's, counts as well); the rest of the run's (or the frame's) printing is cut, with one line
-// saying so. The player's own scripts print as the interpreter does. Every argument is
+// saying so. The player's own scripts print as the interpreter does. Each call's output is flushed
+// as it returns: on a file or a pipe stdout is buffered whole, and a line then came out in pieces
+// between the console's lines (on stderr), the cut's line not before the game ended. Every argument is
 // paid for, however short: one unit for asking its text and writing its separator, and its bytes
 // rounded up, so that thousands of one-byte or empty texts in one call cost what writing them does.
 uint64 PrintCharge(size_t length) {
@@ -588,7 +590,9 @@ int ChargedPrint(lua_State* L) {
         for (int i = 1; i <= lua_gettop(L); ++i)
             units += PrintCharge(lua_type(L, i) == LUA_TSTRING ? lua_objlen(L, i) : 0);
         cKWLua5Guard::Charge(L, units);
-        return CallOriginalInPlace(L);
+        const int results = CallOriginalInPlace(L);
+        std::fflush(stdout);
+        return results;
     }
     const int n = lua_gettop(L);
     lua_getglobal(L, "tostring");
@@ -607,6 +611,7 @@ int ChargedPrint(lua_State* L) {
         lua_pop(L, 1);
     }
     PrintBounded(*guard, "\n", 1);
+    std::fflush(stdout);
     return 0;
 }
 

@@ -4,7 +4,8 @@
 // inside SDL (which it does only where a window can wake it) and woken there from another thread,
 // the click that brings the focus back from another program, the main window staying where it was
 // moved when its size is asked back, a window larger than the screen placed with its top left on
-// it, and the mouse placed on the picture of a full-screen window sized from outside.
+// it, the mouse placed on the picture of a full-screen window sized from outside, and the server
+// going away under a game whose keeping of its work fails.
 //
 // Without Xvfb the tests are skipped.
 #include <SDL.h>
@@ -12,7 +13,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/display_loss.h"
 #include "platform/desktop/gl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/input/posted_events.h"
@@ -474,6 +478,41 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
     ASSERT_EQ(std::make_pair(width, height), std::make_pair(640, 400));
     EXPECT_EQ(click(10, 10), (std::array<int32, 3>{10, 90, 1})) << "the picture's top 80 rows are cut off";
     EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
+}
+
+// The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
+// as a city's save may): the program still ends with 1. The exception used to come out through the
+// X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
+[[noreturn]] void LoseTheDisplayUnderAHandlerThatThrows() {
+    XvfbServer server;
+    if (!server.Start("320x240x24"))
+        ::_exit(5);
+    ScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("DISPLAY", server.display());
+    std::string reason;
+    if (!platform::StartDisplay(reason))
+        ::_exit(6);
+    platform::SetDisplayLostHandler([] { throw std::bad_alloc(); });
+    server.Stop();
+    try {
+        for (int i = 0; i < 500; ++i) {
+            SDL_PumpEvents();
+            std::this_thread::sleep_for(10ms);
+        }
+    } catch (...) {
+        std::fputs("the handler's exception came out of the X library\n", stderr);
+        ::_exit(3);
+    }
+    ::_exit(4);
+}
+
+TEST(X11DisplayLoss, AKeepingThatThrowsStillEndsTheProgram) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "no Xvfb";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoseTheDisplayUnderAHandlerThatThrows(), ::testing::ExitedWithCode(1),
+                "the connection to the display was lost");
 }
 
 } // namespace

@@ -615,6 +615,41 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }), "\x1b[1mbold\x1b[0m\n") << "the player's own as it is";
 }
 
+// The game's output is most often a file or a pipe (a launcher's log), where stdout is buffered
+// whole: a plug-in's lines then came out in pieces between the console's own lines (which go
+// unbuffered to stderr), and the line saying its output was cut only when the game ended. Each
+// print reaches the output as it returns, the cut's line with it.
+TEST_F(ScriptLimitsTest, APlugInsPrintReachesABufferedOutputAsItReturns) {
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    const int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    dup2(fileno(capture), STDOUT_FILENO);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 20);
+    const auto written = [&] {
+        std::string out;
+        char chunk[65536];
+        lseek(fileno(capture), 0, SEEK_SET);
+        for (ssize_t n; (n = read(fileno(capture), chunk, sizeof chunk)) > 0;)
+            out.append(chunk, size_t(n));
+        return out;
+    };
+    EXPECT_EQ(Run("print('one', 2)"), kLua5StatusOK);
+    const std::string first = written();
+    EXPECT_EQ(Run("line = string.rep('x', 999) for i = 1, 200 do print(line) end"), kLua5StatusOK);
+    const std::string cut = written();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fclose(capture);
+    EXPECT_EQ(first, "one\t2\n");
+    const std::string notice = "\n[print: the script's output in this run is cut after 65536 bytes]\n";
+    ASSERT_GE(cut.size(), notice.size());
+    EXPECT_EQ(cut.substr(cut.size() - notice.size()), notice);
+}
+
 // Every text print writes is paid for, however short: one call handing print thousands of one-byte
 // (or empty) texts runs a handful of instructions, and a loop of such calls must still spend the
 // budget rather than write and convert for free.
