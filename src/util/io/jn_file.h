@@ -209,7 +209,8 @@ public:
     static bool Rename(const cIKWString& oldPath, const cIKWString& newPath);
     // Copies into a new file beside the destination and renames it over the destination only once
     // every byte is written, so a failed copy leaves an existing destination whole. A source whose
-    // path contains ".DS_Store" is skipped with true. Copying a file onto itself fails.
+    // path contains ".DS_Store" is skipped with true. Copying a file onto itself fails. Out of memory
+    // the copy fails (errno ENOMEM) and leaves no file of its own and no descriptor open.
     static bool Copy(const cIKWString& source, const cIKWString& destination, bool overwrite);
     static uint32 GetLength(const cIKWString& path);
 
