@@ -1,6 +1,6 @@
-// A file copied over another with one allocation after another failing: the copy is made whole or
-// not at all, and a copy cut short by std::bad_alloc leaves no descriptor open and no file of its
-// own beside the destination.
+// A file copied over another, and a file replaced by bytes held in memory, with one allocation after
+// another failing: the new file is made whole or not at all, and nothing is left open or beside the
+// file. (A replacement whose rename the folder's sync did not confirm fails with the new file in place.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,6 +48,30 @@ TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
                                                 EXPECT_TRUE(now == old || now == source);
                                             WriteFileBytes(folder.Path() + "copy.dat", old);
                                         });
+    EXPECT_GT(tally.tried, 0u) << tally;
+}
+
+TEST(FileCopyUnderFailingAllocations, AReplacementIsToldAsItWent) {
+    PersistTestFolder folder;
+    const std::vector<uint8> old = {'o', 'l', 'd'};
+    const std::vector<uint8> next(5000, 'n');
+    const std::string path = folder.Path() + "kept.dat";
+    WriteFileBytes(path, old);
+    const std::set<std::string> names = NamesIn(folder.Path());
+    const OpenHandles before = OpenHandles::Now();
+
+    const Tally tally = WalkAllocations(
+        [&] { return cJNFile::WriteFileAtomically(cJNString(path.c_str()), next.data(), uint32(next.size())); },
+        [&](Outcome outcome) {
+            EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
+            EXPECT_EQ(names, NamesIn(folder.Path()));
+            const std::vector<uint8> now = ReadFileBytes(path);
+            if (outcome == Outcome::kSucceeded)
+                EXPECT_EQ(next, now);
+            else
+                EXPECT_TRUE(now == old || now == next);
+            WriteFileBytes(path, old);
+        });
     EXPECT_GT(tally.tried, 0u) << tally;
 }
 

@@ -1082,25 +1082,41 @@ bool cJNFile::WriteFileReplacingUnsynced(const cIKWString& target, const void* d
 bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced) {
     cJNString temporary;
     std::string to;
-    if (!JNPathToSystem(target, to) || !MakeReplacementFile(target, temporary))
-        return false;
-    // The new file keeps the group and the permissions the user gave the one it replaces.
-    JNKeepGroupAndPermissions(to, temporary.str());
-    const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
-    if (fd >= 0)
-        ok = platform::CloseDescriptor(fd) && ok;
-    if (ok && !synced)
-        ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        unlink(temporary.ToChar());
-        errno = error;
+    // Out of memory the write fails (errno ENOMEM) while the target is as it was, and its new file
+    // goes; once the new file has the target's name the write is done, whatever runs short after.
+    bool renamed = false;
+    try {
+        if (!JNPathToSystem(target, to) || !MakeReplacementFile(target, temporary))
+            return false;
+        // The new file keeps the group and the permissions the user gave the one it replaces.
+        JNKeepGroupAndPermissions(to, temporary.str());
+        const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
+        if (fd >= 0)
+            ok = platform::CloseDescriptor(fd) && ok;
+        if (ok && !synced) {
+            ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
+            renamed = ok;
+        }
+        if (!ok) {
+            const int error = errno;
+            unlink(temporary.ToChar());
+            errno = error;
+            return false;
+        }
+        if (synced && !CommitReplacementFile(temporary, target, renamed))
+            return false;
+    } catch (const std::bad_alloc&) {
+        if (!renamed && temporary.Strlen() != 0)
+            unlink(temporary.ToChar());
+        errno = ENOMEM;
         return false;
     }
-    if (synced && !CommitReplacementFile(temporary, target))
-        return false;
-    RemoveLeftoverSiblings(to);
+    // The leftovers that cannot be looked for now stay until the next write.
+    try {
+        RemoveLeftoverSiblings(to);
+    } catch (const std::bad_alloc&) {
+    }
     return true;
 }
 

@@ -245,7 +245,8 @@ public:
     // beside it, under the names MakeReplacementFile gives for it, untouched for an hour or more
     // (platform::RemoveLeftoverFiles). A file replaced again and again would otherwise gather them.
     static void RemoveReplacementLeftovers(const cIKWString& target);
-    // The whole cycle for content held in memory.
+    // The whole cycle for content held in memory. Out of memory it fails (errno ENOMEM) with the
+    // target as it was and no new file left beside it.
     static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
     // The same replacement in one rename, without waiting for the disk (no sync of the file or the
     // folder): for a file written afresh at every start, such as a log, that a power loss may cost
