@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -243,6 +244,8 @@ PreferencesSave WriteLocked(Store& store) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string temp = folder + "/" + kTemporaryPrefix + "XXXXXX";
+    // Made before the new file is: a save that finds no memory for it has opened nothing.
+    const std::string text = FileText(store.values);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s",
@@ -250,8 +253,6 @@ PreferencesSave WriteLocked(Store& store) {
         return PreferencesSave::kNotSaved;
     }
     ::fchmod(fd, 0600);
-
-    const std::string text = FileText(store.values);
 
     const size_t half = text.size() / 2;
     bool ok = WriteAll(fd, text.data(), half);
@@ -267,10 +268,16 @@ PreferencesSave WriteLocked(Store& store) {
     if (ok) {
         Observe(3);
         // A file that was there but could not be read is kept for the player, never replaced.
-        std::string keptAs;
+        // Out of memory there, the new file goes and the changes wait for the next save.
         if (!store.unreadable.empty()) {
-            if (!SetFileAside(path, "platform preferences file", store.unreadable, keptAs)) {
-                ::unlink(temp.c_str()); // SetFileAside has said why
+            bool setAside = false;
+            try {
+                std::string keptAs;
+                setAside = SetFileAside(path, "platform preferences file", store.unreadable, keptAs);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!setAside) {
+                ::unlink(temp.c_str()); // SetFileAside has said why, when it could
                 return PreferencesSave::kNotSaved;
             }
             store.unreadable.clear();
@@ -284,7 +291,11 @@ PreferencesSave WriteLocked(Store& store) {
                                    platform::ConsoleName(path.c_str()).c_str(), std::strerror(error));
         return PreferencesSave::kNotSaved;
     }
-    RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
+    // Leftovers that cannot be looked for now (out of memory) stay until the next save.
+    try {
+        RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
     // nothing to wait for.
