@@ -147,9 +147,13 @@ void ReadFileLocked(Store& store) {
         }
         return; // no file yet: every key has its default
     }
+    // Closed on every way out, out of memory (the text, a console line) included.
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        ::close(fd);
         store.unreadable = "not a file of at most 1 MiB";
         MacDebug::MessageToConsole(
             "The preferences file %s is not a file of at most 1 MiB; its values are ignored",
@@ -166,14 +170,12 @@ void ReadFileLocked(Store& store) {
             store.unreadable = std::strerror(errno);
             MacDebug::MessageToConsole("The preferences file %s cannot be read (%s); its values are ignored",
                                        platform::ConsoleName(path.c_str()).c_str(), store.unreadable.c_str());
-            ::close(fd);
             return;
         }
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     text.resize(got);
     // An editor's UTF-8 byte-order mark is no part of the first line.
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -197,7 +199,15 @@ void ReadFileLocked(Store& store) {
 void LoadLocked(Store& store) {
     if (store.loaded)
         return;
-    ReadFileLocked(store);
+    // A read cut short for want of memory leaves the file unread: a save before it is read would
+    // replace it with the keys set since, and every other preference in it would be lost.
+    try {
+        ReadFileLocked(store);
+    } catch (const std::bad_alloc&) {
+        store.loaded = false;
+        store.unreadable.clear(); // told again by the read that gets through
+        throw;
+    }
     if (store.loaded)
         store.removedUnread.clear();
 }
