@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "open_handles.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "at_scope_end.h"
@@ -128,10 +129,12 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
     ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
     const Records records = RecordsOf(CityPath());
     ASSERT_FALSE(records.empty());
+    const OpenHandles handles = OpenHandles::Now();
     const Tally tally =
         WalkAllocations([&] { return app->SaveCity(false); },
                         [&](Outcome outcome) {
                             ASSERT_EQ(app->GetCity(), city);
+                            EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors) << "a file left open";
                             // The city's file is its resource segment again, saved or not.
                             EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the city's file left unregistered";
                             // The save's pause is over.
