@@ -41,7 +41,8 @@ TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
                                         [&](Outcome outcome) {
                                             EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
                                             EXPECT_EQ(names, NamesIn(folder.Path()));
-                                            const std::vector<uint8> now = ReadFileBytes(folder.Path() + "copy.dat");
+                                            const std::vector<uint8> now =
+                                                ReadFileBytes(folder.Path() + "copy.dat");
                                             if (outcome == Outcome::kSucceeded)
                                                 EXPECT_EQ(source, now);
                                             else
@@ -61,7 +62,9 @@ TEST(FileCopyUnderFailingAllocations, AReplacementIsToldAsItWent) {
     const OpenHandles before = OpenHandles::Now();
 
     const Tally tally = WalkAllocations(
-        [&] { return cJNFile::WriteFileAtomically(cJNString(path.c_str()), next.data(), uint32(next.size())); },
+        [&] {
+            return cJNFile::WriteFileAtomically(cJNString(path.c_str()), next.data(), uint32(next.size()));
+        },
         [&](Outcome outcome) {
             EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
             EXPECT_EQ(names, NamesIn(folder.Path()));

@@ -39,7 +39,8 @@ TEST(SimulatorAgentsUnderFailingAllocations, AnAgentIsRegisteredWholeOrNotAtAll)
         [&](Outcome outcome) {
             std::vector<cJNString> names;
             sim->EnumerateAgentsByName(names);
-            EXPECT_EQ(sim->RemoveAgent(&agent), !names.empty()) << "an agent scheduled that cannot be removed";
+            EXPECT_EQ(sim->RemoveAgent(&agent), !names.empty())
+                << "an agent scheduled that cannot be removed";
             if (outcome == Outcome::kSucceeded)
                 EXPECT_EQ(1u, names.size());
             sim->EnumerateAgentsByName(names);

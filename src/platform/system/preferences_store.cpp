@@ -303,7 +303,8 @@ PreferencesSave WriteLocked(Store& store) {
     }
     // Leftovers that cannot be looked for now (out of memory) stay until the next save.
     try {
-        RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
+        RemoveLeftoverFiles(
+            folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
     } catch (const std::bad_alloc&) {
     }
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so

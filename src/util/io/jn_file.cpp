@@ -903,7 +903,8 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
         int error = errno;
         close(std::exchange(in, -1));
         if (ok) {
-            ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0 : platform::RenameNoReplace(temporary, to);
+            ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0
+                           : platform::RenameNoReplace(temporary, to);
             error = errno;
         }
         if (!ok) {
