@@ -21,6 +21,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "open_handles.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
@@ -128,10 +129,13 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
     ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
     const Records records = RecordsOf(CityPath());
     ASSERT_FALSE(records.empty());
+    const OpenHandles handles = OpenHandles::Now();
     const Tally tally =
         WalkAllocations([&] { return app->SaveCity(false); },
                         [&](Outcome outcome) {
                             ASSERT_EQ(app->GetCity(), city);
+                            EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors)
+                                << "a file left open";
                             // The city's file is its resource segment again, saved or not.
                             EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the city's file left unregistered";
                             // The save's pause is over.

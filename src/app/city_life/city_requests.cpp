@@ -111,8 +111,14 @@ bool cVX9App::NewCity() {
         }
 
         mpCity = VX9CreateCityObject();
-        if (mpCity == nullptr)
+        if (mpCity == nullptr) {
+            // No city object (its class is missing, or its maker failed): the view started for it
+            // stops again, as after any founding that fails.
+            if (viewStarted && mpCityView)
+                mpCityView->Stop();
+            MacDebug::MessageToConsole("The new city could not be founded: no city object could be made.");
             return false;
+        }
         bool placed = false;
         if (cIVX9RegionSeam* region = VX9GetRegionSeam();
             region != nullptr && mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -323,16 +324,26 @@ bool cVX9Simulator::AddAgent(cIKWMessageTarget2* target, int32 interval, const c
         return true;
     // An agent that registers itself again inside its own message has had its turn: the new entry
     // takes the old one's place, just behind the cursor, where the pass does not come back to it.
+    // What needs memory comes first (the name, the index's entry, then the schedule's): an agent
+    // that finds none is left out of both, never in the schedule where a removal cannot find it.
     AgentSet& set = mAgents[interval];
     const bool served = target == mServingTarget && interval == mServingInterval;
-    const auto entry = set.emplace(served ? mCursors[interval] : set.end());
+    cJNString copied(name.Data());
+    const auto indexed = mAgentIndex[interval].try_emplace(target).first;
+    AgentSet::iterator entry;
+    try {
+        entry = set.emplace(served ? mCursors[interval] : set.end());
+    } catch (...) {
+        mAgentIndex[interval].erase(indexed);
+        throw;
+    }
+    indexed->second = entry;
     AgentInfo& agent = *entry;
     mDeliveryChanged = true;
     agent.target = target;
-    agent.name = cJNString(name.Data());
+    agent.name = std::move(copied);
     agent.flags = flags;
     agent.enabled = (flags & (mCityEstablished ? kVX9AgentWhenEstablished : kVX9AgentBeforeEstablished)) != 0;
-    mAgentIndex[interval][target] = entry;
     return true;
 }
 

@@ -477,10 +477,18 @@ bool cKWDBSegmentPackedFile::DoOpenRecordForWrite(const cKWPersistResourceKey& k
     }
     auto* record = new cKWDBWriteRecordPackedFile(key, this);
     record->AddRef();
-    const bool loaded = record->Load(data.offset, data.size);
-    const bool ok = loaded && HandOut(record, out);
-    if (!loaded)
+    bool ok = false;
+    // Out of memory while it loads or is handed out, the record goes as one that did not load.
+    try {
+        const bool loaded = record->Load(data.offset, data.size);
+        ok = loaded && HandOut(record, out);
+        if (!loaded)
+            record->DoPostClose();
+    } catch (...) {
         record->DoPostClose();
+        record->Release();
+        throw;
+    }
     record->Release();
     return ok;
 }

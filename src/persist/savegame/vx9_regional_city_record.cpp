@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "framework/object/auto_ref_count.h"
@@ -162,30 +163,44 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     cJNString temporary;
     if (!cJNFile::MakeReplacementFile(target, temporary))
         return false;
-    bool ok = !exists || cJNFile::Copy(target, temporary, true);
-    cIKWPersistDBSegment* segment = ok ? VX9OpenSaveGame(temporary, true, true) : nullptr;
-    ok = segment && VX9WriteRegionalCity(segment, city);
-    // Objects written now would replace the file's own object index.
-    if (ok && fileHasObjects && RegisteredObjects(segment) != 0)
-        ok = false;
-    if (segment)
-        ok = VX9CloseSaveGame(segment) && ok;
-    if (!ok) {
+    cIKWPersistDBSegment* segment = nullptr;
+    // Out of memory before the copy has the file's name, the copy and its segment go before
+    // std::bad_alloc comes out: the file is as it was, with nothing beside it.
+    try {
+        bool ok = !exists || cJNFile::Copy(target, temporary, true);
+        segment = ok ? VX9OpenSaveGame(temporary, true, true) : nullptr;
+        ok = segment && VX9WriteRegionalCity(segment, city);
+        // Objects written now would replace the file's own object index.
+        if (ok && fileHasObjects && RegisteredObjects(segment) != 0)
+            ok = false;
+        if (segment) {
+            ok = VX9CloseSaveGame(segment) && ok;
+            segment = nullptr;
+        }
+        if (!ok) {
+            cJNFile::Remove(temporary);
+            return false;
+        }
+        // The rewritten file keeps the group and the permissions the player gave it (a city of a
+        // region shared with a group stays shared); a new file keeps those it was made with.
+        std::string from;
+        std::string to;
+        if (exists && JNPathToSystem(target, to) && JNPathToSystem(temporary, from)) {
+            const sJNKeptAccess access = JNKeepGroupAndPermissions(to, from);
+            if (access.found && !(access.group && access.permissions))
+                MacDebug::MessageToConsole(
+                    "The saved city %s could not keep the group or the permissions of its file",
+                    platform::ConsoleName(to.c_str()).c_str());
+        }
+        return cJNFile::CommitReplacementFile(temporary, target);
+    } catch (const std::bad_alloc&) {
+        if (segment) {
+            segment->Shutdown();
+            segment->Release();
+        }
         cJNFile::Remove(temporary);
-        return false;
+        throw;
     }
-    // The rewritten file keeps the group and the permissions the player gave it (a city of a region
-    // shared with a group stays shared); a new file keeps those it was made with.
-    std::string from;
-    std::string to;
-    if (exists && JNPathToSystem(target, to) && JNPathToSystem(temporary, from)) {
-        const sJNKeptAccess access = JNKeepGroupAndPermissions(to, from);
-        if (access.found && !(access.group && access.permissions))
-            MacDebug::MessageToConsole(
-                "The saved city %s could not keep the group or the permissions of its file",
-                platform::ConsoleName(to.c_str()).c_str());
-    }
-    return cJNFile::CommitReplacementFile(temporary, target);
 }
 
 void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& cityName, uint32 copy,

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -146,9 +147,13 @@ void ReadFileLocked(Store& store) {
         }
         return; // no file yet: every key has its default
     }
+    // Closed on every way out, out of memory (the text, a console line) included.
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        ::close(fd);
         store.unreadable = "not a file of at most 1 MiB";
         MacDebug::MessageToConsole(
             "The preferences file %s is not a file of at most 1 MiB; its values are ignored",
@@ -165,14 +170,12 @@ void ReadFileLocked(Store& store) {
             store.unreadable = std::strerror(errno);
             MacDebug::MessageToConsole("The preferences file %s cannot be read (%s); its values are ignored",
                                        platform::ConsoleName(path.c_str()).c_str(), store.unreadable.c_str());
-            ::close(fd);
             return;
         }
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
     text.resize(got);
     // An editor's UTF-8 byte-order mark is no part of the first line.
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -196,7 +199,15 @@ void ReadFileLocked(Store& store) {
 void LoadLocked(Store& store) {
     if (store.loaded)
         return;
-    ReadFileLocked(store);
+    // A read cut short for want of memory leaves the file unread: a save before it is read would
+    // replace it with the keys set since, and every other preference in it would be lost.
+    try {
+        ReadFileLocked(store);
+    } catch (const std::bad_alloc&) {
+        store.loaded = false;
+        store.unreadable.clear(); // told again by the read that gets through
+        throw;
+    }
     if (store.loaded)
         store.removedUnread.clear();
 }
@@ -243,6 +254,8 @@ PreferencesSave WriteLocked(Store& store) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string temp = folder + "/" + kTemporaryPrefix + "XXXXXX";
+    // Made before the new file is: a save that finds no memory for it has opened nothing.
+    const std::string text = FileText(store.values);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         MacDebug::MessageToConsole("The preferences could not be saved to %s: %s",
@@ -250,8 +263,6 @@ PreferencesSave WriteLocked(Store& store) {
         return PreferencesSave::kNotSaved;
     }
     ::fchmod(fd, 0600);
-
-    const std::string text = FileText(store.values);
 
     const size_t half = text.size() / 2;
     bool ok = WriteAll(fd, text.data(), half);
@@ -267,10 +278,16 @@ PreferencesSave WriteLocked(Store& store) {
     if (ok) {
         Observe(3);
         // A file that was there but could not be read is kept for the player, never replaced.
-        std::string keptAs;
+        // Out of memory there, the new file goes and the changes wait for the next save.
         if (!store.unreadable.empty()) {
-            if (!SetFileAside(path, "platform preferences file", store.unreadable, keptAs)) {
-                ::unlink(temp.c_str()); // SetFileAside has said why
+            bool setAside = false;
+            try {
+                std::string keptAs;
+                setAside = SetFileAside(path, "platform preferences file", store.unreadable, keptAs);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!setAside) {
+                ::unlink(temp.c_str()); // SetFileAside has said why, when it could
                 return PreferencesSave::kNotSaved;
             }
             store.unreadable.clear();
@@ -284,7 +301,12 @@ PreferencesSave WriteLocked(Store& store) {
                                    platform::ConsoleName(path.c_str()).c_str(), std::strerror(error));
         return PreferencesSave::kNotSaved;
     }
-    RemoveLeftoverFiles(folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
+    // Leftovers that cannot be looked for now (out of memory) stay until the next save.
+    try {
+        RemoveLeftoverFiles(
+            folder, [](const char* name, const void*) { return IsTemporaryName(name); }, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
     // Make the rename itself durable. A folder that cannot be synced leaves the changes pending, so
     // that the next save writes them again; a file system that cannot sync folders (EINVAL) has
     // nothing to wait for.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/system/descriptor_calls.h"
 #include "platform/system/folder_sync.h"
@@ -844,67 +845,83 @@ bool cJNFile::Rename(const cIKWString& oldPath, const cIKWString& newPath) {
 bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool overwrite) {
     if (source.Find(".DS_Store", 0, true) != kJNStringNPos)
         return true;
-    std::string from;
-    std::string to;
-    if (!JNPathToSystem(source, from) || !JNPathToSystem(destination, to))
-        return false;
-    struct stat destinationStatus;
-    const bool destinationExists = stat(to.c_str(), &destinationStatus) == 0;
-    if (destinationExists && !overwrite) {
-        errno = EEXIST;
-        return false;
-    }
-    const int in = OpenNoWait(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (in < 0)
-        return false;
-    struct stat sourceStatus;
-    int openError = 0;
-    if (fstat(in, &sourceStatus) != 0)
-        openError = errno;
-    else if (destinationExists && sourceStatus.st_dev == destinationStatus.st_dev &&
-             sourceStatus.st_ino == destinationStatus.st_ino)
-        openError = EINVAL; // a file copied onto itself
-    if (openError != 0) {
-        close(in);
-        errno = openError;
-        return false;
-    }
+    // Out of memory (a name, the copy's block) the copy fails as any failed copy does, with ENOMEM:
+    // nothing it opened stays open, and the new file beside the destination goes.
+    int in = -1;
+    int out = -1;
     std::string temporary;
-    if (!CreateSibling(to, temporary)) {
-        const int error = errno;
-        close(in);
-        errno = error;
+    try {
+        std::string from;
+        std::string to;
+        if (!JNPathToSystem(source, from) || !JNPathToSystem(destination, to))
+            return false;
+        struct stat destinationStatus;
+        const bool destinationExists = stat(to.c_str(), &destinationStatus) == 0;
+        if (destinationExists && !overwrite) {
+            errno = EEXIST;
+            return false;
+        }
+        in = OpenNoWait(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (in < 0)
+            return false;
+        struct stat sourceStatus;
+        int openError = 0;
+        if (fstat(in, &sourceStatus) != 0)
+            openError = errno;
+        else if (destinationExists && sourceStatus.st_dev == destinationStatus.st_dev &&
+                 sourceStatus.st_ino == destinationStatus.st_ino)
+            openError = EINVAL; // a file copied onto itself
+        if (openError != 0) {
+            close(in);
+            errno = openError;
+            return false;
+        }
+        if (!CreateSibling(to, temporary)) {
+            const int error = errno;
+            close(in);
+            errno = error;
+            return false;
+        }
+        out = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        bool ok = out >= 0;
+        if (ok) {
+            std::unique_ptr<uint8[]> block(new uint8[kCopyBlockSize]);
+            for (;;) {
+                const ssize_t r = ReadSome(in, block.get(), kCopyBlockSize);
+                if (r <= 0) {
+                    ok = r == 0;
+                    break;
+                }
+                if (!platform::WriteAll(out, block.get(), static_cast<size_t>(r))) {
+                    ok = false;
+                    break;
+                }
+            }
+            ok = ok && platform::SyncDescriptor(out);
+            ok = platform::CloseDescriptor(std::exchange(out, -1)) && ok;
+        }
+        int error = errno;
+        close(std::exchange(in, -1));
+        if (ok) {
+            ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0
+                           : platform::RenameNoReplace(temporary, to);
+            error = errno;
+        }
+        if (!ok) {
+            unlink(temporary.c_str());
+            errno = error;
+        }
+        return ok;
+    } catch (const std::bad_alloc&) {
+        if (out >= 0)
+            close(out);
+        if (in >= 0)
+            close(in);
+        if (!temporary.empty())
+            unlink(temporary.c_str());
+        errno = ENOMEM;
         return false;
     }
-    const int out = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = out >= 0;
-    if (ok) {
-        std::unique_ptr<uint8[]> block(new uint8[kCopyBlockSize]);
-        for (;;) {
-            const ssize_t r = ReadSome(in, block.get(), kCopyBlockSize);
-            if (r <= 0) {
-                ok = r == 0;
-                break;
-            }
-            if (!platform::WriteAll(out, block.get(), static_cast<size_t>(r))) {
-                ok = false;
-                break;
-            }
-        }
-        ok = ok && platform::SyncDescriptor(out);
-        ok = platform::CloseDescriptor(out) && ok;
-    }
-    int error = errno;
-    close(in);
-    if (ok) {
-        ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0 : platform::RenameNoReplace(temporary, to);
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        errno = error;
-    }
-    return ok;
 }
 
 uint32 cJNFile::GetLength(const cIKWString& path) {
@@ -1066,25 +1083,41 @@ bool cJNFile::WriteFileReplacingUnsynced(const cIKWString& target, const void* d
 bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint32 size, bool synced) {
     cJNString temporary;
     std::string to;
-    if (!JNPathToSystem(target, to) || !MakeReplacementFile(target, temporary))
-        return false;
-    // The new file keeps the group and the permissions the user gave the one it replaces.
-    JNKeepGroupAndPermissions(to, temporary.str());
-    const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
-    if (fd >= 0)
-        ok = platform::CloseDescriptor(fd) && ok;
-    if (ok && !synced)
-        ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        unlink(temporary.ToChar());
-        errno = error;
+    // Out of memory the write fails (errno ENOMEM) while the target is as it was, and its new file
+    // goes; once the new file has the target's name the write is done, whatever runs short after.
+    bool renamed = false;
+    try {
+        if (!JNPathToSystem(target, to) || !MakeReplacementFile(target, temporary))
+            return false;
+        // The new file keeps the group and the permissions the user gave the one it replaces.
+        JNKeepGroupAndPermissions(to, temporary.str());
+        const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
+        if (fd >= 0)
+            ok = platform::CloseDescriptor(fd) && ok;
+        if (ok && !synced) {
+            ok = StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.ToChar(), to.c_str()) == 0;
+            renamed = ok;
+        }
+        if (!ok) {
+            const int error = errno;
+            unlink(temporary.ToChar());
+            errno = error;
+            return false;
+        }
+        if (synced && !CommitReplacementFile(temporary, target, renamed))
+            return false;
+    } catch (const std::bad_alloc&) {
+        if (!renamed && temporary.Strlen() != 0)
+            unlink(temporary.ToChar());
+        errno = ENOMEM;
         return false;
     }
-    if (synced && !CommitReplacementFile(temporary, target))
-        return false;
-    RemoveLeftoverSiblings(to);
+    // The leftovers that cannot be looked for now stay until the next write.
+    try {
+        RemoveLeftoverSiblings(to);
+    } catch (const std::bad_alloc&) {
+    }
     return true;
 }
 

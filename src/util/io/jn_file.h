@@ -209,7 +209,8 @@ public:
     static bool Rename(const cIKWString& oldPath, const cIKWString& newPath);
     // Copies into a new file beside the destination and renames it over the destination only once
     // every byte is written, so a failed copy leaves an existing destination whole. A source whose
-    // path contains ".DS_Store" is skipped with true. Copying a file onto itself fails.
+    // path contains ".DS_Store" is skipped with true. Copying a file onto itself fails. Out of memory
+    // the copy fails (errno ENOMEM) and leaves no file of its own and no descriptor open.
     static bool Copy(const cIKWString& source, const cIKWString& destination, bool overwrite);
     static uint32 GetLength(const cIKWString& path);
 
@@ -244,7 +245,8 @@ public:
     // beside it, under the names MakeReplacementFile gives for it, untouched for an hour or more
     // (platform::RemoveLeftoverFiles). A file replaced again and again would otherwise gather them.
     static void RemoveReplacementLeftovers(const cIKWString& target);
-    // The whole cycle for content held in memory.
+    // The whole cycle for content held in memory. Out of memory it fails (errno ENOMEM) with the
+    // target as it was and no new file left beside it.
     static bool WriteFileAtomically(const cIKWString& target, const void* data, uint32 size);
     // The same replacement in one rename, without waiting for the disk (no sync of the file or the
     // folder): for a file written afresh at every start, such as a log, that a power loss may cost

@@ -14,10 +14,14 @@
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/unowned_target2.h"
+#include "city/city_clock_classes.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_save_game.h"
 
@@ -54,6 +58,24 @@ struct FileHook {
     explicit FileHook(VX9CityFileStepHook hook) { VX9SetCityFileStepHook(hook); }
     ~FileHook() { VX9SetCityFileStepHook(nullptr); }
 };
+
+cIKWUnknown* NoCity() {
+    return nullptr;
+}
+
+TEST_F(CityRequests, ANewCityWhoseObjectCannotBeMadeLeavesNoViewRunning) {
+    // The city's class gives no object (a plug-in that replaced it failed): nothing is founded, and
+    // the view started for it stops again, as after any founding that fails.
+    ASSERT_TRUE(VX9GetCOMDirector()->ReplaceCls(kVX9CityCLSID, &NoCity));
+    const bool founded = app->NewCity();
+    VX9GetCOMDirector()->ReplaceCls(kVX9CityCLSID, &KWCOM_CreatecVX9City);
+    EXPECT_FALSE(founded);
+    EXPECT_EQ(app->GetCity(), nullptr);
+    EXPECT_EQ(QP::spRenderer, nullptr) << "the city's view runs without a city";
+    ASSERT_TRUE(app->NewCity()) << "the next founding";
+    EXPECT_NE(QP::spRenderer, nullptr);
+    EXPECT_TRUE(app->CloseCity());
+}
 
 TEST_F(CityRequests, WithoutPopUpsACloseSavesTheCityFirstAndKeepsItOpenWhenThatFails) {
     cIVX9City* city = MakeCity();

@@ -1,0 +1,81 @@
+// A file copied over another, and a file replaced by bytes held in memory, with one allocation after
+// another failing: the new file is made whole or not at all, and nothing is left open or beside the
+// file. (A replacement whose rename the folder's sync did not confirm fails with the new file in place.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "allocation_failure/allocation_walk.h"
+#include "open_handles.h"
+#include "persist/persist_test_folder.h"
+#include "util/io/jn_file.h"
+
+using namespace allocfail;
+
+namespace {
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
+    PersistTestFolder folder;
+    std::vector<uint8> source(300000);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8(i * 7 + i / 251);
+    const std::vector<uint8> old = {'o', 'l', 'd'};
+    WriteFileBytes(folder.Path() + "source.dat", source);
+    WriteFileBytes(folder.Path() + "copy.dat", old);
+    const std::set<std::string> names = NamesIn(folder.Path());
+    const cJNString from((folder.Path() + "source.dat").c_str());
+    const cJNString to((folder.Path() + "copy.dat").c_str());
+    const OpenHandles before = OpenHandles::Now();
+
+    const Tally tally = WalkAllocations([&] { return cJNFile::Copy(from, to, true); },
+                                        [&](Outcome outcome) {
+                                            EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
+                                            EXPECT_EQ(names, NamesIn(folder.Path()));
+                                            const std::vector<uint8> now =
+                                                ReadFileBytes(folder.Path() + "copy.dat");
+                                            if (outcome == Outcome::kSucceeded)
+                                                EXPECT_EQ(source, now);
+                                            else
+                                                EXPECT_TRUE(now == old || now == source);
+                                            WriteFileBytes(folder.Path() + "copy.dat", old);
+                                        });
+    EXPECT_GT(tally.tried, 0u) << tally;
+}
+
+TEST(FileCopyUnderFailingAllocations, AReplacementIsToldAsItWent) {
+    PersistTestFolder folder;
+    const std::vector<uint8> old = {'o', 'l', 'd'};
+    const std::vector<uint8> next(5000, 'n');
+    const std::string path = folder.Path() + "kept.dat";
+    WriteFileBytes(path, old);
+    const std::set<std::string> names = NamesIn(folder.Path());
+    const OpenHandles before = OpenHandles::Now();
+
+    const Tally tally = WalkAllocations(
+        [&] {
+            return cJNFile::WriteFileAtomically(cJNString(path.c_str()), next.data(), uint32(next.size()));
+        },
+        [&](Outcome outcome) {
+            EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
+            EXPECT_EQ(names, NamesIn(folder.Path()));
+            const std::vector<uint8> now = ReadFileBytes(path);
+            if (outcome == Outcome::kSucceeded)
+                EXPECT_EQ(next, now);
+            else
+                EXPECT_TRUE(now == old || now == next);
+            WriteFileBytes(path, old);
+        });
+    EXPECT_GT(tally.tried, 0u) << tally;
+}
+
+} // namespace
