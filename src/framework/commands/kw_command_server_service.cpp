@@ -208,8 +208,7 @@ bool cKWCommandServer::SetCommandDispatcher(cIKWCommandDispatcher* dispatcher) {
     return true;
 }
 
-int32 cKWCommandServer::ExecuteCommand(uint32 id, cIKWCommandParameterSet* input,
-                                       cIKWCommandParameterSet* output) {
+int32 cKWCommandServer::ExecuteCommand(uint32 id, cIKWCommandParameterSet* input, cIKWCommandParameterSet* output) {
     cJNAutoRefCount<cIKWCommandDispatcher> dispatcher(mDispatcher.get());
     // Not sent: the caller's output set is left as it was.
     if (!dispatcher)
@@ -249,8 +248,7 @@ bool cKWCommandServer::ConvertStringToCommand(const char* text, uint32 length, u
     return mStringGenerator && mStringGenerator->ConvertStringToCommand(text, length, id, parameters);
 }
 
-bool cKWCommandServer::ConvertCommandToString(uint32 id, cIKWCommandParameterSet* parameters,
-                                              cIKWString& out) {
+bool cKWCommandServer::ConvertCommandToString(uint32 id, cIKWCommandParameterSet* parameters, cIKWString& out) {
     return mStringGenerator && mStringGenerator->ConvertCommandToString(id, parameters, out);
 }
 
