@@ -1,5 +1,9 @@
 // The application's side of the preferences: reading and saving the file, the switches that
 // override it, and applying the block to the running program.
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 #include "app/game/vx9_game_utilities.h"
 #include "app/settings/command_line_switches.h"
 #include "app/settings/preferences_file.h"
@@ -50,6 +54,20 @@ bool cVX9App::ReadPreferences() {
 }
 
 bool cVX9App::SavePreferences() {
+    // Saved on the way out of the game: a save without memory for it fails, says so when it can,
+    // and the quit goes on with the player's file as it was.
+    try {
+        return SavePreferencesFile();
+    } catch (const std::bad_alloc&) {
+        try {
+            MacDebug::MessageToConsole("The preferences could not be saved: %s.", std::strerror(ENOMEM));
+        } catch (const std::bad_alloc&) {
+        }
+        return false;
+    }
+}
+
+bool cVX9App::SavePreferencesFile() {
     mpPreferences->app.languageId = 1;
     mpPreferences->app.languageName.fill('\0');
     mpPreferences->app.inputMethodEnabled = 1;

@@ -280,6 +280,8 @@ public:
 private:
     friend struct tVX9AppTestAccess;
 
+    // SavePreferences without its answer to running out of memory.
+    bool SavePreferencesFile();
     void ApplyDebugLevelSwitch();
     void ApplyLogSwitches();
     void RunStartupScripts();

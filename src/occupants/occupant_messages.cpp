@@ -1,8 +1,11 @@
 #include "occupants/occupant_messages.h"
 
+#include <new>
+
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
+#include "framework/messages/spare_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/vx9_occupant_interface.h"
 
@@ -11,17 +14,37 @@ void VX9DeliverOccupantMessage(cIVX9Occupant* occupant, uint32 type, bool visibl
     cIKWMessageServer2* server = QP::spMS2;
     if (!server)
         return;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-    message->SetType(type);
-    message->SetVoid1(occupant);
-    message->SetIKWUnknown(occupant);
-    message->SetData2(visible ? 1 : 0);
-    message->SetData3(occupantType);
-    message->SetData4(extra);
-    if (sendNow)
+    const auto fill = [&](cJNMessage2Standard& message) {
+        message.SetType(type);
+        message.SetVoid1(occupant);
+        message.SetIKWUnknown(occupant);
+        message.SetData2(visible ? 1 : 0);
+        message.SetData3(occupantType);
+        message.SetData4(extra);
+    };
+    // Listeners keep lists of occupants (a city's lamps, the models to draw) and drop one at its
+    // notice: a notice lost for want of memory would leave them with an occupant that has gone. It
+    // is sent at once on the message kept for that instead (an occupant leaving a closing city
+    // must not stop the close).
+    // A post the queue has no room for is sent at once as well.
+    JNKeepSpareMessage2();
+    cJNAutoRefCount<cJNMessage2Standard> message;
+    try {
+        message = new cJNMessage2Standard;
+    } catch (const std::bad_alloc&) {
+        JNSendOnSpareMessage2(server, fill);
+        return;
+    }
+    fill(*message);
+    bool posted = false;
+    if (!sendNow) {
+        try {
+            posted = server->MessagePost(message, false);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!posted)
         server->MessageSend(message);
-    else
-        server->MessagePost(message, false);
 }
 
 void VX9PostOccupantHighlight(cIVX9Occupant* occupant, uint32 previous, uint32 level) {

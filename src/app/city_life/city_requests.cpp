@@ -28,6 +28,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
+#include "framework/messages/spare_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
@@ -64,13 +65,31 @@ bool cVX9App::PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post
     cIKWMessageServer2* server = QP::spMS2;
     if (server == nullptr || mpCity == nullptr)
         return false;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
-    message->SetType(type);
-    message->SetVoid1(mpCity);
-    message->SetData2(data2);
-    message->SetData3(data3);
-    message->SetIKWUnknown(mpCity);
-    return post ? server->MessagePost(message, false) : server->MessageSend(message);
+    const auto fill = [&](cJNMessage2Standard& message) {
+        message.SetType(type);
+        message.SetVoid1(mpCity);
+        message.SetData2(data2);
+        message.SetData3(data3);
+        message.SetIKWUnknown(mpCity);
+    };
+    // The city's notices reach their listeners also when no memory is left to make one (the game
+    // itself leaves the city's state at the close's): sent at once, on the message kept for that,
+    // or, when the queue has no room for a post, on the one made.
+    JNKeepSpareMessage2();
+    cJNAutoRefCount<cJNMessage2Standard> message;
+    try {
+        message = new cJNMessage2Standard();
+    } catch (const std::bad_alloc&) {
+        return JNSendOnSpareMessage2(server, fill);
+    }
+    fill(*message);
+    if (post) {
+        try {
+            return server->MessagePost(message, false);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return server->MessageSend(message);
 }
 
 cIVX9RegionalCity* cVX9App::GetRegionalCity() {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/vx9_preferences.h"
@@ -20,6 +21,11 @@
 namespace {
 
 constexpr uint32 kRecordSize = 2 + kVX9PreferencesBlockSize;
+
+// Writes the preferences into the file reserved as `temporary` in `folder` and puts it in the place
+// of `path`.
+bool WriteReservedFile(const cJNString& path, const VX9Preferences& prefs, const std::string& folder,
+                       const std::string& temporary);
 
 constexpr char kTemporaryPrefix[] = ".prefs-";
 constexpr char kTemporaryExtension[] = ".tmp";
@@ -105,6 +111,21 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     // one written, so no other program can take the name between the two.
     if (!JNCreateUniqueFile(folder, kTemporaryPrefix, kTemporaryExtension, temporary))
         return false;
+    // Out of memory from here on, the file reserved goes again: the old preferences stay as they
+    // were, and nothing is left beside them.
+    try {
+        return WriteReservedFile(path, prefs, folder, temporary);
+    } catch (const std::bad_alloc&) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+namespace {
+
+bool WriteReservedFile(const cJNString& path, const VX9Preferences& prefs, const std::string& folder,
+                       const std::string& temporary) {
+    const std::string& target = path.str();
     // The new file keeps the group and the permissions the player gave the one it replaces.
     JNKeepGroupAndPermissions(target, temporary);
 
@@ -135,3 +156,5 @@ bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs) {
     platform::RemoveLeftoverFiles(folder, IsTemporaryName, nullptr);
     return true;
 }
+
+} // namespace

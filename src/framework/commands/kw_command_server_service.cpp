@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "framework/commands/command_text.h"
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_message2_command_dispatcher.h"
 #include "framework/commands/kw_string_command_generator.h"
+#include "framework/messages/message_target_array.h"
+
+namespace {
+
+// Generators told of an unregistration without taking memory; the game has two or three.
+constexpr std::size_t kGeneratorsToldInPlace = 16;
+
+} // namespace
 
 cKWCommandServer::cKWCommandServer()
     : cJNSystemService(kKWCommandServerServiceID, kKWCommandServerPriority, kKWCommandServerPriority) {}
@@ -104,12 +113,26 @@ bool cKWCommandServer::UnregisterCommand(uint32 id) {
     auto it = mCommands.find(id);
     if (it == mCommands.end())
         return false;
-    const cJNString name = it->second.name;
-    const cJNString info = it->second.parameterInfo;
-    const auto generators = mGenerators;
-    for (const auto& generator : generators)
-        generator->CommandUnregistered(id, name, info);
-    mCommands.erase(id);
+    // Needs no memory (a city unregisters its commands as it closes, out of memory too): the entry
+    // is taken out whole, its texts with it, and the generators told are pinned in fixed room, so
+    // that one unregistering others (or itself) while told changes nothing of this round.
+    const auto entry = mCommands.extract(it);
+    const CommandInfo& info = entry.mapped();
+    tKWMessageTargetArray<cIKWCommandGenerator, kGeneratorsToldInPlace> told;
+    size_t pinned = 0;
+    try {
+        for (; pinned < mGenerators.size(); ++pinned)
+            told.Append(mGenerators[pinned].get());
+    } catch (const std::bad_alloc&) {
+        // More generators than the fixed room, and no memory for the rest: those are told from
+        // the list itself, each pinned while it is told.
+    }
+    for (size_t i = 0; i < told.Size(); ++i)
+        told[i]->CommandUnregistered(id, info.name, info.parameterInfo);
+    for (size_t i = pinned; i < mGenerators.size(); ++i) {
+        const cJNAutoRefCount<cIKWCommandGenerator> generator(mGenerators[i].get());
+        generator->CommandUnregistered(id, info.name, info.parameterInfo);
+    }
     return true;
 }
 

@@ -112,6 +112,16 @@ bool cJNMessage2Standard::SetExtra(cIKWSerializable* extra) {
     return true;
 }
 
+void cJNMessage2Standard::Clear() {
+    SetIKWUnknown(nullptr);
+    SetString(nullptr);
+    SetExtra(nullptr);
+    mType = 0;
+    mFlags = 0;
+    for (uintptr_t& word : mWords)
+        word = 0;
+}
+
 cIKWUnknown* KWCOM_CreatecJNMessage2Standard() {
     return static_cast<cIKWMessage2Standard*>(new cJNMessage2Standard);
 }

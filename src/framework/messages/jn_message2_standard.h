@@ -68,6 +68,8 @@ public:
     bool SetExtra(cIKWSerializable* extra) override;
 
     uint32 RefCount() const { return mRefCount.load(); }
+    // Back to a message just made: no type, no words, and the objects it held let go of.
+    void Clear();
 
 private:
     // Presence flags: bit 0 a non-zero type, bits 1 to 4 words 1 to 4, bit 5 the extra object,

@@ -527,7 +527,7 @@ bool cVX9OccupantManager::RemoveOccupants(cIVX9OccupantFilter* filter, bool shut
 bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra) {
     std::vector<cIVX9Occupant*> removed;
     bool keepingForWalks = false;
-    bool whole = true;
+    bool outOfMemory = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         // Cells are closed up once, at the end, not again and again as their occupants go.
@@ -540,7 +540,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         if (filter)
             walk.emplace(*this);
         // Without memory for the lists below, the removal stops where it is: the occupants taken
-        // out so far are let go of as usual, the others stay filed, and the removal fails.
+        // out so far are let go of as usual, and the rest are seen to at the end.
         try {
             for (int32 x = 0; x < kCells && mGrid.Made(); ++x)
                 for (int32 z = 0; z < kCells; ++z) {
@@ -569,13 +569,15 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                         if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
                             !InBox(record->box, x, z))
                             continue;
+                        // Listed first: one there is no room to list stays filed.
                         removed.push_back(occupant);
                         Unfile(*record);
                         occupant->ClearFlag(kVX9OccupantFlagInManager);
                     }
                 }
         } catch (const std::bad_alloc&) {
-            whole = false;
+            // Those listed so far go as they would have; the rest are seen to below.
+            outOfMemory = true;
         }
         walk.reset();
         mClosingUpLater = closingUpLater;
@@ -600,7 +602,57 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         if (!keepingForWalks)
             occupant->Release();
     }
-    return whole;
+    if (!outOfMemory)
+        return true;
+    // Out of memory for the lists. A removal of every occupant (a city's close, which must not
+    // fail) goes on one occupant at a time; a chosen few, or a removal a walk asked for (whose
+    // references it would keep), stop where they are: the others stay filed, and the removal fails.
+    if (filter != nullptr || keepingForWalks)
+        return false;
+    int32 x = 0, z = 0;
+    while (cIVX9Occupant* occupant = TakeOutNext(x, z)) {
+        occupant->PostOccupantMessage(kVX9MsgOccupantRemoved, extra);
+        if (shutDown)
+            occupant->Shutdown();
+        occupant->Release();
+    }
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    for (int32 cx = 0; cx < kCells && mGrid.Made() && mWalks == 0; ++cx)
+        for (int32 cz = 0; cz < kCells; ++cz)
+            Tidy(cx, cz, !mClosingUpLater);
+    return true;
+}
+
+cIVX9Occupant* cVX9OccupantManager::TakeOutNext(int32& x, int32& z) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const bool closingUpLater = mClosingUpLater;
+    mClosingUpLater = true;
+    cIVX9Occupant* taken = nullptr;
+    for (; x < kCells && mGrid.Made() && !taken; ++x, z = 0) {
+        for (; z < kCells; ++z) {
+            const Cell& cell = CellAt(x, z);
+            for (size_t i = cell.size(); i-- > 0 && !taken;) {
+                const uintptr_t entry = cell[i];
+                if (!entry)
+                    continue;
+                cIVX9Occupant* occupant = Decode(entry);
+                uint8 box[4];
+                Record* record = mRecords.Find(occupant);
+                if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
+                    !InBox(record->box, x, z))
+                    continue;
+                Unfile(*record);
+                occupant->ClearFlag(kVX9OccupantFlagInManager);
+                taken = occupant;
+            }
+            if (taken)
+                break;
+        }
+        if (taken)
+            break;
+    }
+    mClosingUpLater = closingUpLater;
+    return taken;
 }
 
 void cVX9OccupantManager::MoveToCell(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {

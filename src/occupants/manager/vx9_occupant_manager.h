@@ -251,6 +251,10 @@ private:
     // Every filed occupant once, in cell order.
     void CollectAll(std::vector<cIVX9Occupant*>& out) const;
     bool RemoveMatching(cIVX9OccupantFilter* filter, bool shutDown, uint32 extra);
+    // Takes the next filed occupant out, in cell order from cell (x, z) on, which it moves past the
+    // cells found empty; null when none is left. Needs no memory: a removal of every occupant (a
+    // city's close) that has none left for its lists goes on with this.
+    cIVX9Occupant* TakeOutNext(int32& x, int32& z);
 
     // The corners of a box query (null corners defaulted) and its rectangle of cells, clipped.
     void BoxCells(const float* min3, const float* max3, float lo[3], float hi[3], int32 cells[4]) const;

@@ -191,6 +191,9 @@ bool cKWLua5CommandGenerator::Shutdown() {
 bool cKWLua5CommandGenerator::CommandRegistered(uint32 id, const cIKWString& name, const cIKWString& description) {
     if (mFreeSlots.empty()) {
         const uint32 first = static_cast<uint32>(mSlots.size());
+        // Room for every slot on the free list, so that a command's unregistration gives its slot
+        // back without memory (a city unregisters its commands as it closes).
+        mFreeSlots.reserve(first + kSlotGrowth);
         mSlots.resize(first + kSlotGrowth);
         // Lowest index first off the back of the list.
         for (uint32 i = first + kSlotGrowth; i > first; --i)

@@ -143,6 +143,59 @@ TEST_F(CommandServerTest, GeneratorsMayLeaveOrChangeTheTableWhileTold) {
     EXPECT_EQ(late.refs, 0u);
 }
 
+// An unregistration reaches every generator registered when it began, once, with the command's
+// name, whatever the generators do while told: leave, unregister the command again or another one.
+// More generators than the server tells in fixed room are told as well.
+TEST_F(CommandServerTest, AnUnregistrationReachesEveryGeneratorOnceWhateverTheyDoWhileTold) {
+    struct HookGenerator final : RecordingGenerator {
+        bool CommandUnregistered(uint32 id, const cIKWString& name, const cIKWString& info) override {
+            RecordingGenerator::CommandUnregistered(id, name, info);
+            if (onUnregistered)
+                onUnregistered(id);
+            return true;
+        }
+        std::function<void(uint32)> onUnregistered;
+    };
+    std::vector<HookGenerator> generators(20);
+    HookGenerator& leaving = generators[0];  // takes the next one with it
+    HookGenerator& again = generators[2];    // unregisters the command being unregistered
+    HookGenerator& another = generators[19]; // unregisters command 11 while told of 10
+    leaving.onUnregistered = [&](uint32) {
+        server->UnregisterCommandGenerator(&generators[0]);
+        server->UnregisterCommandGenerator(&generators[1]);
+    };
+    again.onUnregistered = [&](uint32 id) { EXPECT_FALSE(server->UnregisterCommand(id)); };
+    another.onUnregistered = [&](uint32 id) {
+        if (id == 10)
+            server->UnregisterCommand(11);
+    };
+    ASSERT_TRUE(server->RegisterCommand(10, "Ten", "x"));
+    ASSERT_TRUE(server->RegisterCommand(11, "Eleven", nullptr));
+    for (HookGenerator& generator : generators) {
+        ASSERT_TRUE(server->RegisterCommandGenerator(&generator));
+        generator.log.clear();
+    }
+
+    EXPECT_TRUE(server->UnregisterCommand(10));
+    for (size_t i = 0; i < generators.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Told of 10 in its round (the second one too, though the first took it out of the set);
+        // of 11 in the round the last one started, which the two that left no longer hear of.
+        const std::vector<std::string> expected =
+            i < 2 ? std::vector<std::string>{"-10 Ten"} : std::vector<std::string>{"-10 Ten", "-11 Eleven"};
+        EXPECT_EQ(generators[i].log, expected);
+    }
+    EXPECT_EQ(generators[0].refs, 0u);
+    EXPECT_EQ(generators[1].refs, 0u);
+    ivector<uint32> ids;
+    server->EnumerateCommands(ids);
+    EXPECT_TRUE(ids.empty());
+    for (size_t i = 2; i < generators.size(); ++i) {
+        server->UnregisterCommandGenerator(&generators[i]);
+        EXPECT_EQ(generators[i].refs, 0u);
+    }
+}
+
 TEST_F(CommandServerTest, AnswersItsInterfaceIds) {
     for (uint32 iid : {kIKWCommandServerIID, kIKWCommandServerIID2}) {
         cJNAutoRefCount<cIKWCommandServer> face;
