@@ -23,9 +23,15 @@ using namespace citylife;
 
 namespace {
 
+// The allocations counted on this thread when the last save reached the new file's naming.
+uint64_t gAllocationsAtMove = 0;
+
 // The save gets as far as giving the new file its name, and fails there.
 bool FailMove(eVX9CityFileStep step) {
-    return step != eVX9CityFileStep::kMoveNewFile;
+    if (step != eVX9CityFileStep::kMoveNewFile)
+        return true;
+    gAllocationsAtMove = AllocationsSoFar();
+    return false;
 }
 
 struct FileHook {
@@ -110,6 +116,47 @@ TEST_F(QuitUnderFailingAllocations, TheSecondQuitAfterAFailedSaveEndsTheGameWith
         // by then (the city closed as far as memory allowed; the services' shut-down, at the
         // restart, closes the rest); one refused leaves the framework running.
         Run(1);
+        EXPECT_TRUE(fw->IsQuitRequested());
+        if (HasFailure())
+            return;
+    }
+
+    // The first quit fails its save with memory to spare; the memory runs out during the second
+    // quit's save, at any point of it up to the naming of the new file, and the frames after it can
+    // allocate nothing: a quit that waits for a frame to deliver it is never carried out.
+    Restart();
+    ASSERT_NE(MakeCity(), nullptr);
+    QuitAsTheFrameLoopDoes(0);
+    uint64_t second = 0;
+    {
+        CountedAllocations counted;
+        gAllocationsAtMove = 0;
+        QuitAsTheFrameLoopDoes(0);
+        second = gAllocationsAtMove;
+    }
+    ASSERT_GT(second, 0u);
+    for (const uint64_t n : Spread(second)) {
+        SCOPED_TRACE(testing::Message() << "every allocation of the second quit from allocation " << n << " (of "
+                                        << second << " up to its save's last step) on fails, and every one "
+                                        << "of the next frame");
+        Restart();
+        ASSERT_NE(MakeCity(), nullptr);
+        QuitAsTheFrameLoopDoes(0);
+        ASSERT_FALSE(fw->IsQuitRequested());
+        QuitAsTheFrameLoopDoes(n);
+        {
+#ifdef VELDRANE_ADDRESS_SANITIZER
+            __lsan_disable();
+#endif
+            try {
+                FailingAllocation none(1, true);
+                Run(1);
+            } catch (const std::bad_alloc&) {
+            }
+#ifdef VELDRANE_ADDRESS_SANITIZER
+            __lsan_enable();
+#endif
+        }
         EXPECT_TRUE(fw->IsQuitRequested());
         if (HasFailure())
             return;

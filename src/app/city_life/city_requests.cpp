@@ -316,23 +316,28 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     // A question that comes back with no button (0) was not shown: pop-ups are off, or no game
     // window can show it; either way nobody was asked.
     // Out of memory the question cannot be shown either, and nobody was asked; the save tried then
-    // fails or not, and the quit goes on.
+    // fails or not, and the quit goes on. Out of memory it goes on at once: a posted quit waits for
+    // a frame's messages, and a frame that can allocate nothing never delivers them.
     if (mQuitSaveFailed && mpCity != nullptr) {
         cVX9AutoGamePause pause(false, true, true, true);
         uint32 answer = 0;
+        bool outOfMemory = false;
         try {
             answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow);
         } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
         if (answer == 0) {
             try {
                 if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
                     VX9PumpCityMessages();
-                    RequestSaveCity(false, AltKeyHeld());
+                    if (!RequestSaveCity(false, AltKeyHeld()) && mLastSaveError == ENOMEM)
+                        outOfMemory = true;
                 }
             } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             }
-            return PostQuitRequest();
+            return outOfMemory ? Quit() : PostQuitRequest();
         }
         if (!GoOnAfterSaveQuestion(*this, answer))
             return false;
