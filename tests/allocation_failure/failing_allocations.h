@@ -25,10 +25,11 @@ public:
     uint64_t Count() const;
 };
 
-// Makes this thread's `nth` allocation (from 1) while it lives fail; every other one succeeds.
+// Makes this thread's `nth` allocation (from 1) while it lives fail; every other one succeeds. With
+// `onwards`, every allocation from the nth on fails, as when the memory has run out for good.
 class FailingAllocation {
 public:
-    explicit FailingAllocation(uint64_t nth);
+    explicit FailingAllocation(uint64_t nth, bool onwards = false);
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;

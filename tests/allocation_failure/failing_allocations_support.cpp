@@ -43,8 +43,9 @@ struct cThreadCount {
     uint64_t seen;
     uint64_t failAt; // 0: none
     bool failed;
+    bool onwards; // every allocation from failAt on fails, not that one alone
 };
-thread_local cThreadCount tCount{false, 0, 0, false};
+thread_local cThreadCount tCount{false, 0, 0, false, false};
 // VELDRANE_SHOW_FAILED_ALLOCATIONS=1: the stack of each allocation made to fail is printed.
 bool gShowWhere = false;
 
@@ -54,7 +55,8 @@ __attribute__((no_sanitize("address"))) inline bool FailsNow() {
     cThreadCount& c = tCount;
     if (!c.counting)
         return false;
-    if (++c.seen != c.failAt)
+    ++c.seen;
+    if (c.failAt == 0 || (c.onwards ? c.seen < c.failAt : c.seen != c.failAt))
         return false;
     c.failed = true;
     if (gShowWhere && __sanitizer_print_stack_trace)
@@ -110,7 +112,7 @@ void NoteFree(const volatile void*) {
 } // namespace
 
 CountedAllocations::CountedAllocations() {
-    tCount = {true, 0, 0, false};
+    tCount = {true, 0, 0, false, false};
 }
 CountedAllocations::~CountedAllocations() {
     tCount.counting = false;
@@ -123,13 +125,13 @@ uint64_t AllocationsSoFar() {
     return tCount.counting ? tCount.seen : 0;
 }
 
-FailingAllocation::FailingAllocation(uint64_t nth) {
+FailingAllocation::FailingAllocation(uint64_t nth, bool onwards) {
     static const bool show = [] {
         const char* on = std::getenv("VELDRANE_SHOW_FAILED_ALLOCATIONS");
         return on != nullptr && *on == '1';
     }();
     gShowWhere = show;
-    tCount = {true, 0, nth, false};
+    tCount = {true, 0, nth, false, onwards};
 }
 FailingAllocation::~FailingAllocation() {
     tCount.counting = false;

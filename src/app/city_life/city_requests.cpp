@@ -295,10 +295,16 @@ bool cVX9App::PostQuitRequest() {
     cIKWMessageServer2* server = QP::spMS2;
     if (server == nullptr)
         return Quit();
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
-    message->SetType(kMsgVX9QuitRequest);
-    if (!server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(this)))
-        return false;
+    // Without memory for the message the quit is carried out at once: the player asked to quit,
+    // and waiting for memory that may never come would leave no way out of the game.
+    try {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(kMsgVX9QuitRequest);
+        if (!server->GeneralMessagePostToTarget(message, static_cast<cIKWMessageTarget2*>(this)))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return Quit();
+    }
     // The open city is left as the player answered (saved just now, or not to be saved) until the
     // quit closes it.
     mCityLeftForQuit = mpCity != nullptr;
@@ -334,15 +340,29 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     // disk may have room again) and goes on whether or not that worked.
     // A question that comes back with no button (0) was not shown: pop-ups are off, or no game
     // window can show it; either way nobody was asked.
+    // Out of memory the question cannot be shown either, and nobody was asked; the save tried then
+    // fails or not, and the quit goes on. Out of memory it goes on at once: a posted quit waits for
+    // a frame's messages, and a frame that can allocate nothing never delivers them.
     if (mQuitSaveFailed && mpCity != nullptr) {
         cVX9AutoGamePause pause(false, true, true, true);
-        const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow);
+        uint32 answer = 0;
+        bool outOfMemory = false;
+        try {
+            answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeQuit, kVX9DialogWindow);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
         if (answer == 0) {
-            if (!mpCity->IsSaveDisabled()) {
-                VX9PumpCityMessages();
-                RequestSaveCity(false, AltKeyHeld());
+            try {
+                if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
+                    VX9PumpCityMessages();
+                    if (!RequestSaveCity(false, AltKeyHeld()) && mLastSaveError == ENOMEM)
+                        outOfMemory = true;
+                }
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             }
-            return PostQuitRequest();
+            return outOfMemory ? Quit() : PostQuitRequest();
         }
         if (!GoOnAfterSaveQuestion(*this, answer))
             return false;
@@ -351,16 +371,28 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
     bool asked = false;
     if (confirm) {
         cVX9AutoGamePause pause(false, true, true, true);
-        const uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow);
+        uint32 answer = 0;
+        try {
+            answer = nVX9UI::DoScriptedModalDialog(kVX9DialogQuitFromRegion, kVX9DialogWindow);
+        } catch (const std::bad_alloc&) {
+            // Not shown for want of memory: nobody was asked.
+        }
         if (answer == kVX9AnswerCancelQuit)
             return false;
         asked = answer != 0;
     }
     // The quit closes an open city; it is saved first (the question asked only about quitting),
-    // unless the player has not yet seen it.
+    // unless the player has not yet seen it. A save (or its notice) that runs out of memory has
+    // failed like any other, and is noted as failed: should it escape before, every later quit
+    // would start over, fail the same way, and the game could not be ended.
     if (mpCity != nullptr && !unseen && !mpCity->IsSaveDisabled()) {
-        VX9PumpCityMessages();
-        if (!RequestSaveCity(false, AltKeyHeld())) {
+        bool saved = false;
+        try {
+            VX9PumpCityMessages();
+            saved = RequestSaveCity(false, AltKeyHeld());
+        } catch (const std::bad_alloc&) {
+        }
+        if (!saved) {
             mQuitSaveFailed = mpCity != nullptr;
             // Without a dialog the window just stays open; the console says why, and what the
             // next quit does.
@@ -405,14 +437,18 @@ bool cVX9App::Quit() {
         return false;
     mQuitFlag = true;
     // The city is closed without a save (the player was asked before the quit was posted): its last
-    // frames belong to the close.
-    const cCityWork work(mCityWorkDepth);
-    nVX9UI::DrawScreen();
-    nVX9UI::DrawScreen();
-    CloseCity();
-    nVX9UI::DestroyCurrentScreen();
-    // The closed city's last messages reach their listeners before the services go.
-    VX9PumpCityMessages();
+    // frames belong to the close. Out of memory the close goes as far as it can, and the game ends
+    // all the same: this quit is the only one (a second finds the flag set).
+    try {
+        const cCityWork work(mCityWorkDepth);
+        nVX9UI::DrawScreen();
+        nVX9UI::DrawScreen();
+        CloseCity();
+        nVX9UI::DestroyCurrentScreen();
+        // The closed city's last messages reach their listeners before the services go.
+        VX9PumpCityMessages();
+    } catch (const std::bad_alloc&) {
+    }
     cIKWFrameWork* fw = JNGetFramework();
     return fw != nullptr && fw->Quit(0);
 }
