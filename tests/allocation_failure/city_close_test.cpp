@@ -4,11 +4,12 @@
 // pointer the game keeps to either, and nothing of the city alive; a city founded afterwards runs
 // and closes as the first one did.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "allocation_failure/allocation_walk.h"
+#include "allocation_failure/one_processor.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "framework/core/qp_pointers.h"
@@ -30,24 +31,12 @@ protected:
     void SetUp() override {
         // One processor for the game and its threads, so that each close makes the allocations
         // the first one counted (see the save and load walks).
-        mPinned = sched_getaffinity(0, sizeof(mAllowed), &mAllowed) == 0;
-        if (mPinned) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-                if (CPU_ISSET(cpu, &mAllowed)) {
-                    CPU_SET(cpu, &one);
-                    break;
-                }
-            }
-            mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
-        }
+        mOneProcessor.emplace();
         CityAppTest::SetUp();
     }
     void TearDown() override {
         CityAppTest::TearDown();
-        if (mPinned)
-            sched_setaffinity(0, sizeof(mAllowed), &mAllowed);
+        mOneProcessor.reset();
     }
     void Settle() {
         WaitForTheHeapToHoldStill();
@@ -96,8 +85,7 @@ protected:
         EXPECT_EQ(app->GetCityDBSegment(), nullptr);
     }
 
-    cpu_set_t mAllowed{};
-    bool mPinned = false;
+    std::optional<cOneProcessor> mOneProcessor;
 };
 
 TEST_F(CityClosesUnderFailingAllocations, ACloseWithoutMemoryStillClosesEverything) {

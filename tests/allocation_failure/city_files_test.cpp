@@ -3,17 +3,18 @@
 // was and no file beside it; a founding or a load that cannot be made leaves no city half open. Each
 // may be tried again.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "allocation_failure/one_processor.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "at_scope_end.h"
@@ -78,28 +79,15 @@ protected:
         // out (checksums, compression, the encoders' tables kept for each processor) is then done
         // on this thread in the same order every run, so that each run makes the allocations the
         // first run counted, whatever the machine and its load.
-        mPinned = sched_getaffinity(0, sizeof(mAllowed), &mAllowed) == 0;
-        if (mPinned) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-                if (CPU_ISSET(cpu, &mAllowed)) {
-                    CPU_SET(cpu, &one);
-                    break;
-                }
-            }
-            mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
-        }
+        mOneProcessor.emplace();
         CityAppTest::SetUp();
     }
     void TearDown() override {
         CityAppTest::TearDown();
-        if (mPinned)
-            sched_setaffinity(0, sizeof(mAllowed), &mAllowed);
+        mOneProcessor.reset();
         cKWDBPFStore::SetClock(nullptr);
     }
-    cpu_set_t mAllowed{};
-    bool mPinned = false;
+    std::optional<cOneProcessor> mOneProcessor;
     // The game's script state collects its garbage, which a run may have left at another moment,
     // and the workers that compressed or read records for it let go of their turns.
     void Settle() {
