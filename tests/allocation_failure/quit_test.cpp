@@ -11,7 +11,6 @@
 #include "allocation_failure/failing_allocations.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
-#include "app/city_life/city_life_fakes.h"
 #include "util/base/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
@@ -41,10 +40,6 @@ struct FileHook {
 
 class QuitUnderFailingAllocations : public CityAppTest {
 protected:
-    void SetUp() override {
-        CityAppTest::SetUp();
-        RegisterTestRegionalCity();
-    }
     // A fresh run of the game on the same folders, with a city open and seen.
     void Restart() {
         started.reset();
@@ -53,7 +48,6 @@ protected:
         app = started->app;
         ASSERT_TRUE(started->started);
         app->SetPopupDialogsEnabled(false);
-        RegisterTestRegionalCity();
     }
     // A quit as the frame loop makes it (what it lets out is dropped), with every allocation from
     // the `failingFrom`th on failing (none with 0). A save that can allocate nothing more leaves
