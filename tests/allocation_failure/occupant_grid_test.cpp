@@ -69,7 +69,16 @@ bool In(const Box& box, int32 x, int32 z) {
 
 // kRemoveInAWalk and kRemoveByTypeInAWalk remove the occupant, shutting it down, from the filter of
 // a walk over its first cell (which may still hold its address).
-enum class Op { kInsert, kMove, kRemove, kRemoveByType, kRemoveInAWalk, kRemoveByTypeInAWalk, kQuery, kIterate };
+enum class Op {
+    kInsert,
+    kMove,
+    kRemove,
+    kRemoveByType,
+    kRemoveInAWalk,
+    kRemoveByTypeInAWalk,
+    kQuery,
+    kIterate
+};
 
 struct GridCase {
     const char* name;
@@ -203,7 +212,8 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             remover.subject = subject.get();
             remover.byType = c.op == Op::kRemoveByTypeInAWalk;
             const int32 cell[3] = {c.from[0], 0, c.from[1]};
-            manager->IterateOccupants([](cIVX9Occupant*, void*) { return true; }, nullptr, cell, cell, &remover);
+            manager->IterateOccupants([](cIVX9Occupant*, void*) { return true; }, nullptr, cell, cell,
+                                      &remover);
             return remover.removed;
         }
         case Op::kQuery: {

@@ -159,8 +159,8 @@ int Synced(int fd, int (*next)(int)) {
         const std::lock_guard<std::mutex> lock(gMutex);
         itself = call.folder && call.path + "/" == gFolder;
     }
-    const bool faulted =
-        (fault == SyncFault::kFiles && !call.folder) || (fault == SyncFault::kFolders && call.folder) || itself;
+    const bool faulted = (fault == SyncFault::kFiles && !call.folder) ||
+                         (fault == SyncFault::kFolders && call.folder) || itself;
     if (faulted && !TakeOne(gLetThrough)) {
         call.failed = true;
         Add(call);

@@ -49,7 +49,6 @@ bool ReadAll(const std::string& path, Records& records) {
     return true;
 }
 
-
 TEST(PackedHeaderSync, SpaceAHeaderWhoseSyncFailedNamesIsNotReusedBeforeALaterHeaderIsOnDisk) {
     const fs::path folder = fs::path(testing::TempDir()) / "packed_header_sync";
     fs::remove_all(folder);
@@ -98,7 +97,8 @@ TEST(PackedHeaderSync, SpaceAHeaderWhoseSyncFailedNamesIsNotReusedBeforeALaterHe
     EXPECT_EQ(written, onDisk) << "a record the header names was written over";
 
     // Once a header reaches the disk the store goes on as usual.
-    const Records after = {{1, Noise(60, 4)}, {2, before.at(2)}, {3, Noise(170, 5)}, {4, Noise(DBPFIndexBytes(2), 6)}};
+    const Records after = {
+        {1, Noise(60, 4)}, {2, before.at(2)}, {3, Noise(170, 5)}, {4, Noise(DBPFIndexBytes(2), 6)}};
     ASSERT_TRUE(store.Flush(false));
     ASSERT_TRUE(ReadAll(path, onDisk));
     EXPECT_EQ(after, onDisk);

@@ -429,7 +429,8 @@ void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant
     }
 }
 
-void cVX9ModelBackgroundLoader::FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+void cVX9ModelBackgroundLoader::FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom,
+                                                          int32 rotation) {
     if (const cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject()) {
         if ((placeable->GetZoomLevelsCreatedFor() & (1u << zoom)) != 0 &&
             (placeable->GetRotationsCreatedFor() & (1u << rotation)) != 0)
