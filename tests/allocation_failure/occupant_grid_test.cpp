@@ -47,7 +47,12 @@ public:
         std::copy(mMin, mMin + 3, min);
         std::copy(mMax, mMax + 3, max);
     }
+    bool Shutdown() override {
+        ++mShutdowns;
+        return cVX9Occupant::Shutdown();
+    }
     float mMin[3] = {}, mMax[3] = {};
+    uint32 mShutdowns = 0;
 };
 
 constexpr uint32 kCrowdType = kVX9OccupantTypeFlora;
@@ -62,7 +67,18 @@ bool In(const Box& box, int32 x, int32 z) {
     return x >= box[0] && x <= box[2] && z >= box[1] && z <= box[3];
 }
 
-enum class Op { kInsert, kMove, kRemove, kRemoveByType, kQuery, kIterate };
+// kRemoveInAWalk and kRemoveByTypeInAWalk remove the occupant, shutting it down, from the filter of
+// a walk over its first cell (which may still hold its address).
+enum class Op {
+    kInsert,
+    kMove,
+    kRemove,
+    kRemoveByType,
+    kRemoveInAWalk,
+    kRemoveByTypeInAWalk,
+    kQuery,
+    kIterate
+};
 
 struct GridCase {
     const char* name;
@@ -111,6 +127,7 @@ protected:
         for (auto& o : Crowd())
             ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
         subject->Cover(GetParam().from);
+        subject->mShutdowns = 0;
         if (GetParam().op != Op::kInsert)
             ASSERT_TRUE(manager->InsertOccupant(subject.get(), 0));
     }
@@ -176,6 +193,29 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             return manager->RemoveOccupant(subject.get(), false, 0);
         case Op::kRemoveByType:
             return manager->RemoveOccupants(kSubjectType, false, 0);
+        case Op::kRemoveInAWalk:
+        case Op::kRemoveByTypeInAWalk: {
+            struct Remover final : cVX9OccupantFilter {
+                cVX9OccupantManager* manager = nullptr;
+                cIVX9Occupant* subject = nullptr;
+                bool byType = false, asked = false, removed = false;
+                bool IsOccupantIncluded(cIVX9Occupant* o) override {
+                    if (o == subject && !asked) {
+                        asked = true;
+                        removed = byType ? manager->RemoveOccupants(kSubjectType, true, 0)
+                                         : manager->RemoveOccupant(o, true, 0);
+                    }
+                    return false;
+                }
+            } remover;
+            remover.manager = manager;
+            remover.subject = subject.get();
+            remover.byType = c.op == Op::kRemoveByTypeInAWalk;
+            const int32 cell[3] = {c.from[0], 0, c.from[1]};
+            manager->IterateOccupants([](cIVX9Occupant*, void*) { return true; }, nullptr, cell, cell,
+                                      &remover);
+            return remover.removed;
+        }
         case Op::kQuery: {
             const int32 lo[2] = {kLookFrom, kLookFrom}, hi[2] = {kLookTo, kLookTo};
             return manager->GetOccupantsByOccupantManagerCells(found, lo, hi, 0u, 0xFFFFFFFFu);
@@ -210,6 +250,11 @@ TEST_P(OccupantGridUnderFailingAllocations, AnOperationDoesAllOrNothing) {
             case Op::kRemove:
             case Op::kRemoveByType:
                 ExpectWhole(done ? nullptr : &c.from);
+                break;
+            case Op::kRemoveInAWalk:
+            case Op::kRemoveByTypeInAWalk:
+                ExpectWhole(done ? nullptr : &c.from);
+                EXPECT_EQ(subject->mShutdowns, done ? 1u : 0u) << "shut down, and removed or not";
                 break;
             case Op::kQuery:
                 // A list is whole or, the query failed, holds nothing it added.
@@ -267,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"MoreThanSixteenCellsAwayFromTheCrowd", Op::kMove, {65, 65, 68, 68}, {74, 74, 78, 78}},
         GridCase{"RemoveFromManyCells", Op::kRemove, {69, 69, 71, 71}, {}},
         GridCase{"RemoveByTypeFromManyCells", Op::kRemoveByType, {69, 69, 71, 71}, {}},
+        GridCase{"RemoveInAWalk", Op::kRemoveInAWalk, {69, 69, 71, 71}, {}},
+        GridCase{"RemoveByTypeInAWalk", Op::kRemoveByTypeInAWalk, {69, 69, 71, 71}, {}},
         GridCase{"QueryAList", Op::kQuery, {69, 69, 71, 71}, {}},
         GridCase{"IterateOverManyCells", Op::kIterate, {69, 69, 71, 71}, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -46,8 +46,9 @@ enum class SyncFault { kNone, kFiles, kFolders, kFolder };
 
 class CallLog {
 public:
-    // Records the calls on paths under `folder` (absolute).
-    explicit CallLog(std::string folder, SyncFault fault = SyncFault::kNone);
+    // Records the calls on paths under `folder` (absolute). The first `letThrough` syncs that
+    // `fault` would refuse are done as usual (a sync that fails after others have worked).
+    explicit CallLog(std::string folder, SyncFault fault = SyncFault::kNone, uint64_t letThrough = 0);
     ~CallLog();
     CallLog(const CallLog&) = delete;
     CallLog& operator=(const CallLog&) = delete;

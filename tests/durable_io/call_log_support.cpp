@@ -26,6 +26,7 @@ namespace {
 std::atomic<bool> gOn{false};
 std::atomic<int> gFault{0};
 std::atomic<uint64_t> gRefused{0};
+std::atomic<uint64_t> gLetThrough{0}; // faulted syncs still to let through
 std::mutex gMutex;
 std::string gFolder;       // with a trailing '/'
 std::vector<Call> gCalls;
@@ -139,6 +140,14 @@ void Wrote(int fd, const void* data, ssize_t n, bool positioned, off_t at) {
     Add(call);
 }
 
+// Takes one from `count` unless it is 0.
+bool TakeOne(std::atomic<uint64_t>& count) {
+    uint64_t left = count.load();
+    while (left != 0 && !count.compare_exchange_weak(left, left - 1)) {
+    }
+    return left != 0;
+}
+
 int Synced(int fd, int (*next)(int)) {
     Call call;
     if (!OnDescriptor(fd, call))
@@ -150,7 +159,9 @@ int Synced(int fd, int (*next)(int)) {
         const std::lock_guard<std::mutex> lock(gMutex);
         itself = call.folder && call.path + "/" == gFolder;
     }
-    if ((fault == SyncFault::kFiles && !call.folder) || (fault == SyncFault::kFolders && call.folder) || itself) {
+    const bool faulted = (fault == SyncFault::kFiles && !call.folder) ||
+                         (fault == SyncFault::kFolders && call.folder) || itself;
+    if (faulted && !TakeOne(gLetThrough)) {
         call.failed = true;
         Add(call);
         gRefused.fetch_add(1);
@@ -281,7 +292,7 @@ std::string Describe(const std::vector<Call>& calls) {
     return text;
 }
 
-CallLog::CallLog(std::string folder, SyncFault fault) {
+CallLog::CallLog(std::string folder, SyncFault fault, uint64_t letThrough) {
     char real[PATH_MAX];
     if (realpath(folder.c_str(), real) != nullptr)
         folder = real;
@@ -292,6 +303,7 @@ CallLog::CallLog(std::string folder, SyncFault fault) {
         gFolder = folder;
         gCalls.clear();
     }
+    gLetThrough.store(letThrough);
     gFault.store(static_cast<int>(fault));
     gOn.store(true);
 }
@@ -299,6 +311,7 @@ CallLog::CallLog(std::string folder, SyncFault fault) {
 CallLog::~CallLog() {
     gOn.store(false);
     gFault.store(0);
+    gLetThrough.store(0);
     const std::lock_guard<std::mutex> lock(gMutex);
     gFolder.clear();
 }

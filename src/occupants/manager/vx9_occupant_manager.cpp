@@ -480,7 +480,7 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
         return false;
     mRecords.Prefetch(occupant);
     occupant->AddRef(); // the occupant must outlive the manager's reference
-    bool removed = false, kept = false;
+    bool removed = false, kept = false, outOfMemory = false;
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
         std::lock_guard<std::recursive_mutex> lock(mLock);
         uint8 box[4];
@@ -488,13 +488,15 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
         if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
             // A walk under way (this is a filter it asked) may still hold the occupant's address:
             // the manager's reference goes when the walk is over.
-            // Without memory to keep it, the occupant stays filed (the removal fails).
+            // Without memory to keep it, the occupant stays filed (the removal fails) and is not
+            // shut down.
             try {
                 if (mWalks > 0) {
                     mKeptForWalks.push_back(occupant);
                     kept = true;
                 }
             } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             }
             if (mWalks == 0 || kept) {
                 Unfile(*record);
@@ -508,7 +510,7 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
         if (!kept)
             occupant->Release(); // the manager's
     }
-    if (shutDown)
+    if (shutDown && !outOfMemory)
         occupant->Shutdown();
     occupant->Release();
     return removed;
@@ -530,6 +532,8 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
     bool outOfMemory = false;
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
+        // Called from a filter: the walk that asked keeps the references until it is over.
+        const bool forWalks = mWalks > 0;
         // Cells are closed up once, at the end, not again and again as their occupants go.
         const bool closingUpLater = mClosingUpLater;
         mClosingUpLater = true;
@@ -569,8 +573,17 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
                         if (!record || !occupant->AsPropertyHolder() || !HasBox(occupant, box) ||
                             !InBox(record->box, x, z))
                             continue;
-                        // Listed first: one there is no room to list stays filed.
+                        // Listed first, and kept for the walks: one there is no room for stays
+                        // filed.
                         removed.push_back(occupant);
+                        if (forWalks) {
+                            try {
+                                mKeptForWalks.push_back(occupant);
+                            } catch (const std::bad_alloc&) {
+                                removed.pop_back();
+                                throw;
+                            }
+                        }
                         Unfile(*record);
                         occupant->ClearFlag(kVX9OccupantFlagInManager);
                     }
@@ -584,11 +597,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
         for (int32 x = 0; x < kCells && mGrid.Made() && !removed.empty() && mWalks == 0; ++x)
             for (int32 z = 0; z < kCells; ++z)
                 Tidy(x, z, !mClosingUpLater);
-        // Called from a filter: the walk that asked it keeps the references until it is over.
-        if (mWalks > 0) {
-            mKeptForWalks.insert(mKeptForWalks.end(), removed.begin(), removed.end());
-            keepingForWalks = true;
-        }
+        keepingForWalks = forWalks;
     }
     for (size_t i = 0; i < removed.size(); ++i) {
         if (i + kRemovalsAhead < removed.size()) {

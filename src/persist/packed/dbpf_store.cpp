@@ -840,7 +840,7 @@ bool cKWDBPFStore::FreeSpace(uint32 offset, uint32 size) {
     // Space that cannot be noted free for want of memory stays unused: the file keeps the bytes, and
     // the record being replaced or removed (a step that must not fail half way) is not harmed.
     try {
-        if (mCommitted.count(offset) != 0)
+        if (mHeaderUnconfirmed || mCommitted.count(offset) != 0)
             mPendingFree.push_back({offset, size});
         else
             mHoles.Insert(offset, size);
@@ -1001,6 +1001,7 @@ void cKWDBPFStore::Commit(cCommitted&& next) noexcept {
     mHoles = std::move(next.holes);
     mPendingFree.clear();
     mCommitted = std::move(next.areas);
+    mHeaderUnconfirmed = false;
 }
 
 void cKWDBPFStore::Commit() {
@@ -1038,7 +1039,12 @@ bool cKWDBPFStore::FlushOnce(bool mayCompact) {
     std::optional<cCommitted> next;
     if (ok)
         next.emplace(PrepareCommit());
-    ok = ok && ExtendToLength() && sync() && WriteHeaderRecord() && sync();
+    ok = ok && ExtendToLength() && sync();
+    if (ok) {
+        // From the header's write on, a failure leaves it unknown which header the disk holds.
+        mHeaderUnconfirmed = true;
+        ok = WriteHeaderRecord() && sync();
+    }
     if (!ok) {
         mIndexDirty = true;
         mHolesDirty = true;

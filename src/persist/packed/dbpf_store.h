@@ -263,6 +263,10 @@ private:
     std::vector<cKWDBPFHoleRecord> mPendingFree;
     // Offsets of the areas the committed state uses.
     std::unordered_set<uint32> mCommitted;
+    // A flush wrote its header but the disk did not confirm it: the file may hold that header or
+    // the one before. Until a later header is confirmed, all space freed waits as the committed
+    // state's does, since either header may name it.
+    bool mHeaderUnconfirmed = false;
     bool mHolesDirty = false;
     bool mCompacting = false;
     // The compacted file took the name but the folder's sync after the rename failed: a power cut

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator_interface.h"
@@ -382,8 +383,13 @@ bool cVX9ModelBackgroundLoader::ContinueLoadTask(tTask& task, float& budget) {
                 budget -= mTunables.emptyCellCost.GetOutputValue(task.progress);
             }
         }
-        mLoadedCells.emplace_back(x, z);
-        appended = true;
+        // Without memory to hand the cell over, it is passed over as one whose models cannot be
+        // made: the view makes them when it comes to draw them.
+        try {
+            mLoadedCells.emplace_back(x, z);
+            appended = true;
+        } catch (const std::bad_alloc&) {
+        }
     }
     budget = -1.0f;
     if (appended)
@@ -415,6 +421,16 @@ float cVX9ModelBackgroundLoader::FrontProgress() const {
 }
 
 void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation) {
+    // Out of memory, the occupant's models are not fetched ahead, as when they cannot be made: the
+    // worker goes on with the load (an exception on it would end the program).
+    try {
+        FetchResourcesForOccupant(occupant, zoom, rotation);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void cVX9ModelBackgroundLoader::FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom,
+                                                          int32 rotation) {
     if (const cIVX93DPlaceableObject* placeable = occupant->GetPlaceableObject()) {
         if ((placeable->GetZoomLevelsCreatedFor() & (1u << zoom)) != 0 &&
             (placeable->GetRotationsCreatedFor() & (1u << rotation)) != 0)
@@ -443,7 +459,14 @@ void cVX9ModelBackgroundLoader::LoadResourcesForOccupant(cIVX9Occupant* occupant
                                            reinterpret_cast<void**>(&resource), 0, nullptr) ||
             resource == nullptr)
             continue;
-        if (!mResourceSet.insert(resource).second)
+        bool added = false;
+        try {
+            added = mResourceSet.insert(resource).second;
+        } catch (const std::bad_alloc&) {
+            resource->Release();
+            throw;
+        }
+        if (!added)
             resource->Release();
     }
 }

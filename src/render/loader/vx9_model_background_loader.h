@@ -185,6 +185,7 @@ private:
     bool ContinueLoadTask(tTask& task, float& budget);
     void EndLoadTask(tTask& task);
     void LoadResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
+    void FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
     void ClearResourceSet();
     void AddMainThreadMessage(eMainThreadMessageID message);
     void SimHiddenPause();

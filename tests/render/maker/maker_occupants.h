@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
@@ -93,6 +94,8 @@ public:
         mProperties->Release();
     }
     bool QueryInterface(uint32 iid, void** out) override {
+        if (mQueriesRunOutOfMemory)
+            throw std::bad_alloc();
         if (iid == kIVX9BuildingOccupantIID && mType == kVX9OccupantTypeBuilding) {
             *out = static_cast<cIVX9BuildingOccupant*>(&mBuilding);
             AddRef();
@@ -171,6 +174,8 @@ public:
     MakerPlaceable* placeable() const { return mPlaceable; }
     void SetCompletion(float c) { mBuilding.completion = c; }
     void SetOrientation(int32 o) { mBuilding.orientation = o; }
+    // Asked for an interface, the occupant runs out of memory (as a look at its models can).
+    std::atomic<bool> mQueriesRunOutOfMemory{false};
 
 private:
     // The building face of a building occupant: completion and orientation.

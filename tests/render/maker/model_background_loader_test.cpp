@@ -199,6 +199,28 @@ TEST_F(BackgroundLoader, WalksTheRectangleAndHandsItsOccupantsToTheMainThread) {
     EXPECT_EQ(loader->ResourceSetSize(), 0u) << "nothing fetched for occupants already made";
 }
 
+// Out of memory on the worker while it looks at an occupant's models: that occupant's models are
+// not fetched ahead, as when they cannot be made, and the load goes on to its end; the main thread
+// is still handed every occupant of the walk. (An exception on the worker ends the program.)
+TEST_F(BackgroundLoader, AnOccupantWhoseModelsRunOutOfMemoryIsPassedOverByTheWorker) {
+    for (MakerOccupant* o : occupants) {
+        float p[3];
+        o->GetPosition(p);
+        if (p[0] == 6 * 16 + 8.0f && p[2] == 6 * 16 + 8.0f)
+            o->mQueriesRunOutOfMemory = true;
+    }
+    Start();
+    loader->StartLoadingForZoomAndRotation(3, 1, VX9Rect<int32>(4, 4, 11, 11), VX9Point<int32>(6, 6));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(loader->ResourceSetSize(), 1u) << "the other houses' model is fetched";
+    ASSERT_TRUE(Drain());
+    for (MakerOccupant* o : occupants)
+        o->mQueriesRunOutOfMemory = false;
+    EXPECT_EQ(client.completed, std::vector<int32>{3});
+    EXPECT_EQ(client.loaded.size(), 8u) << "every occupant of the walk handed over";
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+}
+
 TEST_F(BackgroundLoader, EdgeCasesOfTheRectangleAndCentre) {
     Start();
     // A centre outside the rectangle: finished at the first batch, no cell, messages 1 and 4.
