@@ -62,11 +62,14 @@ TEST(PreferencesFileUnderFailingAllocations, AFailedSaveKeepsTheOldFileWholeAndL
     const std::vector<std::string> before = leftovers();
     // Its last two allocations come after the new file is renamed into place, for the folder's
     // sync: a save that fails there says so with the new preferences in the file (walked apart).
-    uint64 total = 0;
+    // A save does not always make the same number of allocations (what handing the folder's sync to
+    // the background jobs takes varies), so the walk keeps clear of the last four of the fewest a
+    // save was seen to make.
+    uint64 total = ~uint64{0};
     for (int round = 0; round < 3; ++round) {
         const CountedAllocations counted;
         ASSERT_TRUE(WritePreferencesFile(path, changed));
-        total = counted.Count();
+        total = std::min<uint64>(total, counted.Count());
     }
     ASSERT_TRUE(WritePreferencesFile(path, old));
     ASSERT_GT(total, 10u);
@@ -77,7 +80,7 @@ TEST(PreferencesFileUnderFailingAllocations, AFailedSaveKeepsTheOldFileWholeAndL
             EXPECT_EQ(leftovers(), before) << "a file left beside the preferences";
             ASSERT_TRUE(WritePreferencesFile(path, old));
         },
-        200, [] {}, total - 2);
+        200, [] {}, total - 4);
     std::printf("preferences: %s\n", ::testing::PrintToString(tally).c_str());
     EXPECT_GT(tally.tried, 0u);
 }
