@@ -20,6 +20,7 @@
 #include "platform/system/rename_no_replace.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
+#include "util/io/jn_regular_file.h"
 #include "util/io/jn_temp_name.h"
 #include "util/system/threads/jn_background_jobs.h"
 
@@ -59,35 +60,6 @@ ssize_t ReadSomeAt(int fd, void* buffer, size_t n, off_t position) {
         r = pread(fd, buffer, n, position);
     } while (r < 0 && errno == EINTR);
     return r;
-}
-
-// Opens without waiting for the other end of a named pipe, which would block the open until some
-// other process opened it too: a pipe where a file is expected (a plug-in folder is the player's to
-// fill) fails at once, as it cannot be positioned. Every other file keeps blocking I/O.
-// `regular`, when given, tells whether the file opened is a regular file.
-int OpenNoWait(const char* path, int flags, mode_t mode, bool* regular = nullptr) {
-    const int fd = open(path, flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return -1;
-    struct stat status;
-    int error = 0;
-    if (fstat(fd, &status) != 0)
-        error = errno;
-    else if (S_ISFIFO(status.st_mode))
-        error = ESPIPE;
-    else if (!S_ISREG(status.st_mode)) {
-        const int current = fcntl(fd, F_GETFL);
-        if (current < 0 || fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0)
-            error = errno;
-    }
-    if (error != 0) {
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    if (regular != nullptr)
-        *regular = S_ISREG(status.st_mode);
-    return fd;
 }
 
 // The folder part of a system path, with its '/' ("" for a bare name).
@@ -243,12 +215,12 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
         return false;
     }
     bool regular = false;
-    int fd = OpenNoWait(path.c_str(), flags, 0600, &regular);
+    int fd = JNOpenWithoutWaiting(path.c_str(), flags, 0600, &regular);
     int error = errno;
     if (fd < 0 && error == ENOENT && creation == kOpenExisting) {
         cJNString found;
         if (JNFindPathIgnoringCase(mPath, found)) {
-            fd = OpenNoWait(found.ToChar(), flags, 0600, &regular);
+            fd = JNOpenWithoutWaiting(found.ToChar(), flags, 0600, &regular);
             if (fd >= 0)
                 mPath = found;
         }
@@ -815,7 +787,7 @@ bool cJNFile::IsFileWritable(const cIKWString& path) {
     if (!JNPathToSystem(path, systemPath))
         return false;
     if (FileExists(path)) {
-        const int fd = OpenNoWait(systemPath.c_str(), O_WRONLY | O_CLOEXEC, 0);
+        const int fd = JNOpenWithoutWaiting(systemPath.c_str(), O_WRONLY | O_CLOEXEC, 0);
         if (fd < 0)
             return false;
         close(fd);
@@ -861,7 +833,7 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
             errno = EEXIST;
             return false;
         }
-        in = OpenNoWait(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        in = JNOpenWithoutWaiting(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (in < 0)
             return false;
         struct stat sourceStatus;

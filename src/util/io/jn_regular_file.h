@@ -1,9 +1,17 @@
-// Opening a file to read that must be a regular file (a font, a cursor): the open does not wait, so
-// that a named pipe of that name (which would hold a blocking open, and the game, until some writer
-// came) or a device is refused at once instead.
+// Opening files without waiting: a named pipe where a file is expected would hold a blocking open,
+// and the game, until some writer came. The files a player fills (plug-in folders, the game's own
+// folders) are opened so; fonts, cursors and masks must moreover be regular files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
+
+// Opens `path` (the flags and mode of open(2)) without waiting for the other end of a named pipe:
+// a pipe fails at once with ESPIPE, as it cannot be positioned. Every other file keeps blocking
+// I/O. `regular`, when given, tells whether the file opened is a regular file. -1 with errno set
+// when it cannot be opened.
+int JNOpenWithoutWaiting(const char* path, int flags, mode_t mode, bool* regular = nullptr);
 
 // The file at `path` opened to read ("rb", blocking reads from there on); null, with errno set
 // (EINVAL for something other than a regular file), when it cannot be opened or is no regular file.
