@@ -86,9 +86,17 @@ bool cVX9App::SavePreferencesFile() {
             return false;
         mUnreadablePreferences.clear();
     }
+    errno = 0;
     if (!WritePreferencesFile(path, *mpPreferences)) {
-        MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".",
-                                   platform::ConsoleName(path.ToChar()).c_str());
+        // The system's reason (a full disk, a folder that cannot be written) tells the player what
+        // to do about it.
+        const int error = errno;
+        if (error != 0)
+            MacDebug::MessageToConsole("The preferences could not be saved to \"%s\": %s.",
+                                       platform::ConsoleName(path.ToChar()).c_str(), std::strerror(error));
+        else
+            MacDebug::MessageToConsole("The preferences could not be saved to \"%s\".",
+                                       platform::ConsoleName(path.ToChar()).c_str());
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -346,8 +347,8 @@ TEST_F(PreferencesFileTest, ASaveReachesTheDiskBeforeAndAfterItsRenameOrFails) {
     }
 }
 
-// A disk that fills at any point of the save (the record, the index, the header) fails it and
-// leaves the file that was there, readable as before.
+// A disk that fills at any point of the save (the record, the index, the header) fails it, with
+// the system's reason for the player, and leaves the file that was there, readable as before.
 TEST_F(PreferencesFileTest, ASaveOnAFullDiskFailsAndKeepsThePreviousFile) {
     VX9Preferences saved;
     saved.video.width = 1600;
@@ -359,7 +360,9 @@ TEST_F(PreferencesFileTest, ASaveOnAFullDiskFailsAndKeepsThePreviousFile) {
         SCOPED_TRACE(limit);
         {
             FileSizeLimit full{limit};
+            errno = 0;
             EXPECT_FALSE(WritePreferencesFile(Path(), changed));
+            EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
         }
         EXPECT_EQ(ReadBytes(), before);
     }

@@ -1,7 +1,8 @@
 // The ends of the game's text output that nobody checks: the console on a standard error left
 // non-blocking (a pipe that answers EAGAIN now and then gets every line whole; one that takes nothing
-// for long drops lines and later says how many), and a log file whose last write or close fails as
-// it is let go of (the console says so, there being no caller left to tell).
+// for long drops lines and later says how many), a log file whose last write or close fails as it
+// is let go of, and one whose disk fills up while the game runs (the console says so, there being
+// no caller left to tell).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "framework/commands/log/kw_log_file_stream.h"
 #include "interrupted_io/io_faults.h"
 #include "platform/desktop/alerts.h"
+#include "util/io/file_size_limit.h"
 
 namespace {
 
@@ -139,6 +142,44 @@ TEST(LogFileLetGoOf, AFailedLastWriteOrCloseIsToldOnTheConsole) {
         said = pipe.Taken();
     }
     EXPECT_EQ(said, "");
+    fs::remove_all(folder);
+}
+
+// A log written line by line (as the game's is unless asked to buffer) on a disk that fills up: the
+// lines from then on are lost, and the console says so once, as it happens, not only (or never) at
+// the end of the game.
+TEST(LogFileOnAFullDisk, TheFirstLostLineIsToldOnTheConsoleOnce) {
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const fs::path folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "log_file_on_a_full_disk";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "game.log").string();
+    const std::string line = "a line of the session\n";
+    const std::string told = "The log file " + path + " may have lost its last lines";
+    std::string whileRunning;
+    std::string atTheEnd;
+    {
+        StandardErrorPipe pipe;
+        {
+            nKWLog::cFileStream log(path, true, false);
+            {
+                FileSizeLimit full(rlim_t(line.size() * 2));
+                EXPECT_TRUE(log.SetJNCharStr(line.c_str()));
+                EXPECT_TRUE(log.SetJNCharStr(line.c_str()));
+                EXPECT_FALSE(log.SetJNCharStr(line.c_str())) << "a write past the disk's end took";
+                EXPECT_FALSE(log.SetJNCharStr(line.c_str()));
+                EXPECT_TRUE(log.GetError());
+            }
+            whileRunning = pipe.Taken();
+        }
+        atTheEnd = pipe.Taken();
+    }
+    EXPECT_NE(whileRunning.find(told), std::string::npos) << whileRunning;
+    EXPECT_NE(whileRunning.find(std::strerror(EFBIG)), std::string::npos) << whileRunning;
+    EXPECT_EQ(whileRunning.find(told), whileRunning.rfind(told)) << "told more than once: " << whileRunning;
+    EXPECT_EQ(atTheEnd, "") << "told again as the log was let go of";
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(path, error), line.size() * 2) << "the lines before the disk filled were not kept";
     fs::remove_all(folder);
 }
 

@@ -135,6 +135,7 @@ bool WriteReservedFile(const cJNString& path, const VX9Preferences& prefs, const
         prefs, std::span<uint8, kVX9PreferencesBlockSize>(body.data() + 2, kVX9PreferencesBlockSize));
 
     bool ok = false;
+    int error = 0;
     {
         cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile());
         if (segment->Init()) {
@@ -142,11 +143,13 @@ bool WriteReservedFile(const cJNString& path, const VX9Preferences& prefs, const
                 ok = segment->WriteRecord(kVX9PreferencesKey, body.data(), kRecordSize);
                 ok = segment->Close() && ok;
             }
+            error = segment->GetSystemError();
             segment->Shutdown();
         }
     }
     if (!ok) {
         std::remove(temporary.c_str());
+        errno = error != 0 ? error : EIO;
         return false;
     }
     // Synced, renamed over the old file and the rename synced, so that a power loss leaves the old

@@ -23,5 +23,5 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
 // Writes `prefs` to `path` through a temporary file in the same folder that is renamed over the
 // old one only once it is complete, so a failure at any point keeps the previous file. A save that
 // succeeds removes the temporary files that saves cut short (the game killed meanwhile) left in the
-// folder an hour ago or more.
+// folder an hour ago or more. False with errno set to the system's reason (EIO when it gave none).
 bool WritePreferencesFile(const cJNString& path, const VX9Preferences& prefs);

@@ -1,10 +1,17 @@
 // The preferences applied to the open city: the simulation's CPU share sets the scheduler's tick;
-// a preferences file holding values no game wrote still starts a game that plays and saves.
+// a preferences file holding values no game wrote still starts a game that plays and saves; a save
+// of them on a full disk says why it failed and keeps the file there.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "app/city_life/city_app_fixture.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/write_packed.h"
+#include "util/io/file_size_limit.h"
 
 using namespace citylife;
 
@@ -62,3 +69,27 @@ TEST_P(CityWithFilledPreferences, StillStartPlayAndSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryByte, CityWithFilledPreferences, ::testing::Values(0x00, 0x7f, 0x80, 0xff));
+
+TEST_F(CityPreferences, ASaveOnAFullDiskSaysWhyAndKeepsTheFile) {
+    ASSERT_TRUE(app->SavePreferences());
+    const std::string path = folder.UserDirectory() + "Veldrane 4.cfg";
+    const auto bytesOf = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytesOf();
+    ASSERT_FALSE(before.empty());
+    app->GetPreferences()->simulator.cpuShare = 12.5f;
+    bool saved = true;
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit full{rlim_t(before.size() / 2)};
+        saved = app->SavePreferences();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(said.find("The preferences could not be saved to \"" + path + "\": " + std::strerror(EFBIG)),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(bytesOf() == before) << "the previous file was changed";
+}

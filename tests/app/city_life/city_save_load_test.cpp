@@ -27,6 +27,7 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
+#include "util/io/file_size_limit.h"
 
 using namespace citylife;
 
@@ -137,6 +138,50 @@ TEST_F(CitySaveLoad, AFailureAtAnyStepOfASaveLeavesThePreviousSaveLoadable) {
     EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
     ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr));
     EXPECT_EQ(StateOf(app->GetCity()).date, latest.date);
+}
+
+// A disk that fills up at any byte of a save: a save that reports failure leaves the previous file
+// byte for byte and nothing beside it; one that reports success has written the city whole. The
+// limit goes from nothing to a little more than the file takes.
+TEST_F(CitySaveLoad, ADiskFullAtAnyByteOfASaveKeepsThePreviousFileOrWritesTheWholeCity) {
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string path = CityPath();
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const uint64 size = std::filesystem::file_size(path);
+    const uint64 step = std::max<uint64>(size / 29, 1);
+    int failed = 0;
+    bool lastSaved = false;
+    for (uint64 limit = 0; limit < size + 3 * step; limit += step) {
+        SCOPED_TRACE("the disk full at " + std::to_string(limit) + " of " + std::to_string(size));
+        RunDays(1);
+        const CityState now = StateOf(app->GetCity());
+        const std::string previous = bytesOf(path);
+        bool saved = false;
+        {
+            const FileSizeLimit full{rlim_t(limit)};
+            saved = app->SaveCity(false);
+        }
+        lastSaved = saved;
+        ASSERT_NE(app->GetCity(), nullptr) << "the city stays open";
+        EXPECT_EQ(SavePathOfCity(), path);
+        EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"})
+            << "something of the save is left beside the file";
+        if (!saved) {
+            ++failed;
+            EXPECT_TRUE(bytesOf(path) == previous) << "a failed save changed the previous file";
+            continue;
+        }
+        ASSERT_TRUE(app->LoadCity(cJNString(path.c_str()), nullptr)) << "a save that reported success";
+        EXPECT_EQ(StateOf(app->GetCity()), now);
+        AsCity(app->GetCity())->GetSimulator()->SetSimSpeed(2);
+    }
+    EXPECT_GT(failed, 20) << "the disk stopped too few of the saves";
+    EXPECT_TRUE(lastSaved) << "the save with room enough failed";
 }
 
 // Two copies of the game (-AllowMultipleInstances) saving new cities of one name into one folder

@@ -44,23 +44,28 @@ cFileStream::~cFileStream() {
     if (mFd < 0)
         return;
     // Nobody is left to be told of a failure here but the console: the last lines written to the
-    // buffer, or those the system held back for the disk (a close that fails), are lost.
-    const bool failedBefore = mError;
-    bool ok = failedBefore || Flush();
-    int error = ok ? 0 : errno;
-    if (!platform::CloseDescriptor(mFd) && ok) {
-        ok = false;
-        error = errno;
-    }
+    // buffer, or those the system held back for the disk (a close that fails), are lost. A write
+    // that failed, now or before, has said so already.
+    const bool failed = mError || !Flush();
+    const bool closed = platform::CloseDescriptor(mFd);
+    const int error = errno;
     mFd = -1;
-    if (!ok)
-        MacDebug::MessageToConsole("The log file %s may have lost its last lines: %s",
-                                   platform::ConsoleName(mPath.c_str()).c_str(), std::strerror(error));
+    if (!closed && !failed)
+        TellLinesLost(error);
 }
 
+void cFileStream::TellLinesLost(int error) const {
+    MacDebug::MessageToConsole("The log file %s may have lost its last lines: %s",
+                               platform::ConsoleName(mPath.c_str()).c_str(), std::strerror(error));
+}
+
+// The first write that fails (a full disk, a file-size limit, a failing device) ends the file's
+// writes: the lines from then on are lost, and the console says so once, while the game runs.
 bool cFileStream::WriteAll(const char* data, size_t count) {
-    if (!mError && !platform::WriteAll(mFd, data, count))
+    if (!mError && !platform::WriteAll(mFd, data, count)) {
         mError = true;
+        TellLinesLost(errno);
+    }
     return !mError;
 }
 

@@ -23,8 +23,8 @@ public:
     // be opened, and anything that is not a regular file (a named pipe, a folder), shows up through
     // GetError at once.
     cFileStream(const std::string& systemPath, bool flushEachString, bool append);
-    // Writes the buffer and closes the file; a write or a close that fails then (lines lost) is told
-    // on the console, there being no caller left to tell.
+    // Writes the buffer and closes the file. A write that fails, then or before, and a close that
+    // fails (lines lost) are told on the console, once, there being no caller left to tell.
     ~cFileStream() override;
 
     // Strings go out as their bytes alone: no count, no terminator. Typed values keep the binary
@@ -43,6 +43,7 @@ public:
 
 private:
     bool WriteAll(const char* data, size_t count);
+    void TellLinesLost(int error) const;
 
     std::string mPath;
     int mFd = -1;
