@@ -375,6 +375,49 @@ TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
     QP::spMS2 = savedServer;
 }
 
+// A grid read from a saved city and let go of unstarted (a load given up) gives back every
+// reference it holds without memory to spare: its destructor allocates nothing, where an exception
+// there would end the program.
+TEST(OccupantGridReadUnderFailingAllocations, AnUnstartedGridLetGoOfOutOfMemoryGivesBackItsOccupants) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    const Box boxes[] = {{66, 66, 66, 66}, {66, 66, 68, 68}, {67, 67, 67, 70}};
+    std::vector<cJNAutoRefCount<BoxOccupant>> occupants;
+    std::vector<const void*> ids;
+    std::vector<cIKWSerializable*> objects;
+    cJNAutoRefCount<cVX9OccupantManager> saved(new cVX9OccupantManager);
+    saved->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(saved->Init());
+    for (const Box& box : boxes) {
+        occupants.emplace_back(new BoxOccupant(kSubjectType));
+        occupants.back()->Cover(box);
+        ASSERT_TRUE(saved->InsertOccupant(occupants.back().get(), 0));
+        ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupants.back().get())));
+        objects.push_back(occupants.back().get());
+    }
+    cMemReferenceOStream written(ids);
+    ASSERT_TRUE(saved->Write(written));
+    saved = nullptr;
+    const auto refs = [&](size_t i) {
+        const uint32 count = occupants[i]->AddRef() - 1;
+        occupants[i]->Release();
+        return count;
+    };
+    auto* loaded = new cVX9OccupantManager;
+    loaded->AddRef();
+    cMemReferenceIStream in(written.GetData(), written.GetSize(), objects);
+    ASSERT_TRUE(loaded->Read(in));
+    for (size_t i = 0; i < occupants.size(); ++i)
+        ASSERT_EQ(refs(i), 2u) << "the test's and the read grid's";
+    {
+        FailingAllocation outOfMemory(1, true);
+        loaded->Release();
+    }
+    for (size_t i = 0; i < occupants.size(); ++i)
+        EXPECT_EQ(refs(i), 1u) << "occupant " << i << " once the read grid is gone";
+    QP::spMS2 = savedServer;
+}
+
 // A grid read from a saved city starts its occupants as it starts; one that finds no memory there
 // fails the start for the load to hear of, as a walk that finds none for its own lists does: the
 // start never answers that it went well with occupants left unstarted.
