@@ -19,6 +19,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "occupants/filters/occupant_count_command.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
@@ -372,6 +373,38 @@ TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
     EXPECT_GT(tally.total, 0u);
     std::printf("read: %s\n", ::testing::PrintToString(tally).c_str());
     saved->Release();
+    QP::spMS2 = savedServer;
+}
+
+// The "GetOccupantCount" text command's count, with one allocation after another failing: the
+// occupants a specification selects, or a failure the command can tell its script; no exception
+// (the command set and the script that called it expect none).
+TEST(OccupantCountUnderFailingAllocations, ACountIsRightOrFails) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(manager->Init());
+    std::vector<cJNAutoRefCount<BoxOccupant>> occupants;
+    for (const Box& box : {Box{66, 66, 66, 66}, Box{66, 66, 68, 68}, Box{70, 65, 71, 65}}) {
+        occupants.emplace_back(new BoxOccupant(kSubjectType));
+        occupants.back()->Cover(box);
+        ASSERT_TRUE(manager->InsertOccupant(occupants.back().get(), 0));
+    }
+    cIKWCommandOccupants* const command = VX9GetOccupantCountCommand();
+    const std::vector<cJNString> everything;
+    uint32 count = 0;
+    const Tally tally = WalkAllocations(
+        [&] {
+            count = 0xFFFFFFFF;
+            return command->CountOccupants(everything, count);
+        },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "std::bad_alloc left the count";
+            EXPECT_EQ(count, outcome == Outcome::kSucceeded ? occupants.size() : 0u);
+        });
+    EXPECT_GT(tally.failed, 0u);
+    manager->Shutdown();
     QP::spMS2 = savedServer;
 }
 
