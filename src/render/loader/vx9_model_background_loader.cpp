@@ -652,7 +652,9 @@ void cVX9ModelBackgroundLoader::ProcessBackgroundThreadToMainThreadCommunication
     }
     if (!stopped) {
         mMessages.clear();
-        if (ProcessLostMessages(drained))
+        ProcessLostMessages(drained);
+        // What the client queued meanwhile waits for the next pass.
+        if (mMessages.empty() && mLostMessages == 0)
             mMessagesWaiting.store(false, std::memory_order_release);
     }
     mLongestPass = std::max(mLongestPass, LoaderNow() - mMainPassStart);
@@ -661,18 +663,18 @@ void cVX9ModelBackgroundLoader::ProcessBackgroundThreadToMainThreadCommunication
         Wake();
 }
 
-// The notices that found no memory, in the order the worker sends them; true when none is left.
-// Each is seen to as its own notice is, once: the cells first, and the rest when none waits (as the
-// queue keeps its later notices while its cells remain).
-bool cVX9ModelBackgroundLoader::ProcessLostMessages(bool& drained) {
+// The notices that found no memory, in the order the worker sends them, each seen to as its own
+// notice is, once: the cells first, and the rest when no cell waits (as the queue keeps its later
+// notices while its cells remain); those the pass did not reach stay for the next.
+void cVX9ModelBackgroundLoader::ProcessLostMessages(bool& drained) {
     if (mLostMessages == 0)
-        return true;
+        return;
     if ((mLostMessages & (1u << kCellsLoaded)) != 0 && !mLoadedCells.empty()) {
         const bool wasFull = mLoadedCells.size() >= mTunables.maxWaitingCells;
         const bool done = ProcessLoadedCells();
         drained = drained || wasFull;
         if (!done)
-            return false;
+            return;
     }
     const uint32 lost = mLostMessages;
     mLostMessages = 0;
@@ -682,7 +684,6 @@ bool cVX9ModelBackgroundLoader::ProcessLostMessages(bool& drained) {
         mThreadState.store(kThreadSuspended);
     if ((lost & (1u << kResumeSimulation)) != 0)
         SimHiddenResume();
-    return true;
 }
 
 bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {

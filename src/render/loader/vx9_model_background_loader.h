@@ -188,7 +188,7 @@ private:
     void FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
     void ClearResourceSet();
     void AddMainThreadMessage(eMainThreadMessageID message);
-    bool ProcessLostMessages(bool& drained);
+    void ProcessLostMessages(bool& drained);
     void SimHiddenPause();
     void SimHiddenResume();
     bool ProcessLoadedCells();
