@@ -19,6 +19,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "occupants/filters/occupant_count_command.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
@@ -372,6 +373,81 @@ TEST(OccupantGridReadUnderFailingAllocations, AReadThatFailsHoldsNoReference) {
     EXPECT_GT(tally.total, 0u);
     std::printf("read: %s\n", ::testing::PrintToString(tally).c_str());
     saved->Release();
+    QP::spMS2 = savedServer;
+}
+
+// The "GetOccupantCount" text command's count, with one allocation after another failing: the
+// occupants a specification selects, or a failure the command can tell its script; no exception
+// (the command set and the script that called it expect none).
+TEST(OccupantCountUnderFailingAllocations, ACountIsRightOrFails) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(manager->Init());
+    std::vector<cJNAutoRefCount<BoxOccupant>> occupants;
+    for (const Box& box : {Box{66, 66, 66, 66}, Box{66, 66, 68, 68}, Box{70, 65, 71, 65}}) {
+        occupants.emplace_back(new BoxOccupant(kSubjectType));
+        occupants.back()->Cover(box);
+        ASSERT_TRUE(manager->InsertOccupant(occupants.back().get(), 0));
+    }
+    cIKWCommandOccupants* const command = VX9GetOccupantCountCommand();
+    const std::vector<cJNString> everything;
+    uint32 count = 0;
+    const Tally tally = WalkAllocations(
+        [&] {
+            count = 0xFFFFFFFF;
+            return command->CountOccupants(everything, count);
+        },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "std::bad_alloc left the count";
+            EXPECT_EQ(count, outcome == Outcome::kSucceeded ? occupants.size() : 0u);
+        });
+    EXPECT_GT(tally.failed, 0u);
+    manager->Shutdown();
+    QP::spMS2 = savedServer;
+}
+
+// A grid read from a saved city and let go of unstarted (a load given up) gives back every
+// reference it holds without memory to spare: its destructor allocates nothing, where an exception
+// there would end the program.
+TEST(OccupantGridReadUnderFailingAllocations, AnUnstartedGridLetGoOfOutOfMemoryGivesBackItsOccupants) {
+    cIKWMessageServer2* const savedServer = QP::spMS2;
+    QP::spMS2 = nullptr;
+    const Box boxes[] = {{66, 66, 66, 66}, {66, 66, 68, 68}, {67, 67, 67, 70}};
+    std::vector<cJNAutoRefCount<BoxOccupant>> occupants;
+    std::vector<const void*> ids;
+    std::vector<cIKWSerializable*> objects;
+    cJNAutoRefCount<cVX9OccupantManager> saved(new cVX9OccupantManager);
+    saved->SetCitySize(4096.0f, 4096.0f);
+    ASSERT_TRUE(saved->Init());
+    for (const Box& box : boxes) {
+        occupants.emplace_back(new BoxOccupant(kSubjectType));
+        occupants.back()->Cover(box);
+        ASSERT_TRUE(saved->InsertOccupant(occupants.back().get(), 0));
+        ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupants.back().get())));
+        objects.push_back(occupants.back().get());
+    }
+    cMemReferenceOStream written(ids);
+    ASSERT_TRUE(saved->Write(written));
+    saved = nullptr;
+    const auto refs = [&](size_t i) {
+        const uint32 count = occupants[i]->AddRef() - 1;
+        occupants[i]->Release();
+        return count;
+    };
+    auto* loaded = new cVX9OccupantManager;
+    loaded->AddRef();
+    cMemReferenceIStream in(written.GetData(), written.GetSize(), objects);
+    ASSERT_TRUE(loaded->Read(in));
+    for (size_t i = 0; i < occupants.size(); ++i)
+        ASSERT_EQ(refs(i), 2u) << "the test's and the read grid's";
+    {
+        FailingAllocation outOfMemory(1, true);
+        loaded->Release();
+    }
+    for (size_t i = 0; i < occupants.size(); ++i)
+        EXPECT_EQ(refs(i), 1u) << "occupant " << i << " once the read grid is gone";
     QP::spMS2 = savedServer;
 }
 

@@ -531,7 +531,9 @@ TEST_F(SpecificationQueries, BoxQueriesSelectTheSameOccupantsAfterAReload) {
         SCOPED_TRACE(r.what);
         cVX9StringSpecificationOccupantFilter spec(r.words);
         EXPECT_EQ(Found(spec), r.expected);
-        EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(r.words), r.expected.size());
+        uint32 count = 0;
+        EXPECT_TRUE(VX9GetOccupantCountCommand()->CountOccupants(r.words, count));
+        EXPECT_EQ(count, r.expected.size());
 
         cJNMemOStream out;
         ASSERT_TRUE(spec.Write(out));
@@ -563,5 +565,7 @@ TEST_F(SpecificationQueries, WithoutAnOccupantManagerNothingIsFound) {
     std::list<cIVX9Occupant*> found;
     EXPECT_FALSE(spec.GetOccupantsByBBox(found, 0xFFFFFFFF));
     EXPECT_TRUE(found.empty());
-    EXPECT_EQ(VX9GetOccupantCountCommand()->CountOccupants(Words({"Prop"})), 0u);
+    uint32 count = 1;
+    EXPECT_FALSE(VX9GetOccupantCountCommand()->CountOccupants(Words({"Prop"}), count));
+    EXPECT_EQ(count, 0u);
 }

@@ -174,8 +174,9 @@ public:
 class cIKWCommandOccupants {
 public:
     virtual ~cIKWCommandOccupants() = default;
-    // The number of occupants that a text occupant filter specification selects.
-    virtual uint32 CountOccupants(const std::vector<cJNString>& specification) = 0;
+    // The number of occupants that a text occupant filter specification selects; false (and 0)
+    // when they could not be counted (no occupant manager runs, or no memory for the count).
+    virtual bool CountOccupants(const std::vector<cJNString>& specification, uint32& count) = 0;
 };
 
 // ---- The application ----

@@ -349,7 +349,12 @@ void cKWMiscCommandSystemSupport::DoCommand(uint32 id, cKWCommandArguments& args
         }
         std::vector<cJNString> specification;
         ConvertCommandParametersToStringArray(args.Input(), 0, specification);
-        args.SetOutputUint32(0, KWGetCommandSetServices().occupants->CountOccupants(specification));
+        uint32 count = 0;
+        if (!KWGetCommandSetServices().occupants->CountOccupants(specification, count)) {
+            args.Fail("the occupants could not be counted");
+            break;
+        }
+        args.SetOutputUint32(0, count);
         break;
     }
     case kKWMiscCommandGetMemInfo:

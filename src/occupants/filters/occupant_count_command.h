@@ -9,8 +9,9 @@
 
 class cVX9OccupantCountCommand : public cIKWCommandOccupants {
 public:
-    // 0 when there is no occupant manager.
-    uint32 CountOccupants(const std::vector<cJNString>& specification) override;
+    // False and 0 when there is no occupant manager, or no memory for the filter or the list
+    // (std::bad_alloc goes no further: the command set's callers expect no exception).
+    bool CountOccupants(const std::vector<cJNString>& specification, uint32& count) override;
 };
 
 // The one instance that the command set's services are given (it holds no state).

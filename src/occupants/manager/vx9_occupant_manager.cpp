@@ -69,13 +69,21 @@ cVX9OccupantManager::cVX9OccupantManager() = default;
 
 cVX9OccupantManager::~cVX9OccupantManager() {
     Shutdown();
-    // A manager read from a saved city but never started still holds its occupants.
-    std::vector<cIVX9Occupant*> held;
-    CollectAll(held);
-    mGrid.Clear();
+    // A manager read from a saved city but never started still holds its occupants. They are let
+    // go of from the grid's own entries, taken out of the manager first (a load given up out of
+    // memory ends here, and a list of them could find none): each once, at the first cell of its
+    // box, in the order of a walk of the grid.
+    cVX9OccupantCellStore grid(std::move(mGrid));
     mRecords.Clear();
-    for (cIVX9Occupant* occupant : held)
-        occupant->Release();
+    for (int32 x = 0; x < kCells && grid.Made(); ++x)
+        for (int32 z = 0; z < kCells; ++z) {
+            const Cell& cell = grid.At(x, z);
+            for (size_t i = cell.size(); i-- > 0;) {
+                const uintptr_t entry = cell[i];
+                if (entry && (IsSingle(entry) || FirstMet(entry, x, z, 0, 0)))
+                    Decode(entry)->Release();
+            }
+        }
     if (ActiveManager() == this)
         ActiveManager() = nullptr;
 }

@@ -161,6 +161,7 @@ bool cVX9ModelBackgroundLoader::Shutdown() {
     mTasks.clear();
     mLoadedCells.clear();
     mMessages.clear();
+    mLostMessages = 0;
     mMessagesWaiting = false;
     if (mResourceManager)
         mResourceManager->Release();
@@ -479,7 +480,16 @@ void cVX9ModelBackgroundLoader::ClearResourceSet() {
 }
 
 void cVX9ModelBackgroundLoader::AddMainThreadMessage(eMainThreadMessageID message) {
-    mMessages.push_back(message);
+    // Without memory for the queue (an exception on the worker would end the program) the notice is
+    // kept as a bit, for the main thread's pass to see to after the queue. A pause is dropped: seen
+    // to late, it could come after the load's resume and hold the city still; without it the city
+    // runs on while the load is walked.
+    try {
+        mMessages.push_back(message);
+    } catch (const std::bad_alloc&) {
+        if (message != kPauseSimulation)
+            mLostMessages |= 1u << message;
+    }
     mMessagesWaiting.store(true, std::memory_order_release);
 }
 
@@ -501,6 +511,7 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     // A finished load whose notice still waits is replaced by this one: the notice would tell the
     // client that this load is done.
     std::erase(mMessages, kZoomLevelLoaded);
+    mLostMessages &= ~(1u << kZoomLevelLoaded);
     mZoom = std::clamp<int32>(zoom, 0, 4);
     mRotation = std::clamp<int32>(rotation, 0, 3);
     const uint32 width = mClient ? mClient->GetViewportWidth() : 0;
@@ -524,6 +535,8 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     task.cellRect = cellRect;
     task.centreCell = centreCell;
     mTasks.push_back(task);
+    // A resume of the last load that found no room in the queue came before this pause.
+    mLostMessages &= ~(1u << kResumeSimulation);
     AddMainThreadMessage(kPauseSimulation);
     if (mThreadState.load() == kThreadSuspended)
         ResumeThread();
@@ -639,12 +652,38 @@ void cVX9ModelBackgroundLoader::ProcessBackgroundThreadToMainThreadCommunication
     }
     if (!stopped) {
         mMessages.clear();
-        mMessagesWaiting.store(false, std::memory_order_release);
+        ProcessLostMessages(drained);
+        // What the client queued meanwhile waits for the next pass.
+        if (mMessages.empty() && mLostMessages == 0)
+            mMessagesWaiting.store(false, std::memory_order_release);
     }
     mLongestPass = std::max(mLongestPass, LoaderNow() - mMainPassStart);
     // A worker that stopped on a full queue goes on now rather than after its sleep.
     if (drained)
         Wake();
+}
+
+// The notices that found no memory, in the order the worker sends them, each seen to as its own
+// notice is, once: the cells first, and the rest when no cell waits (as the queue keeps its later
+// notices while its cells remain); those the pass did not reach stay for the next.
+void cVX9ModelBackgroundLoader::ProcessLostMessages(bool& drained) {
+    if (mLostMessages == 0)
+        return;
+    if ((mLostMessages & (1u << kCellsLoaded)) != 0 && !mLoadedCells.empty()) {
+        const bool wasFull = mLoadedCells.size() >= mTunables.maxWaitingCells;
+        const bool done = ProcessLoadedCells();
+        drained = drained || wasFull;
+        if (!done)
+            return;
+    }
+    const uint32 lost = mLostMessages;
+    mLostMessages = 0;
+    if ((lost & (1u << kZoomLevelLoaded)) != 0 && mClient)
+        mClient->LoadForZoomLevelCompleted(mZoom);
+    if ((lost & (1u << kThreadIdle)) != 0 && mTasks.empty() && mThreadState.load() != kThreadSuspended)
+        mThreadState.store(kThreadSuspended);
+    if ((lost & (1u << kResumeSimulation)) != 0)
+        SimHiddenResume();
 }
 
 bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {

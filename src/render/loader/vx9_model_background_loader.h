@@ -188,6 +188,7 @@ private:
     void FetchResourcesForOccupant(cIVX9Occupant* occupant, int32 zoom, int32 rotation);
     void ClearResourceSet();
     void AddMainThreadMessage(eMainThreadMessageID message);
+    void ProcessLostMessages(bool& drained);
     void SimHiddenPause();
     void SimHiddenResume();
     bool ProcessLoadedCells();
@@ -211,6 +212,9 @@ private:
     std::list<tTask> mTasks;
     float mProgress = 1.0f;
     std::vector<eMainThreadMessageID> mMessages;
+    // The notices that found no memory in mMessages, one bit each (1 << the notice), seen to after
+    // those of the queue.
+    uint32 mLostMessages = 0;
     std::atomic<bool> mMessagesWaiting{false};
     int32 mZoom = 0, mRotation = 0;
     int32 mExpectedRadius = 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework_interface.h"
@@ -509,18 +510,30 @@ template <typename F>
 void cVX9ModelMaker::ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f) {
     if (mOccupantManager == nullptr)
         return;
+    if (cells && (cells->left > cells->right || cells->top > cells->bottom))
+        return;
+    const int32 lo[2] = {cells ? cells->left : 0, cells ? cells->top : 0};
+    const int32 hi[2] = {cells ? cells->right : 0, cells ? cells->bottom : 0};
+    const int32* min2 = cells ? lo : nullptr;
+    const int32* max2 = cells ? hi : nullptr;
     tVX9OccupantList list;
-    if (cells) {
-        if (cells->left > cells->right || cells->top > cells->bottom)
-            return;
-        const int32 lo[2] = {cells->left, cells->top}, hi[2] = {cells->right, cells->bottom};
-        mOccupantManager->GetOccupantsByStandardCityCells(list, lo, hi, filter, 0xFFFFFFFF);
-    } else {
-        mOccupantManager->GetOccupantsByStandardCityCells(list, nullptr, nullptr, filter, 0xFFFFFFFF);
+    if (mOccupantManager->GetOccupantsByStandardCityCells(list, min2, max2, filter, 0xFFFFFFFF)) {
+        for (cIVX9Occupant* occupant : list)
+            f(occupant);
+        mOccupantManager->ReleaseOccupantList(list);
+        return;
     }
-    for (cIVX9Occupant* occupant : list)
-        f(occupant);
-    mOccupantManager->ReleaseOccupantList(list);
+    // No memory for the list (a node for each occupant, the whole city's for most walks): the
+    // occupants are walked cell by cell, which holds little more than a cell's, so that a walk does
+    // not leave the city's models silently as they were. (A manager not started lists nothing
+    // either way.)
+    using tF = std::remove_reference_t<F>;
+    mOccupantManager->IterateOccupantsByStandardCityCell(
+        [](cIVX9Occupant* occupant, void* context) {
+            (*static_cast<tF*>(context))(occupant);
+            return true;
+        },
+        &f, min2, max2, filter);
 }
 
 void cVX9ModelMaker::GetModelInstances(cIVX93DPlaceableObject* placeable,

@@ -64,12 +64,14 @@ struct FakeCheats : cIKWCommandCheats {
 };
 
 struct FakeOccupants : cIKWCommandOccupants {
-    uint32 CountOccupants(const std::vector<cJNString>& spec) override {
+    bool CountOccupants(const std::vector<cJNString>& spec, uint32& count) override {
         for (const cJNString& s : spec)
             seen.push_back(s.str());
-        return 17;
+        count = counted ? 17 : 0;
+        return counted;
     }
     std::vector<std::string> seen;
+    bool counted = true;
 };
 
 struct FakeApp : cIKWCommandApp {
@@ -503,6 +505,11 @@ TEST_F(MiscCommandSetTest, ScriptAutoYieldAndOccupantCount) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out->At(0).GetValUint32(), 17u);
     EXPECT_EQ(occupants.seen, (std::vector<std::string>{"cell", "3", "4"}));
+    // Occupants that could not be counted (no memory for it) fail the command, not a count of 0.
+    occupants.counted = false;
+    r = Exec(*set, kKWMiscCommandGetOccupantCount, {"cell", "3", "4"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out->At(0).GetValUint32(), 0u);
 }
 
 // A script's numbers are doubles; cut to their low 32 bits, not-a-number and 2^32 + 5 named script

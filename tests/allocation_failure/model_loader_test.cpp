@@ -1,0 +1,162 @@
+// The model loader's worker with its allocations failing from some point of a load on: nothing may
+// leave the worker (an exception there ends the program), the load still ends, the client hears
+// that it did, and the simulation's hidden pause is lifted. Occupants the worker had no memory to
+// hand over get their models at the next load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "allocation_failure/failing_allocations.h"
+#include "city/simulator/vx9_simulator.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/vx9_occupant.h"
+#include "render/loader/vx9_model_background_loader.h"
+
+using namespace allocfail;
+
+namespace {
+
+constexpr int32 kCells = 8; // the city's side, in standard cells: one occupant in each
+
+// Where the worker's allocations start failing: the worker arms it the first time it looks at an
+// occupant in a load (the loader's filter asks each for its models), and it lasts while the worker
+// thread does.
+struct Failure {
+    std::thread::id mainThread = std::this_thread::get_id();
+    uint64_t nth = 0; // 0: nothing fails
+    bool onwards = false;
+    std::atomic<bool> armed{false};
+};
+Failure gFailure;
+
+class CellOccupant final : public cVX9Occupant {
+public:
+    CellOccupant(int32 x, int32 z) {
+        mType = kVX9OccupantTypeBuilding;
+        mMin[0] = float(x) * 16.0f + 4.0f;
+        mMin[2] = float(z) * 16.0f + 4.0f;
+        mMax[0] = mMin[0] + 8.0f;
+        mMax[1] = 4.0f;
+        mMax[2] = mMin[2] + 8.0f;
+    }
+    void GetBoundingBox(float min[3], float max[3]) const override {
+        std::copy(mMin, mMin + 3, min);
+        std::copy(mMax, mMax + 3, max);
+    }
+    cIVX93DPlaceableObject* GetPlaceableObject() const override {
+        if (gFailure.nth != 0 && std::this_thread::get_id() != gFailure.mainThread &&
+            !gFailure.armed.exchange(true)) {
+            // Lives with the worker's thread-local count; made in place, so that arming allocates
+            // nothing.
+            thread_local std::optional<FailingAllocation> failing;
+            failing.emplace(gFailure.nth, gFailure.onwards);
+        }
+        return nullptr; // no models made: the filter takes the occupant
+    }
+    float mMin[3] = {}, mMax[3] = {};
+};
+
+// The model maker's side: which occupants were handed over, and which loads were completed.
+class Client final : public cIVX9ModelLoaderClient {
+public:
+    void LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* o, int32, int32) override { loaded.push_back(o); }
+    void LoadForZoomLevelCompleted(int32 zoom) override { completed.push_back(zoom); }
+    bool HasView() const override { return true; }
+    uint32 GetViewportWidth() const override { return 1024; }
+    std::vector<cIVX9Occupant*> loaded;
+    std::vector<int32> completed;
+};
+
+class ModelLoaderUnderFailingAllocations : public ::testing::Test {
+protected:
+    ModelLoaderUnderFailingAllocations() {
+        savedServer = QP::spMS2;
+        QP::spMS2 = nullptr;
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(kCells * 16.0f, kCells * 16.0f);
+        manager->Init();
+        QP::spOccupantManager = manager;
+        simulator = new cVX9Simulator;
+        simulator->AddRef();
+        QP::spSimulator = simulator;
+        for (int32 x = 0; x < kCells; ++x)
+            for (int32 z = 0; z < kCells; ++z) {
+                occupants.emplace_back(new CellOccupant(x, z));
+                manager->InsertOccupant(occupants.back().get(), 0);
+            }
+    }
+    ~ModelLoaderUnderFailingAllocations() override {
+        gFailure.nth = 0;
+        manager->Shutdown();
+        manager->Release();
+        QP::spOccupantManager = nullptr;
+        QP::spSimulator = nullptr;
+        simulator->Release();
+        QP::spMS2 = savedServer;
+    }
+
+    // One load of the whole city on a loader (and a worker thread) of its own, with the main
+    // thread's passes run until it is over: the client told, no cell waiting, the pause lifted.
+    bool Load(Client& client) {
+        gFailure.armed = false;
+        cJNAutoRefCount<cVX9ModelBackgroundLoader> loader(new cVX9ModelBackgroundLoader);
+        loader->Init(&client);
+        EXPECT_TRUE(loader->StartLoadingForZoomAndRotation(2, 1, VX9Rect<int32>(0, 0, kCells - 1, kCells - 1),
+                                                           VX9Point<int32>(kCells / 2, kCells / 2)));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool over = false;
+        while (!over && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            loader->ProcessBackgroundThreadToMainThreadCommunications();
+            over = !loader->HasTasks() && loader->LoadedCellCount() == 0 && !client.completed.empty() &&
+                   !simulator->IsHiddenPaused();
+        }
+        loader->Shutdown();
+        return over;
+    }
+
+    cIKWMessageServer2* savedServer = nullptr;
+    cVX9OccupantManager* manager = nullptr;
+    cVX9Simulator* simulator = nullptr;
+    std::vector<cJNAutoRefCount<CellOccupant>> occupants;
+};
+
+TEST_F(ModelLoaderUnderFailingAllocations, TheLoadEndsAndWhatItPassedOverIsMadeNextTime) {
+    size_t passedOverAtOnce = 0;
+    for (const bool onwards : {false, true})
+        for (uint64_t nth = 1; nth <= 48; ++nth) {
+            SCOPED_TRACE(::testing::Message() << "allocation " << nth << (onwards ? " on" : " alone")
+                                              << " of the worker's fails");
+            gFailure.nth = nth;
+            gFailure.onwards = onwards;
+            Client failing;
+            ASSERT_TRUE(Load(failing)) << "the load never ended, or the simulation stayed paused";
+            EXPECT_EQ(failing.completed, std::vector<int32>{2});
+            if (onwards && nth == 1)
+                passedOverAtOnce = occupants.size() - failing.loaded.size();
+            // The next load, with memory to spare, hands over every occupant.
+            gFailure.nth = 0;
+            Client next;
+            ASSERT_TRUE(Load(next));
+            std::vector<cIVX9Occupant*> got = next.loaded, want;
+            for (const auto& o : occupants)
+                want.push_back(o.get());
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want);
+            if (HasFailure())
+                return;
+        }
+    EXPECT_GT(passedOverAtOnce, 0u) << "the worker's allocations never failed";
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The model maker's walks over the city's occupants with the list of them failing, one allocation
+// after another: a walk that finds no memory for a list of the whole city still reaches every
+// occupant, where it reached none and left the city as it was.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "allocation_failure/allocation_walk.h"
+#include "framework/object/auto_ref_count.h"
+#include "occupants/filters/occupant_type_filters.h"
+#include "render/maker/maker_world.h"
+#include "render/maker/vx9_model_maker.h"
+
+using namespace allocfail;
+using namespace makertest;
+
+namespace {
+
+class MakerWalksUnderFailingAllocations : public StarterModelWorld {
+protected:
+    MakerWalksUnderFailingAllocations() {
+        savedServer = QP::spMS2;
+        QP::spMS2 = nullptr;
+        manager = new cVX9OccupantManager;
+        manager->AddRef();
+        manager->SetCitySize(64 * 16.0f, 64 * 16.0f);
+        manager->Init();
+        QP::spOccupantManager = manager;
+        house = KindProperties(kHouse);
+        sign = KindProperties(kSignPost);
+        maker = new cVX9ModelMaker;
+        maker->AddRef();
+        maker->SetView(&view);
+        maker->SetBackgroundLoading(false);
+        maker->SetCityCells(64, 64);
+        maker->Init();
+        maker->DoPostCityInit();
+        // Houses and signs along a diagonal, each made and shown.
+        for (int32 i = 0; i < kOccupants; ++i) {
+            const bool isHouse = i % 2 == 0;
+            auto* o = new MakerOccupant(isHouse ? kVX9OccupantTypeBuilding : kVX9OccupantTypeProp,
+                                        isHouse ? house : sign, 40.0f + i * 48.0f, 40.0f + i * 48.0f, 4);
+            o->AddRef();
+            manager->InsertOccupant(o, 0);
+            occupants.push_back(o);
+            maker->DoOccupantCreated(o, true, o->GetType());
+            maker->DoOccupantShown(o, true, o->GetType());
+        }
+    }
+    ~MakerWalksUnderFailingAllocations() override {
+        maker->Shutdown();
+        maker->Release();
+        for (MakerOccupant* o : occupants) {
+            if (o->placeable())
+                o->placeable()->RemoveAll();
+            o->Release();
+        }
+        manager->Shutdown();
+        manager->Release();
+        QP::spOccupantManager = nullptr;
+        house->Release();
+        sign->Release();
+        QP::spMS2 = savedServer;
+    }
+
+    static constexpr int32 kOccupants = 20;
+    cIKWMessageServer2* savedServer = nullptr;
+    cVX9OccupantManager* manager = nullptr;
+    cVXPropertyHolder* house = nullptr;
+    cVXPropertyHolder* sign = nullptr;
+    std::vector<MakerOccupant*> occupants;
+    MakerView view;
+    cVX9ModelMaker* maker = nullptr;
+};
+
+// A view filter (the player's choice of what the city view shows) reaches every occupant.
+TEST_F(MakerWalksUnderFailingAllocations, AViewFilterReachesEveryOccupant) {
+    cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
+    propsOnly->mTypes.insert(kVX9OccupantTypeProp);
+    const Tally tally = WalkAllocations(
+        [&] {
+            maker->DoViewFilterChange(propsOnly.get());
+            return true;
+        },
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew);
+            for (size_t i = 0; i < occupants.size(); ++i) {
+                const bool shown = occupants[i]->GetType() == kVX9OccupantTypeProp;
+                ASSERT_TRUE(occupants[i]->placeable());
+                EXPECT_EQ(occupants[i]->placeable()->visible, shown) << "occupant " << i;
+                EXPECT_EQ(occupants[i]->IsFlagSet(kVX9OccupantFlagModelsInRenderer), shown) << "occupant " << i;
+            }
+            maker->DoViewFilterChange(nullptr); // every occupant shown again
+            for (MakerOccupant* o : occupants)
+                ASSERT_TRUE(o->placeable()->visible);
+        },
+        200, [] {}, kOccupants); // the list's nodes, one an occupant, come first
+    EXPECT_EQ(tally.tried, uint64_t(kOccupants));
+}
+
+} // namespace
