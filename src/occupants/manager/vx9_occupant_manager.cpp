@@ -118,13 +118,13 @@ bool cVX9OccupantManager::QueryInterface(uint32 iid, void** out) {
 }
 
 uint32 cVX9OccupantManager::AddRef() {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     return ++mRefCount;
 }
 
 uint32 cVX9OccupantManager::Release() {
     {
-        std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+        std::lock_guard<cJNRecursiveLock> lock(mLock);
         if (mRefCount >= 2)
             return --mRefCount;
         mRefCount = 1; // Shutdown may hand the manager around; it must not come back here
@@ -149,7 +149,7 @@ void cVX9OccupantManager::MakeGrid() {
 }
 
 bool cVX9OccupantManager::SetCitySize(float sizeX, float sizeZ) {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     if (mInitialised)
         return false;
     // A size the grid cannot hold would make the default rectangles reach past it.
@@ -166,7 +166,7 @@ bool cVX9OccupantManager::SetCitySize(float sizeX, float sizeZ) {
 }
 
 bool cVX9OccupantManager::Init() {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     if (mInitialised)
         return true;
     // Without memory for the cells (std::bad_alloc) the manager is not started: every query asks
@@ -200,7 +200,7 @@ bool cVX9OccupantManager::Init() {
 }
 
 bool cVX9OccupantManager::Shutdown() {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     if (!mInitialised)
         return true;
     if (ActiveManager() == this) {
@@ -458,7 +458,7 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
         return false;
     bool filed = false;
     {
-        std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+        std::lock_guard<cJNRecursiveLock> lock(mLock);
         occupant->AddRef();
         occupant->Init();
         uint8 box[4];
@@ -490,7 +490,7 @@ bool cVX9OccupantManager::RemoveOccupant(cIVX9Occupant* occupant, bool shutDown,
     occupant->AddRef(); // the occupant must outlive the manager's reference
     bool removed = false, kept = false, outOfMemory = false;
     if (occupant->IsFlagSet(kVX9OccupantFlagInManager)) {
-        std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+        std::lock_guard<cJNRecursiveLock> lock(mLock);
         uint8 box[4];
         Record* record = mGrid.Made() ? mRecords.Find(occupant) : nullptr;
         if (record && occupant->AsPropertyHolder() && HasBox(occupant, box)) {
@@ -539,7 +539,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
     bool keepingForWalks = false;
     bool outOfMemory = false;
     {
-        std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+        std::lock_guard<cJNRecursiveLock> lock(mLock);
         // Called from a filter: the walk that asked keeps the references until it is over.
         const bool forWalks = mWalks > 0;
         // Cells are closed up once, at the end, not again and again as their occupants go.
@@ -633,7 +633,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
             occupant->Shutdown();
         occupant->Release();
     }
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     for (int32 cx = 0; cx < kCells && mGrid.Made() && mWalks == 0; ++cx)
         for (int32 cz = 0; cz < kCells; ++cz)
             Tidy(cx, cz, !mClosingUpLater);
@@ -641,7 +641,7 @@ bool cVX9OccupantManager::RemoveMatching(cIVX9OccupantFilter* filter, bool shutD
 }
 
 cIVX9Occupant* cVX9OccupantManager::TakeOutNext(int32& x, int32& z) {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     const bool closingUpLater = mClosingUpLater;
     mClosingUpLater = true;
     cIVX9Occupant* taken = nullptr;
@@ -694,7 +694,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
     if (!occupant->IsFlagSet(kVX9OccupantFlagInManager))
         return false;
     {
-        std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+        std::lock_guard<cJNRecursiveLock> lock(mLock);
         uint8 stored[4], now[4];
         if (!mGrid.Made() || !occupant->AsPropertyHolder() || !HasBox(occupant, stored))
             return false;
@@ -818,7 +818,7 @@ int32 cVX9OccupantManager::GetBoundingCells(int32 x, int32 z, int32 cells[][2], 
 }
 
 bool cVX9OccupantManager::FindOccupant(cIVX9Occupant* occupant, bool searchAll, int32* x, int32* z, bool) {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     if (!occupant || !mGrid.Made())
         return false;
     // The occupant lies in the cells of its record's box and nowhere else.
@@ -841,7 +841,7 @@ bool cVX9OccupantManager::FindOccupant(cIVX9Occupant* occupant, bool searchAll, 
 }
 
 uint32 cVX9OccupantManager::GetOccupantCount() const {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     return static_cast<uint32>(mRecords.size());
 }
 
@@ -1029,7 +1029,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
             }
         }
 
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     // Read fills only a manager that is not running and holds nothing yet.
     std::vector<cIVX9Occupant*> held;
     CollectAll(held);

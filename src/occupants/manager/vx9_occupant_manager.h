@@ -47,7 +47,7 @@
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_cell_entries.h"
 #include "occupants/manager/occupant_cell_store.h"
-#include "occupants/manager/occupant_manager_lock.h"
+#include "util/system/threads/jn_recursive_lock.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "persist/savegame/vx9_large_blocks.h"
@@ -270,7 +270,7 @@ private:
     bool Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4], const float* lo,
                  const float* hi, cIVX9OccupantFilter* filter, bool holdLock);
 
-    mutable cVX9OccupantManagerLock mLock;
+    mutable cJNRecursiveLock mLock;
     // Changed under the lock; atomic because queries look at it first without the lock, the model
     // loader's worker among them while the main thread shuts the manager down.
     std::atomic<bool> mInitialised{false};

@@ -233,7 +233,7 @@ bool cVX9OccupantManager::FillList(tVX9OccupantList& out, const int32 cells[4], 
 bool cVX9OccupantManager::Iterate(tVX9OccupantIterator callback, void* context, const int32 cells[4],
                                   const float* lo, const float* hi, cIVX9OccupantFilter* filter,
                                   bool holdLock) {
-    std::unique_lock<cVX9OccupantManagerLock> whole(mLock, std::defer_lock);
+    std::unique_lock<cJNRecursiveLock> whole(mLock, std::defer_lock);
     if (holdLock)
         whole.lock();
     const bool single = cells[0] == cells[2] && cells[1] == cells[3];
@@ -539,7 +539,7 @@ bool cVX9OccupantManager::IterateOccupants(tVX9OccupantIterator callback, void* 
 
 bool cVX9OccupantManager::IterateOccupants(tVX9OccupantIterator callback, void* context, const int32* min3,
                                            const int32* max3, cIVX9OccupantFilter* filter) {
-    std::lock_guard<cVX9OccupantManagerLock> lock(mLock);
+    std::lock_guard<cJNRecursiveLock> lock(mLock);
     if (!mInitialised || !callback)
         return false;
     const int32 cells[4] = {

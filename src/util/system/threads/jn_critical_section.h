@@ -39,9 +39,6 @@ public:
     bool GetCriticalSectionHandle(void* out) override;
 
 private:
-    // Records the calling thread as the holder, one level deep, once it has taken the mutex; returns 1.
-    uint32 Entered();
-
     struct Impl;
     Impl* mImpl;
 };

@@ -1,10 +1,10 @@
-#include "occupants/manager/occupant_manager_lock.h"
+#include "util/system/threads/jn_recursive_lock.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-void cVX9OccupantManagerLock::TakeWaiting() noexcept {
+void cJNRecursiveLock::TakeWaiting() noexcept {
     uint32 seen = mWord.exchange(kHeldWithWaiters, std::memory_order_acquire);
     while (seen != kFree) {
         syscall(SYS_futex, reinterpret_cast<uint32*>(&mWord), FUTEX_WAIT_PRIVATE, kHeldWithWaiters, nullptr,
@@ -13,6 +13,6 @@ void cVX9OccupantManagerLock::TakeWaiting() noexcept {
     }
 }
 
-void cVX9OccupantManagerLock::WakeOne() noexcept {
+void cJNRecursiveLock::WakeOne() noexcept {
     syscall(SYS_futex, reinterpret_cast<uint32*>(&mWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }

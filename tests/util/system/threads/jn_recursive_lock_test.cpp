@@ -1,4 +1,4 @@
-// The occupant manager's lock: taken again on the holding thread it is held until the last release,
+// The recursive lock: taken again on the holding thread it is held until the last release,
 // another thread cannot take it meanwhile, and threads that wait for it (spinning or asleep) each
 // get it in turn, none left asleep once it is free.
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "occupants/manager/occupant_manager_lock.h"
+#include "util/system/threads/jn_recursive_lock.h"
 
 namespace {
 
-bool TakenElsewhere(cVX9OccupantManagerLock& lock) {
+bool TakenElsewhere(cJNRecursiveLock& lock) {
     bool taken = false;
     std::thread other([&] {
         taken = lock.try_lock();
@@ -24,8 +24,8 @@ bool TakenElsewhere(cVX9OccupantManagerLock& lock) {
     return taken;
 }
 
-TEST(OccupantManagerLock, IsHeldUntilTheHoldersLastRelease) {
-    cVX9OccupantManagerLock lock;
+TEST(RecursiveLock, IsHeldUntilTheHoldersLastRelease) {
+    cJNRecursiveLock lock;
     ASSERT_TRUE(TakenElsewhere(lock));
     lock.lock();
     lock.lock();
@@ -42,8 +42,8 @@ TEST(OccupantManagerLock, IsHeldUntilTheHoldersLastRelease) {
     lock.unlock();
 }
 
-TEST(OccupantManagerLock, WaitersAsleepAreWokenWhenItIsGivenBack) {
-    cVX9OccupantManagerLock lock;
+TEST(RecursiveLock, WaitersAsleepAreWokenWhenItIsGivenBack) {
+    cJNRecursiveLock lock;
     constexpr int kWaiters = 3;
     std::atomic<int> started{0}, through{0};
     lock.lock();
@@ -51,7 +51,7 @@ TEST(OccupantManagerLock, WaitersAsleepAreWokenWhenItIsGivenBack) {
     for (int i = 0; i < kWaiters; ++i)
         waiters.emplace_back([&] {
             ++started;
-            std::lock_guard<cVX9OccupantManagerLock> held(lock);
+            std::lock_guard<cJNRecursiveLock> held(lock);
             ++through;
         });
     while (started.load() < kWaiters)
@@ -66,8 +66,8 @@ TEST(OccupantManagerLock, WaitersAsleepAreWokenWhenItIsGivenBack) {
     EXPECT_TRUE(TakenElsewhere(lock));
 }
 
-TEST(OccupantManagerLock, KeepsThreadsOutOfEachOthersWork) {
-    cVX9OccupantManagerLock lock;
+TEST(RecursiveLock, KeepsThreadsOutOfEachOthersWork) {
+    cJNRecursiveLock lock;
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     long counter = 0; // changed only under the lock
@@ -75,10 +75,10 @@ TEST(OccupantManagerLock, KeepsThreadsOutOfEachOthersWork) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < kRounds; ++i) {
-                std::lock_guard<cVX9OccupantManagerLock> outer(lock);
+                std::lock_guard<cJNRecursiveLock> outer(lock);
                 const long seen = counter;
                 {
-                    std::lock_guard<cVX9OccupantManagerLock> inner(lock);
+                    std::lock_guard<cJNRecursiveLock> inner(lock);
                     counter = seen + 1;
                 }
                 if (i % 1000 == 0)
