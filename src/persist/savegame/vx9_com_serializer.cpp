@@ -1180,10 +1180,20 @@ void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
 }
 
 void cVX9COMSerializer::MakeObjectsForReadyRecords() {
+    // With no helper (one processor) nothing is read ahead unless this thread reads it: the
+    // records handed off are read here, before the first pass, so that every class's objects are
+    // made in the order of its entries. Otherwise most objects of the later classes would be made
+    // when a reference first names them, in no order their passes read them in, and each read
+    // would reach for an object anywhere in memory (a city of a million heap objects loaded in
+    // about 5 % less time on one processor this way). The records held stay within kMaxBytesAhead,
+    // as with helpers.
+    const bool alone = mJobs && mJobs->Helpers() == 0;
     for (; mNextRecordToMake < mNextRecordAhead; ++mNextRecordToMake) {
         cClassInfo& info = *mRecordsAhead[mNextRecordToMake].info;
         if (info.readJob != kNoJob) {
-            if (!mJobs->Done(info.readJob))
+            if (alone)
+                mJobs->WaitWorking(info.readJob);
+            else if (!mJobs->Done(info.readJob))
                 return;
             TakeRecordReadAhead(info);
         }

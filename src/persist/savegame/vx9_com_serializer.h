@@ -39,7 +39,8 @@
 // its record stores bytes), which its ids then take in turn. Before a class pass reads anything,
 // the objects of its record's entries, and of every record read ahead and ready, that no id has
 // asked for yet are made in the order of the entries, which their passes read them in (the same
-// objects the passes would make, bounded the same way). Objects are made a batch at a time through
+// objects the passes would make, bounded the same way); with no helper thread, the records handed
+// off are all read for it first, on the calling thread. Objects are made a batch at a time through
 // one call of their class's maker, and ids take them in the order made: ahead, for the entries of
 // a record (no more than are left), and for the new ids of a class read ahead (no more than it may
 // make ahead), never more than the class announced. What the file claims sizes the load's
@@ -409,7 +410,8 @@ private:
     // record is scanned. Stops at the first that cannot be made (its pass finds the same).
     void MakeObjectsForEntries(cClassInfo& info);
     // MakeObjectsForEntries for the records read ahead that are ready, in class order, up to the
-    // first that a helper has not finished yet.
+    // first that a helper has not finished yet; with no helper, every record handed off is read
+    // here first.
     void MakeObjectsForReadyRecords();
     // The class record's bytes and entries (damaged set at the first entry that is not whole); false
     // when the record cannot be read.

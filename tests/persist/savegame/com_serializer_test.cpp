@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -30,6 +31,37 @@ constexpr cKWPersistResourceKey kIndexKey{cVX9COMSerializer::kIndexRecordType, c
 cKWPersistResourceKey ClassKey(uint32 classIndex) {
     return cKWPersistResourceKey(kNodeClassBase + classIndex, cVX9COMSerializer::kClassRecordGroup, 0);
 }
+
+// Keeps the test on the first processor it may use while it lives (with none to spare the load
+// has no helper thread), and gives it the others back after; false when the processors cannot be
+// set.
+class cOnOneProcessor {
+public:
+    cOnOneProcessor() {
+        if (sched_getaffinity(0, sizeof(mAll), &mAll) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &mAll)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~cOnOneProcessor() {
+        if (mPinned)
+            sched_setaffinity(0, sizeof(mAll), &mAll);
+    }
+    cOnOneProcessor(const cOnOneProcessor&) = delete;
+    cOnOneProcessor& operator=(const cOnOneProcessor&) = delete;
+    explicit operator bool() const { return mPinned; }
+
+private:
+    cpu_set_t mAll{};
+    bool mPinned = false;
+};
 
 // Changes one record of a packed file in place (outside the game's own save path).
 void EditRecord(const cJNString& path, const cKWPersistResourceKey& key,
@@ -225,8 +257,8 @@ TEST_F(COMSerializerTest, AHundredThousandObjectsOfTenClassesComeBackWithEveryVa
 }
 
 TEST_F(COMSerializerTest, OnOneProcessorTheLoadDecompressesTheRecordsItselfAndMakesEachObjectOnce) {
-    // No helper ever takes a record read ahead: the load decompresses each record itself in its
-    // turn.
+    // No helper ever takes a record read ahead: the load decompresses every record handed off
+    // itself, before the first class is read, and makes their objects in the order of the entries.
     constexpr uint32 kCount = 20000;
     const std::vector<cNode*> nodes = Graph(kCount);
     const cJNString path = PathOf("City - One processor.vx9");
@@ -721,10 +753,10 @@ TEST_F(COMSerializerTest, ACitySavedByAnEarlierVersionLoadsAndIsSavedAsTheSameRe
 }
 
 TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsClassAlone) {
-    // Class records this large are stored compressed and decompressed side by side on load. Class
-    // 4's block is cut short (its stream runs out) and class 6's has a byte changed in its stream
-    // (it decodes to other bytes, or not at all): each fails its own class, the load says so, and
-    // the other classes are read.
+    // Class records this large are stored compressed and decompressed side by side on load (on
+    // one processor, all before the first class is read). Class 4's block is cut short (its stream
+    // runs out) and class 6's has a byte changed in its stream (it decodes to other bytes, or not
+    // at all): each fails its own class, the load says so, and the other classes are read.
     constexpr uint32 kCount = 40000;
     const std::vector<cNode*> nodes = Graph(kCount);
     const cJNString path = PathOf("City - Packed.vx9");
@@ -733,44 +765,55 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
     EditStoredBlock(path, ClassKey(4), [](std::vector<uint8>& bytes) { bytes.resize(bytes.size() - 100); });
     EditStoredBlock(path, ClassKey(6), [](std::vector<uint8>& bytes) { bytes[bytes.size() / 2] ^= 0x5A; });
 
-    const uint64 madeBefore = gNodesMade;
-    LoadResult& result = Load(path);
-    EXPECT_TRUE(result.opened);
-    EXPECT_FALSE(result.objects);
-    EXPECT_LE(gNodesMade - madeBefore, kCount) << "no class makes more objects than the index announces";
-    ASSERT_EQ(result.nodes.size(), 1u);
-    // Every object reached from the root, by class: read (with its own value) or not (an unread
-    // object has no index yet).
-    uint32 read[kNodeClassCount] = {}, unread[kNodeClassCount] = {};
-    std::vector<const cNode*> todo{result.nodes[0]};
-    std::set<const cNode*> seen;
-    while (!todo.empty()) {
-        const cNode* node = todo.back();
-        todo.pop_back();
-        if (!seen.insert(node).second)
-            continue;
-        ASSERT_LT(node->index, kCount);
-        const uint32 c = node->classId - kNodeClassBase;
-        ASSERT_LT(c, kNodeClassCount);
-        if (node->timesRead == 0) {
-            ++unread[c];
-            continue;
+    for (const bool oneProcessor : {false, true}) {
+        SCOPED_TRACE(oneProcessor ? "on one processor" : "on every processor");
+        loaded.clear();
+        BreakAllLinks();
+        const uint64 madeBefore = gNodesMade;
+        std::optional<cOnOneProcessor> pinned;
+        if (oneProcessor) {
+            pinned.emplace();
+            ASSERT_TRUE(*pinned);
         }
-        ++read[c];
-        ASSERT_EQ(node->value, nodes[node->index]->value) << node->index;
-        for (const auto& link : node->links)
-            todo.push_back(link.get());
-    }
-    for (uint32 c = 0; c < kNodeClassCount; ++c) {
-        SCOPED_TRACE(testing::Message() << "class " << c);
-        if (c == 4) {
-            EXPECT_EQ(read[c], 0u);
-            EXPECT_GT(unread[c], 0u);
-        } else if (c == 6) {
-            EXPECT_GT(unread[c], 0u);
-        } else {
-            EXPECT_GT(read[c], 100u);
-            EXPECT_EQ(unread[c], 0u);
+        LoadResult& result = Load(path);
+        pinned.reset();
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.objects);
+        EXPECT_LE(gNodesMade - madeBefore, kCount) << "no class makes more objects than the index announces";
+        ASSERT_EQ(result.nodes.size(), 1u);
+        // Every object reached from the root, by class: read (with its own value) or not (an unread
+        // object has no index yet).
+        uint32 read[kNodeClassCount] = {}, unread[kNodeClassCount] = {};
+        std::vector<const cNode*> todo{result.nodes[0]};
+        std::set<const cNode*> seen;
+        while (!todo.empty()) {
+            const cNode* node = todo.back();
+            todo.pop_back();
+            if (!seen.insert(node).second)
+                continue;
+            ASSERT_LT(node->index, kCount);
+            const uint32 c = node->classId - kNodeClassBase;
+            ASSERT_LT(c, kNodeClassCount);
+            if (node->timesRead == 0) {
+                ++unread[c];
+                continue;
+            }
+            ++read[c];
+            ASSERT_EQ(node->value, nodes[node->index]->value) << node->index;
+            for (const auto& link : node->links)
+                todo.push_back(link.get());
+        }
+        for (uint32 c = 0; c < kNodeClassCount; ++c) {
+            SCOPED_TRACE(testing::Message() << "class " << c);
+            if (c == 4) {
+                EXPECT_EQ(read[c], 0u);
+                EXPECT_GT(unread[c], 0u);
+            } else if (c == 6) {
+                EXPECT_GT(unread[c], 0u);
+            } else {
+                EXPECT_GT(read[c], 100u);
+                EXPECT_EQ(unread[c], 0u);
+            }
         }
     }
 }
