@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "allocation_failure/allocation_walk.h"
-#include "allocation_failure/one_processor.h"
+#include "one_processor.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "framework/core/qp_pointers.h"

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "at_scope_end.h"
+#include "one_processor.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
@@ -31,37 +32,6 @@ constexpr cKWPersistResourceKey kIndexKey{cVX9COMSerializer::kIndexRecordType, c
 cKWPersistResourceKey ClassKey(uint32 classIndex) {
     return cKWPersistResourceKey(kNodeClassBase + classIndex, cVX9COMSerializer::kClassRecordGroup, 0);
 }
-
-// Keeps the test on the first processor it may use while it lives (with none to spare the load
-// has no helper thread), and gives it the others back after; false when the processors cannot be
-// set.
-class cOnOneProcessor {
-public:
-    cOnOneProcessor() {
-        if (sched_getaffinity(0, sizeof(mAll), &mAll) != 0)
-            return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &mAll)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
-    }
-    ~cOnOneProcessor() {
-        if (mPinned)
-            sched_setaffinity(0, sizeof(mAll), &mAll);
-    }
-    cOnOneProcessor(const cOnOneProcessor&) = delete;
-    cOnOneProcessor& operator=(const cOnOneProcessor&) = delete;
-    explicit operator bool() const { return mPinned; }
-
-private:
-    cpu_set_t mAll{};
-    bool mPinned = false;
-};
 
 // Changes one record of a packed file in place (outside the game's own save path).
 void EditRecord(const cJNString& path, const cKWPersistResourceKey& key,
@@ -264,20 +234,11 @@ TEST_F(COMSerializerTest, OnOneProcessorTheLoadDecompressesTheRecordsItselfAndMa
     const cJNString path = PathOf("City - One processor.vx9");
     ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
     ASSERT_GE(RecordOf(path, ClassKey(0)).size(), 16u * 1024) << "large enough to be read ahead";
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    std::optional<cOneProcessor> pinned(std::in_place);
+    ASSERT_TRUE(*pinned);
     const uint64 madeBefore = gNodesMade;
     LoadResult& result = Load(path);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    pinned.reset();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(gNodesMade - madeBefore, kCount);
     std::vector<cNode*> byIndex(kCount, nullptr);
@@ -770,7 +731,7 @@ TEST_F(COMSerializerTest, ACompressedClassRecordThatDoesNotDecompressFailsItsCla
         loaded.clear();
         BreakAllLinks();
         const uint64 madeBefore = gNodesMade;
-        std::optional<cOnOneProcessor> pinned;
+        std::optional<cOneProcessor> pinned;
         if (oneProcessor) {
             pinned.emplace();
             ASSERT_TRUE(*pinned);

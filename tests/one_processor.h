@@ -1,13 +1,12 @@
 // Keeps the test on one of the processors it may use, for as long as it lives, and gives the others
-// back after. Walks of the game's saves, loads and closes run so: the work those share out among
-// threads (checksums, compression, the encoders' tables kept for each processor) is then done on
-// the calling thread in the same order every run, so that each run makes the allocations the first
-// run counted, whatever the machine and its load. Where the processors cannot be set, nothing is.
+// back after. The work the game shares out among threads (checksums, compression, a load's records
+// read ahead, the encoders' tables kept for each processor) is then done on the calling thread, in
+// the same order every run: walks of saves, loads and closes count on it to make the allocations
+// the first run counted, whatever the machine and its load, and a test of the one-processor path
+// of a load runs through it. Where the processors cannot be set, nothing is, and it reads false.
 #pragma once
 
 #include <sched.h>
-
-namespace allocfail {
 
 class cOneProcessor {
 public:
@@ -31,10 +30,9 @@ public:
     }
     cOneProcessor(const cOneProcessor&) = delete;
     cOneProcessor& operator=(const cOneProcessor&) = delete;
+    explicit operator bool() const { return mPinned; }
 
 private:
     cpu_set_t mAllowed{};
     bool mPinned = false;
 };
-
-} // namespace allocfail
