@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "allocation_failure/allocation_walk.h"
-#include "one_processor.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "framework/core/qp_pointers.h"
@@ -17,6 +16,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
+#include "one_processor.h"
 #include "props/vx_property_help.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
-#include "one_processor.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "at_scope_end.h"
@@ -22,6 +21,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "one_processor.h"
 #include "open_handles.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"

@@ -47,11 +47,11 @@
 #include "framework/messages/kw_message2.h"
 #include "occupants/manager/occupant_cell_entries.h"
 #include "occupants/manager/occupant_cell_store.h"
-#include "util/system/threads/jn_recursive_lock.h"
 #include "occupants/manager/occupant_records.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/kw_stream.h"
+#include "util/system/threads/jn_recursive_lock.h"
 
 class cVX9OccupantManager final : public cIVX9OccupantManager,
                                   public cIKWSerializable,

@@ -99,11 +99,17 @@ public:
     }
 
     // True when the calling thread holds the lock.
-    bool HeldHere() const noexcept { return mOwner.load(std::memory_order_relaxed) == ThreadToken(); }
+    bool HeldHere() const noexcept {
+        return mOwner.load(std::memory_order_relaxed) == ThreadToken();
+    }
     // The holder's depth, read without the lock: only a hint for any other thread.
-    uint32 Depth() const noexcept { return mDepth.load(std::memory_order_relaxed); }
+    uint32 Depth() const noexcept {
+        return mDepth.load(std::memory_order_relaxed);
+    }
     // The futex word itself, for those who hand it on (no platform mutex lies behind it).
-    std::atomic<uint32>* Word() noexcept { return &mWord; }
+    std::atomic<uint32>* Word() noexcept {
+        return &mWord;
+    }
 
 private:
     static constexpr uint32 kFree = 0;
