@@ -1,8 +1,9 @@
 #include "occupants/occupant_notice_run.h"
 
 #include <atomic>
-#include <new>
 #include <deque>
+#include <new>
+#include <type_traits>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -63,8 +64,7 @@ public:
     }
 
     // Each notice to the listeners of its type, and its occupant let go of after it, as its own
-    // message was. Once only: a carrier sent again (or after a later notice failed to join) carries
-    // nothing new.
+    // message was. Once only: a carrier sent again carries nothing.
     void Deliver(cIKWMessageServer2* server) {
         if (mDelivered)
             return;
@@ -127,7 +127,7 @@ private:
 };
 
 // Takes the carriers from the server and hands out their notices. It lives as long as the
-// program (a server may hold it to its end), so its references count nothing.
+// program, so its references count nothing.
 class cNoticeRunRelay final : public cIKWMessageTarget2 {
 public:
     bool QueryInterface(uint32 iid, void** out) override {
@@ -152,10 +152,9 @@ public:
     }
 };
 
-cNoticeRunRelay& Relay() {
-    static cNoticeRunRelay* relay = new cNoticeRunRelay;
-    return *relay;
-}
+// Nothing to destroy at the program's end: a server going then may still let go of it.
+cNoticeRunRelay gRelay;
+static_assert(std::is_trivially_destructible_v<cNoticeRunRelay>);
 
 // The run open on this thread: its depth, the carrier notices join (with a reference), the server
 // it was posted to and the count of messages queued and delivered just after it (the game's server
@@ -215,7 +214,7 @@ bool VX9AddOccupantNoticeToRun(cIVX9Occupant* occupant, uint32 type, bool visibl
         carrier->SetType(kKWMessage2CarrierType);
         carrier->SetIKWUnknown(list.get());
         // Registering again changes nothing; a server made since the last run needs it.
-        server->AddNotification(&Relay(), kKWMessage2CarrierType);
+        server->AddNotification(&gRelay, kKWMessage2CarrierType);
         if (!server->MessagePost(carrier, false)) {
             run.ended = true;
             return false;
