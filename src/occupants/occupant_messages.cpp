@@ -7,20 +7,28 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/spare_message2.h"
 #include "framework/object/auto_ref_count.h"
+#include "occupants/occupant_notice_run.h"
 #include "occupants/vx9_occupant_interface.h"
+
+void VX9FillOccupantMessage(cJNMessage2Standard& message, cIVX9Occupant* occupant, uint32 type, bool visible,
+                            uint32 occupantType, uint32 extra) {
+    message.SetType(type);
+    message.SetVoid1(occupant);
+    message.SetIKWUnknown(occupant);
+    message.SetData2(visible ? 1 : 0);
+    message.SetData3(occupantType);
+    message.SetData4(extra);
+}
 
 void VX9DeliverOccupantMessage(cIVX9Occupant* occupant, uint32 type, bool visible, uint32 occupantType,
                                uint32 extra, bool sendNow) {
     cIKWMessageServer2* server = QP::spMS2;
     if (!server)
         return;
+    if (!sendNow && VX9AddOccupantNoticeToRun(occupant, type, visible, occupantType, extra))
+        return;
     const auto fill = [&](cJNMessage2Standard& message) {
-        message.SetType(type);
-        message.SetVoid1(occupant);
-        message.SetIKWUnknown(occupant);
-        message.SetData2(visible ? 1 : 0);
-        message.SetData3(occupantType);
-        message.SetData4(extra);
+        VX9FillOccupantMessage(message, occupant, type, visible, occupantType, extra);
     };
     // Listeners keep lists of occupants (a city's lamps, the models to draw) and drop one at its
     // notice: a notice lost for want of memory would leave them with an occupant that has gone. It

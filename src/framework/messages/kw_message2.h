@@ -84,10 +84,15 @@ protected:
     ~cIKWMessageTarget2() = default;
 };
 
+// The type of a message that carries others and sends them on as it is delivered (a run of
+// occupant notices, say): it goes to the targets of its type only, not to those of every message,
+// who hear what it carries as each is sent.
+inline constexpr uint32 kKWMessage2CarrierType = 0x3C5E17A9;
+
 class cIKWMessageServer2 : public cIKWUnknown {
 public:
     // Delivers the message now, on the calling thread, to every target registered for its type
-    // and to every target registered for type 0.
+    // and (but for a carrier) to every target registered for type 0.
     virtual bool MessageSend(cIKWMessage2* message) = 0;
     // Queues the message for delivery by a later tick, at the back or at the front.
     virtual bool MessagePost(cIKWMessage2* message, bool atFront) = 0;

@@ -37,7 +37,8 @@ bool cKWMessageServer2::MessageSend(cIKWMessage2* message) {
     if (!message)
         return false;
     tKWMessageTargetArray<cIKWMessageTarget2, kServer2SendTargets> targets;
-    mNotifications.Gather(message->GetType(), true, true, targets);
+    const uint32 type = message->GetType();
+    mNotifications.Gather(type, true, type != kKWMessage2CarrierType, targets);
     for (std::size_t i = 0; i < targets.Size(); ++i)
         targets[i]->DoMessage(message);
     return true;

@@ -12,6 +12,7 @@
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/occupant_box_query.h"
+#include "occupants/occupant_notice_run.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
@@ -212,7 +213,12 @@ bool cVX9OccupantManager::Shutdown() {
             KWSetCommandSetServices(services);
         }
     }
-    RemoveMatching(nullptr, true, 0);
+    {
+        // Every occupant goes, each with two or three notices: they travel as runs on a few
+        // carriers instead of a message each.
+        const cVX9OccupantNoticeRun run;
+        RemoveMatching(nullptr, true, 0);
+    }
     mInitialised = false;
     return true;
 }

@@ -48,6 +48,17 @@ TEST_F(MessageServer2Test, SendRoutesByTypeThenToTypeZeroTargets) {
     EXPECT_EQ(journal, (Journal{"a:7", "all:7"}));
 }
 
+TEST_F(MessageServer2Test, ACarrierReachesItsOwnTargetsOnlyNotThoseOfEveryMessage) {
+    TargetRef relay = NewTarget("relay"), all = NewTarget("all");
+    server->AddNotification(relay, kKWMessage2CarrierType);
+    server->AddNotification(all, 0);
+    Send(kKWMessage2CarrierType);
+    Post(kKWMessage2CarrierType);
+    server->OnTick(0);
+    const std::string carried = "relay:" + std::to_string(kKWMessage2CarrierType);
+    EXPECT_EQ(journal, (Journal{carried, carried}));
+}
+
 TEST_F(MessageServer2Test, RegistrationIsOncePerTypeAndFalseResultsDoNotStopDelivery) {
     TargetRef a = NewTarget("a"), b = NewTarget("b");
     server->AddNotification(a, 5);
