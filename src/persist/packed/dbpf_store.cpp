@@ -317,6 +317,22 @@ bool cKWDBPFStore::Close() {
     return ok;
 }
 
+void cKWDBPFStore::Abandon() {
+    const cCall call(*this);
+    if (!mOpen)
+        return;
+    if (mFile) {
+        mFile->Close();
+        mFile.reset();
+        ReleaseWriteClaim();
+        mLength = kJNInvalidSize;
+    }
+    Reset();
+    mOpen = false;
+    mWritable = false;
+    mRenameUnconfirmed = false;
+}
+
 bool cKWDBPFStore::ReadHeaderRecord(uint64 fileLength) {
     auto readAt = [&](uint32 start) {
         mStart = start;
