@@ -165,8 +165,8 @@ TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
     const std::string saved = Bytes(CityPath());
     ASSERT_FALSE(saved.empty());
     for (const uint64_t n : allocfail::Spread(total, 40)) {
-        SCOPED_TRACE(testing::Message() << "every allocation of the save from allocation " << n << " (of " << total
-                                        << ") on fails");
+        SCOPED_TRACE(testing::Message() << "every allocation of the save from allocation " << n << " (of "
+                                        << total << ") on fails");
         Settle();
         const int64_t live = LiveBlocks();
         bool ok = false;

@@ -1,6 +1,7 @@
 // A file copied over another, and a file replaced by bytes held in memory, with one allocation after
 // another failing: the new file is made whole or not at all, and nothing is left open or beside the
-// file, nor anything thrown. (A replacement whose rename the folder's sync did not confirm fails with the new file in place.)
+// file, nor anything thrown. (A replacement whose rename the folder's sync did not confirm fails
+// with the new file in place.)
 #include <gtest/gtest.h>
 
 #include <filesystem>

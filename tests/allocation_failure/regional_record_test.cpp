@@ -56,7 +56,8 @@ TEST_F(RegionalRecordUnderFailingAllocations, ARewriteWithNoMemoryLeftLeavesTheC
         total = counted.Count();
     }
     for (const uint64_t n : allocfail::Spread(total, 60)) {
-        SCOPED_TRACE(testing::Message() << "every allocation from allocation " << n << " (of " << total << ") on fails");
+        SCOPED_TRACE(testing::Message()
+                     << "every allocation from allocation " << n << " (of " << total << ") on fails");
         WaitForTheHeapToHoldStill();
         const int64_t live = LiveBlocks();
         try {

@@ -135,8 +135,8 @@ public:
         auto it = mTable.find(type);
         if (it == mTable.end())
             return 0;
-        return static_cast<uint32>(
-            std::count_if(it->second.begin(), it->second.end(), [](const tRef& r) { return r.get() != nullptr; }));
+        return static_cast<uint32>(std::count_if(it->second.begin(), it->second.end(),
+                                                 [](const tRef& r) { return r.get() != nullptr; }));
     }
     uint32 GetDelayedCount() {
         cJNLock lock(mCS);
@@ -239,8 +239,9 @@ private:
             return;
         for (auto it = mTable.begin(); it != mTable.end();) {
             std::vector<tRef>& list = it->second;
-            list.erase(std::remove_if(list.begin(), list.end(), [](const tRef& r) { return r.get() == nullptr; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [](const tRef& r) { return r.get() == nullptr; }),
+                list.end());
             it = list.empty() ? mTable.erase(it) : std::next(it);
         }
         mTaken = 0;

@@ -59,7 +59,8 @@ bool cKWDBSDFRecord::Init(const cKWPersistResourceKey& key, const cIKWString& pa
                     JNKeepGroupAndPermissions(target, mTemporaryPath.str());
                 mFile.SetPath(mTemporaryPath);
                 mFile.SetBuffering(kBufferSize, kBufferSize);
-                opened = mFile.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead);
+                opened =
+                    mFile.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead);
             } catch (const std::bad_alloc&) {
                 DropTemporary();
                 mFlags = kFlagsNone;

@@ -28,7 +28,8 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
         return nullptr;
     }
     bool ok = false;
-    // A step that runs out of memory throws std::bad_alloc: the segment is let go of on the way out.
+    // A step that runs out of memory throws std::bad_alloc: the segment is let go of on the way out,
+    // given up rather than shut down (a shut-down saves and flushes, which needs memory too).
     try {
         segment->SetPath(path);
         segment->SetReplacementFile(replacement);
@@ -44,7 +45,7 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
                        std::to_string(kVX9LoadSaveVersion) + ")";
         }
     } catch (...) {
-        segment->Shutdown();
+        segment->Abandon();
         segment->Release();
         throw;
     }

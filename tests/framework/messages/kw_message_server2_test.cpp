@@ -138,7 +138,7 @@ TEST_F(MessageServer2Test, ChangesRequestedWhileTheTableIsInUseAreDelayedThenApp
     Send(5);
     EXPECT_EQ(journal, (Journal{"a:5"}));
     EXPECT_EQ(server->GetDelayedChangeCount(), 3u); // the removal's empty entry, the two additions
-    EXPECT_EQ(c->refs, 3u);                        // ours and the two delayed additions
+    EXPECT_EQ(c->refs, 3u);                         // ours and the two delayed additions
     EXPECT_EQ(b->refs, 1u);
 
     journal.clear();
