@@ -148,6 +148,52 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
     std::printf("save: %s\n", ::testing::PrintToString(tally).c_str());
 }
 
+// The memory runs out part way through a save and stays out until the save is over: even the
+// clean-up after the failure can allocate nothing. The file saved before is as it was, nothing is
+// left beside it, nothing the save made stays alive, and the next save with memory to spare works.
+TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd helpersBack([] { JNSetRefEncoderThreads(0); });
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(3);
+    uint64_t total = 0;
+    for (int round = 0; round < 3; ++round) {
+        const CountedAllocations counted;
+        ASSERT_TRUE(app->SaveCity(false));
+        total = counted.Count();
+    }
+    const std::string saved = Bytes(CityPath());
+    ASSERT_FALSE(saved.empty());
+    for (const uint64_t n : allocfail::Spread(total, 40)) {
+        SCOPED_TRACE(testing::Message() << "every allocation of the save from allocation " << n << " (of "
+                                        << total << ") on fails");
+        Settle();
+        const int64_t live = LiveBlocks();
+        bool ok = false;
+        try {
+            const FailingAllocation failing(n, true);
+            ok = app->SaveCity(false);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ok)
+            EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
+        EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+        Settle();
+        int64_t now = LiveBlocks();
+        for (int i = 0; i < 50 && live >= 0 && now > live; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Settle();
+            now = LiveBlocks();
+        }
+        if (live >= 0)
+            EXPECT_LE(now, live) << "heap blocks left alive";
+        EXPECT_TRUE(app->SaveCity(false)) << "saved again with memory to spare";
+        EXPECT_NE(app->GetCityDBSegment(), nullptr);
+        if (HasFailure())
+            return;
+    }
+}
+
 // The allocations a load had made when its city's view asked for its renderer: those of reading
 // the file and making the city's objects. Starting the view and the city comes after them.
 uint64 gAllocationsBeforeTheView = 0;

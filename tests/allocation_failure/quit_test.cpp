@@ -50,14 +50,9 @@ protected:
         app->SetPopupDialogsEnabled(false);
     }
     // A quit as the frame loop makes it (what it lets out is dropped), with every allocation from
-    // the `failingFrom`th on failing (none with 0). A save that can allocate nothing more leaves
-    // its file segment behind (its shut-down needs memory too); the game ends right after, so what
-    // such a quit allocates is not counted as a leak here.
+    // the `failingFrom`th on failing (none with 0). A save that can allocate nothing more gives its
+    // new file up with all it holds: what such a quit leaves alive counts as a leak.
     void QuitAsTheFrameLoopDoes(uint64_t failingFrom) {
-#ifdef VELDRANE_ADDRESS_SANITIZER
-        if (failingFrom != 0)
-            __lsan_disable();
-#endif
         try {
             if (failingFrom != 0) {
                 FailingAllocation fail(failingFrom, true);
@@ -67,10 +62,6 @@ protected:
             }
         } catch (const std::bad_alloc&) {
         }
-#ifdef VELDRANE_ADDRESS_SANITIZER
-        if (failingFrom != 0)
-            __lsan_enable();
-#endif
     }
 };
 

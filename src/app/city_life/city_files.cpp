@@ -309,6 +309,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     cJNString oldPath;
     bool pathSet = false;
     cJNString temporaryPath;
+    cVX9DBSegment* made = nullptr;
     cIKWPersistDBSegment* segment = nullptr;
     bool unregistered = false;
     bool replaced = false;
@@ -384,7 +385,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             const cStarterPropsOutOfSave propsOut(mpCityView.get());
             cJNString temporaryText(temporaryPath);
             cJNString finalText(newPath);
-            auto* made = new cVX9DBSegment();
+            made = new cVX9DBSegment();
             segment = made->AsIKWPersistDBSegment();
             segment->AddRef();
             saved = segment->Init();
@@ -437,6 +438,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                 mLastSaveError = made->GetSystemError();
             segment->Release();
             segment = nullptr;
+            made = nullptr;
         }
 
         // The city's previous file is let go of before the files are renamed.
@@ -514,11 +516,15 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     } catch (const std::bad_alloc&) {
         mHoldQuitRequests = false;
         if (segment != nullptr) {
-            segment->Shutdown();
+            // Given up with nothing more written: a shut-down would save and flush the file, and
+            // the memory for that may be what ran out.
+            made->Abandon();
             segment->Release();
         }
+        // Removed by its name as it stands: a removal that makes a path of its own may find no
+        // memory either.
         if (!replaced && temporaryPath.Strlen() != 0)
-            cJNFile::Remove(temporaryPath);
+            ::unlink(temporaryPath.ToChar());
         if (mpCity != nullptr) {
             if (replaced) {
                 mpCity->SetCitySaveFilePath(newPath);

@@ -3,17 +3,25 @@
 // targets has no entry.
 //
 // Changes asked for while the table is being read or changed further up the same thread (a target
-// answering AddRef by registering, say) cannot be applied on the spot: they are kept, in request
-// order, and applied when the table is next changed or read for a send. A delayed addition holds a
-// reference on its target until it is applied; a delayed removal holds none, so that an object
-// unregistering itself from its destructor is never brought back to life.
+// answering AddRef by registering, say) cannot be applied on the spot. An addition is kept, in
+// request order, and applied when the table is next changed or read for a send; it holds a
+// reference on its target until then. A removal needs no memory, as objects unregister while they
+// close: it takes the registration's place in its list at once (the entry is left empty, and the
+// lists lose their empty entries when the table is next changed or read for a send) and cancels
+// the additions of the same registration still waiting. From then on the target is neither handed
+// to a send nor held, so that an object unregistering itself from its destructor is never brought
+// back to life nor reached after it is gone.
 //
 // References the table lets go of are released after its lock is given up, so a target's
-// destructor never runs under the lock and may call the server freely.
+// destructor never runs under the lock and may call the server freely. (A removal while the table
+// is in use gives its reference up as it returns, under the hold further up the same thread; the
+// destructor it may end in finds the table consistent, and its own changes are handled as above.)
 #pragma once
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -36,9 +44,13 @@ public:
         tRef removed;     // likewise: a removal needs no memory (objects unregister as they close)
         cJNLock lock(mCS);
         if (mDepth > 0) {
-            mDelayed.push_back({add, target, add ? tRef(target) : tRef(), type});
+            if (add)
+                mDelayed.push_back({add, target, tRef(target), type});
+            else
+                removed = TakeInPlace(target, type);
             return false;
         }
+        SweepTaken();
         const cInUse inUse(mDepth);
         if (add)
             AddDirect(target, type, nullptr, dropped);
@@ -50,7 +62,10 @@ public:
     // Applies the delayed changes after a table change, one at a time and without the lock, by
     // asking `reissue(add, target, type)` to make each change again (the server passes it to its
     // own AddNotification or RemoveNotification). Changes delayed meanwhile join the same run.
-    // Does nothing while the table is in use or a run is already going on.
+    // Does nothing while the table is in use or a run is already going on. A change that runs out
+    // of memory as it is made again is left out and the run goes on: its requester was told long
+    // ago that it was taken, and the failure is not whoever's change started the run (a target
+    // unregistering from its destructor, say), nor may it hold the changes after it back.
     template <typename Reissue> void ApplyDelayed(Reissue&& reissue) {
         {
             cJNLock lock(mCS);
@@ -69,7 +84,10 @@ public:
                 entry = std::move(mDelayed.front());
                 mDelayed.pop_front();
             }
-            reissue(entry.add, entry.target, entry.type);
+            try {
+                reissue(entry.add, entry.target, entry.type);
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
 
@@ -80,6 +98,7 @@ public:
     void Gather(uint32 type, bool withType, bool withEveryMessage, tKWMessageTargetArray<T, N>& out) {
         tDropped dropped;
         cJNLock lock(mCS);
+        SweepTaken();
         ApplyDelayedForSend(dropped);
         const cInUse inUse(mDepth);
         if (withType)
@@ -95,6 +114,7 @@ public:
         std::deque<tDelayed> delayed;
         cJNLock lock(mCS);
         mDepth = 0;
+        mTaken = 0;
         std::vector<uint32> types;
         types.reserve(mTable.size());
         for (const auto& entry : mTable)
@@ -108,15 +128,19 @@ public:
         delayed.swap(mDelayed);
     }
 
-    // The number of targets registered for the type, and of changes waiting.
+    // The number of targets registered for the type, and of changes waiting (a removal made in
+    // place counts until its empty entry is gone).
     uint32 GetTargetCount(uint32 type) {
         cJNLock lock(mCS);
         auto it = mTable.find(type);
-        return it == mTable.end() ? 0 : static_cast<uint32>(it->second.size());
+        if (it == mTable.end())
+            return 0;
+        return static_cast<uint32>(std::count_if(it->second.begin(), it->second.end(),
+                                                 [](const tRef& r) { return r.get() != nullptr; }));
     }
     uint32 GetDelayedCount() {
         cJNLock lock(mCS);
-        return static_cast<uint32>(mDelayed.size());
+        return static_cast<uint32>(mDelayed.size()) + mTaken;
     }
 
 private:
@@ -180,6 +204,49 @@ private:
         return taken;
     }
 
+    // A removal while the table is in use, with no allocation: the registration's entry is emptied
+    // where it stands (its reference comes back, for the caller to release) and the additions of
+    // the same registration still waiting are cancelled, their references released one at a time
+    // (a release may end in a destructor that changes the table again).
+    tRef TakeInPlace(T* target, uint32 type) {
+        for (;;) {
+            const auto waiting = std::find_if(mDelayed.begin(), mDelayed.end(), [&](const tDelayed& d) {
+                return d.add && d.target == target && d.type == type;
+            });
+            if (waiting == mDelayed.end())
+                break;
+            const tRef cancelled = std::move(waiting->hold);
+            mDelayed.erase(waiting);
+        }
+        tRef taken;
+        auto it = mTable.find(type);
+        if (it == mTable.end())
+            return taken;
+        for (tRef& ref : it->second) {
+            if (ref.get() == target) {
+                taken = std::move(ref);
+                ++mTaken;
+                break;
+            }
+        }
+        return taken;
+    }
+
+    // Takes the entries emptied in place out of their lists, and the lists left empty out of the
+    // table; allocates nothing. Not while the table is in use (a list may be being walked).
+    void SweepTaken() {
+        if (mTaken == 0 || mDepth > 0)
+            return;
+        for (auto it = mTable.begin(); it != mTable.end();) {
+            std::vector<tRef>& list = it->second;
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [](const tRef& r) { return r.get() == nullptr; }),
+                list.end());
+            it = list.empty() ? mTable.erase(it) : std::next(it);
+        }
+        mTaken = 0;
+    }
+
     void RemoveDirect(T* target, uint32 type, tDropped& dropped) {
         tRef taken = TakeDirect(target, type);
         if (taken)
@@ -202,7 +269,8 @@ private:
         if (it == mTable.end())
             return;
         for (const tRef& r : it->second)
-            out.Append(r.get());
+            if (r.get() != nullptr)
+                out.Append(r.get());
     }
 
     cJNCriticalSection mCS;
@@ -210,6 +278,8 @@ private:
     int32 mDepth = 0;
     // Set while ApplyDelayed runs.
     bool mApplying = false;
+    // Entries emptied by removals while the table was in use, still in their lists.
+    uint32 mTaken = 0;
     std::deque<tDelayed> mDelayed;
     std::unordered_map<uint32, std::vector<tRef>> mTable;
 };

@@ -1,5 +1,7 @@
 #include "persist/packed/dbpf_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -315,6 +317,22 @@ bool cKWDBPFStore::Close() {
     mWritable = false;
     mRenameUnconfirmed = false;
     return ok;
+}
+
+void cKWDBPFStore::Abandon() {
+    const cCall call(*this);
+    if (!mOpen)
+        return;
+    if (mFile) {
+        mFile->Close();
+        mFile.reset();
+        ReleaseWriteClaim();
+        mLength = kJNInvalidSize;
+    }
+    Reset();
+    mOpen = false;
+    mWritable = false;
+    mRenameUnconfirmed = false;
 }
 
 bool cKWDBPFStore::ReadHeaderRecord(uint64 fileLength) {
@@ -1154,26 +1172,24 @@ bool cKWDBPFStore::CompactDatabase() {
             ok = false;
             outOfMemory = true;
         }
-        ok = target.Close() && ok;
+        // Out of memory the new file is given up: flushing it would need memory too.
+        if (outOfMemory)
+            target.Abandon();
+        else
+            ok = target.Close() && ok;
         if (!ok) {
             // The new file's reason is the compaction's.
             NoteSystemError(target.GetSystemError());
-            cJNFile::Remove(temporary);
+            unlink(temporary.ToChar());
             return outOfMemory ? FailForMemory(eDBPFError::kWriteFailed) : Fail(eDBPFError::kWriteFailed);
         }
     }
     // The rename is the one step that switches files; when it fails the old file and this store
     // are untouched. When the folder could not be synced after it, the compacted file is the one
     // under the path all the same: the store follows it, and the failure is reported.
+    // Out of memory the commit fails before the rename with the new file gone (errno ENOMEM).
     bool renamed = false;
-    bool committed = false;
-    try {
-        committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
-    } catch (const std::bad_alloc&) {
-        // Out of memory before the rename (nothing is thrown after it): the new file goes.
-        cJNFile::Remove(temporary);
-        return FailForMemory(eDBPFError::kWriteFailed);
-    }
+    const bool committed = cJNFile::CommitReplacementFile(temporary, mPath, renamed);
     const int commitError = committed ? 0 : errno;
     if (!renamed) {
         NoteSystemError(commitError);

@@ -64,6 +64,9 @@ public:
     bool IsWritable() const { return mOpen && mWritable; }
     // Flushes when writable, then closes whatever happened; the result is the flush's.
     bool Close();
+    // Closes without writing anything more: for a file being given up (a failed save's new file,
+    // which goes), so that what it holds is let go of even with no memory left. Allocates nothing.
+    void Abandon();
     // Writes the compressed set, index and hole records and the header, in an order that keeps the
     // file valid at every step. Compacts first when that is allowed, worthwhile and `mayCompact`.
     bool Flush(bool mayCompact);

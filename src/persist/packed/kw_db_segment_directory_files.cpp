@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <list>
+#include <new>
 #include <system_error>
 
 #include "framework/core/jn_service_accessors.h"
@@ -493,15 +494,31 @@ bool cKWDBSegmentDirectoryFiles::OpenRecordInternal(const cKWPersistResourceKey&
     if (!IsConfinedFileName(fileName))
         return false;
 
-    auto* record = new cKWDBSDFRecord(this);
-    record->AddRef();
-    if (!record->Init(key, mPath + fileName, static_cast<cIKWPersistDBSDFRecord::dbsdfFlags>(flags))) {
-        record->Release();
-        return false;
-    }
+    // Out of memory the record goes with the new file it made before std::bad_alloc comes out, and
+    // so does an entry made for it.
     if (!known)
         entry = mRecords.emplace(key, RecordData{fileName, {}}).first;
-    entry->second.openRecords.push_back(record); // the list keeps the reference taken above
+    cKWDBSDFRecord* record = nullptr;
+    try {
+        entry->second.openRecords.reserve(entry->second.openRecords.size() + 1);
+        record = new cKWDBSDFRecord(this);
+        record->AddRef();
+        if (!record->Init(key, mPath + fileName, static_cast<cIKWPersistDBSDFRecord::dbsdfFlags>(flags))) {
+            record->Release();
+            if (!known)
+                mRecords.erase(entry);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        if (record != nullptr) {
+            record->AbortInternal();
+            record->Release();
+        }
+        if (!known)
+            mRecords.erase(entry);
+        throw;
+    }
+    entry->second.openRecords.push_back(record); // room made above; the list keeps the reference
 
     if (record->QueryInterface(kIKWPersistDBRecordIID, reinterpret_cast<void**>(out)))
         return true;
@@ -555,8 +572,13 @@ bool cKWDBSegmentDirectoryFiles::FinishRecord(cIKWPersistDBRecord* record, bool 
 }
 
 void cKWDBSegmentDirectoryFiles::ForgetIfGone(std::map<cKWPersistResourceKey, RecordData>::iterator entry) {
-    if (entry->second.openRecords.empty() && !cJNFile::FileExists(mPath + entry->second.fileName))
-        mRecords.erase(entry);
+    // Out of memory for the look the entry stays: a record whose file is gone then fails to open,
+    // where one forgotten whose file is there would be lost from view.
+    try {
+        if (entry->second.openRecords.empty() && !cJNFile::FileExists(mPath + entry->second.fileName))
+            mRecords.erase(entry);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool cKWDBSegmentDirectoryFiles::DoCloseRecord(cIKWPersistDBRecord* record) {

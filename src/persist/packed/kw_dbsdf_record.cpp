@@ -1,6 +1,10 @@
 #include "persist/packed/kw_dbsdf_record.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "persist/records/segment_lock_hold.h"
@@ -48,16 +52,23 @@ bool cKWDBSDFRecord::Init(const cKWPersistResourceKey& key, const cIKWString& pa
         std::string target;
         if (exists == (flags == kFlagsWrite) && JNPathToSystem(mTargetPath, target) &&
             cJNFile::MakeReplacementFile(mTargetPath, mTemporaryPath)) {
-            // A rewrite keeps the group and the permissions the user gave the file.
-            if (exists)
-                JNKeepGroupAndPermissions(target, mTemporaryPath.str());
-            mFile.SetPath(mTemporaryPath);
-            mFile.SetBuffering(kBufferSize, kBufferSize);
-            opened = mFile.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead);
-            if (!opened) {
-                cJNFile::Remove(mTemporaryPath);
-                mTemporaryPath.Resize(0);
+            // Out of memory from here on the new file goes before std::bad_alloc comes out.
+            try {
+                // A rewrite keeps the group and the permissions the user gave the file.
+                if (exists)
+                    JNKeepGroupAndPermissions(target, mTemporaryPath.str());
+                mFile.SetPath(mTemporaryPath);
+                mFile.SetBuffering(kBufferSize, kBufferSize);
+                opened =
+                    mFile.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareRead);
+            } catch (const std::bad_alloc&) {
+                DropTemporary();
+                mFlags = kFlagsNone;
+                SetAccessFlags(0);
+                throw;
             }
+            if (!opened)
+                DropTemporary();
         }
     }
     if (!opened) {
@@ -75,8 +86,8 @@ bool cKWDBSDFRecord::DropTemporary() {
         mFile.Close();
     if (mTemporaryPath.empty())
         return true;
-    cJNFile::Remove(mTemporaryPath);
-    const bool gone = !cJNFile::FileExists(mTemporaryPath);
+    // By the name as it stands: this also serves a record given up for want of memory.
+    const bool gone = unlink(mTemporaryPath.ToChar()) == 0 || errno == ENOENT;
     mTemporaryPath.Resize(0);
     return gone;
 }
@@ -90,8 +101,14 @@ bool cKWDBSDFRecord::CloseInternal() {
         // Everything written must reach the temporary file before it replaces the record's file; a
         // file created meanwhile by someone else is not overwritten by a creation.
         ok = mFile.Close();
-        if (ok && mFlags == kFlagsCreate && cJNFile::FileExists(mTargetPath))
+        // Out of memory for the look at the target the close fails: the new file goes, the
+        // record's file is as it was (the commit itself throws nothing).
+        try {
+            if (ok && mFlags == kFlagsCreate && cJNFile::FileExists(mTargetPath))
+                ok = false;
+        } catch (const std::bad_alloc&) {
             ok = false;
+        }
         if (ok) {
             ok = cJNFile::CommitReplacementFile(mTemporaryPath, mTargetPath);
             mTemporaryPath.Resize(0); // committed, or removed by the failed commit

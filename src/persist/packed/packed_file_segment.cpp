@@ -114,6 +114,15 @@ bool cKWDBSegmentPackedFile::Close() {
     return recordsOk && ok;
 }
 
+void cKWDBSegmentPackedFile::Abandon() {
+    cJNLock lock(CriticalSection());
+    while (IsOpen() && !mOpenRecords.empty()) {
+        cKWDBRecordPackedFile* record = mOpenRecords.begin()->second;
+        FinishRecord(static_cast<cKWPersistDBSerialRecord*>(record)->AsIKWPersistDBRecord(), false);
+    }
+    mStore.Abandon();
+}
+
 bool cKWDBSegmentPackedFile::Flush() {
     cJNLock lock(CriticalSection());
     if (!mStore.IsWritable())

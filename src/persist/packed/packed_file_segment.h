@@ -94,6 +94,9 @@ public:
     bool IsOpen() const override { return mStore.IsOpen(); }
     // Commits open write records, flushes, closes. False when a commit or the flush failed.
     bool Close() override;
+    // Gives the file up: open records are dropped uncommitted and the file is closed without
+    // anything more written to it (see cKWDBPFStore::Abandon). For a new file that is to go.
+    void Abandon();
     bool Flush() override;
     bool GetPath(cIKWString& path) const override;
     bool SetPath(const cIKWString& path) override;

@@ -140,6 +140,12 @@ bool cVX9DBSegment::Close() {
     return saved && closed && fileClosed;
 }
 
+void cVX9DBSegment::Abandon() {
+    ReleaseParts();
+    cKWDBSegmentPackedFile::Abandon();
+    cKWDBSegmentPackedFile::Shutdown();
+}
+
 bool cVX9DBSegment::Shutdown() {
     Close();
     ReleaseParts();

@@ -42,6 +42,12 @@ public:
     // whatever the others did; true only when all three succeeded.
     bool Close() override;
 
+    // Gives a file being saved up: the serializer goes with the objects it holds, unsaved, and the
+    // file is closed with nothing more written (cKWDBSegmentPackedFile::Abandon). Allocates
+    // nothing, so that a save that ran out of memory lets go of all it holds; the segment is shut
+    // down afterwards, as after Shutdown.
+    void Abandon();
+
     // Replaces the message server (tests); held with a reference.
     void SetMessageServer(cIKWMessageServer2* server);
 

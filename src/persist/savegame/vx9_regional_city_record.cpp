@@ -1,5 +1,7 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -194,11 +196,9 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
         }
         return cJNFile::CommitReplacementFile(temporary, target);
     } catch (const std::bad_alloc&) {
-        if (segment) {
-            segment->Shutdown();
-            segment->Release();
-        }
-        cJNFile::Remove(temporary);
+        // Neither lets go for want of memory: the copy is given up unwritten, removed by its name.
+        VX9AbandonSaveGame(segment);
+        unlink(temporary.ToChar());
         throw;
     }
 }

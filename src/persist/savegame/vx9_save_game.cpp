@@ -1,5 +1,10 @@
 #include "persist/savegame/vx9_save_game.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
@@ -23,7 +28,8 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
         return nullptr;
     }
     bool ok = false;
-    // A step that runs out of memory throws std::bad_alloc: the segment is let go of on the way out.
+    // A step that runs out of memory throws std::bad_alloc: the segment is let go of on the way out,
+    // given up rather than shut down (a shut-down saves and flushes, which needs memory too).
     try {
         segment->SetPath(path);
         segment->SetReplacementFile(replacement);
@@ -39,7 +45,7 @@ cIKWPersistDBSegment* OpenSaveGame(const cIKWString& path, bool write, bool chec
                        std::to_string(kVX9LoadSaveVersion) + ")";
         }
     } catch (...) {
-        segment->Shutdown();
+        segment->Abandon();
         segment->Release();
         throw;
     }
@@ -66,29 +72,51 @@ bool VX9CloseSaveGame(cIKWPersistDBSegment* segment) {
     return closed;
 }
 
+void VX9AbandonSaveGame(cIKWPersistDBSegment* segment) {
+    if (!segment)
+        return;
+    if (auto* saved = dynamic_cast<cVX9DBSegment*>(segment))
+        saved->Abandon();
+    segment->Release();
+}
+
 cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temporaryPath) {
     cJNString fresh;
     if (!cJNFile::MakeReplacementFile(target, fresh))
         return nullptr;
-    // Nobody reads the new file before the commit, which syncs it whole before renaming it.
-    cIKWPersistDBSegment* segment = OpenSaveGame(fresh, true, false, true, nullptr);
-    if (!segment) {
-        cJNFile::Remove(fresh);
-        return nullptr;
+    cIKWPersistDBSegment* segment = nullptr;
+    try {
+        // Nobody reads the new file before the commit, which syncs it whole before renaming it.
+        segment = OpenSaveGame(fresh, true, false, true, nullptr);
+        if (segment)
+            temporaryPath = fresh;
+    } catch (const std::bad_alloc&) {
+        VX9AbandonSaveGame(segment);
+        unlink(fresh.ToChar());
+        throw;
     }
-    temporaryPath = fresh;
+    if (!segment)
+        unlink(fresh.ToChar());
     return segment;
 }
 
 bool VX9CommitSaveGame(cIKWPersistDBSegment* segment, const cJNString& temporaryPath, const cIKWString& target) {
     bool ok = false;
     if (segment) {
-        ok = segment->IsOpen() && segment->Close();
+        // Closing saves the objects and writes the index: out of memory there the file is given up.
+        try {
+            ok = segment->IsOpen() && segment->Close();
+        } catch (const std::bad_alloc&) {
+            VX9AbandonSaveGame(segment);
+            unlink(temporaryPath.ToChar());
+            errno = ENOMEM;
+            return false;
+        }
         segment->Shutdown();
         segment->Release();
     }
     if (!ok) {
-        cJNFile::Remove(temporaryPath);
+        unlink(temporaryPath.ToChar());
         return false;
     }
     return cJNFile::CommitReplacementFile(temporaryPath, target);

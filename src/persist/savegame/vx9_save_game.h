@@ -30,13 +30,19 @@ cIKWPersistDBSegment* VX9OpenSaveGame(const cIKWString& path, bool write, bool c
 // when it is not open (the caller keeps its reference) or when closing failed (the reference is
 // released all the same).
 bool VX9CloseSaveGame(cIKWPersistDBSegment* segment);
+// Gives up a segment open for writing whose file is to go (a save that failed): nothing more is
+// written to the file, the objects registered for saving are let go of unsaved, and the reference
+// is released. Allocates nothing, so that it also serves a save that ran out of memory.
+void VX9AbandonSaveGame(cIKWPersistDBSegment* segment);
 
 // A saved-city segment open for writing on a new file beside `target`; its path is put in
-// `temporaryPath`. Null when no such file can be made.
+// `temporaryPath`. Null when no such file can be made. Out of memory std::bad_alloc comes out, with
+// no file made.
 cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temporaryPath);
 // Closes the segment of VX9BeginSaveGame and, when the close (objects, index, flush) succeeded,
 // renames the new file over the target; otherwise removes it. True only when the target now holds
-// the new save. The segment reference is released in every case.
+// the new save. The segment reference is released in every case; out of memory the save fails
+// (errno ENOMEM) with the new file removed.
 bool VX9CommitSaveGame(cIKWPersistDBSegment* segment, const cJNString& temporaryPath, const cIKWString& target);
 
 // The whole record into `out`, when it is not larger than maxSize; `out` is unchanged on failure.

@@ -993,6 +993,17 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
     renamed = false;
     std::string temporary;
     std::string to;
+    try {
+        temporary.reserve(temporaryPath.Strlen());
+        to.reserve(target.Strlen());
+    } catch (const std::bad_alloc&) {
+        // No memory for the paths: the new file goes by the name it has (a text holding a zero
+        // byte names no file that could have been made).
+        if (std::memchr(temporaryPath.Data(), '\0', temporaryPath.Strlen()) == nullptr)
+            unlink(temporaryPath.ToChar());
+        errno = ENOMEM;
+        return false;
+    }
     if (!JNPathToSystem(temporaryPath, temporary))
         return false;
     bool ok = JNPathToSystem(target, to);

@@ -231,8 +231,9 @@ public:
     // and syncs the folder so that the rename is kept. On a failure before the rename the temporary
     // file is removed and the target is left as it was. A failure to sync the folder after the
     // rename is a failure too: the new file is under the target's name then (`renamed`), but the
-    // disk did not confirm that it stays there. Out of memory before the rename, std::bad_alloc
-    // comes out (the temporary file is the caller's to remove then); nothing is thrown after it.
+    // disk did not confirm that it stays there. The commit throws nothing: out of memory before the
+    // rename it fails (errno ENOMEM) with the temporary file removed, as after any other failure.
+    // MakeReplacementFile lets std::bad_alloc out with no file made.
     static bool MakeReplacementFile(const cIKWString& target, cIKWString& temporaryPath);
     // Whether a replacement may take the target's place where opening the target for writing would
     // be allowed: nothing is there yet, or a regular file (a link to one is followed) the caller may

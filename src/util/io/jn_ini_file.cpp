@@ -1,6 +1,7 @@
 #include "util/io/jn_ini_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -530,20 +532,27 @@ bool cJNIniFile::ReplaceFile(const cJNString& target, const std::string& content
     cJNString temporary;
     if (!cJNFile::MakeReplacementFile(target, temporary))
         return false;
-    cJNFile out(temporary);
-    bool ok = out.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareNone) &&
-              out.Write(content.data(), static_cast<uint32>(content.size()));
-    if (out.IsOpen())
-        ok = out.Close() && ok;
-    // The new file keeps the old one's group and permissions.
-    std::string systemTarget;
-    std::string systemTemporary;
-    if (ok && JNPathToSystem(target, systemTarget) && JNPathToSystem(temporary, systemTemporary)) {
-        const sJNKeptAccess kept = JNKeepGroupAndPermissions(systemTarget, systemTemporary);
-        ok = !kept.found || kept.permissions;
+    bool ok = false;
+    // Out of memory the new file goes before std::bad_alloc comes out; the file is as it was.
+    try {
+        cJNFile out(temporary);
+        ok = out.Open(cIKWFile::kAccessWrite, cIKWFile::kTruncateExisting, cIKWFile::kShareNone) &&
+             out.Write(content.data(), static_cast<uint32>(content.size()));
+        if (out.IsOpen())
+            ok = out.Close() && ok;
+        // The new file keeps the old one's group and permissions.
+        std::string systemTarget;
+        std::string systemTemporary;
+        if (ok && JNPathToSystem(target, systemTarget) && JNPathToSystem(temporary, systemTemporary)) {
+            const sJNKeptAccess kept = JNKeepGroupAndPermissions(systemTarget, systemTemporary);
+            ok = !kept.found || kept.permissions;
+        }
+    } catch (const std::bad_alloc&) {
+        unlink(temporary.ToChar());
+        throw;
     }
     if (!ok) {
-        cJNFile::Remove(temporary);
+        unlink(temporary.ToChar());
         return false;
     }
     if (!cJNFile::CommitReplacementFile(temporary, target))

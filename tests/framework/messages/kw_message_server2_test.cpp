@@ -132,7 +132,8 @@ TEST_F(MessageServer2Test, ATargetCanUnregisterItselfAndDieDuringItsOwnDelivery)
 
 TEST_F(MessageServer2Test, ChangesRequestedWhileTheTableIsInUseAreDelayedThenApplied) {
     // A target that answers AddRef by changing the table re-enters the server while it gathers
-    // targets: those changes wait, in order, and apply at the start of the next send.
+    // targets: the additions wait, in order, and apply at the start of the next send; the removal
+    // takes b out at once (b is neither handed the message being gathered nor held any more).
     TargetRef a = NewTarget("a"), b = NewTarget("b"), c = NewTarget("c");
     server->AddNotification(a, 5);
     server->AddNotification(b, 5);
@@ -146,9 +147,10 @@ TEST_F(MessageServer2Test, ChangesRequestedWhileTheTableIsInUseAreDelayedThenApp
         server->AddNotification(c, 5); // a duplicate request leaves one registration
     };
     Send(5);
-    EXPECT_EQ(journal, (Journal{"a:5", "b:5"}));
-    EXPECT_EQ(server->GetDelayedChangeCount(), 3u);
-    EXPECT_EQ(c->refs, 3u); // ours and the two delayed additions
+    EXPECT_EQ(journal, (Journal{"a:5"}));
+    EXPECT_EQ(server->GetDelayedChangeCount(), 3u); // the removal's empty entry, the two additions
+    EXPECT_EQ(c->refs, 3u);                         // ours and the two delayed additions
+    EXPECT_EQ(b->refs, 1u);
 
     journal.clear();
     Send(5);
