@@ -96,6 +96,10 @@ TEST(MessageTableUnderFailingAllocations, ADelayedAdditionWithoutMemoryHoldsNoth
         server->AddNotification(e, 11);
         EXPECT_EQ(server->GetDelayedChangeCount(), 0u) << "additions held back";
         EXPECT_EQ(server->GetNotificationCount(11), 1u);
+        // The additions waiting when memory ran out were all made in the end: each requester was
+        // told its registration was taken.
+        EXPECT_EQ(server->GetNotificationCount(8), 1u) << "b's registration lost";
+        EXPECT_EQ(server->GetNotificationCount(9), 1u) << "c's registration lost";
         if (HasFailure())
             return;
     }

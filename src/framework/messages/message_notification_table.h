@@ -63,9 +63,10 @@ public:
     // asking `reissue(add, target, type)` to make each change again (the server passes it to its
     // own AddNotification or RemoveNotification). Changes delayed meanwhile join the same run.
     // Does nothing while the table is in use or a run is already going on. A change that runs out
-    // of memory as it is made again is left out and the run goes on: its requester was told long
-    // ago that it was taken, and the failure is not whoever's change started the run (a target
-    // unregistering from its destructor, say), nor may it hold the changes after it back.
+    // of memory as it is made again ends the run and stays first in the list, for the next change
+    // or send to make: its requester was told long ago that it was taken, so it may not be lost,
+    // and the failure is not whoever's change started the run (a target unregistering from its
+    // destructor, say), so it does not reach them.
     template <typename Reissue> void ApplyDelayed(Reissue&& reissue) {
         {
             cJNLock lock(mCS);
@@ -74,19 +75,34 @@ public:
             mApplying = true;
         }
         for (;;) {
-            tDelayed entry;
+            bool add;
+            T* target;
+            uint32 type;
             {
                 cJNLock lock(mCS);
                 if (mDelayed.empty()) {
                     mApplying = false;
                     return;
                 }
-                entry = std::move(mDelayed.front());
-                mDelayed.pop_front();
+                const tDelayed& first = mDelayed.front();
+                add = first.add;
+                target = first.target;
+                type = first.type;
             }
+            // The list's own entry keeps the target alive while the change is made again.
             try {
-                reissue(entry.add, entry.target, entry.type);
+                reissue(add, target, type);
             } catch (const std::bad_alloc&) {
+                cJNLock lock(mCS);
+                mApplying = false;
+                return;
+            }
+            tDelayed done;
+            cJNLock lock(mCS);
+            if (!mDelayed.empty() && mDelayed.front().add == add && mDelayed.front().target == target &&
+                mDelayed.front().type == type) {
+                done = std::move(mDelayed.front());
+                mDelayed.pop_front();
             }
         }
     }
@@ -254,13 +270,15 @@ private:
     }
 
     void ApplyDelayedForSend(tDropped& dropped) {
+        // Each change leaves the list once it is made: one that runs out of memory stays first, for
+        // the next change or send (AddDirect takes the hold only once nothing more can fail).
         while (!mDelayed.empty()) {
-            tDelayed entry = std::move(mDelayed.front());
-            mDelayed.pop_front();
+            tDelayed& entry = mDelayed.front();
             if (entry.add)
                 AddDirect(entry.target, entry.type, &entry.hold, dropped);
             else
                 RemoveDirect(entry.target, entry.type, dropped);
+            mDelayed.pop_front();
         }
     }
 
