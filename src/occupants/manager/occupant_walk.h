@@ -7,6 +7,16 @@
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 
+// A list of occupants given back however the walk over it ends (an `f` that throws included).
+struct VX9ListedOccupants {
+    explicit VX9ListedOccupants(cIVX9OccupantManager& owner) : manager(owner) {}
+    ~VX9ListedOccupants() { manager.ReleaseOccupantList(list); }
+    VX9ListedOccupants(const VX9ListedOccupants&) = delete;
+    VX9ListedOccupants& operator=(const VX9ListedOccupants&) = delete;
+    cIVX9OccupantManager& manager;
+    tVX9OccupantList list;
+};
+
 // Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
 // (taken by value: a lambda that captures by reference) must not file, move or remove occupants.
@@ -14,12 +24,13 @@
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, cIVX9OccupantFilter* filter, F f) {
-    tVX9OccupantList list;
-    if (manager.GetOccupantsByStandardCityCells(list, min2, max2, filter, 0xFFFFFFFFu)) {
-        for (cIVX9Occupant* occupant : list)
-            f(occupant);
-        manager.ReleaseOccupantList(list);
-        return true;
+    {
+        VX9ListedOccupants listed(manager);
+        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, filter, 0xFFFFFFFFu)) {
+            for (cIVX9Occupant* occupant : listed.list)
+                f(occupant);
+            return true;
+        }
     }
     return manager.IterateOccupantsByStandardCityCell(
         [](cIVX9Occupant* occupant, void* context) {
@@ -33,12 +44,13 @@ bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const 
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, uint32 type, F f) {
-    tVX9OccupantList list;
-    if (manager.GetOccupantsByStandardCityCells(list, min2, max2, type, 0xFFFFFFFFu)) {
-        for (cIVX9Occupant* occupant : list)
-            f(occupant);
-        manager.ReleaseOccupantList(list);
-        return true;
+    {
+        VX9ListedOccupants listed(manager);
+        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, type, 0xFFFFFFFFu)) {
+            for (cIVX9Occupant* occupant : listed.list)
+                f(occupant);
+            return true;
+        }
     }
     return manager.IterateOccupantsByStandardCityCell(
         [](cIVX9Occupant* occupant, void* context) {
