@@ -106,7 +106,8 @@ protected:
 
     // One load of the whole city on a loader (and a worker thread) of its own, with the main
     // thread's passes run until it is over: the client told, no cell waiting, the pause lifted.
-    bool Load(Client& client) {
+    // With `mainNth`, the nth allocation of each main-thread pass fails.
+    bool Load(Client& client, uint64_t mainNth = 0) {
         gFailure.armed = false;
         cJNAutoRefCount<cVX9ModelBackgroundLoader> loader(new cVX9ModelBackgroundLoader);
         loader->Init(&client);
@@ -116,7 +117,12 @@ protected:
         bool over = false;
         while (!over && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            loader->ProcessBackgroundThreadToMainThreadCommunications();
+            if (mainNth != 0) {
+                const FailingAllocation failing(mainNth);
+                loader->ProcessBackgroundThreadToMainThreadCommunications();
+            } else {
+                loader->ProcessBackgroundThreadToMainThreadCommunications();
+            }
             over = !loader->HasTasks() && loader->LoadedCellCount() == 0 && !client.completed.empty() &&
                    !simulator->IsHiddenPaused();
         }
@@ -157,6 +163,25 @@ TEST_F(ModelLoaderUnderFailingAllocations, TheLoadEndsAndWhatItPassedOverIsMadeN
                 return;
         }
     EXPECT_GT(passedOverAtOnce, 0u) << "the worker's allocations never failed";
+}
+
+// The main thread's pass hands each cell's occupants to the client: without memory for a cell's
+// list, it goes through them one by one rather than passing the cell over with its models unmade.
+TEST_F(ModelLoaderUnderFailingAllocations, TheMainThreadHandsOverEveryOccupantWithoutMemoryForAList) {
+    std::vector<cIVX9Occupant*> want;
+    for (const auto& o : occupants)
+        want.push_back(o.get());
+    std::sort(want.begin(), want.end());
+    for (uint64_t nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << nth << " of each main-thread pass fails");
+        Client client; // the client's own lists make no allocation in a pass
+        client.loaded.reserve(2 * occupants.size());
+        client.completed.reserve(4);
+        ASSERT_TRUE(Load(client, nth)) << "the load never ended, or the simulation stayed paused";
+        std::vector<cIVX9Occupant*> got = client.loaded;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
 }
 
 } // namespace

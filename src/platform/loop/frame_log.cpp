@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/desktop/alerts.h"
 #include "platform/loop/clock.h"
@@ -26,6 +27,8 @@ double Ms(uint64 ns) {
 
 struct detail::FrameLogState {
     std::FILE* file = nullptr;
+    std::string path;
+    bool lost = false; // a write failed: the log writes nothing more
     bool started = false; // a frame has started since the log opened
     uint64 origin = 0;
     uint64 frames = 0; // the frames started since the log opened
@@ -60,6 +63,17 @@ detail::FrameLogState gState;
 
 void WriteLine(detail::FrameLogState& s, uint64 now);
 
+// The first write that fails (a full disk, a file-size limit) ends the log's writes, and the console
+// says so once: a log with lines missing from its middle would pass for a whole one.
+void TellLinesLost(detail::FrameLogState& s, int error) {
+    if (s.lost)
+        return;
+    s.lost = true;
+    MacDebug::MessageToConsole("The frame log \"%s\" lost lines at frame %llu and writes no more: %s",
+                               platform::ConsoleName(s.path).c_str(), static_cast<unsigned long long>(s.count),
+                               std::strerror(error));
+}
+
 // The frame under way when the log closes (at the latest, as the program ends) is written too: a
 // quit that saved the city is seen.
 void CloseLog() {
@@ -69,10 +83,18 @@ void CloseLog() {
     detail::gFrameLog = nullptr;
     if (s->started)
         WriteLine(*s, MonotonicNanoseconds());
-    std::fclose(s->file);
+    const bool flushed = std::fflush(s->file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(s->file) == 0;
+    const int closeError = errno;
+    if (!flushed || !closed)
+        TellLinesLost(*s, !flushed ? flushError : closeError);
+    s->file = nullptr;
 }
 
 void WriteLine(detail::FrameLogState& s, uint64 now) {
+    if (s.lost)
+        return;
     const uint64 gap = now > s.start ? now - s.start : 0;
     std::fprintf(s.file, "frame %llu at %.3f gap %.3f idle %.3f events %u %.3f timers %.3f swaps %u",
                  static_cast<unsigned long long>(s.count), Ms(s.start - s.origin), Ms(gap), Ms(s.idle),
@@ -80,8 +102,14 @@ void WriteLine(detail::FrameLogState& s, uint64 now) {
     for (int i = 0; i < s.works; ++i)
         std::fprintf(s.file, " %s %.3f", s.work[i].what, Ms(s.work[i].ns));
     std::fputc('\n', s.file);
+    // A buffer that filled up was written on the way, and a write of it that failed marks the file.
+    if (std::ferror(s.file)) {
+        TellLinesLost(s, errno);
+        return;
+    }
     if (gap >= kLongFrameNs || ++s.unflushed >= kLinesBetweenFlushes) {
-        std::fflush(s.file);
+        if (std::fflush(s.file) != 0)
+            TellLinesLost(s, errno);
         s.unflushed = 0;
     }
 }
@@ -102,6 +130,7 @@ bool OpenFrameLog(const char* path) {
     }
     gState = detail::FrameLogState{};
     gState.file = file;
+    gState.path = path;
     detail::gFrameLog = &gState;
     return true;
 }

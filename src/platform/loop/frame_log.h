@@ -14,7 +14,8 @@
 // time of "at 0", to lay the log beside a profiler's record; the frame under way when the log
 // closes (at exit at the latest) ends it, its gap cut there. The log is off unless the variable is
 // set, and then costs one test of a pointer at each place that feeds it; lines are written through
-// a buffer, flushed when the log closes and whenever a frame ran long. Main thread only.
+// a buffer, flushed when the log closes and whenever a frame ran long. The first write that fails
+// (a full disk) is said on the console, once, and the log writes nothing more. Main thread only.
 #pragma once
 
 #include "util/base/types.h"

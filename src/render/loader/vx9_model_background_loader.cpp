@@ -12,6 +12,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -693,12 +694,10 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
     size_t handled = 0;
     for (const VX9Point<int32>& cell : mLoadedCells) {
         if (mOccupantManager && mClient) {
-            tVX9OccupantList occupants;
             const int32 at[2] = {cell.x, cell.y};
-            mOccupantManager->GetOccupantsByStandardCityCells(occupants, at, at, mFilter, 0xFFFFFFFF);
-            for (cIVX9Occupant* occupant : occupants)
+            VX9ForEachOccupantByStandardCityCells(*mOccupantManager, at, at, mFilter, [&](cIVX9Occupant* occupant) {
                 mClient->LoadOccupantModelsForZoomAndRotation(occupant, mZoom, mRotation);
-            mOccupantManager->ReleaseOccupantList(occupants);
+            });
         }
         ++handled;
         if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)

@@ -11,6 +11,7 @@
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
+#include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -142,12 +143,9 @@ bool VX9DoTerrainHidingForCells(const VX9Rect<int32>& requested, bool force, cIV
             bits.At(x, z) = terrain->GetTerrainCellFlags(uint32(x), uint32(z)) & ~kLowBits;
 
     if (cIVX9OccupantManager* occupants = QP::spOccupantManager) {
-        tVX9OccupantList list;
         const int32 lo[2] = {r.left, r.top}, hi[2] = {r.right, r.bottom};
-        occupants->GetOccupantsByStandardCityCells(list, lo, hi, viewFilter, 0xFFFFFFFFu);
-        for (cIVX9Occupant* occupant : list)
-            ApplyOccupant(bits, occupant);
-        occupants->ReleaseOccupantList(list);
+        VX9ForEachOccupantByStandardCityCells(*occupants, lo, hi, viewFilter,
+                                              [&](cIVX9Occupant* occupant) { ApplyOccupant(bits, occupant); });
     }
 
     for (int32 z = r.top; z <= r.bottom; ++z)

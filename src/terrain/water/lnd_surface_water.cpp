@@ -14,6 +14,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "networks/occupants/vx9_power_pole_occupant_interface.h"
+#include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/vx9_animation_tick_manager_interface.h"
@@ -207,19 +208,17 @@ bool cLNDSurfaceWater::IsNavigableCell(int32 x, int32 z, cIVX9Lot* lot, bool& de
     // The traffic network map (bridges over the water) is not built yet: without it no piece is
     // found and no bridge decides the test.
     if (cIVX9OccupantManager* manager = QP::spOccupantManager) {
-        tVX9OccupantList poles;
         const int32 cell[2] = {x, z};
-        manager->GetOccupantsByStandardCityCells(poles, cell, cell, kVX9OccupantTypePowerPole, 0xFFFFFFFF);
         bool pole = false;
-        for (cIVX9Occupant* occupant : poles) {
+        const auto standsHere = [&](cIVX9Occupant* occupant) {
             cJNAutoRefCount<cIVX9PowerPoleOccupant> face;
             if (!pole && occupant->QueryInterface(kIVX9PowerPoleOccupantIID, face.AsPPVoidParam()) && face) {
                 int32 px = -1, pz = -1;
                 face->GetCell(px, pz);
                 pole = px == x && pz == z;
             }
-        }
-        manager->ReleaseOccupantList(poles);
+        };
+        VX9ForEachOccupantByStandardCityCells(*manager, cell, cell, kVX9OccupantTypePowerPole, standsHere);
         if (pole)
             return false;
     }

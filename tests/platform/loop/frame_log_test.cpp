@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/alerts.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/main_thread_timers.h"
@@ -129,6 +132,39 @@ TEST_F(FrameLog, IsOffUnlessOpenedAndAFileThatCannotBeOpenedLeavesItOff) {
     int idles = 0;
     platform::RunFrameLoop([&] { return idles == 2; }, [&] { ++idles; });
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A log on a full disk says so on the console once, whether its writes fail while frames go on (a
+// long frame flushes the log) or only as it closes.
+TEST_F(FrameLog, AWriteThatFailsIsToldOnTheConsoleOnce) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string console = path + ".console";
+    const struct {
+        uint64 frameMs;
+        int frames;
+        const char* atFrame;
+    } cases[] = {{60, 3, "at frame 1 "}, {1, 3, "at frame 4 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frames << " frames of " << c.frameMs << " ms");
+        std::filesystem::remove(console);
+        ASSERT_TRUE(platform::SetConsoleLogFile(console));
+        ASSERT_TRUE(platform::OpenFrameLog("/dev/full"));
+        for (int i = 0; i <= c.frames; ++i)
+            platform::NoteFrameStart(1000000000ull + uint64(i) * c.frameMs * 1000000ull);
+        platform::OpenFrameLog(nullptr);
+        platform::SetConsoleLogFile("");
+        std::ifstream in(console);
+        std::vector<std::string> told;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("frame log") != std::string::npos)
+                told.push_back(line);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("\"/dev/full\""), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.atFrame), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(std::strerror(ENOSPC)), std::string::npos) << told[0];
+    }
+    std::filesystem::remove(console);
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+// A walk over the occupants of a rectangle of standard city cells that reaches them all even
+// without memory for a list of them: the list query answers false and lists nothing then, and the
+// walk goes on cell by cell through the iteration, which holds little more than a cell's occupants
+// at a time. Walks that decide something from what they meet (what hides the terrain, whether a
+// pole stands in the water) would otherwise decide it as if the cells were empty.
+#pragma once
+
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+
+// A list of occupants given back however the walk over it ends (an `f` that throws included).
+struct VX9ListedOccupants {
+    explicit VX9ListedOccupants(cIVX9OccupantManager& owner) : manager(owner) {}
+    ~VX9ListedOccupants() { manager.ReleaseOccupantList(list); }
+    VX9ListedOccupants(const VX9ListedOccupants&) = delete;
+    VX9ListedOccupants& operator=(const VX9ListedOccupants&) = delete;
+    cIVX9OccupantManager& manager;
+    tVX9OccupantList list;
+};
+
+// Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
+// filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
+// (taken by value: a lambda that captures by reference) must not file, move or remove occupants.
+// False when the manager lists and walks nothing (not started) or the walk itself failed.
+template <typename F>
+bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
+                                           const int32* max2, cIVX9OccupantFilter* filter, F f) {
+    {
+        VX9ListedOccupants listed(manager);
+        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, filter, 0xFFFFFFFFu)) {
+            for (cIVX9Occupant* occupant : listed.list)
+                f(occupant);
+            return true;
+        }
+    }
+    return manager.IterateOccupantsByStandardCityCell(
+        [](cIVX9Occupant* occupant, void* context) {
+            (*static_cast<F*>(context))(occupant);
+            return true;
+        },
+        &f, min2, max2, filter);
+}
+
+// The same over the occupants of one type (0: every occupant).
+template <typename F>
+bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
+                                           const int32* max2, uint32 type, F f) {
+    {
+        VX9ListedOccupants listed(manager);
+        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, type, 0xFFFFFFFFu)) {
+            for (cIVX9Occupant* occupant : listed.list)
+                f(occupant);
+            return true;
+        }
+    }
+    return manager.IterateOccupantsByStandardCityCell(
+        [](cIVX9Occupant* occupant, void* context) {
+            (*static_cast<F*>(context))(occupant);
+            return true;
+        },
+        &f, min2, max2, type);
+}

@@ -1,0 +1,63 @@
+// Whether a ship may pass a cell of deep water, with the look for a power pole there failing one
+// allocation after another: a pole still blocks the way, where a list of the cell's poles that
+// could not be made let the ship through it.
+#include <gtest/gtest.h>
+
+#include "allocation_failure/allocation_walk.h"
+#include "framework/object/auto_ref_count.h"
+#include "networks/occupants/vx9_power_pole_occupant_interface.h"
+#include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/vx9_occupant.h"
+#include "terrain/terrain_world.h"
+
+using namespace allocfail;
+using namespace terraintest;
+
+namespace {
+
+class Pole final : public cVX9Occupant, public cIVX9PowerPoleOccupant {
+public:
+    Pole(int32 x, int32 z) : mX(x), mZ(z) { mType = kVX9OccupantTypePowerPole; }
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9PowerPoleOccupantIID)
+            return cVX9Occupant::QueryInterface(iid, out);
+        cVX9Occupant::AddRef();
+        *out = static_cast<cIVX9PowerPoleOccupant*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
+    uint32 Release() override { return cVX9Occupant::Release(); }
+    void GetBoundingBox(float min[3], float max[3]) const override {
+        min[0] = float(mX) * 16 + 6, min[1] = 0, min[2] = float(mZ) * 16 + 6;
+        max[0] = float(mX) * 16 + 10, max[1] = 30, max[2] = float(mZ) * 16 + 10;
+    }
+    void GetCell(int32& x, int32& z) const override { x = mX, z = mZ; }
+    bool IsPreview() const override { return false; }
+
+private:
+    int32 mX, mZ;
+};
+
+class WaterPolesUnderFailingAllocations : public TerrainWorld {};
+
+TEST_F(WaterPolesUnderFailingAllocations, APoleBlocksTheWayWithoutMemoryForAList) {
+    Start(8, 8);
+    terrain->SetSeaLevel(20.0f);
+    ASSERT_TRUE(water->Init());
+    Flat(5.0f);
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(8 * 16.0f, 8 * 16.0f);
+    ASSERT_TRUE(manager->Init());
+    QP::spOccupantManager = manager.get();
+    cJNAutoRefCount<Pole> pole(new Pole(3, 3));
+    ASSERT_TRUE(manager->InsertOccupant(pole.get(), 0));
+    EXPECT_TRUE(water->IsNavigable(2, 2, 0, nullptr)) << "deep water without a pole";
+    const Tally tally = WalkAllocations([&] { return !water->IsNavigable(3, 3, 0, nullptr); },
+                                        [&](Outcome outcome) { EXPECT_EQ(outcome, Outcome::kSucceeded); });
+    EXPECT_GE(tally.tried, 1u) << tally;
+    manager->RemoveOccupant(pole.get(), false, 0);
+    manager->Shutdown();
+    QP::spOccupantManager = nullptr;
+}
+
+} // namespace
