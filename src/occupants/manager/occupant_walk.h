@@ -1,9 +1,11 @@
 // A walk over the occupants of a rectangle of standard city cells that reaches them all even
 // without memory for a list of them: the list query answers false and lists nothing then, and the
-// walk goes on cell by cell through the iteration, which holds little more than a cell's occupants
-// at a time. Walks that decide something from what they meet (what hides the terrain, whether a
-// pole stands in the water) would otherwise decide it as if the cells were empty.
+// walk goes on cell by cell through the iteration, which needs no list of them. Walks that decide
+// something from what they meet (what hides the terrain, whether a pole stands in the water, the
+// models to make) would otherwise decide it as if the cells were empty.
 #pragma once
+
+#include <type_traits>
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 
@@ -19,11 +21,11 @@ struct VX9ListedOccupants {
 
 // Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
-// (taken by value: a lambda that captures by reference) must not file, move or remove occupants.
+// is called where it stands, not copied, and must not file, move or remove occupants.
 // False when the manager lists and walks nothing (not started) or the walk itself failed.
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
-                                           const int32* max2, cIVX9OccupantFilter* filter, F f) {
+                                           const int32* max2, cIVX9OccupantFilter* filter, F&& f) {
     {
         VX9ListedOccupants listed(manager);
         if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, filter, 0xFFFFFFFFu)) {
@@ -34,7 +36,7 @@ bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const 
     }
     return manager.IterateOccupantsByStandardCityCell(
         [](cIVX9Occupant* occupant, void* context) {
-            (*static_cast<F*>(context))(occupant);
+            (*static_cast<std::remove_reference_t<F>*>(context))(occupant);
             return true;
         },
         &f, min2, max2, filter);
@@ -43,7 +45,7 @@ bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const 
 // The same over the occupants of one type (0: every occupant).
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
-                                           const int32* max2, uint32 type, F f) {
+                                           const int32* max2, uint32 type, F&& f) {
     {
         VX9ListedOccupants listed(manager);
         if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, type, 0xFFFFFFFFu)) {
@@ -54,7 +56,7 @@ bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const 
     }
     return manager.IterateOccupantsByStandardCityCell(
         [](cIVX9Occupant* occupant, void* context) {
-            (*static_cast<F*>(context))(occupant);
+            (*static_cast<std::remove_reference_t<F>*>(context))(occupant);
             return true;
         },
         &f, min2, max2, type);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework_interface.h"
@@ -14,6 +13,7 @@
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/occupant_type_filters.h"
+#include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -516,24 +516,9 @@ void cVX9ModelMaker::ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantF
     const int32 hi[2] = {cells ? cells->right : 0, cells ? cells->bottom : 0};
     const int32* min2 = cells ? lo : nullptr;
     const int32* max2 = cells ? hi : nullptr;
-    tVX9OccupantList list;
-    if (mOccupantManager->GetOccupantsByStandardCityCells(list, min2, max2, filter, 0xFFFFFFFF)) {
-        for (cIVX9Occupant* occupant : list)
-            f(occupant);
-        mOccupantManager->ReleaseOccupantList(list);
-        return;
-    }
-    // No memory for the list (a node for each occupant, the whole city's for most walks): the
-    // occupants are walked cell by cell, which holds little more than a cell's, so that a walk does
-    // not leave the city's models silently as they were. (A manager not started lists nothing
-    // either way.)
-    using tF = std::remove_reference_t<F>;
-    mOccupantManager->IterateOccupantsByStandardCityCell(
-        [](cIVX9Occupant* occupant, void* context) {
-            (*static_cast<tF*>(context))(occupant);
-            return true;
-        },
-        &f, min2, max2, filter);
+    // Cell by cell when no list of the occupants can be made, so that a walk does not leave the
+    // city's models silently as they were (a manager not started lists nothing either way).
+    VX9ForEachOccupantByStandardCityCells(*mOccupantManager, min2, max2, filter, f);
 }
 
 void cVX9ModelMaker::GetModelInstances(cIVX93DPlaceableObject* placeable,
