@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     }
     // A console whose reader has gone must not end the game with its city unsaved.
     platform::CatchBrokenPipes();
+    // Nor a file that reaches the file-size limit: its write fails as on a full disk.
+    platform::CatchFileSizeLimit();
     // Before the heap grows: saves and loads reuse the memory the previous one let go of.
     JNKeepFreedHeapMemory();
     cJNCmdLine arguments;

@@ -9,9 +9,22 @@
 namespace platform {
 namespace {
 
-// A handler that does nothing, not SIG_IGN: an ignored signal would stay ignored in the programs
-// started from here, whose own pipes rely on it.
+// Handlers that do nothing, not SIG_IGN: an ignored signal would stay ignored in the programs
+// started from here, whose own pipes and files rely on it.
 void BrokenPipe(int) {}
+void FileSizeLimitReached(int) {}
+
+// Puts `handler` on `signal` when the signal is left at its default.
+void CatchWhenDefault(int signal, void (*handler)(int)) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction caught {};
+    caught.sa_handler = handler;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    ::sigaction(signal, &caught, nullptr);
+}
 
 } // namespace
 
@@ -32,14 +45,11 @@ bool OpenClosedStandardFiles() {
 }
 
 void CatchBrokenPipes() {
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction caught {};
-    caught.sa_handler = &BrokenPipe;
-    sigemptyset(&caught.sa_mask);
-    caught.sa_flags = SA_RESTART;
-    ::sigaction(SIGPIPE, &caught, nullptr);
+    CatchWhenDefault(SIGPIPE, &BrokenPipe);
+}
+
+void CatchFileSizeLimit() {
+    CatchWhenDefault(SIGXFSZ, &FileSizeLimitReached);
 }
 
 } // namespace platform

@@ -15,4 +15,11 @@ bool OpenClosedStandardFiles();
 // Programs started from here begin with the default again. Call at start-up, on the main thread.
 void CatchBrokenPipes();
 
+// Makes a write past the file-size limit the game was started under (ulimit -f) fail with EFBIG,
+// as a full disk fails one, instead of ending the program at once with its city unsaved: the saves
+// keep the previous file, a log says it loses lines. As for CatchBrokenPipes, a signal ignored or
+// caught from the start stays so, and programs started from here begin with the default again.
+// Call at start-up, on the main thread.
+void CatchFileSizeLimit();
+
 } // namespace platform
