@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "framework/object/kw_com_director.h"
@@ -293,7 +294,14 @@ bool cThreadRegistry::Shutdown() {
     while (!mThreads.empty()) {
         // Children go with their parents; the main thread goes last.
         auto it = mThreads.size() > 1 ? std::next(mThreads.begin()) : mThreads.begin();
-        if (!DestroyThread(nullptr, it->first)) {
+        bool destroyed = false;
+        try {
+            destroyed = DestroyThread(nullptr, it->first);
+        } catch (const std::bad_alloc&) {
+            // No memory for the walk of its children: each of them is dropped on its own turn.
+            it = mThreads.size() > 1 ? std::next(mThreads.begin()) : mThreads.begin();
+        }
+        if (!destroyed) {
             // A wrapper that refuses to unbind is dropped all the same: the state is going.
             cThread record = it->second;
             mThreads.erase(it);
