@@ -633,7 +633,8 @@ bool cKWFramework::PreAppShutdown() {
 }
 
 bool cKWFramework::AppShutdown() {
-    return StopServices([](int32 priority) { return priority > kKWPostAppBandTop && priority <= kKWAppBandTop; });
+    return StopServices(
+        [](int32 priority) { return priority > kKWPostAppBandTop && priority <= kKWAppBandTop; });
 }
 
 bool cKWFramework::PostAppShutdown() {

@@ -145,8 +145,9 @@ private:
             cJNLock lock(mCS);
             mDepth = 0;
             if (!mTable.empty()) {
-                const auto lowest = std::min_element(
-                    mTable.begin(), mTable.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                const auto lowest =
+                    std::min_element(mTable.begin(), mTable.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
                 std::vector<tRef>& list = lowest->second;
                 ref = std::move(list.front());
                 list.erase(list.begin());

@@ -298,8 +298,10 @@ bool cThreadRegistry::Shutdown() {
         try {
             destroyed = DestroyThread(nullptr, it->first);
         } catch (const std::bad_alloc&) {
-            // No memory for the walk of its children: each of them is dropped on its own turn.
+            // No memory for the walk of its children: it goes on its own, and they on their own
+            // turns after it.
             it = mThreads.size() > 1 ? std::next(mThreads.begin()) : mThreads.begin();
+            destroyed = DestroyChildless(it->first);
         }
         if (!destroyed) {
             // A wrapper that refuses to unbind is dropped all the same: the state is going.
