@@ -153,10 +153,22 @@ bool FailingAllocation::Failed() const {
     return tCount.failed;
 }
 
+namespace {
+
+// Installed before the program's main runs, so that the blocks a test looks at are counted from
+// their making: installed at a walk's first count, the hooks saw every block made before it let go
+// of later, which took the count below zero, and a walk could not tell a leak there.
+const bool gHooksInstalled = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                             __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+
+} // namespace
+
 int64_t LiveBlocks() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
-    return installed ? gLive.load() : -1;
+    return gHooksInstalled ? gLive.load() : -1;
+}
+
+bool LiveBlocksCounted() {
+    return gHooksInstalled;
 }
 
 } // namespace allocfail
