@@ -27,7 +27,8 @@ public:
         if (!mStartErrors)
             return;
         const int32 errors = platform::GLDebugErrorCount() - *mStartErrors;
-        EXPECT_EQ(errors, 0) << "the OpenGL driver reported errors for the calls drawn (\"gl-debug\" lines above)";
+        EXPECT_EQ(errors, 0)
+            << "the OpenGL driver reported errors for the calls drawn (\"gl-debug\" lines above)";
         if (mAsked)
             ::setenv("VELDRANE_GL_DEBUG", mAsked->c_str(), 1);
         else

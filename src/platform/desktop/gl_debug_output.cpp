@@ -11,6 +11,8 @@
 #include <string>
 #include <tuple>
 
+#include "platform/desktop/alerts.h"
+
 namespace platform {
 namespace {
 
@@ -43,46 +45,69 @@ std::set<std::tuple<unsigned, unsigned, unsigned, std::string>>& Seen() {
 
 const char* SourceName(unsigned source) {
     switch (source) {
-    case 0x8246: return "api";
-    case 0x8247: return "window-system";
-    case 0x8248: return "shader-compiler";
-    case 0x8249: return "third-party";
-    case 0x824A: return "application";
-    case 0x824B: return "other";
-    default: return "unknown";
+    case 0x8246:
+        return "api";
+    case 0x8247:
+        return "window-system";
+    case 0x8248:
+        return "shader-compiler";
+    case 0x8249:
+        return "third-party";
+    case 0x824A:
+        return "application";
+    case 0x824B:
+        return "other";
+    default:
+        return "unknown";
     }
 }
 
 const char* TypeName(unsigned type) {
     switch (type) {
-    case 0x824C: return "error";
-    case 0x824D: return "deprecated";
-    case 0x824E: return "undefined";
-    case 0x824F: return "portability";
-    case 0x8250: return "performance";
-    case 0x8251: return "other";
-    case 0x8268: return "marker";
-    case 0x8269: return "push-group";
-    case 0x826A: return "pop-group";
-    default: return "unknown";
+    case 0x824C:
+        return "error";
+    case 0x824D:
+        return "deprecated";
+    case 0x824E:
+        return "undefined";
+    case 0x824F:
+        return "portability";
+    case 0x8250:
+        return "performance";
+    case 0x8251:
+        return "other";
+    case 0x8268:
+        return "marker";
+    case 0x8269:
+        return "push-group";
+    case 0x826A:
+        return "pop-group";
+    default:
+        return "unknown";
     }
 }
 
 const char* SeverityName(unsigned severity) {
     switch (severity) {
-    case 0x9146: return "high";
-    case 0x9147: return "medium";
-    case 0x9148: return "low";
-    case 0x826B: return "notification";
-    default: return "unknown";
+    case 0x9146:
+        return "high";
+    case 0x9147:
+        return "medium";
+    case 0x9148:
+        return "low";
+    case 0x826B:
+        return "notification";
+    default:
+        return "unknown";
     }
 }
 
-void OnMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length, const char* message,
-               const void*) {
+void OnMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+               const char* message, const void*) {
     if (type == kGLDebugTypeError)
         ++gErrors;
-    std::string text = message ? (length >= 0 ? std::string(message, size_t(length)) : std::string(message)) : "";
+    std::string text =
+        message ? (length >= 0 ? std::string(message, size_t(length)) : std::string(message)) : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
         text.pop_back();
     {
@@ -90,9 +115,11 @@ void OnMessage(unsigned source, unsigned type, unsigned id, unsigned severity, i
         if (!Seen().emplace(source, type, id, text).second)
             return;
     }
-    std::fprintf(stderr, "gl-debug %s %s %u %s: %s\n", SourceName(source), TypeName(type), id, SeverityName(severity),
-                 text.c_str());
-    std::fflush(stderr);
+    // On the console, so that a console log file has it too.
+    char head[96];
+    std::snprintf(head, sizeof head, "gl-debug %s %s %u %s: ", SourceName(source), TypeName(type), id,
+                  SeverityName(severity));
+    WriteConsoleLine(head + text);
 }
 
 } // namespace
@@ -114,8 +141,7 @@ bool StartGLDebugOutput() {
     auto control = reinterpret_cast<DebugMessageControl>(SDL_GL_GetProcAddress("glDebugMessageControl"));
     // The entry point can be found on a context that does not offer the extension: ask the context.
     if (!SDL_GL_ExtensionSupported("GL_KHR_debug") || !gGetError || !enable || !callback || !control) {
-        std::fprintf(stderr, "gl-debug: the OpenGL context offers no debug output (GL_KHR_debug)\n");
-        std::fflush(stderr);
+        WriteConsoleLine("gl-debug: the OpenGL context offers no debug output (GL_KHR_debug)");
         // glGetError after each frame still works.
         gActive = gGetError != nullptr;
         return false;
