@@ -59,6 +59,7 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     // it has said whether the save finished.
     struct Round {
         bool reported = false;
+        char mark = 0; // 'd' done, 'f' failed, 0 nothing said
         std::chrono::microseconds took{0};
     };
     auto saveInCopy = [&](const std::string& next, std::optional<std::chrono::microseconds> delay) {
@@ -84,8 +85,11 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
             ::kill(child, SIGKILL);
         }
         // A copy that never says (stopped inside its allocator) is killed as a round cut short.
+        mark = 0;
         round.reported = ReadWithin(fds[0], mark, 60) && mark == 'd';
-        round.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        round.mark = mark;
+        round.took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         ::kill(child, SIGKILL);
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
@@ -98,7 +102,9 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     std::chrono::microseconds saveTime{0};
     for (int i = 0; i < 3; ++i) {
         const Round round = saveInCopy(committed, std::nullopt);
-        ASSERT_TRUE(round.reported);
+        ASSERT_TRUE(round.reported) << (round.mark == 'f'
+                                            ? "the copy's save failed"
+                                            : "the copy said nothing of its save within a minute");
         saveTime = std::max(saveTime, round.took);
     }
     const int64 spread = std::max<int64>(saveTime.count() * 6 / 5, 200);
@@ -141,8 +147,9 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
     RecordProperty("done", done);
     EXPECT_GT(killedBeforeDone, 0);
     EXPECT_GT(done, 0);
-    std::printf("%d kills: %d cut a save off (%d between its renames), %d came after it finished (save %lld us)\n",
-                iterations, killedBeforeDone, onlyBackup, done, static_cast<long long>(saveTime.count()));
+    std::printf(
+        "%d kills: %d cut a save off (%d between its renames), %d came after it finished (save %lld us)\n",
+        iterations, killedBeforeDone, onlyBackup, done, static_cast<long long>(saveTime.count()));
 }
 
 } // namespace
