@@ -320,7 +320,8 @@ TEST_F(MakerPlacement, ATurnTakesAwayExactlyTheModelsMadeForOtherRotations) {
         maker->RemoveModelsInappropriateForRotation(rotation);
         for (size_t i = 0; i < placed.size(); ++i) {
             const bool kept = !placed[i].inCity || (masks[i] & (1u << rotation)) != 0;
-            EXPECT_EQ(placed[i].o->placeable()->GetModelCount() != 0, kept) << "rotation " << rotation << ", " << i;
+            EXPECT_EQ(placed[i].o->placeable()->GetModelCount() != 0, kept)
+                << "rotation " << rotation << ", " << i;
         }
     }
 }
