@@ -136,6 +136,8 @@ public:
                                             const int32* max2, cIVX9OccupantFilter* filter) override;
     bool IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context, const int32* min2,
                                             const int32* max2, uint32 type) override;
+    bool IterateOccupantsCellByCell(tVX9OccupantIterator callback, void* context, const int32* min2,
+                                    const int32* max2) override;
     bool ReleaseOccupantList(tVX9OccupantList& list) override;
 
     bool Write(cIKWOStream& stream) const override;

@@ -127,6 +127,13 @@ public:
                                                     cIVX9OccupantFilter* filter) = 0;
     virtual bool IterateOccupantsByStandardCityCell(tVX9OccupantIterator callback, void* context,
                                                     const int32* min2, const int32* max2, uint32 type) = 0;
+    // As IterateOccupantsByStandardCityCell without a filter, one world cell at a time: an occupant
+    // filed in several cells is called back in each of them (first where the walk above would call
+    // it), and the references the walk holds go as each cell is done, where the walk above holds
+    // every occupant it met until it ends. For callbacks that do nothing to an occupant met again;
+    // a walk over the whole city then holds little and reads each occupant once.
+    virtual bool IterateOccupantsCellByCell(tVX9OccupantIterator callback, void* context, const int32* min2,
+                                            const int32* max2) = 0;
 
     // Gives back the reference of every occupant in the list and empties it.
     virtual bool ReleaseOccupantList(tVX9OccupantList& list) = 0;

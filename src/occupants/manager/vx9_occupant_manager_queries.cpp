@@ -570,6 +570,37 @@ bool cVX9OccupantManager::IterateOccupantsByStandardCityCell(tVX9OccupantIterato
     return IterateOccupantsByStandardCityCell(callback, context, min2, max2, type ? &t.filter : nullptr);
 }
 
+bool cVX9OccupantManager::IterateOccupantsCellByCell(tVX9OccupantIterator callback, void* context,
+                                                     const int32* min2, const int32* max2) {
+    if (!mInitialised || !callback)
+        return false;
+    // The box and its cells as IterateOccupantsByStandardCityCell has them; each cell is a walk of
+    // one cell, which holds only the cell's occupants, each until it has been called back.
+    float box[2][3], lo[3], hi[3];
+    int32 cells[4];
+    StandardCityCellBox(min2, max2, box[0], box[1]);
+    BoxCells(box[0], box[1], lo, hi, cells);
+    struct Stop {
+        tVX9OccupantIterator callback;
+        void* context;
+        bool stopped;
+    } stop{callback, context, false};
+    const auto call = [](cIVX9Occupant* occupant, void* c) {
+        Stop& s = *static_cast<Stop*>(c);
+        s.stopped = !s.callback(occupant, s.context);
+        return !s.stopped;
+    };
+    for (int32 x = cells[0]; x <= cells[2]; ++x)
+        for (int32 z = cells[1]; z <= cells[3]; ++z) {
+            const int32 one[4] = {x, z, x, z};
+            if (!Iterate(call, &stop, one, lo, hi, nullptr, false))
+                return false;
+            if (stop.stopped)
+                return true;
+        }
+    return true;
+}
+
 bool cVX9OccupantManager::ReleaseOccupantList(tVX9OccupantList& list) {
     // A large query's results have left the caches by the time they are given back: the occupant
     // kAhead results on is asked for while the ones before it go. Its release reads its first face

@@ -979,17 +979,19 @@ void cVX9ModelMaker::UnloadUnnecessaryModels() {
 void cVX9ModelMaker::RemoveModelsInappropriateForRotation(int32 rotation) {
     if (mOccupantManager == nullptr)
         return;
-    // Every turn of the view walks the whole city, so it walks it without a list: a list query
-    // allocates a node an occupant and gives the references back in a second walk, which in a
-    // city of the largest size (some 390,000 occupants) was half of the time a turn took. The
-    // iteration meets the same occupants in the same order; the removal files, moves and removes
-    // none of them.
+    // Every turn of the view walks the whole city, so it walks it without a list (a list query
+    // allocates a node an occupant and gives the references back in a second walk), and cell by
+    // cell: a walk of the whole city at once holds each occupant it met until it ends and then gives
+    // them all back, reading each again (a third of a turn in a city of the largest size, some
+    // 390,000 occupants). An occupant filed in several cells is met in each; the second time it
+    // has no models or has them for the rotation, so the removal happens at the first, in the same
+    // order as in one walk. The removal files, moves and removes no occupant.
     MakerModelSetLock lock(mLoader);
     struct Turn {
         const cVX9ModelMaker* maker;
         uint32 rotationBit;
     } turn{this, 1u << rotation};
-    mOccupantManager->IterateOccupantsByStandardCityCell(
+    mOccupantManager->IterateOccupantsCellByCell(
         [](cIVX9Occupant* o, void* context) {
             const Turn& t = *static_cast<const Turn*>(context);
             cIVX93DPlaceableObject* placeable = o->GetPlaceableObject();
@@ -1000,7 +1002,7 @@ void cVX9ModelMaker::RemoveModelsInappropriateForRotation(int32 rotation) {
                 placeable->RemoveAll();
             return true;
         },
-        &turn, nullptr, nullptr, static_cast<cIVX9OccupantFilter*>(nullptr));
+        &turn, nullptr, nullptr);
 }
 
 // ---- Saved record ----

@@ -1032,6 +1032,79 @@ TEST_F(OccupantManager, IterationsVisitACopyOfEachCell) {
     EXPECT_FALSE(manager->IterateOccupantsByBBox(&Visitor, &city, nullptr, hi, 0u)) << "both corners needed";
 }
 
+// The walk one cell at a time meets what the whole walk meets, first in the same order, an occupant
+// of several cells again in each later cell, and holds no occupant past its cell.
+TEST_F(OccupantManager, TheCellByCellWalkMeetsTheWholeWalksOccupantsAndHoldsOnlyItsCell) {
+    std::vector<cJNAutoRefCount<BoxOccupant>> all = {
+        Make(10, 10, 20, 20),       // one cell
+        Make(40, 40, 200, 90),      // several cells
+        Make(128, 300, 128, 310),   // no width, on a cell border
+        Make(500, 500, 510, 510),   // one cell, further on
+        Make(1030, 10, 1040, 20),   // one standard cell past the city: in both walks
+        Make(1100, 10, 1110, 20),   // beyond: in neither
+        Make(-20, 10, 0, 20),       // ends at the city's edge: in neither
+        Make(900, 900, 1000, 1000), // one cell, the last
+    };
+    for (auto& o : all)
+        ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+    for (auto& o : all)
+        ASSERT_EQ(Held(o.get()), 2u);
+
+    struct Met {
+        std::vector<cIVX9Occupant*> seen;
+        std::vector<uint32> earlierRefs; // the first occupant's count as each later one is met
+        int stopAfter = -1;
+    };
+    const auto walk = [](cIVX9Occupant* o, void* c) {
+        auto& m = *static_cast<Met*>(c);
+        if (!m.seen.empty() && o != m.seen.front())
+            m.earlierRefs.push_back(Refs(m.seen.front()));
+        m.seen.push_back(o);
+        return m.stopAfter < 0 || static_cast<int>(m.seen.size()) < m.stopAfter;
+    };
+    const auto firstMeetings = [](const std::vector<cIVX9Occupant*>& seen) {
+        std::vector<cIVX9Occupant*> first;
+        for (cIVX9Occupant* o : seen)
+            if (std::find(first.begin(), first.end(), o) == first.end())
+                first.push_back(o);
+        return first;
+    };
+    const int32 sub[2][2] = {{1, 1}, {40, 40}};
+    for (const bool whole : {true, false}) {
+        const int32* lo = whole ? nullptr : sub[0];
+        const int32* hi = whole ? nullptr : sub[1];
+        Met once, each;
+        ASSERT_TRUE(manager->IterateOccupantsByStandardCityCell(walk, &once, lo, hi, nullptr));
+        ASSERT_TRUE(manager->IterateOccupantsCellByCell(walk, &each, lo, hi));
+        EXPECT_EQ(firstMeetings(each.seen), once.seen) << whole;
+        EXPECT_EQ(std::count(once.seen.begin(), once.seen.end(), all[1].get()), 1) << whole;
+        EXPECT_GT(std::count(each.seen.begin(), each.seen.end(), all[1].get()), 1) << "once in each cell";
+        // The whole walk holds every occupant until it ends; this one gives each back with its cell.
+        ASSERT_FALSE(each.earlierRefs.empty());
+        EXPECT_EQ(each.earlierRefs.back(), 2u) << whole;
+        EXPECT_EQ(once.earlierRefs.back(), 3u) << whole;
+    }
+    Met whole;
+    ASSERT_TRUE(manager->IterateOccupantsCellByCell(walk, &whole, nullptr, nullptr));
+    for (size_t i : {0, 1, 2, 3, 4, 7})
+        EXPECT_NE(std::find(whole.seen.begin(), whole.seen.end(), all[i].get()), whole.seen.end()) << i;
+    for (size_t i : {5, 6})
+        EXPECT_EQ(std::find(whole.seen.begin(), whole.seen.end(), all[i].get()), whole.seen.end()) << i;
+
+    // A callback that asks to stop is not called again; nothing stays held.
+    Met stopped;
+    stopped.stopAfter = 2;
+    EXPECT_TRUE(manager->IterateOccupantsCellByCell(walk, &stopped, nullptr, nullptr));
+    EXPECT_EQ(stopped.seen.size(), 2u);
+    for (auto& o : all)
+        EXPECT_EQ(Held(o.get()), 2u);
+    cVX9OccupantManager idle;
+    Met none;
+    EXPECT_FALSE(idle.IterateOccupantsCellByCell(walk, &none, nullptr, nullptr));
+    EXPECT_FALSE(manager->IterateOccupantsCellByCell(nullptr, &none, nullptr, nullptr));
+    EXPECT_TRUE(none.seen.empty());
+}
+
 TEST_F(OccupantManager, StoppedManagerAnswersNothing) {
     cVX9OccupantManager idle;
     auto o = Make(10, 10, 20, 20);

@@ -56,8 +56,8 @@ protected:
         QP::spOccupantManager = nullptr;
     }
 
-    MakerOccupant* Add(uint32 type, cVXPropertyHolder* kind, float x, float z) {
-        auto* o = new MakerOccupant(type, kind, x, z, 4);
+    MakerOccupant* Add(uint32 type, cVXPropertyHolder* kind, float x, float z, float halfSize = 4) {
+        auto* o = new MakerOccupant(type, kind, x, z, halfSize);
         o->AddRef();
         manager->InsertOccupant(o, 0);
         occupants.push_back(o);
@@ -285,6 +285,45 @@ TEST_F(MakerPlacement, TurnsAndPropStatesRemakeOnlyWhatAsksForIt) {
     maker->DoPropStateChanged(c, 1);
     EXPECT_EQ(c->placeable()->made, 2u);
     EXPECT_EQ(c->placeable()->GetModelCount(), 1u);
+}
+
+// A turn takes away the models of exactly the city's occupants whose models were made for other
+// rotations, whatever cells they cover: one, several, none wide on a cell's border; occupants
+// outside the city keep theirs, as do those made for the new rotation.
+TEST_F(MakerPlacement, ATurnTakesAwayExactlyTheModelsMadeForOtherRotations) {
+    cJNAutoRefCount<cVXPropertyHolder> kind(KindProperties(kSignPost));
+    kind->Release();
+    struct Placed {
+        MakerOccupant* o;
+        bool inCity;
+    };
+    std::vector<Placed> placed;
+    for (int32 i = 0; i < 60; ++i) {
+        const float x = float(i % 8) * 131.0f + 20.0f, z = float(i / 8) * 127.0f + 30.0f;
+        placed.push_back({Add(kVX9OccupantTypeProp, kind.get(), x, z, i % 3 == 0 ? 40.0f : 4.0f), true});
+    }
+    placed.push_back({Add(kVX9OccupantTypeProp, kind.get(), 64.0f, 200.0f, 0.0f), true});
+    placed.push_back({Add(kVX9OccupantTypeProp, kind.get(), 128.0f, 128.0f, 0.0f), true});
+    placed.push_back({Add(kVX9OccupantTypeProp, kind.get(), -8.0f, 100.0f, 8.0f), false});
+    placed.push_back({Add(kVX9OccupantTypeProp, kind.get(), 1100.0f, 100.0f, 4.0f), false});
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        std::vector<uint32> masks;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            MakerPlaceable* p = static_cast<MakerPlaceable*>(placed[i].o->GetOrCreatePlaceableObject());
+            if (p->GetModelCount() == 0) {
+                cJNAutoRefCount<MakerPlaceable> model(new MakerPlaceable); // any object stands for a model
+                p->AddModel(model.get());
+            }
+            masks.push_back(uint32(i * 7 + size_t(rotation)) % 16);
+            p->SetRotationsCreatedFor(masks.back());
+        }
+        maker->RemoveModelsInappropriateForRotation(rotation);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const bool kept = !placed[i].inCity || (masks[i] & (1u << rotation)) != 0;
+            EXPECT_EQ(placed[i].o->placeable()->GetModelCount() != 0, kept)
+                << "rotation " << rotation << ", " << i;
+        }
+    }
 }
 
 // A place-holder stands in for a missing model, sized by the cells the occupant covers: one cell
