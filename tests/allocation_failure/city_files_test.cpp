@@ -4,6 +4,8 @@
 // may be tried again.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,11 +119,21 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
     ASSERT_FALSE(city->GetSimulator()->IsHiddenPaused());
     const Records records = RecordsOf(CityPath());
     ASSERT_FALSE(records.empty());
+    const std::string log = folder.UserDirectory() + "console.log";
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const AtScopeEnd noLog([] { platform::SetConsoleLogFile(""); });
     const OpenHandles handles = OpenHandles::Now();
+    const std::string noMemory = std::string(": ") + std::strerror(ENOMEM);
     const Tally tally =
         WalkAllocations([&] { return app->SaveCity(false); },
                         [&](Outcome outcome) {
+                            const std::string console = Bytes(log);
+                            std::filesystem::resize_file(log, 0);
                             ASSERT_EQ(app->GetCity(), city);
+                            // A save that failed says so, and why: memory ran short. (One that
+                            // lets std::bad_alloc out leaves the saying to its caller.)
+                            if (outcome == Outcome::kFailed)
+                                EXPECT_NE(console.find(noMemory), std::string::npos) << console;
                             EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors)
                                 << "a file left open";
                             // The city's file is its resource segment again, saved or not.

@@ -760,6 +760,11 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream
         bool written = false;
         try {
             written = object->Write(stream);
+        } catch (const std::bad_alloc&) {
+            // Out of memory the save fails as it does when the serializer's own steps run out: the
+            // failure goes on to the caller, which can say why the city was not saved.
+            mSaveFailed = true;
+            throw;
         } catch (...) {
             written = false;
         }
