@@ -21,8 +21,8 @@ struct VX9ListedOccupants {
 
 // Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
-// is called where it stands, not copied (a const `f` too: the context is cast back to its own
-// type), and must not file, move or remove occupants.
+// is called where it stands (not copied; a const one as const) and must not file, move or remove
+// occupants.
 // False when the manager lists and walks nothing (not started) or the walk itself failed.
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
