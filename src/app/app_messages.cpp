@@ -2,6 +2,7 @@
 // message, periodic preference save, forced collection of cached resources), the whole-game pause
 // on focus loss, the message pumps, the shutdown callbacks and the fatal-error uploader.
 #include <algorithm>
+#include <new>
 
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_view/city_view_frame.h"
@@ -14,6 +15,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
+#include "framework/messages/spare_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/loop/frame_log.h"
@@ -253,10 +255,23 @@ bool cVX9App::PostVX9AppMessage(uint32 type, bool post) {
     if (fw == nullptr ||
         !fw->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, ms2.AsPPVoidParam()))
         return false;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
-    message->SetType(type);
-    message->SetVoid1(static_cast<cIVX9App*>(this));
-    message->SetIKWUnknown(static_cast<cIVX9App*>(this));
+    const auto fill = [&](cJNMessage2Standard& message) {
+        message.SetType(type);
+        message.SetVoid1(static_cast<cIVX9App*>(this));
+        message.SetIKWUnknown(static_cast<cIVX9App*>(this));
+    };
+    // A notice sent at once reaches its listeners also when no memory is left to make it (the
+    // game's own "shutting down" and "shut down" among them): on the message kept for that.
+    JNKeepSpareMessage2();
+    cJNAutoRefCount<cJNMessage2Standard> message;
+    try {
+        message = new cJNMessage2Standard();
+    } catch (const std::bad_alloc&) {
+        if (post)
+            throw;
+        return JNSendOnSpareMessage2(ms2, fill);
+    }
+    fill(*message);
     return post ? ms2->MessagePost(message, false) : ms2->MessageSend(message);
 }
 

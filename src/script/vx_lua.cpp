@@ -1,5 +1,7 @@
 #include "script/vx_lua.h"
 
+#include <new>
+
 #include <string_view>
 
 #include "framework/commands/kw_command_parameter_set.h"
@@ -184,7 +186,13 @@ struct cVXLua::tNotification {
 int cVXLua::MirrorProtected(lua_State* L) {
     const auto* notification = static_cast<const tNotification*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    notification->self->Mirror(L, notification->registry, notification->type, notification->id);
+    // What the registry's own walks cannot find memory for is left as it is (the interpreter's
+    // frames cannot pass a C++ exception on): at the registry's shutdown, the tables go with
+    // the state.
+    try {
+        notification->self->Mirror(L, notification->registry, notification->type, notification->id);
+    } catch (const std::bad_alloc&) {
+    }
     return 0;
 }
 

@@ -3,7 +3,8 @@
 // an even spread of them when there are many). After each run the test's own checks look at what
 // the operation answered and at what it left; the walk itself checks that the run left no more heap
 // blocks alive than it found (fewer may be: a cache let go of) and that, after a failure, the
-// operation succeeds when tried again.
+// operation succeeds when tried again. A run with a failure may leave as many blocks alive as a run
+// with every allocation made leaves (counted once, before the runs with failures), no more.
 //
 //     const auto tally = WalkAllocations([&] { return Load(); },
 //                                        [&](Outcome outcome) { ...checks...; Unload(); });
@@ -103,7 +104,14 @@ Tally WalkAllocations(
         if (!ok || ::testing::Test::HasFailure())
             return tally;
     }
+    // What a run with every allocation made leaves alive (a library's store that grows with each
+    // new context, say): no run with a failure is held to less.
+    int64_t leftByAnyRun = 0;
+    const bool counting = LiveBlocksCounted();
     {
+        WaitForTheHeapToHoldStill();
+        settle();
+        const int64_t before = LiveBlocks();
         bool ok;
         {
             const CountedAllocations counted;
@@ -111,6 +119,9 @@ Tally WalkAllocations(
             tally.total = counted.Count();
         }
         after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+        WaitForTheHeapToHoldStill();
+        settle();
+        leftByAnyRun = std::max<int64_t>(0, LiveBlocks() - before);
     }
     const uint64_t last = upTo != 0 ? std::min(upTo, tally.total) : tally.total;
     const uint64_t first = std::max<uint64_t>(from, 1);
@@ -130,52 +141,64 @@ Tally WalkAllocations(
     const char* on = std::getenv("VELDRANE_WALK_ON");
     const bool keepWalking = on != nullptr && *on == '1';
     for (const uint64_t n : picked) {
-        WaitForTheHeapToHoldStill();
-        settle();
-        const int64_t live = LiveBlocks();
-        Outcome outcome;
-        bool reached = true;
-        try {
-            const FailingAllocation failing(n);
-            const bool ok = op();
-            reached = failing.Failed();
-            outcome = ok ? Outcome::kSucceeded : Outcome::kFailed;
-        } catch (const std::bad_alloc&) {
-            outcome = Outcome::kThrew;
-        }
-        ++tally.tried;
-        ++(outcome == Outcome::kSucceeded ? tally.succeeded
-           : outcome == Outcome::kFailed  ? tally.failed
-                                          : tally.threw);
-        // On the stack: a block of its own would be counted among those the run left.
-        char label[160];
-        std::snprintf(label, sizeof label, "allocation %llu of %llu failed%s; the operation %s",
-                      static_cast<unsigned long long>(n), static_cast<unsigned long long>(tally.total),
-                      reached ? "" : " (not reached)", NameOf(outcome));
-        {
-            SCOPED_TRACE(label);
-            after(outcome);
-        }
-        settle();
-        // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
-        // Blocks a worker still holds for a moment are let go of while the count is taken again:
-        // on a busy machine a worker may wait for a processor far longer than the count holds
-        // still, so a count above is looked at again for up to two seconds (a block left alive for
-        // good stays above).
-        int64_t now = LiveBlocks();
-        for (int i = 0; i < 100 && live >= 0 && reached && now > live; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A run that left blocks alive is made once more, with the same allocation failing: a store
+        // a library fills once, at a time of its own, is filled by then; what the failure leaves
+        // is left again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
             WaitForTheHeapToHoldStill();
             settle();
-            now = LiveBlocks();
-        }
-        if (live >= 0 && reached)
-            EXPECT_LE(now, live) << "heap blocks left alive; " << label;
-        if (outcome != Outcome::kSucceeded) {
-            SCOPED_TRACE(label);
-            const bool again = op();
-            EXPECT_TRUE(again) << "tried again with every allocation made, the operation fails";
-            after(again ? Outcome::kSucceeded : Outcome::kFailed);
+            const int64_t live = LiveBlocks();
+            Outcome outcome;
+            bool reached = true;
+            try {
+                const FailingAllocation failing(n);
+                const bool ok = op();
+                reached = failing.Failed();
+                outcome = ok ? Outcome::kSucceeded : Outcome::kFailed;
+            } catch (const std::bad_alloc&) {
+                outcome = Outcome::kThrew;
+            }
+            if (attempt == 0) {
+                ++tally.tried;
+                ++(outcome == Outcome::kSucceeded ? tally.succeeded
+                   : outcome == Outcome::kFailed  ? tally.failed
+                                                  : tally.threw);
+            }
+            // On the stack: a block of its own would be counted among those the run left.
+            char label[160];
+            std::snprintf(label, sizeof label, "allocation %llu of %llu failed%s; the operation %s",
+                          static_cast<unsigned long long>(n), static_cast<unsigned long long>(tally.total),
+                          reached ? "" : " (not reached)", NameOf(outcome));
+            {
+                SCOPED_TRACE(label);
+                after(outcome);
+            }
+            settle();
+            // (A run the failure did not reach is a run like any other: what it leaves is no failure's.)
+            // Blocks a worker still holds for a moment are let go of while the count is taken again:
+            // on a busy machine a worker may wait for a processor far longer than the count holds
+            // still, so a count above is looked at again for up to two seconds (a block left alive for
+            // good stays above).
+            int64_t now = LiveBlocks();
+            for (int i = 0; i < 100 && counting && reached && now > live + leftByAnyRun; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                WaitForTheHeapToHoldStill();
+                settle();
+                now = LiveBlocks();
+            }
+            const bool leftAlive = counting && reached && now > live + leftByAnyRun;
+            if (leftAlive && attempt == 0 && !::testing::Test::HasFailure())
+                continue;
+            if (counting && reached)
+                EXPECT_LE(now, live + leftByAnyRun)
+                    << "heap blocks left alive, in this run and in the one before it; " << label;
+            if (outcome != Outcome::kSucceeded) {
+                SCOPED_TRACE(label);
+                const bool again = op();
+                EXPECT_TRUE(again) << "tried again with every allocation made, the operation fails";
+                after(again ? Outcome::kSucceeded : Outcome::kFailed);
+            }
+            break;
         }
         if (::testing::Test::HasFailure() && !keepWalking)
             break;

@@ -6,17 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "allocation_failure/allocation_walk.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
+#include "app/settings/preferences_file.h"
+#include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "one_processor.h"
+#include "persist/packed/dbpf_store.h"
 #include "props/vx_property_help.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"
@@ -25,6 +33,17 @@ using namespace allocfail;
 using namespace citylife;
 
 namespace {
+
+// The preferences block the file holds, as the game reads it; empty when it cannot be read.
+std::vector<uint8> PreferencesIn(const std::string& path) {
+    VX9Preferences prefs;
+    std::string why;
+    if (!ReadPreferencesFile(cJNString(path.c_str()), prefs, why))
+        return {};
+    std::vector<uint8> block(kVX9PreferencesBlockSize);
+    EncodePreferencesBlock(prefs, std::span<uint8, kVX9PreferencesBlockSize>(block.data(), block.size()));
+    return block;
+}
 
 class CityClosesUnderFailingAllocations : public CityAppTest {
 protected:
@@ -85,6 +104,18 @@ protected:
         EXPECT_EQ(app->GetCityDBSegment(), nullptr);
     }
 
+    // The game started again over the same folder, as the player starts it after a quit.
+    bool Restart() {
+        started.reset();
+        started.emplace(folder, CommandLine());
+        fw = started->fw;
+        app = started->app;
+        if (!started->started)
+            return false;
+        app->SetPopupDialogsEnabled(false);
+        return true;
+    }
+
     std::optional<cOneProcessor> mOneProcessor;
 };
 
@@ -105,6 +136,61 @@ TEST_F(CityClosesUnderFailingAllocations, ACloseWithoutMemoryStillClosesEverythi
     EXPECT_GT(tally.tried, 0u);
     EXPECT_TRUE(Close());
     ExpectNoCity();
+}
+
+// The game quit from a city (the city closed without a save, as after the player's answer, and
+// the framework's services shut down as the program's end shuts them down) with one allocation
+// after another failing: the quit lets nothing out and ends nothing early, leaves nothing alive,
+// the player's preferences file as it was or saved whole with nothing beside it, and the regions
+// folder as it was; the game started again runs a new city.
+TEST_F(CityClosesUnderFailingAllocations, AQuitWithoutMemoryStillShutsTheGameDown) {
+    // A fixed time in the packed file's header, so that two saves of the preferences compare.
+    cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
+    const AtScopeEnd clockBack([] { cKWDBPFStore::SetClock(nullptr); });
+    const auto quit = [&] {
+        const bool quit = app->Quit();
+        // What the framework's shutdown lets out would end the program: it is let out of the walk's
+        // run, after the rest of the game is let go of as the program's end lets go of it.
+        try {
+            cKWFramework::sShutdown();
+        } catch (const std::bad_alloc&) {
+            started.reset();
+            throw;
+        }
+        started.reset();
+        return quit;
+    };
+    const auto startAgain = [&] { return Restart() && FoundCityWithProps(); };
+    ASSERT_TRUE(FoundCityWithProps());
+    const std::string prefs = folder.UserDirectory() + "Veldrane 4.cfg";
+    // The preferences hold still from the second quit on (the first saves what the first start
+    // settled).
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(quit());
+        ASSERT_TRUE(startAgain());
+    }
+    const std::vector<uint8> saved = PreferencesIn(prefs);
+    ASSERT_FALSE(saved.empty());
+    const std::vector<std::string> regions = FilesIn(regionsFolder);
+    const Tally tally = WalkAllocations(
+        quit,
+        [&](Outcome outcome) {
+            EXPECT_NE(outcome, Outcome::kThrew) << "the quit let the failure out";
+            EXPECT_EQ(outcome, Outcome::kSucceeded);
+            EXPECT_EQ(QP::spCity, nullptr);
+            EXPECT_EQ(QP::spRenderer, nullptr);
+            EXPECT_EQ(QP::spOccupantManager, nullptr);
+            EXPECT_EQ(QP::spMS2, nullptr) << "the game's services outlived the quit";
+            // The preferences are the same each quit: saved or not, the file holds them whole.
+            EXPECT_TRUE(PreferencesIn(prefs) == saved) << "the preferences file is damaged";
+            for (const std::string& name : FilesIn(folder.UserDirectory()))
+                EXPECT_EQ(name.find(".prefs-"), std::string::npos) << "left beside the preferences: " << name;
+            EXPECT_EQ(FilesIn(regionsFolder), regions);
+            ASSERT_TRUE(startAgain()) << "the game could not start again and run a city";
+        },
+        400, [&] { Settle(); });
+    std::printf("quit: %s\n", ::testing::PrintToString(tally).c_str());
+    EXPECT_GT(tally.tried, 0u);
 }
 
 } // namespace

@@ -180,12 +180,12 @@ TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
         EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
         Settle();
         int64_t now = LiveBlocks();
-        for (int i = 0; i < 50 && live >= 0 && now > live; ++i) {
+        for (int i = 0; i < 50 && LiveBlocksCounted() && now > live; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Settle();
             now = LiveBlocks();
         }
-        if (live >= 0)
+        if (LiveBlocksCounted())
             EXPECT_LE(now, live) << "heap blocks left alive";
         EXPECT_TRUE(app->SaveCity(false)) << "saved again with memory to spare";
         EXPECT_NE(app->GetCityDBSegment(), nullptr);

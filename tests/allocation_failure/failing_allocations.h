@@ -41,8 +41,11 @@ public:
 // The allocations this thread has made so far while a CountedAllocations object lives (0 without).
 uint64_t AllocationsSoFar();
 
-// The heap blocks alive in the whole process, counted through the sanitizers' allocation hooks
-// from the first call on; -1 in a build without the hooks.
+// The heap blocks made and not yet let go of in the whole process, counted through the sanitizers'
+// allocation hooks from the program's start (blocks made before, by the loader and the runtimes'
+// start-up, are let go of later and take the count below zero: only differences tell). -1 in a
+// build without the hooks, where LiveBlocksCounted() is false.
 int64_t LiveBlocks();
+bool LiveBlocksCounted();
 
 } // namespace allocfail

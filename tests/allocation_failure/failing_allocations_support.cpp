@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "allocation_failure/failing_allocations.h"
@@ -49,14 +50,26 @@ thread_local cThreadCount tCount{false, 0, 0, false, false};
 // VELDRANE_SHOW_FAILED_ALLOCATIONS=1: the stack of each allocation made to fail is printed.
 bool gShowWhere = false;
 
-// Counts the allocation; true when it is the one to fail. The C library's loader asks for memory
-// before the address sanitizer has made its shadow memory: a checked access would fault there.
-__attribute__((no_sanitize("address"))) inline bool FailsNow() {
+// Whether the C library call at `caller` was made by the system's OpenGL driver. Those are never
+// failed: Mesa's software driver writes through the null pointer of an allocation that failed
+// while a window's context goes (a fault of the driver, which the game cannot guard against).
+bool FromTheGLDriver(const void* caller) {
+    Dl_info info;
+    return caller != nullptr && dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "/dri/") != nullptr;
+}
+
+// Counts the allocation; true when it is the one to fail (`caller`, when known, is where the C
+// library's allocation was called from). The C library's loader asks for memory before the address
+// sanitizer has made its shadow memory: a checked access would fault there.
+__attribute__((no_sanitize("address"))) inline bool FailsNow(const void* caller = nullptr) {
     cThreadCount& c = tCount;
     if (!c.counting)
         return false;
     ++c.seen;
     if (c.failAt == 0 || (c.onwards ? c.seen < c.failAt : c.seen != c.failAt))
+        return false;
+    if (FromTheGLDriver(caller))
         return false;
     c.failed = true;
     if (gShowWhere && __sanitizer_print_stack_trace)
@@ -140,10 +153,22 @@ bool FailingAllocation::Failed() const {
     return tCount.failed;
 }
 
+namespace {
+
+// Installed before the program's main runs, so that the blocks a test looks at are counted from
+// their making: installed at a walk's first count, the hooks saw every block made before it let go
+// of later, which took the count below zero, and a walk could not tell a leak there.
+const bool gHooksInstalled = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                             __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
+
+} // namespace
+
 int64_t LiveBlocks() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
-    return installed ? gLive.load() : -1;
+    return gHooksInstalled ? gLive.load() : -1;
+}
+
+bool LiveBlocksCounted() {
+    return gHooksInstalled;
 }
 
 } // namespace allocfail
@@ -155,7 +180,7 @@ using allocfail::NewAligned;
 extern "C" {
 
 void* malloc(size_t n) {
-    if (FailsNow()) {
+    if (FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -163,7 +188,7 @@ void* malloc(size_t n) {
 }
 
 void* calloc(size_t count, size_t n) {
-    if (FailsNow()) {
+    if (FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -172,7 +197,7 @@ void* calloc(size_t count, size_t n) {
 
 void* realloc(void* p, size_t n) {
     // realloc(p, 0) lets go of p: nothing to fail.
-    if ((p == nullptr || n != 0) && FailsNow()) {
+    if ((p == nullptr || n != 0) && FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
     }

@@ -66,7 +66,7 @@ TEST_F(RegionalRecordUnderFailingAllocations, ARewriteWithNoMemoryLeftLeavesTheC
         } catch (const std::bad_alloc&) {
         }
         WaitForTheHeapToHoldStill();
-        if (live >= 0)
+        if (LiveBlocksCounted())
             EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive";
         EXPECT_EQ(files, folder.Files()) << "a file left beside the city";
         // Failed, the file is the old one, or the new one when only the folder's sync after the

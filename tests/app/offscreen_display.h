@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gdriver/gl/mac_display.h"
+#include "gl_errors_checked.h"
 #include "platform/desktop/display.h"
 
 class OffscreenDisplay {
@@ -16,6 +17,7 @@ public:
     OffscreenDisplay() {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         mVideoDriver = driver ? driver : "";
+        mErrors.Begin();
         platform::StopDisplay();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string reason;
@@ -24,6 +26,7 @@ public:
     ~OffscreenDisplay() {
         MacDisplay::Reset();
         platform::StopDisplay();
+        mErrors.End();
         if (mVideoDriver.empty())
             ::unsetenv("SDL_VIDEODRIVER");
         else
@@ -34,4 +37,5 @@ public:
 
 private:
     std::string mVideoDriver;
+    GLErrorsChecked mErrors;
 };

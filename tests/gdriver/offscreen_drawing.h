@@ -18,6 +18,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/png_file.h"
+#include "gl_errors_checked.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
 
@@ -29,7 +30,14 @@ inline std::optional<std::optional<std::string>>& VideoDriverBeforeOffscreenDraw
     return saved;
 }
 
+// The driver's error reports while a drawing test draws fail it (gl_errors_checked.h).
+inline GLErrorsChecked& OffscreenDrawingErrors() {
+    static GLErrorsChecked checked;
+    return checked;
+}
+
 inline ::testing::AssertionResult StartOffscreenDrawing(const char* preferencesFileName) {
+    OffscreenDrawingErrors().Begin();
     if (!VideoDriverBeforeOffscreenDrawing()) {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         VideoDriverBeforeOffscreenDrawing() = driver ? std::optional<std::string>(driver) : std::nullopt;
@@ -55,6 +63,7 @@ inline void StopOffscreenDrawing(cIKWGDriver* driver = nullptr) {
     MacDisplay::Reset();
     platform::SetPreferencesFilePath("");
     platform::StopDisplay();
+    OffscreenDrawingErrors().End();
     if (auto& saved = VideoDriverBeforeOffscreenDrawing()) {
         if (*saved)
             ::setenv("SDL_VIDEODRIVER", (*saved)->c_str(), 1);

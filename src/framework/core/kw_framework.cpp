@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <new>
 
 #include "framework/core/jn_exception_notification.h"
 #include "framework/core/kw_app.h"
@@ -227,36 +229,62 @@ bool cKWFramework::RemoveHook(cIKWFrameWorkHooks* hook) {
 
 bool cKWFramework::CallHooks(eHook which) {
     std::vector<tHookRef> hooks;
+    bool copied = true;
     {
         cJNLock lock(mCS);
         if (mHookListCopying)
             return false;
         cBusyFlag busy(mHookListCopying);
-        hooks = mHooks;
-    }
-    for (auto& hook : hooks) {
-        switch (which) {
-        case eHook::PreFrameWorkInit:
-            hook->PreFrameWorkInit();
-            break;
-        case eHook::PreAppInit:
-            hook->PreAppInit();
-            break;
-        case eHook::PostAppInit:
-            hook->PostAppInit();
-            break;
-        case eHook::PreAppShutdown:
-            hook->PreAppShutdown();
-            break;
-        case eHook::PostAppShutdown:
-            hook->PostAppShutdown();
-            break;
-        case eHook::PostSystemServiceShutdown:
-            hook->PostSystemServiceShutdown();
-            break;
+        try {
+            hooks = mHooks;
+        } catch (const std::bad_alloc&) {
+            copied = false;
         }
     }
+    if (copied) {
+        for (auto& hook : hooks)
+            CallHook(hook.get(), which);
+        return true;
+    }
+    // No memory for the copy (a quit out of memory still tells every hook): the list itself is
+    // walked, each hook held for its call; one that removes itself leaves the next in its place.
+    for (size_t at = 0;;) {
+        tHookRef hook;
+        {
+            cJNLock lock(mCS);
+            if (at >= mHooks.size())
+                break;
+            hook = mHooks[at];
+        }
+        CallHook(hook.get(), which);
+        cJNLock lock(mCS);
+        if (at < mHooks.size() && mHooks[at].get() == hook.get())
+            ++at;
+    }
     return true;
+}
+
+void cKWFramework::CallHook(cIKWFrameWorkHooks* hook, eHook which) {
+    switch (which) {
+    case eHook::PreFrameWorkInit:
+        hook->PreFrameWorkInit();
+        break;
+    case eHook::PreAppInit:
+        hook->PreAppInit();
+        break;
+    case eHook::PostAppInit:
+        hook->PostAppInit();
+        break;
+    case eHook::PreAppShutdown:
+        hook->PreAppShutdown();
+        break;
+    case eHook::PostAppShutdown:
+        hook->PostAppShutdown();
+        break;
+    case eHook::PostSystemServiceShutdown:
+        hook->PostSystemServiceShutdown();
+        break;
+    }
 }
 
 bool cKWFramework::HookPreFrameWorkInit() {
@@ -564,41 +592,53 @@ bool cKWFramework::PostAppInit() {
     return true;
 }
 
-bool cKWFramework::PreAppShutdown() {
+bool cKWFramework::StopServices(bool (*inBand)(int32)) {
     tServiceList services;
-    MakeSystemServiceListCopy(services, true);
+    bool copied = true;
+    try {
+        MakeSystemServiceListCopy(services, true);
+    } catch (const std::bad_alloc&) {
+        copied = false;
+    }
     bool ok = true;
-    for (auto& service : services) {
-        if (service->GetServicePriority() > kKWPostAppBandTop)
-            break;
-        ok = StopService(service) && ok;
+    if (copied) {
+        for (auto& service : services)
+            if (inBand(service->GetServicePriority()))
+                ok = StopService(service) && ok;
+        return ok;
+    }
+    // No memory for the copy (a quit out of memory still stops every service): the services are
+    // taken from the list itself in the same order, each held for its shutdown; one that removes
+    // itself leaves the next in its place.
+    for (size_t at = 0;;) {
+        tServiceRef service;
+        {
+            cJNLock lock(mCS);
+            if (at >= mByPriority.size())
+                break;
+            service = std::next(mByPriority.begin(), static_cast<std::ptrdiff_t>(at))->second;
+        }
+        if (inBand(service->GetServicePriority()))
+            ok = StopService(service) && ok;
+        cJNLock lock(mCS);
+        if (at < mByPriority.size() &&
+            std::next(mByPriority.begin(), static_cast<std::ptrdiff_t>(at))->second.get() == service.get())
+            ++at;
     }
     return ok;
+}
+
+bool cKWFramework::PreAppShutdown() {
+    return StopServices([](int32 priority) { return priority <= kKWPostAppBandTop; });
 }
 
 bool cKWFramework::AppShutdown() {
-    tServiceList services;
-    MakeSystemServiceListCopy(services, true);
-    bool ok = true;
-    for (auto& service : services) {
-        const int32 priority = service->GetServicePriority();
-        if (priority <= kKWPostAppBandTop)
-            continue;
-        if (priority > kKWAppBandTop)
-            break;
-        ok = StopService(service) && ok;
-    }
-    return ok;
+    return StopServices(
+        [](int32 priority) { return priority > kKWPostAppBandTop && priority <= kKWAppBandTop; });
 }
 
 bool cKWFramework::PostAppShutdown() {
-    tServiceList services;
-    MakeSystemServiceListCopy(services, true);
-    bool ok = true;
-    for (auto& service : services)
-        if (service->GetServicePriority() > kKWAppBandTop)
-            ok = StopService(service) && ok;
-    return ok;
+    return StopServices([](int32 priority) { return priority > kKWAppBandTop; });
 }
 
 // ---- Start-up entry ----

@@ -142,8 +142,11 @@ private:
 
     void MakeSystemServiceListCopy(tServiceList& list, bool ascending);
     bool CallHooks(eHook which);
+    static void CallHook(cIKWFrameWorkHooks* hook, eHook which);
     static bool StartService(cIKWSystemService* service);
     static bool StopService(cIKWSystemService* service);
+    // Stops the running services whose priority `inBand` takes, lowest priority first.
+    bool StopServices(bool (*inBand)(int32));
     // Copies a tick or idle list as plain pointers under the lock.
     void CopyPassList(const tServiceList& list, bool& copyingFlag, std::vector<cIKWSystemService*>& out);
     // Leaves a tick or idle pass; the outermost pass lets go of the services removed meanwhile.

@@ -139,14 +139,24 @@ bool cKWClipboardManager::RemoveClipboard(cIKWClipboard* clipboard) {
 }
 
 bool cKWClipboardManager::RemoveClipboard(uint32 id) {
+    if (id == kKWClipboardIDAll) {
+        // Taken out whole, with no list of them made: a shutdown out of memory still lets go of
+        // every clipboard.
+        std::map<uint32, cIKWClipboard*> all;
+        {
+            cJNLock lock(mCS);
+            all.swap(mClipboards);
+            for (auto& [clipboardId, clipboard] : all)
+                clipboard->Shutdown();
+        }
+        for (auto& [clipboardId, clipboard] : all)
+            clipboard->Release();
+        return true;
+    }
     std::vector<cIKWClipboard*> removed;
     {
         cJNLock lock(mCS);
-        if (id == kKWClipboardIDAll) {
-            for (auto& [clipboardId, clipboard] : mClipboards)
-                removed.push_back(clipboard);
-            mClipboards.clear();
-        } else if (auto it = mClipboards.find(id); it != mClipboards.end()) {
+        if (auto it = mClipboards.find(id); it != mClipboards.end()) {
             removed.push_back(it->second);
             mClipboards.erase(it);
         } else {

@@ -1,6 +1,7 @@
 #include "framework/messages/kw_message_queue2.h"
 
 #include <algorithm>
+#include <new>
 
 bool cKWMessageQueue2::QueryInterface(uint32 iid, void** out) {
     if (iid != kIKWUnknownIID && iid != kIKWMessageQueue2IID)
@@ -120,10 +121,23 @@ uint32 cKWMessageQueue2::RemoveAllFound(uint32 type) {
 }
 
 uint32 cKWMessageQueue2::RemoveAll() {
-    std::deque<tRef> removed;
-    cJNLock lock(mCS);
-    removed.swap(mMessages);
-    return static_cast<uint32>(removed.size());
+    try {
+        std::deque<tRef> removed;
+        cJNLock lock(mCS);
+        removed.swap(mMessages);
+        return static_cast<uint32>(removed.size());
+    } catch (const std::bad_alloc&) {
+    }
+    // No memory for the list: one message at a time, each let go of outside the lock.
+    uint32 removed = 0;
+    for (;; ++removed) {
+        tRef message;
+        cJNLock lock(mCS);
+        if (mMessages.empty())
+            return removed;
+        message = std::move(mMessages.front());
+        mMessages.pop_front();
+    }
 }
 
 uint32 cKWMessageQueue2::PeekFrontType() {

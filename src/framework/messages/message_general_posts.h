@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <new>
 #include <utility>
 
 #include "framework/object/auto_ref_count.h"
@@ -74,10 +75,24 @@ public:
         mCS.Unlock();
     }
 
+    // Lets go of every post outside the lock; out of memory for the list that takes, one post at a
+    // time (a server shut down without memory still lets go of them all).
     void Clear() {
-        std::deque<tPost> cleared;
-        cJNLock lock(mCS);
-        cleared.swap(mPosts);
+        try {
+            std::deque<tPost> cleared;
+            cJNLock lock(mCS);
+            cleared.swap(mPosts);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+        for (;;) {
+            tPost post;
+            cJNLock lock(mCS);
+            if (mPosts.empty())
+                return;
+            post = std::move(mPosts.front());
+            mPosts.pop_front();
+        }
     }
 
 private:

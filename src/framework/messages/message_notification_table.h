@@ -124,24 +124,15 @@ public:
     }
 
     // Empties the table and the delayed list, a type at a time in ascending order, each
-    // registration unlinked before its reference is dropped.
+    // registration unlinked before its reference is dropped. Out of memory for the lists that
+    // takes, one registration at a time: a server shut down without memory still lets go of every
+    // target.
     void Clear() {
-        tDropped dropped;
-        std::deque<tDelayed> delayed;
-        cJNLock lock(mCS);
-        mDepth = 0;
-        mTaken = 0;
-        std::vector<uint32> types;
-        types.reserve(mTable.size());
-        for (const auto& entry : mTable)
-            types.push_back(entry.first);
-        std::sort(types.begin(), types.end());
-        for (uint32 type : types) {
-            auto node = mTable.extract(type);
-            for (tRef& ref : node.mapped())
-                dropped.push_back(std::move(ref));
+        try {
+            ClearAtOnce();
+        } catch (const std::bad_alloc&) {
+            ClearOneByOne();
         }
-        delayed.swap(mDelayed);
     }
 
     // The number of targets registered for the type, and of changes waiting (a removal made in
@@ -160,6 +151,57 @@ public:
     }
 
 private:
+    // Every list it needs is made before the table changes: a failure leaves the table whole.
+    void ClearAtOnce() {
+        tDropped dropped;
+        std::deque<tDelayed> delayed;
+        cJNLock lock(mCS);
+        mDepth = 0;
+        mTaken = 0;
+        std::vector<uint32> types;
+        types.reserve(mTable.size());
+        size_t registrations = 0;
+        for (const auto& entry : mTable) {
+            types.push_back(entry.first);
+            registrations += entry.second.size();
+        }
+        dropped.reserve(registrations);
+        std::sort(types.begin(), types.end());
+        for (uint32 type : types) {
+            auto node = mTable.extract(type);
+            for (tRef& ref : node.mapped())
+                dropped.push_back(std::move(ref));
+        }
+        delayed.swap(mDelayed);
+    }
+
+    // The lowest type's first registration, then the next, each reference dropped outside the lock
+    // before the next is taken; then the delayed changes, the same way.
+    void ClearOneByOne() {
+        for (;;) {
+            tRef ref;
+            tDelayed entry;
+            cJNLock lock(mCS);
+            mDepth = 0;
+            mTaken = 0;
+            if (!mTable.empty()) {
+                const auto lowest =
+                    std::min_element(mTable.begin(), mTable.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::vector<tRef>& list = lowest->second;
+                ref = std::move(list.front());
+                list.erase(list.begin());
+                if (list.empty())
+                    mTable.erase(lowest);
+            } else if (!mDelayed.empty()) {
+                entry = std::move(mDelayed.front());
+                mDelayed.pop_front();
+            } else {
+                return;
+            }
+        }
+    }
+
     struct tDelayed {
         bool add = false;
         T* target = nullptr;

@@ -44,12 +44,16 @@ bool JNSendSpareMessage2(cIKWMessageServer2* server, cJNMessage2Standard* messag
         } catch (const std::bad_alloc&) {
         }
     }
+    // A listener that kept the message has it for good, as it was sent; the next call that finds
+    // memory makes another.
+    if (message->RefCount() != 1) {
+        message->Release();
+        return sent;
+    }
     // What it carried goes back now (the occupant it named, say), not at the next notice.
     message->Clear();
-    // A listener that kept the message has it for good; the next call that finds memory makes
-    // another.
     cJNMessage2Standard* none = nullptr;
-    if (message->RefCount() != 1 || !gSpare.compare_exchange_strong(none, message, std::memory_order_acq_rel))
+    if (!gSpare.compare_exchange_strong(none, message, std::memory_order_acq_rel))
         message->Release();
     return sent;
 }

@@ -113,8 +113,8 @@ void cTextureManager::Init(IDirectDraw7* directDraw, IDirect3DDevice7* device,
 }
 
 void cTextureManager::Shutdown() {
-    if (!mHandles.empty())
-        FreeTexture(0);
+    // Every surface goes, handle 0's among them, with nothing put on the free list that is
+    // emptied next (which would need memory).
     for (cTexHandle& h : mHandles)
         if (h.surface)
             h.surface->Release();

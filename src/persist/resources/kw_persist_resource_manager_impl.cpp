@@ -59,7 +59,8 @@ void cKWPersistResourceManager::InstallDirectorRegistrar() {
 
 cKWPersistResourceManager::cKWPersistResourceManager()
     : cJNSystemService(kKWPersistResourceManagerServiceID, kKWPersistResourceManagerPriority),
-      mSegments(std::make_shared<const tSegmentList>()) {
+      mSegments(std::make_shared<const tSegmentList>()), mNoSegments(std::make_shared<const tSegmentList>()),
+      mNoStrategies(std::make_shared<const tStrategyList>()) {
     auto strategies = std::make_shared<tStrategyList>();
     // The manager calls its own strategy only under the cache lock, so the strategy guards its table
     // with that lock.
@@ -777,7 +778,7 @@ bool cKWPersistResourceManager::Shutdown() {
         const std::shared_ptr<const tStrategyList> current = mStrategies;
         for (const auto& strategy : *current)
             strategy->Shutdown();
-        strategies = std::exchange(mStrategies, std::make_shared<const tStrategyList>());
+        strategies = std::exchange(mStrategies, mNoStrategies);
         RetireStrategies(strategies);
     }
     {
@@ -787,7 +788,7 @@ bool cKWPersistResourceManager::Shutdown() {
     }
     {
         cJNLock segmentLock(mSegmentLock);
-        segments = std::exchange(mSegments, std::make_shared<const tSegmentList>());
+        segments = std::exchange(mSegments, mNoSegments);
     }
     // Released with no lock of the manager held; segments are released, not closed.
     strategies.reset();

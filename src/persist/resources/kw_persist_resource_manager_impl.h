@@ -149,6 +149,10 @@ private:
     std::shared_ptr<const tSegmentList> mSegments;
     cJNCriticalSection mCacheLock;
     std::shared_ptr<const tStrategyList> mStrategies;
+    // The empty lists a shutdown leaves in place, made with the manager: a shutdown out of memory
+    // still lets go of every strategy and segment.
+    const std::shared_ptr<const tSegmentList> mNoSegments;
+    const std::shared_ptr<const tStrategyList> mNoStrategies;
     // The basic strategy the manager made, which guards its table with the cache lock: while it is
     // in the list, GetResource asks it directly, under the lock it holds. One reference, for the
     // manager's life, so that no other strategy can ever come to lie at its address.

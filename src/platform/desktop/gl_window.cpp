@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop/driver_allocations.h"
+#include "platform/desktop/gl_debug_output.h"
 #include "platform/desktop/x11_window_place.h"
 #include "platform/loop/frame_log.h"
 
@@ -85,6 +86,8 @@ void SetContextAttributes(int32 depthBits) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    if (GLDebugOutputWanted())
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
 }
 
 // Where a window of `width` x `height` is put on `display`: centred, but along a side the display is
@@ -105,6 +108,7 @@ void WindowPlace(int32 display, int32 width, int32 height, int& x, int& y) {
 bool MakeWindow(int32 depthBits, std::string& error) {
     const DriverAllocations driverCaches;
     if (gState.context) {
+        StopGLDebugOutput();
         SDL_GL_DeleteContext(gState.context);
         gState.context = nullptr;
     }
@@ -440,6 +444,10 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
         info.depthBits = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0 ? value : 0;
         info.stencilBits = SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0 ? value : 0;
         info.doubleBuffered = SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) == 0 && value != 0;
+        // After SDL's queries: on a context of GL 3 or later SDL asks the frame buffer's stencil
+        // attachment for its size, which the driver refuses with an error when there is no stencil
+        // buffer (the window asks for none); SDL takes that error itself and answers 0.
+        StartGLDebugOutput();
         using GetIntegerv = void (*)(unsigned, int*);
         auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
         int aux = 0;
@@ -457,6 +465,7 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
 void DestroyGLContext() {
     if (!gState.context)
         return;
+    StopGLDebugOutput();
     SDL_GL_MakeCurrent(gState.window, nullptr);
     SDL_GL_DeleteContext(gState.context);
     gState.context = nullptr;
@@ -502,6 +511,7 @@ void SwapGLBuffers() {
         }
         NoteFrameSwap();
         ReportFirstFrame();
+        CheckGLErrorsAfterFrame();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "framework/object/kw_com_director.h"
@@ -293,12 +294,22 @@ bool cThreadRegistry::Shutdown() {
     while (!mThreads.empty()) {
         // Children go with their parents; the main thread goes last.
         auto it = mThreads.size() > 1 ? std::next(mThreads.begin()) : mThreads.begin();
-        if (!DestroyThread(nullptr, it->first)) {
+        bool destroyed = false;
+        try {
+            destroyed = DestroyThread(nullptr, it->first);
+        } catch (const std::bad_alloc&) {
+            // No memory for the walk of its children: it goes on its own, and they on their own
+            // turns after it.
+            it = mThreads.size() > 1 ? std::next(mThreads.begin()) : mThreads.begin();
+            destroyed = DestroyChildless(it->first);
+        }
+        if (!destroyed) {
             // A wrapper that refuses to unbind is dropped all the same: the state is going.
-            cThread record = it->second;
+            // Only the state is kept: a copy of the record (its children's list) could need memory.
+            const auto thread = it->second.thread;
             mThreads.erase(it);
-            if (cIKWLua5Thread* wrapper = KWLua5ThreadOf(record.thread)) {
-                KWLua5SetThreadOf(record.thread, nullptr);
+            if (cIKWLua5Thread* wrapper = KWLua5ThreadOf(thread)) {
+                KWLua5SetThreadOf(thread, nullptr);
                 wrapper->Release();
             }
         }

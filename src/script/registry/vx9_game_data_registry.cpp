@@ -1,6 +1,7 @@
 #include "script/registry/vx9_game_data_registry.h"
 
 #include <algorithm>
+#include <new>
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -101,12 +102,14 @@ bool cVX9GameDataRegistry::Shutdown() {
     if (cIKWFrameWork* fw = JNGetFramework())
         fw->RemoveFromTick(this);
     Notify(kShutdown, 0);
-    cEntry* root = Find(mRootID);
-    if (root) {
-        const std::deque<uint32> children = root->children;
-        root->children.clear();
-        for (uint32 child : children)
+    // The root's children are taken off its list one by one, without a copy of the list: a
+    // shutdown out of memory still lets go of every entry.
+    if (cEntry* root = Find(mRootID)) {
+        while (!root->children.empty()) {
+            const uint32 child = root->children.front();
+            root->children.pop_front();
             Destroy(child);
+        }
     }
     mValueIndex.clear();
     for (auto it = mNodeIndex.begin(); it != mNodeIndex.end();)
@@ -420,7 +423,22 @@ void cVX9GameDataRegistry::NotifyOne(cIKWMessageTarget2* target, eNotficationTyp
 // listener gone from the live list is skipped, and each is held for its call.
 template <class Target>
 void cVX9GameDataRegistry::NotifyAll(const std::vector<Target*>& targets, eNotficationType type, uint32 id) {
-    const std::vector<Target*> snapshot = targets;
+    std::vector<Target*> snapshot;
+    try {
+        snapshot = targets;
+    } catch (const std::bad_alloc&) {
+        // No memory for the copy (the registry's shutdown out of memory still tells everyone): the
+        // live list is walked; a listener that removes itself leaves the next in its place.
+        for (size_t at = 0; at < targets.size();) {
+            Target* target = targets[at];
+            target->AddRef();
+            NotifyOne(target, type, id);
+            if (at < targets.size() && targets[at] == target)
+                ++at;
+            target->Release();
+        }
+        return;
+    }
     for (Target* target : snapshot) {
         if (std::find(targets.begin(), targets.end(), target) == targets.end())
             continue;

@@ -15,6 +15,7 @@
 
 #include "at_scope_end.h"
 #include "platform/desktop/display.h"
+#include "platform/desktop/gl_debug_output.h"
 #include "platform/desktop/main_sdl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/events_waiting.h"
@@ -125,6 +126,56 @@ TEST_F(GLWindowTest, ANewMainWindowReplacesTheOldOneAndItsContext) {
     platform::DestroyMainWindow();
     EXPECT_FALSE(platform::HasGLContext());
     EXPECT_FALSE(platform::HasMainWindow());
+}
+
+// With VELDRANE_GL_DEBUG the context is a debug one: an error the driver reports for a call is
+// counted each time and printed once with its source and type, and an error glGetError still holds
+// at the frame's end is reported after the swap. Without it nothing is installed: the same wrong
+// call is neither printed nor counted.
+TEST_F(GLWindowTest, TheDebugOutputReportsTheDriversErrorsOnlyWhenAskedFor) {
+    const char* asked = std::getenv("VELDRANE_GL_DEBUG");
+    const std::string before = asked ? asked : "";
+    const AtScopeEnd giveBack([&] {
+        if (before.empty())
+            ::unsetenv("VELDRANE_GL_DEBUG");
+        else
+            ::setenv("VELDRANE_GL_DEBUG", before.c_str(), 1);
+    });
+    using Enable = void (*)(unsigned);
+    using GetError = unsigned (*)();
+    constexpr unsigned kNoSuchCapability = 0x7FFF;
+    for (const char* value : {"1", "0"}) {
+        SCOPED_TRACE(value);
+        ::setenv("VELDRANE_GL_DEBUG", value, 1);
+        const bool on = value[0] == '1';
+        std::string error;
+        platform::GLContextInfo info;
+        ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 64, 64, false, 0, error)) << error;
+        ASSERT_TRUE(platform::CreateGLContext(24, info, error)) << error;
+        ASSERT_EQ(platform::GLDebugOutputActive(), on);
+        auto enable = reinterpret_cast<Enable>(platform::GLProcAddress("glEnable"));
+        auto getError = reinterpret_cast<GetError>(platform::GLProcAddress("glGetError"));
+        ASSERT_TRUE(enable && getError);
+        const int32 start = platform::GLDebugErrorCount();
+        ::testing::internal::CaptureStderr();
+        enable(kNoSuchCapability);
+        enable(kNoSuchCapability);
+        platform::SwapGLBuffers();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        if (on) {
+            EXPECT_EQ(platform::GLDebugErrorCount() - start, 3) << "two calls and the error left after the frame";
+            const size_t first = printed.find("gl-debug api error ");
+            ASSERT_NE(first, std::string::npos) << printed;
+            EXPECT_EQ(printed.find("gl-debug api error ", first + 1), std::string::npos) << "printed once: " << printed;
+            EXPECT_NE(printed.find("glGetError after a frame: 0x0500"), std::string::npos) << printed;
+            EXPECT_EQ(getError(), 0u) << "the frame's check took the error";
+        } else {
+            EXPECT_EQ(platform::GLDebugErrorCount(), start);
+            EXPECT_EQ(printed.find("gl-debug"), std::string::npos) << printed;
+            EXPECT_EQ(getError(), 0x0500u) << "nobody took the error";
+        }
+        platform::DestroyMainWindow();
+    }
 }
 
 // The window has a fixed size, which the game draws for and maps the mouse by. A window manager that
