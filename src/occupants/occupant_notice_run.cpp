@@ -4,6 +4,7 @@
 #include <deque>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -64,18 +65,19 @@ public:
     }
 
     // Each notice to the listeners of its type, and its occupant let go of after it, as its own
-    // message was. Once only: a carrier sent again carries nothing.
+    // message was. Each notice once: a carrier sent again (the server does so when a listener
+    // pumps the queue from inside one of its notices) goes on with the notices not sent yet.
     void Deliver(cIKWMessageServer2* server) {
-        if (mDelivered)
-            return;
         mDelivered = true;
         while (mNext < mNotices.size()) {
-            const Notice& n = mNotices[mNext];
+            // A copy, taken before the send: a delivery inside it goes on past this notice.
+            const Notice n = mNotices[mNext++];
+            const struct LetGo {
+                cIVX9Occupant* occupant;
+                ~LetGo() { occupant->Release(); }
+            } letGo{n.occupant};
             if (server)
                 Send(server, n);
-            cIVX9Occupant* occupant = n.occupant;
-            ++mNext;
-            occupant->Release();
         }
         mNotices.clear();
         mNext = 0;
@@ -98,16 +100,18 @@ private:
                 return;
             }
         }
-        fill(*mMessage);
+        // Out of the list while it is sent: a delivery inside the send takes a message of its own.
+        cJNMessage2Standard* message = std::exchange(mMessage, nullptr);
+        fill(*message);
         try {
-            server->MessageSend(mMessage);
+            server->MessageSend(message);
         } catch (const std::bad_alloc&) {
         }
-        if (mMessage->RefCount() == 1) {
-            mMessage->Clear();
+        if (message->RefCount() == 1 && mMessage == nullptr) {
+            message->Clear();
+            mMessage = message;
         } else {
-            mMessage->Release();
-            mMessage = nullptr;
+            message->Release();
         }
     }
 

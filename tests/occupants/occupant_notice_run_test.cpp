@@ -142,6 +142,60 @@ TEST_F(OccupantNoticeRun, ANoticeAfterItsCarrierWentOutStartsANewOne) {
     EXPECT_EQ(messages.seen[1].occupant, Face(b.get())) << "heard once, after a";
 }
 
+// A listener that pumps the queue from inside a notice (a dialog's own loop, say) hears what is
+// queued after it in the order it was posted: the rest of the notice's carrier first, then what
+// was posted after them, as it would one message each.
+TEST_F(OccupantNoticeRun, AListenerThatPumpsFromInsideANoticeHearsTheQueueInOrder) {
+    class Pumping final : public TypedListener {
+    public:
+        bool DoMessage(cIKWMessage2* message) override {
+            TypedListener::DoMessage(message);
+            if (pumps-- > 0)
+                owner->OnTick(0);
+            return true;
+        }
+        cIKWMessageServer2* owner = nullptr;
+        int pumps = 0;
+    } pumping;
+    pumping.owner = server;
+    server->AddNotification(&pumping, kVX9MsgOccupantRemoved);
+    server->AddNotification(&pumping, kOtherMessage);
+    auto a = Make(10, 10, 20, 20), b = Make(30, 30, 40, 40), c = Make(50, 50, 60, 60);
+    std::vector<Seen> heard[2], heardByAll[2];
+    for (int inRun = 0; inRun < 2; ++inRun) {
+        pumping.seen.clear();
+        messages.seen.clear();
+        {
+            std::optional<cVX9OccupantNoticeRun> run;
+            if (inRun)
+                run.emplace();
+            VX9DeliverOccupantMessage(a.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0, false);
+            VX9DeliverOccupantMessage(b.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0, false);
+            PostOther();
+            VX9DeliverOccupantMessage(c.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0, false);
+        }
+        pumping.pumps = 1; // at a's notice
+        Deliver();
+        heard[inRun] = pumping.seen;
+        heardByAll[inRun] = messages.seen;
+    }
+    server->RemoveNotification(&pumping, kVX9MsgOccupantRemoved);
+    server->RemoveNotification(&pumping, kOtherMessage);
+    const std::vector<Seen> expected = {
+        {kVX9MsgOccupantRemoved, Face(a.get()), 1, kVX9OccupantTypeProp, 0},
+        {kVX9MsgOccupantRemoved, Face(b.get()), 1, kVX9OccupantTypeProp, 0},
+        {kOtherMessage, nullptr, 0, 0, 0},
+        {kVX9MsgOccupantRemoved, Face(c.get()), 1, kVX9OccupantTypeProp, 0},
+    };
+    EXPECT_EQ(heard[0], expected);
+    EXPECT_EQ(heard[1], expected);
+    // The listener of every message hears a's notice after what the pump delivered, with a's own
+    // content: the pump's notices went on messages of their own.
+    EXPECT_EQ(heardByAll[1], heardByAll[0]);
+    EXPECT_EQ(pumping.wrong, 2) << "only the other message (once a pass) names no occupant";
+    EXPECT_EQ(Refs(a.get()), Refs(c.get())) << "each notice let go of its occupant once";
+}
+
 TEST_F(OccupantNoticeRun, WholeCityCloseTellsEachListenerOfEveryOccupant) {
     TypedListener listener;
     for (uint32 type : {kVX9MsgOccupantRemoved, kVX9MsgOccupantDestroyed, kVX9MsgBuildingRemoved})

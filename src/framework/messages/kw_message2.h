@@ -86,7 +86,9 @@ protected:
 
 // The type of a message that carries others and sends them on as it is delivered (a run of
 // occupant notices, say): it goes to the targets of its type only, not to those of every message,
-// who hear what it carries as each is sent.
+// who hear what it carries as each is sent. A tick from inside its delivery (a target pumping the
+// queue) sends it to its targets again before anything else, and they send on what it still
+// carries: what was posted after it is heard after all of it, as with a message each.
 inline constexpr uint32 kKWMessage2CarrierType = 0x3C5E17A9;
 
 class cIKWMessageServer2 : public cIKWUnknown {

@@ -1,6 +1,7 @@
 #include "framework/messages/kw_message_server2.h"
 
 #include <atomic>
+#include <optional>
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -10,6 +11,28 @@ namespace {
 
 // Room on the stack for the targets of one send; more spill to the heap.
 constexpr std::size_t kServer2SendTargets = 64;
+
+// The carrier this thread is sending, and its server: a tick from inside it (a target pumping the
+// queue) sends it again first, so that what it still carries goes ahead of what was posted after it.
+struct tCarrierSend {
+    cKWMessageServer2* server = nullptr;
+    cIKWMessage2* carrier = nullptr;
+};
+thread_local tCarrierSend tSendingCarrier;
+
+// Marks the carrier as being sent for its lifetime, the one it was sent inside back after.
+class cCarrierSendMark {
+public:
+    cCarrierSendMark(cKWMessageServer2* server, cIKWMessage2* carrier) : mOuter(tSendingCarrier) {
+        tSendingCarrier = {server, carrier};
+    }
+    ~cCarrierSendMark() { tSendingCarrier = mOuter; }
+    cCarrierSendMark(const cCarrierSendMark&) = delete;
+    cCarrierSendMark& operator=(const cCarrierSendMark&) = delete;
+
+private:
+    tCarrierSend mOuter;
+};
 
 } // namespace
 
@@ -38,7 +61,11 @@ bool cKWMessageServer2::MessageSend(cIKWMessage2* message) {
         return false;
     tKWMessageTargetArray<cIKWMessageTarget2, kServer2SendTargets> targets;
     const uint32 type = message->GetType();
-    mNotifications.Gather(type, true, type != kKWMessage2CarrierType, targets);
+    const bool carrier = type == kKWMessage2CarrierType;
+    mNotifications.Gather(type, true, !carrier, targets);
+    std::optional<cCarrierSendMark> mark;
+    if (carrier)
+        mark.emplace(this, message);
     for (std::size_t i = 0; i < targets.Size(); ++i)
         targets[i]->DoMessage(message);
     return true;
@@ -95,12 +122,16 @@ bool cKWMessageServer2::CancelGeneralMessagePostsToTarget(cIKWMessageTarget2* ta
 }
 
 bool cKWMessageServer2::OnTick(uint32) {
+    cIKWMessageServer2* self = this;
+    if (tSendingCarrier.server == this && tSendingCarrier.carrier != nullptr) {
+        const cJNAutoRefCount<cIKWMessage2> carrier(tSendingCarrier.carrier);
+        self->MessageSend(carrier);
+    }
     uint64 stopMark;
     {
         cJNLock lock(mPostingCS);
         stopMark = mDelivered + mPosted->GetMessageCount();
     }
-    cIKWMessageServer2* self = this;
     for (;;) {
         cJNAutoRefCount<cIKWMessage2> message;
         bool alwaysClear;

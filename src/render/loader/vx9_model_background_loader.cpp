@@ -519,8 +519,13 @@ bool cVX9ModelBackgroundLoader::StartLoadingForZoomAndRotation(int32 zoom, int32
     mExpectedRadius = static_cast<int32>(static_cast<float>(width) * kLoaderRadiusPerPixel[mZoom]);
     if (mFilter)
         mFilter->SetZoomAndRotation(mZoom, mRotation);
-    if (mClient == nullptr || !mClient->HasView())
+    if (mClient == nullptr || !mClient->HasView()) {
+        // The load this one replaced is gone and none takes its place: its hidden pause, taken or
+        // still queued, is lifted as on a cancel, or the city would stand still until a view came
+        // and a load ended (the model maker counts this refusal as done and cancels nothing).
+        AddMainThreadMessage(kResumeSimulation);
         return false;
+    }
     // Without its worker (no thread could be started: the system's limit reached) a load would never
     // be walked, and the hidden pause it takes would hold the city still for good: it is refused (the
     // model maker then makes the models itself), and the next load tries to start the worker again.

@@ -632,3 +632,45 @@ TEST_F(MakerEvents, AViewChangedDuringASaveLeavesTheSimulationRunning) {
     m->Shutdown();
     QP::spSimulator = nullptr;
 }
+
+// A turn made while the city has no view replaces the load a turn just before had started, and no
+// load is queued in its place (there is no view to load for): the simulation, paused for the load
+// that was dropped, runs again rather than waiting for a load that never comes.
+TEST_F(MakerEvents, ALoadReplacedWhileThereIsNoViewLeavesTheSimulationRunning) {
+    cJNAutoRefCount<cVX9Simulator> simulator(new cVX9Simulator);
+    QP::spSimulator = simulator;
+    Add(kVX9OccupantTypeBuilding, house, 320, 320);
+    cJNAutoRefCount<cVX9ModelMaker> m(new cVX9ModelMaker);
+    m->SetView(&view);
+    m->SetCityCells(64, 64);
+    m->Init();
+    m->DoPostCityInit();
+    ASSERT_NE(m->GetBackgroundLoader(), nullptr);
+    m->GetBackgroundLoader()->SuspendLoading(); // the load stays unwalked
+    auto send = [&](uint32 type, void* first, void* second) {
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+        message->SetType(type);
+        message->SetVoid1(first);
+        message->SetVoid2(second);
+        m->DoMessage(message.get());
+    };
+    int32 before[2] = {2, 0}, turned[2] = {2, 1}, back[2] = {2, 0};
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "the pause taken before the view went" : "the pause still queued");
+        view.available = true;
+        send(kVX9MsgZoomRotationChanged, before, turned);
+        if (taken) {
+            m->DoAnimationTick(1);
+            ASSERT_TRUE(simulator->IsHiddenPaused()) << "paused while the load runs";
+        }
+        view.available = false;
+        send(kVX9MsgZoomRotationChanged, turned, back);
+        EXPECT_FALSE(m->GetBackgroundLoader()->HasTasks()) << "no load is queued without a view";
+        for (int tick = 0; tick < 3; ++tick)
+            m->DoAnimationTick(1);
+        EXPECT_FALSE(simulator->IsHiddenPaused());
+    }
+    view.available = true;
+    m->Shutdown();
+    QP::spSimulator = nullptr;
+}
