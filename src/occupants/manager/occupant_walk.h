@@ -6,6 +6,7 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 
@@ -19,6 +20,28 @@ struct VX9ListedOccupants {
     tVX9OccupantList list;
 };
 
+namespace detail {
+// The walk for a filter or a type (`which`), as the manager's list query and iteration take either.
+template <typename Which, typename F>
+bool ForEachOccupantListedOrCellByCell(cIVX9OccupantManager& manager, const int32* min2, const int32* max2,
+                                       Which which, F&& f) {
+    {
+        VX9ListedOccupants listed(manager);
+        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, which, 0xFFFFFFFFu)) {
+            for (cIVX9Occupant* occupant : listed.list)
+                f(occupant);
+            return true;
+        }
+    }
+    return manager.IterateOccupantsByStandardCityCell(
+        [](cIVX9Occupant* occupant, void* context) {
+            (*static_cast<std::remove_reference_t<F>*>(context))(occupant);
+            return true;
+        },
+        const_cast<void*>(static_cast<const void*>(&f)), min2, max2, which);
+}
+} // namespace detail
+
 // Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
 // is called where it stands (not copied; a const one as const) and must not file, move or remove
@@ -27,38 +50,12 @@ struct VX9ListedOccupants {
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, cIVX9OccupantFilter* filter, F&& f) {
-    {
-        VX9ListedOccupants listed(manager);
-        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, filter, 0xFFFFFFFFu)) {
-            for (cIVX9Occupant* occupant : listed.list)
-                f(occupant);
-            return true;
-        }
-    }
-    return manager.IterateOccupantsByStandardCityCell(
-        [](cIVX9Occupant* occupant, void* context) {
-            (*static_cast<std::remove_reference_t<F>*>(context))(occupant);
-            return true;
-        },
-        const_cast<void*>(static_cast<const void*>(&f)), min2, max2, filter);
+    return detail::ForEachOccupantListedOrCellByCell(manager, min2, max2, filter, std::forward<F>(f));
 }
 
 // The same over the occupants of one type (0: every occupant).
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, uint32 type, F&& f) {
-    {
-        VX9ListedOccupants listed(manager);
-        if (manager.GetOccupantsByStandardCityCells(listed.list, min2, max2, type, 0xFFFFFFFFu)) {
-            for (cIVX9Occupant* occupant : listed.list)
-                f(occupant);
-            return true;
-        }
-    }
-    return manager.IterateOccupantsByStandardCityCell(
-        [](cIVX9Occupant* occupant, void* context) {
-            (*static_cast<std::remove_reference_t<F>*>(context))(occupant);
-            return true;
-        },
-        const_cast<void*>(static_cast<const void*>(&f)), min2, max2, type);
+    return detail::ForEachOccupantListedOrCellByCell(manager, min2, max2, type, std::forward<F>(f));
 }
