@@ -52,10 +52,14 @@ public:
         }
         SweepTaken();
         const cInUse inUse(mDepth);
-        if (add)
+        if (add) {
             AddDirect(target, type, nullptr, dropped);
-        else
+        } else {
+            // An addition of the same registration still waiting (asked while a send gathered, or
+            // kept after it ran out of memory) would otherwise be made after this removal.
+            CancelWaitingAdditions(target, type);
             removed = TakeDirect(target, type);
+        }
         return true;
     }
 
@@ -262,11 +266,9 @@ private:
         return taken;
     }
 
-    // A removal while the table is in use, with no allocation: the registration's entry is emptied
-    // where it stands (its reference comes back, for the caller to release) and the additions of
-    // the same registration still waiting are cancelled, their references released one at a time
-    // (a release may end in a destructor that changes the table again).
-    tRef TakeInPlace(T* target, uint32 type) {
+    // Drops the additions of the registration still waiting, each reference released at once (a
+    // removal needs no memory): a removal asked after them holds.
+    void CancelWaitingAdditions(T* target, uint32 type) {
         for (;;) {
             const auto waiting = std::find_if(mDelayed.begin(), mDelayed.end(), [&](const tDelayed& d) {
                 return d.add && d.target == target && d.type == type;
@@ -276,6 +278,14 @@ private:
             const tRef cancelled = std::move(waiting->hold);
             mDelayed.erase(waiting);
         }
+    }
+
+    // A removal while the table is in use, with no allocation: the registration's entry is emptied
+    // where it stands (its reference comes back, for the caller to release) and the additions of
+    // the same registration still waiting are cancelled, their references released one at a time
+    // (a release may end in a destructor that changes the table again).
+    tRef TakeInPlace(T* target, uint32 type) {
+        CancelWaitingAdditions(target, type);
         tRef taken;
         auto it = mTable.find(type);
         if (it == mTable.end())

@@ -160,6 +160,29 @@ TEST_F(MessageServer2Test, ChangesRequestedWhileTheTableIsInUseAreDelayedThenApp
     EXPECT_EQ(b->refs, 1u);
 }
 
+TEST_F(MessageServer2Test, ARemovalAfterAWaitingAdditionLeavesTheTargetOut) {
+    // b's addition waits (asked while a send gathers); b then unregisters before the addition is
+    // made: the later request holds, as it would had the addition not waited, and the table keeps
+    // no reference to b (whose owner may free it at once).
+    TargetRef a = NewTarget("a"), b = NewTarget("b"), d = NewTarget("d");
+    server->AddNotification(a, 5);
+    bool hooked = true;
+    a->onAddRef = [&] {
+        if (hooked)
+            server->AddNotification(b, 8);
+        hooked = false;
+    };
+    Send(5);
+    ASSERT_EQ(server->GetDelayedChangeCount(), 1u);
+    server->RemoveNotification(b, 8);
+    EXPECT_EQ(b->refs, 1u) << "the waiting addition's reference went with the removal";
+    server->AddNotification(d, 9);
+    Send(8);
+    EXPECT_EQ(server->GetNotificationCount(8), 0u);
+    EXPECT_EQ(server->GetDelayedChangeCount(), 0u);
+    EXPECT_EQ(b->refs, 1u);
+}
+
 TEST_F(MessageServer2Test, DelayedChangesAlsoApplyAfterTheNextDirectChange) {
     TargetRef a = NewTarget("a"), b = NewTarget("b"), d = NewTarget("d");
     server->AddNotification(a, 5);
