@@ -20,7 +20,7 @@ struct VX9ListedOccupants {
     tVX9OccupantList list;
 };
 
-namespace detail {
+namespace occupantwalk {
 // The walk for a filter or a type (`which`), as the manager's list query and iteration take either.
 template <typename Which, typename F>
 bool ForEachOccupantListedOrCellByCell(cIVX9OccupantManager& manager, const int32* min2, const int32* max2,
@@ -40,7 +40,7 @@ bool ForEachOccupantListedOrCellByCell(cIVX9OccupantManager& manager, const int3
         },
         const_cast<void*>(static_cast<const void*>(&f)), min2, max2, which);
 }
-} // namespace detail
+} // namespace occupantwalk
 
 // Calls `f(occupant)` for each occupant of the cells (null corners: the whole city) that the
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
@@ -50,12 +50,12 @@ bool ForEachOccupantListedOrCellByCell(cIVX9OccupantManager& manager, const int3
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, cIVX9OccupantFilter* filter, F&& f) {
-    return detail::ForEachOccupantListedOrCellByCell(manager, min2, max2, filter, std::forward<F>(f));
+    return occupantwalk::ForEachOccupantListedOrCellByCell(manager, min2, max2, filter, std::forward<F>(f));
 }
 
 // The same over the occupants of one type (0: every occupant).
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, uint32 type, F&& f) {
-    return detail::ForEachOccupantListedOrCellByCell(manager, min2, max2, type, std::forward<F>(f));
+    return occupantwalk::ForEachOccupantListedOrCellByCell(manager, min2, max2, type, std::forward<F>(f));
 }
