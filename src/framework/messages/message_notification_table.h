@@ -15,7 +15,9 @@
 // References the table lets go of are released after its lock is given up, so a target's
 // destructor never runs under the lock and may call the server freely. (A removal while the table
 // is in use gives its reference up as it returns, under the hold further up the same thread; the
-// destructor it may end in finds the table consistent, and its own changes are handled as above.)
+// waiting additions a removal cancels, in use or not, are released under the lock with the table
+// marked in use. The destructor either may end in finds the table consistent, and its own changes
+// are handled as above.)
 #pragma once
 
 #include <algorithm>
