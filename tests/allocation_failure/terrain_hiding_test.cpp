@@ -3,6 +3,7 @@
 // (and wrote that to the terrain) as if nothing stood on them.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
@@ -83,6 +84,29 @@ TEST(TerrainHidingUnderFailingAllocations, TheCoveredCellsAreHiddenWithoutMemory
     manager->Shutdown();
     QP::spTerrain = nullptr;
     QP::spOccupantManager = nullptr;
+}
+
+// Without memory for the rectangle's bits the cells keep their flags (those of a subway connection
+// among them), where the failure used to be thrown out to the model maker's callers.
+TEST(TerrainHidingUnderFailingAllocations, WithoutMemoryForTheBitsTheCellsKeepTheirFlags) {
+    FlagTerrain terrain;
+    for (int32 z = 0; z < kCells; ++z)
+        for (int32 x = 0; x < kCells; ++x)
+            terrain.cells[z][x] = x == z ? 0x3u : 0u;
+    QP::spTerrain = &terrain;
+    bool threw = false, changed = true;
+    try {
+        const FailingAllocation none(1, true);
+        changed = VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), true, nullptr);
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    QP::spTerrain = nullptr;
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(changed);
+    for (int32 z = 0; z < kCells; ++z)
+        for (int32 x = 0; x < kCells; ++x)
+            EXPECT_EQ(terrain.cells[z][x], x == z ? 0x3u : 0u) << x << "," << z;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "framework/messages/kw_message_server.h"
 
+#include <new>
+#include <utility>
+
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_queue.h"
 #include "framework/messages/message_target_array.h"
@@ -9,6 +12,15 @@ namespace {
 // Room on the stack for the targets of one send: a send to this many targets allocates nothing.
 // More spill to the heap rather than being left out.
 constexpr std::size_t kServerSendTargets = 256;
+
+// The posted message this thread's tick is sending, until its send takes it (sends made inside it
+// are not), and whether that send found no memory to gather its targets: then nobody has heard it,
+// and the tick puts it back at the front of the queue for the next tick rather than lose it.
+struct tQueuedSend1 {
+    const cKWMessage* message = nullptr;
+    bool ungathered = false;
+};
+thread_local tQueuedSend1 tSendingQueued1;
 
 } // namespace
 
@@ -33,8 +45,19 @@ bool cKWMessageServer::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWMessageServer::MessageSend(const cKWMessage& message) {
+    const bool fromQueue = std::exchange(tSendingQueued1.message, nullptr) == &message;
     tKWMessageTargetArray<cIKWMessageTarget, kServerSendTargets> targets;
-    mNotifications.Gather(message.type, message.type != 0, false, targets);
+    // Without memory for the targets (more than the room on the stack, or delayed additions to
+    // make) no target has been called yet: a direct sender gets the failure, the tick keeps the
+    // message.
+    try {
+        mNotifications.Gather(message.type, message.type != 0, false, targets);
+    } catch (const std::bad_alloc&) {
+        if (!fromQueue)
+            throw;
+        tSendingQueued1.ungathered = true;
+        return false;
+    }
     for (std::size_t i = 0; i < targets.Size(); ++i) {
         // Each target gets its own copy: one may change the words it was handed.
         cKWMessage copy = message;
@@ -109,7 +132,19 @@ bool cKWMessageServer::OnTick(uint32) {
             delivered = ++mDelivered;
             alwaysClear = mAlwaysClear;
         }
+        tSendingQueued1 = {&message, false};
         self->MessageSend(message);
+        const bool ungathered = tSendingQueued1.ungathered;
+        tSendingQueued1 = {};
+        if (ungathered) {
+            // First again, and not counted as delivered; the rest wait behind it for the next tick
+            // (sent again now, it would fail again, and a queue cleared each tick would never end).
+            // A put-back that itself finds no memory loses the message, as the failure goes on.
+            cJNLock lock(mPostingCS);
+            mpPosted->PushFront(message);
+            --mDelivered;
+            break;
+        }
         if (!alwaysClear && delivered >= stopMark)
             break;
     }

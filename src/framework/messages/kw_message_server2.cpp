@@ -1,7 +1,9 @@
 #include "framework/messages/kw_message_server2.h"
 
 #include <atomic>
+#include <new>
 #include <optional>
+#include <utility>
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -34,6 +36,15 @@ private:
     tCarrierSend mOuter;
 };
 
+// The posted message this thread's tick is sending, until its send takes it (sends made inside it
+// are not), and whether that send found no memory to gather its targets: then nobody has heard it,
+// and the tick puts it back at the front of the queue for the next tick rather than lose it.
+struct tQueuedSend2 {
+    cIKWMessage2* message = nullptr;
+    bool ungathered = false;
+};
+thread_local tQueuedSend2 tSendingQueued2;
+
 } // namespace
 
 cKWMessageServer2::cKWMessageServer2()
@@ -57,12 +68,23 @@ bool cKWMessageServer2::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWMessageServer2::MessageSend(cIKWMessage2* message) {
+    const bool fromQueue = message != nullptr && std::exchange(tSendingQueued2.message, nullptr) == message;
     if (!message)
         return false;
     tKWMessageTargetArray<cIKWMessageTarget2, kServer2SendTargets> targets;
     const uint32 type = message->GetType();
     const bool carrier = type == kKWMessage2CarrierType;
-    mNotifications.Gather(type, true, !carrier, targets);
+    // Without memory for the targets (more than the room on the stack, or delayed additions to
+    // make) no target has been called yet: a direct sender gets the failure, the tick keeps the
+    // message.
+    try {
+        mNotifications.Gather(type, true, !carrier, targets);
+    } catch (const std::bad_alloc&) {
+        if (!fromQueue)
+            throw;
+        tSendingQueued2.ungathered = true;
+        return false;
+    }
     std::optional<cCarrierSendMark> mark;
     if (carrier)
         mark.emplace(this, message);
@@ -143,7 +165,19 @@ bool cKWMessageServer2::OnTick(uint32) {
             delivered = ++mDelivered;
             alwaysClear = mAlwaysClear;
         }
+        tSendingQueued2 = {message.get(), false};
         self->MessageSend(message);
+        const bool ungathered = tSendingQueued2.ungathered;
+        tSendingQueued2 = {};
+        if (ungathered) {
+            // First again, and not counted as delivered; the rest wait behind it for the next tick
+            // (sent again now, it would fail again, and a queue cleared each tick would never end).
+            // A put-back that itself finds no memory loses the message, as the failure goes on.
+            cJNLock lock(mPostingCS);
+            mPosted->PushFront(message);
+            --mDelivered;
+            break;
+        }
         message = nullptr;
         if (!alwaysClear && delivered >= stopMark)
             break;

@@ -1,6 +1,7 @@
 #include "render/shadows/vx9_terrain_hiding.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "develop/vx9_lot_interface.h"
@@ -124,7 +125,13 @@ bool VX9DoTerrainHidingForCells(const VX9Rect<int32>& requested, bool force, cIV
     if (!Clip(bits.rect, VX9Rect<int32>(0, 0, terrain->CellCountX() - 1, terrain->CellCountZ() - 1)))
         return false;
     const VX9Rect<int32>& r = bits.rect;
-    bits.flags.resize(size_t(r.right - r.left + 1) * size_t(r.bottom - r.top + 1));
+    // Without memory for the rectangle's bits nothing is changed: the cells keep the flags they had,
+    // and the caller (an occupant being shown, say) goes on without their redraw.
+    try {
+        bits.flags.resize(size_t(r.right - r.left + 1) * size_t(r.bottom - r.top + 1));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 
     // A cell the force changed counts as changed even when its recomputed bits are the forced ones,
     // so that the caller redraws it.
