@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/city_life/city_app_fixture.h"
+#include "util/system/threads/jn_worker_pool.h"
 
 using namespace citylife;
 
@@ -66,6 +67,10 @@ TEST_F(CitySaveKill, ASaveKilledAtAnyPointLeavesTheCityLoadable) {
         Round round;
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
+        // The copy has only this thread: a worker still at the save's or the load's work (or one
+        // the first save has just started) could hold a lock of the allocator, which would stay
+        // held in the copy, and the copy's save would wait on it for good.
+        JNWaitForIdleWorkers();
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);

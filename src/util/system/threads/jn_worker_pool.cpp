@@ -44,11 +44,18 @@ public:
         return mWorkers;
     }
 
+    void WaitUntilIdle() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mAllIdle.wait(lock, [this] { return mTasks.empty() && mIdle == mWorkers; });
+    }
+
 private:
     void Work() {
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;) {
             ++mIdle;
+            if (mIdle == mWorkers && mTasks.empty())
+                mAllIdle.notify_all();
             mWake.wait(lock, [this] { return !mTasks.empty(); });
             --mIdle;
             std::function<void()> task = std::move(mTasks.front());
@@ -63,6 +70,8 @@ private:
     const uint32 mMaxWorkers = JNProcessorCount() - 1;
     std::mutex mMutex;
     std::condition_variable mWake;
+    // Told when the last worker at work begins to wait with no task left.
+    std::condition_variable mAllIdle;
     std::deque<std::function<void()>> mTasks;
     uint32 mWorkers = 0;
     std::size_t mIdle = 0;
@@ -90,4 +99,9 @@ bool JNRunOnWorker(std::function<void()> task) {
 uint32 JNWorkerCount() {
     cWorkerPool* pool = PoolSlot();
     return pool ? pool->Workers() : 0;
+}
+
+void JNWaitForIdleWorkers() {
+    if (cWorkerPool* pool = PoolSlot())
+        pool->WaitUntilIdle();
 }

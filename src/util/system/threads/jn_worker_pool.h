@@ -19,3 +19,10 @@ bool JNRunOnWorker(std::function<void()> task);
 
 // The workers started so far.
 uint32 JNWorkerCount();
+
+// Waits until no task is given and every worker started so far waits for one (a worker that was
+// just started counts once it has begun to wait). Until more work is given, no worker then holds a
+// lock of the allocator or of the C library: a process that forks and does more in the child than
+// async-signal-safe calls (a test that saves a city in a forked copy) does this first, since a lock
+// a worker held at the fork stays held in the child for good.
+void JNWaitForIdleWorkers();

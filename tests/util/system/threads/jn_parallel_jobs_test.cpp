@@ -92,6 +92,8 @@ TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
     // its jobs run all the same (on workers of its own, or on its own thread).
     JNRunJobs(16, 0, [](uint32) {});
     ASSERT_GT(JNWorkerCount(), 0u);
+    // A worker still letting go of its task could hold an allocator lock, held in the child for good.
+    JNWaitForIdleWorkers();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -123,6 +125,31 @@ TEST(ParallelJobs, AChildMadeByForkRunsJobsOfItsOwn) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The wait for idle workers returns only once every task given has run to its end, the tasks given
+// while it waits as well, and at once when no worker is at work.
+TEST(ParallelJobs, TheWaitForIdleWorkersReturnsOnceEveryTaskHasEnded) {
+    if (JNProcessorCount() < 2)
+        GTEST_SKIP() << "one processor: no worker to wait for";
+    JNWaitForIdleWorkers();
+    std::atomic<uint32> ended{0};
+    constexpr uint32 kTasks = 8;
+    for (uint32 i = 0; i < kTasks; ++i) {
+        ASSERT_TRUE(JNRunOnWorker([&ended, i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // The last tasks give one more each, which the wait waits for as well.
+            if (i >= kTasks - 2)
+                JNRunOnWorker([&ended] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    ended++;
+                });
+            ended++;
+        }));
+    }
+    JNWaitForIdleWorkers();
+    EXPECT_EQ(ended.load(), kTasks + 2);
+    JNWaitForIdleWorkers();
 }
 
 // A job that throws ends its thread's part of the run, not the thread: the run rethrows it once
