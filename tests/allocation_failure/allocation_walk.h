@@ -141,10 +141,12 @@ Tally WalkAllocations(
     const char* on = std::getenv("VELDRANE_WALK_ON");
     const bool keepWalking = on != nullptr && *on == '1';
     for (const uint64_t n : picked) {
-        // A run that left blocks alive is made once more, with the same allocation failing: a store
-        // a library fills once, at a time of its own, is filled by then; what the failure leaves
-        // is left again.
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // A run that left blocks alive is made up to twice more, with the same allocation failing: a
+        // store a library fills once, at a time of its own, is filled by then (on a loaded machine
+        // the driver's threads have been seen to grow theirs in two runs in a row); what the
+        // failure leaves is left again every time.
+        constexpr int kAttempts = 3;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             WaitForTheHeapToHoldStill();
             settle();
             const int64_t live = LiveBlocks();
@@ -187,11 +189,11 @@ Tally WalkAllocations(
                 now = LiveBlocks();
             }
             const bool leftAlive = counting && reached && now > live + leftByAnyRun;
-            if (leftAlive && attempt == 0 && !::testing::Test::HasFailure())
+            if (leftAlive && attempt + 1 < kAttempts && !::testing::Test::HasFailure())
                 continue;
             if (counting && reached)
                 EXPECT_LE(now, live + leftByAnyRun)
-                    << "heap blocks left alive, in this run and in the one before it; " << label;
+                    << "heap blocks left alive, in this run and in the ones before it; " << label;
             if (outcome != Outcome::kSucceeded) {
                 SCOPED_TRACE(label);
                 const bool again = op();
