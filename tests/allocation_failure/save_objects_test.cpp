@@ -26,6 +26,19 @@ TEST_F(SaveObjectsUnderFailingAllocations, AFailedSaveOfTheObjectsIsNotMadeAgain
             nodes[i - 1]->links.emplace_back(nodes[i]);
     }
     const cJNString path = PathOf("City - Objects.vx9");
+    const auto ExpectTheChain = [&] {
+        gFaults = Faults{};
+        LoadResult result = LoadRoots(path);
+        ASSERT_TRUE(result.ok());
+        const cNode* node = result.nodes[0];
+        uint32 count = 1;
+        while (!node->links.empty()) {
+            node = node->links[0];
+            ++count;
+        }
+        EXPECT_EQ(count, 600u);
+        EXPECT_EQ(node->value, int32(599 * 7));
+    };
     cJNString temporary;
     cIKWPersistDBSegment* segment = nullptr;
     const auto begin = [&] {
@@ -46,9 +59,11 @@ TEST_F(SaveObjectsUnderFailingAllocations, AFailedSaveOfTheObjectsIsNotMadeAgain
             } else {
                 // What a caller that gave up does with the segment: its close saves nothing more.
                 EXPECT_FALSE(segment->Close()) << "the failed save reported as made by the close";
-                segment->Shutdown();
-                segment->Release();
-                cJNFile::Remove(temporary);
+                // The segment opened again saves the objects whole.
+                ASSERT_TRUE(segment->Open(false, true));
+                ASSERT_TRUE(VX9WriteAppLoadSaveVersion(segment) && WriteRoots(segment, {nodes[0]}));
+                EXPECT_TRUE(VX9CommitSaveGame(segment, temporary, path));
+                ExpectTheChain();
             }
             begin();
         },
@@ -56,17 +71,7 @@ TEST_F(SaveObjectsUnderFailingAllocations, AFailedSaveOfTheObjectsIsNotMadeAgain
     VX9CloseSaveGame(segment);
     cJNFile::Remove(temporary);
     EXPECT_GT(tally.threw, 0u) << tally;
-    gFaults = Faults{};
-    LoadResult result = LoadRoots(path);
-    ASSERT_TRUE(result.ok());
-    const cNode* node = result.nodes[0];
-    uint32 count = 1;
-    while (!node->links.empty()) {
-        node = node->links[0];
-        ++count;
-    }
-    EXPECT_EQ(count, 600u);
-    EXPECT_EQ(node->value, int32(599 * 7));
+    ExpectTheChain();
 }
 
 } // namespace saveobjectsfail
