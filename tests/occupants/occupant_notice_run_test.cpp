@@ -196,6 +196,75 @@ TEST_F(OccupantNoticeRun, AListenerThatPumpsFromInsideANoticeHearsTheQueueInOrde
     EXPECT_EQ(Refs(a.get()), Refs(c.get())) << "each notice let go of its occupant once";
 }
 
+// Pumps nested inside one another: a listener that pumps at every notice (each pump inside the one
+// before), one after it that keeps every message it is given, and one that stops listening at the
+// second notice, inside the first pump. Each hears what it hears with a message each (those after
+// the pumping one hear the innermost notice first, as then), each notice once and with its own
+// content, and every occupant is let go of once.
+TEST_F(OccupantNoticeRun, PumpsInsidePumpsHearWhatAMessageEachGives) {
+    class Pumping final : public TypedListener {
+    public:
+        bool DoMessage(cIKWMessage2* message) override {
+            TypedListener::DoMessage(message);
+            if (leaveAt-- == 0)
+                owner->RemoveNotification(leaving, kVX9MsgOccupantRemoved);
+            if (pumps-- > 0)
+                owner->OnTick(0);
+            return true;
+        }
+        cIKWMessageServer2* owner = nullptr;
+        cIKWMessageTarget2* leaving = nullptr;
+        int pumps = 0;
+        int leaveAt = -1;
+    } pumping;
+    pumping.owner = server;
+    std::vector<cJNAutoRefCount<mgrtest::BoxOccupant>> occupants;
+    for (int i = 0; i < 5; ++i)
+        occupants.push_back(Make(10 + 20 * i, 10, 20 + 20 * i, 20));
+    const uint32 before = Refs(occupants[0].get());
+    std::vector<Seen> heard[2][3];
+    for (int inRun = 0; inRun < 2; ++inRun) {
+        TypedListener keeping, leaving;
+        keeping.keep = true;
+        pumping.seen.clear();
+        pumping.leaving = &leaving;
+        server->AddNotification(&pumping, kVX9MsgOccupantRemoved);
+        server->AddNotification(&keeping, kVX9MsgOccupantRemoved);
+        server->AddNotification(&leaving, kVX9MsgOccupantRemoved);
+        {
+            std::optional<cVX9OccupantNoticeRun> run;
+            if (inRun)
+                run.emplace();
+            for (auto& o : occupants)
+                VX9DeliverOccupantMessage(o.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0, false);
+        }
+        pumping.pumps = 5;
+        pumping.leaveAt = 1;
+        Deliver();
+        server->RemoveNotification(&pumping, kVX9MsgOccupantRemoved);
+        server->RemoveNotification(&keeping, kVX9MsgOccupantRemoved);
+        server->RemoveNotification(&leaving, kVX9MsgOccupantRemoved);
+        heard[inRun][0] = pumping.seen;
+        heard[inRun][1] = keeping.seen;
+        heard[inRun][2] = leaving.seen;
+        EXPECT_EQ(pumping.wrong + keeping.wrong + leaving.wrong, 0) << inRun;
+        ASSERT_EQ(keeping.kept.size(), keeping.seen.size());
+        for (size_t i = 0; i < keeping.kept.size(); ++i)
+            EXPECT_EQ(keeping.kept[i]->GetVoid1(), keeping.seen[i].occupant) << "a kept message changed: " << i;
+        keeping.kept.clear();
+        for (auto& o : occupants)
+            EXPECT_EQ(Refs(o.get()), before) << "let go of once; " << inRun;
+    }
+    std::vector<Seen> inOrder;
+    for (auto& o : occupants)
+        inOrder.push_back({kVX9MsgOccupantRemoved, Face(o.get()), 1, kVX9OccupantTypeProp, 0});
+    EXPECT_EQ(heard[1][0], inOrder);
+    EXPECT_EQ(heard[1][1], std::vector<Seen>(inOrder.rbegin(), inOrder.rend()));
+    EXPECT_EQ(heard[1][2].size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(heard[1][i], heard[0][i]) << "listener " << i;
+}
+
 TEST_F(OccupantNoticeRun, WholeCityCloseTellsEachListenerOfEveryOccupant) {
     TypedListener listener;
     for (uint32 type : {kVX9MsgOccupantRemoved, kVX9MsgOccupantDestroyed, kVX9MsgBuildingRemoved})

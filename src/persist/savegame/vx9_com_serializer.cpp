@@ -356,6 +356,19 @@ bool cVX9COMSerializer::SaveClassObjects() {
         return true;
     }
 
+    // A step that runs out of memory (the serializer's own or an object's Write) lets std::bad_alloc
+    // go on to the caller, and the save has failed for good: a close after it (a caller that gave up
+    // shuts the segment down) would otherwise go over the objects again from where the failure left
+    // them, and report the half-made save as made.
+    try {
+        return SaveClassObjectsInTurn();
+    } catch (const std::bad_alloc&) {
+        mSaveFailed = true;
+        throw;
+    }
+}
+
+bool cVX9COMSerializer::SaveClassObjectsInTurn() {
     uint32 processed = 0;
     while (processed != mObjectCount) {
         const uint32 before = processed;
@@ -763,7 +776,6 @@ bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream
         } catch (const std::bad_alloc&) {
             // Out of memory the save fails as it does when the serializer's own steps run out: the
             // failure goes on to the caller, which can say why the city was not saved.
-            mSaveFailed = true;
             throw;
         } catch (...) {
             written = false;

@@ -345,6 +345,8 @@ private:
     bool IsOpen() const { return mSegment != nullptr && mMode != kVX9SerializerClosed; }
     [[gnu::noinline]] bool ResolveNewReference(uint32 id, uint32 classId, cIKWSerializable*& object);
     void Reset();
+    // SaveClassObjects's work once it is under way.
+    bool SaveClassObjectsInTurn();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
     bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
     // The id of an object's reference (its class id in `classId`), the object registered when it
