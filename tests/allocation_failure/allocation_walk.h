@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -69,11 +70,15 @@ struct Tally {
     uint64_t total = 0; // allocations the operation makes
     uint64_t tried = 0; // runs with one of them failing
     uint64_t succeeded = 0, failed = 0, threw = 0;
+    int64_t leftByEveryAllocation = 0; // blocks a run with every allocation made left alive
+    uint64_t madeAgain = 0;            // runs made again for blocks they left alive
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
     return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded "
-              << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw << " times";
+              << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw
+              << " times; a run with every allocation made left " << t.leftByEveryAllocation
+              << " blocks alive, and " << t.madeAgain << " runs were made again for blocks they left";
 }
 
 // Returns once the heap's count of blocks holds still for a moment (at most a second): a worker
@@ -122,6 +127,7 @@ Tally WalkAllocations(
         WaitForTheHeapToHoldStill();
         settle();
         leftByAnyRun = std::max<int64_t>(0, LiveBlocks() - before);
+        tally.leftByEveryAllocation = leftByAnyRun;
     }
     const uint64_t last = upTo != 0 ? std::min(upTo, tally.total) : tally.total;
     const uint64_t first = std::max<uint64_t>(from, 1);
@@ -189,8 +195,10 @@ Tally WalkAllocations(
                 now = LiveBlocks();
             }
             const bool leftAlive = counting && reached && now > live + leftByAnyRun;
-            if (leftAlive && attempt + 1 < kAttempts && !::testing::Test::HasFailure())
+            if (leftAlive && attempt + 1 < kAttempts && !::testing::Test::HasFailure()) {
+                ++tally.madeAgain;
                 continue;
+            }
             if (counting && reached)
                 EXPECT_LE(now, live + leftByAnyRun)
                     << "heap blocks left alive, in this run and in the ones before it; " << label;
@@ -204,6 +212,12 @@ Tally WalkAllocations(
         }
         if (::testing::Test::HasFailure() && !keepWalking)
             break;
+    }
+    // What the walk forgave, on the test's output, so that a forgiveness grown large shows.
+    if (tally.leftByEveryAllocation != 0 || tally.madeAgain != 0) {
+        std::ostringstream text;
+        text << tally;
+        std::printf("allocation walk: %s\n", text.str().c_str());
     }
     return tally;
 }
