@@ -191,8 +191,10 @@ TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
             EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
         EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
         Settle();
+        // As the shared walk does: up to two seconds for a worker on a busy machine to let go of
+        // what it still holds (a block left alive for good stays above).
         int64_t now = LiveBlocks();
-        for (int i = 0; i < 50 && LiveBlocksCounted() && now > live; ++i) {
+        for (int i = 0; i < 100 && LiveBlocksCounted() && now > live; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Settle();
             now = LiveBlocks();

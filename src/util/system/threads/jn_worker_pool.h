@@ -24,5 +24,6 @@ uint32 JNWorkerCount();
 // just started counts once it has begun to wait). Until more work is given, no worker then holds a
 // lock of the allocator or of the C library: a process that forks and does more in the child than
 // async-signal-safe calls (a test that saves a city in a forked copy) does this first, since a lock
-// a worker held at the fork stays held in the child for good.
+// a worker held at the fork stays held in the child for good. Not from a worker's own task, which
+// would wait for itself for good.
 void JNWaitForIdleWorkers();
