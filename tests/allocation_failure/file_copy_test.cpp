@@ -21,13 +21,6 @@ using namespace allocfail;
 
 namespace {
 
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
     PersistTestFolder folder;
     std::vector<uint8> source(300000);
@@ -36,7 +29,7 @@ TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
     const std::vector<uint8> old = {'o', 'l', 'd'};
     WriteFileBytes(folder.Path() + "source.dat", source);
     WriteFileBytes(folder.Path() + "copy.dat", old);
-    const std::set<std::string> names = NamesIn(folder.Path());
+    const std::set<std::string> names = folder.Names();
     const cJNString from((folder.Path() + "source.dat").c_str());
     const cJNString to((folder.Path() + "copy.dat").c_str());
     const OpenHandles before = OpenHandles::Now();
@@ -44,7 +37,7 @@ TEST(FileCopyUnderFailingAllocations, ACopyCutShortLeavesNothingBehind) {
     const Tally tally = WalkAllocations([&] { return cJNFile::Copy(from, to, true); },
                                         [&](Outcome outcome) {
                                             EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
-                                            EXPECT_EQ(names, NamesIn(folder.Path()));
+                                            EXPECT_EQ(names, folder.Names());
                                             const std::vector<uint8> now =
                                                 ReadFileBytes(folder.Path() + "copy.dat");
                                             if (outcome == Outcome::kSucceeded)
@@ -62,7 +55,7 @@ TEST(FileCopyUnderFailingAllocations, AReplacementIsToldAsItWent) {
     const std::vector<uint8> next(5000, 'n');
     const std::string path = folder.Path() + "kept.dat";
     WriteFileBytes(path, old);
-    const std::set<std::string> names = NamesIn(folder.Path());
+    const std::set<std::string> names = folder.Names();
     const OpenHandles before = OpenHandles::Now();
 
     const Tally tally = WalkAllocations(
@@ -71,7 +64,7 @@ TEST(FileCopyUnderFailingAllocations, AReplacementIsToldAsItWent) {
         },
         [&](Outcome outcome) {
             EXPECT_EQ(before.descriptors, OpenHandles::Now().descriptors);
-            EXPECT_EQ(names, NamesIn(folder.Path()));
+            EXPECT_EQ(names, folder.Names());
             const std::vector<uint8> now = ReadFileBytes(path);
             if (outcome == Outcome::kSucceeded)
                 EXPECT_EQ(next, now);
@@ -91,7 +84,7 @@ TEST(FileCopyUnderFailingAllocations, ACommitThatFindsNoMemoryTakesItsNewFileAwa
     const std::string path = folder.Path() + "kept.dat";
     const cJNString target(path.c_str());
     WriteFileBytes(path, old);
-    const std::set<std::string> names = NamesIn(folder.Path());
+    const std::set<std::string> names = folder.Names();
     cJNString temporary;
     const auto makeNew = [&] {
         temporary.Resize(0);
@@ -102,7 +95,7 @@ TEST(FileCopyUnderFailingAllocations, ACommitThatFindsNoMemoryTakesItsNewFileAwa
     const Tally tally = WalkAllocations([&] { return cJNFile::CommitReplacementFile(temporary, target); },
                                         [&](Outcome outcome) {
                                             EXPECT_NE(outcome, Outcome::kThrew);
-                                            EXPECT_EQ(names, NamesIn(folder.Path()));
+                                            EXPECT_EQ(names, folder.Names());
                                             const std::vector<uint8> now = ReadFileBytes(path);
                                             if (outcome == Outcome::kSucceeded)
                                                 EXPECT_EQ(next, now);
@@ -124,7 +117,7 @@ TEST(FileCopyUnderFailingAllocations, AnIniEntryWrittenOutOfMemoryLeavesTheFileA
         std::ofstream out(path, std::ios::binary);
         out << old;
     }
-    const std::set<std::string> names = NamesIn(folder.Path());
+    const std::set<std::string> names = folder.Names();
     const auto text = [&] {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -139,7 +132,7 @@ TEST(FileCopyUnderFailingAllocations, AnIniEntryWrittenOutOfMemoryLeavesTheFileA
             return ini.WriteEntry(section, key, value);
         },
         [&](Outcome outcome) {
-            EXPECT_EQ(names, NamesIn(folder.Path()));
+            EXPECT_EQ(names, folder.Names());
             const std::string now = text();
             if (outcome == Outcome::kSucceeded)
                 EXPECT_NE(now.find("Width = 1024"), std::string::npos) << now;

@@ -22,20 +22,13 @@ namespace {
 constexpr uint32 kType = 0x6534284A;
 constexpr uint32 kGroup = 0x99;
 
-std::set<std::string> RecordFolderNames(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 TEST(FolderRecordUnderFailingAllocations, ARecordWrittenOverIsNewOrAsItWas) {
     PersistTestFolder folder;
     const std::vector<uint8> old = {'o', 'l', 'd'};
     const std::vector<uint8> next(3000, 'n');
     const std::string path = folder.Path() + "0000002A.abc";
     WriteFileBytes(path, old);
-    const std::set<std::string> names = RecordFolderNames(folder.Path());
+    const std::set<std::string> names = folder.Names();
     cJNAutoRefCount<cKWDBSegmentDirectoryFiles> segment(new cKWDBSegmentDirectoryFiles());
     ASSERT_TRUE(segment->Init());
     ASSERT_TRUE(segment->SetPath(cJNString(folder.Path().c_str())));
@@ -64,7 +57,7 @@ TEST(FolderRecordUnderFailingAllocations, ARecordWrittenOverIsNewOrAsItWas) {
             return false;
         },
         [&](Outcome outcome) {
-            EXPECT_EQ(names, RecordFolderNames(folder.Path()));
+            EXPECT_EQ(names, folder.Names());
             const std::vector<uint8> now = ReadFileBytes(path);
             if (outcome == Outcome::kSucceeded)
                 EXPECT_EQ(next, now);

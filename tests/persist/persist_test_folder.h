@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(mPath))
             if (entry.is_regular_file())
                 names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // Every name in the folder, files and folders alike, in order: what a step that must leave
+    // nothing behind is compared by.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mPath))
+            names.insert(entry.path().filename().string());
         return names;
     }
     // Files in the temporary folder of the user data directory.
