@@ -137,7 +137,8 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
                             EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors)
                                 << "a file left open";
                             // The city's file is its resource segment again, saved or not.
-                            EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the city's file left unregistered";
+                            EXPECT_NE(app->GetCityDBSegment(), nullptr)
+                                << "the city's file left unregistered";
                             // The save's pause is over.
                             EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
                             EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());

@@ -111,7 +111,8 @@ TEST(TerrainHidingUnderFailingAllocations, AWalkThatFailsLeavesTheCellsAsTheyWer
         bool threw = false, changed = true;
         try {
             const FailingAllocation none(2, true);
-            changed = VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), force, nullptr);
+            changed =
+                VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), force, nullptr);
         } catch (const std::bad_alloc&) {
             threw = true;
         }
