@@ -1,7 +1,8 @@
 // Serialisable test objects for saved-city tests and the saved-city fuzz target: nodes of ten class
 // ids that carry a few values and references to other nodes (themselves included), made through
-// the object model by class id like any game object. Knobs make a node's Write fail, throw or write
-// outside its own bytes, or its Read fail or throw, so that faults can be injected at chosen objects.
+// the object model by class id like any game object. Knobs make a node's Write fail, throw, run out
+// of memory or write outside its own bytes, or its Read fail or throw, so that faults can be
+// injected at chosen objects.
 #pragma once
 
 #include <algorithm>
