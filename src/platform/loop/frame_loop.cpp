@@ -12,11 +12,12 @@
 
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/frame_log.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_log.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
 
@@ -272,6 +273,10 @@ void DispatchOne(const SDL_Event& e) {
             gButtonsHandedOn &= ~ButtonMask(e.button.button);
     }
     DeliverTextEditing(e);
+    // The player chose another keyboard layout: the keys take their virtual keys from it from now
+    // on, as typed text does.
+    if (e.type == SDL_KEYMAPCHANGED)
+        ResetVirtualKeyTable();
     // A copy, so that a handler that installs another one keeps running on a live object.
     const auto handler = gEventHandler;
     if (handler)
