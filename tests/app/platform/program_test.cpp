@@ -264,6 +264,37 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
         << text;
 }
 
+// A driver that offers too old an OpenGL, or one without the fixed-function pipeline (Mesa pretends to
+// be either): the program refuses with one message that says which OpenGL it needs and what the
+// driver offered, where it said only what the window system answered ("EGL_BAD_MATCH"), and it
+// ends with a non-zero code.
+TEST_F(Program, ADriverOfferingTooLittleOpenGLIsNamedInTheMessage) {
+    const struct {
+        const char* pretended;
+        const char* offered;
+    } cases[] = {
+        {"2.0", "offers OpenGL 2.0"},
+        {"3.3FC", "offers OpenGL 3.3 (Core Profile)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pretended);
+        auto env = mEnv;
+        env["SDL_VIDEODRIVER"] = "offscreen";
+        env["MESA_GL_VERSION_OVERRIDE"] = c.pretended;
+        const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const int code = Wait(child, 60s);
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, -1) << "it never hangs";
+        const std::string text = ReadText(child.errorFile);
+        EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context: the "
+                            "OpenGL driver ("),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.offered), std::string::npos) << text;
+    }
+}
+
 // Started with its data folder, the program writes its first-run preferences, opens its window
 // (SDL's offscreen driver: Mesa without a display), runs its frame loop, and a window close
 // (SIGTERM arrives as the same quit event) ends it with exit code 0 after a clean shutdown (the
