@@ -13,6 +13,7 @@
 
 #include "platform/desktop/driver_allocations.h"
 #include "platform/desktop/gl_debug_output.h"
+#include "platform/desktop/x11_screen_depth.h"
 #include "platform/desktop/x11_window_place.h"
 #include "platform/loop/frame_log.h"
 
@@ -308,6 +309,10 @@ bool GetDesktopMode(int32 display, DisplayMode& mode) {
     if (display < 0 || display >= DisplayCount() || SDL_GetDesktopDisplayMode(display, &desktop) != 0)
         return false;
     mode = {desktop.w, desktop.h, BitsOf(desktop.format), desktop.refresh_rate};
+    // SDL's X11 driver has no format for an indexed screen (256 colours or fewer): the server says
+    // its depth.
+    if (mode.bitsPerPixel == 0)
+        mode.bitsPerPixel = X11ScreenDepth();
     return true;
 }
 

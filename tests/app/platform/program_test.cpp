@@ -464,6 +464,32 @@ TEST_F(Program, RunsUnderXvfb) {
     EXPECT_EQ(code, 0) << ReadText(child.errorFile);
 }
 
+// A screen of 256 colours (8 bits a pixel) has no mode the game can draw in, full screen or in a
+// window: the program refuses with a message that says the colours it needs and the screen's,
+// where it asked for "a display mode of 1024 x 768", which the screen has.
+TEST_F(Program, AScreenOf256ColoursIsNamedInTheMessage) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    if (!server.Start("1024x768x8"))
+        GTEST_SKIP() << "Xvfb did not start";
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = server.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const int code = Wait(child, 60s);
+    server.Stop();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it never hangs";
+    const std::string text = ReadText(child.errorFile);
+    EXPECT_NE(text.find("could not open its window (a screen of 16-bit colour or more; this one shows 8-bit "
+                        "colour)"),
+              std::string::npos)
+        << text;
+}
+
 // The display server going away under a city (the X server ended) ends the game with exit code 1,
 // and the city is saved as it stood first: the X library ends the process from inside the call that
 // finds the connection gone, and the city's changes since its last save were lost with it.
