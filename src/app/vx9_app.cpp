@@ -304,8 +304,18 @@ bool cVX9App::PreFrameWorkInit() {
         tVX9SwitchState state;
         state.userDataDirectory = mUserDataDirectory;
         state.dataDirectory = mDataDirectory;
-        if (ApplyUserDirectorySwitch(*cmd, state))
+        std::string refused;
+        if (ApplyUserDirectorySwitch(*cmd, state, &refused))
             mUserDataDirectory = state.userDataDirectory;
+        else if (!refused.empty()) {
+            // Said once, here: the switches read again below refuse the folder without a word.
+            cJNString value;
+            cmd->IsSwitchPresent(cJNString("UserDir"), value, true);
+            MacDebug::MessageToConsole("The folder \"%s\" of the switch -UserDir is not used: %s; the player's "
+                                       "folder stays \"%s\".",
+                                       platform::ConsoleName(value.ToChar()).c_str(), refused.c_str(),
+                                       platform::ConsoleName(mUserDataDirectory.ToChar()).c_str());
+        }
     }
     ReadPreferences();
     ReadCommandLine();

@@ -470,6 +470,48 @@ TEST_F(AppSwitchesTest, StartsInARowSaveTheSamePreferences) {
     }
 }
 
+// A folder "UserDir" names that the game cannot use is refused on the console, with the reason and
+// the folder the game keeps to: the player who mistyped it learns where the cities go.
+TEST_F(AppSwitchesTest, AUserDirTheGameCannotUseIsNamedOnTheConsole) {
+    const std::string file = folder.root / "a-file";
+    folder.AddTextFile(file, "not a folder");
+    const struct {
+        std::string value;
+        const char* reason;
+    } cases[] = {
+        {folder.root / "no-such-folder", "there is no folder there"},
+        {file, "there is no folder there"},
+        {"relative/folder", "it is not a full path"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        {
+            StartedApp game(folder, Line("-UserDir:" + c.value).c_str());
+            EXPECT_TRUE(game.started) << c.value;
+            cJNString used;
+            game.app->GetUserDataDirectory(used);
+            EXPECT_EQ(used.str(), folder.UserDirectory()) << c.value;
+        }
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("The folder \"" + c.value + "\" of the switch -UserDir is not used: " + c.reason +
+                               "; the player's folder stays \"" + folder.UserDirectory() + "\"."),
+                  std::string::npos)
+            << console;
+    }
+    // A folder it can use, or "off", says nothing.
+    const std::string other = folder.root / "elsewhere/";
+    std::filesystem::create_directories(other);
+    for (const std::string& value : {other, std::string("off")}) {
+        testing::internal::CaptureStderr();
+        {
+            StartedApp game(folder, Line("-UserDir:" + value).c_str());
+            EXPECT_TRUE(game.started) << value;
+        }
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(console.find("-UserDir"), std::string::npos) << console;
+    }
+}
+
 // "UserDir" names the folder whose preferences the game runs with: they are read from there, the
 // switches still override them, and they are saved back there, so the next start finds them.
 TEST_F(AppSwitchesTest, PreferencesComeFromTheUserFolderTheSwitchNames) {

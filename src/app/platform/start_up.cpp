@@ -250,7 +250,10 @@ eVX9StartUp Initialize(cJNString& commandLine, const cJNCmdLine& arguments) {
         // Nothing has started that could be saved or closed: a request to quit while the box waits
         // for the player ends the game as the failure does.
         const platform::ScopedExitOnTermination exitOnQuit(1);
-        ReportStartUpFailure("no-data-folder", data);
+        // A folder the player named is the only one looked at: the message speaks of it.
+        cJNString named;
+        const bool givenFolder = arguments.IsSwitchPresent("DataDir", named, true) && !named.empty();
+        ReportStartUpFailure(givenFolder ? "no-data-folder-named" : "no-data-folder", data);
         return eVX9StartUp::kFail;
     }
     gDataDirectory = data;

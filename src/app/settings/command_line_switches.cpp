@@ -131,7 +131,9 @@ void ApplyDriverOverride(VX9Preferences& prefs, uint32& driverOverride) {
         prefs.video.softwareHardware = kVX9DriverOther;
 }
 
-bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state) {
+bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state, std::string* refused) {
+    if (refused != nullptr)
+        refused->clear();
     cJNString value;
     if (!Named(cmd, "UserDir", value))
         return false;
@@ -142,9 +144,15 @@ bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state) {
         return true;
     }
     // Only a folder that exists and that this user can write to.
-    if (!IsFullPath(value) || !cJNDirectory::DoesDirectoryExist(value) ||
-        ::access(value.ToChar(), W_OK | X_OK) != 0)
+    const char* why = !IsFullPath(value)                          ? "it is not a full path"
+                      : !cJNDirectory::DoesDirectoryExist(value)  ? "there is no folder there"
+                      : ::access(value.ToChar(), W_OK | X_OK) != 0 ? "this user may not write to it"
+                                                                   : nullptr;
+    if (why != nullptr) {
+        if (refused != nullptr)
+            *refused = why;
         return false;
+    }
     cJNString folder = value;
     if (folder[folder.Strlen() - 1] != '/')
         folder += "/";

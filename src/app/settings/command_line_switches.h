@@ -2,6 +2,8 @@
 // start-up state. Unknown switches and values that do not parse change nothing.
 #pragma once
 
+#include <string>
+
 #include "util/base/types.h"
 #include "util/text/jn_string.h"
 
@@ -32,9 +34,10 @@ struct tVX9SwitchState {
 using tVX9ResolutionFixer = void (*)(uint32& width, uint32& height, void* context);
 
 // The user data folder "UserDir" names, into `state.userDataDirectory`; false, with nothing changed,
-// without the switch or with a value that names no usable folder. The preferences file is read from
-// the folder this gives, before the other switches override what it holds.
-bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state);
+// without the switch or with a value that names no usable folder (then `refused`, when given, says
+// why, and stays empty without the switch). The preferences file is read from the folder this
+// gives, before the other switches override what it holds.
+bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state, std::string* refused = nullptr);
 
 // Reads the switches in their order and applies them.
 void ApplyCommandLineSwitches(const cIKWCmdLine& cmd, VX9Preferences& prefs, tVX9SwitchState& state,

@@ -218,6 +218,24 @@ TEST_F(StartUp, ATerminationDuringStartUpEndsIt) {
     EXPECT_EQ(VX9StartUpDataDirectory(), mFolder / "data/");
 }
 
+// Start-up without its data says where it looked: the folder that -DataDir names when the player
+// gave one, not the folder beside the program, which was never looked at.
+TEST_F(StartUp, MissingGameDataNamesTheFolderItLookedIn) {
+    ScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", "dummy");
+    const std::string missing = mFolder / "no-data";
+    cJNCmdLine named;
+    named.InsertArgument(cJNString(("-DataDir:" + missing).c_str()), 0);
+    testing::internal::CaptureStderr();
+    cJNString commandLine;
+    EXPECT_EQ(Initialize(commandLine, named), eVX9StartUp::kFail);
+    platform::StopDisplay();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("in the folder that -DataDir names"), std::string::npos) << console;
+    EXPECT_NE(console.find("(" + missing + "/)"), std::string::npos) << console;
+    EXPECT_EQ(console.find("(the folder \"Veldrane 4 Data\" beside the program)"), std::string::npos) << console;
+}
+
 TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {
     const std::string data = mFolder.path();
     const std::string folder = "Regions/Timbuktu/";
