@@ -445,11 +445,14 @@ TEST_F(CityFilesUnderFailingAllocations, AnObliterationWithNoMemoryLeftForItsSna
         Settle();
         const int64_t live = LiveBlocks();
         bool ok = false;
+        bool threw = false;
         try {
             const FailingAllocation failing(n, true);
             ok = app->DoCityObliteration(&MarkedSnapshot);
         } catch (const std::bad_alloc&) {
+            threw = true;
         }
+        EXPECT_FALSE(threw) << "the obliteration let the failure out";
         ASSERT_FALSE(ok);
         ASSERT_NE(app->GetCity(), nullptr) << "the city closed";
         EXPECT_TRUE(app->GetCity()->GetEstablished());
