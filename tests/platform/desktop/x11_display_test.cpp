@@ -529,9 +529,6 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
     EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
-// The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
-// as a city's save may): the program still ends with 1. The exception used to come out through the
-// X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
 // An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
 // visual of the Composite extension left out, as an older server or card has none): the game could
 // not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the
@@ -580,6 +577,9 @@ TEST(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
     EXPECT_EQ(pixel[2], 0);
 }
 
+// The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
+// as a city's save may): the program still ends with 1. The exception used to come out through the
+// X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
 [[noreturn]] void LoseTheDisplayUnderAHandlerThatThrows() {
     XvfbServer server;
     if (!server.Start("320x240x24"))
