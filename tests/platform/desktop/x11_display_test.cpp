@@ -532,6 +532,54 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
 // The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
 // as a city's save may): the program still ends with 1. The exception used to come out through the
 // X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
+// An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
+// visual of the Composite extension left out, as an older server or card has none): the game could
+// not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the
+// screen's 16-bit visual, and the context draws into it.
+TEST(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "no Xvfb";
+    XvfbServer server;
+    ASSERT_TRUE(server.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
+    ScopedEnvironment env;
+    platform::StopDisplay();
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("DISPLAY", server.display());
+    std::string error;
+    ASSERT_TRUE(platform::StartDisplay(error)) << error;
+    struct cStop {
+        ~cStop() {
+            platform::DestroyMainWindow();
+            platform::StopDisplay();
+        }
+    } stop;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+    platform::GLContextInfo info;
+    ASSERT_TRUE(platform::CreateGLContext(32, info, error)) << error;
+    EXPECT_GE(info.depthBits, 16);
+    using GetIntegerv = void (*)(unsigned, int*);
+    using ClearColor = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    const auto getIntegerv = reinterpret_cast<GetIntegerv>(platform::GLProcAddress("glGetIntegerv"));
+    const auto clearColor = reinterpret_cast<ClearColor>(platform::GLProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<Clear>(platform::GLProcAddress("glClear"));
+    const auto readPixels = reinterpret_cast<ReadPixels>(platform::GLProcAddress("glReadPixels"));
+    ASSERT_TRUE(getIntegerv && clearColor && clear && readPixels);
+    int red = 0, green = 0;
+    getIntegerv(0x0D52 /* GL_RED_BITS */, &red);
+    getIntegerv(0x0D53 /* GL_GREEN_BITS */, &green);
+    EXPECT_EQ(red, 5) << "the screen's own visual";
+    EXPECT_EQ(green, 6);
+    clearColor(1, 0.5f, 0, 1);
+    clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    unsigned char pixel[4] = {};
+    readPixels(10, 10, 1, 1, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_NEAR(pixel[1], 128, 4) << "six bits of green";
+    EXPECT_EQ(pixel[2], 0);
+}
+
 [[noreturn]] void LoseTheDisplayUnderAHandlerThatThrows() {
     XvfbServer server;
     if (!server.Start("320x240x24"))
