@@ -266,27 +266,28 @@ TEST_F(X11Display, VirtualKeysFollowALayoutChosenWhileTheGameRuns) {
     // Y and Z trade places, as between a US and a German layout.
     Display* x = XOpenDisplay(sServer->display().c_str());
     ASSERT_NE(x, nullptr);
+    const AtScopeEnd closeX([&] { XCloseDisplay(x); });
     const KeyCode codes[2] = {XKeysymToKeycode(x, XK_y), XKeysymToKeycode(x, XK_z)};
     ASSERT_NE(codes[0], 0);
     ASSERT_NE(codes[1], 0);
-    int perCode = 0;
-    KeySym* before[2] = {XGetKeyboardMapping(x, codes[0], 1, &perCode), nullptr};
-    const int width = perCode;
-    before[1] = XGetKeyboardMapping(x, codes[1], 1, &perCode);
-    ASSERT_EQ(perCode, width);
+    int width = 0, otherWidth = 0;
+    KeySym* const before[2] = {XGetKeyboardMapping(x, codes[0], 1, &width),
+                               XGetKeyboardMapping(x, codes[1], 1, &otherWidth)};
+    const AtScopeEnd freeBefore([&] {
+        XFree(before[0]);
+        XFree(before[1]);
+    });
+    ASSERT_TRUE(before[0] != nullptr && before[1] != nullptr && width == otherWidth);
     const auto map = [&](KeyCode code, KeySym* syms) {
         XChangeKeyboardMapping(x, code, width, syms, 1);
         XSync(x, False);
     };
+    map(codes[0], before[1]);
+    map(codes[1], before[0]);
     const AtScopeEnd restore([&] {
         map(codes[0], before[0]);
         map(codes[1], before[1]);
-        XFree(before[0]);
-        XFree(before[1]);
-        XCloseDisplay(x);
     });
-    map(codes[0], before[1]);
-    map(codes[1], before[0]);
 
     bool changed = false;
     platform::SetEventHandler([&](const SDL_Event& e) { changed = changed || e.type == SDL_KEYMAPCHANGED; });
