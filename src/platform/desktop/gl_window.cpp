@@ -585,8 +585,14 @@ bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& ver
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     if (!gState.context) {
-        SetContextAttributes(24, gState.windowColourBits);
-        window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        // Before the main window (the graphics driver describes the card first) its colour bits are
+        // not known yet: a screen without a visual of full colour (16 bits a pixel) takes fewer.
+        for (int32 colour : kColourBitsTried) {
+            SetContextAttributes(24, gState.window ? gState.windowColourBits : colour);
+            window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (window || gState.window)
+                break;
+        }
         context = window ? SDL_GL_CreateContext(window) : nullptr;
         if (window && !context) {
             SetContextRequest(false);

@@ -530,6 +530,39 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
     EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
+// Before its window (the graphics driver describes the card at its start), the game asks the driver
+// for its name through a window of its own: on a screen of 16 bits a pixel that one too takes the
+// screen's visual. It asked for full colour there, which the screen has no visual of, and the card
+// went unnamed ("Unknown", "Generic"). (Ahead of the test below, whose window leaves the colour
+// bits it took behind.)
+TEST(X11SixteenBitScreen, TheDriverIsNamedBeforeTheWindowIsMade) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "no Xvfb";
+    XvfbServer server;
+    ASSERT_TRUE(server.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
+    ScopedEnvironment env;
+    platform::StopDisplay();
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("DISPLAY", server.display());
+    std::string error;
+    ASSERT_TRUE(platform::StartDisplay(error)) << error;
+    struct cStop {
+        ~cStop() {
+            platform::DestroyMainWindow();
+            platform::StopDisplay();
+        }
+    } stop;
+    for (const char* when : {"before the window", "after it was let go of"}) {
+        SCOPED_TRACE(when);
+        std::string vendor, renderer, version;
+        EXPECT_TRUE(platform::ProbeGLStrings(vendor, renderer, version));
+        EXPECT_FALSE(renderer.empty());
+        EXPECT_FALSE(version.empty());
+        ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+        platform::DestroyMainWindow();
+    }
+}
+
 // An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
 // visual of the Composite extension left out, as an older server or card has none): the game could
 // not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the

@@ -291,6 +291,47 @@ TEST_F(FrameLoop, InputThatCameDuringASlowFrameIsAllTakenBeforeTheNext) {
     EXPECT_GE(chainTaken, 6) << "the events the handler pushed are taken too, a pass at a time";
 }
 
+// A pass that takes the events waiting behind its first goes through them in the order they came,
+// each once, whatever a handler does on the way: one that throws ends the pass and leaves the rest
+// to the next; one that runs a modal loop, which takes some of them itself, leaves the pass the
+// others; one that asks to quit leaves those after it untaken.
+TEST_F(FrameLoop, EventsTakenTogetherComeInOrderThroughAThrowAModalLoopAndAQuit) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    ASSERT_NE(type, static_cast<Uint32>(-1));
+    std::vector<int32> taken;
+    bool quit = false;
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        if (e.type != type)
+            return;
+        taken.push_back(e.user.code);
+        if (e.user.code == 3)
+            throw std::runtime_error("handler failed");
+        if (e.user.code == 5) { // a modal loop until it has taken two events
+            const std::size_t until = taken.size() + 2;
+            bool frameDue = false;
+            uint32 message = 0;
+            uintptr_t word1 = 0, word2 = 0;
+            for (int passes = 0; taken.size() < until && passes < 100; ++passes)
+                platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+        }
+        if (e.user.code == 9)
+            quit = true;
+    });
+    for (int32 code = 1; code <= 10; ++code) {
+        SDL_Event e{};
+        e.type = type;
+        e.user.code = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    platform::RunFrameLoop([&] { return quit; }, [] {});
+    EXPECT_EQ(taken, (std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    SDL_Event left{};
+    while (SDL_PollEvent(&left) != 0 && left.type != type) {
+    }
+    EXPECT_EQ(left.type, type) << "the event behind the quit waits in the queue";
+    EXPECT_EQ(left.user.code, 10);
+}
+
 // A nested loop run from inside the frame loop (a modal dialog's) keeps the loop's frames: a pass
 // waits for an event only until the next timer or frame of the same schedule, and tells whether a
 // frame fell due; back in the frame loop the frames go on at the same cadence.

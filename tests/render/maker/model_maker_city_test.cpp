@@ -13,6 +13,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "maker_world.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
+#include "props/vx_property.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker.h"
 #include "spare_tasks.h"
@@ -343,8 +344,17 @@ TEST_F(MakerCity, TheSameViewLoadsTheSameModelsWhateverTheTiming) {
     // the worker's least margin at those zooms.
     MakerMemory::total = 48;
     auto run = [this](int mode) {
-        if (mode == 1)
+        if (mode == 1) {
             cVX9ModelBackgroundLoader::SetClock(&RacingClock);
+            // A millisecond between the worker's cycles rather than the default 65: with a cycle
+            // a batch, the load's hundreds of cycles would otherwise wait out seconds of sleep.
+            cJNAutoRefCount<cVXResExemplar> tuning = CachedExemplar(
+                kVX9ExemplarResourceType, kVX9LoaderTuningGroup, kVX9LoaderTuningInstance + 1);
+            const float sleep[] = {0, 1000.0f};
+            cJNAutoRefCount<cVXProperty> p(new cVXProperty(0x0B579C22));
+            p->RefFloat32(sleep, 2);
+            tuning->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+        }
         view.zoom = 2;
         view.cells = VX9Rect<int32>(20, 20, 40, 36);
         MakeMaker(mode != 2);

@@ -5,6 +5,7 @@
 // only where none is drawn: the sky, or the city's sides below its edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -214,7 +215,6 @@ TEST_F(PickedCellDrawn, TheCellPickedUnderAPixelIsTheOneDrawnThere) {
                         world.renderer->ForceFullRedraw();
                         ASSERT_TRUE(world.renderer->Draw());
                         driver->ColorMask(true);
-                        const RGBAImage marked = ReadDrawnPixels(0, 0, uint32(width), uint32(height));
                         // The mark shows at the pixel, or beside it where the pick lies on the cell's edge.
                         // A ray that meets the city's side just below its edge is tried again from a
                         // little higher (it may have grazed a cliff): the edge cell above is taken then.
@@ -222,17 +222,25 @@ TEST_F(PickedCellDrawn, TheCellPickedUnderAPixelIsTheOneDrawnThere) {
                             shown == Shown::kRock
                                 ? int32(std::ceil(4.0f / world.control->GetUnitsPerPixel())) + 2
                                 : 1;
+                        // Only the pixels looked at are read back (rows counted from the top, as in
+                        // `plain`): the whole picture is read only to be written out on a failure.
+                        const int32 left = std::max<int32>(px - 1, 0), right = std::min<int32>(px + 1, width - 1);
+                        const int32 top = std::clamp<int32>(py - above, 0, height - 1),
+                                    bottom = std::clamp<int32>(py + 1, 0, height - 1);
+                        const RGBAImage marked = ReadDrawnPixels(left, height - 1 - bottom, uint32(right - left + 1),
+                                                                 uint32(bottom - top + 1));
                         bool shows = false;
                         for (int32 dy = -above; dy <= 1 && !shows; ++dy)
                             for (int32 dx = -1; dx <= 1 && !shows; ++dx) {
                                 const int32 x = std::clamp<int32>(px + dx, 0, width - 1);
                                 const int32 y = std::clamp<int32>(py + dy, 0, height - 1);
-                                shows =
-                                    Differs(plain.At(uint32(x), uint32(y)), marked.At(uint32(x), uint32(y)));
+                                shows = Differs(plain.At(uint32(x), uint32(y)),
+                                                marked.At(uint32(x - left), uint32(y - top)));
                             }
                         ++checked;
                         if (!shows) {
-                            WritePNG(ScratchPath("picked_" + shot + ".png"), marked);
+                            WritePNG(ScratchPath("picked_" + shot + ".png"),
+                                     ReadDrawnPixels(0, 0, uint32(width), uint32(height)));
                             FAIL() << "cell " << cx << "," << cz << " picked " << where
                                    << " is not drawn there (picture in "
                                    << ScratchPath("picked_" + shot + ".png") << ")";
