@@ -2,7 +2,9 @@
 // saying must not throw into the code that was handling the failure. A line that cannot be made is
 // lost and told, in the console log file too, before the next line that can be.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,8 +26,9 @@ std::string Contents(const std::filesystem::path& path) {
 }
 
 TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutThrowing) {
-    const auto log =
-        std::filesystem::temp_directory_path() / ("console_lines_" + std::to_string(::getpid()) + ".log");
+    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+    const auto log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
+                     ("console_lines_" + std::to_string(::getpid()) + ".log");
     std::filesystem::remove(log);
     ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
     const AtScopeEnd cleanUp([&] {
