@@ -17,7 +17,8 @@ option(VELDRANE_HARDEN "Build with the standard hardening flags (off with the sa
 # as well.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" veldrane_build_type)
 set(veldrane_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${veldrane_build_type}}")
-if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ AND NOT veldrane_flags MATCHES "-fsanitize=")
+if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ
+   AND NOT veldrane_flags MATCHES "-fsanitize=")
   # Position-independent programs (Debian's compilers make them by default; this says so for one
   # that does not). The libraries are static and end up in programs only, so they are compiled as
   # the programs are, -fPIE. CMake's POSITION_INDEPENDENT_CODE would compile them -fPIC, as for a
@@ -25,7 +26,8 @@ if(VELDRANE_HARDEN AND NOT VELDRANE_SANITIZE AND NOT VELDRANE_FUZZ AND NOT veldr
   # program loads: it then inlines none of them (slower code) and fails to compile the calls of
   # the functions marked always_inline. Shared libraries (the tests' plug-ins) keep CMake's -fPIC.
   check_pie_supported(LANGUAGES C CXX)
-  set(shared "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>")
+  string(CONCAT shared "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,"
+         "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>")
   add_compile_options("$<$<NOT:${shared}>:-fPIE>")
   add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>")
   unset(shared)

@@ -14,14 +14,20 @@ public:
         mPinned = sched_getaffinity(0, sizeof(mAllowed), &mAllowed) == 0;
         if (!mPinned)
             return;
+        // The processor the test runs on now, rather than the first it may use: test programs
+        // run side by side (CTest's parallel jobs, one program's shares) would otherwise all be
+        // kept on one processor while the others stand idle.
+        int pick = sched_getcpu();
+        if (pick < 0 || pick >= CPU_SETSIZE || !CPU_ISSET(pick, &mAllowed)) {
+            pick = -1;
+            for (int cpu = 0; cpu < CPU_SETSIZE && pick < 0; ++cpu)
+                if (CPU_ISSET(cpu, &mAllowed))
+                    pick = cpu;
+        }
         cpu_set_t one;
         CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &mAllowed)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
+        if (pick >= 0)
+            CPU_SET(pick, &one);
         mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
     }
     ~cOneProcessor() {

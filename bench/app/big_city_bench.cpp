@@ -77,7 +77,9 @@ double ResidentMb() {
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 template <typename F> double TimeMs(F&& f) {
     const auto start = std::chrono::steady_clock::now();
@@ -178,7 +180,8 @@ bool Fill(int32 cells) {
             prop->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
             // Every other prop a lamp that lights at night, as a city's street lamps are.
             if ((cx + cz) % 2 == 0)
-                cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyNightChange, uint8(1));
+                cVXPropertyHelp::SetPropertyValue(prop->AsPropertyHolder(), kVX9PropertyNightChange,
+                                                  uint8(1));
             if (!prop->Init() || !File(prop))
                 return false;
 
@@ -285,7 +288,8 @@ void BM_BigCity(benchmark::State& state) {
         // A district bulldozed: every occupant of 16 x 16 cells in the middle of the city.
         {
             const float mid = float(cells / 2 - 8) * 16;
-            const float lo[3] = {mid + 0.5f, -1.0e6f, mid + 0.5f}, hi[3] = {mid + 255.5f, 1.0e6f, mid + 255.5f};
+            const float lo[3] = {mid + 0.5f, -1.0e6f, mid + 0.5f},
+                        hi[3] = {mid + 255.5f, 1.0e6f, mid + 255.5f};
             tVX9OccupantList district;
             QP::spOccupantManager->GetOccupantsByBBox(district, lo, hi, uint32(0), 0xFFFFFFFF);
             bool removed = true;

@@ -8,7 +8,9 @@
 //
 // On a machine that others share, a save timed in one benchmark and its floor in another, seconds
 // apart, may see different machines: BM_SaveOverFloor and BM_LoadOverFloor time them in pairs and
-// report the median of the pairs' ratios.
+// report the median of the pairs' ratios. BM_HandWrittenLoadOverBatchedFloor times, the same way,
+// the least that any load of these objects does (written by hand, no serializer), which bounds
+// what the serializer can bring the load's ratio down to.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -495,11 +498,10 @@ private:
     cJNAutoRefCount<tBenchObject<kPooled>> mRoot;
 };
 
-// Times loads of `city` paired with its floor, in turn which goes first; `beforePair` (not timed)
-// runs before each pair.
-template <bool kPooled, typename BeforePair>
-void TimeLoadPairs(benchmark::State& state, cLoadFloor& floor, tCityLoad<kPooled>& city,
-                   BeforePair beforePair) {
+// Times loads of `city` (a tCityLoad, or anything with its Load and LetGo) paired with its floor, in
+// turn which goes first; `beforePair` (not timed) runs before each pair.
+template <typename City, typename BeforePair>
+void TimeLoadPairs(benchmark::State& state, cLoadFloor& floor, City& city, BeforePair beforePair) {
     std::vector<double> ratios, floors, faults;
     bool loadFirst = true;
     for (auto _ : state) {
@@ -554,6 +556,114 @@ void BM_LoadOverBatchedFloor(benchmark::State& state) { LoadOverFloor(state, tru
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(10000)->Iterations(41)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadOverBatchedFloor)->Arg(1000000)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---------------------------------------------------------------------------------------------
+// The least that any load of the city does, written by hand: the batched floor's read and check of
+// the uncompressed saved city, then its n objects made with new (as their class makes them), each
+// object's five fields and two references filled in from bytes in memory laid out as its entry's
+// data, and the load's own reference to every object let go. A reference is found in a flat table
+// of the objects by index and taken through the object's interface, as a loaded object takes it
+// (QueryInterface, which adds a reference); the objects a reference names are asked for a few
+// objects ahead. No serializer, no checks of the bytes: the load's time over this is the
+// serializer's own, and `ratio` here is the lowest that BM_LoadOverBatchedFloor can come to with
+// objects of this kind.
+class cHandWrittenLoad {
+public:
+    explicit cHandWrittenLoad(uint32 n) : mFloor(n, true), mData(std::size_t(n) * kDataSize) {
+        for (uint32 i = 0; i < n; ++i) {
+            uint8* p = mData.data() + std::size_t(i) * kDataSize;
+            const float x = float(i) * 0.25f;
+            const uint32 flags = i * 2654435761u;
+            const uint32 next = (i + 1) % n + 1;
+            const auto far = static_cast<uint32>((uint64(i) * 7919 + 1) % n + 1);
+            const uint32 classId = kClassBase + i % kClasses;
+            std::memcpy(p + 2, &i, 4);
+            std::memcpy(p + 6, &x, 4);
+            std::memcpy(p + 14, &flags, 4);
+            std::memcpy(p + 18, &next, 4);
+            std::memcpy(p + 22, &classId, 4);
+            std::memcpy(p + 26, &far, 4);
+            std::memcpy(p + 30, &classId, 4);
+        }
+        mObjects.reserve(n);
+    }
+    bool Load() {
+        mFloor.Run();
+        const auto n = static_cast<uint32>(mData.size() / kDataSize);
+        mObjects.clear();
+        for (uint32 i = 0; i < n; ++i)
+            mObjects.push_back(new cBenchObject(kClassBase + i % kClasses));
+        for (cBenchObject* object : mObjects)
+            object->AddRef();
+        constexpr uint32 kAhead = 8;
+        for (uint32 i = 0; i < n; ++i) {
+            const uint8* p = mData.data() + std::size_t(i) * kDataSize;
+            if (i + kAhead < n)
+                __builtin_prefetch(mObjects[Load32(p + kAhead * kDataSize + 26) - 1]);
+            cBenchObject& object = *mObjects[i];
+            std::memcpy(&object.mValue, p + 2, 4);
+            std::memcpy(&object.mX, p + 6, 4);
+            std::memcpy(&object.mY, p + 10, 4);
+            std::memcpy(&object.mFlags, p + 14, 4);
+            Take(object.mNext, Load32(p + 18));
+            Take(object.mFar, Load32(p + 26));
+        }
+        mRoot = mObjects[0];
+        for (cBenchObject* object : mObjects)
+            object->Release();
+        return mRoot != nullptr;
+    }
+    void LetGo() {
+        LetGoOfCity(mRoot);
+        void* large = std::malloc(64 * 1024);
+        benchmark::DoNotOptimize(large);
+        std::free(large);
+    }
+
+private:
+    // What an entry's data holds: u16 version, s32 value, f32 x and y, u32 flags, then two
+    // references of u32 id (the object's index + 1 here) and u32 class id.
+    static constexpr uint32 kDataSize = 34;
+    static uint32 Load32(const uint8* p) {
+        uint32 value;
+        std::memcpy(&value, p, 4);
+        return value;
+    }
+    void Take(cJNAutoRefCount<cBenchObject>& field, uint32 id) {
+        cIKWSerializable* named = mObjects[id - 1];
+        named->QueryInterface(kIKWSerializableIID, reinterpret_cast<void**>(field.AsPPTypeParam()));
+    }
+
+    cLoadFloor mFloor;
+    std::vector<uint8> mData;
+    std::vector<cBenchObject*> mObjects;
+    cJNAutoRefCount<cBenchObject> mRoot;
+};
+
+void BM_HandWrittenLoadOverBatchedFloor(benchmark::State& state) {
+    SetUp();
+    const auto n = static_cast<uint32>(state.range(0));
+    cLoadFloor floor(n, true);
+    cHandWrittenLoad city(n);
+    city.Load();
+    city.LetGo();
+    TimeLoadPairs(state, floor, city, [] {});
+}
+BENCHMARK(BM_HandWrittenLoadOverBatchedFloor)
+    ->Arg(10000)
+    ->Iterations(41)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_HandWrittenLoadOverBatchedFloor)
+    ->Arg(100000)
+    ->Iterations(21)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_HandWrittenLoadOverBatchedFloor)
+    ->Arg(1000000)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // ---------------------------------------------------------------------------------------------
 // Reloading a city of pooled objects (as the game's props, flora and model instances are) after a

@@ -184,8 +184,14 @@ bool cVX9App::InitGraphics() {
         auto gs2 = Service<cIKWGraphicSystem2>(kKWGraphicSystemServiceID, kIKWGraphicSystem2IID);
         std::string missing;
         bool noDisplayMode = false;
+        const uint32 screenBits = gs ? gs->GetScreenMetrics().bitsPerPixel : 0;
         if (!gs || !gs2 || gs2->GetGDriver() == nullptr)
             missing = "the 3D driver";
+        else if (screenBits != 0 && screenBits < 16)
+            // The game draws in 16 bits a pixel or more: no mode of such a screen, nor a window on
+            // it, can show its picture, and no size tried would change that.
+            missing = "a screen of 16-bit colour or more; this one shows " + std::to_string(screenBits) +
+                      "-bit colour";
         else if (!MacDisplay::LastError().empty())
             missing = "a window with an OpenGL 2.1 compatibility context: " + MacDisplay::LastError();
         else {

@@ -157,6 +157,7 @@ enum eGDFogParam : uint32 {
 
 enum eGDParameter : uint32 {
     kGDUnpackRowLength = 0,
+    kGDMaxTextureSize = 1, // the largest side of a texture the driver makes (GetInteger; read only)
 };
 
 // Clear masks.

@@ -7,9 +7,9 @@
 // carrier, its notices are sent one after another to the listeners of their types on one message
 // made again for each (a listener that keeps it keeps its notice; the next takes a new one), with
 // the content its own message would have had: every listener, a plug-in's or a script's as much as
-// the game's, hears the same notices in the same order. A notice cannot join a carrier once anything else has been posted after it, or once
-// it has been delivered: it starts a new one behind. Out of memory the run ends, and the notices
-// after are posted one by one as before.
+// the game's, hears the same notices in the same order. A notice cannot join a carrier once
+// anything else has been posted after it, or once it has been delivered: it starts a new one
+// behind. Out of memory the run ends, and the notices after are posted one by one as before.
 #pragma once
 
 #include "util/base/types.h"

@@ -20,7 +20,9 @@ public:
     ~cVXOwnPropertyBatch() {
         if (mRead.empty())
             return;
-        const auto byId = [](const auto& a, const auto& b) { return a->GetPropertyID() < b->GetPropertyID(); };
+        const auto byId = [](const auto& a, const auto& b) {
+            return a->GetPropertyID() < b->GetPropertyID();
+        };
         if (!std::is_sorted(mRead.begin(), mRead.end(), byId))
             std::stable_sort(mRead.begin(), mRead.end(), byId);
         mResource.MergeOwnProperties(mRead);

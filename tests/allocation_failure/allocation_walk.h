@@ -13,8 +13,10 @@
 // undoes what `op` did, so that each run starts where the first did. `settle`, when given, lets go
 // of what may lawfully wait (a garbage collector's garbage) before the blocks are counted. With
 // `upTo`, only the operation's first `upTo` allocations are failed; with `from`, only those from the
-// `from`th on (both count from 1). The walk stops at the first run that made a check fail, and says
-// which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment fails only the nth
+// `from`th on (both count from 1). With `share`, only its share of the allocations picked is failed
+// (every `count`th from the `index`th): the walks of every share fail together what one walk fails,
+// each a test of its own that may run beside the others. The walk stops at the first run that made
+// a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment fails only the nth
 // (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
 #pragma once
 
@@ -66,6 +68,12 @@ inline std::vector<uint64_t> Spread(uint64_t total, uint64_t most) {
     return picked;
 }
 
+// One of `count` shares of a walk's runs, `index` from 0.
+struct Share {
+    uint64_t index = 0;
+    uint64_t count = 1;
+};
+
 struct Tally {
     uint64_t total = 0; // allocations the operation makes
     uint64_t tried = 0; // runs with one of them failing
@@ -98,7 +106,7 @@ inline void WaitForTheHeapToHoldStill() {
 template <typename tOp, typename tAfter, typename tSettle = void (*)()>
 Tally WalkAllocations(
     tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0,
-    uint64_t from = 1) {
+    uint64_t from = 1, Share share = {}) {
     Tally tally;
     // First-use caches fill here, so that a run with a failure starts where a run without one does.
     for (int i = 0; i < 2; ++i) {
@@ -134,6 +142,12 @@ Tally WalkAllocations(
     std::vector<uint64_t> picked = Spread(last >= first ? last - first + 1 : 0, most);
     for (uint64_t& n : picked)
         n += first - 1;
+    if (share.count > 1) {
+        std::vector<uint64_t> mine;
+        for (std::size_t i = share.index; i < picked.size(); i += share.count)
+            mine.push_back(picked[i]);
+        picked.swap(mine);
+    }
     // VELDRANE_FAIL_ALLOCATION=n[,m...]: only those are failed, in that order (to look at one run).
     if (const char* only = std::getenv("VELDRANE_FAIL_ALLOCATION")) {
         picked.clear();

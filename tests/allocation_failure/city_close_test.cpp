@@ -143,7 +143,14 @@ TEST_F(CityClosesUnderFailingAllocations, ACloseWithoutMemoryStillClosesEverythi
 // after another failing: the quit lets nothing out and ends nothing early, leaves nothing alive,
 // the player's preferences file as it was or saved whole with nothing beside it, and the regions
 // folder as it was; the game started again runs a new city.
-TEST_F(CityClosesUnderFailingAllocations, AQuitWithoutMemoryStillShutsTheGameDown) {
+// Each run starts the game again, so the walk is shared out among tests that may run side by side,
+// each failing every kQuitShares-th of the allocations walked.
+constexpr uint64_t kQuitShares = 4;
+
+class CityQuitsUnderFailingAllocations : public CityClosesUnderFailingAllocations,
+                                         public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(CityQuitsUnderFailingAllocations, AQuitWithoutMemoryStillShutsTheGameDown) {
     // A fixed time in the packed file's header, so that two saves of the preferences compare.
     cKWDBPFStore::SetClock([]() -> uint32 { return 1234567; });
     const AtScopeEnd clockBack([] { cKWDBPFStore::SetClock(nullptr); });
@@ -188,9 +195,15 @@ TEST_F(CityClosesUnderFailingAllocations, AQuitWithoutMemoryStillShutsTheGameDow
             EXPECT_EQ(FilesIn(regionsFolder), regions);
             ASSERT_TRUE(startAgain()) << "the game could not start again and run a city";
         },
-        400, [&] { Settle(); });
-    std::printf("quit: %s\n", ::testing::PrintToString(tally).c_str());
+        400, [&] { Settle(); }, 0, 1, Share{GetParam(), kQuitShares});
+    std::printf("quit, share %llu of %llu: %s\n", static_cast<unsigned long long>(GetParam() + 1),
+                static_cast<unsigned long long>(kQuitShares), ::testing::PrintToString(tally).c_str());
     EXPECT_GT(tally.tried, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, CityQuitsUnderFailingAllocations, ::testing::Range<uint64_t>(0, kQuitShares),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             return "Share" + std::to_string(info.param + 1) + "of" + std::to_string(kQuitShares);
+                         });
 
 } // namespace

@@ -137,7 +137,8 @@ TEST_F(CityFilesUnderFailingAllocations, AFailedSaveChangesNothing) {
                             EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors)
                                 << "a file left open";
                             // The city's file is its resource segment again, saved or not.
-                            EXPECT_NE(app->GetCityDBSegment(), nullptr) << "the city's file left unregistered";
+                            EXPECT_NE(app->GetCityDBSegment(), nullptr)
+                                << "the city's file left unregistered";
                             // The save's pause is over.
                             EXPECT_FALSE(city->GetSimulator()->IsHiddenPaused());
                             EXPECT_FALSE(city->Get24HourClock()->IsHiddenPaused());
@@ -407,6 +408,72 @@ TEST_F(CityFilesUnderFailingAllocations, AnObliterationWithoutMemoryForItsSnapsh
         400, [&] { Settle(); }, walked);
     std::printf("obliterate: %s (the first %llu walked)\n", ::testing::PrintToString(tally).c_str(),
                 static_cast<unsigned long long>(walked));
+}
+
+// The memory runs out while the snapshot is made and read back, and stays out until the
+// obliteration is over: the snapshot's segment is given up with nothing more written (a segment
+// shut down would save and flush the file, which needs memory too). The city stays open, its file
+// as it was, nothing is left beside it, open or alive, and the obliteration works once there is
+// memory again.
+TEST_F(CityFilesUnderFailingAllocations, AnObliterationWithNoMemoryLeftForItsSnapshotTouchesNothing) {
+    ASSERT_NE(MakeCity(), nullptr);
+    app->GetCity()->SetEstablished(true);
+    RunDays(3);
+    ASSERT_TRUE(app->SaveCity(false));
+    const std::string saved = Bytes(CityPath());
+    const cJNString path(CityPath().c_str());
+    const auto restore = [&] {
+        app->CloseCity();
+        VX9PumpCityMessages();
+        WriteBytes(CityPath(), saved);
+        ASSERT_TRUE(app->LoadCity(path, nullptr));
+    };
+    for (int round = 0; round < 3; ++round) {
+        gAllocationsWithTheSnapshot = 0;
+        {
+            const CountedAllocations counted;
+            ASSERT_TRUE(app->DoCityObliteration(&MarkedSnapshot));
+        }
+        restore();
+    }
+    ASSERT_GT(gAllocationsWithTheSnapshot, 20u);
+    const uint64 walked = gAllocationsWithTheSnapshot - gAllocationsWithTheSnapshot / 20;
+    const OpenHandles handles = OpenHandles::Now();
+    for (const uint64_t n : allocfail::Spread(walked, 30)) {
+        SCOPED_TRACE(testing::Message() << "every allocation of the obliteration from allocation " << n
+                                        << " (of the first " << walked << ") on fails");
+        Settle();
+        const int64_t live = LiveBlocks();
+        bool ok = false;
+        bool threw = false;
+        try {
+            const FailingAllocation failing(n, true);
+            ok = app->DoCityObliteration(&MarkedSnapshot);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        EXPECT_FALSE(threw) << "the obliteration let the failure out";
+        ASSERT_FALSE(ok);
+        ASSERT_NE(app->GetCity(), nullptr) << "the city closed";
+        EXPECT_TRUE(app->GetCity()->GetEstablished());
+        EXPECT_TRUE(Bytes(CityPath()) == saved) << "the city's file changed";
+        EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());
+        EXPECT_EQ(OpenHandles::Now().descriptors, handles.descriptors) << "a file left open";
+        // The pause's messages posted before the memory ran out are delivered at the next tick.
+        VX9PumpCityMessages();
+        Settle();
+        int64_t now = LiveBlocks();
+        for (int i = 0; i < 100 && LiveBlocksCounted() && now > live; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Settle();
+            now = LiveBlocks();
+        }
+        if (LiveBlocksCounted())
+            EXPECT_LE(now, live) << "heap blocks left alive";
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(app->DoCityObliteration(&MarkedSnapshot)) << "obliterated with memory to spare";
 }
 
 } // namespace

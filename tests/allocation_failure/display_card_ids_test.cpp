@@ -53,17 +53,18 @@ protected:
 
 TEST_F(CardIdsUnderFailingAllocations, TheGraphicsRulesReadTheIdsOrNone) {
     uint32 vendor = 0, device = 0;
-    const Tally tally = WalkAllocations([&] { return VX9ReadDisplayAdapterIds(vendor, device, root.c_str()); },
-                                        [&](Outcome outcome) {
-                                            EXPECT_NE(outcome, Outcome::kThrew) << "the read let the failure out";
-                                            if (outcome == Outcome::kSucceeded) {
-                                                EXPECT_EQ(vendor, 0x10deu);
-                                                EXPECT_EQ(device, 0x2184u);
-                                            } else {
-                                                EXPECT_EQ(vendor, 0u);
-                                                EXPECT_EQ(device, 0u);
-                                            }
-                                        });
+    const Tally tally =
+        WalkAllocations([&] { return VX9ReadDisplayAdapterIds(vendor, device, root.c_str()); },
+                        [&](Outcome outcome) {
+                            EXPECT_NE(outcome, Outcome::kThrew) << "the read let the failure out";
+                            if (outcome == Outcome::kSucceeded) {
+                                EXPECT_EQ(vendor, 0x10deu);
+                                EXPECT_EQ(device, 0x2184u);
+                            } else {
+                                EXPECT_EQ(vendor, 0u);
+                                EXPECT_EQ(device, 0u);
+                            }
+                        });
     EXPECT_GT(tally.failed, 0u);
     std::printf("rules' card ids: %s\n", ::testing::PrintToString(tally).c_str());
 }

@@ -67,7 +67,9 @@ public:
 // The model maker's side: which occupants were handed over, and which loads were completed.
 class Client final : public cIVX9ModelLoaderClient {
 public:
-    void LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* o, int32, int32) override { loaded.push_back(o); }
+    void LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* o, int32, int32) override {
+        loaded.push_back(o);
+    }
     void LoadForZoomLevelCompleted(int32 zoom) override { completed.push_back(zoom); }
     bool HasView() const override { return true; }
     uint32 GetViewportWidth() const override { return 1024; }

@@ -88,7 +88,8 @@ TEST_F(MakerWalksUnderFailingAllocations, AViewFilterReachesEveryOccupant) {
                 const bool shown = occupants[i]->GetType() == kVX9OccupantTypeProp;
                 ASSERT_TRUE(occupants[i]->placeable());
                 EXPECT_EQ(occupants[i]->placeable()->visible, shown) << "occupant " << i;
-                EXPECT_EQ(occupants[i]->IsFlagSet(kVX9OccupantFlagModelsInRenderer), shown) << "occupant " << i;
+                EXPECT_EQ(occupants[i]->IsFlagSet(kVX9OccupantFlagModelsInRenderer), shown)
+                    << "occupant " << i;
             }
             maker->DoViewFilterChange(nullptr); // every occupant shown again
             for (MakerOccupant* o : occupants)

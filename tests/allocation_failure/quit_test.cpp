@@ -91,8 +91,8 @@ TEST_F(QuitUnderFailingAllocations, TheSecondQuitAfterAFailedSaveEndsTheGameWith
     ASSERT_GT(first, 0u);
 
     for (const uint64_t n : Spread(first)) {
-        SCOPED_TRACE(testing::Message() << "every allocation of the first quit from allocation " << n << " (of "
-                                        << first << ") on fails");
+        SCOPED_TRACE(testing::Message() << "every allocation of the first quit from allocation " << n
+                                        << " (of " << first << ") on fails");
         Restart();
         ASSERT_NE(MakeCity(), nullptr);
         QuitAsTheFrameLoopDoes(n);
@@ -121,9 +121,10 @@ TEST_F(QuitUnderFailingAllocations, TheSecondQuitAfterAFailedSaveEndsTheGameWith
     }
     ASSERT_GT(second, 0u);
     for (const uint64_t n : Spread(second)) {
-        SCOPED_TRACE(testing::Message() << "every allocation of the second quit from allocation " << n << " (of "
-                                        << second << " up to its save's last step) on fails, and every one "
-                                        << "of the next frame");
+        SCOPED_TRACE(testing::Message()
+                     << "every allocation of the second quit from allocation " << n << " (of " << second
+                     << " up to its save's last step) on fails, and every one "
+                     << "of the next frame");
         Restart();
         ASSERT_NE(MakeCity(), nullptr);
         QuitAsTheFrameLoopDoes(0);

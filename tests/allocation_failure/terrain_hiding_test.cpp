@@ -86,6 +86,54 @@ TEST(TerrainHidingUnderFailingAllocations, TheCoveredCellsAreHiddenWithoutMemory
     QP::spOccupantManager = nullptr;
 }
 
+// The memory runs out once the rectangle's bits are made: neither the list of the occupants nor
+// the walk cell by cell can be made, and the walk fails as a whole. The cells keep the flags they
+// had (the connections' cells hidden), forced or not, where they were written as if nothing stood
+// on them; a manager that was never started has nothing standing in it, and its city's cells are
+// shown.
+TEST(TerrainHidingUnderFailingAllocations, AWalkThatFailsLeavesTheCellsAsTheyWere) {
+    FlagTerrain terrain;
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(kCells * 16.0f, kCells * 16.0f);
+    ASSERT_TRUE(manager->Init());
+    QP::spTerrain = &terrain;
+    QP::spOccupantManager = manager.get();
+    std::vector<cJNAutoRefCount<Connection>> connections;
+    for (int32 i = 0; i < kCells; ++i) {
+        connections.emplace_back(new Connection(i, (i * 3) % kCells));
+        ASSERT_TRUE(manager->InsertOccupant(connections.back().get(), 0));
+    }
+    const auto hidden = [](int32 x, int32 z) { return z == (x * 3) % kCells ? 0x3u : 0u; };
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "not forced");
+        VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), false, nullptr);
+        ASSERT_EQ(terrain.cells[3][1], 0x3u);
+        bool threw = false, changed = true;
+        try {
+            const FailingAllocation none(2, true);
+            changed =
+                VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), force, nullptr);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        EXPECT_FALSE(threw);
+        EXPECT_FALSE(changed);
+        for (int32 z = 0; z < kCells; ++z)
+            for (int32 x = 0; x < kCells; ++x)
+                EXPECT_EQ(terrain.cells[z][x], hidden(x, z)) << x << "," << z;
+    }
+    for (auto& c : connections)
+        manager->RemoveOccupant(c.get(), false, 0);
+    manager->Shutdown();
+
+    // Not started: the walk answers false too, and the cells are shown.
+    terrain.cells[1][2] = 0x3u | 0x40u;
+    EXPECT_TRUE(VX9DoTerrainHidingForCells(VX9Rect<int32>(0, 0, kCells - 1, kCells - 1), false, nullptr));
+    EXPECT_EQ(terrain.cells[1][2], 0x40u);
+    QP::spTerrain = nullptr;
+    QP::spOccupantManager = nullptr;
+}
+
 // Without memory for the rectangle's bits the cells keep their flags (those of a subway connection
 // among them), where the failure used to be thrown out to the model maker's callers.
 TEST(TerrainHidingUnderFailingAllocations, WithoutMemoryForTheBitsTheCellsKeepTheirFlags) {

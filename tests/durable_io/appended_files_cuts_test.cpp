@@ -50,7 +50,8 @@ protected:
             EXPECT_NE(call.op, durable::Op::kRename) << durable::Describe(call);
             EXPECT_NE(call.op, durable::Op::kTruncate) << durable::Describe(call);
             if (call.op == durable::Op::kWrite)
-                EXPECT_GE(call.offset, std::string(kOld).size()) << "an old line is written over: " << durable::Describe(call);
+                EXPECT_GE(call.offset, std::string(kOld).size())
+                    << "an old line is written over: " << durable::Describe(call);
         }
         for (const durable::CutState& state : durable::CutStates(before, calls)) {
             const std::string text = durable::FileIn(state.files, path).value_or("");

@@ -121,8 +121,9 @@ TEST_F(CityCuts, AFirstSaveIntoAFolderTheDiskDidNotConfirmFails) {
     }
     EXPECT_GT(durable::CallLog::SyncsRefused(), refused) << "the new folder's parent was not synced";
     EXPECT_FALSE(saved);
-    EXPECT_NE(console.find("The city could not be saved to " + regionsFolder + ": " + std::strerror(EIO) + "."),
-              std::string::npos)
+    EXPECT_NE(
+        console.find("The city could not be saved to " + regionsFolder + ": " + std::strerror(EIO) + "."),
+        std::string::npos)
         << console;
     EXPECT_EQ(SavePathOfCity(), "");
     EXPECT_FALSE(std::filesystem::exists(made)) << "the unconfirmed folder stays for the next save to use";
@@ -146,7 +147,8 @@ TEST_F(CityCuts, ASaveWhoseSyncFailsSaysSoAndKeepsTheOldCity) {
     RunDays(3);
     const CityState fresh = StateOf(app->GetCity());
     for (const auto fault : {durable::SyncFault::kFiles, durable::SyncFault::kFolders}) {
-        SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails" : "the folder's sync fails");
+        SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails"
+                                                         : "the folder's sync fails");
         const uint64_t refused = durable::CallLog::SyncsRefused();
         {
             const durable::CallLog log(regionsFolder, fault);

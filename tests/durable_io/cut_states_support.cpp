@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
 }
 
 // The files and names a writer's calls leave, as the program sees them and as the disk holds them.
@@ -60,7 +62,8 @@ public:
             if (Node* node = Of(call)) {
                 if (node->current.size() < call.offset + call.data.size())
                     node->current.resize(call.offset + call.data.size());
-                std::copy(call.data.begin(), call.data.end(), node->current.begin() + std::ptrdiff_t(call.offset));
+                std::copy(call.data.begin(), call.data.end(),
+                          node->current.begin() + std::ptrdiff_t(call.offset));
                 node->changedAt = index;
             }
             break;
@@ -93,7 +96,8 @@ public:
         Files files;
         for (const auto& [path, node] : names) {
             bool lost = false;
-            for (std::string folder = FolderOf(path); keptNames && !lost && folder.size() > 1; folder = FolderOf(folder))
+            for (std::string folder = FolderOf(path); keptNames && !lost && folder.size() > 1;
+                 folder = FolderOf(folder))
                 lost = madeFolders.count(folder) != 0 && keptFolders.count(folder) == 0;
             if (!lost)
                 files[path] = bytes(nodes[node]);
@@ -117,7 +121,8 @@ public:
             byInode[call.inode] = named->second;
             return &nodes[named->second];
         }
-        const bool unnamed = call.path.size() > 10 && call.path.compare(call.path.size() - 10, 10, " (deleted)") == 0;
+        const bool unnamed =
+            call.path.size() > 10 && call.path.compare(call.path.size() - 10, 10, " (deleted)") == 0;
         if (const auto bound = byInode.find(call.inode); unnamed && bound != byInode.end())
             return &nodes[bound->second];
         if (call.path.empty() || unnamed)
@@ -188,8 +193,8 @@ std::string Torn(const std::string& current, const std::string& durable) {
 Files FilesUnder(const std::string& folder) {
     Files files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (!it->is_regular_file(error) || it->is_symlink(error))
             continue;
         std::ifstream in(it->path(), std::ios::binary);

@@ -78,7 +78,8 @@ TEST(CutStates, OnlyTheSafeOrderLeavesTheOldFileOrTheNewAndTheNewOnceDone) {
         Contents(c.calls, during, after);
         EXPECT_EQ(during, c.during);
         EXPECT_EQ(after, c.after);
-        EXPECT_EQ(durable::OrderFaults(c.calls, kTarget).empty(), !c.faults) << durable::OrderFaults(c.calls, kTarget);
+        EXPECT_EQ(durable::OrderFaults(c.calls, kTarget).empty(), !c.faults)
+            << durable::OrderFaults(c.calls, kTarget);
     }
 }
 

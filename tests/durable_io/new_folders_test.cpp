@@ -64,7 +64,8 @@ TEST_F(NewFolders, EachNewFolderIsSyncedIntoItsParent) {
     for (const std::string& parent : {folder, folder + "/a", folder + "/a/b"}) {
         bool synced = false;
         for (const durable::Call& call : calls)
-            synced = synced || (call.op == durable::Op::kSync && call.folder && call.path == parent && !call.failed);
+            synced = synced ||
+                     (call.op == durable::Op::kSync && call.folder && call.path == parent && !call.failed);
         EXPECT_TRUE(synced) << parent << " is not synced:\n" << durable::Describe(calls);
     }
 }

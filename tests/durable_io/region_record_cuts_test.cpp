@@ -33,8 +33,9 @@ TEST_F(RegionRecordCuts, ARewrittenRegionalRecordLeavesTheWholeCity) {
         const uint32 serial = found ? record->GetCitySerialNumber() : 0;
         if (record != nullptr)
             record->Release();
-        const bool whole = loaded.ok() && loaded.nodes.size() == 2 && loaded.nodes[0] && loaded.nodes[0]->value == 7 &&
-                           loaded.nodes[1] && loaded.nodes[1]->value == 9 && serial == 41;
+        const bool whole = loaded.ok() && loaded.nodes.size() == 2 && loaded.nodes[0] &&
+                           loaded.nodes[0]->value == 7 && loaded.nodes[1] && loaded.nodes[1]->value == 9 &&
+                           serial == 41;
         // The record's bytes are the same before and after: a whole file is the new one.
         return whole ? durable::Loaded::kNew : durable::Loaded::kDamaged;
     };

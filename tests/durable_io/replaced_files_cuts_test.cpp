@@ -73,7 +73,8 @@ protected:
         for (const auto fault : {durable::SyncFault::kFiles, durable::SyncFault::kFolders}) {
             if (fault == durable::SyncFault::kFolders && !renames)
                 continue;
-            SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails" : "the folder's sync fails");
+            SCOPED_TRACE(fault == durable::SyncFault::kFiles ? "the file's sync fails"
+                                                             : "the folder's sync fails");
             const uint64_t refused = durable::CallLog::SyncsRefused();
             std::vector<std::string> names;
             for (const auto& [path, bytes] : durable::FilesUnder(folder))
@@ -113,7 +114,8 @@ Held<cKWBuffer> Picture(uint8 shade) {
     EXPECT_TRUE(buffer->Init(64, 48, cKWDravoFactory::ColorTypeOf(9)));
     for (int32 y = 0; y < 48; ++y)
         for (int32 x = 0; x < 64; ++x)
-            buffer->SetPixel(x, y, buffer->ConvertRGBAValueToNative(uint8(x * 3 + shade), uint8(y * 5), shade, 0xFF));
+            buffer->SetPixel(
+                x, y, buffer->ConvertRGBAValueToNative(uint8(x * 3 + shade), uint8(y * 5), shade, 0xFF));
     return buffer;
 }
 
@@ -162,7 +164,9 @@ TEST_F(ReplacedFiles, ThePreferencesAreOldOrNewAfterACut) {
         std::string why;
         if (!ReadPreferencesFile(cJNString(target.c_str()), back, why))
             return Loaded::kRefused;
-        return back.video.width == 1024 ? Loaded::kOld : back.video.width == 1600 ? Loaded::kNew : Loaded::kDamaged;
+        return back.video.width == 1024   ? Loaded::kOld
+               : back.video.width == 1600 ? Loaded::kNew
+                                          : Loaded::kDamaged;
     };
     const auto write = [&] { return WritePreferencesFile(cJNString(target.c_str()), fresh); };
     ExpectEveryCutReadable(target, write, read);
@@ -179,7 +183,10 @@ TEST_F(ReplacedFiles, ThePlatformSettingsAreOldOrNewAfterACut) {
     const auto read = [&] {
         platform::SetPreferencesFilePath(target); // forgets the values: the next read is the file's
         const int32 width = MacPreferences::GetInteger("width", 0);
-        return width == 1024 ? Loaded::kOld : width == 1600 ? Loaded::kNew : width == 0 ? Loaded::kRefused : Loaded::kDamaged;
+        return width == 1024   ? Loaded::kOld
+               : width == 1600 ? Loaded::kNew
+               : width == 0    ? Loaded::kRefused
+                               : Loaded::kDamaged;
     };
     const auto write = [&] {
         platform::SetPreferencesFilePath(target);
@@ -216,7 +223,8 @@ TEST_F(ReplacedFiles, AnIniFileIsOldOrNewAfterACut) {
 void WriteSources(const std::string& sources, const std::string& text) {
     fs::create_directories(sources + "/records/Test.dat");
     fs::create_directories(sources + "/data_folder");
-    std::ofstream(sources + "/records/Test.dat/one.record") << "Resource=0x00000001,0x00000002,0x00000003\n" << text;
+    std::ofstream(sources + "/records/Test.dat/one.record") << "Resource=0x00000001,0x00000002,0x00000003\n"
+                                                            << text;
     std::ofstream(sources + "/data_folder/readme.txt") << text;
 }
 
@@ -237,7 +245,10 @@ TEST_F(ReplacedFiles, ThePackersFilesAreOldOrNewAfterACut) {
     std::optional<std::string> was;
     std::string now;
     const auto classify = [&](const std::optional<std::string>& text) {
-        return text == was ? Loaded::kOld : text == now ? Loaded::kNew : !text ? Loaded::kRefused : Loaded::kDamaged;
+        return text == was   ? Loaded::kOld
+               : text == now ? Loaded::kNew
+               : !text       ? Loaded::kRefused
+                             : Loaded::kDamaged;
     };
     const auto readPacked = [&] {
         if (!fs::exists(packed))

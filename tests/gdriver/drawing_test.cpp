@@ -847,8 +847,10 @@ TEST_F(OffscreenDriver, TheConfigurationLogNamesTheRulesChosenForThisRenderer) {
 TEST_F(OffscreenDriver, DxtTexturesReadBackAsTheDecoderDecodesThem) {
     const sGLFunctions& gl = GL();
     const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
-    const bool s3tc = extensions && std::strstr(extensions, "GL_ARB_texture_compression") &&
-                      std::strstr(extensions, "GL_EXT_texture_compression_s3tc");
+    // Whole names, as the device asks: "GL_ARB_texture_compression" also begins
+    // "GL_ARB_texture_compression_rgtc", which a driver may offer without it.
+    const bool s3tc = MacOpenGL::IsExtensionSupported(extensions, "GL_ARB_texture_compression") &&
+                      MacOpenGL::IsExtensionSupported(extensions, "GL_EXT_texture_compression_s3tc");
     using tGetTexImage = void (*)(GLenum, GLint, GLenum, GLenum, void*);
     using tGetTexLevelParameteriv = void (*)(GLenum, GLint, GLenum, GLint*);
     const auto getTexImage = reinterpret_cast<tGetTexImage>(ScreenBackend().GLProcAddress("glGetTexImage"));

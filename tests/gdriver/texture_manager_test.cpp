@@ -383,6 +383,15 @@ TEST_F(TextureManager, ATextureLargerThanTheGLTakesIsRefused) {
         driver->CreateTexture(kGDInternalRGBA8, w, h, 1, kGDTextureHintNone);
         EXPECT_EQ(driver->GetError(), kGDErrorResource) << w << " x " << h;
     }
+    // The limit is the callers' to ask, so that they can fit a texture to it; a GL that takes more
+    // than the driver's own bound answers that bound.
+    int32 largest = 0;
+    driver->GetInteger(kGDMaxTextureSize, &largest);
+    EXPECT_EQ(largest, 1024);
+    gl().maxTextureSize = 16384;
+    ASSERT_TRUE(driver->SetVideoMode(mode, nullptr, false, true));
+    driver->GetInteger(kGDMaxTextureSize, &largest);
+    EXPECT_EQ(largest, 4096);
 }
 
 TEST_F(TextureManager, AnUploadStaysInsideTheLevelAndTheCallersRows) {

@@ -16,7 +16,8 @@ inline bool RowExtent(const std::vector<float>& p, double y, double& left, doubl
     right = -INFINITY;
     const std::size_t n = p.size() / 2;
     for (std::size_t i = 0; i < n; ++i) {
-        const double x0 = p[2 * i], y0 = p[2 * i + 1], x1 = p[2 * ((i + 1) % n)], y1 = p[2 * ((i + 1) % n) + 1];
+        const double x0 = p[2 * i], y0 = p[2 * i + 1], x1 = p[2 * ((i + 1) % n)],
+                     y1 = p[2 * ((i + 1) % n) + 1];
         if (y < std::min(y0, y1) || y > std::max(y0, y1))
             continue;
         if (y0 == y1) {

@@ -179,7 +179,8 @@ TEST(LogFileOnAFullDisk, TheFirstLostLineIsToldOnTheConsoleOnce) {
     EXPECT_EQ(whileRunning.find(told), whileRunning.rfind(told)) << "told more than once: " << whileRunning;
     EXPECT_EQ(atTheEnd, "") << "told again as the log was let go of";
     std::error_code error;
-    EXPECT_EQ(fs::file_size(path, error), line.size() * 2) << "the lines before the disk filled were not kept";
+    EXPECT_EQ(fs::file_size(path, error), line.size() * 2)
+        << "the lines before the disk filled were not kept";
     fs::remove_all(folder);
 }
 

@@ -53,7 +53,8 @@ TEST_F(FailureReasons, AnInterruptedCloseKeepsTheReasonOfTheFailureBeforeIt) {
     const Writer writers[] = {
         {"a descriptor written and closed",
          [](const fs::path& folder, const std::string& content) {
-             const int fd = ::open((folder / "plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+             const int fd =
+                 ::open((folder / "plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
              if (fd < 0)
                  return -1;
              bool ok = platform::WriteAll(fd, content.data(), content.size());

@@ -198,14 +198,14 @@ using iofaults::Next;
 using iofaults::WouldBlock;
 using iofaults::WriteNothing;
 
-#define VD_CUT_SHORT(n)                                                                                          \
-    do {                                                                                                         \
-        const size_t allowed = Allowed(n);                                                                       \
-        if ((n) > 0 && allowed == 0) {                                                                           \
-            errno = EINTR;                                                                                       \
-            return -1;                                                                                           \
-        }                                                                                                        \
-        (n) = allowed;                                                                                           \
+#define VD_CUT_SHORT(n)                                                                                      \
+    do {                                                                                                     \
+        const size_t allowed = Allowed(n);                                                                   \
+        if ((n) > 0 && allowed == 0) {                                                                       \
+            errno = EINTR;                                                                                   \
+            return -1;                                                                                       \
+        }                                                                                                    \
+        (n) = allowed;                                                                                       \
     } while (false)
 
 extern "C" {

@@ -53,7 +53,8 @@ cKWBuffer* Picture() {
     EXPECT_TRUE(buffer->Init(300, 200, cKWDravoFactory::ColorTypeOf(9)));
     for (int32 y = 0; y < 200; ++y)
         for (int32 x = 0; x < 300; ++x)
-            buffer->SetPixel(x, y, buffer->ConvertRGBAValueToNative(uint8(x * 7), uint8(y * 5), uint8(x ^ y), 0xFF));
+            buffer->SetPixel(
+                x, y, buffer->ConvertRGBAValueToNative(uint8(x * 7), uint8(y * 5), uint8(x ^ y), 0xFF));
     return buffer;
 }
 
@@ -80,7 +81,8 @@ TEST_P(InterruptedFiles, PicturesSaveAndLoadAsUndisturbed) {
             const auto on = GetParam().start();
             ASSERT_TRUE(factory->SaveToFile(cJNString(disturbed.c_str()), picture.get(), 100));
         }
-        EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain)) << "the disturbed save wrote other bytes";
+        EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain))
+            << "the disturbed save wrote other bytes";
 
         cIKWBuffer* made = nullptr;
         ASSERT_TRUE(factory->LoadFromFile(cJNString(plain.c_str()), &made, 9));
@@ -114,7 +116,8 @@ TEST_P(InterruptedFiles, PreferencesSaveAndLoadAsUndisturbed) {
         EXPECT_TRUE(WritePreferencesFile(cJNString(disturbed.c_str()), prefs));
         EXPECT_TRUE(ReadPreferencesFile(cJNString(disturbed.c_str()), read, why)) << why;
     }
-    EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain)) << "the disturbed save wrote other bytes";
+    EXPECT_TRUE(iofaults::FileBytes(disturbed) == iofaults::FileBytes(plain))
+        << "the disturbed save wrote other bytes";
     EXPECT_EQ(read.video.width, 1600u);
     EXPECT_STREQ(read.newCity.lastCityName.data(), "Port Ellis");
     EXPECT_GT(GetParam().count(), before);

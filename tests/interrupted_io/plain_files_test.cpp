@@ -70,7 +70,8 @@ TEST_P(InterruptedPlainFiles, ReadsAndWritesWithAndWithoutBuffersMoveEveryByte) 
         const auto on = GetParam().start();
         ASSERT_TRUE(cJNFile::WriteFileAtomically(cJNString((folder / "whole").c_str()), content.data(),
                                                  uint32(content.size())));
-        ASSERT_TRUE(cJNFile::Copy(cJNString((folder / "whole").c_str()), cJNString((folder / "copy").c_str()), false));
+        ASSERT_TRUE(cJNFile::Copy(cJNString((folder / "whole").c_str()), cJNString((folder / "copy").c_str()),
+                                  false));
     }
     EXPECT_TRUE(iofaults::FileBytes(folder / "whole") == content);
     EXPECT_TRUE(iofaults::FileBytes(folder / "copy") == content);

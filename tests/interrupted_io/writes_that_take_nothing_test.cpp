@@ -86,7 +86,8 @@ TEST_F(WritesThatTakeNothing, EveryWriterGivesUpAtOnce) {
         }
         const uint64_t answered = iofaults::IoFaults::Made() - before;
         EXPECT_GT(answered, 0u) << "the writer never met a write that took nothing";
-        EXPECT_LT(answered, iofaults::kNothingWrittenLimit) << "the writer asked again after the system took nothing";
+        EXPECT_LT(answered, iofaults::kNothingWrittenLimit)
+            << "the writer asked again after the system took nothing";
         if (writer.reports)
             EXPECT_FALSE(written) << "a write that took nothing was reported as done";
     }

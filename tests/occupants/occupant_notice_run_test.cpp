@@ -74,12 +74,15 @@ TEST_F(OccupantNoticeRun, ListenersHearWhatTheyHeardWithoutARun) {
             if (inRun)
                 run.emplace();
             VX9DeliverOccupantMessage(a.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 7, false);
-            VX9DeliverOccupantMessage(b.get(), kVX9MsgOccupantRemoved, false, kVX9OccupantTypeFlora, 0, false);
+            VX9DeliverOccupantMessage(b.get(), kVX9MsgOccupantRemoved, false, kVX9OccupantTypeFlora, 0,
+                                      false);
             PostOther();
             // Sent at once, ahead of everything queued, run or not.
             VX9DeliverOccupantMessage(a.get(), kVX9MsgOccupantMoved, true, kVX9OccupantTypeProp, 0, true);
-            VX9DeliverOccupantMessage(b.get(), kVX9MsgOccupantDestroyed, false, kVX9OccupantTypeFlora, 3, false);
-            VX9DeliverOccupantMessage(a.get(), kVX9MsgOccupantDestroyed, true, kVX9OccupantTypeProp, 0, false);
+            VX9DeliverOccupantMessage(b.get(), kVX9MsgOccupantDestroyed, false, kVX9OccupantTypeFlora, 3,
+                                      false);
+            VX9DeliverOccupantMessage(a.get(), kVX9MsgOccupantDestroyed, true, kVX9OccupantTypeProp, 0,
+                                      false);
             queued[inRun] = server->GetMessageQueueSize();
             // The queued notices hold their occupants as their messages would.
             EXPECT_EQ(Refs(a.get()), refsA + 2);
@@ -123,7 +126,9 @@ TEST_F(OccupantNoticeRun, ListenerThatKeepsTheMessagesKeepsEachNotice) {
     for (size_t i = 0; i < occupants.size(); ++i) {
         EXPECT_EQ(keeper.kept[i]->GetVoid1(), Face(occupants[i].get())) << i;
         EXPECT_EQ(keeper.kept[i]->GetType(), kVX9MsgOccupantRemoved) << i;
-        EXPECT_EQ(keeper.kept[i]->GetIKWUnknown(), static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupants[i].get()))) << i;
+        EXPECT_EQ(keeper.kept[i]->GetIKWUnknown(),
+                  static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(occupants[i].get())))
+            << i;
     }
     EXPECT_EQ(keeper.wrong, 0);
     EXPECT_EQ(messages.seen.size(), occupants.size());
@@ -236,7 +241,8 @@ TEST_F(OccupantNoticeRun, PumpsInsidePumpsHearWhatAMessageEachGives) {
             if (inRun)
                 run.emplace();
             for (auto& o : occupants)
-                VX9DeliverOccupantMessage(o.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0, false);
+                VX9DeliverOccupantMessage(o.get(), kVX9MsgOccupantRemoved, true, kVX9OccupantTypeProp, 0,
+                                          false);
         }
         pumping.pumps = 5;
         pumping.leaveAt = 1;
@@ -250,7 +256,8 @@ TEST_F(OccupantNoticeRun, PumpsInsidePumpsHearWhatAMessageEachGives) {
         EXPECT_EQ(pumping.wrong + keeping.wrong + leaving.wrong, 0) << inRun;
         ASSERT_EQ(keeping.kept.size(), keeping.seen.size());
         for (size_t i = 0; i < keeping.kept.size(); ++i)
-            EXPECT_EQ(keeping.kept[i]->GetVoid1(), keeping.seen[i].occupant) << "a kept message changed: " << i;
+            EXPECT_EQ(keeping.kept[i]->GetVoid1(), keeping.seen[i].occupant)
+                << "a kept message changed: " << i;
         keeping.kept.clear();
         for (auto& o : occupants)
             EXPECT_EQ(Refs(o.get()), before) << "let go of once; " << inRun;

@@ -28,9 +28,10 @@ public:
 
     static bool Installed() { return std::filesystem::exists(kProgram); }
 
-    // Starts a server with one screen of `screen` ("800x600x24"); false when none could be started
-    // within `patience`.
-    bool Start(const std::string& screen, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    // Starts a server with one screen of `screen` ("800x600x24") and the further arguments `extra`
+    // ("-extension", "Composite"); false when none could be started within `patience`.
+    bool Start(const std::string& screen, std::chrono::milliseconds patience = std::chrono::seconds(20),
+               const std::vector<std::string>& extra = {}) {
         Stop();
         int named[2];
         if (::pipe2(named, O_CLOEXEC) != 0)
@@ -39,6 +40,7 @@ public:
                                          // Without -noreset the server resets when its last client
                                          // leaves, and refuses the next connection while it does.
                                          "-noreset"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());

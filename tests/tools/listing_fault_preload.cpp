@@ -44,7 +44,8 @@ tEntry* Read(DIR* dir, tEntry* (*next)(DIR*)) {
         }
     }
     tEntry* entry = next(dir);
-    if (failing && entry != nullptr && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+    if (failing && entry != nullptr && std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0) {
         const std::lock_guard<std::mutex> lock(gMutex);
         gListed.insert(dir);
     }

@@ -706,7 +706,9 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
     cIKWPersistDBSegment* segment = made->AsIKWPersistDBSegment();
     segment->AddRef();
     bool ok = false;
-    // Out of memory the snapshot is not made (its caller removes the file), and the segment goes.
+    // Out of memory the snapshot is not made (its caller removes the file), and the segment is
+    // given up with nothing more written: a shut-down would save and flush the file, and the memory
+    // for that may be what ran out.
     try {
         ok = segment->Init();
         if (ok) {
@@ -721,7 +723,9 @@ bool cVX9App::SaveCityForObliteration(const cJNString& path) {
             ok = segment->Close() && ok;
         }
     } catch (const std::bad_alloc&) {
-        ok = false;
+        made->Abandon();
+        segment->Release();
+        return false;
     }
     segment->Shutdown();
     segment->Release();
@@ -779,8 +783,10 @@ bool cVX9App::DoCityObliteration(tSnapshotReader readSnapshot) {
             kept->Shutdown();
             kept->Release();
         }
+        // Removed by its name as it stands: a removal that makes a path of its own may find no
+        // memory either.
         if (snapshot.Strlen() != 0)
-            cJNFile::Remove(snapshot);
+            ::unlink(snapshot.ToChar());
         MacDebug::MessageToConsole("The city was not obliterated: %s.", std::strerror(ENOMEM));
         return false;
     }

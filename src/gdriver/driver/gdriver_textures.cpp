@@ -150,6 +150,8 @@ void cGDriver::PixelStore(eGDParameter parameter, int32 value) {
 void cGDriver::GetInteger(eGDParameter parameter, int32* out) {
     if (parameter == kGDUnpackRowLength && out)
         *out = mUnpackRowLength;
+    else if (parameter == kGDMaxTextureSize && out)
+        *out = int32(mTextures->LargestSide());
 }
 
 void cGDriver::TexEnv(eGDTextureEnvTarget, eGDTextureEnvParamType, eGDTextureEnvModeParam mode) {

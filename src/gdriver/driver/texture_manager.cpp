@@ -229,8 +229,8 @@ bool cTextureManager::CreateD3DTexture(const cDXTextureFormatInfo& format, eGDTe
         return false;
     // A side beyond what the GL takes would make a surface whose every upload the GL refuses
     // without a word; the texture is refused here instead.
-    const uint32 largest = MacOpenGL::MaxTextureSize();
-    if (largest != 0 && (width > largest || height > largest))
+    const uint32 largest = LargestSide();
+    if (width > largest || height > largest)
         return false;
     sDDSurfaceDesc desc;
     desc.flags = kDDSDCaps | kDDSDHeight | kDDSDWidth | kDDSDPixelFormat | kDDSDMipMapCount;
@@ -248,6 +248,11 @@ bool cTextureManager::CreateD3DTexture(const cDXTextureFormatInfo& format, eGDTe
     desc.pixelFormat.alphaMask = format.alphaMask;
     mDirectDraw->CreateSurface(&desc, out);
     return *out != nullptr;
+}
+
+uint32 cTextureManager::LargestSide() const {
+    const uint32 gl = MacOpenGL::MaxTextureSize();
+    return gl != 0 ? std::min(gl, kMaxTextureSide) : kMaxTextureSide;
 }
 
 bool cTextureManager::CreateTexture(uint32 handle, eGDTextureHintFlags hints, eGDInternalTextureFormat format,

@@ -97,6 +97,8 @@ public:
     void SetPriority(uint32 handle, float priority);
     bool SetTextureParam(uint32 handle, eGDTextureParamType type, eGDTextureParam value);
     bool GetTextureParams(uint32 handle, cTextureInfo* out) const;
+    // The largest side a texture may have: 4096, or less where the GL takes no more.
+    uint32 LargestSide() const;
     // False unless the handle is valid and 1 <= width, height <= 4096; false too for a side larger
     // than the GL takes, once a GL has said how large. A level count of 0 means 1, and one longer
     // than the full mip chain is cut to it.

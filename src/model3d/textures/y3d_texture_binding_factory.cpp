@@ -183,7 +183,8 @@ void cY3DTextureBindingFactory::SetResourceManager(cIKWPersistResourceManager* m
 }
 
 cY3DTextureBindingFactory::cParams
-cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height) {
+cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height,
+                                             uint32 largestSide) {
     cParams p;
     if (levels == 0)
         levels = 1;
@@ -193,7 +194,21 @@ cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels, ui
     p.levels = levels - p.dropped;
     p.width = std::max(1u, p.width >> p.dropped);
     p.height = std::max(1u, p.height >> p.dropped);
+    // Too large for the driver: its own smaller levels, where it has them, rather than no texture.
+    while (largestSide != 0 && p.levels > 1 && (p.width > largestSide || p.height > largestSide)) {
+        ++p.dropped;
+        --p.levels;
+        p.width = std::max(1u, p.width >> 1);
+        p.height = std::max(1u, p.height >> 1);
+    }
     return p;
+}
+
+uint32 cY3DTextureBindingFactory::DriverLargestSide() const {
+    int32 largest = 0;
+    if (mDriver)
+        mDriver->GetInteger(kGDMaxTextureSize, &largest);
+    return largest > 0 ? uint32(largest) : 0;
 }
 
 eGDInternalTextureFormat cY3DTextureBindingFactory::ChooseInternalFormat(uint32 format, uint32 alphaBits,
@@ -231,7 +246,7 @@ cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) 
         !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     auto record = std::make_unique<cRecord>();
-    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
+    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
     record->frames = image.frameCount;
     record->levels = p.levels;
     record->width = p.width;
@@ -277,7 +292,7 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
         !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     const eGDInternalTextureFormat internal = ChooseInternalFormat(image.format, a, mBitDepth);
-    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height);
+    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
     for (;;) {
         const auto it = std::find_if(mFreeList.rbegin(), mFreeList.rend(), [&](const cRecord* record) {
             return record->frames == image.frameCount && record->levels == p.levels &&

@@ -83,14 +83,16 @@ public:
     uint64 FreeBytes() const { return mFreeBytes; }
 
     // The driver textures' shape for an image: power-of-two sides, the level offset's levels
-    // dropped (all but one of an image with no more levels than the offset).
+    // dropped (all but one of an image with no more levels than the offset), and then, while a side
+    // is larger than `largestSide` (0: no limit) and a level is left to spare, one level more.
     struct cParams {
         uint32 levels = 0;
         uint32 width = 0;
         uint32 height = 0;
         uint32 dropped = 0;
     };
-    static cParams FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height);
+    static cParams FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height,
+                                     uint32 largestSide = 0);
     static eGDInternalTextureFormat ChooseInternalFormat(uint32 format, uint32 alphaBits, uint32 bitDepth);
     static uint32 InternalFormatBits(eGDInternalTextureFormat format);
 
@@ -99,6 +101,8 @@ private:
     using tFreeList = std::list<cRecord*>;
 
     cRecord* Find(const cY3DTextureBinding* binding) const;
+    // The largest texture side the driver says it makes; 0 without a driver or an answer.
+    uint32 DriverLargestSide() const;
     cRecord* CreateNewBinding(const cY3DTextureBufferInfo& image);
     cRecord* GetFreeBinding(const cY3DTextureBufferInfo& image);
     void TakeFromFreeList(cRecord* record);

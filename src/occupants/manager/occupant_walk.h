@@ -46,7 +46,8 @@ bool ForEachOccupantListedOrCellByCell(cIVX9OccupantManager& manager, const int3
 // filter keeps (null: every occupant), in the list query's order when the list could be made. `f`
 // is called where it stands (not copied; a const one as const) and must not file, move or remove
 // occupants.
-// False when the manager lists and walks nothing (not started) or the walk itself failed.
+// False when the manager lists and walks nothing (not started: IsInitialized tells) or the walk
+// itself failed (no memory for its own lists), perhaps after `f` met some of the occupants.
 template <typename F>
 bool VX9ForEachOccupantByStandardCityCells(cIVX9OccupantManager& manager, const int32* min2,
                                            const int32* max2, cIVX9OccupantFilter* filter, F&& f) {

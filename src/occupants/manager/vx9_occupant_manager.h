@@ -71,7 +71,7 @@ public:
 
     bool Init() override;
     bool Shutdown() override;
-    bool IsInitialized() const { return mInitialised; }
+    bool IsInitialized() const override { return mInitialised; }
     bool SetCitySize(float sizeX, float sizeZ) override;
 
     void GetOccupantManagerCellSizes(float& x, float& z) const override;

@@ -42,6 +42,9 @@ class cIVX9OccupantManager : public cIKWUnknown {
 public:
     virtual bool Init() = 0;
     virtual bool Shutdown() = 0;
+    // Whether Init has run and Shutdown not since: a manager not started lists and walks nothing,
+    // and its queries answer false.
+    virtual bool IsInitialized() const = 0;
     // Only before Init; false once initialised.
     virtual bool SetCitySize(float sizeX, float sizeZ) = 0;
 

@@ -157,6 +157,9 @@ bool cVX9COMSerializer::Close() {
 void cVX9COMSerializer::Reset() {
     // Jobs still under way work on the classes: they finish first.
     FinishHandedOffWork();
+    // A pass that ran out of memory left its batch (entries and references still to be filled in,
+    // in a record that goes with its class): the next open would fill them into its own records.
+    ForgetPass();
     // Objects may release others as they go; empty the maps before letting go of them.
     std::map<uint32, cClassInfo> classes;
     classes.swap(mClasses);
@@ -727,13 +730,18 @@ bool cVX9COMSerializer::WriteClassPass(uint32 classId, cClassInfo& info, uint32&
         WriteClassObjects(info, static_cast<cVX9DBSegmentOStream&>(*info.saveStream), processed) && FinishEntries();
     info.saveRecord->SetRewindListener(nullptr);
     info.saveRecord->SetFloor(0);
+    ForgetPass();
+    return written;
+}
+
+void cVX9COMSerializer::ForgetPass() {
     mPassRecord = nullptr;
     mPassInfo = nullptr;
     mDeferReferences = false;
     mPendingReferences.clear();
     mEntries.clear();
     mPendingFailed = false;
-    return written;
+    mResolving = false;
 }
 
 bool cVX9COMSerializer::WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed) {

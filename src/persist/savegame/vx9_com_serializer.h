@@ -348,6 +348,9 @@ private:
     // SaveClassObjects's work once it is under way.
     bool SaveClassObjectsInTurn();
     bool WriteClassPass(uint32 classId, cClassInfo& info, uint32& processed);
+    // Lets go of the class pass under way: its record, its batch of entries and references still
+    // to be filled in, and whether it failed.
+    void ForgetPass();
     bool WriteClassObjects(cClassInfo& info, cVX9DBSegmentOStream& stream, uint32& processed);
     // The id of an object's reference (its class id in `classId`), the object registered when it
     // is new; 0 when every id of the save is taken. `slot` is where its look-up in the id table

@@ -29,6 +29,10 @@ int gConsoleLogFd = -1;
 // line that tells how many were lost.
 constexpr int kConsoleWaitMs = 1000;
 uint64 gConsoleDropped = 0;
+// Lines lost because there was no memory to make them: the game says what failed as memory runs
+// out, and the saying must not become a failure of its own. Told, in the log file too, before the
+// next line that can be made.
+uint64 gConsoleLostToMemory = 0;
 // The last write to standard error went in part: the note of the dropped lines starts a line of its own.
 bool gConsoleCut = false;
 std::atomic<bool> gAlertBoxesAllowed{true};
@@ -207,14 +211,15 @@ std::string ConsoleName(std::string_view name) {
     return out;
 }
 
-bool WriteConsoleLine(std::string_view text) {
-    std::string line(text);
-    if (line.empty() || line.back() != '\n')
-        line.push_back('\n');
-    return WriteConsoleText(line);
+namespace {
+
+void CountConsoleLineLostToMemory() {
+    std::lock_guard<std::mutex> lock(gConsoleMutex);
+    ++gConsoleLostToMemory;
 }
 
-bool WriteConsoleText(std::string_view text) {
+// WriteConsoleText's work; it throws std::bad_alloc with no memory to make the line.
+bool WriteConsoleTextMade(std::string_view text) {
     const std::string line = ConsoleSafeText(text);
     std::lock_guard<std::mutex> lock(gConsoleMutex);
     // Writes `bytes` to standard error; false when it did not take them whole.
@@ -236,12 +241,45 @@ bool WriteConsoleText(std::string_view text) {
         if (written)
             gConsoleDropped = 0;
     }
+    if (gConsoleLostToMemory != 0) {
+        const bool one = gConsoleLostToMemory == 1;
+        const std::string note = std::string(gConsoleCut ? "\n" : "") + std::to_string(gConsoleLostToMemory) +
+                                 (one ? " console line was lost: there was no memory left to write it\n"
+                                      : " console lines were lost: there was no memory left to write them\n");
+        if (gConsoleLogFd >= 0)
+            WriteAll(gConsoleLogFd, note.data() + (gConsoleCut ? 1 : 0), note.size() - (gConsoleCut ? 1 : 0));
+        written = written && put(note, 0);
+        gConsoleLostToMemory = 0;
+    }
     written = written && put(line, gConsoleDropped != 0 ? 0 : kConsoleWaitMs);
     if (!written)
         ++gConsoleDropped;
     if (gConsoleLogFd >= 0)
         WriteAll(gConsoleLogFd, line.data(), line.size());
     return written;
+}
+
+} // namespace
+
+bool WriteConsoleLine(std::string_view text) {
+    try {
+        std::string line(text);
+        if (line.empty() || line.back() != '\n')
+            line.push_back('\n');
+        return WriteConsoleTextMade(line);
+    } catch (const std::bad_alloc&) {
+        CountConsoleLineLostToMemory();
+        return false;
+    }
+}
+
+bool WriteConsoleText(std::string_view text) {
+    try {
+        return WriteConsoleTextMade(text);
+    } catch (const std::bad_alloc&) {
+        CountConsoleLineLostToMemory();
+        return false;
+    }
 }
 
 bool SetConsoleLogFile(const std::string& path) {
@@ -326,7 +364,14 @@ int32 MessageToAlert(const char* format, ...) {
 bool MessageToConsole(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = platform::FormatV(format, args);
+    std::string text;
+    try {
+        text = platform::FormatV(format, args);
+    } catch (const std::bad_alloc&) {
+        va_end(args);
+        platform::CountConsoleLineLostToMemory();
+        return false;
+    }
     va_end(args);
     return platform::WriteConsoleLine(text);
 }

@@ -24,7 +24,9 @@ std::string ConsoleName(std::string_view name);
 // True when standard error took it. A standard error left non-blocking that has no room waits for it
 // a second at most; a line it still does not take is lost, counted, and the next line that goes
 // through is preceded by a line telling how many were lost (lines tried while they are being lost
-// do not wait). Any thread.
+// do not wait). A line with no memory left to make it is lost the same way, never thrown: the
+// game says what failed as memory runs out, and the saying must not fail the code that handles it.
+// Any thread.
 bool WriteConsoleLine(std::string_view text);
 // Writes the text (no line end added) to the same places, as ConsoleSafeText writes it. Any thread.
 bool WriteConsoleText(std::string_view text);
@@ -61,7 +63,8 @@ namespace MacDebug {
 // one, or when the box cannot be shown, the alert only goes to the console and the result is 2.
 int32 MessageToAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Formats the message and writes it as one console line. True when it was written.
+// Formats the message and writes it as one console line. True when it was written; with no memory
+// left to format it, it is lost and told as WriteConsoleLine tells it.
 bool MessageToConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace MacDebug

@@ -13,6 +13,7 @@
 
 #include "platform/desktop/driver_allocations.h"
 #include "platform/desktop/gl_debug_output.h"
+#include "platform/desktop/x11_screen_depth.h"
 #include "platform/desktop/x11_window_place.h"
 #include "platform/loop/frame_log.h"
 
@@ -29,6 +30,7 @@ struct WindowState {
     bool fullScreen = false;
     int32 refreshRate = 0;
     int32 windowDepthBits = -1; // the depth size the window's visual was chosen with
+    int32 windowColourBits = 8; // the least red, green and blue size it was chosen with
     bool shown = false;         // a window made again for another visual is shown again
     // The last size given from outside that the game asked back; the same one given again stays.
     int32 undoneWidth = 0;
@@ -45,6 +47,7 @@ WindowState gState;
 
 constexpr int kGLContextProfileMask = 0x9126;
 constexpr int kGLContextCompatibilityBit = 0x2;
+constexpr unsigned kGLRenderer = 0x1F01;
 constexpr unsigned kGLVersion = 0x1F02;
 constexpr unsigned kGLAuxBuffers = 0x0C00;
 
@@ -75,19 +78,29 @@ void KeepDriverLibrariesLoaded() {
         dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// Sets the attributes the window's visual and the context are chosen by.
-void SetContextAttributes(int32 depthBits) {
-    SDL_GL_ResetAttributes();
+// The least red, green and blue sizes a window's visual is chosen with: 8 bits each, and, where the
+// screen has no such visual (an X screen of 16 bits a pixel), 5, which its 16-bit visuals have.
+constexpr int32 kColourBitsTried[] = {8, 5};
+
+// Asks the next context made for OpenGL 2.1 with the compatibility profile (`versioned`), or for
+// the driver's own choice, as a context made without a version asked: a driver that cannot take
+// the request for a version (one without GLX_ARB_create_context) still gives that one.
+void SetContextRequest(bool versioned) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, versioned ? SDL_GL_CONTEXT_PROFILE_COMPATIBILITY : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, versioned && GLDebugOutputWanted() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+}
+
+// Sets the attributes the window's visual and the context are chosen by.
+void SetContextAttributes(int32 depthBits, int32 colourBits) {
+    SDL_GL_ResetAttributes();
+    SetContextRequest(true);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, colourBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, colourBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, colourBits);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    if (GLDebugOutputWanted())
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
 }
 
 // Where a window of `width` x `height` is put on `display`: centred, but along a side the display is
@@ -105,7 +118,7 @@ void WindowPlace(int32 display, int32 width, int32 height, int& x, int& y) {
         y = bounds.y;
 }
 
-bool MakeWindow(int32 depthBits, std::string& error) {
+bool MakeWindow(int32 depthBits, int32 colourBits, std::string& error) {
     const DriverAllocations driverCaches;
     if (gState.context) {
         StopGLDebugOutput();
@@ -116,7 +129,7 @@ bool MakeWindow(int32 depthBits, std::string& error) {
         SDL_DestroyWindow(gState.window);
         gState.window = nullptr;
     }
-    SetContextAttributes(depthBits);
+    SetContextAttributes(depthBits, colourBits);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (gState.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN;
@@ -137,6 +150,7 @@ bool MakeWindow(int32 depthBits, std::string& error) {
         return false;
     }
     gState.windowDepthBits = depthBits;
+    gState.windowColourBits = colourBits;
     if (gState.shown)
         SDL_ShowWindow(gState.window);
     if (gState.fullScreen) {
@@ -164,11 +178,18 @@ bool MakeWindow(int32 depthBits, std::string& error) {
     return true;
 }
 
-// The "major.minor" at the start of the GL version text, as major * 10 + minor; 0 when unreadable.
-int32 ContextVersion() {
+// A text of the current context's glGetString; "" when it has none.
+std::string ContextString(unsigned name) {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const char* text = getString ? reinterpret_cast<const char*>(getString(kGLVersion)) : nullptr;
+    const unsigned char* value = getString ? getString(name) : nullptr;
+    return value ? reinterpret_cast<const char*>(value) : "";
+}
+
+// The "major.minor" at the start of the GL version text, as major * 10 + minor; 0 when unreadable.
+int32 ContextVersion() {
+    const std::string version = ContextString(kGLVersion);
+    const char* text = version.empty() ? nullptr : version.c_str();
     int major = 0;
     int minor = 0;
     if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
@@ -201,6 +222,56 @@ bool IsCompatibilityContext(int32 version) {
     if (getIntegerv)
         getIntegerv(kGLContextProfileMask, &mask);
     return (mask & kGLContextCompatibilityBit) != 0;
+}
+
+// Makes the context on the main window as it stands and makes it current: OpenGL 2.1 with the
+// compatibility profile is asked for, and, where the driver refuses that request, a context of the
+// driver's own choice; either is kept only at 2.1 or later with the fixed-function pipeline. False
+// with the reason, which names what the driver offers when it made a context the game cannot use.
+bool MakeContextOnWindow(std::string& reason) {
+    for (bool versioned : {true, false}) {
+        SetContextRequest(versioned);
+        gState.context = SDL_GL_CreateContext(gState.window);
+        if (!gState.context) {
+            if (versioned)
+                reason = SDL_GetError();
+            continue;
+        }
+        const int32 version = ContextVersion();
+        if (version >= 21 && IsCompatibilityContext(version))
+            return true;
+        // Which OpenGL the game needs is the caller's to say; what the driver gave is said here.
+        const std::string renderer = ContextString(kGLRenderer);
+        reason = "the OpenGL driver" + (renderer.empty() ? std::string() : " (" + renderer + ")") + " offers OpenGL " +
+                 (version == 0 ? std::string("of a version it does not say") : ContextString(kGLVersion)) +
+                 (version >= 21 ? " without the compatibility profile" : "");
+        SDL_GL_MakeCurrent(gState.window, nullptr);
+        SDL_GL_DeleteContext(gState.context);
+        gState.context = nullptr;
+    }
+    return false;
+}
+
+// What the context made got of what was asked; its debug output, driver libraries and swap
+// interval set up.
+void TakeContext(GLContextInfo& info) {
+    KeepDriverLibrariesLoaded();
+    int value = 0;
+    info.depthBits = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0 ? value : 0;
+    info.stencilBits = SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0 ? value : 0;
+    info.doubleBuffered = SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) == 0 && value != 0;
+    // After SDL's queries: on a context of GL 3 or later SDL asks the frame buffer's stencil
+    // attachment for its size, which the driver refuses with an error when there is no stencil
+    // buffer (the window asks for none); SDL takes that error itself and answers 0.
+    StartGLDebugOutput();
+    using GetIntegerv = void (*)(unsigned, int*);
+    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    int aux = 0;
+    if (getIntegerv)
+        getIntegerv(kGLAuxBuffers, &aux);
+    info.auxBuffers = aux;
+    // Swaps wait for the display's refresh when it can; a frame is not drawn faster than shown.
+    SDL_GL_SetSwapInterval(1);
 }
 
 } // namespace
@@ -238,6 +309,10 @@ bool GetDesktopMode(int32 display, DisplayMode& mode) {
     if (display < 0 || display >= DisplayCount() || SDL_GetDesktopDisplayMode(display, &desktop) != 0)
         return false;
     mode = {desktop.w, desktop.h, BitsOf(desktop.format), desktop.refresh_rate};
+    // SDL's X11 driver has no format for an indexed screen (256 colours or fewer): the server says
+    // its depth.
+    if (mode.bitsPerPixel == 0)
+        mode.bitsPerPixel = X11ScreenDepth();
     return true;
 }
 
@@ -261,7 +336,10 @@ bool CreateMainWindow(const std::string& title, int32 display, int32 width, int3
     gState.undoneWidth = gState.undoneHeight = 0;
     gState.followPending = false;
     gState.pictureTopShown = false;
-    return MakeWindow(24, error);
+    for (int32 colour : kColourBitsTried)
+        if (MakeWindow(24, colour, error))
+            return true;
+    return false;
 }
 
 void DestroyMainWindow() {
@@ -422,42 +500,20 @@ bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error) {
     }
     DestroyGLContext();
     const DriverAllocations driverCaches;
-    const int32 tries[] = {depthBits, 24, 16};
+    const int32 depths[] = {depthBits, 24, 16};
     std::string reason;
-    for (int32 depth : tries) {
-        // A try whose window could not be made left none behind: the next one makes its own.
-        if ((depth != gState.windowDepthBits || !gState.window) && !MakeWindow(depth, reason))
-            continue;
-        gState.context = SDL_GL_CreateContext(gState.window);
-        if (!gState.context) {
-            reason = SDL_GetError();
-            continue;
+    // Full colour at any depth before fewer colour bits at the deepest.
+    for (int32 colour : kColourBitsTried)
+        for (int32 depth : depths) {
+            // A try whose window could not be made left none behind: the next one makes its own.
+            if ((depth != gState.windowDepthBits || colour != gState.windowColourBits || !gState.window) &&
+                !MakeWindow(depth, colour, reason))
+                continue;
+            if (MakeContextOnWindow(reason)) {
+                TakeContext(info);
+                return true;
+            }
         }
-        const int32 version = ContextVersion();
-        if (version < 21 || !IsCompatibilityContext(version)) {
-            reason = "the OpenGL driver offers no OpenGL 2.1 compatibility context";
-            DestroyGLContext();
-            continue;
-        }
-        KeepDriverLibrariesLoaded();
-        int value = 0;
-        info.depthBits = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0 ? value : 0;
-        info.stencilBits = SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0 ? value : 0;
-        info.doubleBuffered = SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) == 0 && value != 0;
-        // After SDL's queries: on a context of GL 3 or later SDL asks the frame buffer's stencil
-        // attachment for its size, which the driver refuses with an error when there is no stencil
-        // buffer (the window asks for none); SDL takes that error itself and answers 0.
-        StartGLDebugOutput();
-        using GetIntegerv = void (*)(unsigned, int*);
-        auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-        int aux = 0;
-        if (getIntegerv)
-            getIntegerv(kGLAuxBuffers, &aux);
-        info.auxBuffers = aux;
-        // Swaps wait for the display's refresh when it can; a frame is not drawn faster than shown.
-        SDL_GL_SetSwapInterval(1);
-        return true;
-    }
     error = reason.empty() ? "no OpenGL context could be made" : reason;
     return false;
 }
@@ -527,9 +583,13 @@ bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& ver
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     if (!gState.context) {
-        SetContextAttributes(24);
+        SetContextAttributes(24, gState.windowColourBits);
         window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (window && !context) {
+            SetContextRequest(false);
+            context = SDL_GL_CreateContext(window);
+        }
         if (!context) {
             if (window)
                 SDL_DestroyWindow(window);
@@ -550,7 +610,7 @@ bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& ver
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         if (gState.window && gState.windowDepthBits >= 0)
-            SetContextAttributes(gState.windowDepthBits);
+            SetContextAttributes(gState.windowDepthBits, gState.windowColourBits);
     }
     return !renderer.empty();
 }

@@ -104,7 +104,11 @@ struct GLContextInfo {
 
 // Creates an OpenGL 2.1 compatibility context on the main window, double buffered, with a depth
 // buffer of `depthBits` (24 and then 16 are tried when that is refused), and makes it current.
-// False with the reason in `error`; a context made before is released first.
+// Colour has 8 bits each of red, green and blue, or, on a screen with no such visual (16 bits a
+// pixel), 5. A driver that refuses the request for a version is asked for a context of its own
+// choice, which is taken when it is 2.1 or later with the compatibility profile. False with the
+// reason in `error` (what the driver offers, where it made a context the game cannot use); a
+// context made before is released first.
 bool CreateGLContext(int32 depthBits, GLContextInfo& info, std::string& error);
 // Releases the context; nothing without one.
 void DestroyGLContext();

@@ -1,9 +1,10 @@
 // Translation of the platform's key scan codes (SDL scancodes: physical key positions) into PC
 // virtual-key codes, the key numbers the game's windows and accelerators are written against.
 //
-// The table starts from the US layout's meaning of each position and is adapted once to the
-// keyboard layout in use and the game's language, so that digits, letters and the punctuation keys
-// '+', ',', '-' and '.' give the virtual keys a player of that layout expects:
+// The table starts from the US layout's meaning of each position and is adapted to the keyboard
+// layout in use and the game's language on its first use, and again after the layout changes, so
+// that digits, letters and the punctuation keys '+', ',', '-' and '.' give the virtual keys a player
+// of that layout expects:
 //   1. the unshifted character is a digit: that digit's code;
 //   2. the shifted character is a digit: that digit's code;
 //   3. English: the unshifted, else the shifted, character is '+', ',', '-' or '.': the character
@@ -48,11 +49,12 @@ uint32 SdlLayoutCharacter(uint32 scanCode, bool shifted);
 
 // The language the table is adapted for on its first use (English until set).
 void SetVirtualKeyLanguage(int32 language);
-// Forgets the adapted table, so the next lookup adapts it again (tests).
+// Forgets the adapted table, so the next lookup adapts it again (the frame loop, when SDL tells of
+// another keyboard layout; tests).
 void ResetVirtualKeyTable();
 
 } // namespace platform
 
-// The PC virtual key of a scan code, from the table adapted on first use to the current layout
-// and language; 0 for a key without one or a scan code out of range.
+// The PC virtual key of a scan code, from the table adapted to the current layout and language; 0
+// for a key without one or a scan code out of range.
 uint32 MacScanCodeToPCVirtual(uint32 scanCode);

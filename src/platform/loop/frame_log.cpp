@@ -70,8 +70,8 @@ void TellLinesLost(detail::FrameLogState& s, int error) {
         return;
     s.lost = true;
     MacDebug::MessageToConsole("The frame log \"%s\" lost lines at frame %llu and writes no more: %s",
-                               platform::ConsoleName(s.path).c_str(), static_cast<unsigned long long>(s.count),
-                               std::strerror(error));
+                               platform::ConsoleName(s.path).c_str(),
+                               static_cast<unsigned long long>(s.count), std::strerror(error));
 }
 
 // The frame under way when the log closes (at the latest, as the program ends) is written too: a

@@ -12,11 +12,12 @@
 
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/frame_log.h"
 #include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
+#include "platform/input/virtual_keys.h"
+#include "platform/loop/clock.h"
+#include "platform/loop/frame_log.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/loop/system_lock.h"
 
@@ -272,6 +273,10 @@ void DispatchOne(const SDL_Event& e) {
             gButtonsHandedOn &= ~ButtonMask(e.button.button);
     }
     DeliverTextEditing(e);
+    // The player chose another keyboard layout: the keys take their virtual keys from it from now
+    // on, as typed text does.
+    if (e.type == SDL_KEYMAPCHANGED)
+        ResetVirtualKeyTable();
     // A copy, so that a handler that installs another one keeps running on a live object.
     const auto handler = gEventHandler;
     if (handler)
@@ -402,6 +407,25 @@ void FireDueTimersLogged() {
     TimedForFrameLog(&FireDueMainThreadTimers, &NoteFrameTimers);
 }
 
+// How many events wait in SDL's queue now (what the display sent that SDL has not read yet aside).
+int EventsWaiting() {
+    return std::max(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+}
+
+// Takes the `waiting` events that were queued behind the one a pass took. A frame that took a
+// frame's length or more is due again at once, and SDL keeps every motion of the mouse: taken one
+// a frame, the input piled up, the pointer lagged further behind and, once the queue was full, SDL
+// dropped new clicks and releases. Only the events queued before the first was dispatched are
+// taken, so that handlers that push events of their own, or a flood, still leave room for the
+// frame. SDL ends a run of polls at a marker it queues behind what it last read from the display
+// (its poll then finds nothing); one poll more takes that marker here, or the next pass would find
+// it first and take no event.
+void DispatchEventsWaiting(int waiting, const std::function<bool()>& quitRequested) {
+    SDL_Event event;
+    for (int polls = waiting + 1; polls > 0 && !quitRequested() && SDL_PollEvent(&event) != 0; --polls)
+        DispatchLogged(event);
+}
+
 } // namespace
 
 uint32 MouseButtonsReleasedUnseen() {
@@ -509,8 +533,11 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 HoldScheduleWithinAFrame(rate);
                 if (!got)
                     got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
-                if (got)
+                if (got) {
+                    const int waiting = EventsWaiting();
                     DispatchLogged(event);
+                    DispatchEventsWaiting(waiting, quitRequested);
+                }
                 FireDueTimersLogged();
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)

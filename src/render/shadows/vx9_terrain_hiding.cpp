@@ -133,8 +133,24 @@ bool VX9DoTerrainHidingForCells(const VX9Rect<int32>& requested, bool force, cIV
         return false;
     }
 
+    for (int32 z = r.top; z <= r.bottom; ++z)
+        for (int32 x = r.left; x <= r.right; ++x)
+            bits.At(x, z) = terrain->GetTerrainCellFlags(uint32(x), uint32(z)) & ~kLowBits;
+
+    // A walk that failed (no memory for its own lists) met only some of the occupants, perhaps none:
+    // the cells keep the flags they had rather than show the ground under what it missed. A manager
+    // not started walks nothing either, and there nothing stands on the cells.
+    if (cIVX9OccupantManager* occupants = QP::spOccupantManager) {
+        const int32 lo[2] = {r.left, r.top}, hi[2] = {r.right, r.bottom};
+        const bool walked = VX9ForEachOccupantByStandardCityCells(
+            *occupants, lo, hi, viewFilter, [&](cIVX9Occupant* occupant) { ApplyOccupant(bits, occupant); });
+        if (!walked && occupants->IsInitialized())
+            return false;
+    }
+
     // A cell the force changed counts as changed even when its recomputed bits are the forced ones,
-    // so that the caller redraws it.
+    // so that the caller redraws it. (The force sets only the hide bits, which the bits above leave
+    // out.)
     bool changed = false;
     if (force)
         for (int32 z = r.top; z <= r.bottom; ++z)
@@ -145,16 +161,6 @@ bool VX9DoTerrainHidingForCells(const VX9Rect<int32>& requested, bool force, cIV
                     changed = true;
                 }
             }
-    for (int32 z = r.top; z <= r.bottom; ++z)
-        for (int32 x = r.left; x <= r.right; ++x)
-            bits.At(x, z) = terrain->GetTerrainCellFlags(uint32(x), uint32(z)) & ~kLowBits;
-
-    if (cIVX9OccupantManager* occupants = QP::spOccupantManager) {
-        const int32 lo[2] = {r.left, r.top}, hi[2] = {r.right, r.bottom};
-        VX9ForEachOccupantByStandardCityCells(*occupants, lo, hi, viewFilter,
-                                              [&](cIVX9Occupant* occupant) { ApplyOccupant(bits, occupant); });
-    }
-
     for (int32 z = r.top; z <= r.bottom; ++z)
         for (int32 x = r.left; x <= r.right; ++x) {
             const uint32 now = terrain->GetTerrainCellFlags(uint32(x), uint32(z));

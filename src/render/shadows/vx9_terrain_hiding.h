@@ -36,7 +36,8 @@ inline constexpr uint32 kVX9OccupantTypeSubwayConnection = 0x8A13918A;
 
 // The cells (inclusive, clipped to the terrain) get their hide bits anew; with `force` every cell
 // whose bits are not "both triangles hidden, no base texture" is first set so. True when any cell's
-// flags changed. False without a terrain.
+// flags changed. False without a terrain, and when the memory for the rectangle's bits or for the
+// walk over its occupants ran out: the cells then keep the flags they had.
 bool VX9DoTerrainHidingForCells(const VX9Rect<int32>& cells, bool force, cIVX9OccupantFilter* viewFilter);
 // The cells under one occupant, after it was shown or hidden; the terrain redraws them (widened by
 // one cell to the right and bottom) when anything changed.

@@ -264,6 +264,37 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
         << text;
 }
 
+// A driver that offers too old an OpenGL, or one without the fixed-function pipeline (Mesa pretends to
+// be either): the program refuses with one message that says which OpenGL it needs and what the
+// driver offered, where it said only what the window system answered ("EGL_BAD_MATCH"), and it
+// ends with a non-zero code.
+TEST_F(Program, ADriverOfferingTooLittleOpenGLIsNamedInTheMessage) {
+    const struct {
+        const char* pretended;
+        const char* offered;
+    } cases[] = {
+        {"2.0", "offers OpenGL 2.0"},
+        {"3.3FC", "offers OpenGL 3.3 (Core Profile)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pretended);
+        auto env = mEnv;
+        env["SDL_VIDEODRIVER"] = "offscreen";
+        env["MESA_GL_VERSION_OVERRIDE"] = c.pretended;
+        const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const int code = Wait(child, 60s);
+        EXPECT_NE(code, 0);
+        EXPECT_NE(code, -1) << "it never hangs";
+        const std::string text = ReadText(child.errorFile);
+        EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context: the "
+                            "OpenGL driver ("),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.offered), std::string::npos) << text;
+    }
+}
+
 // Started with its data folder, the program writes its first-run preferences, opens its window
 // (SDL's offscreen driver: Mesa without a display), runs its frame loop, and a window close
 // (SIGTERM arrives as the same quit event) ends it with exit code 0 after a clean shutdown (the
@@ -431,6 +462,32 @@ TEST_F(Program, RunsUnderXvfb) {
     ASSERT_TRUE(started) << ReadText(child.errorFile);
     EXPECT_TRUE(window) << "no window named \"Veldrane 4\"";
     EXPECT_EQ(code, 0) << ReadText(child.errorFile);
+}
+
+// A screen of 256 colours (8 bits a pixel) has no mode the game can draw in, full screen or in a
+// window: the program refuses with a message that says the colours it needs and the screen's,
+// where it asked for "a display mode of 1024 x 768", which the screen has.
+TEST_F(Program, AScreenOf256ColoursIsNamedInTheMessage) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    if (!server.Start("1024x768x8"))
+        GTEST_SKIP() << "Xvfb did not start";
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = server.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+    const Child child = Start({"-DataDir:" + (mFolder / "data"), "-w"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const int code = Wait(child, 60s);
+    server.Stop();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "it never hangs";
+    const std::string text = ReadText(child.errorFile);
+    EXPECT_NE(text.find("could not open its window (a screen of 16-bit colour or more; this one shows 8-bit "
+                        "colour)"),
+              std::string::npos)
+        << text;
 }
 
 // The display server going away under a city (the X server ended) ends the game with exit code 1,

@@ -59,7 +59,8 @@ TEST(FloodFillFromAnySeed, EveryCellOfARegionFillsTheSameRegion) {
             for (int32 b = 0; b < sz; ++b)
                 if (first[size_t(a)][size_t(b)] != map[size_t(a)][size_t(b)]) {
                     ASSERT_EQ(first[size_t(a)][size_t(b)], 9);
-                    ASSERT_EQ(map[size_t(a)][size_t(b)], old) << "case " << i << ": only the start's value is filled";
+                    ASSERT_EQ(map[size_t(a)][size_t(b)], old)
+                        << "case " << i << ": only the start's value is filled";
                     ASSERT_TRUE(a >= w.minX && a < w.endX && b >= w.minZ && b < w.endZ)
                         << "case " << i << ": a cell outside the window at " << a << "," << b;
                     reached.push_back({a, b});
@@ -71,8 +72,8 @@ TEST(FloodFillFromAnySeed, EveryCellOfARegionFillsTheSameRegion) {
         // From another cell of the region: the same region.
         const auto [ox, oz] = reached[size_t(pick(0, int32(reached.size()) - 1))];
         ASSERT_EQ(Filled(map, ox, oz, 9, w), first)
-            << "case " << i << ": " << sx << "x" << sz << " window " << w.minX << "," << w.minZ << "-" << w.endX
-            << "," << w.endZ << ", from " << x << "," << z << " and from " << ox << "," << oz;
+            << "case " << i << ": " << sx << "x" << sz << " window " << w.minX << "," << w.minZ << "-"
+            << w.endX << "," << w.endZ << ", from " << x << "," << z << " and from " << ox << "," << oz;
         // The region filled again with another value: the same cells change.
         Map again = Filled(first, ox, oz, 5, w);
         for (const auto& [a, b] : reached)

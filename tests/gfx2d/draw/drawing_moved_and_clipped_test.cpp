@@ -27,8 +27,9 @@ public:
         mImage->Init(7, 5, MakeColorType(9));
         for (int32 y = 0; y < 5; ++y)
             for (int32 x = 0; x < 7; ++x)
-                mImage->SetPixel(x, y, mImage->ConvertRGBAValueToNative(uint8(36 * x), uint8(50 * y), 0xC0,
-                                                                       uint8(x == 3 && y == 2 ? 0x80 : 0xFF)));
+                mImage->SetPixel(x, y,
+                                 mImage->ConvertRGBAValueToNative(uint8(36 * x), uint8(50 * y), 0xC0,
+                                                                  uint8(x == 3 && y == 2 ? 0x80 : 0xFF)));
     }
 
     void Draw(cIKWDrawContext* context) {
@@ -86,10 +87,12 @@ public:
                 context->Blt(mImage, cJNRect(pick(0, 3), pick(0, 2), 7, 5), cJNRect(x0, y0, x0 + 7, y0 + 5));
                 break;
             case 8: // stretched
-                context->Blt(mImage, cJNRect(0, 0, 7, 5), cJNRect(x0, y0, x0 + pick(1, 25), y0 + pick(1, 25)));
+                context->Blt(mImage, cJNRect(0, 0, 7, 5),
+                             cJNRect(x0, y0, x0 + pick(1, 25), y0 + pick(1, 25)));
                 break;
             default:
-                context->BltTiled(mImage, cJNRect(1, 0, 6, 4), cJNRect(x0, y0, x1, y1), pick(-9, 9), pick(-9, 9));
+                context->BltTiled(mImage, cJNRect(1, 0, 6, 4), cJNRect(x0, y0, x1, y1), pick(-9, 9),
+                                  pick(-9, 9));
                 break;
             }
         }
@@ -128,7 +131,8 @@ bool Near(uint32 a, uint32 b) {
 // Whether `got` shows `want` under the scene's rounding, looked up through `place` (false for a
 // pixel to skip); on a difference, `at` is the first pixel beyond what rounding explains.
 template <typename Place>
-bool Alike(const Picture& want, const Picture& got, const Scene& scene, Place place, uint32& atX, uint32& atY) {
+bool Alike(const Picture& want, const Picture& got, const Scene& scene, Place place, uint32& atX,
+           uint32& atY) {
     int curvePixels = 0;
     for (uint32 y = 0; y < got.height; ++y)
         for (uint32 x = 0; x < got.width; ++x) {
@@ -223,11 +227,13 @@ TEST_F(DrawingMovedAndClipped, AClipRectangleCutsThePictureAndLeavesTheRestAlone
         for (int32 y = 0; y < kSize; ++y)
             for (int32 x = 0; x < kSize; ++x) {
                 const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
-                const uint32 expected = inside ? whole.At(uint32(x), uint32(y)) : background.At(uint32(x), uint32(y));
+                const uint32 expected =
+                    inside ? whole.At(uint32(x), uint32(y)) : background.At(uint32(x), uint32(y));
                 if (cut.At(uint32(x), uint32(y)) != expected) {
-                    ADD_FAILURE() << "seed " << seed << " clip " << clip.left << "," << clip.top << "-" << clip.right
-                                  << "," << clip.bottom << ": "
-                                  << Mismatch(whole, cut, uint32(x), uint32(y), "clipped_" + std::to_string(seed));
+                    ADD_FAILURE() << "seed " << seed << " clip " << clip.left << "," << clip.top << "-"
+                                  << clip.right << "," << clip.bottom << ": "
+                                  << Mismatch(whole, cut, uint32(x), uint32(y),
+                                              "clipped_" + std::to_string(seed));
                     return;
                 }
             }

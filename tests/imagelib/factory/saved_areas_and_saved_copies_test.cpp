@@ -51,8 +51,9 @@ protected:
     std::vector<uint8> Save(cIKWBuffer* b, const char* name, const cJNRect* area) {
         cMemoryFile file({}, cIKWFile::kAccessWrite);
         file.SetPath(name);
-        const bool saved = area != nullptr ? factory->SaveToFile(&file, kDravoFormatByExtension, b, *area, 100)
-                                           : factory->SaveToFile(&file, kDravoFormatByExtension, b, 100);
+        const bool saved = area != nullptr
+                               ? factory->SaveToFile(&file, kDravoFormatByExtension, b, *area, 100)
+                               : factory->SaveToFile(&file, kDravoFormatByExtension, b, 100);
         EXPECT_TRUE(saved) << name << ": " << DRAVO_lasterror();
         return saved ? file.Bytes() : std::vector<uint8>{};
     }
@@ -77,9 +78,9 @@ TEST_F(SavedAreasAndCopies, ARectangleSavedIsTheFileOfItsCopy) {
         const std::vector<uint8> fromArea = Save(whole, name, &area);
         const std::vector<uint8> fromCopy = Save(copy, name, nullptr);
         ASSERT_FALSE(fromCopy.empty());
-        ASSERT_EQ(fromArea, fromCopy) << "case " << i << ": " << name << " from type " << type << ", " << w << "x"
-                                      << h << " area " << area.left << "," << area.top << "-" << area.right << ","
-                                      << area.bottom;
+        ASSERT_EQ(fromArea, fromCopy)
+            << "case " << i << ": " << name << " from type " << type << ", " << w << "x" << h << " area "
+            << area.left << "," << area.top << "-" << area.right << "," << area.bottom;
     }
 }
 
@@ -90,12 +91,14 @@ TEST_F(SavedAreasAndCopies, ALosslessFileLoadedAndSavedAgainIsTheSameFile) {
         // Into the type it came from: ARGB4444 and the 8-bit type stay out, their loads dither or
         // grey the picture.
         const int32 type = std::array<int32, 4>{4, 5, 6, 9}[size_t(i % 4)];
-        const char* name = std::array<const char*, 5>{"x.png", "x.bmp", "x.tga", "x.fsh", "x.gif"}[size_t((i / 4) % 5)];
+        const char* name =
+            std::array<const char*, 5>{"x.png", "x.bmp", "x.tga", "x.fsh", "x.gif"}[size_t((i / 4) % 5)];
         const auto picture = Picture(pick(1, 40), pick(1, 30), type, rng);
         auto loaded = [&](const std::vector<uint8>& file) {
             cMemoryFile in(file, cIKWFile::kAccessRead);
             auto back = Buffer(1, 1, type);
-            EXPECT_TRUE(factory->LoadFromFile(&in, kDravoFormatProbe, back, type)) << name << ": " << DRAVO_lasterror();
+            EXPECT_TRUE(factory->LoadFromFile(&in, kDravoFormatProbe, back, type))
+                << name << ": " << DRAVO_lasterror();
             return back;
         };
         const std::vector<uint8> first = Save(picture, name, nullptr);
@@ -104,7 +107,8 @@ TEST_F(SavedAreasAndCopies, ALosslessFileLoadedAndSavedAgainIsTheSameFile) {
         // and alpha levels, but what it holds it keeps.
         if (std::string(name) != "x.gif")
             ASSERT_EQ(second, first) << "case " << i << ": " << name << " from type " << type;
-        ASSERT_EQ(Save(loaded(second), name, nullptr), second) << "case " << i << ": " << name << " from type " << type;
+        ASSERT_EQ(Save(loaded(second), name, nullptr), second)
+            << "case " << i << ": " << name << " from type " << type;
     }
 }
 

@@ -45,9 +45,17 @@ public:
         error = kGDErrorResource;
         return false;
     }
+    // The largest side is asked before every texture made: answered without a call recorded.
+    void GetInteger(eGDParameter parameter, int32* out) override {
+        if (parameter == kGDMaxTextureSize)
+            *out = largestSide;
+        else
+            RecordingDriver::GetInteger(parameter, out);
+    }
     uint32 created = 0;
     uint32 failFrom = 1000;
     uint32 refusedLevel = 1000;
+    int32 largestSide = 0; // what the driver answers for its largest texture side; 0 says nothing
 };
 
 // An image of ARGB texels described for the factory: `levels` levels halving from w × h.
@@ -127,6 +135,35 @@ TEST(Y3DTextureBindingParams, SidesArePowersOfTwoAndTheLevelOffsetDropsLevels) {
     EXPECT_EQ(nY3D::CeilPow2(64), 64u);
     EXPECT_EQ(nY3D::CeilPow2(65), 128u);
     EXPECT_EQ(nY3D::CeilPow2(-5), 1u);
+}
+
+// An image larger than the driver's largest texture: one with the levels to spare is made from its
+// largest level that fits, on top of the level offset's, where the driver refused it and the model
+// drew untextured; one without them is left for the driver to refuse.
+TEST_F(BindingFactory, AnImageLargerThanTheDriverTakesStartsAtALevelThatFits) {
+    driver.largestSide = 256;
+    struct Case {
+        uint32 offset, w, h, levels;
+        const char* made;
+        uint32 firstUploadWidth;
+    };
+    for (const Case& c : {Case{0, 1024, 1024, 11, "CreateTexture 4 256x256 9 2", 256},
+                          Case{1, 1024, 256, 11, "CreateTexture 4 256x64 9 2", 256},
+                          Case{2, 512, 512, 10, "CreateTexture 4 128x128 8 2", 128},
+                          Case{0, 1024, 1024, 1, "CreateTexture 4 1024x1024 1 2", 1024}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " offset " + std::to_string(c.offset));
+        factory->FlushAll();
+        driver.calls.clear();
+        driver.uploads.clear();
+        factory->SetLodOffset(c.offset);
+        Image image(c.w, c.h, c.levels);
+        cY3DTextureBinding* b = Bind(image);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(driver.calls.front(), c.made);
+        ASSERT_FALSE(driver.uploads.empty());
+        EXPECT_EQ(driver.uploads[0].w, c.firstUploadWidth) << "the image's own level of that size";
+        b->Release();
+    }
 }
 
 TEST_F(BindingFactory, ImagesMakeDriverTexturesOfTheirShapeAndSize) {

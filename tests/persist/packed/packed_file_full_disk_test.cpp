@@ -41,7 +41,8 @@ cKWPersistResourceKey RecordKey(uint32 instance) {
 TEST(PackedFileOnAFullDisk, EveryStopOfTheDiskLeavesAFileThatOpensWithRecordsOldOrNew) {
     PersistTestFolder folder;
     const std::string path = folder.Path() + "city.dat";
-    const tInstanceBytes before{{1, PatternBytes(300, 1)}, {2, CompressibleBytes(6000, 2)}, {3, PatternBytes(2000, 3)}};
+    const tInstanceBytes before{
+        {1, PatternBytes(300, 1)}, {2, CompressibleBytes(6000, 2)}, {3, PatternBytes(2000, 3)}};
     tInstanceBytes after = before;
     after[1] = PatternBytes(700, 4);
     after[4] = PatternBytes(9000, 5);

@@ -394,6 +394,61 @@ TEST_F(COMSerializerTest, AWriteThatFailsWhileHelpersWorkOnEarlierEntriesLeavesT
     EXPECT_TRUE(Load(path).ok());
 }
 
+// A segment whose save of the objects ran out of memory in an object's Write is closed and opened
+// again (as a save tried again over the same segment would be) and saves other objects: the file
+// holds those alone. The first save's pass was cut short with entries and references of its batch
+// still waiting to be filled in, which the next save must not take for its own.
+TEST_F(COMSerializerTest, ASaveTriedAgainAfterAWriteRanOutOfMemoryHoldsOnlyItsOwnObjects) {
+    // The first save: class-0 nodes, all of them roots, so that one pass writes them in batches;
+    // each links to a class-1 node of its own. The tenth runs out of memory, with the links of the
+    // nine before it waiting to be resolved.
+    std::vector<cNode*> first;
+    for (uint32 i = 0; i < 40; ++i) {
+        first.push_back(Make(0, i, int32(i)));
+        first.back()->links.emplace_back(Make(1, 500 + i, -1));
+    }
+    const cJNString path = PathOf("City - Again.vx9");
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
+    ASSERT_NE(segment, nullptr);
+    ASSERT_TRUE(VX9WriteAppLoadSaveVersion(segment) && WriteRoots(segment, first));
+    cJNAutoRefCount<cIVX9DBSegment> city;
+    ASSERT_TRUE(segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam()));
+    gFaults.failWriteIndex = 9;
+    gFaults.writeFault = eWriteFault::kRunsOutOfMemory;
+    EXPECT_THROW(city->SaveClassObjects(), std::bad_alloc);
+    gFaults = Faults{};
+    EXPECT_FALSE(segment->Close());
+
+    // The second save: a chain of other class-0 nodes, longer than the first save's record was.
+    std::vector<cNode*> second;
+    for (uint32 i = 0; i < 100; ++i) {
+        second.push_back(Make(0, 1000 + i, int32(7 * i)));
+        if (i > 0)
+            second[i - 1]->links.emplace_back(second[i]);
+    }
+    ASSERT_TRUE(segment->Open(false, true));
+    ASSERT_TRUE(VX9WriteAppLoadSaveVersion(segment) && WriteRoots(segment, second));
+    EXPECT_TRUE(city->SaveClassObjects());
+    city = nullptr;
+    ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, path));
+
+    EXPECT_TRUE(RecordOf(path, ClassKey(1)).empty()) << "objects of the first save written into the second";
+    const uint64 madeBefore = gNodesMade;
+    LoadResult& result = Load(path);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(gNodesMade - madeBefore, second.size());
+    ASSERT_EQ(result.nodes.size(), second.size());
+    for (uint32 i = 0; i < second.size(); ++i) {
+        const cNode* node = result.nodes[i];
+        EXPECT_EQ(node->index, 1000 + i);
+        EXPECT_EQ(node->value, int32(7 * i));
+        ASSERT_EQ(node->links.size(), i + 1 < second.size() ? 1u : 0u) << i;
+        if (i + 1 < second.size())
+            EXPECT_EQ(node->links[0].get(), result.nodes[i + 1].get()) << i;
+    }
+}
+
 TEST_F(COMSerializerTest, ASaveThatRunsOutOfDiskFailsAndLeavesThePreviousFileWhole) {
     // Large enough that the class records are compressed side by side and written while others
     // are still being compressed; the disk fills in the first record, among the class records,

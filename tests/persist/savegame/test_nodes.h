@@ -1,11 +1,13 @@
 // Serialisable test objects for saved-city tests and the saved-city fuzz target: nodes of ten class
 // ids that carry a few values and references to other nodes (themselves included), made through
-// the object model by class id like any game object. Knobs make a node's Write fail, throw or write
-// outside its own bytes, or its Read fail or throw, so that faults can be injected at chosen objects.
+// the object model by class id like any game object. Knobs make a node's Write fail, throw, run out
+// of memory or write outside its own bytes, or its Read fail or throw, so that faults can be
+// injected at chosen objects.
 #pragma once
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -28,10 +30,10 @@ inline constexpr uint32 kPlainClassID = 0x7E57FFFF;
 // The regional city's class id (the catalogue's kVX9RegionalCityCLSID).
 inline constexpr uint32 kRegionalCityClassID = 0x6a037c24;
 
-// How the Write of the chosen node goes wrong: it returns false or throws half way, or it moves its
-// record's position or size to before its own bytes (the start of the record), writes there, and
-// goes on as if nothing happened.
-enum class eWriteFault { kFails, kThrows, kSeeksBeforeItself, kCutsBeforeItself };
+// How the Write of the chosen node goes wrong: it returns false, throws or runs out of memory
+// (std::bad_alloc) half way, or it moves its record's position or size to before its own bytes (the
+// start of the record), writes there, and goes on as if nothing happened.
+enum class eWriteFault { kFails, kThrows, kRunsOutOfMemory, kSeeksBeforeItself, kCutsBeforeItself };
 
 struct Faults {
     // The Write of the node with this index goes wrong as `writeFault` says.
@@ -104,6 +106,8 @@ public:
                 stream.SetUint32(0xDEAD); // half written
                 if (gFaults.writeFault == eWriteFault::kThrows)
                     throw std::runtime_error("write failed");
+                if (gFaults.writeFault == eWriteFault::kRunsOutOfMemory)
+                    throw std::bad_alloc();
                 return false;
             }
         }

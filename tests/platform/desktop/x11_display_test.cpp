@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "at_scope_end.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
@@ -28,6 +29,7 @@
 #include "platform/desktop/gl_window.h"
 #include "platform/input/input_events.h"
 #include "platform/input/posted_events.h"
+#include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/main_thread_timers.h"
 #include "platform/test_env.h"
@@ -35,6 +37,7 @@
 
 // Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.
 #include <SDL_syswm.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -248,6 +251,52 @@ TEST_F(X11Display, TheLoopWaitingInSdlIsWokenFromAnotherThread) {
     EXPECT_LT(postedAfterMs, 700) << "a posted event is taken when it comes, not at the next frame";
     EXPECT_GE(timerAfterMs, 410);
     EXPECT_LT(timerAfterMs, 900) << "a timer added elsewhere fires when due, not at the next frame";
+}
+
+// The player switches the keyboard layout while the game runs (the desktop's layout switcher, or
+// setxkbmap): the keys that name letters by what they type follow the new layout from then on, as
+// typed text does. The table of virtual keys, adapted to the layout on its first use, kept the old
+// one: on a German layout chosen after start-up, the key that types Z still gave the game Y.
+TEST_F(X11Display, VirtualKeysFollowALayoutChosenWhileTheGameRuns) {
+    platform::ResetVirtualKeyTable();
+    const AtScopeEnd forgetTable([] { platform::ResetVirtualKeyTable(); });
+    ASSERT_EQ(MacScanCodeToPCVirtual(SDL_SCANCODE_Y), uint32('Y'));
+    ASSERT_EQ(MacScanCodeToPCVirtual(SDL_SCANCODE_Z), uint32('Z'));
+
+    // Y and Z trade places, as between a US and a German layout.
+    Display* x = XOpenDisplay(sServer->display().c_str());
+    ASSERT_NE(x, nullptr);
+    const KeyCode codes[2] = {XKeysymToKeycode(x, XK_y), XKeysymToKeycode(x, XK_z)};
+    ASSERT_NE(codes[0], 0);
+    ASSERT_NE(codes[1], 0);
+    int perCode = 0;
+    KeySym* before[2] = {XGetKeyboardMapping(x, codes[0], 1, &perCode), nullptr};
+    const int width = perCode;
+    before[1] = XGetKeyboardMapping(x, codes[1], 1, &perCode);
+    ASSERT_EQ(perCode, width);
+    const auto map = [&](KeyCode code, KeySym* syms) {
+        XChangeKeyboardMapping(x, code, width, syms, 1);
+        XSync(x, False);
+    };
+    const AtScopeEnd restore([&] {
+        map(codes[0], before[0]);
+        map(codes[1], before[1]);
+        XFree(before[0]);
+        XFree(before[1]);
+        XCloseDisplay(x);
+    });
+    map(codes[0], before[1]);
+    map(codes[1], before[0]);
+
+    bool changed = false;
+    platform::SetEventHandler([&](const SDL_Event& e) { changed = changed || e.type == SDL_KEYMAPCHANGED; });
+    platform::SetFrameRate(0);
+    const auto start = std::chrono::steady_clock::now();
+    platform::RunFrameLoop([&] { return changed || std::chrono::steady_clock::now() - start > 10s; }, [] {});
+    ASSERT_TRUE(changed) << "SDL told of no change of the keyboard's layout";
+    ASSERT_EQ(SDL_GetKeyFromScancode(SDL_SCANCODE_Y), SDLK_z) << "SDL's own map follows it";
+    EXPECT_EQ(MacScanCodeToPCVirtual(SDL_SCANCODE_Y), uint32('Z'));
+    EXPECT_EQ(MacScanCodeToPCVirtual(SDL_SCANCODE_Z), uint32('Y'));
 }
 
 // A click-to-focus window manager hands the window the focus on the press and replays the press at
@@ -483,6 +532,54 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
 // The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
 // as a city's save may): the program still ends with 1. The exception used to come out through the
 // X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
+// An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
+// visual of the Composite extension left out, as an older server or card has none): the game could
+// not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the
+// screen's 16-bit visual, and the context draws into it.
+TEST(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "no Xvfb";
+    XvfbServer server;
+    ASSERT_TRUE(server.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
+    ScopedEnvironment env;
+    platform::StopDisplay();
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("DISPLAY", server.display());
+    std::string error;
+    ASSERT_TRUE(platform::StartDisplay(error)) << error;
+    struct cStop {
+        ~cStop() {
+            platform::DestroyMainWindow();
+            platform::StopDisplay();
+        }
+    } stop;
+    ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
+    platform::GLContextInfo info;
+    ASSERT_TRUE(platform::CreateGLContext(32, info, error)) << error;
+    EXPECT_GE(info.depthBits, 16);
+    using GetIntegerv = void (*)(unsigned, int*);
+    using ClearColor = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    const auto getIntegerv = reinterpret_cast<GetIntegerv>(platform::GLProcAddress("glGetIntegerv"));
+    const auto clearColor = reinterpret_cast<ClearColor>(platform::GLProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<Clear>(platform::GLProcAddress("glClear"));
+    const auto readPixels = reinterpret_cast<ReadPixels>(platform::GLProcAddress("glReadPixels"));
+    ASSERT_TRUE(getIntegerv && clearColor && clear && readPixels);
+    int red = 0, green = 0;
+    getIntegerv(0x0D52 /* GL_RED_BITS */, &red);
+    getIntegerv(0x0D53 /* GL_GREEN_BITS */, &green);
+    EXPECT_EQ(red, 5) << "the screen's own visual";
+    EXPECT_EQ(green, 6);
+    clearColor(1, 0.5f, 0, 1);
+    clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    unsigned char pixel[4] = {};
+    readPixels(10, 10, 1, 1, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_NEAR(pixel[1], 128, 4) << "six bits of green";
+    EXPECT_EQ(pixel[2], 0);
+}
+
 [[noreturn]] void LoseTheDisplayUnderAHandlerThatThrows() {
     XvfbServer server;
     if (!server.Start("320x240x24"))

@@ -84,7 +84,8 @@ TEST_F(FrameLog, SaysForEachFrameHowLongItLastedAndWhatItsTimeWentOn) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "# frames from 1000000000000 ns") << "the fake clock's time of the first frame";
     EXPECT_EQ(lines[1], "frame 1 at 0.000 gap 35.000 idle 5.000 events 1 30.000 timers 0.000 swaps 1");
-    EXPECT_EQ(lines[2], "frame 2 at 35.000 gap 7.000 idle 3.000 events 0 0.000 timers 2.000 swaps 0 save 4.000")
+    EXPECT_EQ(lines[2],
+              "frame 2 at 35.000 gap 7.000 idle 3.000 events 0 0.000 timers 2.000 swaps 0 save 4.000")
         << "the work of one name adds up";
     EXPECT_EQ(lines[3], "frame 3 at 42.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0")
         << "the frame under way ends where the log closes";
@@ -117,7 +118,8 @@ TEST_F(FrameLog, WorkThatRunsANestedLoopCountsOnlyInTheFrameItEndsIn) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "frame 1 at 0.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
     EXPECT_EQ(lines[2], "frame 2 at 20.000 gap 20.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
-    EXPECT_EQ(lines[3], "frame 3 at 40.000 gap 20.000 idle 4.000 events 0 0.000 timers 0.000 swaps 0 dialog 4.000")
+    EXPECT_EQ(lines[3],
+              "frame 3 at 40.000 gap 20.000 idle 4.000 events 0 0.000 timers 0.000 swaps 0 dialog 4.000")
         << "a named piece of work that ran the nested loop counts from the last frame's start too";
     EXPECT_EQ(lines[4], "frame 4 at 60.000 gap 0.000 idle 0.000 events 0 0.000 timers 0.000 swaps 0");
 }

@@ -254,6 +254,43 @@ TEST_F(FrameLoop, FramesKeepTheirRateWhenTheyStartLateAndComeOnceAfterAStall) {
     EXPECT_EQ(log, "0 34 67 100 134 167 200 300 334 367 ");
 }
 
+// A frame that takes longer than a frame (a big city on a slow machine) is due again as soon as it
+// ends. The input that came meanwhile (a mouse sends a motion every few milliseconds, and SDL
+// keeps each one) is still all taken before the next frame's work: taken one event a frame, it
+// piled up, the pointer lagged further behind the longer the player moved, and once SDL's queue
+// was full new clicks and releases were lost. What the handlers push while the queue is worked
+// through waits for a later pass, so that frames still come when each event brings another.
+TEST_F(FrameLoop, InputThatCameDuringASlowFrameIsAllTakenBeforeTheNext) {
+    PacedOnTheFakeClock paced(30);
+    int inputPushed = 0, inputTaken = 0, chainTaken = 0, idles = 0;
+    std::vector<int> waitingAtFrames;
+    const Uint32 chain = SDL_SENSORUPDATE; // a kind nothing else in the test sends
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return SDL_PushEvent(&e) == 1 ? 1 : 0;
+    };
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        if (e.type == chain) {
+            ++chainTaken;
+            push(chain); // never done: each one asks for the next
+        } else {
+            ++inputTaken;
+        }
+    });
+    push(chain);
+    platform::RunFrameLoop([&] { return idles == 6; },
+                           [&] {
+                               waitingAtFrames.push_back(inputPushed - inputTaken);
+                               ++idles;
+                               paced.clock.AdvanceMs(50); // a frame and a half of work
+                               for (int i = 0; i < 20; ++i)
+                                   inputPushed += push(i == 10 ? SDL_KEYDOWN : SDL_MOUSEMOTION);
+                           });
+    EXPECT_EQ(waitingAtFrames, (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    EXPECT_GE(chainTaken, 6) << "the events the handler pushed are taken too, a pass at a time";
+}
+
 // A nested loop run from inside the frame loop (a modal dialog's) keeps the loop's frames: a pass
 // waits for an event only until the next timer or frame of the same schedule, and tells whether a
 // frame fell due; back in the frame loop the frames go on at the same cadence.

@@ -31,7 +31,8 @@ TEST(GroundUnderThePointer, APickedGroundPointShowsAtItsPixelAndACellCentrePicks
                 // Pixels anywhere on the view: their ground point projects back onto them (within
                 // what floats keep of a ray cast from the camera, far off in the city).
                 for (int i = 0; i < 10; ++i) {
-                    const int32 x = int32(rng() % RenderWorld::kWidth), y = int32(rng() % RenderWorld::kHeight);
+                    const int32 x = int32(rng() % RenderWorld::kWidth),
+                                y = int32(rng() % RenderWorld::kHeight);
                     float g[3];
                     ASSERT_TRUE(u.GetViewportPointIntersectionWithGroundPlane(x, y, g));
                     ASSERT_NEAR(g[1], 0.0f, 1e-2f);
@@ -53,7 +54,8 @@ TEST(GroundUnderThePointer, APickedGroundPointShowsAtItsPixelAndACellCentrePicks
                         p[1] = 0.0f;
                         p[2] = float(cz) * 16.0f + 8.0f;
                         u.ProjectPointToViewportCoordinates(p);
-                        if (p[0] >= 0 && p[1] >= 0 && p[0] < RenderWorld::kWidth && p[1] < RenderWorld::kHeight)
+                        if (p[0] >= 0 && p[1] >= 0 && p[0] < RenderWorld::kWidth &&
+                            p[1] < RenderWorld::kHeight)
                             break;
                         p[0] = -1;
                     }
