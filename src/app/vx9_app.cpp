@@ -311,10 +311,11 @@ bool cVX9App::PreFrameWorkInit() {
             // Said once, here: the switches read again below refuse the folder without a word.
             cJNString value;
             cmd->IsSwitchPresent(cJNString("UserDir"), value, true);
-            MacDebug::MessageToConsole("The folder \"%s\" of the switch -UserDir is not used: %s; the player's "
-                                       "folder stays \"%s\".",
-                                       platform::ConsoleName(value.ToChar()).c_str(), refused.c_str(),
-                                       platform::ConsoleName(mUserDataDirectory.ToChar()).c_str());
+            MacDebug::MessageToConsole(
+                "The folder \"%s\" of the switch -UserDir is not used: %s; the player's "
+                "folder stays \"%s\".",
+                platform::ConsoleName(value.ToChar()).c_str(), refused.c_str(),
+                platform::ConsoleName(mUserDataDirectory.ToChar()).c_str());
         }
     }
     ReadPreferences();
