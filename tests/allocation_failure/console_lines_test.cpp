@@ -24,8 +24,8 @@ std::string Contents(const std::filesystem::path& path) {
 }
 
 TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutThrowing) {
-    const auto log = std::filesystem::temp_directory_path() /
-                     ("console_lines_" + std::to_string(::getpid()) + ".log");
+    const auto log =
+        std::filesystem::temp_directory_path() / ("console_lines_" + std::to_string(::getpid()) + ".log");
     std::filesystem::remove(log);
     ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
     const AtScopeEnd cleanUp([&] {
@@ -39,7 +39,8 @@ TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutT
         bool written[3] = {true, true, true};
         {
             const FailingAllocation failing(1, onwards);
-            EXPECT_NO_THROW(written[0] = MacDebug::MessageToConsole("The city was not saved: %s.", "whatever"));
+            EXPECT_NO_THROW(written[0] =
+                                MacDebug::MessageToConsole("The city was not saved: %s.", "whatever"));
         }
         {
             const FailingAllocation failing(1, onwards);

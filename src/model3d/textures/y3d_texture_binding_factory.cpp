@@ -182,9 +182,10 @@ void cY3DTextureBindingFactory::SetResourceManager(cIKWPersistResourceManager* m
     mResources = manager;
 }
 
-cY3DTextureBindingFactory::cParams
-cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset, uint32 levels, uint32 width, uint32 height,
-                                             uint32 largestSide) {
+cY3DTextureBindingFactory::cParams cY3DTextureBindingFactory::FindBindingParams(uint32 lodOffset,
+                                                                                uint32 levels, uint32 width,
+                                                                                uint32 height,
+                                                                                uint32 largestSide) {
     cParams p;
     if (levels == 0)
         levels = 1;
@@ -246,7 +247,8 @@ cY3DTextureBindingFactory::CreateNewBinding(const cY3DTextureBufferInfo& image) 
         !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     auto record = std::make_unique<cRecord>();
-    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
+    const cParams p =
+        FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
     record->frames = image.frameCount;
     record->levels = p.levels;
     record->width = p.width;
@@ -292,7 +294,8 @@ cY3DTextureBindingFactory::GetFreeBinding(const cY3DTextureBufferInfo& image) {
         !nJNKorGL::FindBitCounts(image.format, image.dataType, r, g, b, a))
         return nullptr;
     const eGDInternalTextureFormat internal = ChooseInternalFormat(image.format, a, mBitDepth);
-    const cParams p = FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
+    const cParams p =
+        FindBindingParams(mLodOffset, image.levelCount, image.width, image.height, DriverLargestSide());
     for (;;) {
         const auto it = std::find_if(mFreeList.rbegin(), mFreeList.rend(), [&](const cRecord* record) {
             return record->frames == image.frameCount && record->levels == p.levels &&

@@ -89,7 +89,8 @@ void SetContextRequest(bool versioned) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, versioned ? SDL_GL_CONTEXT_PROFILE_COMPATIBILITY : 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, versioned && GLDebugOutputWanted() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
+                        versioned && GLDebugOutputWanted() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 }
 
 // Sets the attributes the window's visual and the context are chosen by.
@@ -242,7 +243,8 @@ bool MakeContextOnWindow(std::string& reason) {
             return true;
         // Which OpenGL the game needs is the caller's to say; what the driver gave is said here.
         const std::string renderer = ContextString(kGLRenderer);
-        reason = "the OpenGL driver" + (renderer.empty() ? std::string() : " (" + renderer + ")") + " offers OpenGL " +
+        reason = "the OpenGL driver" + (renderer.empty() ? std::string() : " (" + renderer + ")") +
+                 " offers OpenGL " +
                  (version == 0 ? std::string("of a version it does not say") : ContextString(kGLVersion)) +
                  (version >= 21 ? " without the compatibility profile" : "");
         SDL_GL_MakeCurrent(gState.window, nullptr);

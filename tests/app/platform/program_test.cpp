@@ -287,9 +287,10 @@ TEST_F(Program, ADriverOfferingTooLittleOpenGLIsNamedInTheMessage) {
         EXPECT_NE(code, 0);
         EXPECT_NE(code, -1) << "it never hangs";
         const std::string text = ReadText(child.errorFile);
-        EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context: the "
-                            "OpenGL driver ("),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("could not open its window (a window with an OpenGL 2.1 compatibility context: the "
+                      "OpenGL driver ("),
+            std::string::npos)
             << text;
         EXPECT_NE(text.find(c.offered), std::string::npos) << text;
     }

@@ -266,27 +266,28 @@ TEST_F(X11Display, VirtualKeysFollowALayoutChosenWhileTheGameRuns) {
     // Y and Z trade places, as between a US and a German layout.
     Display* x = XOpenDisplay(sServer->display().c_str());
     ASSERT_NE(x, nullptr);
+    const AtScopeEnd closeX([&] { XCloseDisplay(x); });
     const KeyCode codes[2] = {XKeysymToKeycode(x, XK_y), XKeysymToKeycode(x, XK_z)};
     ASSERT_NE(codes[0], 0);
     ASSERT_NE(codes[1], 0);
-    int perCode = 0;
-    KeySym* before[2] = {XGetKeyboardMapping(x, codes[0], 1, &perCode), nullptr};
-    const int width = perCode;
-    before[1] = XGetKeyboardMapping(x, codes[1], 1, &perCode);
-    ASSERT_EQ(perCode, width);
+    int width = 0, otherWidth = 0;
+    KeySym* const before[2] = {XGetKeyboardMapping(x, codes[0], 1, &width),
+                               XGetKeyboardMapping(x, codes[1], 1, &otherWidth)};
+    const AtScopeEnd freeBefore([&] {
+        XFree(before[0]);
+        XFree(before[1]);
+    });
+    ASSERT_TRUE(before[0] != nullptr && before[1] != nullptr && width == otherWidth);
     const auto map = [&](KeyCode code, KeySym* syms) {
         XChangeKeyboardMapping(x, code, width, syms, 1);
         XSync(x, False);
     };
+    map(codes[0], before[1]);
+    map(codes[1], before[0]);
     const AtScopeEnd restore([&] {
         map(codes[0], before[0]);
         map(codes[1], before[1]);
-        XFree(before[0]);
-        XFree(before[1]);
-        XCloseDisplay(x);
     });
-    map(codes[0], before[1]);
-    map(codes[1], before[0]);
 
     bool changed = false;
     platform::SetEventHandler([&](const SDL_Event& e) { changed = changed || e.type == SDL_KEYMAPCHANGED; });
@@ -529,9 +530,6 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
     EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
-// The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
-// as a city's save may): the program still ends with 1. The exception used to come out through the
-// X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
 // An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
 // visual of the Composite extension left out, as an older server or card has none): the game could
 // not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the
@@ -580,6 +578,9 @@ TEST(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
     EXPECT_EQ(pixel[2], 0);
 }
 
+// The server goes away while the game runs, and what the game keeps at the loss fails (out of memory,
+// as a city's save may): the program still ends with 1. The exception used to come out through the
+// X library into the frame loop, which dropped it and went on with a dead display, hearing no quit.
 [[noreturn]] void LoseTheDisplayUnderAHandlerThatThrows() {
     XvfbServer server;
     if (!server.Start("320x240x24"))
