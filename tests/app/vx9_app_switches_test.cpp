@@ -493,8 +493,8 @@ TEST_F(AppSwitchesTest, AUserDirTheGameCannotUseIsNamedOnTheConsole) {
             EXPECT_EQ(used.str(), folder.UserDirectory()) << c.value;
         }
         const std::string console = testing::internal::GetCapturedStderr();
-        EXPECT_NE(console.find("The folder \"" + c.value + "\" of the switch -UserDir is not used: " + c.reason +
-                               "; the player's folder stays \"" + folder.UserDirectory() + "\"."),
+        EXPECT_NE(console.find("The folder \"" + c.value + "\" of the switch -UserDir is not used: " +
+                               c.reason + "; the player's folder stays \"" + folder.UserDirectory() + "\"."),
                   std::string::npos)
             << console;
     }

@@ -26,9 +26,10 @@ const std::map<std::string, std::string>& BuiltInStrings() {
     static const std::map<std::string, std::string> table = {
         {"no-data-folder", "Veldrane 4 cannot find its game data (the folder \"Veldrane 4 Data\" beside the "
                            "program). Reinstall the game, or give the folder with -DataDir:<folder>."},
-        {"no-data-folder-named", "Veldrane 4 cannot find its game data in the folder that -DataDir names. Name "
-                                 "the game's data folder there, or leave the switch out for the folder "
-                                 "\"Veldrane 4 Data\" beside the program."},
+        {"no-data-folder-named",
+         "Veldrane 4 cannot find its game data in the folder that -DataDir names. Name "
+         "the game's data folder there, or leave the switch out for the folder "
+         "\"Veldrane 4 Data\" beside the program."},
         {"no-display", "Veldrane 4 cannot start: no display is available"},
         {"no-window", "Veldrane 4 cannot start: it could not open its window"},
         {"display-picker", "Veldrane 4 will start on this display from now on. To choose another display, hold "

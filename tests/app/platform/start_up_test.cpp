@@ -233,7 +233,8 @@ TEST_F(StartUp, MissingGameDataNamesTheFolderItLookedIn) {
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_NE(console.find("in the folder that -DataDir names"), std::string::npos) << console;
     EXPECT_NE(console.find("(" + missing + "/)"), std::string::npos) << console;
-    EXPECT_EQ(console.find("(the folder \"Veldrane 4 Data\" beside the program)"), std::string::npos) << console;
+    EXPECT_EQ(console.find("(the folder \"Veldrane 4 Data\" beside the program)"), std::string::npos)
+        << console;
 }
 
 TEST_F(StartUp, TutorialCitiesGetTheirFinalNames) {

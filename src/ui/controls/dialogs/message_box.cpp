@@ -148,7 +148,8 @@ bool cKWWinMsgBox::Init() {
         if (!ChildAdd(title))
             return false;
         mpTitle->FitWindowToText(false, false);
-        w = std::max(w, title->GetW() + 16);
+        // A caption wider than the main window is cut rather than widening the box past its edges.
+        w = std::max(w, std::min(title->GetW() + 16, main->GetW() - 8));
         titleH = title->GetH();
     }
     mpMessage = nKWDialogControls::MakeLabel(mMessage);

@@ -170,19 +170,23 @@ TEST_F(MessageBox, AMessageThatWrapsOnceMoreInsideTheMarginsIsShownWhole) {
 // A message longer than the main window shows: the box widened without end (past the window's
 // edges, its buttons with it, fitting the whole text at every step of 16 pixels) and grew below the
 // window. It stays inside the main window, its buttons inside it and below the message, whose first
-// lines show; a message that fits at a narrower width keeps it.
+// lines show; a message that fits at a narrower width keeps it. A caption wider than the main window
+// does not widen the box past it either.
 TEST_F(MessageBox, AMessageLongerThanTheMainWindowKeepsTheBoxAndItsButtonsOnIt) {
     std::string huge;
     for (int i = 0; i < 40000; ++i)
         huge += "word ";
     const struct {
         std::string text;
-        const char* caption;
+        std::string caption;
         uint32 style;
-    } cases[] = {{huge, "", 0}, {huge, "A caption", 4}, {std::string(3000, 'w'), "Title", 1}};
+    } cases[] = {{huge, "", 0},
+                 {huge, "A caption", 4},
+                 {std::string(3000, 'w'), "Title", 1},
+                 {"Short", std::string(200, 'c'), 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.text.size()) + " bytes, style " + std::to_string(c.style));
-        Run(c.text.c_str(), c.caption, c.style, [&](cKWWinMsgBox* box) {
+        Run(c.text.c_str(), c.caption.c_str(), c.style, [&](cKWWinMsgBox* box) {
             const cJNRect* a = box->GetAreaAbsolute();
             EXPECT_GE(a->left, 0);
             EXPECT_GE(a->top, 0);
