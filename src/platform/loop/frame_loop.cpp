@@ -433,8 +433,8 @@ bool PostedMessageNext() {
 // next pass would find it first and take no event.
 void DispatchEventsWaiting(int waiting, const std::function<bool()>& stop, bool toPosted) {
     SDL_Event event;
-    for (int polls = waiting + 1; polls > 0 && !(stop && stop()) && !(toPosted && PostedMessageNext()) &&
-                                  SDL_PollEvent(&event) != 0;
+    for (int polls = waiting + 1;
+         polls > 0 && !(stop && stop()) && !(toPosted && PostedMessageNext()) && SDL_PollEvent(&event) != 0;
          --polls)
         DispatchLogged(event);
 }

@@ -220,7 +220,8 @@ private:
     void QueueOperation(cIVX9Occupant* occupant, int8 operation, int8 oldHighlight, int8 newHighlight);
     // Calls back for every occupant of the cells (inclusive) that the filter admits; false when the
     // walk failed as a whole (no memory for its own lists) and may have missed some of them.
-    template <typename F> bool ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f);
+    template <typename F>
+    bool ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f);
     bool LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type, bool& allViews);
     void GetModelInstances(cIVX93DPlaceableObject* placeable, std::vector<cIY3DModelInstance*>& out) const;
     bool IsInRenderer(cIY3DModelInstance* model) const;

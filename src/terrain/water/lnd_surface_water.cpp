@@ -220,8 +220,8 @@ bool cLNDSurfaceWater::IsNavigableCell(int32 x, int32 z, cIVX9Lot* lot, bool& de
         };
         // A walk that failed (no memory for its own lists) may have missed a pole: the cell is not
         // taken for open water then. A manager not started walks nothing, and nothing stands there.
-        const bool walked =
-            VX9ForEachOccupantByStandardCityCells(*manager, cell, cell, kVX9OccupantTypePowerPole, standsHere);
+        const bool walked = VX9ForEachOccupantByStandardCityCells(*manager, cell, cell,
+                                                                  kVX9OccupantTypePowerPole, standsHere);
         if (pole || (!walked && manager->IsInitialized()))
             return false;
     }

@@ -373,7 +373,8 @@ TEST_F(FrameLoop, ANestedPassTakesTheInputWaitingBehindItsFirstUpToAPostedMessag
         bool frameDue = false;
         uint32 message = 0;
         uintptr_t word1 = 0, word2 = 0;
-        const platform::NestedLoopPass got = platform::RunPacedNestedLoopPass(frameDue, message, word1, word2, loopEnds);
+        const platform::NestedLoopPass got =
+            platform::RunPacedNestedLoopPass(frameDue, message, word1, word2, loopEnds);
         log += got == platform::NestedLoopPass::kPosted ? "P" + std::to_string(message) : "";
         log += " ";
     };
