@@ -309,11 +309,13 @@ TEST_F(FrameLoop, EventsTakenTogetherComeInOrderThroughAThrowAModalLoopAndAQuit)
             throw std::runtime_error("handler failed");
         if (e.user.code == 5) { // a modal loop until it has taken two events
             const std::size_t until = taken.size() + 2;
+            const std::function<bool()> loopEnds = [&] { return taken.size() >= until || quit; };
             bool frameDue = false;
             uint32 message = 0;
             uintptr_t word1 = 0, word2 = 0;
-            for (int passes = 0; taken.size() < until && passes < 100; ++passes)
-                platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+            for (int passes = 0; !loopEnds() && passes < 100; ++passes)
+                platform::RunPacedNestedLoopPass(frameDue, message, word1, word2, loopEnds);
+            EXPECT_EQ(taken.size(), until) << "the modal loop took what came after its end";
         }
         if (e.user.code == 9)
             quit = true;
