@@ -4,7 +4,9 @@
 // the operation answered and at what it left; the walk itself checks that the run left no more heap
 // blocks alive than it found (fewer may be: a cache let go of) and that, after a failure, the
 // operation succeeds when tried again. A run with a failure may leave as many blocks alive as a run
-// with every allocation made leaves (counted once, before the runs with failures), no more.
+// with every allocation made leaves (counted once, before the runs with failures), no more; a run
+// that left more is made again, up to twice, and when it leaves more every time, a run with none
+// failing is made at once: the failure is cleared only when that run leaves as many.
 //
 //     const auto tally = WalkAllocations([&] { return Load(); },
 //                                        [&](Outcome outcome) { ...checks...; Unload(); });
@@ -30,6 +32,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,13 +83,17 @@ struct Tally {
     uint64_t succeeded = 0, failed = 0, threw = 0;
     int64_t leftByEveryAllocation = 0; // blocks a run with every allocation made left alive
     uint64_t madeAgain = 0;            // runs made again for blocks they left alive
+    uint64_t leftByTheMachine = 0;     // of those, runs whose blocks a run with none failing left too
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
     return os << t.total << " allocations, " << t.tried << " failed in turn: the operation succeeded "
               << t.succeeded << " times, failed " << t.failed << " times and threw " << t.threw
               << " times; a run with every allocation made left " << t.leftByEveryAllocation
-              << " blocks alive, and " << t.madeAgain << " runs were made again for blocks they left";
+              << " blocks alive, and " << t.madeAgain << " runs were made again for blocks they left"
+              << (t.leftByTheMachine != 0 ? " (" + std::to_string(t.leftByTheMachine) +
+                                                " of them left no more than a run with none failing did)"
+                                          : std::string());
 }
 
 // Returns once the heap's count of blocks holds still for a moment (at most a second): a worker
@@ -213,7 +220,24 @@ Tally WalkAllocations(
                 ++tally.madeAgain;
                 continue;
             }
-            if (counting && reached)
+            // Left in every attempt: a run with none failing, made at once, tells the failure's blocks
+            // from a store of the machine's that is still growing (a driver's, on a loaded machine, has
+            // been seen to grow in three runs in a row after two that left nothing). What the failure
+            // left, it alone leaves: a run without it leaving as many blocks clears the failure.
+            bool leftByTheMachine = false;
+            if (leftAlive && !::testing::Test::HasFailure()) {
+                WaitForTheHeapToHoldStill();
+                settle();
+                const int64_t before = LiveBlocks();
+                const bool ok = op();
+                after(ok ? Outcome::kSucceeded : Outcome::kFailed);
+                WaitForTheHeapToHoldStill();
+                settle();
+                leftByTheMachine = ok && LiveBlocks() - before >= now - live;
+                if (leftByTheMachine)
+                    ++tally.leftByTheMachine;
+            }
+            if (counting && reached && !leftByTheMachine)
                 EXPECT_LE(now, live + leftByAnyRun)
                     << "heap blocks left alive, in this run and in the ones before it; " << label;
             if (outcome != Outcome::kSucceeded) {
