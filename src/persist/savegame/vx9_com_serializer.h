@@ -127,6 +127,21 @@ public:
         return false;
     }
 
+    // FindReference's first case alone: an object the id has in the dense table. False (nothing
+    // done) otherwise. Where loads read their references, the rest goes through a call anyway,
+    // and the found case then needs no register of its own kept across one.
+    [[gnu::always_inline]] bool FindMadeReference(uint32 id, uint32 classId, cIKWSerializable*& object) const {
+        if (id < mDense.size()) {
+            const cIDInfo& slot = mDense[id];
+            const cClassInfo* owner = slot.Owner();
+            if (owner != nullptr && owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // For the serializer's own readers: the object being read has a reference `offset` bytes into
     // its data. Noted for the objects of a class pass (not for those read at once inside them).
     void NoteReferenceAt(uint32 offset) {
