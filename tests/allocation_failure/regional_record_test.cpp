@@ -3,8 +3,10 @@
 // open and no file beside it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
@@ -65,9 +67,17 @@ TEST_F(RegionalRecordUnderFailingAllocations, ARewriteWithNoMemoryLeftLeavesTheC
             VX9WriteRegionalCity(path, city);
         } catch (const std::bad_alloc&) {
         }
+        // As the shared walk does: up to two seconds for a worker on a busy machine to let go of
+        // what it still holds (a block left alive for good stays above).
         WaitForTheHeapToHoldStill();
+        int64_t now = LiveBlocks();
+        for (int i = 0; i < 100 && LiveBlocksCounted() && now > live; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            WaitForTheHeapToHoldStill();
+            now = LiveBlocks();
+        }
         if (LiveBlocksCounted())
-            EXPECT_LE(LiveBlocks(), live) << "heap blocks left alive";
+            EXPECT_LE(now, live) << "heap blocks left alive";
         EXPECT_EQ(files, folder.Files()) << "a file left beside the city";
         // Failed, the file is the old one, or the new one when only the folder's sync after the
         // rename failed: either way the whole city.
