@@ -108,8 +108,10 @@ protected:
 
     // One load of the whole city on a loader (and a worker thread) of its own, with the main
     // thread's passes run until it is over: the client told, no cell waiting, the pause lifted.
-    // With `mainNth`, the nth allocation of each main-thread pass fails.
-    bool Load(Client& client, uint64_t mainNth = 0) {
+    // With `mainNth`, the nth allocation of each main-thread pass fails; with `mainOnwards` too,
+    // every allocation from it on, in the first `mainPassesWithCells` passes that find cells
+    // waiting (and every pass before them), after which the memory is back.
+    bool Load(Client& client, uint64_t mainNth = 0, bool mainOnwards = false, int mainPassesWithCells = 0) {
         gFailure.armed = false;
         cJNAutoRefCount<cVX9ModelBackgroundLoader> loader(new cVX9ModelBackgroundLoader);
         loader->Init(&client);
@@ -119,8 +121,11 @@ protected:
         bool over = false;
         while (!over && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (mainNth != 0) {
-                const FailingAllocation failing(mainNth);
+            const bool failingNow = mainNth != 0 && (!mainOnwards || mainPassesWithCells > 0);
+            if (failingNow && mainOnwards && loader->LoadedCellCount() > 0)
+                --mainPassesWithCells;
+            if (failingNow) {
+                const FailingAllocation failing(mainNth, mainOnwards);
                 loader->ProcessBackgroundThreadToMainThreadCommunications();
             } else {
                 loader->ProcessBackgroundThreadToMainThreadCommunications();
@@ -184,6 +189,24 @@ TEST_F(ModelLoaderUnderFailingAllocations, TheMainThreadHandsOverEveryOccupantWi
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want);
     }
+}
+
+// With no memory left for a cell's list nor for its walk one by one, the walk of the cell fails as
+// a whole: the cell waits for a later pass, where it was passed over for good and its occupants
+// got no models until the view changed.
+TEST_F(ModelLoaderUnderFailingAllocations, ACellWhoseWalkFailsWaitsForALaterPass) {
+    std::vector<cIVX9Occupant*> want;
+    for (const auto& o : occupants)
+        want.push_back(o.get());
+    std::sort(want.begin(), want.end());
+    Client client;
+    client.loaded.reserve(4 * occupants.size());
+    client.completed.reserve(4);
+    ASSERT_TRUE(Load(client, 1, true, 3)) << "the load never ended, or the simulation stayed paused";
+    std::vector<cIVX9Occupant*> got = client.loaded;
+    std::sort(got.begin(), got.end());
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    EXPECT_EQ(got, want);
 }
 
 } // namespace

@@ -99,4 +99,56 @@ TEST_F(MakerWalksUnderFailingAllocations, AViewFilterReachesEveryOccupant) {
     EXPECT_EQ(tally.tried, uint64_t(kOccupants));
 }
 
+// With no memory left for the walk one occupant at a time either, a view filter's walk fails as a
+// whole, perhaps before it met any occupant. The change is made again on the next animation tick,
+// where the occupants it missed kept the old filter's look until the player changed the view again.
+TEST_F(MakerWalksUnderFailingAllocations, AViewFilterWhoseWalkFailsIsMadeOnTheNextTick) {
+    cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
+    propsOnly->mTypes.insert(kVX9OccupantTypeProp);
+    bool threw = false, failed = false;
+    try {
+        const FailingAllocation none(1, true);
+        maker->DoViewFilterChange(propsOnly.get());
+        failed = none.Failed();
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    ASSERT_FALSE(threw);
+    ASSERT_TRUE(failed) << "the walk made no allocation to fail";
+    maker->DoAnimationTick(1);
+    for (size_t i = 0; i < occupants.size(); ++i) {
+        const bool shown = occupants[i]->GetType() == kVX9OccupantTypeProp;
+        ASSERT_TRUE(occupants[i]->placeable());
+        EXPECT_EQ(occupants[i]->placeable()->visible, shown) << "occupant " << i;
+    }
+    maker->DoViewFilterChange(nullptr);
+}
+
+// So is a turn of the view whose walk fails as a whole: the next tick makes the models the view
+// needs for the new rotation, where the occupants it missed stayed turned the old way until the
+// view moved.
+TEST_F(MakerWalksUnderFailingAllocations, ATurnWhoseWalkFailsIsMadeOnTheNextTick) {
+    int32 zoom = 0, rotation = 0;
+    view.GetZoomAndRotation(zoom, rotation);
+    const int32 turned = (rotation + 1) % 4;
+    std::vector<size_t> made; // those with models: the view's (the others lie outside its load area)
+    for (size_t i = 0; i < occupants.size(); ++i)
+        if (occupants[i]->placeable() && occupants[i]->placeable()->GetRotationsCreatedFor() != 0)
+            made.push_back(i);
+    ASSERT_GE(made.size(), 2u);
+    bool threw = false, failed = false;
+    try {
+        const FailingAllocation none(1, true);
+        maker->DoZoomAndRotationChange(zoom, rotation, zoom, turned);
+        failed = none.Failed();
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    ASSERT_FALSE(threw);
+    ASSERT_TRUE(failed) << "the walk made no allocation to fail";
+    maker->DoAnimationTick(1);
+    for (const size_t i : made)
+        EXPECT_EQ(occupants[i]->placeable()->GetRotationsCreatedFor(), 1u << turned) << "occupant " << i;
+}
+
 } // namespace

@@ -60,4 +60,35 @@ TEST_F(WaterPolesUnderFailingAllocations, APoleBlocksTheWayWithoutMemoryForAList
     QP::spOccupantManager = nullptr;
 }
 
+// With no memory left for the walk cell by cell either, the look for a pole fails as a whole: the
+// cell is not taken for open water, where it let the ship through the pole. A cell with nothing
+// on it lists nothing and needs no memory for that: it stays open. So does the water of a manager
+// that was never started, which has nothing standing in it.
+TEST_F(WaterPolesUnderFailingAllocations, ACellWhosePolesCannotBeLookedAtIsNotPassed) {
+    Start(8, 8);
+    terrain->SetSeaLevel(20.0f);
+    ASSERT_TRUE(water->Init());
+    Flat(5.0f);
+    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
+    manager->SetCitySize(8 * 16.0f, 8 * 16.0f);
+    ASSERT_TRUE(manager->Init());
+    QP::spOccupantManager = manager.get();
+    cJNAutoRefCount<Pole> pole(new Pole(3, 3));
+    ASSERT_TRUE(manager->InsertOccupant(pole.get(), 0));
+    bool poleCell = true, openCell = false, failed = false;
+    {
+        const FailingAllocation none(1, true);
+        poleCell = water->IsNavigable(3, 3, 0, nullptr);
+        failed = none.Failed();
+        openCell = water->IsNavigable(2, 2, 0, nullptr);
+    }
+    EXPECT_TRUE(failed) << "the walk made no allocation to fail";
+    EXPECT_FALSE(poleCell);
+    EXPECT_TRUE(openCell);
+    manager->RemoveOccupant(pole.get(), false, 0);
+    manager->Shutdown();
+    EXPECT_TRUE(water->IsNavigable(3, 3, 0, nullptr)) << "a manager not started holds no pole";
+    QP::spOccupantManager = nullptr;
+}
+
 } // namespace

@@ -50,11 +50,14 @@ uint32 SdlLayoutCharacter(uint32 scanCode, bool shifted);
 // The language the table is adapted for on its first use (English until set).
 void SetVirtualKeyLanguage(int32 language);
 // Forgets the adapted table, so the next lookup adapts it again (the frame loop, when SDL tells of
-// another keyboard layout; tests).
+// another keyboard layout; tests). Main thread, as every lookup is: keys are looked up only as the
+// frame loop and the nested loops translate the key events they dispatch, so that no lookup reads
+// the table while it is adapted again. (A lookup reads it outside the lock once it is adapted; the
+// lock only keeps two first uses from adapting it together.)
 void ResetVirtualKeyTable();
 
 } // namespace platform
 
 // The PC virtual key of a scan code, from the table adapted to the current layout and language; 0
-// for a key without one or a scan code out of range.
+// for a key without one or a scan code out of range. Main thread (see ResetVirtualKeyTable).
 uint32 MacScanCodeToPCVirtual(uint32 scanCode);

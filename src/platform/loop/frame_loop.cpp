@@ -412,17 +412,30 @@ int EventsWaiting() {
     return std::max(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
 }
 
-// Takes the `waiting` events that were queued behind the one a pass took. A frame that took a
-// frame's length or more is due again at once, and SDL keeps every motion of the mouse: taken one
-// a frame, the input piled up, the pointer lagged further behind and, once the queue was full, SDL
-// dropped new clicks and releases. Only the events queued before the first was dispatched are
-// taken, so that handlers that push events of their own, or a flood, still leave room for the
-// frame. SDL ends a run of polls at a marker it queues behind what it last read from the display
-// (its poll then finds nothing); one poll more takes that marker here, or the next pass would find
-// it first and take no event.
-void DispatchEventsWaiting(int waiting, const std::function<bool()>& quitRequested) {
+// True when the next event waiting is a posted message (a nested pass hands one back instead of
+// dispatching it).
+bool PostedMessageNext() {
+    SDL_Event next;
+    uint32 message = 0;
+    uintptr_t word1 = 0, word2 = 0;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           TakePostedWindowsMessageWide(next, message, word1, word2);
+}
+
+// Takes the `waiting` events that were queued behind the one a pass took, until `stop()` is true
+// (or, with `toPosted`, until a posted message is next: a nested pass hands that back on a pass of
+// its own). A frame that took a frame's length or more is due again at once, and SDL keeps every
+// motion of the mouse: taken one a frame, the input piled up, the pointer lagged further behind
+// and, once the queue was full, SDL dropped new clicks and releases. Only the events queued before
+// the first was dispatched are taken, so that handlers that push events of their own, or a flood,
+// still leave room for the frame. SDL ends a run of polls at a marker it queues behind what it last
+// read from the display (its poll then finds nothing); one poll more takes that marker here, or the
+// next pass would find it first and take no event.
+void DispatchEventsWaiting(int waiting, const std::function<bool()>& stop, bool toPosted) {
     SDL_Event event;
-    for (int polls = waiting + 1; polls > 0 && !quitRequested() && SDL_PollEvent(&event) != 0; --polls)
+    for (int polls = waiting + 1;
+         polls > 0 && !(stop && stop()) && !(toPosted && PostedMessageNext()) && SDL_PollEvent(&event) != 0;
+         --polls)
         DispatchLogged(event);
 }
 
@@ -489,7 +502,8 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
     return pass;
 }
 
-NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2) {
+NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2,
+                                      const std::function<bool()>& loopEnds) {
     OpenFrameLogFromEnvironment();
     const bool haveEvents = EnsureEventsStarted();
     WakeEventType(); // a modal loop may run before the frame loop ever has
@@ -504,7 +518,9 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
         if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
             pass = NestedLoopPass::kPosted;
         } else {
+            const int waiting = EventsWaiting();
             DispatchLogged(event);
+            DispatchEventsWaiting(waiting, loopEnds, true);
             pass = NestedLoopPass::kDispatched;
         }
     }
@@ -536,7 +552,7 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 if (got) {
                     const int waiting = EventsWaiting();
                     DispatchLogged(event);
-                    DispatchEventsWaiting(waiting, quitRequested);
+                    DispatchEventsWaiting(waiting, quitRequested, false);
                 }
                 FireDueTimersLogged();
                 if (StartFrameIfDue(rate)) {

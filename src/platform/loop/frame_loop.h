@@ -12,13 +12,14 @@ union SDL_Event;
 namespace platform {
 
 // Runs until `quitRequested()` returns true. Each pass takes one platform event and dispatches it to
-// the installed event handler, fires the main-thread timers that are due, then, once a frame is due,
-// calls `idle()` unless the system is locked (platform/loop/system_lock.h). When no event is waiting,
-// the pass waits for one, but only until the next frame or the next timer is due: an idle game
-// sleeps there instead of polling, and an event that arrives is taken at once. A frame that falls
-// due while the system is locked calls `lockedFrame()` instead, when one is given (the program in
-// the background repaints what the display uncovered there). An exception that escapes a pass is
-// caught and dropped. Runs on the main thread.
+// the installed event handler, with every event that was waiting behind it, fires the main-thread
+// timers that are due, then, once a frame is due, calls `idle()` unless the system is locked
+// (platform/loop/system_lock.h). When no event is waiting, the pass waits for one, but only until
+// the next frame or the next timer is due: an idle game sleeps there instead of polling, and an
+// event that arrives is taken at once. A frame that falls due while the system is locked calls
+// `lockedFrame()` instead, when one is given (the program in the background repaints what the
+// display uncovered there). An exception that escapes a pass is caught and dropped. Runs on the
+// main thread.
 void RunFrameLoop(const std::function<bool()>& quitRequested, const std::function<void()>& idle,
                   const std::function<void()>& lockedFrame = {});
 
@@ -64,8 +65,13 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
 // fell due (the next one starts then). The frames are those of RunFrameLoop's own schedule, so that
 // they keep one cadence into, through and out of a nested loop run from inside the frame loop; a
 // frame that falls due there while the system is locked goes to that loop's `lockedFrame()`. At
-// frame rate 0 a pass waits at most 1 ms and every pass is a frame. Main thread.
-NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2);
+// frame rate 0 a pass waits at most 1 ms and every pass is a frame.
+// An event dispatched is followed, as in RunFrameLoop, by every event that was waiting behind it,
+// up to a posted message (handed back by a pass of its own) and only while `loopEnds()` is false
+// (an empty function: always false): what comes after the loop's end is left for whoever loops
+// next. Main thread.
+NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t& word1, uintptr_t& word2,
+                                      const std::function<bool()>& loopEnds = {});
 
 // Installs the handler that receives each event the loop takes (an empty function: events are
 // dropped). Before the handler runs, the modifiers and mouse buttons of the event are recorded for

@@ -700,9 +700,16 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
     for (const VX9Point<int32>& cell : mLoadedCells) {
         if (mOccupantManager && mClient) {
             const int32 at[2] = {cell.x, cell.y};
-            VX9ForEachOccupantByStandardCityCells(*mOccupantManager, at, at, mFilter, [&](cIVX9Occupant* occupant) {
-                mClient->LoadOccupantModelsForZoomAndRotation(occupant, mZoom, mRotation);
-            });
+            const bool walked = VX9ForEachOccupantByStandardCityCells(
+                *mOccupantManager, at, at, mFilter, [&](cIVX9Occupant* occupant) {
+                    mClient->LoadOccupantModelsForZoomAndRotation(occupant, mZoom, mRotation);
+                });
+            // A walk that failed (no memory for its own lists) may have missed some of the cell's
+            // occupants: the cell waits, with those after it, for a later pass, which hands its
+            // occupants over again (the client makes only the models an occupant lacks). Passed
+            // over, they would have no models until the view changed.
+            if (!walked && mOccupantManager->IsInitialized())
+                break;
         }
         ++handled;
         if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)

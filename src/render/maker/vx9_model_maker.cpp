@@ -507,18 +507,19 @@ void cVX9ModelMaker::SetViewFilter(cIVX9OccupantFilter* filter) {
 }
 
 template <typename F>
-void cVX9ModelMaker::ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f) {
+bool cVX9ModelMaker::ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f) {
     if (mOccupantManager == nullptr)
-        return;
+        return true;
     if (cells && (cells->left > cells->right || cells->top > cells->bottom))
-        return;
+        return true;
     const int32 lo[2] = {cells ? cells->left : 0, cells ? cells->top : 0};
     const int32 hi[2] = {cells ? cells->right : 0, cells ? cells->bottom : 0};
     const int32* min2 = cells ? lo : nullptr;
     const int32* max2 = cells ? hi : nullptr;
     // Cell by cell when no list of the occupants can be made, so that a walk does not leave the
     // city's models silently as they were (a manager not started lists nothing either way).
-    VX9ForEachOccupantByStandardCityCells(*mOccupantManager, min2, max2, filter, f);
+    return VX9ForEachOccupantByStandardCityCells(*mOccupantManager, min2, max2, filter, f) ||
+           !mOccupantManager->IsInitialized();
 }
 
 void cVX9ModelMaker::GetModelInstances(cIVX93DPlaceableObject* placeable,
@@ -771,7 +772,7 @@ void cVX9ModelMaker::DoViewFilterChange(cIVX9OccupantFilter* filter) {
     if (mOccupantManager == nullptr)
         return;
     mBulkUpdate = true;
-    ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
+    mViewFilterChangeOwed = !ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
         if (IsModelOccupantType(o->GetType()))
             OccupantFilterIterationFunction(o);
     });
@@ -894,12 +895,14 @@ void cVX9ModelMaker::DoZoomAndRotationChange(int32 oldZoom, int32 oldRotation, i
     mModelChangeFilter->SetZoomAndRotation(mLastChange[2], mLastChange[3]);
     bool any = false;
     mBulkUpdate = true;
-    ForEachOccupant(nullptr, mModelChangeFilter, [&](cIVX9Occupant* o) {
-        if (!IsModelOccupantType(o->GetType()))
-            return;
-        any = true;
-        LoadOccupantModelsForZoomAndRotation(o, mLastChange[2], mLastChange[3]);
-    });
+    // What a walk that failed missed is made on the next tick, as for a move of the view.
+    if (!ForEachOccupant(nullptr, mModelChangeFilter, [&](cIVX9Occupant* o) {
+            if (!IsModelOccupantType(o->GetType()))
+                return;
+            any = true;
+            LoadOccupantModelsForZoomAndRotation(o, mLastChange[2], mLastChange[3]);
+        }))
+        mViewLoadOwed = true;
     mBulkUpdate = false;
     if (!any)
         return;
@@ -920,18 +923,25 @@ void cVX9ModelMaker::DoViewTranslationChange() {
             UpdateFocusOfBackgroundLoad();
             return;
         }
-        if (StartBackgroundLoad())
+        if (StartBackgroundLoad()) {
+            mViewLoadOwed = false; // the worker's load covers the view
             return;
+        }
         // No worker: the models are made here, as with background loading off.
     }
     const int32 zoom = mLastChange[2], rotation = mLastChange[3];
-    ForEachOccupant(&mModelLoadRect, nullptr, [&](cIVX9Occupant* o) {
+    mViewLoadOwed = !ForEachOccupant(&mModelLoadRect, nullptr, [&](cIVX9Occupant* o) {
         if (IsModelOccupantType(o->GetType()))
             LoadOccupantModelsForZoomAndRotation(o, zoom, rotation);
     });
 }
 
 void cVX9ModelMaker::DoAnimationTick(uint32 ticks) {
+    if (mViewFilterChangeOwed)
+        DoViewFilterChange(mViewFilter);
+    // A background load that runs makes the view's models itself.
+    if (mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning)
+        DoViewTranslationChange();
     if (mLoader)
         mLoader->ProcessBackgroundThreadToMainThreadCommunications();
 }

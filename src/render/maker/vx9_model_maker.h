@@ -218,8 +218,10 @@ private:
     bool IsTerrainHidingType(uint32 type) const;
     bool ViewFilterIncludes(cIVX9Occupant* occupant) const;
     void QueueOperation(cIVX9Occupant* occupant, int8 operation, int8 oldHighlight, int8 newHighlight);
-    // Calls back for every occupant of the cells (inclusive) that the filter admits.
-    template <typename F> void ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f);
+    // Calls back for every occupant of the cells (inclusive) that the filter admits; false when the
+    // walk failed as a whole (no memory for its own lists) and may have missed some of them.
+    template <typename F>
+    bool ForEachOccupant(const VX9Rect<int32>* cells, cIVX9OccupantFilter* filter, F&& f);
     bool LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type, bool& allViews);
     void GetModelInstances(cIVX93DPlaceableObject* placeable, std::vector<cIY3DModelInstance*>& out) const;
     bool IsInRenderer(cIY3DModelInstance* model) const;
@@ -269,6 +271,10 @@ private:
     bool mIgnoreMissingModelData = false;
     bool mViewChanged = false;
     bool mLoadingSuspended = false;
+    // A change of the view filter, or a load of the models the view needs, whose walk over the
+    // occupants failed as a whole: made again on the next animation tick.
+    bool mViewFilterChangeOwed = false;
+    bool mViewLoadOwed = false;
     std::vector<DeferredOccupantOperation> mDeferred;
     int32 mDeferralDepth = 0;
     int32 mLastChange[4] = {-1, -1, -1, -1};

@@ -218,8 +218,11 @@ bool cLNDSurfaceWater::IsNavigableCell(int32 x, int32 z, cIVX9Lot* lot, bool& de
                 pole = px == x && pz == z;
             }
         };
-        VX9ForEachOccupantByStandardCityCells(*manager, cell, cell, kVX9OccupantTypePowerPole, standsHere);
-        if (pole)
+        // A walk that failed (no memory for its own lists) may have missed a pole: the cell is not
+        // taken for open water then. A manager not started walks nothing, and nothing stands there.
+        const bool walked = VX9ForEachOccupantByStandardCityCells(*manager, cell, cell,
+                                                                  kVX9OccupantTypePowerPole, standsHere);
+        if (pole || (!walked && manager->IsInitialized()))
             return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "app/platform/platform_input.h"
 #include "app/started_app.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/object/auto_ref_count.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/system_lock.h"
@@ -211,6 +212,53 @@ TEST_F(InputToWindows, KeysLetGoAfterTheFocusWentAreLetGoOnceAndModifiersComeFir
     }();
     EXPECT_EQ(keys,
               (Lines{"probe key 16", "probe key 65", "probe keyup 65", "probe keyup 16", "probe keyup 66"}));
+}
+
+// A dialog that closes itself on a click (its handler takes it out of the tree) ends its modal
+// loop there, though the click came with more input behind it in one frame: the click and release
+// that follow on the game's window reach it once the loop is over, as they would have come one by
+// one, and are not swallowed by the modal loop of a dialog that went.
+TEST_F(InputToWindows, InputBehindTheClickThatClosesADialogReachesTheGameAfterIt) {
+    struct ClosingDialog : ProbeWin {
+        using ProbeWin::ProbeWin;
+        bool KWOnMouseDownL(int32 x, int32 y, uint32 flags) override {
+            ProbeWin::KWOnMouseDownL(x, y, flags);
+            return GetParentWin()->ChildRemove(this);
+        }
+    };
+    cJNAutoRefCount<ClosingDialog> dialog(new ClosingDialog(journal, "dialog"));
+    dialog->SetArea(cJNRect(300, 50, 400, 150));
+    const auto push = [](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    push(SDL_MOUSEMOTION, 310, 60);
+    push(SDL_MOUSEBUTTONDOWN, 310, 60);
+    push(SDL_MOUSEMOTION, 110, 60);
+    // The right button: a second left press this soon would make a double click.
+    push(SDL_MOUSEBUTTONDOWN, 110, 60, SDL_BUTTON_RIGHT);
+    push(SDL_MOUSEBUTTONUP, 110, 60, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(manager->DoModalWin(dialog.get()), kKWModalFailed) << "the dialog went without an end";
+    uint32 message = 0;
+    uintptr_t word1 = 0, word2 = 0;
+    for (int i = 0; i < 8; ++i)
+        if (platform::RunNestedLoopPass(0, message, word1, word2) == platform::NestedLoopPass::kNothing)
+            break;
+    const Lines heard = Heard();
+    const auto said = [&](const std::string& line) { return std::count(heard.begin(), heard.end(), line); };
+    EXPECT_EQ(said("dialog downL 10,10"), 1);
+    EXPECT_EQ(said("probe downR 10,10 R"), 1);
+    EXPECT_EQ(said("probe upR 10,10"), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -391,6 +392,46 @@ TEST_F(FrameLoop, ANestedPassWaitsUntilTheNextFrameOfTheLoopsScheduleAndSaysSo) 
     pass();
     EXPECT_EQ(log, "nothing frame@61 nothing frame@62 ");
     EXPECT_EQ(gWaits, (std::vector<uint32>{1, 1}));
+}
+
+// A modal loop's pass in a frame longer than a frame (a dialog up over a big city on a slow
+// machine) takes the input that came meanwhile as the frame loop does: every event waiting behind
+// its first, up to a posted message, which comes back on a pass of its own, and only until the
+// loop says it ended (its dialog closed): what comes after is for the loop outside. Taken one a
+// pass, the dialog's input lagged a frame an event behind the player.
+TEST_F(FrameLoop, ANestedPassTakesTheInputWaitingBehindItsFirstUpToAPostedMessage) {
+    PacedOnTheFakeClock paced(30);
+    std::string log;
+    platform::SetEventHandler([&](const SDL_Event& e) {
+        log += e.type == SDL_KEYDOWN ? "k" : e.type == SDL_MOUSEMOTION ? "m" : "?";
+    });
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    const auto pass = [&](const std::function<bool()>& loopEnds) {
+        bool frameDue = false;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        const platform::NestedLoopPass got =
+            platform::RunPacedNestedLoopPass(frameDue, message, word1, word2, loopEnds);
+        log += got == platform::NestedLoopPass::kPosted ? "P" + std::to_string(message) : "";
+        log += " ";
+    };
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_MOUSEMOTION})
+        push(type);
+    ASSERT_TRUE(MacTools::PostWindowsEventWide(7, 0, 0));
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_MOUSEMOTION, SDL_MOUSEMOTION})
+        push(type);
+    pass({});
+    pass({});
+    // The dialog closes on the key: the motions behind it wait.
+    pass([&] { return log.back() == 'k'; });
+    EXPECT_EQ(log, "mmkm P7 mk ");
+    log.clear();
+    pass({});
+    EXPECT_EQ(log, "mm ");
 }
 
 // A modal loop's frames while the system is locked (a dialog up with the program in the

@@ -56,7 +56,7 @@ public:
 
     // A paced wait: as WaitAndDispatch, with a frame due when `framesDue` says so of the wait (by its
     // number in `waits`); without it every wait is a frame, as the default queue has it.
-    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) override {
+    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue, const std::function<bool()>&) override {
         const eWait waited = WaitAndDispatch(1, message);
         frameDue = !framesDue || framesDue(waits);
         return waited;

@@ -24,9 +24,10 @@ public:
     eWait WaitAndDispatch(uint32 timeoutMs, tPosted& message) override {
         return WaitOf(platform::RunNestedLoopPass(timeoutMs, message.number, message.word1, message.word2));
     }
-    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) override {
-        return WaitOf(
-            platform::RunPacedNestedLoopPass(frameDue, message.number, message.word1, message.word2));
+    eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue,
+                                  const std::function<bool()>& loopEnds) override {
+        return WaitOf(platform::RunPacedNestedLoopPass(frameDue, message.number, message.word1, message.word2,
+                                                       loopEnds));
     }
     bool PostSystemMessage(uint32 number, uintptr_t word1, uintptr_t word2) override {
         return MacTools::PostWindowsEventWide(number, word1, word2);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "util/base/types.h"
 
@@ -32,9 +33,12 @@ public:
     virtual eWait WaitAndDispatch(uint32 timeoutMs, tPosted& message) = 0;
     // Waits for one event as the game's frame loop waits between frames (until an event arrives, a
     // main-thread timer or the next frame is due) and takes it as WaitAndDispatch does; `frameDue`
-    // tells whether a frame of the game fell due. By default a pass waits up to 1 ms and every pass
-    // is a frame.
-    virtual eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue) {
+    // tells whether a frame of the game fell due. An event dispatched is followed by the events
+    // that were waiting behind it, up to a posted message and while `loopEnds()` is false (the
+    // program's queue does so; a queue may take one event a pass). By default a pass waits up to
+    // 1 ms, takes one event, and every pass is a frame.
+    virtual eWait WaitForFrameAndDispatch(tPosted& message, bool& frameDue,
+                                          [[maybe_unused]] const std::function<bool()>& loopEnds) {
         frameDue = true;
         return WaitAndDispatch(1, message);
     }

@@ -4,6 +4,7 @@
 // the end of an outer loop posted while an inner one runs is kept and posted again as soon as the
 // inner loop returns, so nested loops end inside out.
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "framework/core/jn_service_accessors.h"
@@ -97,10 +98,18 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
     // kept any longer, it would end a later loop of the window.
     if (uint32 code = 0; TakeDeferredEndModal(window, code))
         return code;
+    // The window went from the tree, or waits to be destroyed (see the end of a pass below).
+    const auto windowGone = [&] {
+        return window->GetParentWin() == nullptr ||
+               std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end();
+    };
+    // A pass takes the input that waited behind its first event only while nothing has ended the
+    // loop: what comes after the window went, or after a quit, is for the loop outside it.
+    const std::function<bool()> loopEnds = [&] { return windowGone() || QuitRequested(framework); };
     for (;;) {
         cIKWWinEventQueue::tPosted posted;
         bool frameDue = true;
-        const cIKWWinEventQueue::eWait waited = queue.WaitForFrameAndDispatch(posted, frameDue);
+        const cIKWWinEventQueue::eWait waited = queue.WaitForFrameAndDispatch(posted, frameDue, loopEnds);
         if (waited == cIKWWinEventQueue::eWait::kPosted && posted.number == kEndModalMessageNumber) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
@@ -126,8 +135,7 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         // the dispatch that runs the loop (a dialog opened by a button's handler and closed by its
         // close button): it goes when that dispatch ends, after the loop. (A window whose parent's
         // destruction waits so stays up and is ended as any other.)
-        if (window->GetParentWin() == nullptr ||
-            std::find(mCondemned.begin(), mCondemned.end(), window) != mCondemned.end()) {
+        if (windowGone()) {
             const uint64 live = IsWindowValid(window) ? PostingSerialOf(window) : 0;
             const bool endOnItsWay =
                 live != 0 && std::any_of(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
