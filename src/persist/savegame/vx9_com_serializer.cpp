@@ -1183,12 +1183,51 @@ void cVX9COMSerializer::TakeRecordReadAhead(cClassInfo& info) {
     }
 }
 
+std::size_t cVX9COMSerializer::TakeMadeAheadForEntries(cClassInfo& info, std::size_t first) {
+    if (info.expected >= kMaxObjectsPerClass)
+        return first;
+    // What the run reads and counts is held here, not in the class, which the slots' stores would
+    // make the compiler read again at every entry.
+    const cEntry* const entries = info.entries.data();
+    const std::size_t count = info.entries.size();
+    cIDInfo* const dense = mDense.data();
+    const std::size_t denseSize = mDense.size();
+    cIKWSerializable* const* const made = info.madeAhead.data();
+    const std::size_t madeCount = info.madeAhead.size();
+    const uint32 expected = info.expected;
+    std::size_t taken = info.madeAheadTaken;
+    uint32 objects = info.count;
+    std::size_t i = first;
+    for (; i < count; ++i) {
+        const uint32 id = entries[i].id;
+        if (id >= denseSize)
+            break;
+        cIDInfo& slot = dense[id];
+        const cClassInfo* const owner = slot.Owner();
+        if (owner == &info)
+            continue;
+        // TakeMadeAhead's conditions: an empty slot, an object made ahead, and room in the class.
+        if (owner != nullptr || taken >= madeCount || objects >= expected)
+            break;
+        slot.SetOwner(&info);
+        slot.object = made[taken++];
+        ++objects;
+    }
+    info.madeAheadTaken = taken;
+    mObjectCount += objects - info.count;
+    info.count = objects;
+    return i;
+}
+
 void cVX9COMSerializer::MakeObjectsForEntries(cClassInfo& info) {
     if (info.madeForEntries || !info.scanned || !info.bytes)
         return;
     info.madeForEntries = true;
     const std::size_t count = info.entries.size();
     for (std::size_t i = 0; i < count; ++i) {
+        i = TakeMadeAheadForEntries(info, i);
+        if (i == count)
+            break;
         const cEntry& entry = info.entries[i];
         if (entry.id < mDense.size() && mDense[entry.id].Owner() == &info)
             continue;

@@ -127,6 +127,21 @@ public:
         return false;
     }
 
+    // FindReference's first case alone: an object the id has in the dense table. False (nothing
+    // done) otherwise. Where loads read their references, the rest goes through a call anyway,
+    // and the found case then needs no register of its own kept across one.
+    [[gnu::always_inline]] bool FindMadeReference(uint32 id, uint32 classId, cIKWSerializable*& object) const {
+        if (id < mDense.size()) {
+            const cIDInfo& slot = mDense[id];
+            const cClassInfo* owner = slot.Owner();
+            if (owner != nullptr && owner->classId == classId && slot.object) {
+                object = slot.object;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // For the serializer's own readers: the object being read has a reference `offset` bytes into
     // its data. Noted for the objects of a class pass (not for those read at once inside them).
     void NoteReferenceAt(uint32 offset) {
@@ -414,6 +429,11 @@ private:
     // of the entries, which is the order its pass reads them in; once per class, and only once its
     // record is scanned. Stops at the first that cannot be made (its pass finds the same).
     void MakeObjectsForEntries(cClassInfo& info);
+    // MakeObjectsForEntries's plain case, from the entry `first` on: each entry whose id has its
+    // dense slot of this class already is passed, and each whose slot is empty takes the next
+    // object made ahead (as ResolveSlot would), up to the first entry that needs more than that.
+    // That entry's index (the entries' count when none does).
+    std::size_t TakeMadeAheadForEntries(cClassInfo& info, std::size_t first);
     // MakeObjectsForEntries for the records read ahead that are ready, in class order, up to the
     // first that a helper has not finished yet; with no helper, every record handed off is read
     // here first.

@@ -112,7 +112,7 @@ cVX9DBSegmentOStream::WritePassReference(const cIKWUnknown* object) {
     serializer.NoteReferenceAt(at);
     // Only calls in tail position on the way to the object: nothing is kept across one.
     cIKWSerializable* object = nullptr;
-    if (!serializer.FindReference(id, classId, object))
+    if (!serializer.FindMadeReference(id, classId, object))
         return ReadNewReference(id, classId, iid, out);
     return object->QueryInterface(iid, out);
 }
