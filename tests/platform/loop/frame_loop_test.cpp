@@ -312,8 +312,11 @@ TEST_F(FrameLoop, EventsTakenTogetherComeInOrderThroughAThrowAModalLoopAndAQuit)
             bool frameDue = false;
             uint32 message = 0;
             uintptr_t word1 = 0, word2 = 0;
-            for (int passes = 0; taken.size() < until && passes < 100; ++passes)
-                platform::RunPacedNestedLoopPass(frameDue, message, word1, word2);
+            // As a dialog's loop does, a pass is told when the loop has ended, so that it leaves
+            // the events after that for the frame loop.
+            const std::function<bool()> ended = [&] { return taken.size() >= until; };
+            for (int passes = 0; !ended() && passes < 100; ++passes)
+                platform::RunPacedNestedLoopPass(frameDue, message, word1, word2, ended);
         }
         if (e.user.code == 9)
             quit = true;
