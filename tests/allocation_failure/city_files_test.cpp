@@ -4,7 +4,10 @@
 // may be tried again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -177,17 +180,43 @@ TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
     }
     const std::string saved = Bytes(CityPath());
     ASSERT_FALSE(saved.empty());
+    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+    const auto log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
+                     ("save_lines_" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(log);
+    ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
+    const AtScopeEnd logGone([&] {
+        platform::SetConsoleLogFile("");
+        std::filesystem::remove(log);
+    });
+    bool started = false;
     for (const uint64_t n : allocfail::Spread(total, 40)) {
         SCOPED_TRACE(testing::Message() << "every allocation of the save from allocation " << n << " (of "
                                         << total << ") on fails");
         Settle();
         const int64_t live = LiveBlocks();
         bool ok = false;
+        bool threw = false;
         try {
             const FailingAllocation failing(n, true);
             ok = app->SaveCity(false);
         } catch (const std::bad_alloc&) {
+            threw = true;
         }
+        // Only a save that could not get under way (its first steps, which undo nothing) lets the
+        // failure out to its caller; one that started and failed says so, or, with no memory to
+        // say it, is told as a lost line once memory is back.
+        if (threw)
+            EXPECT_FALSE(started) << "the save let the failure out after it got under way";
+        started = started || !threw;
+        ASSERT_TRUE(MacDebug::MessageToConsole("Memory is back."));
+        if (!ok && !threw) {
+            const std::string said = Bytes(log.string());
+            EXPECT_TRUE(said.find("The city could not be saved") != std::string::npos ||
+                        said.find("no memory left to write") != std::string::npos)
+                << said;
+        }
+        std::filesystem::resize_file(log, 0);
         if (!ok)
             EXPECT_TRUE(Bytes(CityPath()) == saved) << "the saved file changed";
         EXPECT_EQ(LeftoversBeside({"City - Lakeside.vx9"}), std::vector<std::string>());

@@ -1,6 +1,7 @@
 // Console lines written with no memory left: the game says what failed as memory runs out, so the
 // saying must not throw into the code that was handling the failure. A line that cannot be made is
 // lost and told, in the console log file too, before the next line that can be.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,10 +26,84 @@ std::string Contents(const std::filesystem::path& path) {
     return all.str();
 }
 
-TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutThrowing) {
+std::filesystem::path ScratchLog(const char* name) {
     const char* scratch = std::getenv("VELDRANE_TEST_TMP");
-    const auto log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
-                     ("console_lines_" + std::to_string(::getpid()) + ".log");
+    return std::filesystem::path(scratch != nullptr ? scratch : ".") /
+           (name + std::to_string(::getpid()) + ".log");
+}
+
+// Standard error goes into a full non-blocking pipe while the object lives, as with a reader gone
+// quiet; Drain takes what it holds, as the reader coming back.
+class StuckStandardError {
+public:
+    StuckStandardError() {
+        EXPECT_EQ(::pipe2(mPipe, O_NONBLOCK | O_CLOEXEC), 0);
+        mSaved = ::dup(STDERR_FILENO);
+        EXPECT_GE(::dup2(mPipe[1], STDERR_FILENO), 0);
+        const std::string block(4096, 'f');
+        while (::write(mPipe[1], block.data(), block.size()) > 0) {
+        }
+    }
+    ~StuckStandardError() {
+        ::dup2(mSaved, STDERR_FILENO);
+        ::close(mSaved);
+        ::close(mPipe[0]);
+        ::close(mPipe[1]);
+    }
+    StuckStandardError(const StuckStandardError&) = delete;
+    StuckStandardError& operator=(const StuckStandardError&) = delete;
+
+    std::string Drain() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(mPipe[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        return text;
+    }
+
+private:
+    int mPipe[2] = {-1, -1};
+    int mSaved = -1;
+};
+
+// A line lost for want of memory while standard error takes nothing is told to standard error too
+// once it takes lines again, beside the count of those it did not take; the log file is told once.
+TEST(ConsoleLinesUnderFailingAllocations, ALineLostToMemoryWhileStandardErrorIsStuckIsToldToBoth) {
+    const auto log = ScratchLog("console_stuck_");
+    std::filesystem::remove(log);
+    ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
+    const AtScopeEnd cleanUp([&] {
+        platform::SetConsoleLogFile("");
+        std::filesystem::remove(log);
+    });
+    std::string taken;
+    {
+        StuckStandardError stuck;
+        EXPECT_FALSE(platform::WriteConsoleLine("nobody takes this")); // waits its second, once
+        stuck.Drain();
+        {
+            StuckStandardError again;
+            {
+                const FailingAllocation failing(1, true);
+                EXPECT_FALSE(platform::WriteConsoleLine("no memory for this"));
+            }
+            EXPECT_FALSE(platform::WriteConsoleLine("nor is this taken"));
+            again.Drain();
+            EXPECT_TRUE(platform::WriteConsoleLine("taken again"));
+            taken = again.Drain();
+        }
+    }
+    EXPECT_EQ(taken, "2 console lines were lost: standard error took nothing for a while\n"
+                     "1 console line was lost: there was no memory left to write it\n"
+                     "taken again\n");
+    EXPECT_EQ(Contents(log), "nobody takes this\n"
+                             "1 console line was lost: there was no memory left to write it\n"
+                             "nor is this taken\n"
+                             "taken again\n");
+}
+
+TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutThrowing) {
+    const auto log = ScratchLog("console_lines_");
     std::filesystem::remove(log);
     ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
     const AtScopeEnd cleanUp([&] {

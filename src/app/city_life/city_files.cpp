@@ -61,6 +61,30 @@ namespace {
 
 constexpr uint32 kModuleVersionUnknown = 0xFFFFFFFF;
 
+// Says how a save that ran out of memory ended, from the code that has just undone it, where the
+// memory may still be short: the file's name for the console needs some, and with none the line is
+// said without it (or counted lost by the console and told once memory is back) instead of
+// throwing out of the clean-up, which left the save untold, and one whose file had its name taken
+// for failed.
+void SayOutOfMemorySave(bool saved, const cJNString& path) {
+    try {
+        const std::string name = platform::ConsoleName(path.ToChar());
+        if (saved)
+            MacDebug::MessageToConsole(
+                "The city was saved to %s; its neighbours' files were not updated: %s.", name.c_str(),
+                std::strerror(ENOMEM));
+        else
+            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", name.c_str(),
+                                       std::strerror(ENOMEM));
+    } catch (const std::bad_alloc&) {
+        if (saved)
+            MacDebug::MessageToConsole("The city was saved; its neighbours' files were not updated: %s.",
+                                       std::strerror(ENOMEM));
+        else
+            MacDebug::MessageToConsole("The city could not be saved: %s.", std::strerror(ENOMEM));
+    }
+}
+
 // A save or load message on message server 2.
 void SendFileMessage(uint32 type, cIKWPersistDBSegment* segment, cJNString* path, cJNString* finalPath,
                      bool saveFlag) {
@@ -533,23 +557,27 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                 mpCity->SetCitySaveFilePath(oldPath);
             }
             if (unregistered) {
-                cJNString registered;
-                mpCity->GetCitySaveFilePath(registered);
-                RegisterCityFileAfterSave(*this, registered);
+                // The path the city reads from needs memory of its own; with none it stays
+                // unregistered until the next save or load, as when the file cannot be opened again.
+                try {
+                    cJNString registered;
+                    mpCity->GetCitySaveFilePath(registered);
+                    RegisterCityFileAfterSave(*this, registered);
+                } catch (const std::bad_alloc&) {
+                    MacDebug::MessageToConsole("The city's file could not be opened again after the save; "
+                                               "the city reads nothing from it until it is saved or loaded "
+                                               "again.");
+                }
             }
         }
         if (replaced) {
             mQuitSaveFailed = false;
             // The new file has its name: only the neighbours' files were left as they were.
-            MacDebug::MessageToConsole(
-                "The city was saved to %s; its neighbours' files were not updated: %s.",
-                platform::ConsoleName(newPath.ToChar()).c_str(), std::strerror(ENOMEM));
+            SayOutOfMemorySave(true, newPath);
             return true;
         }
         mLastSaveError = ENOMEM;
-        MacDebug::MessageToConsole("The city could not be saved to %s: %s.",
-                                   platform::ConsoleName(newPath.ToChar()).c_str(),
-                                   std::strerror(mLastSaveError));
+        SayOutOfMemorySave(false, newPath);
         return false;
     }
 }

@@ -31,8 +31,10 @@ constexpr int kConsoleWaitMs = 1000;
 uint64 gConsoleDropped = 0;
 // Lines lost because there was no memory to make them: the game says what failed as memory runs
 // out, and the saying must not become a failure of its own. Told, in the log file too, before the
-// next line that can be made.
+// next line that can be made; standard error is told of them once it takes lines again, where a
+// standard error stuck at the time never heard of them.
 uint64 gConsoleLostToMemory = 0;
+uint64 gConsoleLostToMemoryUntold = 0;
 // The last write to standard error went in part: the note of the dropped lines starts a line of its own.
 bool gConsoleCut = false;
 std::atomic<bool> gAlertBoxesAllowed{true};
@@ -216,6 +218,13 @@ namespace {
 void CountConsoleLineLostToMemory() {
     std::lock_guard<std::mutex> lock(gConsoleMutex);
     ++gConsoleLostToMemory;
+    ++gConsoleLostToMemoryUntold;
+}
+
+std::string LostToMemoryNote(uint64 count) {
+    return std::to_string(count) +
+           (count == 1 ? " console line was lost: there was no memory left to write it\n"
+                       : " console lines were lost: there was no memory left to write them\n");
 }
 
 // WriteConsoleText's work; it throws std::bad_alloc with no memory to make the line.
@@ -242,14 +251,15 @@ bool WriteConsoleTextMade(std::string_view text) {
             gConsoleDropped = 0;
     }
     if (gConsoleLostToMemory != 0) {
-        const bool one = gConsoleLostToMemory == 1;
-        const std::string note = std::string(gConsoleCut ? "\n" : "") + std::to_string(gConsoleLostToMemory) +
-                                 (one ? " console line was lost: there was no memory left to write it\n"
-                                      : " console lines were lost: there was no memory left to write them\n");
+        const std::string note = LostToMemoryNote(gConsoleLostToMemory);
         if (gConsoleLogFd >= 0)
-            WriteAll(gConsoleLogFd, note.data() + (gConsoleCut ? 1 : 0), note.size() - (gConsoleCut ? 1 : 0));
-        written = written && put(note, 0);
+            WriteAll(gConsoleLogFd, note.data(), note.size());
         gConsoleLostToMemory = 0;
+    }
+    if (written && gConsoleLostToMemoryUntold != 0) {
+        written = put((gConsoleCut ? "\n" : "") + LostToMemoryNote(gConsoleLostToMemoryUntold), 0);
+        if (written)
+            gConsoleLostToMemoryUntold = 0;
     }
     written = written && put(line, gConsoleDropped != 0 ? 0 : kConsoleWaitMs);
     if (!written)
