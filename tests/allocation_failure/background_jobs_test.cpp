@@ -10,6 +10,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "util/system/threads/jn_background_jobs.h"
 #include "util/system/threads/jn_helper_crew.h"
+#include "util/system/threads/jn_parallel_jobs.h"
 
 using namespace allocfail;
 
@@ -59,15 +60,9 @@ TEST(BackgroundJobsUnderFailingAllocations, EveryJobRunsOnce) {
 // are started, and the start never throws, so the caller never leaves while helpers already started
 // use its frame. Every helper counted runs the work once the caller waits for them.
 TEST(BackgroundJobsUnderFailingAllocations, HelpersThatCannotBeStartedAreLeftOut) {
-    {
-        // A process that may use one processor (when its workers were first needed) has none, and
-        // no helper is ever started there.
-        const auto probe = std::make_shared<cJNHelperCrew>();
-        const uint32 had = JNStartHelpers(probe, 1, [] {});
-        probe->CloseAndWait();
-        if (had == 0)
-            GTEST_SKIP() << "no worker to start helpers on: the process may use one processor";
-    }
+    // A process that may use one processor has no workers, and no helper is ever started there.
+    if (JNProcessorCount() <= 1)
+        GTEST_SKIP() << "no worker to start helpers on: the process may use one processor";
     std::atomic<uint32> runs{0};
     uint32 given = 0;
     const std::function<void()> work = [&runs] { runs.fetch_add(1); };
