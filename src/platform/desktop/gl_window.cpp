@@ -47,6 +47,7 @@ WindowState gState;
 
 constexpr int kGLContextProfileMask = 0x9126;
 constexpr int kGLContextCompatibilityBit = 0x2;
+constexpr unsigned kGLVendor = 0x1F00;
 constexpr unsigned kGLRenderer = 0x1F01;
 constexpr unsigned kGLVersion = 0x1F02;
 constexpr unsigned kGLAuxBuffers = 0x0C00;
@@ -189,11 +190,9 @@ std::string ContextString(unsigned name) {
 
 // The "major.minor" at the start of the GL version text, as major * 10 + minor; 0 when unreadable.
 int32 ContextVersion() {
-    const std::string version = ContextString(kGLVersion);
-    const char* text = version.empty() ? nullptr : version.c_str();
     int major = 0;
     int minor = 0;
-    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2)
+    if (std::sscanf(ContextString(kGLVersion).c_str(), "%d.%d", &major, &minor) != 2)
         return 0;
     return major * 10 + minor;
 }
@@ -604,15 +603,9 @@ bool ProbeGLStrings(std::string& vendor, std::string& renderer, std::string& ver
             return false;
         }
     }
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    auto text = [getString](unsigned name) {
-        const unsigned char* value = getString ? getString(name) : nullptr;
-        return std::string(value ? reinterpret_cast<const char*>(value) : "");
-    };
-    vendor = text(0x1F00);
-    renderer = text(0x1F01);
-    version = text(kGLVersion);
+    vendor = ContextString(kGLVendor);
+    renderer = ContextString(kGLRenderer);
+    version = ContextString(kGLVersion);
     if (context) {
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);

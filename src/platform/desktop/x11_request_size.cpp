@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/desktop/x11_own_connection.h"
+
 namespace platform {
 namespace {
 
@@ -20,30 +22,16 @@ std::size_t BytesOf(long words) {
 }
 
 long AskLargestRequestWords() {
-    // The library SDL's X11 driver loaded; none is loaded here on its behalf.
-    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (library == nullptr)
-        return 0;
-    using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
-    using RequestSize = long (*)(void*);
-    const auto open = reinterpret_cast<OpenDisplay>(::dlsym(library, "XOpenDisplay"));
-    const auto close = reinterpret_cast<CloseDisplay>(::dlsym(library, "XCloseDisplay"));
-    const auto plain = reinterpret_cast<RequestSize>(::dlsym(library, "XMaxRequestSize"));
-    const auto extended = reinterpret_cast<RequestSize>(::dlsym(library, "XExtendedMaxRequestSize"));
-    long words = 0;
-    if (open != nullptr && close != nullptr && plain != nullptr && extended != nullptr) {
-        // A connection of its own: SDL's is not reachable without a window, and the limit is the
-        // server's, the same for every client.
-        if (void* display = open(nullptr)) {
-            words = extended(display); // 0 when the server has no big requests
-            if (words == 0)
-                words = plain(display);
-            close(display);
-        }
-    }
-    ::dlclose(library);
-    return words;
+    // The limit is the server's, the same for every client.
+    return AskOwnX11Connection(0L, [](void* library, void* display) {
+        using RequestSize = long (*)(void*);
+        const auto plain = reinterpret_cast<RequestSize>(::dlsym(library, "XMaxRequestSize"));
+        const auto extended = reinterpret_cast<RequestSize>(::dlsym(library, "XExtendedMaxRequestSize"));
+        if (plain == nullptr || extended == nullptr)
+            return 0L;
+        const long words = extended(display); // 0 when the server has no big requests
+        return words != 0 ? words : plain(display);
+    });
 }
 
 } // namespace

@@ -422,16 +422,18 @@ bool PostedMessageNext() {
            TakePostedWindowsMessageWide(next, message, word1, word2);
 }
 
-// Takes the `waiting` events that were queued behind the one a pass took, until `stop()` is true
-// (or, with `toPosted`, until a posted message is next: a nested pass hands that back on a pass of
-// its own). A frame that took a frame's length or more is due again at once, and SDL keeps every
+// Dispatches the event a pass took, then the events that were queued behind it, until `stop()` is
+// true (or, with `toPosted`, until a posted message is next: a nested pass hands that back on a pass
+// of its own). A frame that took a frame's length or more is due again at once, and SDL keeps every
 // motion of the mouse: taken one a frame, the input piled up, the pointer lagged further behind
 // and, once the queue was full, SDL dropped new clicks and releases. Only the events queued before
 // the first was dispatched are taken, so that handlers that push events of their own, or a flood,
 // still leave room for the frame. SDL ends a run of polls at a marker it queues behind what it last
 // read from the display (its poll then finds nothing); one poll more takes that marker here, or the
 // next pass would find it first and take no event.
-void DispatchEventsWaiting(int waiting, const std::function<bool()>& stop, bool toPosted) {
+void DispatchWithEventsWaiting(const SDL_Event& first, const std::function<bool()>& stop, bool toPosted) {
+    const int waiting = EventsWaiting();
+    DispatchLogged(first);
     SDL_Event event;
     for (int polls = waiting + 1;
          polls > 0 && !(stop && stop()) && !(toPosted && PostedMessageNext()) && SDL_PollEvent(&event) != 0;
@@ -518,9 +520,7 @@ NestedLoopPass RunPacedNestedLoopPass(bool& frameDue, uint32& message, uintptr_t
         if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
             pass = NestedLoopPass::kPosted;
         } else {
-            const int waiting = EventsWaiting();
-            DispatchLogged(event);
-            DispatchEventsWaiting(waiting, loopEnds, true);
+            DispatchWithEventsWaiting(event, loopEnds, true);
             pass = NestedLoopPass::kDispatched;
         }
     }
@@ -549,11 +549,8 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
                 HoldScheduleWithinAFrame(rate);
                 if (!got)
                     got = WaitForEvent(event, haveEvents, rate == 0 ? kUnpacedWaitNs : WaitNs(gNextFrame));
-                if (got) {
-                    const int waiting = EventsWaiting();
-                    DispatchLogged(event);
-                    DispatchEventsWaiting(waiting, quitRequested, false);
-                }
+                if (got)
+                    DispatchWithEventsWaiting(event, quitRequested, false);
                 FireDueTimersLogged();
                 if (StartFrameIfDue(rate)) {
                     // While the system is locked (a modal alert, the program in the background)
