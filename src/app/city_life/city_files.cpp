@@ -67,22 +67,18 @@ constexpr uint32 kModuleVersionUnknown = 0xFFFFFFFF;
 // throwing out of the clean-up, which left the save untold, and one whose file had its name taken
 // for failed.
 void SayOutOfMemorySave(bool saved, const cJNString& path) {
+    std::string where;
     try {
-        const std::string name = platform::ConsoleName(path.ToChar());
-        if (saved)
-            MacDebug::MessageToConsole(
-                "The city was saved to %s; its neighbours' files were not updated: %s.", name.c_str(),
-                std::strerror(ENOMEM));
-        else
-            MacDebug::MessageToConsole("The city could not be saved to %s: %s.", name.c_str(),
-                                       std::strerror(ENOMEM));
+        where = " to " + platform::ConsoleName(path.ToChar());
     } catch (const std::bad_alloc&) {
-        if (saved)
-            MacDebug::MessageToConsole("The city was saved; its neighbours' files were not updated: %s.",
-                                       std::strerror(ENOMEM));
-        else
-            MacDebug::MessageToConsole("The city could not be saved: %s.", std::strerror(ENOMEM));
+        // said without the file's name
     }
+    if (saved)
+        MacDebug::MessageToConsole("The city was saved%s; its neighbours' files were not updated: %s.",
+                                   where.c_str(), std::strerror(ENOMEM));
+    else
+        MacDebug::MessageToConsole("The city could not be saved%s: %s.", where.c_str(),
+                                   std::strerror(ENOMEM));
 }
 
 // A save or load message on message server 2.
