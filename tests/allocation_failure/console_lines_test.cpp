@@ -1,7 +1,6 @@
 // Console lines written with no memory left: the game says what failed as memory runs out, so the
 // saying must not throw into the code that was handling the failure. A line that cannot be made is
 // lost and told, in the console log file too, before the next line that can be.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "allocation_failure/failing_allocations.h"
 #include "at_scope_end.h"
 #include "platform/desktop/alerts.h"
+#include "standard_error_pipe.h"
 
 using namespace allocfail;
 
@@ -32,40 +32,6 @@ std::filesystem::path ScratchLog(const char* name) {
            (name + std::to_string(::getpid()) + ".log");
 }
 
-// Standard error goes into a full non-blocking pipe while the object lives, as with a reader gone
-// quiet; Drain takes what it holds, as the reader coming back.
-class StuckStandardError {
-public:
-    StuckStandardError() {
-        EXPECT_EQ(::pipe2(mPipe, O_NONBLOCK | O_CLOEXEC), 0);
-        mSaved = ::dup(STDERR_FILENO);
-        EXPECT_GE(::dup2(mPipe[1], STDERR_FILENO), 0);
-        const std::string block(4096, 'f');
-        while (::write(mPipe[1], block.data(), block.size()) > 0) {
-        }
-    }
-    ~StuckStandardError() {
-        ::dup2(mSaved, STDERR_FILENO);
-        ::close(mSaved);
-        ::close(mPipe[0]);
-        ::close(mPipe[1]);
-    }
-    StuckStandardError(const StuckStandardError&) = delete;
-    StuckStandardError& operator=(const StuckStandardError&) = delete;
-
-    std::string Drain() {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(mPipe[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, size_t(n));
-        return text;
-    }
-
-private:
-    int mPipe[2] = {-1, -1};
-    int mSaved = -1;
-};
-
 // A line lost for want of memory while standard error takes nothing is told to standard error too
 // once it takes lines again, beside the count of those it did not take; the log file is told once.
 TEST(ConsoleLinesUnderFailingAllocations, ALineLostToMemoryWhileStandardErrorIsStuckIsToldToBoth) {
@@ -78,19 +44,21 @@ TEST(ConsoleLinesUnderFailingAllocations, ALineLostToMemoryWhileStandardErrorIsS
     });
     std::string taken;
     {
-        StuckStandardError stuck;
+        StandardErrorPipe stuck;
+        stuck.Fill();
         EXPECT_FALSE(platform::WriteConsoleLine("nobody takes this")); // waits its second, once
-        stuck.Drain();
+        stuck.Taken();
         {
-            StuckStandardError again;
+            StandardErrorPipe again;
+            again.Fill();
             {
                 const FailingAllocation failing(1, true);
                 EXPECT_FALSE(platform::WriteConsoleLine("no memory for this"));
             }
             EXPECT_FALSE(platform::WriteConsoleLine("nor is this taken"));
-            again.Drain();
+            again.Taken();
             EXPECT_TRUE(platform::WriteConsoleLine("taken again"));
-            taken = again.Drain();
+            taken = again.Taken();
         }
     }
     EXPECT_EQ(taken, "2 console lines were lost: standard error took nothing for a while\n"
