@@ -530,28 +530,41 @@ TEST_F(X11Display, AFullScreenWindowSizedFromOutsidePlacesTheMouseOnThePicture) 
     EXPECT_EQ(click(639, 399), (std::array<int32, 3>{639, 479, 1}));
 }
 
+// An X screen of 16 bits a pixel with no visual of 8 bits of red, green and blue (Xvfb's own 32-bit
+// visual of the Composite extension left out, as an older server or card has none), the game's
+// display started on it; the main window and the display go with the test.
+class X11SixteenBitScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::Installed())
+            GTEST_SKIP() << "no Xvfb";
+        ASSERT_TRUE(mServer.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
+        platform::StopDisplay();
+        mEnv.Set("SDL_VIDEODRIVER", "x11");
+        mEnv.Set("DISPLAY", mServer.display());
+        std::string error;
+        ASSERT_TRUE(platform::StartDisplay(error)) << error;
+        mStarted = true;
+    }
+    void TearDown() override {
+        if (!mStarted)
+            return;
+        platform::DestroyMainWindow();
+        platform::StopDisplay();
+    }
+
+    XvfbServer mServer;
+    ScopedEnvironment mEnv;
+    bool mStarted = false;
+};
+
 // Before its window (the graphics driver describes the card at its start), the game asks the driver
 // for its name through a window of its own: on a screen of 16 bits a pixel that one too takes the
 // screen's visual. It asked for full colour there, which the screen has no visual of, and the card
 // went unnamed ("Unknown", "Generic"). (Ahead of the test below, whose window leaves the colour
 // bits it took behind.)
-TEST(X11SixteenBitScreen, TheDriverIsNamedBeforeTheWindowIsMade) {
-    if (!XvfbServer::Installed())
-        GTEST_SKIP() << "no Xvfb";
-    XvfbServer server;
-    ASSERT_TRUE(server.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
-    ScopedEnvironment env;
-    platform::StopDisplay();
-    env.Set("SDL_VIDEODRIVER", "x11");
-    env.Set("DISPLAY", server.display());
+TEST_F(X11SixteenBitScreen, TheDriverIsNamedBeforeTheWindowIsMade) {
     std::string error;
-    ASSERT_TRUE(platform::StartDisplay(error)) << error;
-    struct cStop {
-        ~cStop() {
-            platform::DestroyMainWindow();
-            platform::StopDisplay();
-        }
-    } stop;
     for (const char* when : {"before the window", "after it was let go of"}) {
         SCOPED_TRACE(when);
         std::string vendor, renderer, version;
@@ -563,27 +576,10 @@ TEST(X11SixteenBitScreen, TheDriverIsNamedBeforeTheWindowIsMade) {
     }
 }
 
-// An X screen of 16 bits a pixel has no visual with 8 bits of red, green and blue (Xvfb's own 32-bit
-// visual of the Composite extension left out, as an older server or card has none): the game could
-// not open its window there at all ("Couldn't find matching GLX visual"). Its window takes the
-// screen's 16-bit visual, and the context draws into it.
-TEST(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
-    if (!XvfbServer::Installed())
-        GTEST_SKIP() << "no Xvfb";
-    XvfbServer server;
-    ASSERT_TRUE(server.Start("640x480x16", std::chrono::seconds(20), {"-extension", "Composite"}));
-    ScopedEnvironment env;
-    platform::StopDisplay();
-    env.Set("SDL_VIDEODRIVER", "x11");
-    env.Set("DISPLAY", server.display());
+// On such a screen the game could not open its window at all ("Couldn't find matching GLX
+// visual"). Its window takes the screen's 16-bit visual, and the context draws into it.
+TEST_F(X11SixteenBitScreen, TheWindowAndItsContextTakeTheScreensVisual) {
     std::string error;
-    ASSERT_TRUE(platform::StartDisplay(error)) << error;
-    struct cStop {
-        ~cStop() {
-            platform::DestroyMainWindow();
-            platform::StopDisplay();
-        }
-    } stop;
     ASSERT_TRUE(platform::CreateMainWindow("Veldrane 4", 0, 320, 240, false, 0, error)) << error;
     platform::GLContextInfo info;
     ASSERT_TRUE(platform::CreateGLContext(32, info, error)) << error;
