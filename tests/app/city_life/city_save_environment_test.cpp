@@ -1,6 +1,10 @@
 // Saving and loading on an untidy machine: no descriptor left to open, city names that are no
-// plain file names, and a umask that lets everything through.
+// plain file names, a umask that lets everything through, and a folder that refuses new files for a
+// while.
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -389,3 +393,75 @@ TEST_F(CitySaveInADeepFolder, ACityFilePathTooLongFailsTheSaveWithAConsoleLine) 
 }
 
 } // namespace
+
+namespace {
+
+// The folder's write permission taken away for as long as it lives: its mode 0555, and, for a
+// process of root (which writes whatever the mode says), the calling thread's power to overrule
+// file modes set aside too (capabilities are the thread's own), so that the folder refuses new
+// files as it would to the player.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& folder) : mFolder(folder) {
+        std::filesystem::permissions(mFolder, std::filesystem::perms(0555));
+        if (::geteuid() == 0 && ::syscall(SYS_capget, &mHeader, mSaved) == 0) {
+            __user_cap_data_struct reduced[2] = {mSaved[0], mSaved[1]};
+            reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            mReduced = ::syscall(SYS_capset, &mHeader, reduced) == 0;
+        }
+    }
+    ~UnwritableFolder() {
+        if (mReduced)
+            ::syscall(SYS_capset, &mHeader, mSaved);
+        std::filesystem::permissions(mFolder, std::filesystem::perms(0755));
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+private:
+    std::string mFolder;
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mSaved[2]{};
+    bool mReduced = false;
+};
+
+} // namespace
+
+// The regions folder made read-only while the city is open: the save fails with the system's reason
+// and the city keeps its earlier file; once the folder may be written again, the next save writes
+// the city as it is then, says so, and leaves nothing else beside the file.
+TEST_F(CitySaveEnvironment, ASaveIntoAFolderThatRefusesItWorksOnceTheFolderTakesFilesAgain) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    ASSERT_NE(MakeCity(), nullptr);
+    RunDays(2);
+    ASSERT_TRUE(app->RequestSaveCity(false, false));
+    const std::string before = BytesOfFile(CityPath());
+    ASSERT_GT(before.size(), 1024u);
+    RunDays(2);
+    {
+        UnwritableFolder readOnly(regionsFolder);
+        const int probe = ::open((regionsFolder + "probe").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            std::filesystem::remove(regionsFolder + "probe");
+            GTEST_SKIP() << "this process writes into a folder of mode 0555";
+        }
+        EXPECT_FALSE(app->RequestSaveCity(true, false));
+    }
+    EXPECT_EQ(windows.Dialogs(),
+              std::vector<std::string>{"notice  (City - Lakeside.vx9): " + std::string(std::strerror(EACCES))});
+    EXPECT_EQ(BytesOfFile(CityPath()), before);
+    EXPECT_EQ(SavePathOfCity(), CityPath());
+
+    RunDays(2);
+    const CityState now = StateOf(app->GetCity());
+    windows.shown.clear();
+    EXPECT_TRUE(app->RequestSaveCity(true, false));
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9)"});
+    EXPECT_NE(BytesOfFile(CityPath()), before);
+    EXPECT_EQ(FilesIn(regionsFolder), std::vector<std::string>{"City - Lakeside.vx9"});
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(StateOf(app->GetCity()), now);
+}
