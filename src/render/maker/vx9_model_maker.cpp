@@ -20,6 +20,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/desktop/alerts.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
 #include "framework/object/auto_ref_count.h"
@@ -937,13 +938,34 @@ void cVX9ModelMaker::DoViewTranslationChange() {
 }
 
 void cVX9ModelMaker::DoAnimationTick(uint32 ticks) {
-    if (mViewFilterChangeOwed)
-        DoViewFilterChange(mViewFilter);
-    // A background load that runs makes the view's models itself.
-    if (mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning)
-        DoViewTranslationChange();
+    if (mViewFilterChangeOwed || mViewLoadOwed)
+        RetryOwedWalks();
+    else
+        mRetryGap = mRetryTicksLeft = 0;
     if (mLoader)
         mLoader->ProcessBackgroundThreadToMainThreadCommunications();
+}
+
+void cVX9ModelMaker::RetryOwedWalks() {
+    if (mRetryTicksLeft > 0) {
+        --mRetryTicksLeft;
+        return;
+    }
+    const bool filter = mViewFilterChangeOwed;
+    if (filter)
+        DoViewFilterChange(mViewFilter);
+    // A background load that runs makes the view's models itself.
+    const bool load = mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning;
+    if (load)
+        DoViewTranslationChange();
+    if (!((filter && mViewFilterChangeOwed) || (load && mViewLoadOwed)))
+        return;
+    // Failed again: memory is short for longer than a moment. Said once, however long it lasts.
+    if (mRetryGap == 0)
+        MacDebug::MessageToConsole("The city's models could not all be changed for the view: no memory was left "
+                                   "to walk its occupants. They are changed once there is.");
+    mRetryGap = std::clamp<uint32>(mRetryGap * 2, 1, kMaxRetryGap);
+    mRetryTicksLeft = mRetryGap;
 }
 
 void cVX9ModelMaker::ComputeCityExclusionRects(const VX9Rect<int32>& inner, VX9Rect<int32> four[4]) const {

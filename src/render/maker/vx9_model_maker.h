@@ -237,6 +237,8 @@ private:
     bool CellOfPosition(const float position[3], int32& x, int32& z) const;
     // False when the loader has no worker to walk the load: the caller makes the models itself.
     bool StartBackgroundLoad();
+    // Makes the owed change of the view filter, or load of the view's models, when its tick has come.
+    void RetryOwedWalks();
 
     static constexpr uint16 kRecordVersion = 2;
 
@@ -272,9 +274,14 @@ private:
     bool mViewChanged = false;
     bool mLoadingSuspended = false;
     // A change of the view filter, or a load of the models the view needs, whose walk over the
-    // occupants failed as a whole: made again on the next animation tick.
+    // occupants failed as a whole: made again on the next animation tick, and while memory stays
+    // short after ever more ticks (each retry walks the city): mRetryGap ticks after the last
+    // retry that failed, the gap doubling from 1 to kMaxRetryGap, and 0 once nothing is owed.
     bool mViewFilterChangeOwed = false;
     bool mViewLoadOwed = false;
+    static constexpr uint32 kMaxRetryGap = 64;
+    uint32 mRetryGap = 0;
+    uint32 mRetryTicksLeft = 0;
     std::vector<DeferredOccupantOperation> mDeferred;
     int32 mDeferralDepth = 0;
     int32 mLastChange[4] = {-1, -1, -1, -1};
