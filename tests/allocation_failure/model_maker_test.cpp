@@ -159,6 +159,50 @@ TEST_F(MakerWalksUnderFailingAllocations, ATurnWhoseWalkFailsIsMadeOnTheNextTick
         EXPECT_EQ(occupants[i]->placeable()->GetRotationsCreatedFor(), 1u << turned) << "occupant " << i;
 }
 
+// A city opened with memory short: the walk that shows the occupants already in it (a city loaded
+// from a save) may fail as a whole, from any of its allocations on. It is made on the next tick,
+// where the occupants it missed stayed hidden until the view filter changed.
+TEST_F(MakerWalksUnderFailingAllocations, ACityStartWhoseWalkFailsIsMadeOnTheNextTick) {
+    const auto unshown = [&] {
+        size_t count = 0;
+        for (MakerOccupant* o : occupants)
+            count += o->IsFlagSet(kVX9OccupantFlagModelsInRenderer) && o->placeable()->visible ? 0 : 1;
+        return count;
+    };
+    ASSERT_EQ(unshown(), 0u);
+    int finished = 0; // runs that failed an allocation and let nothing out
+    bool reachedTheEnd = false;
+    for (uint64_t nth = 1; nth <= 400 && !reachedTheEnd; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << nth << " on of the city's start fails");
+        maker->Shutdown();
+        for (MakerOccupant* o : occupants) {
+            o->placeable()->RemoveAll();
+            o->placeable()->SetVisibility(false);
+            o->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+        }
+        ASSERT_TRUE(maker->Init());
+        bool threw = false;
+        {
+            const FailingAllocation failing(nth, true);
+            try {
+                maker->DoPostCityInit();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            reachedTheEnd = !failing.Failed();
+        }
+        if (threw)
+            continue;
+        ++finished;
+        maker->DoAnimationTick(1);
+        EXPECT_EQ(unshown(), 0u);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_GT(finished, 1);
+}
+
 // Memory that stays short: a retry fails as the walk did, and each costs a walk over the whole
 // city (tens of milliseconds in a large one). The retries spread out, rather than fail once a
 // frame for as long as the shortage lasts; the console is told once, not once a tick; and once

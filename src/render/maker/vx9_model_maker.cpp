@@ -312,13 +312,8 @@ void cVX9ModelMaker::DoPostCityInit() {
     }
     if (mServices)
         mServices->StartAnimation(mTicks);
-    ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
-        if (!IsModelOccupantType(o->GetType()))
-            return;
-        const bool visible = o->IsFlagSet(kVX9OccupantFlagVisible);
-        DoOccupantCreated(o, visible, o->GetType());
-        DoOccupantShown(o, visible, o->GetType());
-    });
+    // What a walk that failed missed is shown on the next tick, as for a change of the view filter.
+    mCityOccupantsOwed = !ShowCityOccupants();
     // Marked first: a registration that runs out of memory part way is taken back at the shutdown.
     if (QP::spMS2 && !mRegistered) {
         mRegistered = true;
@@ -326,6 +321,16 @@ void cVX9ModelMaker::DoPostCityInit() {
             QP::spMS2->AddNotification(this, type);
     }
     mRegistered = true;
+}
+
+bool cVX9ModelMaker::ShowCityOccupants() {
+    return ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
+        if (!IsModelOccupantType(o->GetType()))
+            return;
+        const bool visible = o->IsFlagSet(kVX9OccupantFlagVisible);
+        DoOccupantCreated(o, visible, o->GetType());
+        DoOccupantShown(o, visible, o->GetType());
+    });
 }
 
 // ---- Messages ----
@@ -534,8 +539,10 @@ void cVX9ModelMaker::GetModelInstances(cIVX93DPlaceableObject* placeable,
         void* face = nullptr;
         if (model && model->QueryInterface(kIY3DModelInstanceIID, &face) && face) {
             auto* instance = static_cast<cIY3DModelInstance*>(face);
+            // The placeable object keeps it alive; given back first, so that a list with no room for
+            // it leaves no reference behind.
+            instance->Release();
             out.push_back(instance);
-            instance->Release(); // the placeable object keeps it alive
         }
     }
 }
@@ -938,7 +945,7 @@ void cVX9ModelMaker::DoViewTranslationChange() {
 }
 
 void cVX9ModelMaker::DoAnimationTick(uint32 ticks) {
-    if (mViewFilterChangeOwed || mViewLoadOwed)
+    if (mCityOccupantsOwed || mViewFilterChangeOwed || mViewLoadOwed)
         RetryOwedWalks();
     else
         mRetryGap = mRetryTicksLeft = 0;
@@ -951,6 +958,9 @@ void cVX9ModelMaker::RetryOwedWalks() {
         --mRetryTicksLeft;
         return;
     }
+    const bool city = mCityOccupantsOwed;
+    if (city)
+        mCityOccupantsOwed = !ShowCityOccupants();
     const bool filter = mViewFilterChangeOwed;
     if (filter)
         DoViewFilterChange(mViewFilter);
@@ -958,7 +968,7 @@ void cVX9ModelMaker::RetryOwedWalks() {
     const bool load = mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning;
     if (load)
         DoViewTranslationChange();
-    if (!((filter && mViewFilterChangeOwed) || (load && mViewLoadOwed)))
+    if (!(mCityOccupantsOwed || (filter && mViewFilterChangeOwed) || (load && mViewLoadOwed)))
         return;
     // Failed again: memory is short for longer than a moment. Said once, however long it lasts.
     if (mRetryGap == 0)
