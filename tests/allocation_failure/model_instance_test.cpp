@@ -21,15 +21,14 @@ TEST_F(ModelInstancesUnderFailingAllocations, AnInstanceWithNoMemoryForItsFrameI
                                 kIY3DResModelIID, house.AsPPVoidParam(), 0, nullptr));
     ASSERT_TRUE(house);
     cIY3DModelInstance* made = nullptr;
-    const Tally tally = WalkAllocations(
-        [&] { return house->GetModelInstance(0, &made); },
-        [&](Outcome outcome) {
-            EXPECT_NE(outcome, Outcome::kThrew);
-            EXPECT_EQ(made != nullptr, outcome == Outcome::kSucceeded);
-            if (made)
-                made->Release();
-            made = nullptr;
-        });
+    const Tally tally = WalkAllocations([&] { return house->GetModelInstance(0, &made); },
+                                        [&](Outcome outcome) {
+                                            EXPECT_NE(outcome, Outcome::kThrew);
+                                            EXPECT_EQ(made != nullptr, outcome == Outcome::kSucceeded);
+                                            if (made)
+                                                made->Release();
+                                            made = nullptr;
+                                        });
     EXPECT_GT(tally.failed, 1u) << tally;
 }
 

@@ -15,8 +15,8 @@
 #include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/filters/occupant_type_filters.h"
-#include "render/maker/maker_world.h"
 #include "platform/desktop/alerts.h"
+#include "render/maker/maker_world.h"
 #include "render/maker/vx9_model_maker.h"
 
 using namespace allocfail;

@@ -712,8 +712,9 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
                 // The load's hidden pause lasts until its cells are handed over: the city stands
                 // still meanwhile, which is said once for as long as the memory stays short.
                 if (!mShortOfMemoryReported)
-                    MacDebug::MessageToConsole("The city stands still while the models of the view wait: no memory "
-                                               "was left to hand them over. It goes on once there is.");
+                    MacDebug::MessageToConsole(
+                        "The city stands still while the models of the view wait: no memory "
+                        "was left to hand them over. It goes on once there is.");
                 mShortOfMemoryReported = true;
                 break;
             }

@@ -972,8 +972,9 @@ void cVX9ModelMaker::RetryOwedWalks() {
         return;
     // Failed again: memory is short for longer than a moment. Said once, however long it lasts.
     if (mRetryGap == 0)
-        MacDebug::MessageToConsole("The city's models could not all be changed for the view: no memory was left "
-                                   "to walk its occupants. They are changed once there is.");
+        MacDebug::MessageToConsole(
+            "The city's models could not all be changed for the view: no memory was left "
+            "to walk its occupants. They are changed once there is.");
     mRetryGap = std::clamp<uint32>(mRetryGap * 2, 1, kMaxRetryGap);
     mRetryTicksLeft = mRetryGap;
 }
