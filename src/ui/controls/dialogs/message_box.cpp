@@ -114,7 +114,7 @@ cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id, int32 widest) 
     button->FitSizeToContent();
     button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
     // The caption is the game's text in the player's language, which can run far longer than the
-    // English word: the button takes the width it needs, up to its share of the main window.
+    // English word: the button takes the width it needs, up to `widest`.
     window->SetW(std::clamp(window->GetW(), int32(kButtonWidth), std::max(widest, int32(kButtonWidth))));
     // The keys are the box's: Return answers the first button and Escape the last, whatever was
     // pressed before. A button given the keyboard by a press the player took back (moving off it
