@@ -45,9 +45,10 @@ void ReportLanguageNotTaken(cIKWLanguageManager& lm, const cJNString& name, uint
     cJNString english, folder;
     lm.GetLanguageEnglishName(english, asked);
     lm.GetLanguageDirectoryName(folder, asked);
-    MacDebug::MessageToConsole("The game's data holds no texts in %s (the folder \"%s/\" has none); it runs in %s.",
-                               english.ToChar(), platform::ConsoleName(dataDirectory.str() + folder.str()).c_str(),
-                               running.ToChar());
+    MacDebug::MessageToConsole(
+        "The game's data holds no texts in %s (the folder \"%s/\" has none); it runs in %s.",
+        english.ToChar(), platform::ConsoleName(dataDirectory.str() + folder.str()).c_str(),
+        running.ToChar());
 }
 
 } // namespace

@@ -61,8 +61,8 @@ void TipLines(cIKWFont& font, const cJNString& tip, int32 width, cJNString& firs
     const uint32 length = tip.Strlen();
     if (width <= 0 || font.GetStringWidth(tip.Data(), length) <= width)
         return;
-    const uint32 fits =
-        font.CalculateWordsToFitInWidth(tip.Data(), length, uint32(width), nullptr, cIKWFont::kWrapCharacters);
+    const uint32 fits = font.CalculateWordsToFitInWidth(tip.Data(), length, uint32(width), nullptr,
+                                                        cIKWFont::kWrapCharacters);
     if (fits == 0 || fits >= length)
         return;
     uint32 end = fits;

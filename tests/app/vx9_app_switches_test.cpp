@@ -250,8 +250,8 @@ TEST_F(AppSwitchesTest, ARegionalLanguageReadsItsKeyboardByItsBaseLanguagesRules
 // so, and why: the player asked for the language and would otherwise get another without a word.
 TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
     folder.AddPackedFile("French/strings.dat", cKWPersistResourceKey(2, 2, 1), "mots");
-    const std::string german = "The game's data holds no texts in German (the folder \"" + folder.DataDirectory() +
-                               "German/\" has none); it runs in French.";
+    const std::string german = "The game's data holds no texts in German (the folder \"" +
+                               folder.DataDirectory() + "German/\" has none); it runs in French.";
     const struct {
         const char* line;
         std::string console; // the line the console shows, or empty for none
@@ -279,9 +279,11 @@ TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
         if (!c.console.empty())
             EXPECT_NE(console.find(c.console), std::string::npos) << console;
         size_t said = 0;
-        for (size_t at = console.find("; it runs in "); at != std::string::npos; at = console.find("; it runs in ", at + 1))
+        for (size_t at = console.find("; it runs in "); at != std::string::npos;
+             at = console.find("; it runs in ", at + 1))
             ++said;
-        EXPECT_EQ(said, c.console.empty() ? 0u : 1u) << "once, and only for a language not taken: " << console;
+        EXPECT_EQ(said, c.console.empty() ? 0u : 1u)
+            << "once, and only for a language not taken: " << console;
     }
 }
 

@@ -494,7 +494,8 @@ public:
                 const sJNLanguageRecord* row = nullptr;
                 if (!VXParseNumber(value, languageId) || (row = JNGetLanguageRecord(languageId)) == nullptr) {
                     Error(file, line.number,
-                          "expected Language=<language id from 1 to " + std::to_string(kJNLanguageCount) + ">");
+                          "expected Language=<language id from 1 to " + std::to_string(kJNLanguageCount) +
+                              ">");
                     return;
                 }
                 // The game finds a language's texts in the folder of its name in the language table

@@ -210,7 +210,8 @@ bool cKWWinMsgBox::Init() {
     };
     // Captions too long for the row together: the long ones share what it holds.
     if (rowWidth() > room) {
-        const int32 share = std::max(int32(kButtonWidth), (room - int32(made.size() - 1) * 8) / int32(made.size()));
+        const int32 share =
+            std::max(int32(kButtonWidth), (room - int32(made.size() - 1) * 8) / int32(made.size()));
         for (cIKWWin* button : made)
             button->SetW(std::min(button->GetW(), share));
     }

@@ -240,9 +240,9 @@ TEST_F(MessageBox, AButtonTakesTheWidthItsTranslatedCaptionNeeds) {
     const struct {
         const char *yes, *no, *cancel;
     } cases[] = {
-        {"Ja, und alle anderen auch", "Nein", "Abbrechen"},          // 200 pixels, 32 and 72
-        {"Oui", "Non, sans enregistrer la ville", "Annuler"},        // 24, 248 and 56
-        {"Ja", "Nein", "Schließen, ohne die Stadt zu speichern"},    // the cancel button last
+        {"Ja, und alle anderen auch", "Nein", "Abbrechen"},       // 200 pixels, 32 and 72
+        {"Oui", "Non, sans enregistrer la ville", "Annuler"},     // 24, 248 and 56
+        {"Ja", "Nein", "Schließen, ohne die Stadt zu speichern"}, // the cancel button last
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cancel);
