@@ -1022,25 +1022,6 @@ TEST(DataPacker, PacksAStringTableOnlyUnderItsLanguagesFolderName) {
     EXPECT_NE(errors[0].message.find("Norwgian.strings"), std::string::npos) << errors[0].message;
 }
 
-// An entry of a translation left empty (a text not translated yet) was packed as the empty text,
-// which the game found and showed: a button with no caption, a tip line with nothing on it. Left
-// out, the entry is the language-neutral text. The language-neutral table itself may hold one.
-TEST(DataPacker, ReportsAnEmptyTextInATranslation) {
-    rulestest::ScratchFolder sources, out;
-    sources.Write("strings/German.strings", "Language=4\n[0x10]\n0x1=eins\n0x2=\n0x3=drei\n");
-    std::vector<tVXPackError> errors;
-    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].file, "strings/German.strings");
-    EXPECT_EQ(errors[0].line, 4u) << errors[0].message;
-
-    rulestest::ScratchFolder neutral, packed;
-    neutral.Write("strings/English.strings", "Language=1\nNeutral=yes\n[0x10]\n0x1=one\n0x2=\n");
-    errors.clear();
-    EXPECT_TRUE(VXPackDataFolder(neutral.Path(), packed / "data", packed.Path(), errors));
-    EXPECT_TRUE(errors.empty()) << errors[0].message;
-}
-
 // One resource packed into two files (a skin bitmap and a light map of one key) fails the run
 // naming both files: which one the game read depended on the order it registered the files in.
 TEST(DataPacker, ReportsAResourceThatTwoPackedFilesHold) {

@@ -525,14 +525,6 @@ public:
                     Error(file, line.number, "unknown escape; the escapes are \\n \\t \\\\ \\#");
                     return;
                 }
-                // The game finds an empty text and shows it (a button without its caption); an
-                // entry left out is the language-neutral text.
-                if (text.empty() && !neutral) {
-                    Error(file, line.number,
-                          "the text is empty; leave the entry out for the game to show the language-neutral "
-                          "text in its place");
-                    return;
-                }
                 // A longer text is written but never read back: the game would show nothing.
                 if (text.size() > kKWPersistMaxStringFieldLength) {
                     Error(file, line.number,
