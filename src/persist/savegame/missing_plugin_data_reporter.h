@@ -3,11 +3,11 @@
 // numbers of those packs. Nothing in the city changes; the report only informs the player.
 //
 // The reporter sits in the resource layer, below the occupants, properties, renderer and window
-// subsystems it has to ask. It reaches them through tVX9MissingPluginServices, which those
-// subsystems fill in as they land; while a service is absent the reporter answers as the game does
-// without it: no occupant manager ends the scan with false, no model lookup finds no models
-// (undecided, so nothing is reported), pop-ups count as disabled, and no application window shows no
-// dialog.
+// subsystems it has to ask. It reaches them through tVX9MissingPluginServices, which the application
+// fills from them when it makes the reporter at start-up (app/city_life/missing_pack_report.h);
+// while a service is absent the reporter answers as the game does without it: no occupant manager
+// ends the scan with false, no model lookup finds no models (undecided, so nothing is reported),
+// pop-ups count as disabled, and no application window shows no dialog.
 #pragma once
 
 #include <set>
@@ -61,7 +61,7 @@ struct tVX9MissingPluginServices {
     bool (*runPacksDialog)(const std::vector<cJNString>& lines, uint32& endValue) = nullptr;
 };
 
-// The services in force; all absent until their subsystems install them.
+// The services in force; all absent until the application fills them.
 tVX9MissingPluginServices& VX9MissingPluginServices();
 
 // Picks the occupants that have a pack number and whose models are missing.

@@ -88,4 +88,22 @@ TEST_F(CityViewCamera, ASmallCityIsSeenFromItsMiddleAndHeldWithinItsOwnCorners) 
     EXPECT_NEAR(ground[2], 512.0f, 96.0f);
 }
 
+// An obliterated city is rebuilt under a view that starts afresh; the player goes on looking at
+// it from the zoom and the turn they had chosen, not from the view's starting zoom.
+TEST_F(CityViewCamera, AnObliteratedCityIsSeenAtTheZoomAndTurnItWasSeenAtBefore) {
+    ASSERT_NE(MakeCityOfSize(1024.0f), nullptr) << "the city view did not start over the terrain";
+    ASSERT_TRUE(app->SaveCity(false));
+    cVX9CameraControl* control = VX9CityCameraControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->SetZoomAndRotation(4, 3));
+    Run(1);
+
+    ASSERT_TRUE(app->DoCityObliteration());
+    Run(1);
+    control = VX9CityCameraControl();
+    ASSERT_NE(control, nullptr) << "the rebuilt city has no view";
+    EXPECT_EQ(control->GetZoom(), 4) << "the view came back at its starting zoom";
+    EXPECT_EQ(control->GetRotation(), 3);
+}
+
 } // namespace cityviewcamera
