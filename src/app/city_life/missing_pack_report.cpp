@@ -58,13 +58,20 @@ bool ForEachOccupant(bool (*include)(cIKWUnknown*, void*), void (*visit)(cIKWUnk
         return false;
     cJNAutoRefCount<cIncludeFilter> filter(new cIncludeFilter(include, context));
     tVX9OccupantList list;
-    manager->GetOccupantsByOccupantManagerCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
-    // Each listed occupant comes with a reference of its own.
-    for (cIVX9Occupant* occupant : list) {
-        visit(occupant, context);
-        occupant->Release();
+    // A walk that failed (no memory for the list) is not a city without missing packs.
+    const bool listed = manager->GetOccupantsByOccupantManagerCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
+    // Each listed occupant comes with a reference of its own, given back however the visits end.
+    try {
+        while (!list.empty()) {
+            visit(list.front(), context);
+            list.front()->Release();
+            list.pop_front();
+        }
+    } catch (...) {
+        manager->ReleaseOccupantList(list);
+        throw;
     }
-    return true;
+    return listed;
 }
 
 bool HasProperty(cIKWUnknown* object, uint32 id) {
