@@ -39,6 +39,10 @@ public:
         if (QP::spViewUtilities == nullptr)
             return false;
         QP::spViewUtilities->GetZoomAndRotation(zoom, rotation);
+        // The camera's own zoom counts its closest magnified step, which the view utilities' does
+        // not: read from it, the zoom given back is the one the player had.
+        if (const cVX9CameraControl* control = VX9CityCameraControl())
+            zoom = control->GetVirtualZoom();
         return true;
     }
     // Given to the running city view's camera, each on its own: a zoom the camera refuses still
