@@ -59,7 +59,8 @@ bool ForEachOccupant(bool (*include)(cIKWUnknown*, void*), void (*visit)(cIKWUnk
     cJNAutoRefCount<cIncludeFilter> filter(new cIncludeFilter(include, context));
     tVX9OccupantList list;
     // A walk that failed (no memory for the list) is not a city without missing packs.
-    const bool listed = manager->GetOccupantsByOccupantManagerCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
+    const bool listed =
+        manager->GetOccupantsByOccupantManagerCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
     // Each listed occupant comes with a reference of its own, given back however the visits end.
     try {
         while (!list.empty()) {
