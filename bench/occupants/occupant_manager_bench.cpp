@@ -5,9 +5,9 @@
 // At scale (BM_Scale_*, cities of 10^4, 10^5 and 10^6 occupants of the same mix, so each world cell
 // holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
 // moving occupants (each in turn, in a random order: nudged, kept in place, or shifted into the next
-// cells so that every move refiles; nudged in the order they were made), filing 10,000 more and taking them out again in a random
-// order, reading a saved city's manager back, and box queries over 4 x 4 world cells, whose cost is
-// given per occupant found.
+// cells so that every move refiles; and nudged in the order they were made), filing 10,000 more and
+// taking them out again in a random order, reading a saved city's manager back, and box queries over
+// 4 x 4 world cells, whose cost is given per occupant found.
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
 // nudge, alone and under a lock, and touching occupants one after another, with or without the line
