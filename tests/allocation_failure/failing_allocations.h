@@ -41,6 +41,24 @@ public:
 // The allocations this thread has made so far while a CountedAllocations object lives (0 without).
 uint64_t AllocationsSoFar();
 
+// While one lives, the heap's blocks are told apart by where they were made: a block whose allocation
+// the OpenGL driver's own code called (an object the process loaded from a "/dri/" folder, as the
+// driver was loaded when the first of these objects was made) counts among LiveDriverBlocks() too,
+// from its making or its letting go while one lives. So the difference of LiveBlocks() and
+// LiveDriverBlocks() between two moments of its life is the change in the blocks of everything but
+// the driver. Only in a build with the address sanitizer (which records each block's stack), and only
+// once the driver is loaded (Told()).
+class DriverBlocksCounted {
+public:
+    DriverBlocksCounted();
+    ~DriverBlocksCounted();
+    DriverBlocksCounted(const DriverBlocksCounted&) = delete;
+    DriverBlocksCounted& operator=(const DriverBlocksCounted&) = delete;
+
+    bool Told() const;
+};
+int64_t LiveDriverBlocks();
+
 // The heap blocks made and not yet let go of in the whole process, counted through the sanitizers'
 // allocation hooks from the program's start (blocks made before, by the loader and the runtimes'
 // start-up, are let go of later and take the count below zero: only differences tell). -1 in a
