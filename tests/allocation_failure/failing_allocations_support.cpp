@@ -10,6 +10,7 @@
 #include <link.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "allocation_failure/failing_allocations.h"
 
@@ -154,8 +158,8 @@ bool InAllocator(uintptr_t pc) {
 // sanitizer recorded when it was made: its first frame is the sanitizer's entry (in the program), then
 // come this file's allocation calls, then their caller, which decides. Only that frame is sure: the
 // system's libraries keep no frame pointers, and the recorded frames beyond one of theirs may be
-// stale words of the stack. A block a library made for the driver (the compiler's, the C library's)
-// is the caller's library's, and held against the walk like any other.
+// stale words of the stack. A block that a library the program uses too (the C library, say) made
+// for the driver is that library's, and held against the walk like any other.
 bool MadeInTheDriver(const volatile void* block) {
     void* trace[8];
     const size_t n = __asan_get_alloc_stack(const_cast<void*>(block), trace, 8, nullptr);
@@ -260,12 +264,93 @@ namespace {
 const bool gHooksInstalled = __sanitizer_install_malloc_and_free_hooks != nullptr &&
                              __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
 
+// A loaded object: its path ("" for the program), its own name and the names of the libraries it
+// needs, from its dynamic section.
+struct cLoadedObject {
+    std::string path;
+    std::string soname;
+    std::vector<std::string> needed;
+};
+
+std::vector<cLoadedObject> LoadedObjects() {
+    std::vector<cLoadedObject> objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            cLoadedObject object;
+            object.path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const ElfW(Dyn)* dynamic = nullptr;
+            for (int s = 0; s < info->dlpi_phnum; ++s)
+                if (info->dlpi_phdr[s].p_type == PT_DYNAMIC)
+                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[s].p_vaddr);
+            uintptr_t strings = 0;
+            for (const ElfW(Dyn)* d = dynamic; d != nullptr && d->d_tag != DT_NULL; ++d)
+                if (d->d_tag == DT_STRTAB)
+                    strings = d->d_un.d_ptr;
+            // The loader makes the addresses of an object's dynamic section absolute; the kernel's
+            // virtual object's stay relative to where it is mapped.
+            if (strings != 0 && strings < info->dlpi_addr)
+                strings += info->dlpi_addr;
+            for (const ElfW(Dyn)* d = dynamic; strings != 0 && d->d_tag != DT_NULL; ++d) {
+                if (d->d_tag == DT_NEEDED)
+                    object.needed.emplace_back(reinterpret_cast<const char*>(strings + d->d_un.d_val));
+                else if (d->d_tag == DT_SONAME)
+                    object.soname = reinterpret_cast<const char*>(strings + d->d_un.d_val);
+            }
+            static_cast<std::vector<cLoadedObject>*>(data)->push_back(std::move(object));
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+
+// The paths of the GL driver's objects: those loaded from a "/dri/" folder, and the libraries loaded
+// for them alone (its code generator, say), which nothing else loaded needs.
+std::vector<std::string> DriverObjects() {
+    const std::vector<cLoadedObject> objects = LoadedObjects();
+    const auto needs = [](const cLoadedObject& by, const cLoadedObject& object) {
+        const std::string base = object.path.substr(object.path.rfind('/') + 1);
+        for (const std::string& name : by.needed)
+            if (name == base || (!object.soname.empty() && name == object.soname))
+                return true;
+        return false;
+    };
+    std::vector<bool> root(objects.size()), driver(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        root[i] = driver[i] = objects[i].path.find("/dri/") != std::string::npos;
+    // What the driver's objects need, and what that needs...
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = 0; j < objects.size(); ++j)
+                if (driver[i] && !driver[j] && needs(objects[i], objects[j]))
+                    driver[j] = grown = true;
+    }
+    // ...but for what an object outside them needs too.
+    for (bool shrunk = true; shrunk;) {
+        shrunk = false;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = 0; j < objects.size(); ++j)
+                if (!driver[i] && driver[j] && !root[j] && needs(objects[i], objects[j])) {
+                    driver[j] = false;
+                    shrunk = true;
+                }
+    }
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (driver[i])
+            paths.push_back(objects[i].path);
+    return paths;
+}
+
 } // namespace
 
 DriverBlocksCounted::DriverBlocksCounted() {
     if (gTelling.load() == 0 && __asan_get_alloc_stack != nullptr && gHooksInstalled) {
         AddCodeOf(gProgramCode, gProgramRanges, [](const char* name) { return *name == '\0'; });
-        AddCodeOf(gDriverCode, gDriverRanges, [](const char* name) { return std::strstr(name, "/dri/") != nullptr; });
+        const std::vector<std::string> driver = DriverObjects();
+        AddCodeOf(gDriverCode, gDriverRanges, [&driver](const char* name) {
+            return std::find(driver.begin(), driver.end(), name) != driver.end();
+        });
     }
     ++gTelling;
 }
