@@ -18,11 +18,13 @@
 // `from`th on (both count from 1). With `share`, only its share of the allocations picked is failed
 // (every `count`th from the `index`th): the walks of every share fail together what one walk fails,
 // each a test of its own that may run beside the others. The walk stops at the first run that made
-// a check fail, and says which allocation it failed. With `driver` kForgiven, for a walk whose runs
-// start and end an OpenGL context, the blocks the GL driver's own code made and keeps (its shader
-// cache, its threads' buffers, which grow with what the machine does, not with the failure) are
-// counted apart and held against no run; how many were forgiven is said on the test's output. VELDRANE_FAIL_ALLOCATION=n in the environment fails only the nth
-// (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+// a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment
+// fails only the nth (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+// With `driver` kForgiven, for a walk whose runs start and end an OpenGL context, the blocks the GL
+// driver's own code made and keeps (its shader cache, its threads' buffers: they grow with what the
+// machine does, not with the failure) are counted apart and held against no run, and the walk says
+// on the test's output by how many blocks the driver's store grew; every other block is held to the
+// runs as without it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -140,8 +142,16 @@ Tally WalkAllocations(
     const auto heldBlocks = [&] {
         if (!tally.driverToldApart)
             return LiveBlocks();
-        driverSeen = LiveDriverBlocks();
-        return LiveBlocks() - driverSeen;
+        // Both counts with no block of the driver's made or let go of between them (as near as
+        // the driver's threads allow).
+        int64_t live = 0;
+        for (int i = 0; i < 1000; ++i) {
+            driverSeen = LiveDriverBlocks();
+            live = LiveBlocks();
+            if (LiveDriverBlocks() == driverSeen)
+                break;
+        }
+        return live - driverSeen;
     };
     // Counts the driver's growth since `before` (its count where the run's first count was taken).
     const auto forgive = [&](int64_t before) {

@@ -42,12 +42,13 @@ public:
 uint64_t AllocationsSoFar();
 
 // While one lives, the heap's blocks are told apart by where they were made: a block whose allocation
-// the OpenGL driver's own code called (an object the process loaded from a "/dri/" folder, as the
-// driver was loaded when the first of these objects was made) counts among LiveDriverBlocks() too,
-// from its making or its letting go while one lives. So the difference of LiveBlocks() and
-// LiveDriverBlocks() between two moments of its life is the change in the blocks of everything but
-// the driver. Only in a build with the address sanitizer (which records each block's stack), and only
-// once the driver is loaded (Told()).
+// the OpenGL driver's own code called counts among LiveDriverBlocks() too, when it is made and when it
+// is let go of. The driver's code is that of the objects the process loaded from a "/dri/" folder and
+// of the libraries loaded for them alone, as they are loaded when the first of these objects is
+// made (they stay loaded from then on). So the change of LiveBlocks() - LiveDriverBlocks() between
+// two moments of its life is the change in the blocks of everything but the driver. Only in a build
+// with the address sanitizer (which records the stack each block was made on), and only once the
+// driver is loaded (Told()).
 class DriverBlocksCounted {
 public:
     DriverBlocksCounted();

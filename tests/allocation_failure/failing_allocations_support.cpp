@@ -184,47 +184,6 @@ void NoteFree(const volatile void* block) {
         gLiveDriver.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// Adds the executable segments of the loaded objects `wanted` picks to `ranges` (those not there
-// yet), each kept loaded to the program's end.
-template <typename tWanted>
-void AddCodeOf(cCodeRange* ranges, std::atomic<int>& count, tWanted wanted) {
-    struct cFound {
-        cCodeRange* ranges;
-        std::atomic<int>* count;
-        tWanted* wanted;
-    } found{ranges, &count, &wanted};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto& f = *static_cast<cFound*>(data);
-            const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (!(*f.wanted)(name))
-                return 0;
-            bool kept = *name == '\0';
-            for (int s = 0; s < info->dlpi_phnum; ++s) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[s];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0)
-                    continue;
-                const cCodeRange range{info->dlpi_addr + segment.p_vaddr,
-                                       info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
-                const int n = f.count->load(std::memory_order_relaxed);
-                bool known = false;
-                for (int i = 0; i < n; ++i)
-                    known = known || (f.ranges[i].begin == range.begin && f.ranges[i].end == range.end);
-                if (known || n == kMostRanges)
-                    continue;
-                // An object let go of would leave its range to whatever is loaded there next.
-                if (!kept)
-                    kept = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-                if (!kept)
-                    return 0;
-                f.ranges[n] = range;
-                f.count->store(n + 1, std::memory_order_release);
-            }
-            return 0;
-        },
-        &found);
-}
-
 } // namespace
 
 CountedAllocations::CountedAllocations() {
@@ -265,11 +224,12 @@ const bool gHooksInstalled = __sanitizer_install_malloc_and_free_hooks != nullpt
                              __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
 
 // A loaded object: its path ("" for the program), its own name and the names of the libraries it
-// needs, from its dynamic section.
+// needs (from its dynamic section), and where its code lies.
 struct cLoadedObject {
     std::string path;
     std::string soname;
     std::vector<std::string> needed;
+    std::vector<cCodeRange> code;
 };
 
 std::vector<cLoadedObject> LoadedObjects() {
@@ -279,9 +239,14 @@ std::vector<cLoadedObject> LoadedObjects() {
             cLoadedObject object;
             object.path = info->dlpi_name != nullptr ? info->dlpi_name : "";
             const ElfW(Dyn)* dynamic = nullptr;
-            for (int s = 0; s < info->dlpi_phnum; ++s)
-                if (info->dlpi_phdr[s].p_type == PT_DYNAMIC)
-                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[s].p_vaddr);
+            for (int s = 0; s < info->dlpi_phnum; ++s) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[s];
+                if (segment.p_type == PT_DYNAMIC)
+                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
+                else if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+                    object.code.push_back(
+                        {info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+            }
             uintptr_t strings = 0;
             for (const ElfW(Dyn)* d = dynamic; d != nullptr && d->d_tag != DT_NULL; ++d)
                 if (d->d_tag == DT_STRTAB)
@@ -303,10 +268,9 @@ std::vector<cLoadedObject> LoadedObjects() {
     return objects;
 }
 
-// The paths of the GL driver's objects: those loaded from a "/dri/" folder, and the libraries loaded
-// for them alone (its code generator, say), which nothing else loaded needs.
-std::vector<std::string> DriverObjects() {
-    const std::vector<cLoadedObject> objects = LoadedObjects();
+// Which of the objects are the GL driver's: those loaded from a "/dri/" folder, and the libraries
+// loaded for them alone (its code generator, say), which no other object loaded needs.
+std::vector<bool> DriverObjects(const std::vector<cLoadedObject>& objects) {
     const auto needs = [](const cLoadedObject& by, const cLoadedObject& object) {
         const std::string base = object.path.substr(object.path.rfind('/') + 1);
         for (const std::string& name : by.needed)
@@ -335,22 +299,37 @@ std::vector<std::string> DriverObjects() {
                     shrunk = true;
                 }
     }
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (driver[i])
-            paths.push_back(objects[i].path);
-    return paths;
+    return driver;
+}
+
+// Adds the object's code to `ranges` (what is not there yet).
+void AddCode(const cLoadedObject& object, cCodeRange* ranges, std::atomic<int>& count) {
+    for (const cCodeRange& range : object.code) {
+        const int n = count.load(std::memory_order_relaxed);
+        bool known = false;
+        for (int i = 0; i < n; ++i)
+            known = known || (ranges[i].begin == range.begin && ranges[i].end == range.end);
+        if (known || n == kMostRanges)
+            continue;
+        ranges[n] = range;
+        count.store(n + 1, std::memory_order_release);
+    }
 }
 
 } // namespace
 
 DriverBlocksCounted::DriverBlocksCounted() {
     if (gTelling.load() == 0 && __asan_get_alloc_stack != nullptr && gHooksInstalled) {
-        AddCodeOf(gProgramCode, gProgramRanges, [](const char* name) { return *name == '\0'; });
-        const std::vector<std::string> driver = DriverObjects();
-        AddCodeOf(gDriverCode, gDriverRanges, [&driver](const char* name) {
-            return std::find(driver.begin(), driver.end(), name) != driver.end();
-        });
+        const std::vector<cLoadedObject> objects = LoadedObjects();
+        const std::vector<bool> driver = DriverObjects(objects);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i].path.empty())
+                AddCode(objects[i], gProgramCode, gProgramRanges);
+            // Kept loaded to the program's end: an object let go of would leave its addresses to
+            // whatever is loaded there next.
+            else if (driver[i] && dlopen(objects[i].path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr)
+                AddCode(objects[i], gDriverCode, gDriverRanges);
+        }
     }
     ++gTelling;
 }
