@@ -105,9 +105,10 @@ inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
               << (t.leftByTheMachine != 0 ? " (" + std::to_string(t.leftByTheMachine) +
                                                 " of them left no more than a run with none failing did)"
                                           : std::string())
-              << (t.driverToldApart ? "; the GL driver's store grew by " + std::to_string(t.forgivenToTheDriver) +
-                                          " blocks in the runs, not held against them"
-                                    : std::string());
+              << (t.driverToldApart
+                      ? "; the GL driver's store grew by " + std::to_string(t.forgivenToTheDriver) +
+                            " blocks in the runs, not held against them"
+                      : std::string());
 }
 
 // Returns once the heap's count of blocks holds still for a moment (at most a second): a worker

@@ -244,8 +244,8 @@ std::vector<cLoadedObject> LoadedObjects() {
                 if (segment.p_type == PT_DYNAMIC)
                     dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
                 else if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
-                    object.code.push_back(
-                        {info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+                    object.code.push_back({info->dlpi_addr + segment.p_vaddr,
+                                           info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
             }
             uintptr_t strings = 0;
             for (const ElfW(Dyn)* d = dynamic; d != nullptr && d->d_tag != DT_NULL; ++d)
@@ -327,7 +327,8 @@ DriverBlocksCounted::DriverBlocksCounted() {
                 AddCode(objects[i], gProgramCode, gProgramRanges);
             // Kept loaded to the program's end: an object let go of would leave its addresses to
             // whatever is loaded there next.
-            else if (driver[i] && dlopen(objects[i].path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr)
+            else if (driver[i] &&
+                     dlopen(objects[i].path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr)
                 AddCode(objects[i], gDriverCode, gDriverRanges);
         }
     }
