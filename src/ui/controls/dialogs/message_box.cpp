@@ -208,12 +208,27 @@ bool cKWWinMsgBox::Init() {
             sum += button->GetW();
         return sum;
     };
-    // Captions too long for the row together: the long ones share what it holds.
+    // Captions too long for the row together: the buttons within an even share of it keep their
+    // width, and the long ones share the rest of it evenly (each 100 wide at least).
     if (rowWidth() > room) {
-        const int32 share =
-            std::max(int32(kButtonWidth), (room - int32(made.size() - 1) * 8) / int32(made.size()));
-        for (cIKWWin* button : made)
-            button->SetW(std::min(button->GetW(), share));
+        std::vector<cIKWWin*> longer = made;
+        int32 rest = room - int32(made.size() - 1) * 8;
+        for (bool kept = true; kept && !longer.empty();) {
+            const int32 share = rest / int32(longer.size());
+            const auto fits = [share](cIKWWin* button) { return button->GetW() <= share; };
+            kept = false;
+            for (cIKWWin* button : longer)
+                if (fits(button)) {
+                    rest -= button->GetW();
+                    kept = true;
+                }
+            std::erase_if(longer, fits);
+        }
+        if (!longer.empty()) {
+            const int32 share = std::max(int32(kButtonWidth), rest / int32(longer.size()));
+            for (cIKWWin* button : longer)
+                button->SetW(share);
+        }
     }
     // The buttons are 100 wide for the captions the English texts have; a row that longer captions
     // made wider is placed as a row of its width is.

@@ -288,6 +288,27 @@ TEST_F(MessageBox, AButtonTakesTheWidthItsTranslatedCaptionNeeds) {
         }
         Press(27);
     });
+    // One caption too long for the row beside two short ones: the short buttons keep their width
+    // and the long one takes all the rest of the row, rather than a third of it with room to spare.
+    caption(B::kYes, "Ja");
+    caption(B::kNo, "Nein");
+    caption(B::kCancel, endless);
+    Run("Save the city?", "", 4, [&](cKWWinMsgBox* box) {
+        const cJNRect* a = box->GetAreaAbsolute();
+        EXPECT_GE(a->left, 0);
+        EXPECT_LE(a->right, 640);
+        const cJNRect yes = AreaOf(box->GetChildWindowFromID(B::kYes));
+        const cJNRect no = AreaOf(box->GetChildWindowFromID(B::kNo));
+        const cJNRect cancel = AreaOf(box->GetChildWindowFromID(B::kCancel));
+        EXPECT_EQ(yes.Width(), 100);
+        EXPECT_EQ(no.Width(), 100);
+        // The main window's 640, less the box's margins and the gaps between the buttons.
+        EXPECT_EQ(cancel.Width(), 640 - 24 - 2 * 8 - 2 * 100);
+        EXPECT_EQ(no.left, yes.right + 8);
+        EXPECT_EQ(cancel.left, no.right + 8);
+        EXPECT_LE(cancel.right, box->GetW() - 8);
+        Press(27);
+    });
 }
 
 TEST_F(MessageBox, DraggingMovesTheBoxWithItsButtons) {
