@@ -709,12 +709,16 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
             // occupants over again (the client makes only the models an occupant lacks). Passed
             // over, they would have no models until the view changed.
             if (!walked && mOccupantManager->IsInitialized()) {
-                // The load's hidden pause lasts until its cells are handed over: the city stands
-                // still meanwhile, which is said once for as long as the memory stays short.
+                // The city stands still while the load's hidden pause lasts (until most of its
+                // cells are handed over) and goes on after it; said once, as it is, for as long as
+                // the memory stays short.
                 if (!mShortOfMemoryReported)
                     MacDebug::MessageToConsole(
-                        "The city stands still while the models of the view wait: no memory "
-                        "was left to hand them over. It goes on once there is.");
+                        mSimHiddenPaused
+                            ? "The city stands still while the models of the view wait: no memory "
+                              "was left to hand them over. It goes on once there is."
+                            : "The models of the view wait: no memory was left to hand them "
+                              "over. They are handed over once there is.");
                 mShortOfMemoryReported = true;
                 break;
             }
