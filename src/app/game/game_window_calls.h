@@ -1,8 +1,9 @@
 // The game window's side of the city life cycle's calls (app/seams/vx9_game_window_seam.h), as far
 // as the game has it: the top-level window's screens (QP::spWinVX9App), a frame drawn through the
-// graphic system and the id of a window. The scripted dialogs, the notice and the question, the
-// terrain-image picker, the city view's zoom and rotation and the posted window messages keep the
-// seam's "nothing shown" answers until the game's windows and the city view window bring theirs.
+// graphic system, the id of a window, the window manager's posted messages, and the notice and the
+// question, shown modally in the toolkit's message box. The scripted dialogs, the terrain-image
+// picker and the city view's zoom and rotation keep the seam's "nothing shown" answers until the
+// game's windows and the city view window bring theirs.
 //
 // The application installs it in its init, unless something else is installed already, and takes
 // it out at shutdown. Main thread only.
