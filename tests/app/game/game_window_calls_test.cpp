@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/box_player.h"
@@ -74,6 +75,18 @@ TEST_F(GameWindowDialogs, TheNoticeAndTheQuestionShowTheirTextsAndWaitForTheAnsw
         }
         EXPECT_FALSE((BoxPlayer::Box() != nullptr));
     }
+
+    // Off the main thread nothing is shown: the box's modal run would drive the windows and the
+    // event queue from two threads at once.
+    seen.clear();
+    keys = {SDL_SCANCODE_RETURN};
+    bool yesOffThread = true;
+    std::thread([&] {
+        nVX9UI::GenericNotificationDialog(title, text);
+        yesOffThread = nVX9UI::GenericConfirmationDialog(title, text);
+    }).join();
+    EXPECT_FALSE(yesOffThread);
+    EXPECT_TRUE(seen.empty());
 
     // With pop-ups off nothing comes up, and the key meant for a box is still waiting.
     VX9SetPopupModalDialogsEnabled(false);
