@@ -261,7 +261,8 @@ TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_NE(console.find("Quit again"), std::string::npos) << console;
         ASSERT_EQ(player.seen.size(), 1u) << "the failed save is shown";
-        EXPECT_NE(player.seen[0].text.find("the city has no file yet"), std::string::npos) << player.seen[0].text;
+        EXPECT_NE(player.seen[0].text.find("the city has no file yet"), std::string::npos)
+            << player.seen[0].text;
         EXPECT_EQ(player.seen[0].buttons, std::vector<uint32>{cKWWinMsgBox::kOK});
         Deliver();
         EXPECT_FALSE(fw->IsQuitRequested());

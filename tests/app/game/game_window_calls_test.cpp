@@ -66,7 +66,8 @@ TEST_F(GameWindowDialogs, TheNoticeAndTheQuestionShowTheirTextsAndWaitForTheAnsw
         SCOPED_TRACE(a.keys.empty() ? "no key" : SDL_GetScancodeName(a.keys[0]));
         seen.clear();
         keys = a.keys;
-        EXPECT_EQ(nVX9UI::GenericConfirmationDialog(cJNString("Quit"), cJNString("Save the city first?")), a.yes);
+        EXPECT_EQ(nVX9UI::GenericConfirmationDialog(cJNString("Quit"), cJNString("Save the city first?")),
+                  a.yes);
         ASSERT_EQ(seen.size(), 1u) << "the question is shown";
         EXPECT_EQ(seen[0].title, "Quit");
         if (!a.keys.empty()) {

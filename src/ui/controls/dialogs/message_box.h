@@ -17,7 +17,8 @@ class cIKWWinText;
 class cKWWinMsgBox : public cKWWinDlg, public cIKWWinMsgBox {
 public:
     // The buttons' window ids, which are also the box's results.
-    static constexpr uint32 kAbort = 0x53018146, kCancel = 0x53018147, kIgnore = 0x53018148, kNo = kKWMsgBoxNo;
+    static constexpr uint32 kAbort = 0x53018146, kCancel = 0x53018147, kIgnore = 0x53018148,
+                            kNo = kKWMsgBoxNo;
     static constexpr uint32 kOK = kKWMsgBoxOK, kRetry = 0x5301814b, kYes = kKWMsgBoxYes;
     static constexpr uint32 kBoxID = 0xa999b756;
     static constexpr uint32 kButtonWidth = 100;
