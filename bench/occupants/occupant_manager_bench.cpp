@@ -5,9 +5,9 @@
 // At scale (BM_Scale_*, cities of 10^4, 10^5 and 10^6 occupants of the same mix, so each world cell
 // holds 100 times as many at the top as at the bottom): filing the whole city into an empty manager,
 // moving occupants (each in turn, in a random order: nudged, kept in place, or shifted into the next
-// cells so that every move refiles), filing 10,000 more and taking them out again in a random
-// order, reading a saved city's manager back, and box queries over 4 x 4 world cells, whose cost is
-// given per occupant found.
+// cells so that every move refiles; and nudged in the order they were made), filing 10,000 more and
+// taking them out again in a random order, reading a saved city's manager back, and box queries over
+// 4 x 4 world cells, whose cost is given per occupant found.
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
 // nudge, alone and under a lock, and touching occupants one after another, with or without the line
@@ -375,13 +375,13 @@ void Nudge(BoxOccupant* o, std::pair<float, float> n) {
 // cycle that does not sum to zero: it would drift steadily and come to rest against the city's edge,
 // and the box queries over the same city, run later, would find fewer occupants the more moves came
 // before them (at 10^4, a fifth fewer).
-void BM_Scale_Move(benchmark::State& state) {
+void ScaleMove(benchmark::State& state, const std::vector<BoxOccupant*>& order) {
     ScaledWorld& world = WorldOf(int(state.range(0)));
     const auto nudges = Nudges();
-    const size_t count = world.movers.size();
+    const size_t count = order.size();
     size_t next = 0;
     for (auto _ : state) {
-        BoxOccupant* o = world.movers[next % count];
+        BoxOccupant* o = order[next % count];
         const bool back = (next / count) % 2 == 1;
         const std::pair<float, float> n = nudges[(back ? next - count : next) % nudges.size()];
         Nudge(o, back ? std::pair<float, float>(-n.first, -n.second) : n);
@@ -389,6 +389,9 @@ void BM_Scale_Move(benchmark::State& state) {
         world.manager->MoveOccupant(o, false);
     }
     state.SetItemsProcessed(state.iterations());
+}
+void BM_Scale_Move(benchmark::State& state) {
+    ScaleMove(state, WorldOf(int(state.range(0))).movers);
 }
 BENCHMARK(BM_Scale_Move)->Arg(10000)->Arg(100000)->Arg(1000000);
 
@@ -756,6 +759,17 @@ void BM_Scale_BoxQueryFloor(benchmark::State& state) {
     state.SetItemsProcessed(found);
 }
 BENCHMARK(BM_Scale_BoxQueryFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The same moves with the occupants taken in the order they were made, so that each lies next to
+// the one before in memory (and its record next to the one before in the records' table), as a
+// simulation that walks its own list of the occupants it made would move them (registered after the
+// queries, so that its nudges left halfway do not change what they find). Set beside
+// BM_Scale_Move, how much of a move's growth is reaching the occupant and its record: in this order
+// what still grows is what refiling writes to cell lists at random places.
+void BM_Scale_MoveInMadeOrder(benchmark::State& state) {
+    ScaleMove(state, WorldOf(int(state.range(0))).all);
+}
+BENCHMARK(BM_Scale_MoveInMadeOrder)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The duplicate set of a query over several cells against the standard library's hash set, for the
 // 40 multi-cell occupants a typical 16-cell query meets.

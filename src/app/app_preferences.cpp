@@ -30,6 +30,27 @@ void FixResolution(uint32& width, uint32& height, void* context) {
     static_cast<const cVX9App*>(context)->FixStartupResolutionValuesIfNeeded(width, height);
 }
 
+// Says on the console that the language the player named (`asked`: its id, 0 when the name is no
+// language's) was not taken, and which one the game runs in: without it the player got another
+// language without a word.
+void ReportLanguageNotTaken(cIKWLanguageManager& lm, const cJNString& name, uint32 asked,
+                            const cJNString& dataDirectory) {
+    cJNString running;
+    lm.GetLanguageEnglishName(running, lm.GetCurrentLanguage());
+    if (asked == 0) {
+        MacDebug::MessageToConsole("The language \"%s\" is not one the game knows; it runs in %s.",
+                                   platform::ConsoleName(name.str()).c_str(), running.ToChar());
+        return;
+    }
+    cJNString english, folder;
+    lm.GetLanguageEnglishName(english, asked);
+    lm.GetLanguageDirectoryName(folder, asked);
+    MacDebug::MessageToConsole(
+        "The game's data holds no texts in %s (the folder \"%s/\" has none); it runs in %s.",
+        english.ToChar(), platform::ConsoleName(dataDirectory.str() + folder.str()).c_str(),
+        running.ToChar());
+}
+
 } // namespace
 
 bool cVX9App::ReadPreferences() {
@@ -129,10 +150,10 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
             uint32 chosen = 0;
             const cJNString name(prefs.app.languageName.data());
             uint32 id = 0;
-            if (!name.empty() &&
-                (lm->GetLanguageIDFromLanguageEnglishName(name, id) ||
-                 lm->GetLanguageIDFromLanguageLocalName(name, id)) &&
-                lm->CanSwitchToLanguage(id))
+            const bool known = !name.empty() && (lm->GetLanguageIDFromLanguageEnglishName(name, id) ||
+                                                 lm->GetLanguageIDFromLanguageLocalName(name, id));
+            const uint32 asked = known ? id : 0;
+            if (known && lm->CanSwitchToLanguage(id))
                 chosen = id;
             // A name that cannot be taken (unknown, or without content) falls back as no name does.
             uint32 country = 0;
@@ -149,6 +170,8 @@ void cVX9App::DoPreferencesChanged(bool atStartup) {
                 lm->SetCurrentLanguage(chosen);
                 prefs.app.languageId = chosen;
             }
+            if (!name.empty() && (asked == 0 || asked != chosen))
+                ReportLanguageNotTaken(*lm, name, asked, mDataDirectory);
             // The keyboard's virtual keys are adapted to the game's language on the first key, by
             // the rules of the language whose resources (and so shortcuts) serve it.
             platform::SetVirtualKeyLanguage(

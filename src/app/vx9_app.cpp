@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/city_life/missing_pack_report.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"
@@ -138,6 +139,7 @@ cVX9App::~cVX9App() {
     }
     // Managers left over from a start-up that failed half-way.
     ReleaseTextAndScriptObjects();
+    VX9StopMissingPluginReport(mpMissingPluginReporter);
     ShutdownToolTipManager();
     ShutdownWinLocationSaver();
     if (mpCheatCodeManager != nullptr)
@@ -454,6 +456,8 @@ bool cVX9App::Init() {
     mpFeatureManager->Init();
     SetupWinCtrlMgr();
     StartToolTipManager();
+    if (mpMissingPluginReporter == nullptr)
+        mpMissingPluginReporter = VX9StartMissingPluginReport();
     WindowSetup();
     // On a machine with several displays the player picks one in the game's window, now that the
     // window and its toolkit are up; the window moves there. A cancelled pick keeps this display.
@@ -558,6 +562,7 @@ bool cVX9App::PreFrameWorkShutdown() {
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
     VX9RemoveAppGameWindowCalls();
+    VX9StopMissingPluginReport(mpMissingPluginReporter);
     ShutdownToolTipManager();
     WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();

@@ -28,6 +28,7 @@ class cIVX9ConfigRuleManager;
 class cVX9GlyphTextureManager;
 
 class cVX9AdviceGameHost;
+class cVX9MissingPluginDataReporter;
 class cVX9CityViewFrame;
 class cVX9AppCommandServices;
 class cIKWCOMLibrary;
@@ -194,6 +195,8 @@ public:
     cIVX9City* GetCity() override { return mpCity; }
     VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
     VX9NewCitySpecification* GetNewCitySpecification() override { return mpNewCitySpecification.get(); }
+    // Null before Init and after Shutdown.
+    cVX9MissingPluginDataReporter* GetMissingPluginReporter() const { return mpMissingPluginReporter; }
     cIKWUnknown* GetDebugConsole() override { return nullptr; }
     cIKWDravoFactory* GetDravoFactory() override { return mpDravoFactory; }
     cIVXStringDetokenizer* GetStringDetokenizer() override { return mpStringDetokenizer; }
@@ -419,6 +422,8 @@ private:
     // by Init while it runs.
     std::unique_ptr<cVX9AppCommandServices> mpCommandServices;
     std::unique_ptr<cVX9AdviceGameHost> mpAdviceHost;
+    // Tells the player, once each city is ready, of the plug-in packs whose models it lacks.
+    cVX9MissingPluginDataReporter* mpMissingPluginReporter = nullptr; // held, started
     // The city view, drawn every idle pass while a city is open and a video mode is set.
     std::unique_ptr<cVX9CityViewFrame> mpCityView;
 };

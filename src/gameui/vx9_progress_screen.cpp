@@ -48,6 +48,34 @@ void ClipPair(cJNRect& a, cJNRect& b, const cJNRect& bounds) {
     }
 }
 
+// A tip keeps this far from the screen's edges when it has to go on over a second line.
+constexpr int32 kTipMargin = 8;
+
+// The lines a tip is drawn on: the whole text when it fits the width, else the words that fit (the
+// characters that fit, for one word wider than the line) and the rest, which an ellipsis cuts when
+// it does not fit either. A translation can run far longer than the English tip, and a small screen
+// holds less: centred on one line, such a tip lost its start and its end past the screen's edges.
+void TipLines(cIKWFont& font, const cJNString& tip, int32 width, cJNString& first, cJNString& second) {
+    first = tip;
+    second = cJNString();
+    const uint32 length = tip.Strlen();
+    if (width <= 0 || font.GetStringWidth(tip.Data(), length) <= width)
+        return;
+    const uint32 fits = font.CalculateWordsToFitInWidth(tip.Data(), length, uint32(width), nullptr,
+                                                        cIKWFont::kWrapCharacters);
+    if (fits == 0 || fits >= length)
+        return;
+    uint32 end = fits;
+    while (end > 0 && tip.Data()[end - 1] == ' ')
+        --end;
+    uint32 start = fits;
+    while (start < length && tip.Data()[start] == ' ')
+        ++start;
+    first = cJNString(tip.Data(), end);
+    second = cJNString(tip.Data() + start, length - start);
+    font.FormatForEllipsis(second, cJNString("\xE2\x80\xA6"), cJNRect(0, 0, width, 1), false);
+}
+
 // An image resource of the progress screen in a colour type, with one reference; null when missing.
 cIKWBuffer* LoadImage(uint32 instance, cKWBufferColorType::eColorType colorType) {
     cQPBuffer holder(kQPImageResourceType, kProgressImageGroup, instance, colorType);
@@ -303,11 +331,16 @@ void cVX9ProgressScreen::Repaint() {
     VX9AdditiveAlphaBltNoSpanList(mpBuffer, mpThumbnail, mpThumbnailAlpha, picture,
                                   cJNRect(x, y, x + picture.Width(), y + picture.Height()));
 
+    // The tip goes on over the third line, which the loading screen leaves empty, when it is too
+    // wide for one.
+    cJNString lines[3] = {mCaptions[0], mCaptions[1], mCaptions[2]};
+    if (lines[2].Strlen() == 0)
+        TipLines(*mpTextFont, mCaptions[1], mTextBand.Width() - 2 * kTipMargin, lines[1], lines[2]);
     if (mpTextFont->LockSurfaceForFontUse(mpBuffer)) {
         int32 lineTop = mTextBand.top;
         for (uint32 line = 0; line < 3; ++line) {
             cIKWFont* font = line == 0 ? mpTitleFont : mpTextFont;
-            const cJNString& text = mCaptions[line];
+            const cJNString& text = lines[line];
             if (text.Strlen() > 0) {
                 const int32 width = font->GetStringWidth(text.Data(), text.Strlen());
                 font->DrawTextLine(mpBuffer, (mTextBand.Width() - width) / 2, lineTop, text.Data(), text.Strlen(),

@@ -5,7 +5,8 @@
 //
 // Loading: the tiled background, the city's region-view thumbnail (or a default picture for its
 // terrain and size) centred, a title line and below it one of the game's tips, shuffled once and
-// changed at most once a second, each shown once. Obliteration: one red line on white.
+// changed at most once a second, each shown once; a tip too wide for the screen goes on over the
+// line below it. Obliteration: one red line on white.
 //
 // The thumbnail is composited with its alpha as a premultiplied picture. A colour whose channel
 // exceeds its alpha would carry the sum past 255; the sum saturates there rather than wrapping to

@@ -18,8 +18,13 @@
 // `from`th on (both count from 1). With `share`, only its share of the allocations picked is failed
 // (every `count`th from the `index`th): the walks of every share fail together what one walk fails,
 // each a test of its own that may run beside the others. The walk stops at the first run that made
-// a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment fails only the nth
-// (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+// a check fail, and says which allocation it failed. VELDRANE_FAIL_ALLOCATION=n in the environment
+// fails only the nth (n,m,... those), VELDRANE_WALK_ON=1 goes on past failed runs.
+// With `driver` kForgiven, for a walk whose runs start and end an OpenGL context, the blocks the GL
+// driver's own code made and keeps (its shader cache, its threads' buffers: they grow with what the
+// machine does, not with the failure) are counted apart and held against no run, and the walk says
+// on the test's output by how many blocks the driver's store grew; every other block is held to the
+// runs as without it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -41,6 +47,9 @@
 namespace allocfail {
 
 enum class Outcome { kSucceeded, kFailed, kThrew };
+
+// Whether the blocks the GL driver made are held against a run, as every other block is.
+enum class DriverBlocks { kHeldAgainst, kForgiven };
 
 inline const char* NameOf(Outcome outcome) {
     switch (outcome) {
@@ -84,6 +93,8 @@ struct Tally {
     int64_t leftByEveryAllocation = 0; // blocks a run with every allocation made left alive
     uint64_t madeAgain = 0;            // runs made again for blocks they left alive
     uint64_t leftByTheMachine = 0;     // of those, runs whose blocks a run with none failing left too
+    bool driverToldApart = false;      // asked for, and the driver's blocks could be told
+    int64_t forgivenToTheDriver = 0;   // blocks the driver's store grew by in the runs, held against none
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
@@ -93,7 +104,11 @@ inline std::ostream& operator<<(std::ostream& os, const Tally& t) {
               << " blocks alive, and " << t.madeAgain << " runs were made again for blocks they left"
               << (t.leftByTheMachine != 0 ? " (" + std::to_string(t.leftByTheMachine) +
                                                 " of them left no more than a run with none failing did)"
-                                          : std::string());
+                                          : std::string())
+              << (t.driverToldApart
+                      ? "; the GL driver's store grew by " + std::to_string(t.forgivenToTheDriver) +
+                            " blocks in the runs, not held against them"
+                      : std::string());
 }
 
 // Returns once the heap's count of blocks holds still for a moment (at most a second): a worker
@@ -113,8 +128,37 @@ inline void WaitForTheHeapToHoldStill() {
 template <typename tOp, typename tAfter, typename tSettle = void (*)()>
 Tally WalkAllocations(
     tOp&& op, tAfter&& after, uint64_t most = 200, tSettle&& settle = [] {}, uint64_t upTo = 0,
-    uint64_t from = 1, Share share = {}) {
+    uint64_t from = 1, Share share = {}, DriverBlocks driver = DriverBlocks::kHeldAgainst) {
     Tally tally;
+    // The blocks the walk holds a run to: every block, or with the driver's forgiven, all but the
+    // driver's. `driverSeen` is the driver's count where a run's count was taken.
+    std::optional<DriverBlocksCounted> driverBlocks;
+    if (driver == DriverBlocks::kForgiven)
+        driverBlocks.emplace();
+    tally.driverToldApart = driverBlocks && driverBlocks->Told();
+    if (driverBlocks && !tally.driverToldApart)
+        std::printf("allocation walk: the GL driver's blocks cannot be told apart here (no driver loaded, or "
+                    "no record of where blocks were made): every block is held against the runs\n");
+    int64_t driverSeen = 0;
+    const auto heldBlocks = [&] {
+        if (!tally.driverToldApart)
+            return LiveBlocks();
+        // Both counts with no block of the driver's made or let go of between them (as near as
+        // the driver's threads allow).
+        int64_t live = 0;
+        for (int i = 0; i < 1000; ++i) {
+            driverSeen = LiveDriverBlocks();
+            live = LiveBlocks();
+            if (LiveDriverBlocks() == driverSeen)
+                break;
+        }
+        return live - driverSeen;
+    };
+    // Counts the driver's growth since `before` (its count where the run's first count was taken).
+    const auto forgive = [&](int64_t before) {
+        if (tally.driverToldApart)
+            tally.forgivenToTheDriver += std::max<int64_t>(0, driverSeen - before);
+    };
     // First-use caches fill here, so that a run with a failure starts where a run without one does.
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("with every allocation made"); // GoogleTest's list of traces grows here, not later
@@ -131,7 +175,8 @@ Tally WalkAllocations(
     {
         WaitForTheHeapToHoldStill();
         settle();
-        const int64_t before = LiveBlocks();
+        const int64_t before = heldBlocks();
+        const int64_t driverBefore = driverSeen;
         bool ok;
         {
             const CountedAllocations counted;
@@ -141,7 +186,8 @@ Tally WalkAllocations(
         after(ok ? Outcome::kSucceeded : Outcome::kFailed);
         WaitForTheHeapToHoldStill();
         settle();
-        leftByAnyRun = std::max<int64_t>(0, LiveBlocks() - before);
+        leftByAnyRun = std::max<int64_t>(0, heldBlocks() - before);
+        forgive(driverBefore);
         tally.leftByEveryAllocation = leftByAnyRun;
     }
     const uint64_t last = upTo != 0 ? std::min(upTo, tally.total) : tally.total;
@@ -176,7 +222,8 @@ Tally WalkAllocations(
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             WaitForTheHeapToHoldStill();
             settle();
-            const int64_t live = LiveBlocks();
+            const int64_t live = heldBlocks();
+            const int64_t driverBefore = driverSeen;
             Outcome outcome;
             bool reached = true;
             try {
@@ -208,13 +255,14 @@ Tally WalkAllocations(
             // on a busy machine a worker may wait for a processor far longer than the count holds
             // still, so a count above is looked at again for up to two seconds (a block left alive for
             // good stays above).
-            int64_t now = LiveBlocks();
+            int64_t now = heldBlocks();
             for (int i = 0; i < 100 && counting && reached && now > live + leftByAnyRun; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 WaitForTheHeapToHoldStill();
                 settle();
-                now = LiveBlocks();
+                now = heldBlocks();
             }
+            forgive(driverBefore);
             const bool leftAlive = counting && reached && now > live + leftByAnyRun;
             if (leftAlive && attempt + 1 < kAttempts && !::testing::Test::HasFailure()) {
                 ++tally.madeAgain;
@@ -228,12 +276,14 @@ Tally WalkAllocations(
             if (leftAlive && !::testing::Test::HasFailure()) {
                 WaitForTheHeapToHoldStill();
                 settle();
-                const int64_t before = LiveBlocks();
+                const int64_t before = heldBlocks();
+                const int64_t driverBeforeControl = driverSeen;
                 const bool ok = op();
                 after(ok ? Outcome::kSucceeded : Outcome::kFailed);
                 WaitForTheHeapToHoldStill();
                 settle();
-                leftByTheMachine = ok && LiveBlocks() - before >= now - live;
+                leftByTheMachine = ok && heldBlocks() - before >= now - live;
+                forgive(driverBeforeControl);
                 if (leftByTheMachine)
                     ++tally.leftByTheMachine;
             }
@@ -252,7 +302,7 @@ Tally WalkAllocations(
             break;
     }
     // What the walk forgave, on the test's output, so that a forgiveness grown large shows.
-    if (tally.leftByEveryAllocation != 0 || tally.madeAgain != 0) {
+    if (tally.leftByEveryAllocation != 0 || tally.madeAgain != 0 || tally.driverToldApart) {
         std::ostringstream text;
         text << tally;
         std::printf("allocation walk: %s\n", text.str().c_str());

@@ -142,7 +142,9 @@ TEST_F(CityClosesUnderFailingAllocations, ACloseWithoutMemoryStillClosesEverythi
 // the framework's services shut down as the program's end shuts them down) with one allocation
 // after another failing: the quit lets nothing out and ends nothing early, leaves nothing alive,
 // the player's preferences file as it was or saved whole with nothing beside it, and the regions
-// folder as it was; the game started again runs a new city.
+// folder as it was; the game started again runs a new city. Each run ends the GL context and starts
+// another: the blocks the driver's own code keeps (its stores grow with the machine's load) are not
+// held against the run.
 // Each run starts the game again, so the walk is shared out among tests that may run side by side,
 // each failing every kQuitShares-th of the allocations walked.
 constexpr uint64_t kQuitShares = 4;
@@ -195,7 +197,7 @@ TEST_P(CityQuitsUnderFailingAllocations, AQuitWithoutMemoryStillShutsTheGameDown
             EXPECT_EQ(FilesIn(regionsFolder), regions);
             ASSERT_TRUE(startAgain()) << "the game could not start again and run a city";
         },
-        400, [&] { Settle(); }, 0, 1, Share{GetParam(), kQuitShares});
+        400, [&] { Settle(); }, 0, 1, Share{GetParam(), kQuitShares}, DriverBlocks::kForgiven);
     std::printf("quit, share %llu of %llu: %s\n", static_cast<unsigned long long>(GetParam() + 1),
                 static_cast<unsigned long long>(kQuitShares), ::testing::PrintToString(tally).c_str());
     EXPECT_GT(tally.tried, 0u);

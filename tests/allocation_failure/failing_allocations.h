@@ -41,6 +41,25 @@ public:
 // The allocations this thread has made so far while a CountedAllocations object lives (0 without).
 uint64_t AllocationsSoFar();
 
+// While one lives, the heap's blocks are told apart by where they were made: a block whose allocation
+// the OpenGL driver's own code called counts among LiveDriverBlocks() too, when it is made and when it
+// is let go of. The driver's code is that of the objects the process loaded from a "/dri/" folder and
+// of the libraries loaded for them alone, as they are loaded when the first of these objects is
+// made (they stay loaded from then on). So the change of LiveBlocks() - LiveDriverBlocks() between
+// two moments of its life is the change in the blocks of everything but the driver. Only in a build
+// with the address sanitizer (which records the stack each block was made on), and only once the
+// driver is loaded (Told()).
+class DriverBlocksCounted {
+public:
+    DriverBlocksCounted();
+    ~DriverBlocksCounted();
+    DriverBlocksCounted(const DriverBlocksCounted&) = delete;
+    DriverBlocksCounted& operator=(const DriverBlocksCounted&) = delete;
+
+    bool Told() const;
+};
+int64_t LiveDriverBlocks();
+
 // The heap blocks made and not yet let go of in the whole process, counted through the sanitizers'
 // allocation hooks from the program's start (blocks made before, by the loader and the runtimes'
 // start-up, are let go of later and take the count below zero: only differences tell). -1 in a

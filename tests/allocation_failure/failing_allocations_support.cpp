@@ -7,8 +7,10 @@
 // malloc's allocator and delete gives them to free, so that the sanitizer sees one kind of allocation for
 // both.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -16,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "allocation_failure/failing_allocations.h"
 
@@ -31,9 +36,17 @@ void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 void* __interceptor_mmap(void*, size_t, int, int, int, off_t) __attribute__((weak));
 void __sanitizer_print_stack_trace() __attribute__((weak));
+size_t __asan_get_alloc_stack(void* addr, void** trace, size_t size, int* thread_id) __attribute__((weak));
+// The bounds of the section the allocation calls below are placed in (the linker's names for them).
+extern char __start_veldrane_allocator[] __attribute__((weak));
+extern char __stop_veldrane_allocator[] __attribute__((weak));
 int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
                                               void (*)(const volatile void*)) __attribute__((weak));
 }
+
+// Every function of this file that a block's allocation passes through goes in one section of its
+// own, so that the frames of the allocator can be told from those of its caller (see MadeInTheDriver).
+#define ALLOCATOR_FRAME __attribute__((section("veldrane_allocator")))
 
 namespace allocfail {
 namespace {
@@ -77,16 +90,16 @@ __attribute__((no_sanitize("address"))) inline bool FailsNow(const void* caller 
     return true;
 }
 
-inline void* RawMalloc(size_t n) {
+ALLOCATOR_FRAME inline void* RawMalloc(size_t n) {
     return __interceptor_malloc ? __interceptor_malloc(n) : __libc_malloc(n);
 }
-inline void* RawCalloc(size_t count, size_t n) {
+ALLOCATOR_FRAME inline void* RawCalloc(size_t count, size_t n) {
     return __interceptor_calloc ? __interceptor_calloc(count, n) : __libc_calloc(count, n);
 }
-inline void* RawRealloc(void* p, size_t n) {
+ALLOCATOR_FRAME inline void* RawRealloc(void* p, size_t n) {
     return __interceptor_realloc ? __interceptor_realloc(p, n) : __libc_realloc(p, n);
 }
-inline void* RawAligned(size_t alignment, size_t n) {
+ALLOCATOR_FRAME inline void* RawAligned(size_t alignment, size_t n) {
     if (alignment < sizeof(void*))
         alignment = sizeof(void*);
     if (__interceptor_posix_memalign) {
@@ -96,7 +109,7 @@ inline void* RawAligned(size_t alignment, size_t n) {
     return __libc_memalign(alignment, n);
 }
 
-void* New(size_t n) {
+ALLOCATOR_FRAME void* New(size_t n) {
     if (FailsNow())
         throw std::bad_alloc();
     void* p = RawMalloc(n ? n : 1);
@@ -105,7 +118,7 @@ void* New(size_t n) {
     return p;
 }
 
-void* NewAligned(size_t n, std::align_val_t alignment) {
+ALLOCATOR_FRAME void* NewAligned(size_t n, std::align_val_t alignment) {
     if (FailsNow())
         throw std::bad_alloc();
     void* p = RawAligned(size_t(alignment), n ? n : 1);
@@ -114,12 +127,61 @@ void* NewAligned(size_t n, std::align_val_t alignment) {
     return p;
 }
 
-std::atomic<int64_t> gLive{0};
-void NoteAllocation(const volatile void*, size_t) {
-    gLive.fetch_add(1, std::memory_order_relaxed);
+// Address ranges of code: the GL driver's objects, and the program's own (the sanitizer's runtime is
+// linked into it). Filled outside the hooks and only added to (the objects are kept loaded), so that
+// a block is told the same way when it is made and when it is let go of.
+struct cCodeRange {
+    uintptr_t begin, end;
+};
+constexpr int kMostRanges = 64;
+cCodeRange gDriverCode[kMostRanges];
+std::atomic<int> gDriverRanges{0};
+cCodeRange gProgramCode[kMostRanges];
+std::atomic<int> gProgramRanges{0};
+// Telling driver blocks apart (DriverBlocksCounted objects alive).
+std::atomic<int> gTelling{0};
+
+bool In(const cCodeRange* ranges, const std::atomic<int>& count, uintptr_t pc) {
+    const int n = count.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (pc >= ranges[i].begin && pc < ranges[i].end)
+            return true;
+    return false;
 }
-void NoteFree(const volatile void*) {
+
+bool InAllocator(uintptr_t pc) {
+    return __start_veldrane_allocator != nullptr && pc >= uintptr_t(__start_veldrane_allocator) &&
+           pc < uintptr_t(__stop_veldrane_allocator);
+}
+
+// Whether the block's allocation was called from the driver's own code, by the stack the address
+// sanitizer recorded when it was made: its first frame is the sanitizer's entry (in the program), then
+// come this file's allocation calls, then their caller, which decides. Only that frame is sure: the
+// system's libraries keep no frame pointers, and the recorded frames beyond one of theirs may be
+// stale words of the stack. A block that a library the program uses too (the C library, say) made
+// for the driver is that library's, and held against the walk like any other.
+bool MadeInTheDriver(const volatile void* block) {
+    void* trace[8];
+    const size_t n = __asan_get_alloc_stack(const_cast<void*>(block), trace, 8, nullptr);
+    size_t i = 0;
+    if (n > 0 && In(gProgramCode, gProgramRanges, uintptr_t(trace[0])))
+        i = 1;
+    while (i < n && InAllocator(uintptr_t(trace[i])))
+        ++i;
+    return i < n && In(gDriverCode, gDriverRanges, uintptr_t(trace[i]));
+}
+
+std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gLiveDriver{0};
+void NoteAllocation(const volatile void* block, size_t) {
+    gLive.fetch_add(1, std::memory_order_relaxed);
+    if (gTelling.load(std::memory_order_acquire) != 0 && MadeInTheDriver(block))
+        gLiveDriver.fetch_add(1, std::memory_order_relaxed);
+}
+void NoteFree(const volatile void* block) {
     gLive.fetch_sub(1, std::memory_order_relaxed);
+    if (gTelling.load(std::memory_order_acquire) != 0 && MadeInTheDriver(block))
+        gLiveDriver.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -161,7 +223,127 @@ namespace {
 const bool gHooksInstalled = __sanitizer_install_malloc_and_free_hooks != nullptr &&
                              __sanitizer_install_malloc_and_free_hooks(&NoteAllocation, &NoteFree) != 0;
 
+// A loaded object: its path ("" for the program), its own name and the names of the libraries it
+// needs (from its dynamic section), and where its code lies.
+struct cLoadedObject {
+    std::string path;
+    std::string soname;
+    std::vector<std::string> needed;
+    std::vector<cCodeRange> code;
+};
+
+std::vector<cLoadedObject> LoadedObjects() {
+    std::vector<cLoadedObject> objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            cLoadedObject object;
+            object.path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const ElfW(Dyn)* dynamic = nullptr;
+            for (int s = 0; s < info->dlpi_phnum; ++s) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[s];
+                if (segment.p_type == PT_DYNAMIC)
+                    dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
+                else if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0)
+                    object.code.push_back({info->dlpi_addr + segment.p_vaddr,
+                                           info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+            }
+            uintptr_t strings = 0;
+            for (const ElfW(Dyn)* d = dynamic; d != nullptr && d->d_tag != DT_NULL; ++d)
+                if (d->d_tag == DT_STRTAB)
+                    strings = d->d_un.d_ptr;
+            // The loader makes the addresses of an object's dynamic section absolute; the kernel's
+            // virtual object's stay relative to where it is mapped.
+            if (strings != 0 && strings < info->dlpi_addr)
+                strings += info->dlpi_addr;
+            for (const ElfW(Dyn)* d = dynamic; strings != 0 && d->d_tag != DT_NULL; ++d) {
+                if (d->d_tag == DT_NEEDED)
+                    object.needed.emplace_back(reinterpret_cast<const char*>(strings + d->d_un.d_val));
+                else if (d->d_tag == DT_SONAME)
+                    object.soname = reinterpret_cast<const char*>(strings + d->d_un.d_val);
+            }
+            static_cast<std::vector<cLoadedObject>*>(data)->push_back(std::move(object));
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+
+// Which of the objects are the GL driver's: those loaded from a "/dri/" folder, and the libraries
+// loaded for them alone (its code generator, say), which no other object loaded needs.
+std::vector<bool> DriverObjects(const std::vector<cLoadedObject>& objects) {
+    const auto needs = [](const cLoadedObject& by, const cLoadedObject& object) {
+        const std::string base = object.path.substr(object.path.rfind('/') + 1);
+        for (const std::string& name : by.needed)
+            if (name == base || (!object.soname.empty() && name == object.soname))
+                return true;
+        return false;
+    };
+    std::vector<bool> root(objects.size()), driver(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        root[i] = driver[i] = objects[i].path.find("/dri/") != std::string::npos;
+    // What the driver's objects need, and what that needs...
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = 0; j < objects.size(); ++j)
+                if (driver[i] && !driver[j] && needs(objects[i], objects[j]))
+                    driver[j] = grown = true;
+    }
+    // ...but for what an object outside them needs too.
+    for (bool shrunk = true; shrunk;) {
+        shrunk = false;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = 0; j < objects.size(); ++j)
+                if (!driver[i] && driver[j] && !root[j] && needs(objects[i], objects[j])) {
+                    driver[j] = false;
+                    shrunk = true;
+                }
+    }
+    return driver;
+}
+
+// Adds the object's code to `ranges` (what is not there yet).
+void AddCode(const cLoadedObject& object, cCodeRange* ranges, std::atomic<int>& count) {
+    for (const cCodeRange& range : object.code) {
+        const int n = count.load(std::memory_order_relaxed);
+        bool known = false;
+        for (int i = 0; i < n; ++i)
+            known = known || (ranges[i].begin == range.begin && ranges[i].end == range.end);
+        if (known || n == kMostRanges)
+            continue;
+        ranges[n] = range;
+        count.store(n + 1, std::memory_order_release);
+    }
+}
+
 } // namespace
+
+DriverBlocksCounted::DriverBlocksCounted() {
+    if (gTelling.load() == 0 && __asan_get_alloc_stack != nullptr && gHooksInstalled) {
+        const std::vector<cLoadedObject> objects = LoadedObjects();
+        const std::vector<bool> driver = DriverObjects(objects);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i].path.empty())
+                AddCode(objects[i], gProgramCode, gProgramRanges);
+            // Kept loaded to the program's end: an object let go of would leave its addresses to
+            // whatever is loaded there next.
+            else if (driver[i] &&
+                     dlopen(objects[i].path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr)
+                AddCode(objects[i], gDriverCode, gDriverRanges);
+        }
+    }
+    ++gTelling;
+}
+DriverBlocksCounted::~DriverBlocksCounted() {
+    --gTelling;
+}
+bool DriverBlocksCounted::Told() const {
+    return __asan_get_alloc_stack != nullptr && gHooksInstalled && gProgramRanges.load() != 0 &&
+           gDriverRanges.load() != 0;
+}
+int64_t LiveDriverBlocks() {
+    return gLiveDriver.load();
+}
 
 int64_t LiveBlocks() {
     return gHooksInstalled ? gLive.load() : -1;
@@ -179,7 +361,7 @@ using allocfail::NewAligned;
 
 extern "C" {
 
-void* malloc(size_t n) {
+ALLOCATOR_FRAME void* malloc(size_t n) {
     if (FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
@@ -187,7 +369,7 @@ void* malloc(size_t n) {
     return allocfail::RawMalloc(n);
 }
 
-void* calloc(size_t count, size_t n) {
+ALLOCATOR_FRAME void* calloc(size_t count, size_t n) {
     if (FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
         return nullptr;
@@ -195,7 +377,7 @@ void* calloc(size_t count, size_t n) {
     return allocfail::RawCalloc(count, n);
 }
 
-void* realloc(void* p, size_t n) {
+ALLOCATOR_FRAME void* realloc(void* p, size_t n) {
     // realloc(p, 0) lets go of p: nothing to fail.
     if ((p == nullptr || n != 0) && FailsNow(__builtin_return_address(0))) {
         errno = ENOMEM;
@@ -204,7 +386,7 @@ void* realloc(void* p, size_t n) {
     return allocfail::RawRealloc(p, n);
 }
 
-int posix_memalign(void** out, size_t alignment, size_t n) {
+ALLOCATOR_FRAME int posix_memalign(void** out, size_t alignment, size_t n) {
     if (FailsNow())
         return ENOMEM;
     if (__interceptor_posix_memalign)
@@ -230,7 +412,7 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
     return next(address, length, protection, flags, fd, offset);
 }
 
-void* aligned_alloc(size_t alignment, size_t n) {
+ALLOCATOR_FRAME void* aligned_alloc(size_t alignment, size_t n) {
     if (FailsNow()) {
         errno = ENOMEM;
         return nullptr;
@@ -241,34 +423,34 @@ void* aligned_alloc(size_t alignment, size_t n) {
 
 } // extern "C"
 
-void* operator new(size_t n) {
+ALLOCATOR_FRAME void* operator new(size_t n) {
     return New(n);
 }
-void* operator new[](size_t n) {
+ALLOCATOR_FRAME void* operator new[](size_t n) {
     return New(n);
 }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
+ALLOCATOR_FRAME void* operator new(size_t n, const std::nothrow_t&) noexcept {
     if (FailsNow())
         return nullptr;
     return allocfail::RawMalloc(n ? n : 1);
 }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+ALLOCATOR_FRAME void* operator new[](size_t n, const std::nothrow_t&) noexcept {
     if (FailsNow())
         return nullptr;
     return allocfail::RawMalloc(n ? n : 1);
 }
-void* operator new(size_t n, std::align_val_t alignment) {
+ALLOCATOR_FRAME void* operator new(size_t n, std::align_val_t alignment) {
     return NewAligned(n, alignment);
 }
-void* operator new[](size_t n, std::align_val_t alignment) {
+ALLOCATOR_FRAME void* operator new[](size_t n, std::align_val_t alignment) {
     return NewAligned(n, alignment);
 }
-void* operator new(size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+ALLOCATOR_FRAME void* operator new(size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     if (FailsNow())
         return nullptr;
     return allocfail::RawAligned(size_t(alignment), n ? n : 1);
 }
-void* operator new[](size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+ALLOCATOR_FRAME void* operator new[](size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     if (FailsNow())
         return nullptr;
     return allocfail::RawAligned(size_t(alignment), n ? n : 1);

@@ -2,12 +2,20 @@
 // after another: a walk that finds no memory for a list of the whole city still reaches every
 // occupant, where it reached none and left the city as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
+#include "at_scope_end.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/filters/occupant_type_filters.h"
+#include "platform/desktop/alerts.h"
 #include "render/maker/maker_world.h"
 #include "render/maker/vx9_model_maker.h"
 
@@ -149,6 +157,108 @@ TEST_F(MakerWalksUnderFailingAllocations, ATurnWhoseWalkFailsIsMadeOnTheNextTick
     maker->DoAnimationTick(1);
     for (const size_t i : made)
         EXPECT_EQ(occupants[i]->placeable()->GetRotationsCreatedFor(), 1u << turned) << "occupant " << i;
+}
+
+// A city opened with memory short: the walk that shows the occupants already in it (a city loaded
+// from a save) may fail as a whole, from any of its allocations on. It is made on the next tick,
+// where the occupants it missed stayed hidden until the view filter changed.
+TEST_F(MakerWalksUnderFailingAllocations, ACityStartWhoseWalkFailsIsMadeOnTheNextTick) {
+    const auto unshown = [&] {
+        size_t count = 0;
+        for (MakerOccupant* o : occupants)
+            count += o->IsFlagSet(kVX9OccupantFlagModelsInRenderer) && o->placeable()->visible ? 0 : 1;
+        return count;
+    };
+    ASSERT_EQ(unshown(), 0u);
+    int finished = 0; // runs that failed an allocation and let nothing out
+    bool reachedTheEnd = false;
+    for (uint64_t nth = 1; nth <= 400 && !reachedTheEnd; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << nth << " on of the city's start fails");
+        maker->Shutdown();
+        for (MakerOccupant* o : occupants) {
+            o->placeable()->RemoveAll();
+            o->placeable()->SetVisibility(false);
+            o->ClearFlag(kVX9OccupantFlagModelsInRenderer);
+        }
+        ASSERT_TRUE(maker->Init());
+        bool threw = false;
+        {
+            const FailingAllocation failing(nth, true);
+            try {
+                maker->DoPostCityInit();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            reachedTheEnd = !failing.Failed();
+        }
+        if (threw)
+            continue;
+        ++finished;
+        maker->DoAnimationTick(1);
+        EXPECT_EQ(unshown(), 0u);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_GT(finished, 1);
+}
+
+// Memory that stays short: a retry fails as the walk did, and each costs a walk over the whole
+// city (tens of milliseconds in a large one). The retries spread out, rather than fail once a
+// frame for as long as the shortage lasts; the console is told once, not once a tick; and once
+// memory is back the change is made within a second or two of ticks.
+TEST_F(MakerWalksUnderFailingAllocations, RetriesSpreadOutWhileMemoryStaysShortAndAreToldOnce) {
+    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+    const std::filesystem::path log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
+                                      ("maker_retries_" + std::to_string(::getpid()) + ".log");
+    platform::WriteConsoleLine("before the shortage"); // tells what earlier tests lost, if anything
+    std::filesystem::remove(log);
+    ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
+    const AtScopeEnd cleanUp([&] {
+        platform::SetConsoleLogFile("");
+        std::filesystem::remove(log);
+    });
+    cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
+    propsOnly->mTypes.insert(kVX9OccupantTypeProp);
+    {
+        const FailingAllocation none(1, true);
+        maker->DoViewFilterChange(propsOnly.get());
+        ASSERT_TRUE(none.Failed()) << "the walk made no allocation to fail";
+    }
+    constexpr int kShortTicks = 300;
+    int retried = 0;
+    for (int tick = 0; tick < kShortTicks; ++tick) {
+        const FailingAllocation none(1, true);
+        maker->DoAnimationTick(1);
+        retried += none.Failed() ? 1 : 0;
+    }
+    EXPECT_GE(retried, 2) << "the change was not tried again while memory was short";
+    EXPECT_LE(retried, 16) << "tried again on " << retried << " of " << kShortTicks << " ticks";
+    int ticksToMake = 0;
+    const auto made = [&] {
+        for (MakerOccupant* o : occupants)
+            if (o->placeable()->visible != (o->GetType() == kVX9OccupantTypeProp))
+                return false;
+        return true;
+    };
+    while (!made() && ticksToMake < 200) {
+        maker->DoAnimationTick(1);
+        ++ticksToMake;
+    }
+    EXPECT_TRUE(made()) << "the view filter was never applied once memory was back";
+    EXPECT_LE(ticksToMake, 65);
+    // Told once: as its line, or, made with no memory, as one line lost (told before the next).
+    platform::WriteConsoleLine("after the shortage");
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    size_t told = 0;
+    for (size_t at = text.find("no memory"); at != std::string::npos; at = text.find("no memory", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << text;
+    EXPECT_EQ(text.find("console lines were lost"), std::string::npos) << text;
+    maker->DoViewFilterChange(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // once in every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,10 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/fonts/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -421,6 +424,55 @@ TEST_F(FirstScreens, TheProgressScreenDrawsWithinRectanglesOfEveryShape) {
         screen->SetCaption(1, cJNString()); // after its shutdown: draws nothing, holds nothing
         EXPECT_EQ(screen->Buffer(), nullptr);
     }
+}
+
+// A tip wider than the screen (a translation runs longer than the English text, and a small screen
+// holds less) goes on over the line below it, which the text band keeps for it, rather than being
+// centred past both edges with its start and end cut off. The game's own tips are all wider than
+// this screen.
+TEST_F(FirstScreens, ATipWiderThanTheScreenGoesOnOverTheNextLine) {
+    Start("-AllowMultipleInstances -intro:off");
+    const cJNRect rect(0, 0, 320, 240);
+    cJNAutoRefCount<cVX9ProgressScreen> screen(new cVX9ProgressScreen(rect, false));
+    ASSERT_TRUE(screen->Init());
+    ASSERT_TRUE(screen->LoadDefaultThumbnails(0, 0));
+    cIKWBuffer* buffer = screen->Buffer();
+    ASSERT_NE(buffer, nullptr);
+    const auto pixels = [&] {
+        std::vector<uint32> all;
+        for (int32 y = 0; y < rect.Height(); ++y)
+            for (int32 x = 0; x < rect.Width(); ++x)
+                all.push_back(buffer->GetPixel(x, y));
+        return all;
+    };
+    screen->SetCaption(0, cJNString("Loading")); // a new title: no tip yet
+    const std::vector<uint32> titleOnly = pixels();
+    screen->SetCaption(1, cJNString());
+    const cJNString& tip = screen->Caption(1);
+    ASSERT_GT(tip.Strlen(), 0u);
+    cIKWFont* font = JN::WCM()->SystemFont(nVX9GameUI::kProgressTextFont);
+    ASSERT_NE(font, nullptr);
+    ASSERT_GT(font->GetStringWidth(tip.Data(), tip.Strlen()), rect.Width()) << tip.str();
+
+    // What the tip drew: every pixel that differs from the picture with the title alone.
+    const std::vector<uint32> withTip = pixels();
+    int32 left = rect.Width(), right = -1, top = rect.Height(), bottom = -1;
+    for (int32 y = 0; y < rect.Height(); ++y) {
+        for (int32 x = 0; x < rect.Width(); ++x) {
+            if (withTip[size_t(y * rect.Width() + x)] == titleOnly[size_t(y * rect.Width() + x)])
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(right, 0) << "the tip drew nothing";
+    EXPECT_GT(left, 0) << tip.str() << ": its start is cut off at the left edge";
+    EXPECT_LT(right, rect.Width() - 1) << tip.str() << ": its end is cut off at the right edge";
+    EXPECT_GT(bottom - top, font->GetLineHeight()) << tip.str() << ": on one line";
+    EXPECT_LT(bottom, screen->TextBand().bottom) << "within the text band";
+    EXPECT_TRUE(screen->Shutdown());
 }
 
 // A cheat-code entry dialog during whose run the splash screen's time runs out: it lets a few frames

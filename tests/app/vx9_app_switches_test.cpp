@@ -246,18 +246,44 @@ TEST_F(AppSwitchesTest, ARegionalLanguageReadsItsKeyboardByItsBaseLanguagesRules
 }
 
 // A named language that cannot be taken (no content, or no such language) falls back as an empty
-// name does: the installed language, the system's, else the first with content.
+// name does: the installed language, the system's, else the first with content. The console says
+// so, and why: the player asked for the language and would otherwise get another without a word.
 TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
     folder.AddPackedFile("French/strings.dat", cKWPersistResourceKey(2, 2, 1), "mots");
-    for (const char* line : {"-l:German", "-l:Klingon"}) {
-        SCOPED_TRACE(line);
-        StartedApp game(folder, Line(line).c_str());
-        ASSERT_TRUE(game.started);
-        cIKWLanguageManager* lm = JN::LM();
-        ASSERT_NE(lm, nullptr);
-        uint32 french = 0;
-        ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("French"), french));
-        EXPECT_EQ(lm->GetCurrentLanguage(), french);
+    const std::string german = "The game's data holds no texts in German (the folder \"" +
+                               folder.DataDirectory() + "German/\" has none); it runs in French.";
+    const struct {
+        const char* line;
+        std::string console; // the line the console shows, or empty for none
+    } cases[] = {
+        {"-l:German", german},
+        {"-l:Deutsch", german},
+        {"-l:Klingon", "The language \"Klingon\" is not one the game knows; it runs in French."},
+        {"-l:French", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStderr();
+        std::string console;
+        {
+            StartedApp game(folder, Line(c.line).c_str());
+            console = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(game.started);
+            cIKWLanguageManager* lm = JN::LM();
+            ASSERT_NE(lm, nullptr);
+            uint32 french = 0;
+            ASSERT_TRUE(lm->GetLanguageIDFromLanguageEnglishName(cJNString("French"), french));
+            EXPECT_EQ(lm->GetCurrentLanguage(), french);
+        }
+        if (!c.console.empty())
+            EXPECT_NE(console.find(c.console), std::string::npos) << console;
+        size_t said = 0;
+        for (size_t at = console.find("; it runs in "); at != std::string::npos;
+             at = console.find("; it runs in ", at + 1))
+            ++said;
+        EXPECT_EQ(said, c.console.empty() ? 0u : 1u)
+            << "once, and only for a language not taken: " << console;
     }
 }
 

@@ -883,7 +883,7 @@ TEST(DataPacker, ReportsTwoSourcesThatMakeTheSameFileOrRecord) {
 
     const struct {
         const char *second, *text;
-    } cases[] = {{"strings/German.strings", "Language=7\nNeutral=yes\n[0x10]\n0x2=zwei\n0x1=eins\n"},
+    } cases[] = {{"strings/German.strings", "Language=4\nNeutral=yes\n[0x10]\n0x2=zwei\n0x1=eins\n"},
                  {"strings/more/English.strings", "Language=1\n[0x10]\n0x2=two\n\n0x1=one again\n"}};
     for (const auto& c : cases) {
         rulestest::ScratchFolder tables, packed;
@@ -978,6 +978,48 @@ TEST(DataPacker, ReportsTextsThatAreNotUTF8AndAMistypedNeutral) {
         EXPECT_EQ(errors[0].file, c.file);
         EXPECT_EQ(errors[0].line, c.line) << errors[0].message;
     }
+}
+
+// A table is packed into the folder the game reads its language from, which the file names: a table
+// named after another language's folder, or after a language by a name that is not its folder's
+// ("Norwegian" for the folder "Norwgian"), or of a language the game does not know, was packed
+// where the game never looks, and the game ran in English without a word.
+TEST(DataPacker, PacksAStringTableOnlyUnderItsLanguagesFolderName) {
+    const struct {
+        const char *file, *text, *packed; // packed: the file made, or null for an error
+    } cases[] = {
+        {"strings/Norwgian.strings", "Language=10\n[0x10]\n0x1=en\n", "Norwgian/Strings Norwgian.dat"},
+        {"strings/UKEnglsh.strings", "Language=2\n[0x10]\n0x1=one\n", "UKEnglsh/Strings UKEnglsh.dat"},
+        {"strings/Norwegian.strings", "Language=10\n[0x10]\n0x1=en\n", nullptr},
+        {"strings/German.strings", "Language=3\n[0x10]\n0x1=un\n", nullptr},
+        {"strings/german.strings", "Language=4\n[0x10]\n0x1=eins\n", nullptr},
+        {"strings/Klingon.strings", "Language=45\n[0x10]\n0x1=wa'\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        rulestest::ScratchFolder sources, out;
+        sources.Write(c.file, c.text);
+        std::vector<tVXPackError> errors;
+        const bool packed = VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors);
+        if (c.packed != nullptr) {
+            EXPECT_TRUE(packed);
+            EXPECT_TRUE(errors.empty()) << errors[0].message;
+            EXPECT_TRUE(fs::is_regular_file(fs::path(out / "data") / c.packed));
+            continue;
+        }
+        EXPECT_FALSE(packed);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, c.file);
+        EXPECT_EQ(errors[0].line, 1u) << "the Language line: " << errors[0].message;
+        EXPECT_FALSE(fs::exists(out / "data")) << "nothing is packed from a misnamed table";
+    }
+    // The message names the file the table belongs in.
+    rulestest::ScratchFolder sources, out;
+    sources.Write("strings/Norwegian.strings", "Language=10\n[0x10]\n0x1=en\n");
+    std::vector<tVXPackError> errors;
+    EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("Norwgian.strings"), std::string::npos) << errors[0].message;
 }
 
 // One resource packed into two files (a skin bitmap and a light map of one key) fails the run

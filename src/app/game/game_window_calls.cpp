@@ -1,5 +1,6 @@
 #include "app/game/game_window_calls.h"
 
+#include "app/city_view/city_camera.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/win_vx9_app.h"
@@ -7,6 +8,8 @@
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/desktop/alerts.h"
+#include "render/camera/vx9_camera_control.h"
+#include "render/vx9_view_utilities_interface.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
@@ -53,8 +56,25 @@ public:
     }
 
     uint32 RunTerrainFilePicker(cJNString&, cJNString&) override { return 0; }
-    bool GetViewZoomAndRotation(int32&, int32&) override { return false; }
-    void SetViewZoomAndRotation(int32, int32) override {}
+    // The zoom and rotation the running city view shows, from its renderer's view utilities.
+    bool GetViewZoomAndRotation(int32& zoom, int32& rotation) override {
+        if (QP::spViewUtilities == nullptr)
+            return false;
+        QP::spViewUtilities->GetZoomAndRotation(zoom, rotation);
+        // The camera's own zoom counts its closest magnified step, which the view utilities' does
+        // not: read from it, the zoom given back is the one the player had.
+        if (const cVX9CameraControl* control = VX9CityCameraControl())
+            zoom = control->GetVirtualZoom();
+        return true;
+    }
+    // Given to the running city view's camera, each on its own: a zoom the camera refuses still
+    // leaves the rotation to be set.
+    void SetViewZoomAndRotation(int32 zoom, int32 rotation) override {
+        if (cVX9CameraControl* control = VX9CityCameraControl()) {
+            control->SetZoom(static_cast<float>(zoom));
+            control->SetRotation(rotation);
+        }
+    }
 
     uint32 GetWindowID(cIKWWin* window) override { return window->GetID(); }
     bool PostWindowMessage(uint32 kind, cIKWWin* window, uint32 value) override {

@@ -13,11 +13,11 @@ inline constexpr uint32 kKWMessageServer2CLSID = 0x252294e9;
 inline constexpr uint32 kKWMessageQueueManager2CLSID = 0x452294df;
 inline constexpr uint32 kJNMessage2StandardCLSID = 0x46df45e7;
 
-// Lua scripting and game-data registry (subsystem 6)
+// Lua scripting and game-data registry
 inline constexpr uint32 kKWLuaScriptServerCLSID = 0xcbd101a9;
 inline constexpr uint32 kKWWinLuaScriptConsoleCLSID = 0xeba2be1a;
 
-// City object and simulation clock (subsystem 7)
+// City object and simulation clock
 inline constexpr uint32 kVX924HourClockCLSID = 0xa7e7f929;
 inline constexpr uint32 kVX9CityCLSID = 0x8990c372;
 inline constexpr uint32 kVX9HistoryWarehouseCLSID = 0x89efa536;
@@ -35,7 +35,7 @@ inline constexpr uint32 kVX9SimGridFloat32CLSID = 0x49b9e60a;
 inline constexpr uint32 kVX9SimGridFloat64CLSID = 0x49b9e60b;
 inline constexpr uint32 kVX9SimulatorCLSID = 0x2990c1e5;
 
-// Occupants and occupant manager (subsystem 8)
+// Occupants and occupant manager
 inline constexpr uint32 kVX9PropPlacementPropertiesFactoryCLSID = 0xa83479ea;
 inline constexpr uint32 kVX9PropManagerCLSID = 0xa990bd10;
 inline constexpr uint32 kVX9PropDeveloperCLSID = 0x89c48f47;
@@ -67,18 +67,18 @@ inline constexpr uint32 kVX9StringSpecificationOccupantFilterCLSID = 0x0bceb6c2;
 // The group filter's own id, so that a saved group filter comes back as one (with its groups).
 inline constexpr uint32 kVX9OccupantGroupOccupantFilterCLSID = 0xa9c74dca;
 
-// Terrain engine (subsystem 9)
+// Terrain engine
 inline constexpr uint32 kLNDSurfaceWaterCLSID = 0x0b8da7db;
 inline constexpr uint32 kLNDTerrainCLSID = 0xe98f9525;
 inline constexpr uint32 kLNDTerrainView3DCLSID = 0xc9b84e10;
 
-// Network tool (subsystem 10)
+// Network tool
 inline constexpr uint32 kVX9NetworkManagerCLSID = 0xc990bd46;
 inline constexpr uint32 kVX9PipeCustomViewCLSID = 0x6a19bdd8;
 inline constexpr uint32 kVX9SubwayCustomViewCLSID = 0x4a19bde3;
 inline constexpr uint32 kVX9NetworkLayoutCustomViewCLSID = 0x4b8ea424;
 
-// Network occupants and utility lines (subsystem 11)
+// Network occupants and utility lines
 inline constexpr uint32 kVX9NetworkLotManagerCLSID = 0xe9a6cd3b;
 inline constexpr uint32 kVX9PipeOccupantCLSID = 0x49c05b9f;
 inline constexpr uint32 kVX9SubwayOccupantCLSID = 0xca16374f;
@@ -91,7 +91,7 @@ inline constexpr uint32 kVX9NetworkOccupantWithPreBuiltModelCLSID = 0x49c1a034;
 inline constexpr uint32 kVX9NetworkBridgeOccupantCLSID = 0x49cc1bcd;
 inline constexpr uint32 kVX9NetworkTunnelOccupantCLSID = 0x8a4bd52b;
 
-// Zoning, lots and development (subsystem 12)
+// Zoning, lots and development
 inline constexpr uint32 kVX9DemolitionCLSID = 0x0990c38a;
 inline constexpr uint32 kVX9ZoneManagerCLSID = 0x298f9b2d;
 inline constexpr uint32 kVX9LotConfigurationManagerCLSID = 0x299062c0;
@@ -108,7 +108,7 @@ inline constexpr uint32 kVX9ParkManagerCLSID = 0xaa3fe6bc;
 inline constexpr uint32 kVX9LandfillOccupantCLSID = 0x8a22bebe;
 inline constexpr uint32 kVX9BuildingDevelopmentSimulatorCLSID = 0x8990be7a;
 
-// Environment and service simulators (subsystem 13)
+// Environment and service simulators
 inline constexpr uint32 kVX9WeatherSimulatorCLSID = 0x2990c1bc;
 inline constexpr uint32 kVX9FloraSimulatorCLSID = 0xc990c034;
 inline constexpr uint32 kVX9AuraSimulatorCLSID = 0x0990bdd8;
@@ -122,7 +122,7 @@ inline constexpr uint32 kVX9PollutionSimulatorCLSID = 0x8990c065;
 inline constexpr uint32 kVX9PowerSimulatorCLSID = 0x0990c005;
 inline constexpr uint32 kVX9CivicBuildingSimulatorCLSID = 0x0a413481;
 
-// Population, demand and budget simulators (subsystem 14)
+// Population, demand and budget simulators
 inline constexpr uint32 kVX9DemandCLSID = 0x8990c12d;
 inline constexpr uint32 kVX9BudgetSimulatorCLSID = 0xe990be01;
 inline constexpr uint32 kVX9CommercialSimulatorCLSID = 0x8990c080;
@@ -154,44 +154,44 @@ inline constexpr uint32 kVX9OrdinanceVehicleEmissionStandardCLSID = 0xc2bf1e04;
 inline constexpr uint32 kVX9OrdinanceWaterConservationCLSID = 0x02bf1dfa;
 inline constexpr uint32 kVX9OrdinanceYouthCurfewCLSID = 0xc2bf1dc5;
 
-// Traffic simulation and path finding (subsystem 15)
+// Traffic simulation and path finding
 inline constexpr uint32 kVX9PathInfoFactoryCLSID = 0x496678fe;
 inline constexpr uint32 kVX9TrafficNetworkMapCLSID = 0x6a0f82b2;
 inline constexpr uint32 kVX9TrafficSimulatorCLSID = 0x6990c1aa;
 
-// Vehicles and dispatch (subsystem 17)
+// Vehicles and dispatch
 inline constexpr uint32 kVX9DispatchManagerCLSID = 0x4990bd93;
 inline constexpr uint32 kVX9PylonOccupantCLSID = 0x49b6d69b;
 inline constexpr uint32 kVX9PoliceHelicopterDispatchSourceCLSID = 0x0c0b06e8;
 inline constexpr uint32 kVX9FirePlaneDispatchSourceCLSID = 0x4c0ae114;
 
-// 3D driver layer (subsystem 21)
+// 3D driver layer
 inline constexpr uint32 kVX9ConfigRuleManagerCLSID = 0x0a1d8285;
 
-// 3D model library (subsystem 22)
+// 3D model library
 inline constexpr uint32 kY3DCameraCLSID = 0xe9c6262a;
 inline constexpr uint32 kY3DFSHTextureFactoryCLSID = 0x3ab50e2a;
 inline constexpr uint32 kY3DResModelFactoryCLSID = 0xfad0f0b6;
 inline constexpr uint32 kY3DTextureBindingFactoryCLSID = 0x9ac0e23c;
 inline constexpr uint32 kY3DMaterialManagerCLSID = 0x9ac0e23d;
 
-// City renderer (subsystem 23)
+// City renderer
 inline constexpr uint32 kVX93DRenderCLSID = 0xe9c622d8;
 inline constexpr uint32 kVX9CameraControlCLSID = 0xc9c628ec;
 inline constexpr uint32 kVX9AnimationTickManagerCLSID = 0xa9c73857;
 inline constexpr uint32 kVX9ModelMakerCLSID = 0xa9c741b3;
 inline constexpr uint32 kVX9CityDetailManagerCLSID = 0xead4ba36;
 
-// Budget, map and snapshot windows (subsystem 30)
+// Budget, map and snapshot windows
 inline constexpr uint32 kVX9ComplexViewOccupantFilterCLSID = 0xca0e3852;
 
-// Visual effects and particles (subsystem 31)
+// Visual effects and particles
 inline constexpr uint32 kVX9EffectsParserCLSID = 0xa956ad14;
 inline constexpr uint32 kVX9EffectsManagerCLSID = 0x49822f75;
 inline constexpr uint32 kVX9EffectsResourceCLSID = 0x2a5118ad;
 inline constexpr uint32 kVX9EffectsResourceFactoryCLSID = 0xea5118b5;
 
-// Advisors, advice and tutorials (subsystem 34)
+// Advisors, advice and tutorials
 inline constexpr uint32 kVX9AdviceCLSID = 0x8a09f5f4;
 inline constexpr uint32 kVX9AdvisorCLSID = 0xeac937b4;
 inline constexpr uint32 kVX9AdvisorSystemCLSID = 0x4a0dd616;
@@ -207,7 +207,7 @@ inline constexpr uint32 kVX9AdvisorHQCLSID = 0x6a5f8755;
 inline constexpr uint32 kVX9AdvisorBaseCLSID = 0xca09f543;
 inline constexpr uint32 kVX9TutorialSystemCLSID = 0xaa3836fb;
 
-// Disasters and city situations (subsystem 35)
+// Disasters and city situations
 inline constexpr uint32 kVX9FireOccupantCLSID = 0x29d25f1d;
 inline constexpr uint32 kVX9DisasterLayerCLSID = 0x61f6abf5;
 inline constexpr uint32 kVX9DisasterManagerFireCLSID = 0x69c1718e;
@@ -225,13 +225,13 @@ inline constexpr uint32 kVX9DisasterManagerToxicCLSID = 0xebfb0402;
 inline constexpr uint32 kVX9AdvisorCitySituationsCLSID = 0x4be372cd;
 inline constexpr uint32 kVX9CitySituationAdviceCLSID = 0x8be3753b;
 
-// Regions and neighbour deals (subsystem 36)
+// Regions and neighbour deals
 inline constexpr uint32 kVX9RegionalCityCLSID = 0x6a037c24;
 inline constexpr uint32 kVX9NeighborsSimulatorCLSID = 0xc990c0a4;
 inline constexpr uint32 kVX9NeighborConnectionCLSID = 0x0a134f24;
 inline constexpr uint32 kVX9NeighborDealCLSID = 0x2a134f42;
 
-// Own-citizen features (subsystem 37)
+// Own-citizen features
 inline constexpr uint32 kVX9MyVellAgentSimulatorCLSID = 0x29e37dec;
 inline constexpr uint32 kVX9MyVellAdviceCLSID = 0x6a9335de;
 inline constexpr uint32 kVX9MyVellBalloonAdviceCLSID = 0x6b70efad;
@@ -239,7 +239,7 @@ inline constexpr uint32 kVX9MyVellCLSID = 0x4a1dbbbf;
 inline constexpr uint32 kVX9MyVellDispatchCLSID = 0xcbc14674;
 inline constexpr uint32 kVX9MyStreetVellCLSID = 0x0bf606a5;
 
-// Debug and editor tools (subsystem 38)
+// Debug and editor tools
 inline constexpr uint32 kKWWinLuaScriptViewCLSID = 0x6ba6cd0c;
 inline constexpr uint32 kKWWinLuaScriptViewCallStackCLSID = 0xabd63ed3;
 inline constexpr uint32 kKWWinLuaScriptViewVariablesCLSID = 0x6bd941eb;
@@ -247,7 +247,7 @@ inline constexpr uint32 kKWWinLuaScriptViewBreakpointsCLSID = 0xebd9423c;
 
 // ---- The module directors ----
 
-// cVX9ScriptedWindowCOMDirector (windows and controls of the game, subsystems 25, 29, 30, 34 and 38)
+// cVX9ScriptedWindowCOMDirector (windows and controls of the game)
 inline constexpr uint32 kVX9WinAdviceListCLSID = 0xca1492ac;
 inline constexpr uint32 kVX9WinMiniMapCLSID = 0xca318388;
 inline constexpr uint32 kVX9WinAuraBarCLSID = 0xaa5d16a9;
@@ -269,13 +269,13 @@ inline constexpr uint32 kVX9WinGenTransparentCLSID = 0x89e1567c;
 inline constexpr uint32 kVX9WinIMECandidateListCLSID = 0x2ac45173;
 inline constexpr uint32 kKWWinKnobCLSID = 0xcbcbf1e0;
 
-// cVX9GDriversCOMDirector (subsystem 21)
+// cVX9GDriversCOMDirector (the 3D driver layer)
 inline constexpr uint32 kKGLDriverDX7CLSID = 0xbadb6906;
 
-// cKWGraphicCOMDirector (subsystem 18)
+// cKWGraphicCOMDirector (the 2D graphics system)
 inline constexpr uint32 kKWAlphaBltCLSID = 0x63260361;
 
-// cKWResManCOMDirector (packed database files and resources, subsystem 4; the block compressor)
+// cKWResManCOMDirector (packed database files and resources; the block compressor)
 inline constexpr uint32 kKWDBSerialRecordAsIKWFileCLSID = 0x0a32c0da;
 inline constexpr uint32 kKWPersistDBSegmentMultiPackedFilesCLSID = 0x090f8619;
 inline constexpr uint32 kKWDBSegmentPackedFileCLSID = 0x086d4a89;
@@ -291,13 +291,13 @@ inline constexpr uint32 kKWPersistBinaryWriterCLSID = 0xbb100367;
 inline constexpr uint32 kKWPersistASCIIWriterCLSID = 0x3b0ab2b4;
 inline constexpr uint32 kKWPersistBinaryResourceFactoryCLSID = 0x0a63df8c;
 
-// cKWResourceCOMDirectorW32 (its director function belongs to subsystem 18)
+// cKWResourceCOMDirectorW32 (its director function belongs to the 2D graphics system)
 inline constexpr uint32 kKWPersistBufferResourceFactoryCLSID = 0x656ddc30;
 inline constexpr uint32 kKWBufferResourceFactoryCLSID = 0x22b9da43;
 inline constexpr uint32 kJNCursorCLSID = 0x286a98a8;
 inline constexpr uint32 kJNCursorResourceFactoryCLSID = 0xc8696797;
 
-// cKWWinCOMDirector (window toolkit, subsystems 24, 25 and 26)
+// cKWWinCOMDirector (window toolkit)
 inline constexpr uint32 kKWWinCtrlMgrCLSID = 0xc2c2eb0f;
 inline constexpr uint32 kKWWinDragAndDropManagerCLSID = 0xac0874d8;
 inline constexpr uint32 kKWWinToolTipMgrCLSID = 0x22c010ce;
@@ -330,12 +330,12 @@ inline constexpr uint32 kKWWinIMECompositionCLSID = 0x2ac45170;
 inline constexpr uint32 kKWWinIMECandidateListCLSID = 0x2ac45173;
 inline constexpr uint32 kJNWinKeyAcceleratorCLSID = 0x42e967be;
 
-// The image library's director (subsystem 19)
+// The image library's director
 inline constexpr uint32 kKWDravoFactoryCLSID = 0xa2ffb5d3;
 inline constexpr uint32 kKWDravoReaderCLSID = 0x2a316c02;
 inline constexpr uint32 kKWDravoWriterCLSID = 0xca316c55;
 
-// cVX9ResourceLibCOMDirector (exemplars and resource scripts, subsystems 4, 5, 22 and 38)
+// cVX9ResourceLibCOMDirector (exemplars and resource scripts)
 inline constexpr uint32 kVXResExemplarFactoryCLSID = 0x453429b3;
 inline constexpr uint32 kVXResExemplarCohortFactoryCLSID = 0x053429c8;
 inline constexpr uint32 kVXExemplarCacheCLSID = 0x252ea0df;
@@ -362,17 +362,17 @@ inline constexpr uint32 kVX16ColumnGridEntryViewCLSID = 0x0a09ac46;
 inline constexpr uint32 kY3DResSpriteAnimFactoryCLSID = 0x69b6f01c;
 inline constexpr uint32 kVXResFileParserCLSID = 0x5cf9459a;
 
-// cKWScriptCOMDirector (subsystem 26)
+// cKWScriptCOMDirector (scripts)
 inline constexpr uint32 kKWScriptTerpCLSID = 0xba2e7953;
 inline constexpr uint32 kKWScriptVocabCLSID = 0xba2e7954;
 
-// cKWUIScriptCOMDirector (subsystem 26)
+// cKWUIScriptCOMDirector (UI scripts)
 inline constexpr uint32 kKWUIScriptServiceCLSID = 0xfa3562fb;
 inline constexpr uint32 kKWScriptableControlSetCLSID = 0x5a354595;
 inline constexpr uint32 kKWLegacyControlCLSID = 0xfa450242;
 inline constexpr uint32 kKWWinCustomCLSID = 0x478d1e6f;
 
-// cVX9AutomataCOMDirector (subsystems 16, 17 and 35)
+// cVX9AutomataCOMDirector (automata, vehicles and disasters)
 inline constexpr uint32 kVX9AutomataScriptSystemCLSID = 0x4a1b664e;
 inline constexpr uint32 kVX9VehicleManagerCLSID = 0xa98f9d3b;
 inline constexpr uint32 kVX9PedestrianManagerCLSID = 0xc98f9d17;
@@ -404,17 +404,17 @@ inline constexpr uint32 kVX9AutomataAttractorCLSID = 0x6a1628ba;
 inline constexpr uint32 kVX9AutomataGeneratorCLSID = 0x4a1628c5;
 inline constexpr uint32 kVX9CitySituationManagerCLSID = 0x0bb14381;
 
-// cKWWWWCOMDirector (subsystem 27)
+// cKWWWWCOMDirector (HTML windows and web access)
 inline constexpr uint32 kKWWinHTMLCLSID = 0xaa12e5f5;
 
-// cFreshnessCOMDirector (cell-grid music player, subsystem 33)
+// cFreshnessCOMDirector (cell-grid music player)
 inline constexpr uint32 kFreshPlayerCLSID = 0x3c1cf59e;
 inline constexpr uint32 kFreshScoreCLSID = 0x5c1cf5a3;
 inline constexpr uint32 kFreshDimensionPlayerCLSID = 0xbdda72dd;
 inline constexpr uint32 kFreshCellCLSID = 0x7dd9c9f2;
 inline constexpr uint32 kFreshCellPlayerCLSID = 0xbdd9d7a5;
 
-// cQuavManCOMDirector (interactive sound-track engine, subsystems 32 and 33)
+// cQuavManCOMDirector (interactive sound-track engine)
 inline constexpr uint32 kQuavManCLSID = 0x7b1bd993;
 inline constexpr uint32 kQuavDebugInfoCLSID = 0x3bc9e6e0;
 inline constexpr uint32 kQuavResourceFactoryCLSID = 0x5b945038;
@@ -426,7 +426,7 @@ inline constexpr uint32 kQuavIniFileCLSID = 0x3d802d67;
 inline constexpr uint32 kPropertySetUint32XmlReaderCLSID = 0xaba06ef4;
 inline constexpr uint32 kQuavListCLSID = 0x7b1acfcd;
 
-// cKWSoundCOMDirector (subsystem 32)
+// cKWSoundCOMDirector (the sound system)
 inline constexpr uint32 kKWSndSysCLSID = 0xe41ce9fd;
 inline constexpr uint32 kKWSndMgrCLSID = 0x7af85b98;
 inline constexpr uint32 kKWSndSegmentDataSourceCreatorCLSID = 0xdc1f73d6;

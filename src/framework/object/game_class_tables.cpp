@@ -18,10 +18,10 @@ constexpr tGameClassRow kGameRows[] = {
     {kKWMessageServer2CLSID, "cKWMessageServer2"},
     {kKWMessageQueueManager2CLSID, "cKWMessageQueueManager2"},
     {kJNMessage2StandardCLSID, "cJNMessage2Standard"},
-    // Lua scripting and game-data registry (subsystem 6)
+    // Lua scripting and game-data registry
     {kKWLuaScriptServerCLSID, "cKWLuaScriptServer"},
     {kKWWinLuaScriptConsoleCLSID, "cKWWinLuaScriptConsole"},
-    // City object and simulation clock (subsystem 7)
+    // City object and simulation clock
     {kVX924HourClockCLSID, "cVX924HourClock"},
     {kVX9CityCLSID, "cVX9City"},
     {kVX9HistoryWarehouseCLSID, "cVX9HistoryWarehouse"},
@@ -37,7 +37,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9SimGridFloat32CLSID, "cVX9SimGrid (Float32)"},
     {kVX9SimGridFloat64CLSID, "cVX9SimGrid (Float64)"},
     {kVX9SimulatorCLSID, "cVX9Simulator"},
-    // Occupants and occupant manager (subsystem 8)
+    // Occupants and occupant manager
     {kVX9PropPlacementPropertiesFactoryCLSID, "cVX9PropPlacementPropertiesFactory"},
     {kVX9PropManagerCLSID, "cVX9PropManager"},
     {kVX9PropDeveloperCLSID, "cVX9PropDeveloper"},
@@ -67,16 +67,16 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9ViewLevelOccupantFilterCLSID, "cVX9ViewLevelOccupantFilter"},
     {kVX9StringSpecificationOccupantFilterCLSID, "cVX9StringSpecificationOccupantFilter"},
     {kVX9OccupantGroupOccupantFilterCLSID, "cVX9OccupantGroupOccupantFilter"},
-    // Terrain engine (subsystem 9)
+    // Terrain engine
     {kLNDSurfaceWaterCLSID, "cLNDSurfaceWater"},
     {kLNDTerrainCLSID, "cLNDTerrain"},
     {kLNDTerrainView3DCLSID, "cLNDTerrainView3D"},
-    // Network tool (subsystem 10)
+    // Network tool
     {kVX9NetworkManagerCLSID, "cVX9NetworkManager"},
     {kVX9PipeCustomViewCLSID, "cVX9PipeCustomView"},
     {kVX9SubwayCustomViewCLSID, "cVX9SubwayCustomView"},
     {kVX9NetworkLayoutCustomViewCLSID, "cVX9NetworkLayoutCustomView"},
-    // Network occupants and utility lines (subsystem 11)
+    // Network occupants and utility lines
     {kVX9NetworkLotManagerCLSID, "cVX9NetworkLotManager"},
     {kVX9PipeOccupantCLSID, "cVX9PipeOccupant"},
     {kVX9SubwayOccupantCLSID, "cVX9SubwayOccupant"},
@@ -88,7 +88,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9NetworkOccupantWithPreBuiltModelCLSID, "cVX9NetworkOccupantWithPreBuiltModel"},
     {kVX9NetworkBridgeOccupantCLSID, "cVX9NetworkBridgeOccupant"},
     {kVX9NetworkTunnelOccupantCLSID, "cVX9NetworkTunnelOccupant"},
-    // Zoning, lots and development (subsystem 12)
+    // Zoning, lots and development
     {kVX9DemolitionCLSID, "cVX9Demolition"},
     {kVX9ZoneManagerCLSID, "cVX9ZoneManager"},
     {kVX9LotConfigurationManagerCLSID, "cVX9LotConfigurationManager"},
@@ -104,7 +104,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9ParkManagerCLSID, "cVX9ParkManager"},
     {kVX9LandfillOccupantCLSID, "cVX9LandfillOccupant"},
     {kVX9BuildingDevelopmentSimulatorCLSID, "cVX9BuildingDevelopmentSimulator"},
-    // Environment and service simulators (subsystem 13)
+    // Environment and service simulators
     {kVX9WeatherSimulatorCLSID, "cVX9WeatherSimulator"},
     {kVX9FloraSimulatorCLSID, "cVX9FloraSimulator"},
     {kVX9AuraSimulatorCLSID, "cVX9AuraSimulator"},
@@ -117,7 +117,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9PollutionSimulatorCLSID, "cVX9PollutionSimulator"},
     {kVX9PowerSimulatorCLSID, "cVX9PowerSimulator"},
     {kVX9CivicBuildingSimulatorCLSID, "cVX9CivicBuildingSimulator"},
-    // Population, demand and budget simulators (subsystem 14)
+    // Population, demand and budget simulators
     {kVX9DemandCLSID, "cVX9Demand"},
     {kVX9BudgetSimulatorCLSID, "cVX9BudgetSimulator"},
     {kVX9CommercialSimulatorCLSID, "cVX9CommercialSimulator"},
@@ -148,37 +148,37 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9OrdinanceVehicleEmissionStandardCLSID, "cVX9OrdinanceVehicleEmissionStandard"},
     {kVX9OrdinanceWaterConservationCLSID, "cVX9OrdinanceWaterConservation"},
     {kVX9OrdinanceYouthCurfewCLSID, "cVX9OrdinanceYouthCurfew"},
-    // Traffic simulation and path finding (subsystem 15)
+    // Traffic simulation and path finding
     {kVX9PathInfoFactoryCLSID, "cVX9PathInfoFactory"},
     {kVX9TrafficNetworkMapCLSID, "cVX9TrafficNetworkMap"},
     {kVX9TrafficSimulatorCLSID, "cVX9TrafficSimulator"},
-    // Vehicles and dispatch (subsystem 17)
+    // Vehicles and dispatch
     {kVX9DispatchManagerCLSID, "cVX9DispatchManager"},
     {kVX9PylonOccupantCLSID, "cVX9PylonOccupant"},
     {kVX9PoliceHelicopterDispatchSourceCLSID, "cVX9PoliceHelicopterDispatchSource"},
     {kVX9FirePlaneDispatchSourceCLSID, "cVX9FirePlaneDispatchSource"},
-    // 3D driver layer (subsystem 21)
+    // 3D driver layer
     {kVX9ConfigRuleManagerCLSID, "cVX9ConfigRuleManager"},
-    // 3D model library (subsystem 22)
+    // 3D model library
     {kY3DCameraCLSID, "cY3DCamera"},
     {kY3DFSHTextureFactoryCLSID, "cY3DFSHTextureFactory"},
     {kY3DResModelFactoryCLSID, "cY3DResModelFactory"},
     {kY3DTextureBindingFactoryCLSID, "cY3DTextureBindingFactory"},
     {kY3DMaterialManagerCLSID, "cY3DMaterialManager"},
-    // City renderer (subsystem 23)
+    // City renderer
     {kVX93DRenderCLSID, "cVX93DRender"},
     {kVX9CameraControlCLSID, "cVX9CameraControl"},
     {kVX9AnimationTickManagerCLSID, "cVX9AnimationTickManager"},
     {kVX9ModelMakerCLSID, "cVX9ModelMaker"},
     {kVX9CityDetailManagerCLSID, "cVX9CityDetailManager"},
-    // Budget, map and snapshot windows (subsystem 30)
+    // Budget, map and snapshot windows
     {kVX9ComplexViewOccupantFilterCLSID, "cVX9ComplexViewOccupantFilter"},
-    // Visual effects and particles (subsystem 31)
+    // Visual effects and particles
     {kVX9EffectsParserCLSID, "cVX9EffectsParser"},
     {kVX9EffectsManagerCLSID, "cVX9EffectsManager"},
     {kVX9EffectsResourceCLSID, "cVX9EffectsResource"},
     {kVX9EffectsResourceFactoryCLSID, "cVX9EffectsResourceFactory"},
-    // Advisors, advice and tutorials (subsystem 34)
+    // Advisors, advice and tutorials
     {kVX9AdviceCLSID, "cVX9Advice"},
     {kVX9AdvisorCLSID, "cVX9Advisor"},
     {kVX9AdvisorSystemCLSID, "cVX9AdvisorSystem"},
@@ -193,7 +193,7 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9AdvisorHQCLSID, "cVX9AdvisorHQ"},
     {kVX9AdvisorBaseCLSID, "cVX9AdvisorBase"},
     {kVX9TutorialSystemCLSID, "cVX9TutorialSystem"},
-    // Disasters and city situations (subsystem 35)
+    // Disasters and city situations
     {kVX9FireOccupantCLSID, "cVX9FireOccupant"},
     {kVX9DisasterLayerCLSID, "cVX9DisasterLayer"},
     {kVX9DisasterManagerFireCLSID, "cVX9DisasterManagerFire"},
@@ -210,25 +210,25 @@ constexpr tGameClassRow kGameRows[] = {
     {kVX9DisasterManagerToxicCLSID, "cVX9DisasterManagerToxic"},
     {kVX9AdvisorCitySituationsCLSID, "cVX9AdvisorCitySituations"},
     {kVX9CitySituationAdviceCLSID, "cVX9CitySituationAdvice"},
-    // Regions and neighbour deals (subsystem 36)
+    // Regions and neighbour deals
     {kVX9RegionalCityCLSID, "cVX9RegionalCity"},
     {kVX9NeighborsSimulatorCLSID, "cVX9NeighborsSimulator"},
     {kVX9NeighborConnectionCLSID, "cVX9NeighborConnection"},
     {kVX9NeighborDealCLSID, "cVX9NeighborDeal"},
-    // Own-citizen features (subsystem 37)
+    // Own-citizen features
     {kVX9MyVellAgentSimulatorCLSID, "cVX9MyVellAgentSimulator"},
     {kVX9MyVellAdviceCLSID, "cVX9MyVellAdvice"},
     {kVX9MyVellBalloonAdviceCLSID, "cVX9MyVellBalloonAdvice"},
     {kVX9MyVellCLSID, "cVX9MyVell"},
     {kVX9MyVellDispatchCLSID, "cVX9MyVellDispatch"},
     {kVX9MyStreetVellCLSID, "cVX9MyStreetVell"},
-    // Debug and editor tools (subsystem 38)
+    // Debug and editor tools
     {kKWWinLuaScriptViewCLSID, "cKWWinLuaScriptView"},
     {kKWWinLuaScriptViewCallStackCLSID, "cKWWinLuaScriptViewCallStack"},
     {kKWWinLuaScriptViewVariablesCLSID, "cKWWinLuaScriptViewVariables"},
     {kKWWinLuaScriptViewBreakpointsCLSID, "cKWWinLuaScriptViewBreakpoints"},
 };
-// cVX9ScriptedWindowCOMDirector (windows and controls of the game, subsystems 25, 29, 30, 34 and 38)
+// cVX9ScriptedWindowCOMDirector (windows and controls of the game)
 constexpr tGameClassRow kVX9ScriptedWindowRows[] = {
     {kVX9WinAdviceListCLSID, "cVX9WinAdviceList"},
     {kVX9WinMiniMapCLSID, "cVX9WinMiniMap"},
@@ -248,15 +248,15 @@ constexpr tGameClassRow kVX9ScriptedWindowRows[] = {
     {kVX9WinIMECandidateListCLSID, "cVX9WinIMECandidateList"},
     {kKWWinKnobCLSID, "cKWWinKnob"},
 };
-// cVX9GDriversCOMDirector (subsystem 21)
+// cVX9GDriversCOMDirector (the 3D driver layer)
 constexpr tGameClassRow kVX9GDriversRows[] = {
     {kKGLDriverDX7CLSID, "cKGLDriverDX7"},
 };
-// cKWGraphicCOMDirector (subsystem 18)
+// cKWGraphicCOMDirector (the 2D graphics system)
 constexpr tGameClassRow kKWGraphicRows[] = {
     {kKWAlphaBltCLSID, "cKWAlphaBlt"},
 };
-// cKWResManCOMDirector (packed database files and resources, subsystem 4; the block compressor)
+// cKWResManCOMDirector (packed database files and resources; the block compressor)
 constexpr tGameClassRow kKWResManRows[] = {
     {kKWDBSerialRecordAsIKWFileCLSID, "cKWDBSerialRecordAsIKWFile"},
     {kKWPersistDBSegmentMultiPackedFilesCLSID, "cKWPersistDBSegmentMultiPackedFiles"},
@@ -274,14 +274,14 @@ constexpr tGameClassRow kKWResManRows[] = {
     {kJNFastCompression3CLSID, "cJNFastCompression3"},
     {kKWPersistBinaryResourceFactoryCLSID, "cKWPersistBinaryResourceFactory"},
 };
-// cKWResourceCOMDirectorW32 (its director function belongs to subsystem 18)
+// cKWResourceCOMDirectorW32 (its director function belongs to the 2D graphics system)
 constexpr tGameClassRow kKWResourceW32Rows[] = {
     {kKWPersistBufferResourceFactoryCLSID, "cKWPersistBufferResourceFactory"},
     {kKWBufferResourceFactoryCLSID, "cKWBufferResourceFactory"},
     {kJNCursorCLSID, "cJNCursor"},
     {kJNCursorResourceFactoryCLSID, "cJNCursorResourceFactory"},
 };
-// cKWWinCOMDirector (window toolkit, subsystems 24, 25 and 26)
+// cKWWinCOMDirector (window toolkit)
 constexpr tGameClassRow kKWWinRows[] = {
     {kKWWinCtrlMgrCLSID, "cKWWinCtrlMgr"},
     {kKWWinDragAndDropManagerCLSID, "cKWWinDragAndDropManager"},
@@ -314,13 +314,13 @@ constexpr tGameClassRow kKWWinRows[] = {
     {kKWWinIMECandidateListCLSID, "cKWWinIMECandidateList"},
     {kJNWinKeyAcceleratorCLSID, "cJNWinKeyAccelerator"},
 };
-// The image library's director (subsystem 19)
+// The image library's director
 constexpr tGameClassRow kDravoRows[] = {
     {kKWDravoFactoryCLSID, "cKWDravoFactory"},
     {kKWDravoReaderCLSID, "cKWDravoReader"},
     {kKWDravoWriterCLSID, "cKWDravoWriter"},
 };
-// cVX9ResourceLibCOMDirector (exemplars and resource scripts, subsystems 4, 5, 22 and 38)
+// cVX9ResourceLibCOMDirector (exemplars and resource scripts)
 constexpr tGameClassRow kVX9ResourceLibRows[] = {
     {kVXResExemplarFactoryCLSID, "cVXResExemplarFactory"},
     {kVXResExemplarCohortFactoryCLSID, "cVXResExemplarCohortFactory"},
@@ -348,19 +348,19 @@ constexpr tGameClassRow kVX9ResourceLibRows[] = {
     {kY3DResSpriteAnimFactoryCLSID, "cY3DResSpriteAnimFactory"},
     {kVXResFileParserCLSID, "nVXRes::cFileParser"},
 };
-// cKWScriptCOMDirector (subsystem 26)
+// cKWScriptCOMDirector (scripts)
 constexpr tGameClassRow kKWScriptRows[] = {
     {kKWScriptTerpCLSID, "cKWScriptTerp"},
     {kKWScriptVocabCLSID, "cKWScriptVocab"},
 };
-// cKWUIScriptCOMDirector (subsystem 26)
+// cKWUIScriptCOMDirector (UI scripts)
 constexpr tGameClassRow kKWUIScriptRows[] = {
     {kKWUIScriptServiceCLSID, "cKWUIScriptService"},
     {kKWScriptableControlSetCLSID, "cKWScriptableControlSet"},
     {kKWLegacyControlCLSID, "cKWLegacyControl"},
     {kKWWinCustomCLSID, "cKWWinCustom"},
 };
-// cVX9AutomataCOMDirector (subsystems 16, 17 and 35)
+// cVX9AutomataCOMDirector (automata, vehicles and disasters)
 constexpr tGameClassRow kVX9AutomataRows[] = {
     {kVX9AutomataScriptSystemCLSID, "cVX9AutomataScriptSystem"},
     {kVX9VehicleManagerCLSID, "cVX9VehicleManager"},
@@ -393,11 +393,11 @@ constexpr tGameClassRow kVX9AutomataRows[] = {
     {kVX9AutomataGeneratorCLSID, "cVX9AutomataGenerator"},
     {kVX9CitySituationManagerCLSID, "cVX9CitySituationManager"},
 };
-// cKWWWWCOMDirector (subsystem 27)
+// cKWWWWCOMDirector (HTML windows and web access)
 constexpr tGameClassRow kKWWWWRows[] = {
     {kKWWinHTMLCLSID, "cKWWinHTML"},
 };
-// cFreshnessCOMDirector (cell-grid music player, subsystem 33)
+// cFreshnessCOMDirector (cell-grid music player)
 constexpr tGameClassRow kFreshnessRows[] = {
     {kFreshPlayerCLSID, "cFreshPlayer"},
     {kFreshScoreCLSID, "cFreshScore"},
@@ -405,7 +405,7 @@ constexpr tGameClassRow kFreshnessRows[] = {
     {kFreshCellCLSID, "cFreshCell"},
     {kFreshCellPlayerCLSID, "cFreshCellPlayer"},
 };
-// cQuavManCOMDirector (interactive sound-track engine, subsystems 32 and 33)
+// cQuavManCOMDirector (interactive sound-track engine)
 constexpr tGameClassRow kQuavManRows[] = {
     {kQuavManCLSID, "cQuavMan"},
     {kQuavDebugInfoCLSID, "cQuavDebugInfo"},
@@ -418,7 +418,7 @@ constexpr tGameClassRow kQuavManRows[] = {
     {kPropertySetUint32XmlReaderCLSID, "cPropertySetUint32XmlReader"},
     {kQuavListCLSID, "cQuavList"},
 };
-// cKWSoundCOMDirector (subsystem 32)
+// cKWSoundCOMDirector (the sound system)
 constexpr tGameClassRow kKWSoundRows[] = {
     {kKWSndSysCLSID, "cKWSndSys"},
     {kKWSndMgrCLSID, "cKWSndMgr"},

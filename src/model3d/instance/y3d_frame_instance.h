@@ -3,12 +3,14 @@
 // model resource makes its instances this way, so that they start alike.
 #pragma once
 
+#include <new>
+
 #include "util/base/types.h"
 
 // The instance (one reference for the caller) of the model's frame through the interface `tFace`;
 // false, *out null, when the model has no such frame or the heap is exhausted (the instance classes'
-// operator new answers null). The model is taken as its own class, so that
-// a final model's GetModelFrame is called directly.
+// operator new answers null, and the copy of the frame is refused whole). The model is taken as its
+// own class, so that a final model's GetModelFrame is called directly.
 template <class tInstance, class tModel, class tFace>
 bool Y3DMakeFrameInstance(tModel* model, uint32 frame, tFace** out) {
     *out = nullptr;
@@ -16,7 +18,14 @@ bool Y3DMakeFrameInstance(tModel* model, uint32 frame, tFace** out) {
     if (instance == nullptr)
         return false;
     instance->AddRef();
-    if (!model->GetModelFrame(frame, &instance->ModelData())) {
+    // The frame's meshes and materials are copied into the instance: with no memory left for them
+    // the instance is let go of and none is made, as with no memory for the instance itself.
+    bool framed = false;
+    try {
+        framed = model->GetModelFrame(frame, &instance->ModelData());
+    } catch (const std::bad_alloc&) {
+    }
+    if (!framed) {
         instance->Release();
         return false;
     }

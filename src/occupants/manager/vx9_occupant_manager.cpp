@@ -63,6 +63,8 @@ bool SameBox(const uint8 a[4], const uint8 b[4]) {
 constexpr uint32 kHolesKept = 8;
 // How many occupants ahead a removal of many asks for the next ones.
 constexpr size_t kRemovalsAhead = 8;
+// How many entries ahead closing a cell up finds the records (and twice as far asks for their slots).
+constexpr uint32 kCloseUpAhead = 16;
 
 } // namespace
 
@@ -417,23 +419,58 @@ void cVX9OccupantManager::Tidy(int32 x, int32 z, bool closeUp) {
 
 void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     Cell& cell = CellAt(x, z);
-    // In a large city the records of a cell's occupants lie far apart: all their slots are asked for
-    // first, then the places of those filed in several cells, so that the lookups wait together.
+    // In a large city the records of a cell's occupants lie far apart, and the places of those filed
+    // in several cells are found only once their records are, so the lookups are asked for ahead to
+    // wait together. A short list asks for all its slots first, then the places. A long one is walked
+    // as a pipeline: the slot of the record 2 * kCloseUpAhead entries on is asked for and, that slot
+    // having arrived meanwhile, the place of the one kCloseUpAhead on. Asked for all at once, the
+    // lines of a list of hundreds outnumber what the nearest cache holds and what the processor keeps
+    // on its way (at a million occupants, moves that all refile ran about 5% faster as a pipeline).
     uintptr_t* const entries = cell.Entries();
     const uint32 length = cell.length;
-    for (uint32 i = 0; i < length; ++i)
-        if (entries[i])
-            mRecords.Prefetch(Decode(entries[i]));
-    for (uint32 i = 0; i < length; ++i)
-        if (entries[i] && !IsSingle(entries[i]))
-            __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entries[i])), x, z), 1);
     uint32 to = 0;
-    for (uint32 i = 0; i < length; ++i) {
-        const uintptr_t entry = entries[i];
-        if (!entry)
-            continue;
-        PlaceIn(*mRecords.Find(Decode(entry)), x, z) = to;
-        entries[to++] = entry;
+    if (length <= 2 * kCloseUpAhead) {
+        for (uint32 i = 0; i < length; ++i)
+            if (entries[i])
+                mRecords.Prefetch(Decode(entries[i]));
+        for (uint32 i = 0; i < length; ++i)
+            if (entries[i] && !IsSingle(entries[i]))
+                __builtin_prefetch(&PlaceIn(*mRecords.Find(Decode(entries[i])), x, z), 1);
+        for (uint32 i = 0; i < length; ++i) {
+            const uintptr_t entry = entries[i];
+            if (!entry)
+                continue;
+            PlaceIn(*mRecords.Find(Decode(entry)), x, z) = to;
+            entries[to++] = entry;
+        }
+    } else {
+        Record* ahead[kCloseUpAhead];
+        const auto findRecord = [&](uint32 i) {
+            if (!entries[i])
+                return;
+            Record* record = mRecords.Find(Decode(entries[i]));
+            ahead[i % kCloseUpAhead] = record;
+            if (!IsSingle(entries[i]))
+                __builtin_prefetch(&PlaceIn(*record, x, z), 1);
+        };
+        for (uint32 i = 0; i < 2 * kCloseUpAhead; ++i)
+            if (entries[i])
+                mRecords.Prefetch(Decode(entries[i]));
+        for (uint32 i = 0; i < kCloseUpAhead; ++i)
+            findRecord(i);
+        // Entries only move towards the front, so those ahead are read before anything is written
+        // there; entry i's record is taken before entry i + kCloseUpAhead's takes its place.
+        for (uint32 i = 0; i < length; ++i) {
+            const uintptr_t entry = entries[i];
+            if (entry) {
+                PlaceIn(*ahead[i % kCloseUpAhead], x, z) = to;
+                entries[to++] = entry;
+            }
+            if (i + 2 * kCloseUpAhead < length && entries[i + 2 * kCloseUpAhead])
+                mRecords.Prefetch(Decode(entries[i + 2 * kCloseUpAhead]));
+            if (i + kCloseUpAhead < length)
+                findRecord(i + kCloseUpAhead);
+        }
     }
     cell.length = to;
     cell.holes = 0;

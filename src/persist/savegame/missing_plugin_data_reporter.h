@@ -3,11 +3,11 @@
 // numbers of those packs. Nothing in the city changes; the report only informs the player.
 //
 // The reporter sits in the resource layer, below the occupants, properties, renderer and window
-// subsystems it has to ask. It reaches them through tVX9MissingPluginServices, which those
-// subsystems fill in as they land; while a service is absent the reporter answers as the game does
-// without it: no occupant manager ends the scan with false, no model lookup finds no models
-// (undecided, so nothing is reported), pop-ups count as disabled, and no application window shows no
-// dialog.
+// subsystems it has to ask. It reaches them through tVX9MissingPluginServices, which the application
+// fills from them when it makes the reporter at start-up (app/city_life/missing_pack_report.h);
+// while a service is absent the reporter answers as the game does without it: no occupant manager
+// ends the scan with false, no model lookup finds no models (undecided, so nothing is reported),
+// pop-ups count as disabled, and no application window shows no dialog.
 #pragma once
 
 #include <set>
@@ -36,32 +36,32 @@ inline constexpr uint32 kVX9WinCommandClicked = 0x287259F6;
 enum : int32 { kVX9ModelsAvailable = 0, kVX9ModelsMissing = 1, kVX9ModelsUndecided = 2 };
 
 struct tVX9MissingPluginServices {
-    // Occupants (subsystem 8): calls `visit` for every occupant of the whole city that `include`
-    // accepts; false when there is no occupant manager.
+    // Occupants: calls `visit` for every occupant of the whole city that `include` accepts;
+    // false when there is no occupant manager or the walk failed.
     bool (*forEachOccupant)(bool (*include)(cIKWUnknown* occupant, void* context),
                             void (*visit)(cIKWUnknown* occupant, void* context), void* context) = nullptr;
-    // Properties (subsystem 5): the occupant's property as an unsigned 32-bit value; whether it has one.
+    // Properties: the occupant's property as an unsigned 32-bit value; whether it has one.
     bool (*getUint32Property)(cIKWUnknown* occupant, uint32 id, uint32& value) = nullptr;
     bool (*hasProperty)(cIKWUnknown* occupant, uint32 id) = nullptr;
-    // The model maker (subsystem 23).
+    // The model maker.
     bool (*getOrientationAndState)(cIKWUnknown* occupant, int32& orientation, uint32& state) = nullptr;
     bool (*getAllModelInstanceIDs)(std::vector<uint32>& ids, cIKWUnknown* occupant, int32 zoom,
                                    int32 rotation, uint32 state, bool flag, int32 orientation, uint32& type,
                                    uint32& group) = nullptr;
-    // The city view (subsystem 23): false while there is none.
+    // The city view: false while there is none.
     bool (*getViewZoomAndRotation)(int32& zoom, int32& rotation) = nullptr;
-    // The shell (subsystem 3).
+    // The application: the pop-up setting.
     bool (*popupModalDialogsEnabled)() = nullptr;
-    // The localised label of a pack line, tokens expanded (subsystem 5).
+    // The localised label of a pack line, tokens expanded.
     bool (*loadPackLabel)(cIKWString& out) = nullptr;
-    // The window side (subsystems 3, 24, 25): builds the dialog from its UI script under the
+    // The window side: builds the dialog from its UI script under the
     // application window, fills its list box with `lines`, routes its commands through
     // cVX9MissingPluginPacksDialog::FilterCommand, runs it modally and writes the value that ended the
     // run. False when there is no application window or the script cannot be built.
     bool (*runPacksDialog)(const std::vector<cJNString>& lines, uint32& endValue) = nullptr;
 };
 
-// The services in force; all absent until their subsystems install them.
+// The services in force; all absent until the application fills them.
 tVX9MissingPluginServices& VX9MissingPluginServices();
 
 // Picks the occupants that have a pack number and whose models are missing.

@@ -708,8 +708,17 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
             // occupants: the cell waits, with those after it, for a later pass, which hands its
             // occupants over again (the client makes only the models an occupant lacks). Passed
             // over, they would have no models until the view changed.
-            if (!walked && mOccupantManager->IsInitialized())
+            if (!walked && mOccupantManager->IsInitialized()) {
+                // The load's hidden pause lasts until its cells are handed over: the city stands
+                // still meanwhile, which is said once for as long as the memory stays short.
+                if (!mShortOfMemoryReported)
+                    MacDebug::MessageToConsole(
+                        "The city stands still while the models of the view wait: no memory "
+                        "was left to hand them over. It goes on once there is.");
+                mShortOfMemoryReported = true;
                 break;
+            }
+            mShortOfMemoryReported = false;
         }
         ++handled;
         if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)

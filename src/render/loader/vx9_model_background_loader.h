@@ -205,6 +205,7 @@ private:
     std::atomic<bool> mLoadingSuspended{false};
     bool mSimHiddenPaused = false;
     bool mNoWorkerReported = false; // the console was told that the worker could not start
+    bool mShortOfMemoryReported = false; // ...that a pass had no memory to hand a cell over
     cJNThread mThread;
     std::atomic<bool> mStopRequested{false};
     cJNCriticalSection mLock;

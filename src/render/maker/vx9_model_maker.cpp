@@ -20,6 +20,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "platform/desktop/alerts.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
 #include "framework/object/auto_ref_count.h"
@@ -311,13 +312,8 @@ void cVX9ModelMaker::DoPostCityInit() {
     }
     if (mServices)
         mServices->StartAnimation(mTicks);
-    ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
-        if (!IsModelOccupantType(o->GetType()))
-            return;
-        const bool visible = o->IsFlagSet(kVX9OccupantFlagVisible);
-        DoOccupantCreated(o, visible, o->GetType());
-        DoOccupantShown(o, visible, o->GetType());
-    });
+    // What a walk that failed missed is shown on the next tick, as for a change of the view filter.
+    mCityOccupantsOwed = !ShowCityOccupants();
     // Marked first: a registration that runs out of memory part way is taken back at the shutdown.
     if (QP::spMS2 && !mRegistered) {
         mRegistered = true;
@@ -325,6 +321,16 @@ void cVX9ModelMaker::DoPostCityInit() {
             QP::spMS2->AddNotification(this, type);
     }
     mRegistered = true;
+}
+
+bool cVX9ModelMaker::ShowCityOccupants() {
+    return ForEachOccupant(nullptr, nullptr, [this](cIVX9Occupant* o) {
+        if (!IsModelOccupantType(o->GetType()))
+            return;
+        const bool visible = o->IsFlagSet(kVX9OccupantFlagVisible);
+        DoOccupantCreated(o, visible, o->GetType());
+        DoOccupantShown(o, visible, o->GetType());
+    });
 }
 
 // ---- Messages ----
@@ -533,8 +539,10 @@ void cVX9ModelMaker::GetModelInstances(cIVX93DPlaceableObject* placeable,
         void* face = nullptr;
         if (model && model->QueryInterface(kIY3DModelInstanceIID, &face) && face) {
             auto* instance = static_cast<cIY3DModelInstance*>(face);
+            // The placeable object keeps it alive; given back first, so that a list with no room for
+            // it leaves no reference behind.
+            instance->Release();
             out.push_back(instance);
-            instance->Release(); // the placeable object keeps it alive
         }
     }
 }
@@ -937,13 +945,38 @@ void cVX9ModelMaker::DoViewTranslationChange() {
 }
 
 void cVX9ModelMaker::DoAnimationTick(uint32 ticks) {
-    if (mViewFilterChangeOwed)
-        DoViewFilterChange(mViewFilter);
-    // A background load that runs makes the view's models itself.
-    if (mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning)
-        DoViewTranslationChange();
+    if (mCityOccupantsOwed || mViewFilterChangeOwed || mViewLoadOwed)
+        RetryOwedWalks();
+    else
+        mRetryGap = mRetryTicksLeft = 0;
     if (mLoader)
         mLoader->ProcessBackgroundThreadToMainThreadCommunications();
+}
+
+void cVX9ModelMaker::RetryOwedWalks() {
+    if (mRetryTicksLeft > 0) {
+        --mRetryTicksLeft;
+        return;
+    }
+    const bool city = mCityOccupantsOwed;
+    if (city)
+        mCityOccupantsOwed = !ShowCityOccupants();
+    const bool filter = mViewFilterChangeOwed;
+    if (filter)
+        DoViewFilterChange(mViewFilter);
+    // A background load that runs makes the view's models itself.
+    const bool load = mViewLoadOwed && !mLoadingSuspended && !mBackgroundLoadRunning;
+    if (load)
+        DoViewTranslationChange();
+    if (!(mCityOccupantsOwed || (filter && mViewFilterChangeOwed) || (load && mViewLoadOwed)))
+        return;
+    // Failed again: memory is short for longer than a moment. Said once, however long it lasts.
+    if (mRetryGap == 0)
+        MacDebug::MessageToConsole(
+            "The city's models could not all be changed for the view: no memory was left "
+            "to walk its occupants. They are changed once there is.");
+    mRetryGap = std::clamp<uint32>(mRetryGap * 2, 1, kMaxRetryGap);
+    mRetryTicksLeft = mRetryGap;
 }
 
 void cVX9ModelMaker::ComputeCityExclusionRects(const VX9Rect<int32>& inner, VX9Rect<int32> four[4]) const {

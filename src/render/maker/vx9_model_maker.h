@@ -237,6 +237,11 @@ private:
     bool CellOfPosition(const float position[3], int32& x, int32& z) const;
     // False when the loader has no worker to walk the load: the caller makes the models itself.
     bool StartBackgroundLoad();
+    // Makes and shows the models of the occupants already in the city as it starts (a city read
+    // from a save); false when the walk over them failed.
+    bool ShowCityOccupants();
+    // Makes what a failed walk left owed (see mCityOccupantsOwed) when its tick has come.
+    void RetryOwedWalks();
 
     static constexpr uint16 kRecordVersion = 2;
 
@@ -271,10 +276,17 @@ private:
     bool mIgnoreMissingModelData = false;
     bool mViewChanged = false;
     bool mLoadingSuspended = false;
-    // A change of the view filter, or a load of the models the view needs, whose walk over the
-    // occupants failed as a whole: made again on the next animation tick.
+    // The showing of the occupants a city starts with, a change of the view filter, or a load of
+    // the models the view needs, whose walk over the occupants failed as a whole: made again on
+    // the next animation tick, and while memory stays short after ever more ticks (each retry
+    // walks the city): mRetryGap ticks after the last retry that failed, the gap doubling from 1
+    // to kMaxRetryGap, and 0 once nothing is owed.
+    bool mCityOccupantsOwed = false;
     bool mViewFilterChangeOwed = false;
     bool mViewLoadOwed = false;
+    static constexpr uint32 kMaxRetryGap = 64;
+    uint32 mRetryGap = 0;
+    uint32 mRetryTicksLeft = 0;
     std::vector<DeferredOccupantOperation> mDeferred;
     int32 mDeferralDepth = 0;
     int32 mLastChange[4] = {-1, -1, -1, -1};

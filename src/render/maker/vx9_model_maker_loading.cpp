@@ -401,6 +401,12 @@ cIY3DModelInstance* cVX9ModelMaker::AddModel(cIVX9Occupant* occupant, const cKWP
         if (model == nullptr)
             return nullptr;
     }
+    // This reference is given back however the function ends: with no memory for the placeable
+    // object or its list of models, the failure goes out and the model with it.
+    const struct GiveBack {
+        cIY3DModelInstance* model;
+        ~GiveBack() { model->Release(); }
+    } giveBack{model};
     cY3DTransform t;
     FindModelTransform(occupant->AsPropertyHolder(), ignoreView, orientation, position, offset, t);
     model->SetTransform(t);
@@ -409,8 +415,7 @@ cIY3DModelInstance* cVX9ModelMaker::AddModel(cIVX9Occupant* occupant, const cKWP
     model->SetOwner(occupant);
     cIVX93DPlaceableObject* placeable = occupant->GetOrCreatePlaceableObject();
     const bool kept = placeable != nullptr && placeable->AddModel(model);
-    model->Release();
-    return kept ? model : nullptr;
+    return kept ? model : nullptr; // the placeable object holds it
 }
 
 cIY3DModelInstance* cVX9ModelMaker::CreatePlaceHolderModelInstance(cIVX9Occupant* occupant, int32 zoom,

@@ -51,8 +51,9 @@ uint32 cVX93DPlaceableObject::GetModels(cIKWUnknown** out, uint32 capacity) cons
 bool cVX93DPlaceableObject::AddModel(cIKWUnknown* model) {
     if (!model)
         return false;
-    model->AddRef();
+    // Held first: with no room for it, the failure leaves the model without a reference from here.
     mModels.push_back(model);
+    model->AddRef();
     if (IsVisible() && QP::spRenderer)
         QP::spRenderer->InsertModel(model);
     return true;

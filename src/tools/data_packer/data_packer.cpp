@@ -38,6 +38,7 @@
 #include "tools/data_packer/starter_models.h"
 #include "tools/data_packer/terrain_textures.h"
 #include "util/io/jn_file.h"
+#include "util/system/language/language_tables.h"
 #include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"
 
@@ -490,8 +491,21 @@ public:
                 Error(file, line.number, "expected <instance>=<text>");
                 return;
             } else if (!haveGroup && name == "Language") {
-                if (!VXParseNumber(value, languageId) || languageId == 0) {
-                    Error(file, line.number, "expected Language=<language id from 1>");
+                const sJNLanguageRecord* row = nullptr;
+                if (!VXParseNumber(value, languageId) || (row = JNGetLanguageRecord(languageId)) == nullptr) {
+                    Error(file, line.number,
+                          "expected Language=<language id from 1 to " + std::to_string(kJNLanguageCount) +
+                              ">");
+                    return;
+                }
+                // The game finds a language's texts in the folder of its name in the language table
+                // (letter case counting), and the file's name is the folder's.
+                if (language != row->directoryName) {
+                    Error(file, line.number,
+                          "the table of language " + std::to_string(languageId) + " (" + row->englishName +
+                              ") goes into the file " + row->directoryName +
+                              ".strings: the game reads that language from the folder \"" +
+                              row->directoryName + "\"");
                     return;
                 }
             } else if (!haveGroup && name == "Neutral") {

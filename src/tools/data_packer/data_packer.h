@@ -10,7 +10,9 @@
 //   strings/<Language>.strings        string tables of one language, packed into
 //                                     "<data folder>/<Language>/Strings <Language>.dat"; the default
 //                                     language's table is also packed as the language-neutral copy
-//                                     into "<data folder>/Strings.dat"
+//                                     into "<data folder>/Strings.dat". <Language> is the folder the
+//                                     game reads the table's language from (the language table's
+//                                     folder name: "English", "German", "UKEnglsh", "Norwgian" ...)
 //   fonts/*.fonts                     font files wrapped into font records "Fonts/<name>.qzf"
 //   shapes/<path>.fsh/*.png           PNG pictures packed as the frames of the shape file
 //                                     "<data folder>/<path>.fsh" (see shape_files.h)

@@ -88,4 +88,32 @@ TEST_F(CityViewCamera, ASmallCityIsSeenFromItsMiddleAndHeldWithinItsOwnCorners) 
     EXPECT_NEAR(ground[2], 512.0f, 96.0f);
 }
 
+// An obliterated city is rebuilt under a view that starts afresh; the player goes on looking at
+// it from the zoom and the turn they had chosen, not from the view's starting zoom, and at the
+// closest zoom magnified (a zoom of 5) when they were there.
+TEST_F(CityViewCamera, AnObliteratedCityIsSeenAtTheZoomAndTurnItWasSeenAtBefore) {
+    ASSERT_NE(MakeCityOfSize(1024.0f), nullptr) << "the city view did not start over the terrain";
+    ASSERT_TRUE(app->SaveCity(false));
+    const struct {
+        float zoom;
+        int32 rotation;
+    } cases[] = {{4.0f, 3}, {5.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", turn " << c.rotation);
+        cVX9CameraControl* control = VX9CityCameraControl();
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->SetZoom(c.zoom));
+        control->SetRotation(c.rotation);
+        ASSERT_EQ(control->GetVirtualZoom(), static_cast<int32>(c.zoom));
+        Run(1);
+
+        ASSERT_TRUE(app->DoCityObliteration());
+        Run(1);
+        control = VX9CityCameraControl();
+        ASSERT_NE(control, nullptr) << "the rebuilt city has no view";
+        EXPECT_EQ(control->GetVirtualZoom(), static_cast<int32>(c.zoom)) << "the view came back at another zoom";
+        EXPECT_EQ(control->GetRotation(), c.rotation);
+    }
+}
+
 } // namespace cityviewcamera

@@ -409,6 +409,51 @@ TEST_F(OccupantManager, OccupantsMovedBetweenTwoCrowdedCellsKeepBothListsInOrder
     EXPECT_EQ(Occupied(), (Cells{{64, 64}, {65, 64}}));
 }
 
+TEST_F(OccupantManager, ALongListClosedUpKeepsThePlacesOfItsOccupantsInOtherCellsToo) {
+    // A cell of 300 entries (far longer than closing up looks ahead), single-cell occupants between
+    // ones that lie over it and its neighbour. Most single-cell ones removed in a random order close
+    // it up, which rewrites the places of the others; then the two-cell ones are removed in a random
+    // order, each leaving a hole at its place in both cells. A place gone wrong would take out
+    // another entry: after every step both cells list newest first exactly what a plain list says.
+    std::mt19937 rng(17);
+    const int32 a[2] = {64, 64}, b[2] = {65, 64};
+    std::vector<cJNAutoRefCount<BoxOccupant>> singles, doubles;
+    List inA, inB; // newest first
+    for (int i = 0; i < 300; ++i) {
+        const float at = float(i % 50);
+        auto o = i % 3 == 1 ? Make(40 + at / 4, 1, 90 + at / 4, 2) : Make(at, 1, at + 1, 2);
+        ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));
+        inA.insert(inA.begin(), o.get());
+        if (i % 3 == 1) {
+            inB.insert(inB.begin(), o.get());
+            doubles.push_back(o);
+        } else {
+            singles.push_back(o);
+        }
+    }
+    const auto check = [&](const char* step, size_t k) {
+        SCOPED_TRACE(testing::Message() << step << " " << k);
+        ASSERT_EQ(InCells(a, a), inA);
+        ASSERT_EQ(InCells(b, b), inB);
+    };
+    const auto removeAtRandom = [&](std::vector<cJNAutoRefCount<BoxOccupant>>& from, size_t count,
+                                    const char* step) {
+        std::shuffle(from.begin(), from.end(), rng);
+        for (size_t k = 0; k < count; ++k) {
+            cIVX9Occupant* o = from[k].get();
+            ASSERT_TRUE(manager->RemoveOccupant(o, false, 0));
+            inA.erase(std::find(inA.begin(), inA.end(), o));
+            if (auto at = std::find(inB.begin(), inB.end(), o); at != inB.end())
+                inB.erase(at);
+            check(step, k);
+        }
+    };
+    removeAtRandom(singles, 180, "single");
+    removeAtRandom(doubles, doubles.size(), "two-cell");
+    EXPECT_EQ(InCells(a, a).size(), singles.size() - 180);
+    EXPECT_TRUE(manager->IsCellEmpty(65, 64));
+}
+
 TEST_F(OccupantManager, FindOccupantLooksInTheFirstCellOrEverywhere) {
     auto o = Make(70, 70, 200, 80);
     ASSERT_TRUE(manager->InsertOccupant(o.get(), 0));

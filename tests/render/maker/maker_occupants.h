@@ -50,8 +50,8 @@ public:
     bool AddModel(cIKWUnknown* model) override {
         if (!model)
             return false;
+        models.push_back(model); // before its reference, as the game's placeable objects hold it
         model->AddRef();
-        models.push_back(model);
         count = static_cast<uint32>(models.size());
         ++made;
         return true;

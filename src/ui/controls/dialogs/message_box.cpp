@@ -96,7 +96,7 @@ bool cKWWinMsgBox::CreateDlg(const cIKWString& text, uint32 style) {
     return true;
 }
 
-cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
+cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id, int32 widest) {
     const tBoxButton* kind = nullptr;
     for (const tBoxButton& b : kBoxButtons)
         if (b.id == id)
@@ -113,7 +113,9 @@ cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id) {
     window->SetFillColor(kind->r, kind->g, kind->b);
     button->FitSizeToContent();
     button->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
-    window->SetW(int32(kButtonWidth));
+    // The caption is the game's text in the player's language, which can run far longer than the
+    // English word: the button takes the width it needs, up to `widest`.
+    window->SetW(std::clamp(window->GetW(), int32(kButtonWidth), std::max(widest, int32(kButtonWidth))));
     // The keys are the box's: Return answers the first button and Escape the last, whatever was
     // pressed before. A button given the keyboard by a press the player took back (moving off it
     // before letting go) would answer Return with itself.
@@ -131,7 +133,7 @@ bool cKWWinMsgBox::Init() {
     const std::vector<uint32> buttons = ButtonSet(mStyle & 0xffff);
     if (buttons.empty())
         return false;
-    const int32 row = int32(buttons.size()) * int32(kButtonWidth) + (int32(buttons.size()) - 1) * 8;
+    int32 row = int32(buttons.size()) * int32(kButtonWidth) + (int32(buttons.size()) - 1) * 8;
     int32 w = std::max(row, 200);
     cIKWWin* main = GetMainWindow();
     if (main == nullptr)
@@ -182,15 +184,14 @@ bool cKWWinMsgBox::Init() {
         }
     }
     const int32 y = message->GetH() + titleH + 24;
-    int32 x = (w - row) / 2 + 8;
-    cIKWWin* last = nullptr;
+    // What the main window holds of a row, less the box's margins.
+    const int32 room = main->GetW() - 24;
+    std::vector<cIKWWin*> made;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        cIKWWinBtnControl* button = create_and_add_button(buttons[i]);
+        cIKWWinBtnControl* button = create_and_add_button(buttons[i], room);
         if (button == nullptr)
             return false;
-        last = button->AsIKWWin();
-        last->KWWinMoveTo(x, y);
-        x += last->GetW() + 8;
+        made.push_back(button->AsIKWWin());
         if (i == 0)
             mpDefault = button;
         if (i + 1 == buttons.size()) {
@@ -201,6 +202,32 @@ bool cKWWinMsgBox::Init() {
             button->Release(); // the middle button is the box's child only
         }
     }
+    const auto rowWidth = [&made] {
+        int32 sum = int32(made.size() - 1) * 8;
+        for (cIKWWin* button : made)
+            sum += button->GetW();
+        return sum;
+    };
+    // Captions too long for the row together: the long ones share what it holds.
+    if (rowWidth() > room) {
+        const int32 share =
+            std::max(int32(kButtonWidth), (room - int32(made.size() - 1) * 8) / int32(made.size()));
+        for (cIKWWin* button : made)
+            button->SetW(std::min(button->GetW(), share));
+    }
+    // The buttons are 100 wide for the captions the English texts have; a row that longer captions
+    // made wider is placed as a row of its width is.
+    const int32 laidOut = rowWidth();
+    if (laidOut > row) {
+        w = std::max(w, laidOut);
+        row = laidOut;
+    }
+    int32 x = (w - row) / 2 + 8;
+    for (cIKWWin* button : made) {
+        button->KWWinMoveTo(x, y);
+        x += button->GetW() + 8;
+    }
+    cIKWWin* last = made.back();
     cJNRect lastArea;
     last->GetArea(lastArea);
     w = std::max(w, lastArea.right);

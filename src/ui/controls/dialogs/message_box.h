@@ -1,6 +1,7 @@
 // cKWWinMsgBox, the toolkit's message box: an optional caption bar, the message wrapped and
-// centred, and a row of one to three coloured buttons from six fixed sets, laid out by the box and
-// centred on the main window. The window manager makes one by class id, fills it with CreateDlg and
+// centred, and a row of one to three coloured buttons from six fixed sets (100 pixels wide, wider
+// for a caption in the player's language that needs it), laid out by the box and centred on the
+// main window. The window manager makes one by class id, fills it with CreateDlg and
 // runs it modally; the run ends with the id of the button pressed.
 //
 // Return answers the set's first (default) button and Escape or Alt+F4 its last (cancel) button,
@@ -58,7 +59,9 @@ public:
     bool KWOnCommand(uint32 code, uintptr_t data) override;
 
 private:
-    cIKWWinBtnControl* create_and_add_button(uint32 id);
+    // The button of the id, captioned and coloured, at least kButtonWidth wide and wider for a caption
+    // that needs it, up to `widest`; added to the box, with one reference. Null for another id.
+    cIKWWinBtnControl* create_and_add_button(uint32 id, int32 widest);
     void release_children();
 
     cJNString mMessage;

@@ -5,6 +5,8 @@
 // message shown as it stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "live_heap.h"
@@ -223,6 +225,68 @@ TEST_F(MessageBox, AMessageLongerThanTheMainWindowKeepsTheBoxAndItsButtonsOnIt) 
         ASSERT_TRUE(text->GetAlignment(alignment));
         EXPECT_EQ(alignment, 4u);
         Press(13);
+    });
+}
+
+// The buttons' captions come from the game's texts in the player's language, and a translation can
+// be far longer than "Yes": a button is as wide as its caption needs (100 pixels at least) and the
+// row stays centred in the box, where a fixed 100 cut such a caption at both ends. However long the
+// captions, the box stays on the main window.
+TEST_F(MessageBox, AButtonTakesTheWidthItsTranslatedCaptionNeeds) {
+    const auto caption = [&](uint32 id, const std::string& text) {
+        cJNAutoRefCount<cJNString> held(new cJNString(text.c_str()));
+        controls->SetDefaultText(id, held);
+    };
+    const struct {
+        const char *yes, *no, *cancel;
+    } cases[] = {
+        {"Ja, und alle anderen auch", "Nein", "Abbrechen"},       // 200 pixels, 32 and 72
+        {"Oui", "Non, sans enregistrer la ville", "Annuler"},     // 24, 248 and 56
+        {"Ja", "Nein", "Schließen, ohne die Stadt zu speichern"}, // the cancel button last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancel);
+        caption(B::kYes, c.yes);
+        caption(B::kNo, c.no);
+        caption(B::kCancel, c.cancel);
+        Run("Save the city?", "City", 4, [&](cKWWinMsgBox* box) {
+            int32 previousRight = -1, left = 0, right = 0;
+            for (uint32 id : {B::kYes, B::kNo, B::kCancel}) {
+                cIKWWin* button = box->GetChildWindowFromID(id);
+                ASSERT_NE(button, nullptr);
+                const cJNRect b = AreaOf(button);
+                const cIKWString* text = button->GetCaption();
+                EXPECT_GE(b.Width(), std::max(100, font->GetStringWidth(text->Data(), text->Strlen())))
+                    << text->ToChar();
+                if (previousRight >= 0)
+                    EXPECT_EQ(b.left, previousRight + 8) << "8 between buttons";
+                else
+                    left = b.left;
+                previousRight = right = b.right;
+            }
+            EXPECT_GE(left, 8);
+            EXPECT_LE(right, box->GetW() - 8);
+            EXPECT_LE(std::abs((box->GetW() - right) - left), 1) << "the row centred in the box";
+            Press(27);
+        });
+    }
+    // Captions wider than the main window all together: the buttons share what it holds.
+    const std::string endless(100, 'W');
+    for (uint32 id : {B::kYes, B::kNo, B::kCancel})
+        caption(id, endless);
+    Run("Save the city?", "", 4, [&](cKWWinMsgBox* box) {
+        const cJNRect* a = box->GetAreaAbsolute();
+        EXPECT_GE(a->left, 0);
+        EXPECT_LE(a->right, 640);
+        int32 previousRight = -1;
+        for (uint32 id : {B::kYes, B::kNo, B::kCancel}) {
+            const cJNRect b = AreaOf(box->GetChildWindowFromID(id));
+            EXPECT_GE(b.Width(), 100);
+            EXPECT_GT(b.left, previousRight) << "no button over another";
+            EXPECT_LE(b.right, box->GetW());
+            previousRight = b.right;
+        }
+        Press(27);
     });
 }
 

@@ -1,0 +1,149 @@
+// A city with buildings or props from plug-in packs whose models cannot be found tells the player
+// which packs, once the city is ready: one line a pack in the missing-packs dialog, which the
+// player's OK ends. Props whose models are there, and props of no pack, are not listed.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/city_life/city_app_fixture.h"
+#include "framework/core/jn_service_accessors.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server.h"
+#include "framework/object/auto_ref_count.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "persist/savegame/missing_plugin_data_reporter.h"
+#include "props/vx_property.h"
+#include "render/maker/vx9_model_maker_utility.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
+#include "ui/controls/buttons/button.h"
+#include "ui/controls/list_box.h"
+
+using namespace citylife;
+
+namespace {
+
+// The starter models' group in Models.dat and the box house in it.
+constexpr uint32 kStarterGroup = 0x6B0D4A00;
+constexpr uint32 kHouseModel = 1;
+constexpr uint32 kNoSuchModel = 0x0DEAD001;
+constexpr uint32 kModalBegin = 0x62ba7b42;
+
+// At the start of each modal run of the missing-packs dialog: notes the lines of its list and
+// clicks its OK button, as the player would.
+class ClickOkOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
+        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
+            return false;
+        std::vector<std::string> lines;
+        if (auto* list = dynamic_cast<cKWWinListBox*>(window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID)))
+            for (int32 i = 0; i < list->GetLineCount(); ++i) {
+                cJNString line;
+                list->GetStringFromIndex(i, line);
+                lines.push_back(line.str());
+            }
+        shown.push_back(lines);
+        // The click's command, sent where the button posts it: the test's clock stands still, and
+        // the modal loop delivers posted window messages only on the frames it paces by that clock.
+        if (auto* ok = dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogOkButton)))
+            ok->SendMsg(ok->GetNotificationTarget(), nKWWinMsg::kCommand, cKWWinBtn::kActivated, ok->GetID(), 0);
+        // Should the click not end it, this ends it with no button, rather than leave the test
+        // waiting; an end that comes after the click's is dropped with the window.
+        JN::WM()->EndModal(window, 0);
+        return true;
+    }
+    std::vector<std::vector<std::string>> shown;
+};
+
+class CityMissingPacks : public CityAppTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"Models.dat", "UI.dat", "Skin.dat", "English/Strings English.dat"})
+            folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/" + name, folder.DataDirectory() + name);
+        CityAppTest::SetUp();
+    }
+    void TearDown() override {
+        if (QP::spOccupantManager != nullptr)
+            for (cVX9PropOccupant* prop : props)
+                QP::spOccupantManager->RemoveOccupant(prop, false, 0);
+        for (cVX9PropOccupant* prop : props) {
+            prop->Shutdown();
+            prop->Release();
+        }
+        props.clear();
+        CityAppTest::TearDown();
+    }
+
+    // A prop of `pack` (none when 0) showing the model `model`, filed in the city.
+    void PlaceProp(uint32 pack, uint32 model, float x) {
+        auto* prop = new cVX9PropOccupant;
+        prop->AddRef();
+        prop->SetPropType(0x5100);
+        const float lo[3] = {x, 0, 100}, hi[3] = {x + 32, 16, 132};
+        prop->SetBoundingBox(lo, hi);
+        const uint32 key[3] = {kVX9ModelResourceType, kStarterGroup, model};
+        cJNAutoRefCount<cVXProperty> keys(new cVXProperty(kVX9ModelKeySingle));
+        keys->RefUint32(key, 3);
+        prop->AddProperty(static_cast<cIVXProperty*>(keys.get()), false);
+        if (pack != 0) {
+            cJNAutoRefCount<cVXProperty> number(new cVXProperty(kVX9PluginPackProperty));
+            number->SetValUint32(pack);
+            prop->AddProperty(static_cast<cIVXProperty*>(number.get()), false);
+        }
+        EXPECT_TRUE(prop->Init());
+        EXPECT_TRUE(QP::spOccupantManager->InsertOccupant(prop, 0));
+        props.push_back(prop);
+    }
+
+    std::vector<cVX9PropOccupant*> props;
+};
+
+TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndTheOkEndsTheDialog) {
+    cVX9MissingPluginDataReporter* reporter = app->GetMissingPluginReporter();
+    ASSERT_NE(reporter, nullptr) << "the game starts without the reporter";
+    app->GetNewCitySpecification()->citySize = 1024.0f;
+    ASSERT_NE(MakeCity(), nullptr);
+    PlaceProp(7, kNoSuchModel, 100);
+    PlaceProp(7, kNoSuchModel, 200);
+    PlaceProp(9, kNoSuchModel, 300);
+    PlaceProp(3, kHouseModel, 400); // its pack is installed
+    PlaceProp(0, kNoSuchModel, 500); // of no pack
+    ASSERT_TRUE(app->SaveCity(false));
+
+    cJNAutoRefCount<ClickOkOnThePacksDialog> player(new ClickOkOnThePacksDialog);
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    app->SetPopupDialogsEnabled(true);
+    const bool loaded = app->LoadCity(cJNString(CityPath().c_str()), nullptr);
+    app->SetPopupDialogsEnabled(false);
+    JN::MS()->RemoveNotification(player, kModalBegin);
+    ASSERT_TRUE(loaded);
+
+    EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
+    ASSERT_EQ(player->shown.size(), 1u) << "the dialog shows once, and OK ends it";
+    ASSERT_EQ(player->shown[0].size(), 2u);
+    EXPECT_NE(player->shown[0][0].find(" 7"), std::string::npos) << player->shown[0][0];
+    EXPECT_NE(player->shown[0][1].find(" 9"), std::string::npos) << player->shown[0][1];
+    EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr)
+        << "the dialog is gone";
+
+    // The report answers whether the player closed the dialog with its OK.
+    app->SetPopupDialogsEnabled(true);
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    EXPECT_TRUE(reporter->DoPostCityInit()) << "the dialog did not end with its OK";
+    JN::MS()->RemoveNotification(player, kModalBegin);
+    app->SetPopupDialogsEnabled(false);
+    EXPECT_EQ(player->shown.size(), 2u);
+
+    // With pop-ups off the packs are found, and nothing is shown.
+    ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
+    EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
+    EXPECT_EQ(player->shown.size(), 2u);
+}
+
+} // namespace
