@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "app/box_player.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_fakes.h"
@@ -244,23 +245,30 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
     }
 }
 
-// The game as it ships: pop-ups are on, but its own windows show no dialog (every question answers
-// 0, no button). A close box or SIGTERM after a failed save must still end the game, and the
-// console says at the first refusal why the game went on and what the next quit does.
-TEST_F(CityRequests, WhenNoDialogCanBeShownTheQuitAfterAFailedSaveStillEnds) {
+// The game as it ships: pop-ups are on, its scripted questions are not shown (each answers 0, no
+// button), but the notice of a failed save is. A close box or SIGTERM after a failed save must
+// still end the game; the player is shown why the save failed each time, and the console says at
+// the first refusal why the game went on and what the next quit does.
+TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
     app->SetPopupDialogsEnabled(true);
     ASSERT_TRUE(VX9GetPopupModalDialogsEnabled());
     cIVX9City* city = MakeCity();
+    BoxPlayer player({SDL_SCANCODE_RETURN, SDL_SCANCODE_RETURN});
     {
         FileHook hook(&FailMove);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(app->RequestQuitFromRegion(true));
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_NE(console.find("Quit again"), std::string::npos) << console;
+        ASSERT_EQ(player.seen.size(), 1u) << "the failed save is shown";
+        EXPECT_NE(player.seen[0].text.find("the city has no file yet"), std::string::npos)
+            << player.seen[0].text;
+        EXPECT_EQ(player.seen[0].buttons, std::vector<uint32>{cKWWinMsgBox::kOK});
         Deliver();
         EXPECT_FALSE(fw->IsQuitRequested());
         EXPECT_EQ(app->GetCity(), city) << "the first quit keeps the city that could not be saved";
         EXPECT_TRUE(app->RequestQuitFromRegion(true)) << "the second quit goes on";
+        EXPECT_EQ(player.seen.size(), 2u) << "its save failed too, and was shown";
     }
     Deliver();
     EXPECT_TRUE(fw->IsQuitRequested());

@@ -18,8 +18,9 @@ class cIKWWinText;
 class cKWWinMsgBox : public cKWWinDlg, public cIKWWinMsgBox {
 public:
     // The buttons' window ids, which are also the box's results.
-    static constexpr uint32 kAbort = 0x53018146, kCancel = 0x53018147, kIgnore = 0x53018148, kNo = 0x53018149;
-    static constexpr uint32 kOK = 0x5301814a, kRetry = 0x5301814b, kYes = 0x5301814c;
+    static constexpr uint32 kAbort = 0x53018146, kCancel = 0x53018147, kIgnore = 0x53018148,
+                            kNo = kKWMsgBoxNo;
+    static constexpr uint32 kOK = kKWMsgBoxOK, kRetry = 0x5301814b, kYes = kKWMsgBoxYes;
     static constexpr uint32 kBoxID = 0xa999b756;
     static constexpr uint32 kButtonWidth = 100;
 
