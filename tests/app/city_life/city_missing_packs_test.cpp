@@ -191,8 +191,8 @@ TEST_F(CityMissingPacks, TheCloseBoxInTheTitleBarEndsTheDialog) {
     ASSERT_TRUE(ran);
     EXPECT_TRUE(player->found) << "the dialog has no close box";
     EXPECT_EQ(endValue, cKWWinGen::kCloseBtnID) << "the click on the close box did not end the dialog";
-    EXPECT_NE(endValue, kVX9MissingPacksDialogOkButton);
-    EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr);
+    EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
+              nullptr);
 }
 
 } // namespace
