@@ -122,8 +122,17 @@ bool LoadPackLabel(cIKWString& out) {
     return label.Strlen() != 0;
 }
 
+// The click of the frame's own close box (or end button): the frame ends the modal run with it, as
+// it does for Escape.
+bool IsFrameCloseClick(const cKWMessage& message) {
+    const uint32 control = uint32(message.data2);
+    return message.type == nKWWinMsg::kCommand && uint32(message.data1) == cKWWinGen::kButtonClicked &&
+           (control == cKWWinGen::kCloseBtnID || control == cKWWinGen::kEndBtnID);
+}
+
 // Ends the dialog's modal run when its button is clicked; the dialog's other commands are
-// swallowed.
+// swallowed, but for the close box in its title bar, which is left to the frame: swallowed, the
+// player would click a close box that does nothing.
 class cPacksDialogFilter final : public cIKWWinMessageFilter, public cJNRefCount {
 public:
     bool QueryInterface(uint32 iid, void** out) override {
@@ -136,7 +145,7 @@ public:
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
     bool DoMessage(cIKWWin* window, cKWMessage& message) override {
-        if (window == nullptr)
+        if (window == nullptr || IsFrameCloseClick(message))
             return false;
         bool endModal = false;
         const bool handled =

@@ -18,6 +18,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/framed_window.h"
 #include "ui/controls/list_box.h"
 
 using namespace citylife;
@@ -59,6 +60,32 @@ public:
         return true;
     }
     std::vector<std::vector<std::string>> shown;
+};
+
+// At the start of each modal run of the missing-packs dialog: clicks the close box in its title
+// bar, as the player would, then ends the run with no button should the click not end it (an end
+// that comes after the click's is dropped with the window).
+class ClickCloseBoxOfThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
+        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
+            return false;
+        auto* close = dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(cKWWinGen::kCloseBtnID));
+        found = close != nullptr && close->GetFlag(cIKWWin::kWinFlagVisible);
+        // The manager marks the window modal just after this notice; marked now, the click comes as
+        // it does from the player during the run (a frame ends a modal run, and closes otherwise).
+        window->SetFlag(cIKWWin::kWinFlagModal, true);
+        if (close != nullptr)
+            close->SendMsg(close->GetNotificationTarget(), nKWWinMsg::kCommand, cKWWinBtn::kActivated,
+                           close->GetID(), 0);
+        JN::WM()->EndModal(window, 0);
+        return true;
+    }
+    bool found = false;
 };
 
 class CityMissingPacks : public CityAppTest {
@@ -144,6 +171,28 @@ TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndT
     ASSERT_TRUE(app->LoadCity(cJNString(CityPath().c_str()), nullptr));
     EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
     EXPECT_EQ(player->shown.size(), 2u);
+}
+
+// The dialog's title bar shows a close box; a click on it ends the dialog as Escape does (not with
+// OK), rather than being swallowed with the dialog's other commands and leaving a close box that
+// does nothing.
+TEST_F(CityMissingPacks, TheCloseBoxInTheTitleBarEndsTheDialog) {
+    cVX9MissingPluginDataReporter* reporter = app->GetMissingPluginReporter();
+    ASSERT_NE(reporter, nullptr);
+    ASSERT_NE(MakeCity(), nullptr);
+    const auto runDialog = VX9MissingPluginServices().runPacksDialog;
+    ASSERT_NE(runDialog, nullptr);
+
+    cJNAutoRefCount<ClickCloseBoxOfThePacksDialog> player(new ClickCloseBoxOfThePacksDialog);
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    uint32 endValue = 0;
+    const bool ran = runDialog({cJNString("Pack 7")}, endValue);
+    JN::MS()->RemoveNotification(player, kModalBegin);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(player->found) << "the dialog has no close box";
+    EXPECT_EQ(endValue, cKWWinGen::kCloseBtnID) << "the click on the close box did not end the dialog";
+    EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
+              nullptr);
 }
 
 } // namespace
