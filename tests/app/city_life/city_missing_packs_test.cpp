@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/city_life/city_app_fixture.h"
+#include "app/city_life/plugin_pack_city.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"
@@ -25,10 +25,6 @@ using namespace citylife;
 
 namespace {
 
-// The starter models' group in Models.dat and the box house in it.
-constexpr uint32 kStarterGroup = 0x6B0D4A00;
-constexpr uint32 kHouseModel = 1;
-constexpr uint32 kNoSuchModel = 0x0DEAD001;
 constexpr uint32 kModalBegin = 0x62ba7b42;
 
 // At the start of each modal run of the missing-packs dialog: notes the lines of its list and
@@ -88,48 +84,7 @@ public:
     bool found = false;
 };
 
-class CityMissingPacks : public CityAppTest {
-protected:
-    void SetUp() override {
-        for (const char* name : {"Models.dat", "UI.dat", "Skin.dat", "English/Strings English.dat"})
-            folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/" + name, folder.DataDirectory() + name);
-        CityAppTest::SetUp();
-    }
-    void TearDown() override {
-        if (QP::spOccupantManager != nullptr)
-            for (cVX9PropOccupant* prop : props)
-                QP::spOccupantManager->RemoveOccupant(prop, false, 0);
-        for (cVX9PropOccupant* prop : props) {
-            prop->Shutdown();
-            prop->Release();
-        }
-        props.clear();
-        CityAppTest::TearDown();
-    }
-
-    // A prop of `pack` (none when 0) showing the model `model`, filed in the city.
-    void PlaceProp(uint32 pack, uint32 model, float x) {
-        auto* prop = new cVX9PropOccupant;
-        prop->AddRef();
-        prop->SetPropType(0x5100);
-        const float lo[3] = {x, 0, 100}, hi[3] = {x + 32, 16, 132};
-        prop->SetBoundingBox(lo, hi);
-        const uint32 key[3] = {kVX9ModelResourceType, kStarterGroup, model};
-        cJNAutoRefCount<cVXProperty> keys(new cVXProperty(kVX9ModelKeySingle));
-        keys->RefUint32(key, 3);
-        prop->AddProperty(static_cast<cIVXProperty*>(keys.get()), false);
-        if (pack != 0) {
-            cJNAutoRefCount<cVXProperty> number(new cVXProperty(kVX9PluginPackProperty));
-            number->SetValUint32(pack);
-            prop->AddProperty(static_cast<cIVXProperty*>(number.get()), false);
-        }
-        EXPECT_TRUE(prop->Init());
-        EXPECT_TRUE(QP::spOccupantManager->InsertOccupant(prop, 0));
-        props.push_back(prop);
-    }
-
-    std::vector<cVX9PropOccupant*> props;
-};
+using CityMissingPacks = PluginPackCityTest;
 
 TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndTheOkEndsTheDialog) {
     cVX9MissingPluginDataReporter* reporter = app->GetMissingPluginReporter();
