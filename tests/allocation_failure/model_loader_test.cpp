@@ -3,29 +3,22 @@
 // that it did, and the simulation's hidden pause is lifted. Occupants the worker had no memory to
 // hand over get their models at the next load.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <string>
 #include <thread>
 #include <vector>
 
+#include "allocation_failure/console_told_once.h"
 #include "allocation_failure/failing_allocations.h"
-#include "at_scope_end.h"
 #include "city/simulator/vx9_simulator.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
-#include "platform/desktop/alerts.h"
 #include "render/loader/vx9_model_background_loader.h"
 
 using namespace allocfail;
@@ -204,16 +197,8 @@ TEST_F(ModelLoaderUnderFailingAllocations, TheMainThreadHandsOverEveryOccupantWi
 // got no models until the view changed. The city stands still meanwhile (the load's hidden pause
 // lasts until its cells are handed over): the console says why, once however many passes fail.
 TEST_F(ModelLoaderUnderFailingAllocations, ACellWhoseWalkFailsWaitsForALaterPass) {
-    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
-    const std::filesystem::path log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
-                                      ("loader_short_" + std::to_string(::getpid()) + ".log");
-    platform::WriteConsoleLine("before the shortage"); // tells what earlier tests lost, if anything
-    std::filesystem::remove(log);
-    ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
-    const AtScopeEnd cleanUp([&] {
-        platform::SetConsoleLogFile("");
-        std::filesystem::remove(log);
-    });
+    const ConsoleToldOnce console("loader_short");
+    ASSERT_TRUE(console.Started());
     std::vector<cIVX9Occupant*> want;
     for (const auto& o : occupants)
         want.push_back(o.get());
@@ -226,17 +211,7 @@ TEST_F(ModelLoaderUnderFailingAllocations, ACellWhoseWalkFailsWaitsForALaterPass
     std::sort(got.begin(), got.end());
     got.erase(std::unique(got.begin(), got.end()), got.end());
     EXPECT_EQ(got, want);
-    // Told once: as its line, or, made with no memory, as one line lost (told before the next).
-    platform::WriteConsoleLine("after the shortage");
-    std::ifstream in(log);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    size_t told = 0;
-    for (size_t at = text.find("no memory"); at != std::string::npos; at = text.find("no memory", at + 1))
-        ++told;
-    EXPECT_EQ(told, 1u) << text;
-    EXPECT_EQ(text.find("console lines were lost"), std::string::npos) << text;
+    console.ExpectToldOnce("no memory");
 }
 
 } // namespace

@@ -2,20 +2,13 @@
 // after another: a walk that finds no memory for a list of the whole city still reaches every
 // occupant, where it reached none and left the city as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
-#include "at_scope_end.h"
+#include "allocation_failure/console_told_once.h"
 #include "framework/object/auto_ref_count.h"
 #include "occupants/filters/occupant_type_filters.h"
-#include "platform/desktop/alerts.h"
 #include "render/maker/maker_world.h"
 #include "render/maker/vx9_model_maker.h"
 
@@ -208,16 +201,8 @@ TEST_F(MakerWalksUnderFailingAllocations, ACityStartWhoseWalkFailsIsMadeOnTheNex
 // frame for as long as the shortage lasts; the console is told once, not once a tick; and once
 // memory is back the change is made within a second or two of ticks.
 TEST_F(MakerWalksUnderFailingAllocations, RetriesSpreadOutWhileMemoryStaysShortAndAreToldOnce) {
-    const char* scratch = std::getenv("VELDRANE_TEST_TMP");
-    const std::filesystem::path log = std::filesystem::path(scratch != nullptr ? scratch : ".") /
-                                      ("maker_retries_" + std::to_string(::getpid()) + ".log");
-    platform::WriteConsoleLine("before the shortage"); // tells what earlier tests lost, if anything
-    std::filesystem::remove(log);
-    ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
-    const AtScopeEnd cleanUp([&] {
-        platform::SetConsoleLogFile("");
-        std::filesystem::remove(log);
-    });
+    const ConsoleToldOnce console("maker_retries");
+    ASSERT_TRUE(console.Started());
     cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
     propsOnly->mTypes.insert(kVX9OccupantTypeProp);
     {
@@ -247,17 +232,7 @@ TEST_F(MakerWalksUnderFailingAllocations, RetriesSpreadOutWhileMemoryStaysShortA
     }
     EXPECT_TRUE(made()) << "the view filter was never applied once memory was back";
     EXPECT_LE(ticksToMake, 65);
-    // Told once: as its line, or, made with no memory, as one line lost (told before the next).
-    platform::WriteConsoleLine("after the shortage");
-    std::ifstream in(log);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    size_t told = 0;
-    for (size_t at = text.find("no memory"); at != std::string::npos; at = text.find("no memory", at + 1))
-        ++told;
-    EXPECT_EQ(told, 1u) << text;
-    EXPECT_EQ(text.find("console lines were lost"), std::string::npos) << text;
+    console.ExpectToldOnce("no memory");
     maker->DoViewFilterChange(nullptr);
 }
 
