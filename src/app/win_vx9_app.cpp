@@ -44,10 +44,6 @@ namespace {
 constexpr uint32 kFrameRateFont = 0x68963c4c;
 constexpr uint32 kFrameRateLineID = 0x6104489b;
 
-// Sent on the legacy message server by the window manager when a modal run has ended and the
-// keyboard has been given back.
-constexpr uint32 kModalEndMessage = 0x62ba7b43;
-
 // True when the command line has the "configure" switch.
 bool ConfigurationWanted() {
     cIKWFrameWork* fw = JNGetFramework();
@@ -164,7 +160,7 @@ bool cWinVX9App::Init() {
     }
 
     if (cIKWMessageServer* ms = JN::MS())
-        mHearsModalEnds = ms->AddNotification(static_cast<cIKWMessageTarget*>(this), kModalEndMessage);
+        mHearsModalEnds = ms->AddNotification(static_cast<cIKWMessageTarget*>(this), kKWModalEndMessage);
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
@@ -199,7 +195,7 @@ bool cWinVX9App::Shutdown() {
     mSubscribed = false;
     if (mHearsModalEnds) {
         if (cIKWMessageServer* ms = JN::MS())
-            ms->RemoveNotification(static_cast<cIKWMessageTarget*>(this), kModalEndMessage);
+            ms->RemoveNotification(static_cast<cIKWMessageTarget*>(this), kKWModalEndMessage);
         mHearsModalEnds = false;
     }
     mFocusScreenAfterModal = false;
@@ -278,7 +274,7 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         if (!nVX9GameUI::RunProgressScreenPreview(message.data1 != 0))
             MacDebug::MessageToConsole("The progress screen cannot be shown: its fonts or pictures are missing.");
         return true;
-    case kModalEndMessage:
+    case kKWModalEndMessage:
         if (mFocusScreenAfterModal) {
             cIKWWinMgr* manager = GetWindowManager();
             if (manager != nullptr && !manager->IsModal()) {

@@ -34,7 +34,6 @@ public:
         std::vector<uint32> buttons;
     };
     static constexpr uint32 kUnanswered = 0x7e57;
-    static constexpr uint32 kModalBegin = 0x62ba7b42;
 
     explicit BoxPlayer(std::vector<SDL_Scancode> answers = {}) : mWatch(new cWatch(*this)) {
         keys = std::move(answers);
@@ -45,11 +44,11 @@ public:
             mInput.HandleEvent(e);
         });
         if (cIKWMessageServer* server = JN::MS())
-            server->AddNotification(mWatch, kModalBegin);
+            server->AddNotification(mWatch, kKWModalBeginMessage);
     }
     ~BoxPlayer() {
         if (cIKWMessageServer* server = JN::MS())
-            server->RemoveNotification(mWatch, kModalBegin);
+            server->RemoveNotification(mWatch, kKWModalBeginMessage);
         platform::SetInputEventHandler(nullptr);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         while (MacGlobals::IsSystemLocked())

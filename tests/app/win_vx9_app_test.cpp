@@ -1253,9 +1253,8 @@ public:
 
 TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotBeWritten) {
     Start("-AllowMultipleInstances -intro:off");
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     cJNAutoRefCount<ConfirmEveryModal> confirm(new ConfirmEveryModal);
-    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
     // The preferences file would go below a plain file: it cannot be written.
     const std::string blocker = folder.root / "plain-file";
     folder.AddTextFile(blocker, "x");
@@ -1265,7 +1264,7 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
     EXPECT_TRUE(VX9DoConfiguration()) << "the player confirmed: start-up goes on";
     EXPECT_TRUE(MacPreferences::GetBoolean("window-mode", false));
     EXPECT_FALSE(MacPreferences::GetBoolean("fullscreen-mode", true)) << "the choices are in force";
-    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
 }
 
 // The console tells the player what became of the confirmed choices: not saved at all (they hold
@@ -1274,9 +1273,8 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnWhenThePreferencesFileCannotB
 std::string gConfigFolder;
 TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
     Start("-AllowMultipleInstances -intro:off");
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     cJNAutoRefCount<ConfirmEveryModal> confirm(new ConfirmEveryModal);
-    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
     const std::string console = folder.root / "console.txt";
     const std::string notSaved = "The configuration could not be saved; it holds for this run only.";
     const std::string unconfirmed = "The configuration was saved, but the disk has not confirmed it yet.";
@@ -1311,7 +1309,7 @@ TEST_F(GameWindow, ConfirmingTheConfigurationTellsWhetherTheChoicesWereSaved) {
     EXPECT_NE(ReadFile(gConfigFolder + "-moved/platform.conf").find("window-mode="), std::string::npos)
         << "the choices are in the file";
 
-    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
 }
 
 // A player's plug-in that replaces the screens' UI scripts with damaged ones leaves the splash blank
@@ -1362,11 +1360,10 @@ void DeliverPostedWindowMessages() {
 // game does without the dialog; the splash took its place and the city never came.
 TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor) {
     Start("-AllowMultipleInstances -intro:off -configure -NewCity");
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     cJNAutoRefCount<ConfirmTheConfigurationDialog> confirm(new ConfirmTheConfigurationDialog);
-    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
     DeliverPostedWindowMessages(); // the dialog, confirmed
-    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
     DeliverPostedWindowMessages(); // what the confirmation posted
     EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
     EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
@@ -1376,14 +1373,13 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor)
 // dialog is confirmed the quit key works in the new city that follows, without a click first.
 TEST_F(GameWindow, KeysReachTheGameWindowAfterTheConfigurationDialog) {
     Start("-AllowMultipleInstances -intro:off -configure -NewCity");
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     cJNAutoRefCount<ConfirmTheConfigurationDialog> confirm(new ConfirmTheConfigurationDialog);
-    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
     // Delivered by the manager's tick, as the frame loop does, with no other loop around the dialog.
     auto* manager = dynamic_cast<cKWWinMgr*>(JN::WM());
     ASSERT_NE(manager, nullptr);
     manager->OnTick(0); // the dialog, confirmed
-    JN::MS()->RemoveNotification(confirm, kModalBegin);
+    JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
     manager->OnTick(0); // the new city
     ASSERT_NE(app->GetCity(), nullptr);
     ASSERT_EQ(window->CurrentScreen(), nullptr);
@@ -1442,13 +1438,12 @@ private:
 
 TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
     Start("-AllowMultipleInstances -intro:off");
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     MacPreferences::PutBoolean("window-mode", false);
     for (int way : {0, 1, 2}) {
         cJNAutoRefCount<ClosePanelWhenModalBegins> close(new ClosePanelWhenModalBegins(way));
         close->backstop.AddRef();
         JN::WM()->GetMainWindow()->ChildAdd(&close->backstop);
-        ASSERT_TRUE(JN::MS()->AddNotification(close, kModalBegin));
+        ASSERT_TRUE(JN::MS()->AddNotification(close, kKWModalBeginMessage));
         cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
         ASSERT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
         auto* windowed = dynamic_cast<cKWWinBtn*>(dialog->Control(nVX9ConfigIDs::kWindowMode));
@@ -1457,7 +1452,7 @@ TEST_F(GameWindow, ClosingTheConfigurationPanelQuitsTheDialog) {
         // Closed, the dialog answers as its Quit button does, and does not sit there without a panel.
         EXPECT_EQ(JN::WM()->DoModalWin(dialog), kVX9ConfigQuit) << "way " << way;
         EXPECT_NE(dialog->Control(nVX9GameUI::kConfigDialogWindowID), nullptr) << way;
-        JN::MS()->RemoveNotification(close, kModalBegin);
+        JN::MS()->RemoveNotification(close, kKWModalBeginMessage);
         JN::WM()->GetMainWindow()->ChildDelete(dialog);
         JN::WM()->GetMainWindow()->ChildDelete(&close->backstop);
     }
@@ -1501,17 +1496,16 @@ public:
 // code; `after` sees the dialog once the loop has ended, before it goes.
 uint32 RunTheDialogWith(const ActInTheDialog::Act& act,
                         const std::function<void(cVX9ConfigDialog*)>& after = nullptr) {
-    constexpr uint32 kModalBegin = 0x62ba7b42;
     cJNAutoRefCount<ActInTheDialog> player(new ActInTheDialog(act));
     player->actor.AddRef();
     JN::WM()->GetMainWindow()->ChildAdd(&player->actor);
-    EXPECT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    EXPECT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
     cJNAutoRefCount<cVX9ConfigDialog> dialog(new cVX9ConfigDialog());
     EXPECT_TRUE(dialog->Build(JN::WM()->GetMainWindow()));
     const uint32 code = JN::WM()->DoModalWin(dialog);
     if (after)
         after(dialog);
-    JN::MS()->RemoveNotification(player, kModalBegin);
+    JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
     JN::WM()->GetMainWindow()->ChildDelete(&player->actor);
     return code;

@@ -25,8 +25,6 @@ using namespace citylife;
 
 namespace {
 
-constexpr uint32 kModalBegin = 0x62ba7b42;
-
 // At the start of each modal run of the missing-packs dialog: notes the lines of its list and
 // clicks its OK button, as the player would.
 class ClickOkOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
@@ -99,11 +97,11 @@ TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndT
     ASSERT_TRUE(app->SaveCity(false));
 
     cJNAutoRefCount<ClickOkOnThePacksDialog> player(new ClickOkOnThePacksDialog);
-    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
     app->SetPopupDialogsEnabled(true);
     const bool loaded = app->LoadCity(cJNString(CityPath().c_str()), nullptr);
     app->SetPopupDialogsEnabled(false);
-    JN::MS()->RemoveNotification(player, kModalBegin);
+    JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
     ASSERT_TRUE(loaded);
 
     EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
@@ -116,9 +114,9 @@ TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndT
 
     // The report answers whether the player closed the dialog with its OK.
     app->SetPopupDialogsEnabled(true);
-    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
     EXPECT_TRUE(reporter->DoPostCityInit()) << "the dialog did not end with its OK";
-    JN::MS()->RemoveNotification(player, kModalBegin);
+    JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
     app->SetPopupDialogsEnabled(false);
     EXPECT_EQ(player->shown.size(), 2u);
 
@@ -139,10 +137,10 @@ TEST_F(CityMissingPacks, TheCloseBoxInTheTitleBarEndsTheDialog) {
     ASSERT_NE(runDialog, nullptr);
 
     cJNAutoRefCount<ClickCloseBoxOfThePacksDialog> player(new ClickCloseBoxOfThePacksDialog);
-    ASSERT_TRUE(JN::MS()->AddNotification(player, kModalBegin));
+    ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
     uint32 endValue = 0;
     const bool ran = runDialog({cJNString("Pack 7")}, endValue);
-    JN::MS()->RemoveNotification(player, kModalBegin);
+    JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(player->found) << "the dialog has no close box";
     EXPECT_EQ(endValue, cKWWinGen::kCloseBtnID) << "the click on the close box did not end the dialog";

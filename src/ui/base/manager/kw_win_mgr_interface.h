@@ -30,6 +30,11 @@ inline constexpr int32 kKWWinMgrTickPriority = 5000001;
 inline constexpr uint32 kKWModalFailed = 0x80000000u;
 // What KWMsgBox answers when no box can be made.
 inline constexpr uint32 kKWMsgBoxFailed = 0xffffffffu;
+// Sent on the framework's legacy message server (a cKWMessage) as a modal run begins and once it has
+// ended and the keyboard is given back: the window's id, the window itself (nKWWinMsg::Word) and
+// the depth of the modal runs.
+inline constexpr uint32 kKWModalBeginMessage = 0x62ba7b42;
+inline constexpr uint32 kKWModalEndMessage = 0x62ba7b43;
 
 class cIKWWinMgr : public cIKWUnknown {
 public:

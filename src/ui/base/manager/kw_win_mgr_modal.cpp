@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr uint32 kModalBeginMessage = 0x62ba7b42;
-constexpr uint32 kModalEndMessage = 0x62ba7b43;
-
 bool QuitRequested(cIKWFrameWork* framework) {
     cKWFramework* fw = cKWFramework::FrameWork();
     return framework != nullptr && fw != nullptr && static_cast<cIKWFrameWork*>(fw) == framework &&
@@ -182,10 +179,12 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
         return w == window || w->IsWinInParentChain(window);
     };
 
-    server->MessageSend(cKWMessage{kModalBeginMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+    server->MessageSend(
+        cKWMessage{kKWModalBeginMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
     uint32 result = kKWModalFailed;
     if (window->GetParentWin() == nullptr && !mRouting.main->ChildAdd(window)) {
-        server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+        server->MessageSend(
+            cKWMessage{kKWModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
         return result;
     }
 
@@ -204,7 +203,7 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
         window->PullToFront();
     if (closed()) {
         server->MessageSend(
-            cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+            cKWMessage{kKWModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
         return result;
     }
     KWSetFocus(window);
@@ -237,7 +236,8 @@ uint32 cKWWinMgr::DoModalWin(cIKWWin* window) {
     if (mpFramework != nullptr)
         mpFramework->OnIdle();
 
-    server->MessageSend(cKWMessage{kModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
+    server->MessageSend(
+        cKWMessage{kKWModalEndMessage, window->GetID(), nKWWinMsg::Word(window), mModalNestCount});
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/loop/system_lock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
@@ -22,8 +23,8 @@ public:
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
     uint32 Release() override { return cJNRefCount::Release(); }
     bool DoMessage(cKWMessage& m) override {
-        notes.push_back((m.type == 0x62ba7b42 ? "begin " : "end ") + std::to_string(m.data1) + " nest " +
-                        std::to_string(m.data3));
+        notes.push_back((m.type == kKWModalBeginMessage ? "begin " : "end ") + std::to_string(m.data1) +
+                        " nest " + std::to_string(m.data3));
         return true;
     }
     std::vector<std::string> notes;
@@ -33,12 +34,12 @@ class WinModal : public ToolkitWorld {
 protected:
     WinModal() {
         notes = new ModalNotes;
-        messages->AddNotification(notes, 0x62ba7b42);
-        messages->AddNotification(notes, 0x62ba7b43);
+        messages->AddNotification(notes, kKWModalBeginMessage);
+        messages->AddNotification(notes, kKWModalEndMessage);
     }
     ~WinModal() override {
-        messages->RemoveNotification(notes, 0x62ba7b42);
-        messages->RemoveNotification(notes, 0x62ba7b43);
+        messages->RemoveNotification(notes, kKWModalBeginMessage);
+        messages->RemoveNotification(notes, kKWModalEndMessage);
     }
     cJNAutoRefCount<ModalNotes> notes;
 };
