@@ -1,7 +1,8 @@
 // The console's lines written to a log file of the test's own while memory runs short, and how
 // often a warning was told among them. A line made with no memory left is lost and counted, and
-// the count told before the next line: "once" is its line, or one lost line in its place, so the
-// walks that hold a warning to once also hold that no line was lost.
+// the count told before the next line, in words that say there was no memory: a warning counted by
+// words the count's line holds too ("no memory") is told once as its own line or as that count, and
+// the walks that hold it to once also hold that no other line was lost.
 #pragma once
 
 #include <gtest/gtest.h>
