@@ -327,6 +327,9 @@ private:
     // save first, so that the player may go on without saving (with nobody to ask, it saves when it
     // can and quits either way). Until the city saves or closes.
     bool mQuitSaveFailed = false;
+    // A quit's save is under way: should it fail, the failure counts as the quit's before its notice
+    // is shown, so that a quit asked while the notice is up is the quit after the failed one.
+    bool mSavingForQuit = false;
     // How many operations on the city or its file are under way (a save, a load, a founding, a
     // close); while one is, the open city is not in a state to be saved.
     uint32 mCityWorkDepth = 0;

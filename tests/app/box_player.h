@@ -2,12 +2,15 @@
 // answers each box that begins its modal run with the next of its keys, pressed through SDL's
 // queue and the platform's input as the player's keyboard would, and notes the box's title, text
 // and buttons as the key reaches it. A box it has no key left for is ended with a code of no
-// button, so that a box nobody expected fails a test rather than hangs it. It needs no clock: the
+// button, so that a box nobody expected fails a test rather than hangs it. A kCloseWindow among the
+// keys closes the game's window while the box is up (as the close box or SIGTERM does), which asks
+// `quit`; the box is left up, for `quit` to answer if the quit leaves it so. It needs no clock: the
 // city tests run on a fake one.
 #pragma once
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +37,8 @@ public:
         std::vector<uint32> buttons;
     };
     static constexpr uint32 kUnanswered = 0x7e57;
+    // Not a key: the window's close, queued in place of the box's key.
+    static constexpr SDL_Scancode kCloseWindow = SDL_NUM_SCANCODES;
 
     explicit BoxPlayer(std::vector<SDL_Scancode> answers = {}) : mWatch(new cWatch(*this)) {
         keys = std::move(answers);
@@ -78,6 +83,7 @@ public:
 
     std::vector<SDL_Scancode> keys; // the answers still to give, first first
     std::vector<Seen> seen;         // one a box, in order
+    std::function<bool()> quit;     // what the window's close asks; no quit without it
 
 private:
     class cWatch final : public cIKWMessageTarget, public cJNRefCount {
@@ -100,6 +106,13 @@ private:
         if (box == nullptr)
             return;
         seen.push_back(Seen{box->GetCaption()->Data(), "", {}});
+        if (!keys.empty() && keys.front() == kCloseWindow) {
+            keys.erase(keys.begin());
+            SDL_Event close{};
+            close.type = SDL_QUIT;
+            SDL_PushEvent(&close);
+            return;
+        }
         if (keys.empty()) {
             JN::WM()->EndModal(box, kUnanswered);
             return;
@@ -108,8 +121,12 @@ private:
         keys.erase(keys.begin());
     }
     // The box as the key reaches it, laid out and with the keyboard.
+    // The box with the keyboard is the innermost one, when a box was shown as another was up.
     void LookAtBox() {
-        cKWWinMsgBox* box = Box();
+        cIKWWin* focus = JN::WM() != nullptr ? JN::WM()->KWGetFocus() : nullptr;
+        cKWWinMsgBox* box = focus != nullptr ? dynamic_cast<cKWWinMsgBox*>(focus) : nullptr;
+        if (box == nullptr)
+            box = Box();
         if (box == nullptr || seen.empty() || !seen.back().buttons.empty())
             return;
         Seen& s = seen.back();
@@ -122,5 +139,5 @@ private:
     }
 
     cJNAutoRefCount<cWatch> mWatch;
-    cVX9PlatformInput mInput{[] { return false; }};
+    cVX9PlatformInput mInput{[this] { return quit && quit(); }};
 };

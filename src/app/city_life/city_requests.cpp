@@ -272,6 +272,8 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
         text += ": ";
         text += std::strerror(mLastSaveError);
     }
+    if (!saved && mSavingForQuit)
+        mQuitSaveFailed = true;
     nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveTitle), text);
     return saved;
 }
@@ -389,9 +391,19 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
         bool saved = false;
         try {
             VX9PumpCityMessages();
+            const bool outer = std::exchange(mSavingForQuit, true);
+            struct cRestore {
+                bool& flag;
+                bool value;
+                ~cRestore() { flag = value; }
+            } restore{mSavingForQuit, outer};
             saved = RequestSaveCity(false, AltKeyHeld());
         } catch (const std::bad_alloc&) {
         }
+        // A quit asked while the failure's notice was up went on without saving: this one has
+        // nothing more to say.
+        if (!saved && mCityLeftForQuit)
+            return true;
         if (!saved) {
             mQuitSaveFailed = mpCity != nullptr;
             // Without a dialog the window just stays open; the console says why, and what the

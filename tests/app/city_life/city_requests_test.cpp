@@ -275,6 +275,34 @@ TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
     EXPECT_EQ(app->GetCity(), nullptr);
 }
 
+// The window closed again (or SIGTERM again) while the notice of the failed save is still up is the
+// quit after the failed one: it tries the save once more and, that failing too, goes on without
+// saving, as it would once the notice was answered. The first quit then says nothing of staying.
+TEST_F(CityRequests, AQuitWhileTheNoticeOfTheFailedSaveIsUpIsTheQuitAfterIt) {
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    BoxPlayer player({BoxPlayer::kCloseWindow, SDL_SCANCODE_RETURN});
+    player.quit = [this] {
+        const bool quits = app->RequestQuitFromRegion(true);
+        // The notice of the first failure, if the quit left it up, is answered as the player would.
+        if (BoxPlayer::Box() != nullptr)
+            BoxPlayer::Press(SDL_SCANCODE_RETURN);
+        return quits;
+    };
+    {
+        FileHook hook(&FailMove);
+        testing::internal::CaptureStderr();
+        app->RequestQuitFromRegion(true);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(console.find("Quit again"), std::string::npos) << console;
+        EXPECT_EQ(player.seen.size(), 2u) << "both failed saves are shown";
+        EXPECT_TRUE(player.keys.empty());
+    }
+    Deliver();
+    EXPECT_TRUE(fw->IsQuitRequested()) << "the second quit goes on";
+    EXPECT_EQ(app->GetCity(), nullptr);
+}
+
 // With nobody to ask, the quit after a failed one still saves what it can: the disk that was full
 // may have room again, and the days played since are not dropped when the save would work.
 TEST_F(CityRequests, WithoutPopUpsTheQuitAfterAFailedOneStillSavesTheCityWhenItCan) {
