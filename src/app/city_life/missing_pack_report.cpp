@@ -114,8 +114,6 @@ bool GetViewZoomAndRotation(int32& zoom, int32& rotation) {
     return true;
 }
 
-bool PopupsEnabled() { return VX9GetPopupModalDialogsEnabled(); }
-
 bool LoadPackLabel(cIKWString& out) {
     const cQPString label(kVX9MissingPacksLabelGroup, kVX9MissingPacksLabelInstance, true);
     out = label;
@@ -198,7 +196,7 @@ cVX9MissingPluginDataReporter* VX9StartMissingPluginReport() {
     services.getOrientationAndState = &GetOrientationAndState;
     services.getAllModelInstanceIDs = &GetAllModelInstanceIDs;
     services.getViewZoomAndRotation = &GetViewZoomAndRotation;
-    services.popupModalDialogsEnabled = &PopupsEnabled;
+    services.popupModalDialogsEnabled = &VX9GetPopupModalDialogsEnabled;
     services.loadPackLabel = &LoadPackLabel;
     services.runPacksDialog = &RunPacksDialog;
     auto* reporter = new cVX9MissingPluginDataReporter;
