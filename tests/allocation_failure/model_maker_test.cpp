@@ -17,6 +17,24 @@ using namespace makertest;
 
 namespace {
 
+// What a change made with no memory at all (every allocation failing from the first) did: whether it
+// met an allocation to fail, and whether it let the failure out.
+struct NoMemoryRun {
+    bool threw = false;
+    bool failed = false;
+};
+template <typename F> NoMemoryRun RunWithNoMemory(F&& change) {
+    NoMemoryRun run;
+    try {
+        const FailingAllocation none(1, true);
+        change();
+        run.failed = none.Failed();
+    } catch (const std::bad_alloc&) {
+        run.threw = true;
+    }
+    return run;
+}
+
 class MakerWalksUnderFailingAllocations : public StarterModelWorld {
 protected:
     MakerWalksUnderFailingAllocations() {
@@ -106,16 +124,9 @@ TEST_F(MakerWalksUnderFailingAllocations, AViewFilterReachesEveryOccupant) {
 TEST_F(MakerWalksUnderFailingAllocations, AViewFilterWhoseWalkFailsIsMadeOnTheNextTick) {
     cJNAutoRefCount<cVX9OccupantTypesFilterHashed> propsOnly(new cVX9OccupantTypesFilterHashed);
     propsOnly->mTypes.insert(kVX9OccupantTypeProp);
-    bool threw = false, failed = false;
-    try {
-        const FailingAllocation none(1, true);
-        maker->DoViewFilterChange(propsOnly.get());
-        failed = none.Failed();
-    } catch (const std::bad_alloc&) {
-        threw = true;
-    }
-    ASSERT_FALSE(threw);
-    ASSERT_TRUE(failed) << "the walk made no allocation to fail";
+    const NoMemoryRun run = RunWithNoMemory([&] { maker->DoViewFilterChange(propsOnly.get()); });
+    ASSERT_FALSE(run.threw);
+    ASSERT_TRUE(run.failed) << "the walk made no allocation to fail";
     maker->DoAnimationTick(1);
     for (size_t i = 0; i < occupants.size(); ++i) {
         const bool shown = occupants[i]->GetType() == kVX9OccupantTypeProp;
@@ -137,16 +148,10 @@ TEST_F(MakerWalksUnderFailingAllocations, ATurnWhoseWalkFailsIsMadeOnTheNextTick
         if (occupants[i]->placeable() && occupants[i]->placeable()->GetRotationsCreatedFor() != 0)
             made.push_back(i);
     ASSERT_GE(made.size(), 2u);
-    bool threw = false, failed = false;
-    try {
-        const FailingAllocation none(1, true);
-        maker->DoZoomAndRotationChange(zoom, rotation, zoom, turned);
-        failed = none.Failed();
-    } catch (const std::bad_alloc&) {
-        threw = true;
-    }
-    ASSERT_FALSE(threw);
-    ASSERT_TRUE(failed) << "the walk made no allocation to fail";
+    const NoMemoryRun run =
+        RunWithNoMemory([&] { maker->DoZoomAndRotationChange(zoom, rotation, zoom, turned); });
+    ASSERT_FALSE(run.threw);
+    ASSERT_TRUE(run.failed) << "the walk made no allocation to fail";
     maker->DoAnimationTick(1);
     for (const size_t i : made)
         EXPECT_EQ(occupants[i]->placeable()->GetRotationsCreatedFor(), 1u << turned) << "occupant " << i;

@@ -38,19 +38,26 @@ private:
     int32 mX, mZ;
 };
 
-class WaterPolesUnderFailingAllocations : public TerrainWorld {};
+// Deep water over a city of 8 x 8 cells, its occupant manager started, and a pole in the cell (3, 3).
+class WaterPolesUnderFailingAllocations : public TerrainWorld {
+protected:
+    void StartWithPole() {
+        Start(8, 8);
+        terrain->SetSeaLevel(20.0f);
+        ASSERT_TRUE(water->Init());
+        Flat(5.0f);
+        manager->SetCitySize(8 * 16.0f, 8 * 16.0f);
+        ASSERT_TRUE(manager->Init());
+        QP::spOccupantManager = manager.get();
+        ASSERT_TRUE(manager->InsertOccupant(pole.get(), 0));
+    }
+
+    cJNAutoRefCount<cVX9OccupantManager> manager{new cVX9OccupantManager};
+    cJNAutoRefCount<Pole> pole{new Pole(3, 3)};
+};
 
 TEST_F(WaterPolesUnderFailingAllocations, APoleBlocksTheWayWithoutMemoryForAList) {
-    Start(8, 8);
-    terrain->SetSeaLevel(20.0f);
-    ASSERT_TRUE(water->Init());
-    Flat(5.0f);
-    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
-    manager->SetCitySize(8 * 16.0f, 8 * 16.0f);
-    ASSERT_TRUE(manager->Init());
-    QP::spOccupantManager = manager.get();
-    cJNAutoRefCount<Pole> pole(new Pole(3, 3));
-    ASSERT_TRUE(manager->InsertOccupant(pole.get(), 0));
+    ASSERT_NO_FATAL_FAILURE(StartWithPole());
     EXPECT_TRUE(water->IsNavigable(2, 2, 0, nullptr)) << "deep water without a pole";
     const Tally tally = WalkAllocations([&] { return !water->IsNavigable(3, 3, 0, nullptr); },
                                         [&](Outcome outcome) { EXPECT_EQ(outcome, Outcome::kSucceeded); });
@@ -65,16 +72,7 @@ TEST_F(WaterPolesUnderFailingAllocations, APoleBlocksTheWayWithoutMemoryForAList
 // on it lists nothing and needs no memory for that: it stays open. So does the water of a manager
 // that was never started, which has nothing standing in it.
 TEST_F(WaterPolesUnderFailingAllocations, ACellWhosePolesCannotBeLookedAtIsNotPassed) {
-    Start(8, 8);
-    terrain->SetSeaLevel(20.0f);
-    ASSERT_TRUE(water->Init());
-    Flat(5.0f);
-    cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
-    manager->SetCitySize(8 * 16.0f, 8 * 16.0f);
-    ASSERT_TRUE(manager->Init());
-    QP::spOccupantManager = manager.get();
-    cJNAutoRefCount<Pole> pole(new Pole(3, 3));
-    ASSERT_TRUE(manager->InsertOccupant(pole.get(), 0));
+    ASSERT_NO_FATAL_FAILURE(StartWithPole());
     bool poleCell = true, openCell = false, failed = false;
     {
         const FailingAllocation none(1, true);
