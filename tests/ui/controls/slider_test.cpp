@@ -1,6 +1,7 @@
 // The slider: a new slider's thumb, values clamped and reported once, values that come back as set
-// (negative and the widest ranges included), the thumb at the track's ends for the range's ends and
-// back, dragging past the ends, a track no longer than its thumb, and the four-cell image.
+// (negative and the widest ranges included), a thumb halfway between two values, the thumb at the
+// track's ends for the range's ends and back, dragging past the ends, a track no longer than its
+// thumb, and the four-cell image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,10 +88,10 @@ TEST_F(Slider, AThumbHalfWayBetweenTwoValuesTakesTheUpperOne) {
         int32 y; // the pointer, in the slider's own coordinates
         int32 value, thumbTop;
     } drags[] = {
-        {0, 5, 19, 4, 3},   // 0.7 of the way: 3.5
-        {0, 5, 17, 5, 1},   // 0.9: 4.5
+        {0, 5, 19, 4, 3},    // 0.7 of the way: 3.5
+        {0, 5, 17, 5, 1},    // 0.9: 4.5
         {10, 15, 19, 14, 3}, // 13.5
-        {0, 10, 19, 7, 3},  // no half: 7
+        {0, 10, 19, 7, 3},   // no half: 7
     };
     for (const auto& d : drags) {
         slider->SetMinimumValue(d.minimum);
@@ -99,7 +100,8 @@ TEST_F(Slider, AThumbHalfWayBetweenTwoValuesTakesTheUpperOne) {
         Route(Mouse(kMouseDownL, 20, 10 + d.y, kFlagLeftButton));
         Route(Mouse(kMouseUpL, 20, 10 + d.y));
         EXPECT_EQ(slider->GetValue(), d.value) << d.minimum << ".." << d.maximum << " at y " << d.y;
-        EXPECT_EQ(slider->GetThumbRect().top, d.thumbTop) << d.minimum << ".." << d.maximum << " at y " << d.y;
+        EXPECT_EQ(slider->GetThumbRect().top, d.thumbTop)
+            << d.minimum << ".." << d.maximum << " at y " << d.y;
     }
     slider->SetMinimumValue(0);
     slider->SetMaximumValue(5);

@@ -1,6 +1,6 @@
 // The spinner: clamping and its messages, keys, the accelerating repeat of a held button on the
-// toolkit clock (paused off the button, reset on the way back), the caption flags and colours, and
-// the smallest area of each type.
+// toolkit clock (paused off the button, reset on the way back), the caption flags and colours, the
+// caption in the language's number and money forms, and the smallest area of each type.
 #include <gtest/gtest.h>
 
 #include "command_log.h"
