@@ -146,7 +146,7 @@ TEST_F(GameWindowDialogs, TheNoticesOfAQuitsFailedSavesSayWhatWasTriedAndWhatThe
     const std::string failed = "The city could not be saved (City - Rivers.vx9)";
     EXPECT_EQ(seen[0].text.rfind(failed, 0), 0u) << seen[0].text;
     EXPECT_NE(seen[0].text.find(". The game has not quit, so that the city is not lost. If you quit again, the game "
-                                "tries once more to save it, and quits without it should that fail too."),
+                                "tries once more to save it, and quits without saving it should that fail too."),
               std::string::npos)
         << seen[0].text;
     EXPECT_EQ(seen[1].text.rfind(failed, 0), 0u) << seen[1].text;
