@@ -128,8 +128,16 @@ bool IsFrameCloseClick(const cKWMessage& message) {
            (control == cKWWinGen::kCloseBtnID || control == cKWWinGen::kEndBtnID);
 }
 
-// Ends the dialog's modal run when its button is clicked; the dialog's other commands are
-// swallowed, but for the close box in its title bar, which is left to the frame: swallowed, the
+// Return (the keypad's Enter gives the same key) that no control of the dialog took: its OK, as in
+// any dialog, where Escape is its close box.
+bool IsUntakenReturn(const cKWMessage& message) {
+    constexpr uint32 kReturnKey = 0x0d;
+    return message.type == nKWWinMsg::kKeyNotHandled && uint32(message.data2) == nKWWinMsg::kKeyDown &&
+           message.data3 != 0 && uint32(reinterpret_cast<const cKWMessage*>(message.data3)->data1) == kReturnKey;
+}
+
+// Ends the dialog's modal run when its button is clicked, or on Return; the dialog's other commands
+// are swallowed, but for the close box in its title bar, which is left to the frame: swallowed, the
 // player would click a close box that does nothing.
 class cPacksDialogFilter final : public cIKWWinMessageFilter, public cJNRefCount {
 public:
@@ -145,6 +153,11 @@ public:
     bool DoMessage(cIKWWin* window, cKWMessage& message) override {
         if (window == nullptr || IsFrameCloseClick(message))
             return false;
+        if (IsUntakenReturn(message)) {
+            if (cIKWWinMgr* manager = JN::WM())
+                manager->EndModal(window, kVX9MissingPacksDialogOkButton);
+            return true;
+        }
         bool endModal = false;
         const bool handled =
             cVX9MissingPluginPacksDialog::FilterCommand(window->GetID(), message.type, uint32(message.data1),

@@ -125,12 +125,14 @@ TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
     MakeCity();
-    // A city never saved has no file to name when its first save fails.
+    // The failure of a city's first save names the file it tried to write, which the city had not
+    // had before.
     {
         FileHook hook(&FailMove);
         EXPECT_FALSE(app->RequestSaveCity(false, false));
     }
-    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (the city has no file yet)"});
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9)"});
+    EXPECT_EQ(SavePathOfCity(), "") << "the city still has no file";
     windows.shown.clear();
     EXPECT_TRUE(app->RequestSaveCity(false, false));
     EXPECT_TRUE(windows.Dialogs().empty());
@@ -261,8 +263,8 @@ TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_NE(console.find("Quit again"), std::string::npos) << console;
         ASSERT_EQ(player.seen.size(), 1u) << "the failed save is shown";
-        EXPECT_NE(player.seen[0].text.find("the city has no file yet"), std::string::npos)
-            << player.seen[0].text;
+        EXPECT_NE(player.seen[0].text.find("(City - Lakeside.vx9)"), std::string::npos)
+            << "the file the save tried: " << player.seen[0].text;
         EXPECT_EQ(player.seen[0].buttons, std::vector<uint32>{cKWWinMsgBox::kOK});
         Deliver();
         EXPECT_FALSE(fw->IsQuitRequested());
