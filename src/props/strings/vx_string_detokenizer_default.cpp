@@ -47,15 +47,14 @@ bool cVXStringDetokenizerDefault::DefaultReplacement(const cIKWString& token, cI
         return sources.activeRegionName != nullptr && sources.activeRegionName(out);
     int64 number = 0;
     if (token.IsEqual(mYearToken, false)) {
-        // A year is written as its plain digits in every language: grouped, 2031 read "2,031".
         if (sources.simulationYear == nullptr || !sources.simulationYear(number))
             return false;
-        out.Sprintf("%lld", static_cast<long long>(number));
-        return true;
-    }
-    if (!token.IsEqual(mPopulationToken, false) || sources.residentialPopulation == nullptr ||
-        !sources.residentialPopulation(number))
+    } else if (token.IsEqual(mPopulationToken, false)) {
+        if (sources.residentialPopulation == nullptr || !sources.residentialPopulation(number))
+            return false;
+    } else {
         return false;
+    }
     NumberText(number, out);
     return true;
 }

@@ -1,6 +1,6 @@
 // The application's detokenizer: a string detokenizer that also knows the game tokens #City#,
-// #Mayor#, #Year#, #Population# and #Region#, read when a text is detokenized. The population is
-// written with the current language's digit grouping, the year as its plain digits.
+// #Mayor#, #Year#, #Population# and #Region#, read when a text is detokenized. Numbers are written
+// with the current language's digit grouping.
 #pragma once
 
 #include "props/strings/vx_string_detokenizer.h"

@@ -117,9 +117,8 @@ protected:
 
 TEST_F(LocalisedStringsTest, TwoLanguagesWithTheNeutralFallbackAndEveryTokenKind) {
     bool ok = false;
-    // The neutral language: bullets become zero-width spaces; the population is grouped as the
-    // language writes numbers, but a year is never: "2,031" is no year.
-    EXPECT_EQ(Load(0x100, 1, &ok), "Elmford grows \xE2\x80\x8B 2031");
+    // The neutral language: bullets become zero-width spaces, years are written as numbers.
+    EXPECT_EQ(Load(0x100, 1, &ok), "Elmford grows \xE2\x80\x8B 2,031");
     EXPECT_TRUE(ok);
     SetLanguage(kGerman);
     EXPECT_EQ(Load(0x100, 1, &ok), "Ann \xE2\x80\x8B 12,345 \xE2\x80\x8B Vale");
@@ -175,7 +174,7 @@ TEST_F(LocalisedStringsTest, QPStringRemembersItsKey) {
 
     detok->SetTokenReplacementValue(cJNString("City"), cJNString("<A&B>"));
     EXPECT_TRUE(copy.Load(true, true));
-    EXPECT_EQ(copy.str(), "&lt;A&amp;B&gt; grows \xE2\x80\x8B 2031");
+    EXPECT_EQ(copy.str(), "&lt;A&amp;B&gt; grows \xE2\x80\x8B 2,031");
     EXPECT_FALSE(detok->GetHTMLCleanMode()) << "the mode is restored";
 
     copy.SetKey(cKWPersistResourceKey(T, 0x999, 1));
