@@ -500,7 +500,7 @@ void cVX9OccupantManager::Unfile(Record& record) {
         for (int32 z = record.box[1]; z <= record.box[3]; ++z)
             MakeHole(x, z, PlaceIn(record, x, z));
     GivePlaces(record, mPlacePool);
-    mRecords.Erase(record.occupant);
+    mRecords.EraseAt(record);
 }
 
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
