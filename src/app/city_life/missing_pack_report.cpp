@@ -114,6 +114,8 @@ bool GetViewZoomAndRotation(int32& zoom, int32& rotation) {
     return true;
 }
 
+constexpr uint32 kReturnKey = 0x0d;
+
 bool LoadPackLabel(cIKWString& out) {
     const cQPString label(kVX9MissingPacksLabelGroup, kVX9MissingPacksLabelInstance, true);
     out = label;
@@ -128,8 +130,20 @@ bool IsFrameCloseClick(const cKWMessage& message) {
            (control == cKWWinGen::kCloseBtnID || control == cKWWinGen::kEndBtnID);
 }
 
-// Ends the dialog's modal run when its button is clicked; the dialog's other commands are
-// swallowed, but for the close box in its title bar, which is left to the frame: swallowed, the
+// Return, pressed wherever the keyboard is in the dialog: its OK, as in the game's other notices.
+// The frame sees each key on its way to the control that has the keyboard; neither the frame nor
+// the list takes Return, which was lost.
+bool IsReturnInModalDialog(cIKWWin* window, const cKWMessage& message) {
+    if (message.type != nKWWinMsg::kKeyPreview || message.data2 != nKWWinMsg::kKeyDown || message.data3 == 0 ||
+        !window->GetFlag(cIKWWin::kWinFlagModal))
+        return false;
+    const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
+    return uint32(key->data1) == kReturnKey &&
+           (uint32(key->data2) & (nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt)) == 0;
+}
+
+// Ends the dialog's modal run when its button is clicked, or on Return; the dialog's other commands
+// are swallowed, but for the close box in its title bar, which is left to the frame: swallowed, the
 // player would click a close box that does nothing.
 class cPacksDialogFilter final : public cIKWWinMessageFilter, public cJNRefCount {
 public:
@@ -145,6 +159,11 @@ public:
     bool DoMessage(cIKWWin* window, cKWMessage& message) override {
         if (window == nullptr || IsFrameCloseClick(message))
             return false;
+        if (IsReturnInModalDialog(window, message)) {
+            if (cIKWWinMgr* manager = JN::WM())
+                manager->EndModal(window, kVX9MissingPacksDialogOkButton);
+            return true;
+        }
         bool endModal = false;
         const bool handled =
             cVX9MissingPluginPacksDialog::FilterCommand(window->GetID(), message.type, uint32(message.data1),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/box_player.h"
 #include "app/city_life/plugin_pack_city.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
@@ -146,6 +147,61 @@ TEST_F(CityMissingPacks, TheCloseBoxInTheTitleBarEndsTheDialog) {
     EXPECT_EQ(endValue, cKWWinGen::kCloseBtnID) << "the click on the close box did not end the dialog";
     EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
               nullptr);
+}
+
+
+// At the start of each modal run of the missing-packs dialog: presses its keys through SDL's queue,
+// as the player's keyboard would, and then Escape, which ends the dialog with the close box's code
+// should the keys before it not have ended it.
+class PressKeysOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    explicit PressKeysOnThePacksDialog(std::vector<SDL_Scancode> keys) : mKeys(std::move(keys)) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
+        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
+            return false;
+        for (SDL_Scancode key : mKeys)
+            BoxPlayer::Press(key);
+        BoxPlayer::Press(SDL_SCANCODE_ESCAPE);
+        return true;
+    }
+
+private:
+    std::vector<SDL_Scancode> mKeys;
+};
+
+// A player without a mouse ends the notice with the keyboard: Return is its OK, as in the game's
+// other notices, and so is Space on the OK button that Tab reaches; Escape closes it as its close
+// box does.
+TEST_F(CityMissingPacks, TheKeyboardEndsTheDialog) {
+    ASSERT_NE(MakeCity(), nullptr);
+    const auto runDialog = VX9MissingPluginServices().runPacksDialog;
+    ASSERT_NE(runDialog, nullptr);
+    const struct {
+        const char* what;
+        std::vector<SDL_Scancode> keys;
+        uint32 end;
+    } cases[] = {
+        {"Return", {SDL_SCANCODE_RETURN}, kVX9MissingPacksDialogOkButton},
+        {"Tab to OK, Space", {SDL_SCANCODE_TAB, SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, kVX9MissingPacksDialogOkButton},
+        {"Return in the list", {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, kVX9MissingPacksDialogOkButton},
+        {"Escape", {}, cKWWinGen::kCloseBtnID},
+    };
+    for (const auto& c : cases) {
+        BoxPlayer input; // the platform's input, which answers no box of its own here
+        cJNAutoRefCount<PressKeysOnThePacksDialog> player(new PressKeysOnThePacksDialog(c.keys));
+        ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
+        uint32 endValue = 0;
+        const bool ran = runDialog({cJNString("Pack 7")}, endValue);
+        JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
+        ASSERT_TRUE(ran) << c.what;
+        EXPECT_EQ(endValue, c.end) << c.what;
+        EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr)
+            << c.what;
+    }
 }
 
 } // namespace
