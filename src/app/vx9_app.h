@@ -330,6 +330,9 @@ private:
     // A quit's save is under way: should it fail, the failure counts as the quit's before its notice
     // is shown, so that a quit asked while the notice is up is the quit after the failed one.
     bool mSavingForQuit = false;
+    // That quit asked nothing before its save: should the save fail, the notice says too what the
+    // next quit does, which asks nothing either.
+    bool mSavingForUnaskedQuit = false;
     // How many operations on the city or its file are under way (a save, a load, a founding, a
     // close); while one is, the open city is not in a state to be saved.
     uint32 mCityWorkDepth = 0;

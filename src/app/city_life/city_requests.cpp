@@ -272,8 +272,15 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
         text += ": ";
         text += std::strerror(mLastSaveError);
     }
-    if (!saved && mSavingForQuit)
+    if (!saved && mSavingForQuit) {
         mQuitSaveFailed = true;
+        // The console says it too, but the player who reads only the screen learns here that the
+        // game went on, and that the next quit gives the city up should its save fail again.
+        // Written as the console line is (the texts of the game have none for it).
+        if (mSavingForUnaskedQuit)
+            text += ". The game stays open, so that the city is not lost. Quitting again tries the save once "
+                    "more; if it fails again, the game quits without saving the city.";
+    }
     nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveTitle), text);
     return saved;
 }
@@ -391,12 +398,12 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
         bool saved = false;
         try {
             VX9PumpCityMessages();
-            const bool outer = std::exchange(mSavingForQuit, true);
             struct cRestore {
                 bool& flag;
                 bool value;
                 ~cRestore() { flag = value; }
-            } restore{mSavingForQuit, outer};
+            } restore{mSavingForQuit, std::exchange(mSavingForQuit, true)},
+                restoreUnasked{mSavingForUnaskedQuit, std::exchange(mSavingForUnaskedQuit, !asked)};
             saved = RequestSaveCity(false, AltKeyHeld());
         } catch (const std::bad_alloc&) {
         }
