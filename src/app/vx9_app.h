@@ -328,11 +328,9 @@ private:
     // can and quits either way). Until the city saves or closes.
     bool mQuitSaveFailed = false;
     // A quit's save is under way: should it fail, the failure counts as the quit's before its notice
-    // is shown, so that a quit asked while the notice is up is the quit after the failed one.
-    bool mSavingForQuit = false;
-    // That quit asked nothing before its save: should the save fail, the notice says too what the
-    // next quit does, which asks nothing either.
-    bool mSavingForUnaskedQuit = false;
+    // is shown, so that a quit asked while the notice is up is the quit after the failed one. The
+    // notice then also says what the quit does (the text's instance, 0 while no quit saves).
+    uint32 mSavingForQuit = 0;
     // How many operations on the city or its file are under way (a save, a load, a founding, a
     // close); while one is, the open city is not in a state to be saved.
     uint32 mCityWorkDepth = 0;
@@ -344,6 +342,9 @@ private:
     // The system's error number behind the last failed save (a full disk, no descriptor left), 0
     // when it failed for no system reason; the player is told it.
     int mLastSaveError = 0;
+    // The file the last save wrote or tried to write (the folder when it could not make that),
+    // empty when it got no further than the city: a failed save's notice names it.
+    cJNString mLastSaveTriedPath;
 
     // The open city (one reference), the region screen's slot of its tile (not owned), its saved
     // file while registered (one reference) and, only while an obliterated city is rebuilt, the

@@ -215,3 +215,80 @@ TEST_F(ModelLoaderUnderFailingAllocations, ACellWhoseWalkFailsWaitsForALaterPass
 }
 
 } // namespace
+
+namespace {
+
+// The view moved far while the cells of its load waited for memory, and the load's resume had come
+// in behind them: the move lets go of the waiting cells, the resume comes through, and the city
+// goes on while the memory is still short. The console had said that the city stands still; when
+// the cells of the moved load find no memory either, it says again why the models wait, now that
+// the city runs, where it said nothing more. The lines made with no memory are lost, and counted:
+// two of them, one said under the pause and one after it.
+TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldUnderThePauseIsToldAgainOnceTheCityGoesOn) {
+    using Loader = cVX9ModelBackgroundLoader;
+    const ConsoleToldOnce console("loader_resumed");
+    ASSERT_TRUE(console.Started());
+    Client client;
+    client.loaded.reserve(8 * occupants.size());
+    client.completed.reserve(8);
+    const auto waits = [](const std::vector<Loader::eMainThreadMessageID>& queue) {
+        return std::find(queue.begin(), queue.end(), Loader::kResumeSimulation) != queue.end();
+    };
+    // The resume comes in behind cells not yet handed over only when the worker crosses the point
+    // where the pause lifts as it hands the main thread those very cells: loads are tried until one
+    // is caught there.
+    cJNAutoRefCount<Loader> loader;
+    bool caught = false;
+    for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+        loader = new Loader;
+        loader->Init(&client);
+        // A rectangle far past the city, so that the load is still walked after the move.
+        ASSERT_TRUE(loader->StartLoadingForZoomAndRotation(4, 1, VX9Rect<int32>(-60, -60, 67, 67),
+                                                           VX9Point<int32>(kCells / 2, kCells / 2)));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!caught && loader->HasTasks() && std::chrono::steady_clock::now() < limit) {
+            caught = simulator->IsHiddenPaused() && loader->LoadedCellCount() > 0 && waits(loader->PendingMessages());
+            if (!caught)
+                loader->ProcessBackgroundThreadToMainThreadCommunications();
+        }
+        if (!caught)
+            loader->Shutdown();
+    }
+    if (!caught)
+        GTEST_SKIP() << "no load was caught with its resume behind cells not yet handed over";
+    {
+        const FailingAllocation failing(1, true);
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    ASSERT_GT(loader->LoadedCellCount(), 0u) << "the cells wait for memory";
+    ASSERT_TRUE(simulator->IsHiddenPaused());
+    // The view moves far off; the worker holds still meanwhile, so that no cell of the moved load
+    // comes in before the resume.
+    loader->SuspendLoading();
+    loader->RefocusLoadToNewViewLocation(VX9Rect<int32>(-60, -60, 67, 67), VX9Point<int32>(50, 50));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    ASSERT_FALSE(simulator->IsHiddenPaused()) << "the resume came through";
+    loader->ResumeLoading();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->LoadedCellCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(loader->LoadedCellCount(), 0u);
+    {
+        const FailingAllocation failing(1, true);
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    ASSERT_GT(loader->LoadedCellCount(), 0u) << "the moved load's cells wait for memory too";
+    // The memory is back: the load is walked to its end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((loader->HasTasks() || loader->LoadedCellCount() != 0) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    EXPECT_FALSE(loader->HasTasks());
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+    loader->Shutdown();
+    const std::string text = console.Text();
+    EXPECT_NE(text.find("2 console lines were lost: there was no memory left"), std::string::npos) << text;
+}
+
+} // namespace

@@ -287,3 +287,69 @@ TEST_F(DriverState, TextureFiltersMapToTheirGLFilters) {
 }
 
 } // namespace
+
+namespace {
+
+// What a caller switched on reads back as on, and what it switched off as off, for every state the
+// device keeps (the stencil test needs a mode with a stencil buffer, which this one has not).
+TEST_F(DriverState, SwitchedStatesReadBackAsSwitched) {
+    const struct {
+        eGDDriverState state;
+        const char* name;
+    } states[] = {{kGDStateAlphaTest, "alpha test"}, {kGDStateDepthTest, "depth test"},
+                  {kGDStateCulling, "culling"},      {kGDStateBlending, "blending"},
+                  {kGDStateTexturing, "texturing"},  {kGDStateFog, "fog"}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        driver->Enable(s.state);
+        EXPECT_TRUE(driver->IsEnabled(s.state));
+        driver->Disable(s.state);
+        EXPECT_FALSE(driver->IsEnabled(s.state));
+        driver->Enable(s.state);
+        EXPECT_TRUE(driver->IsEnabled(s.state));
+        EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    }
+    EXPECT_TRUE(driver->IsEnabled(kGDStateAlwaysOn));
+}
+
+// The driver's faces by interface id: each answer is a counted reference to the face asked for, the
+// vertex-buffer face is the primitive manager's, and an unknown id answers nothing.
+TEST_F(DriverState, FacesByInterfaceId) {
+    const struct {
+        uint32 iid;
+        void* face;
+    } faces[] = {
+        {kIKWUnknownIID, static_cast<cIKWGDriver*>(impl())},
+        {kIKWGDriverIID, static_cast<cIKWGDriver*>(impl())},
+        {kIKWGDriverLightingExtensionIID, static_cast<cIKWGDriverLightingExtension*>(impl())},
+        {kIKWGSnapshotExtensionIID, static_cast<cIKWGSnapshotExtension*>(impl())},
+        {kIKWGBufferRegionExtensionIID, static_cast<cIKWGBufferRegionExtension*>(impl())},
+    };
+    for (const auto& f : faces) {
+        void* found = nullptr;
+        ASSERT_TRUE(driver->QueryInterface(f.iid, &found)) << std::hex << f.iid;
+        EXPECT_EQ(found, f.face) << std::hex << f.iid;
+        EXPECT_EQ(driver->Release(), 1u) << "one reference added, " << std::hex << f.iid;
+    }
+    void* buffers = nullptr;
+    ASSERT_TRUE(driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, &buffers));
+    EXPECT_NE(buffers, nullptr);
+    EXPECT_NE(buffers, static_cast<cIKWGDriver*>(impl()));
+    static_cast<cIKWGDriverVertexBufferExtension*>(buffers)->Release();
+    void* none = reinterpret_cast<void*>(0x1);
+    EXPECT_FALSE(driver->QueryInterface(0x12345678, &none));
+    EXPECT_EQ(driver->GetKWCLSID(), 0xBADB6906u);
+    EXPECT_EQ(driver->Punt(7, nullptr), 0u);
+
+    // The unpack row length is kept for the texture uploads and read back; other parameters leave the
+    // caller's value alone.
+    driver->PixelStore(kGDUnpackRowLength, 96);
+    int32 length = -1;
+    driver->GetInteger(kGDUnpackRowLength, &length);
+    EXPECT_EQ(length, 96);
+    int32 untouched = 12345;
+    driver->GetInteger(eGDParameter(7), &untouched);
+    EXPECT_EQ(untouched, 12345);
+}
+
+} // namespace

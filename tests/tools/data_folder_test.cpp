@@ -180,6 +180,9 @@ TEST_F(DataFolder, HoldsEveryResourceThatStartUpLooksUp) {
         {{kStrings, kTexts, 0xCA666B15}, "save-disabled text"},
         {{kStrings, kTexts, 0x4A56CE71}, "save-failed text"},
         {{kStrings, kTexts, 0x2A56CE36}, "saved text"},
+        {{kStrings, kTexts, 0x8A56CE7A}, "failed quit save: the quit stays"},
+        {{kStrings, kTexts, 0x8A56CE7B}, "failed quit save: the next quit asks"},
+        {{kStrings, kTexts, 0x8A56CE7C}, "failed quit save: the quit goes on"},
         {{kStrings, kTexts, 0xAA738C4E}, "default city name"},
         {{kStrings, kTexts, 0x6A89C0D9}, "pack label"},
     };

@@ -321,6 +321,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     cVX9AutoGamePause pause(false, true, true, true);
     [[maybe_unused]] cVX9AutoDisableAppSwitching noSwitching;
     mLastSaveError = 0;
+    mLastSaveTriedPath = "";
     if (mpCity == nullptr)
         return false;
     // What the save has done that a step running out of memory (std::bad_alloc, from any string or
@@ -360,6 +361,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         VX9CitySaveFolder(previousPath, GetRegionalCity(), regionsFolder, folder);
         if (folder.Strlen() == 0)
             return false;
+        mLastSaveTriedPath = folder;
         // A folder that cannot be made fails the save, and so does one made whose name the disk did
         // not confirm: a power cut could take it away with the city saved into it. The folders made
         // here go again (rmdir takes only an empty one), so that the save tried again makes them
@@ -387,6 +389,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                 platform::ConsoleName(folder.ToChar()).c_str(), unsigned(kJNFullpathMaxLength));
             return false;
         }
+        mLastSaveTriedPath = newPath;
         // A name chosen because no file had it: another copy of the game may take it before this save
         // is done, and its file is then not replaced.
         bool freshName = !cJNFile::FileExists(newPath);
@@ -483,6 +486,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                 if (next.Strlen() == 0)
                     break;
                 newPath = next;
+                mLastSaveTriedPath = newPath;
                 mpCity->SetCitySaveFilePath(newPath);
                 freshName = !cJNFile::FileExists(newPath);
             }

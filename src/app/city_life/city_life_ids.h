@@ -54,6 +54,11 @@ inline constexpr uint32 kVX9TextSaveDisabledTitle = 0xAA666AFD;
 inline constexpr uint32 kVX9TextSaveDisabled = 0xCA666B15;
 inline constexpr uint32 kVX9TextSaveFailed = 0x4A56CE71;
 inline constexpr uint32 kVX9TextSaved = 0x2A56CE36;
+// What a quit does once its save failed: it stays, and the next one saves once more and quits
+// either way, or asks; a quit that came after a failed one quits without the city.
+inline constexpr uint32 kVX9TextQuitSaveFailedStays = 0x8A56CE7A;
+inline constexpr uint32 kVX9TextQuitSaveFailedAsks = 0x8A56CE7B;
+inline constexpr uint32 kVX9TextQuitSaveFailedGoesOn = 0x8A56CE7C;
 
 // The new-city dialog and its terrain buttons.
 inline constexpr uint32 kVX9NewCityDialogWindow = 0x27DF05BE;

@@ -259,33 +259,44 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
         return false;
 
     mpCity->GetCitySaveFilePath(path);
-    cJNString fileName;
-    cJNFile::GetPathName(path, fileName, true);
     if (saved && !notify)
         return true;
+    // A failure names the file the save tried to write, which a city never saved has not had
+    // before (or the folder it could not make for it); a save that got no further than the city
+    // names the city's file as it is.
+    cJNString fileName;
+    const cJNString& named = !saved && mLastSaveTriedPath.Strlen() != 0 ? mLastSaveTriedPath : path;
+    cJNFile::GetPathName(named, fileName, true);
+    if (fileName.Strlen() == 0 && &named == &mLastSaveTriedPath)
+        fileName = named;
     cJNString text = Text(saved ? kVX9TextSaved : kVX9TextSaveFailed);
     text += " (";
-    // A city whose first save failed has no file to name yet.
     text += fileName.Strlen() != 0 ? fileName : cJNString("the city has no file yet");
     text += ")";
     if (!saved && mLastSaveError != 0) {
         text += ": ";
         text += std::strerror(mLastSaveError);
     }
-    if (!saved && mSavingForQuit) {
+    // The failed save of a quit also says what the quit does now, and what the next one will.
+    if (!saved && mSavingForQuit != 0) {
         mQuitSaveFailed = true;
-        // The console says it too, but the player who reads only the screen learns here that the
-        // game went on, and that the next quit gives the city up should its save fail again.
-        // Written as the console line is (the texts of the game have none for it).
-        if (mSavingForUnaskedQuit)
-            text += ". The game stays open, so that the city is not lost. Quitting again tries the save once "
-                    "more; if it fails again, the game quits without saving the city.";
+        if (const cQPString what = Text(mSavingForQuit); what.Strlen() != 0) {
+            text += ". ";
+            text += what;
+        }
     }
     nVX9UI::GenericNotificationDialog(Text(kVX9TextSaveTitle), text);
     return saved;
 }
 
 namespace {
+
+// Puts back what a quit's save found in mSavingForQuit, however the save ends.
+struct cRestoreQuitSave {
+    uint32& note;
+    uint32 value;
+    ~cRestoreQuitSave() { note = value; }
+};
 
 // Acts on the answer to a "save first?" question: "save" saves the open city (after the queued
 // messages have reached it) and goes on only when that worked, "don't save" goes on, anything else
@@ -365,6 +376,8 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
             try {
                 if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
                     VX9PumpCityMessages();
+                    const uint32 outer = std::exchange(mSavingForQuit, kVX9TextQuitSaveFailedGoesOn);
+                    const cRestoreQuitSave restore{mSavingForQuit, outer};
                     if (!RequestSaveCity(false, AltKeyHeld()) && mLastSaveError == ENOMEM)
                         outOfMemory = true;
                 }
@@ -398,12 +411,10 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
         bool saved = false;
         try {
             VX9PumpCityMessages();
-            struct cRestore {
-                bool& flag;
-                bool value;
-                ~cRestore() { flag = value; }
-            } restore{mSavingForQuit, std::exchange(mSavingForQuit, true)},
-                restoreUnasked{mSavingForUnaskedQuit, std::exchange(mSavingForUnaskedQuit, !asked)};
+            // Where the next quit cannot ask, it tries the save once more and quits either way.
+            const uint32 outer = std::exchange(mSavingForQuit, asked ? kVX9TextQuitSaveFailedAsks
+                                                                     : kVX9TextQuitSaveFailedStays);
+            const cRestoreQuitSave restore{mSavingForQuit, outer};
             saved = RequestSaveCity(false, AltKeyHeld());
         } catch (const std::bad_alloc&) {
         }

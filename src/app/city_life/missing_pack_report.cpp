@@ -114,8 +114,6 @@ bool GetViewZoomAndRotation(int32& zoom, int32& rotation) {
     return true;
 }
 
-constexpr uint32 kReturnKey = 0x0d;
-
 bool LoadPackLabel(cIKWString& out) {
     const cQPString label(kVX9MissingPacksLabelGroup, kVX9MissingPacksLabelInstance, true);
     out = label;
@@ -130,16 +128,12 @@ bool IsFrameCloseClick(const cKWMessage& message) {
            (control == cKWWinGen::kCloseBtnID || control == cKWWinGen::kEndBtnID);
 }
 
-// Return, pressed wherever the keyboard is in the dialog: its OK, as in the game's other notices.
-// The frame sees each key on its way to the control that has the keyboard; neither the frame nor
-// the list takes Return, which was lost.
-bool IsReturnInModalDialog(cIKWWin* window, const cKWMessage& message) {
-    if (message.type != nKWWinMsg::kKeyPreview || message.data2 != nKWWinMsg::kKeyDown || message.data3 == 0 ||
-        !window->GetFlag(cIKWWin::kWinFlagModal))
-        return false;
-    const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
-    return uint32(key->data1) == kReturnKey &&
-           (uint32(key->data2) & (nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt)) == 0;
+// Return (the keypad's Enter gives the same key) that no control of the dialog took: its OK, as in
+// any dialog, where Escape is its close box.
+bool IsUntakenReturn(const cKWMessage& message) {
+    constexpr uint32 kReturnKey = 0x0d;
+    return message.type == nKWWinMsg::kKeyNotHandled && uint32(message.data2) == nKWWinMsg::kKeyDown &&
+           message.data3 != 0 && uint32(reinterpret_cast<const cKWMessage*>(message.data3)->data1) == kReturnKey;
 }
 
 // Ends the dialog's modal run when its button is clicked, or on Return; the dialog's other commands
@@ -159,7 +153,7 @@ public:
     bool DoMessage(cIKWWin* window, cKWMessage& message) override {
         if (window == nullptr || IsFrameCloseClick(message))
             return false;
-        if (IsReturnInModalDialog(window, message)) {
+        if (IsUntakenReturn(message)) {
             if (cIKWWinMgr* manager = JN::WM())
                 manager->EndModal(window, kVX9MissingPacksDialogOkButton);
             return true;

@@ -362,14 +362,14 @@ void cVX9AnimationCoordinator::DoOccupantBudgetChanged(cIVX9Occupant* occupant) 
     lot->Release();
 }
 
+// The preference is read whether or not occupants are filed yet: Init runs before the first one is,
+// and a city opened with a low graphic detail must start with its animations off.
 void cVX9AnimationCoordinator::EvaluatePreferences() {
-    if (mOccupantCount == 0)
-        return;
     const bool on = QP::spPreferences && QP::spPreferences->video.graphicDetail > 1;
     if (on == mAnimationPreference)
         return;
     mAnimationPreference = on;
-    if (mInitialized)
+    if (mInitialized && mOccupantCount != 0)
         UpdateAllAnimatableOccupants();
 }
 

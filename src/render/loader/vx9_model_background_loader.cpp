@@ -602,6 +602,10 @@ void cVX9ModelBackgroundLoader::SimHiddenResume() {
     if (mSimulator)
         mSimulator->HiddenResume();
     mSimHiddenPaused = false;
+    // A shortage told under the pause said that the city stands still; the pause can lift with the
+    // memory still short (a move of the view lets go of the cells it waited for), and a walk that
+    // fails from now on says what holds for a city that runs.
+    mShortOfMemoryReported = false;
 }
 
 void cVX9ModelBackgroundLoader::ExpandLoadRect(VX9Rect<int32>& cellRect, int32 zoom) const {
@@ -711,7 +715,7 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
             if (!walked && mOccupantManager->IsInitialized()) {
                 // The city stands still while the load's hidden pause lasts (until most of its
                 // cells are handed over) and goes on after it; said once, as it is, for as long as
-                // the memory stays short.
+                // the memory stays short, and again once the pause has lifted.
                 if (!mShortOfMemoryReported)
                     MacDebug::MessageToConsole(
                         mSimHiddenPaused

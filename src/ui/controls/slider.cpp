@@ -37,6 +37,17 @@ bool cKWWinSlider::QueryInterface(uint32 iid, void** out) {
 }
 
 int32 cKWWinSlider::GetValue() const {
+    // In single precision, as the thumb's place is worked out, while both ends lie within 2^22 of 0:
+    // there a float holds every value and the half added to it, so each value set comes back, and
+    // a thumb halfway between two values (0.7 of a track over 0..5) takes the upper one. Wider ends
+    // are worked out in double precision, where a float would lose the value set. The half rounds
+    // upward on negative ranges too.
+    constexpr int32 kSingleLimit = 1 << 22;
+    if (mMinimum >= -kSingleLimit && mMaximum <= kSingleLimit && mMaximum >= -kSingleLimit &&
+        mMinimum <= kSingleLimit) {
+        const float value = float(mMinimum) + mPercentage * float(mMaximum - mMinimum);
+        return int32(std::floor(value + 0.5f));
+    }
     const double value = double(mMinimum) + double(mPercentage) * (double(mMaximum) - double(mMinimum));
     return int32(std::clamp(std::floor(value + 0.5), double(INT32_MIN), double(INT32_MAX)));
 }

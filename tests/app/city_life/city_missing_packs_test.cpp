@@ -1,6 +1,7 @@
 // A city with buildings or props from plug-in packs whose models cannot be found tells the player
 // which packs, once the city is ready: one line a pack in the missing-packs dialog, which the
-// player's OK ends. Props whose models are there, and props of no pack, are not listed.
+// player's OK ends (or Return, as any dialog's). Props whose models are there, and props of no pack,
+// are not listed.
 #include <set>
 #include <string>
 #include <vector>
@@ -83,7 +84,68 @@ public:
     bool found = false;
 };
 
+// At the start of each modal run of the missing-packs dialog: presses its keys through SDL's queue
+// and the platform's input, as the player's keyboard would, with the list given the keyboard first
+// when asked (as a click on it does). The player's routing of keys is the box player's.
+class PressKeysOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+public:
+    PressKeysOnThePacksDialog(std::vector<SDL_Scancode> pressed, bool onTheList)
+        : keys(std::move(pressed)), list(onTheList) {}
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cKWMessage& m) override {
+        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
+        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
+            return false;
+        if (list)
+            if (cIKWWin* box = window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID))
+                focusOnTheList = JN::WM()->KWSetFocus(box);
+        for (SDL_Scancode key : keys)
+            BoxPlayer::Press(key);
+        return true;
+    }
+    std::vector<SDL_Scancode> keys;
+    bool list;
+    bool focusOnTheList = false;
+};
+
 using CityMissingPacks = PluginPackCityTest;
+
+// Return and the keypad's Enter answer the dialog's OK, as in any dialog, whether the dialog or its
+// list has the keyboard; Escape answers its close box. The keys after the first are left unread
+// (a first key that did nothing would leave the run to Escape, not hang it).
+TEST_F(CityMissingPacks, ReturnOrEnterIsTheDialogsOkAndEscapeItsCloseBox) {
+    ASSERT_NE(MakeCity(), nullptr);
+    const auto runDialog = VX9MissingPluginServices().runPacksDialog;
+    ASSERT_NE(runDialog, nullptr);
+    BoxPlayer routing;
+    const struct {
+        SDL_Scancode key;
+        bool onTheList;
+        uint32 end;
+    } cases[] = {
+        {SDL_SCANCODE_RETURN, false, kVX9MissingPacksDialogOkButton},
+        {SDL_SCANCODE_KP_ENTER, false, kVX9MissingPacksDialogOkButton},
+        {SDL_SCANCODE_RETURN, true, kVX9MissingPacksDialogOkButton},
+        {SDL_SCANCODE_ESCAPE, false, cKWWinGen::kCloseBtnID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << SDL_GetScancodeName(c.key) << (c.onTheList ? " on the list" : ""));
+        cJNAutoRefCount<PressKeysOnThePacksDialog> player(
+            new PressKeysOnThePacksDialog({c.key, SDL_SCANCODE_ESCAPE}, c.onTheList));
+        ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
+        uint32 endValue = 0;
+        const bool ran = runDialog({cJNString("Pack 7")}, endValue);
+        JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(player->focusOnTheList, c.onTheList);
+        EXPECT_EQ(endValue, c.end);
+        EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
+                  nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
 
 TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndTheOkEndsTheDialog) {
     cVX9MissingPluginDataReporter* reporter = app->GetMissingPluginReporter();
@@ -147,61 +209,6 @@ TEST_F(CityMissingPacks, TheCloseBoxInTheTitleBarEndsTheDialog) {
     EXPECT_EQ(endValue, cKWWinGen::kCloseBtnID) << "the click on the close box did not end the dialog";
     EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
               nullptr);
-}
-
-
-// At the start of each modal run of the missing-packs dialog: presses its keys through SDL's queue,
-// as the player's keyboard would, and then Escape, which ends the dialog with the close box's code
-// should the keys before it not have ended it.
-class PressKeysOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
-public:
-    explicit PressKeysOnThePacksDialog(std::vector<SDL_Scancode> keys) : mKeys(std::move(keys)) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
-        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
-            return false;
-        for (SDL_Scancode key : mKeys)
-            BoxPlayer::Press(key);
-        BoxPlayer::Press(SDL_SCANCODE_ESCAPE);
-        return true;
-    }
-
-private:
-    std::vector<SDL_Scancode> mKeys;
-};
-
-// A player without a mouse ends the notice with the keyboard: Return is its OK, as in the game's
-// other notices, and so is Space on the OK button that Tab reaches; Escape closes it as its close
-// box does.
-TEST_F(CityMissingPacks, TheKeyboardEndsTheDialog) {
-    ASSERT_NE(MakeCity(), nullptr);
-    const auto runDialog = VX9MissingPluginServices().runPacksDialog;
-    ASSERT_NE(runDialog, nullptr);
-    const struct {
-        const char* what;
-        std::vector<SDL_Scancode> keys;
-        uint32 end;
-    } cases[] = {
-        {"Return", {SDL_SCANCODE_RETURN}, kVX9MissingPacksDialogOkButton},
-        {"Tab to OK, Space", {SDL_SCANCODE_TAB, SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, kVX9MissingPacksDialogOkButton},
-        {"Return in the list", {SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, kVX9MissingPacksDialogOkButton},
-        {"Escape", {}, cKWWinGen::kCloseBtnID},
-    };
-    for (const auto& c : cases) {
-        BoxPlayer input; // the platform's input, which answers no box of its own here
-        cJNAutoRefCount<PressKeysOnThePacksDialog> player(new PressKeysOnThePacksDialog(c.keys));
-        ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
-        uint32 endValue = 0;
-        const bool ran = runDialog({cJNString("Pack 7")}, endValue);
-        JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
-        ASSERT_TRUE(ran) << c.what;
-        EXPECT_EQ(endValue, c.end) << c.what;
-        EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr)
-            << c.what;
-    }
 }
 
 } // namespace

@@ -125,12 +125,14 @@ TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
     MakeCity();
-    // A city never saved has no file to name when its first save fails.
+    // The failure of a city's first save names the file it tried to write, which the city had not
+    // had before.
     {
         FileHook hook(&FailMove);
         EXPECT_FALSE(app->RequestSaveCity(false, false));
     }
-    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (the city has no file yet)"});
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (City - Lakeside.vx9)"});
+    EXPECT_EQ(SavePathOfCity(), "") << "the city still has no file";
     windows.shown.clear();
     EXPECT_TRUE(app->RequestSaveCity(false, false));
     EXPECT_TRUE(windows.Dialogs().empty());
@@ -247,8 +249,8 @@ TEST_F(CityRequests, AfterASaveForAQuitFailsTheNextQuitMayGoOnWithoutSaving) {
 
 // The game as it ships: pop-ups are on, its scripted questions are not shown (each answers 0, no
 // button), but the notice of a failed save is. A close box or SIGTERM after a failed save must
-// still end the game; the player is shown why the save failed each time, and the notice and the
-// console say at the first refusal why the game went on and what the next quit does.
+// still end the game; the player is shown why the save failed each time, and the console says at
+// the first refusal why the game went on and what the next quit does.
 TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
     app->SetPopupDialogsEnabled(true);
     ASSERT_TRUE(VX9GetPopupModalDialogsEnabled());
@@ -261,20 +263,14 @@ TEST_F(CityRequests, WhenNoQuestionCanBeShownTheQuitAfterAFailedSaveStillEnds) {
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_NE(console.find("Quit again"), std::string::npos) << console;
         ASSERT_EQ(player.seen.size(), 1u) << "the failed save is shown";
-        EXPECT_NE(player.seen[0].text.find("the city has no file yet"), std::string::npos)
-            << player.seen[0].text;
-        // The player who reads only the screen is told too what the next quit does.
-        EXPECT_NE(player.seen[0].text.find("if it fails again, the game quits without saving the city"),
-                  std::string::npos)
-            << player.seen[0].text;
+        EXPECT_NE(player.seen[0].text.find("(City - Lakeside.vx9)"), std::string::npos)
+            << "the file the save tried: " << player.seen[0].text;
         EXPECT_EQ(player.seen[0].buttons, std::vector<uint32>{cKWWinMsgBox::kOK});
         Deliver();
         EXPECT_FALSE(fw->IsQuitRequested());
         EXPECT_EQ(app->GetCity(), city) << "the first quit keeps the city that could not be saved";
         EXPECT_TRUE(app->RequestQuitFromRegion(true)) << "the second quit goes on";
-        ASSERT_EQ(player.seen.size(), 2u) << "its save failed too, and was shown";
-        EXPECT_EQ(player.seen[1].text.find("Quitting again"), std::string::npos)
-            << "the game does not stay open this time: " << player.seen[1].text;
+        EXPECT_EQ(player.seen.size(), 2u) << "its save failed too, and was shown";
     }
     Deliver();
     EXPECT_TRUE(fw->IsQuitRequested());

@@ -1,7 +1,8 @@
 // The notice and the question of the started game: each is a box on the screen with its title and
 // text that waits for the player and answers the button pressed, with the game's keys reaching it
 // through SDL and the platform's input; while pop-ups are off nothing is shown and a question
-// answers no. A close of the city that asks whether to save goes by the answer.
+// answers no. A close of the city that asks whether to save goes by the answer, and the notice of
+// a quit's failed save says, in the game's texts, what the quit does.
 #include "app/game/game_window_calls.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/box_player.h"
+#include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/game_folder.h"
 #include "app/seams/vx9_game_window_seam.h"
@@ -124,6 +126,32 @@ TEST_F(GameWindowDialogs, ACloseOfTheCityGoesByTheAnswerToItsQuestion) {
             files += entry.path().extension() == ".vx9";
         EXPECT_EQ(files, yes ? 1u : 0u);
     }
+}
+
+// The game as it ships asks nothing at a quit (its scripted questions have no UI script): a quit
+// whose save fails stays, and the next one saves once more and quits whether or not that works.
+// Each notice names the file the save tried (the city never had one) and the system's reason, and
+// says what the quit does: the first, that the game stays and what quitting again will do; the
+// second, that the game now quits without the city.
+TEST_F(GameWindowDialogs, TheNoticesOfAQuitsFailedSavesSayWhatWasTriedAndWhatTheQuitDoes) {
+    ASSERT_TRUE(game.app->NewCity());
+    game.app->GetCity()->SetCityName(cJNString("Rivers"));
+    VX9SetCityFileStepHook([](eVX9CityFileStep step) { return step != eVX9CityFileStep::kMoveNewFile; });
+    keys = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
+    EXPECT_FALSE(game.app->RequestQuitFromRegion(true)) << "the first quit stays";
+    EXPECT_TRUE(game.app->RequestQuitFromRegion(true)) << "the second goes on";
+    VX9SetCityFileStepHook(nullptr);
+    ASSERT_EQ(seen.size(), 2u) << "each failed save is shown, and answered by Return or the keypad's Enter";
+    EXPECT_TRUE(keys.empty());
+    const std::string failed = "The city could not be saved (City - Rivers.vx9)";
+    EXPECT_EQ(seen[0].text.rfind(failed, 0), 0u) << seen[0].text;
+    EXPECT_NE(seen[0].text.find(". The game has not quit, so that the city is not lost. If you quit again, the game "
+                                "tries once more to save it, and quits without saving it should that fail too."),
+              std::string::npos)
+        << seen[0].text;
+    EXPECT_EQ(seen[1].text.rfind(failed, 0), 0u) << seen[1].text;
+    EXPECT_NE(seen[1].text.find(". The game now quits without saving the city."), std::string::npos) << seen[1].text;
+    EXPECT_EQ(seen[1].text.find("has not quit"), std::string::npos) << seen[1].text;
 }
 
 } // namespace

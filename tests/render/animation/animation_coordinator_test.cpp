@@ -348,6 +348,39 @@ TEST_F(Coordinator, TheGraphicDetailPreferenceSwitchesEveryAnimationOffAndOn) {
     EXPECT_TRUE(Ticking(a));
 }
 
+// A city opened with a low graphic detail starts with its animations off: the coordinator reads the
+// preference when it starts, before any occupant is filed, and not only when the preference changes.
+TEST_F(Coordinator, ACityOpenedWithALowGraphicDetailAnimatesNothing) {
+    coordinator->Shutdown();
+    cJNAutoRefCount<cVX9AnimationCoordinator> fresh(new cVX9AnimationCoordinator);
+    fresh->SetViewSource([this](int32& z, float rect[4]) {
+        z = zoom;
+        std::copy(view, view + 4, rect);
+        return true;
+    });
+    for (const uint8 detail : {0, 1}) {
+        SCOPED_TRACE(int(detail));
+        prefs.video.graphicDetail = detail;
+        fresh->Init(ticks);
+        EXPECT_FALSE(fresh->GetAnimationPreference());
+        cJNAutoRefCount<Animal> a(new Animal(100, 100));
+        cVXPropertyHelp::SetPropertyValue(a.get(), kTestAnimatedMarker, true);
+        fresh->SetOccupantAnimation(a, true);
+        EXPECT_FALSE(Ticking(a)) << "in view at zoom 3, but the detail is low";
+        fresh->SetOccupantAnimation(a, false);
+        fresh->Shutdown();
+    }
+    // With a high detail the same start animates it.
+    prefs.video.graphicDetail = 2;
+    fresh->Init(ticks);
+    cJNAutoRefCount<Animal> b(new Animal(100, 100));
+    cVXPropertyHelp::SetPropertyValue(b.get(), kTestAnimatedMarker, true);
+    fresh->SetOccupantAnimation(b, true);
+    EXPECT_TRUE(Ticking(b));
+    fresh->SetOccupantAnimation(b, false);
+    fresh->Shutdown();
+}
+
 TEST_F(Coordinator, SquareDifferencesListWhatOneRectangleHasThatTheOtherLacks) {
     std::vector<VX9Point<int32>> out;
     cVX9AnimationCoordinator::GetCellRectDifferences(out, {0, 0, 1, 1}, {1, 0, 2, 1});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "render/vx9_view_object_interface.h"
@@ -616,4 +617,56 @@ TEST_F(OblongHeightField, EveryRectangleCallKeepsToTheGrid) {
         for (const tLNDVertexInfo& v : t.Vertices())
             ASSERT_TRUE(std::isfinite(v.altitude)) << r.x0 << ", " << r.z0 << ", " << r.x1 << ", " << r.z1;
     }
+}
+
+// Each triangle of a cell hides on its own and the whole cell is both; every hide tells the view to
+// redo the cell, a flip only when it changes something, and nothing outside the cells is touched.
+TEST_F(HeightField, TrianglesHideOneByOneOrTogetherAndTheViewRedoesTheCell) {
+    WithView();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool even, odd;
+    } steps[] = {
+        {"odd", [&] { terrain->HideOddTriangle(4, 5, true); }, false, true},
+        {"even too", [&] { terrain->HideEvenTriangle(4, 5, true); }, true, true},
+        {"odd shown", [&] { terrain->HideOddTriangle(4, 5, false); }, true, false},
+        {"cell shown", [&] { terrain->HideTerrainCell(4, 5, false); }, false, false},
+        {"cell hidden", [&] { terrain->HideTerrainCell(4, 5, true); }, true, true},
+        {"cell hidden again", [&] { terrain->HideTerrainCell(4, 5, true); }, true, true},
+    };
+    for (const auto& s : steps) {
+        view.cellsRetriangulated.clear();
+        s.run();
+        EXPECT_EQ(terrain->IsEvenTriangleHidden(4, 5), s.even) << s.what;
+        EXPECT_EQ(terrain->IsOddTriangleHidden(4, 5), s.odd) << s.what;
+        EXPECT_EQ(terrain->IsWholeCellHidden(4, 5), s.even && s.odd) << s.what;
+        EXPECT_EQ(view.cellsRetriangulated, (std::vector<std::pair<uint32, uint32>>{{4, 5}})) << s.what;
+    }
+    EXPECT_EQ(terrain->GetTerrainCellFlags(4, 5), uint32(kCellFlagEvenHidden | kCellFlagOddHidden));
+    EXPECT_FALSE(terrain->IsWholeCellHidden(4, 4)) << "the neighbour keeps its triangles";
+
+    view.cellsRetriangulated.clear();
+    terrain->FlipExternalTriangulation(4, 5, true);
+    terrain->FlipExternalTriangulation(4, 5, true);
+    EXPECT_EQ(view.cellsRetriangulated.size(), 1u) << "a flip that changes nothing is not redone";
+    view.cellsRetriangulated.clear();
+    terrain->HideTerrainCell(16, 5, true);
+    terrain->HideOddTriangle(4, 16, true);
+    EXPECT_TRUE(view.cellsRetriangulated.empty()) << "outside the cells";
+    EXPECT_FALSE(terrain->IsOddTriangleHidden(16, 5));
+
+    // The water-surface switch is announced once per change, with its new state.
+    Deliver();
+    posts.seen.clear();
+    const bool shown = terrain->GetWaterSurfaceDisplayState();
+    terrain->SetWaterSurfaceDisplayState(!shown);
+    terrain->SetWaterSurfaceDisplayState(!shown);
+    terrain->SetWaterSurfaceDisplayState(shown);
+    Deliver();
+    const auto switched = posts.OfType(kLNDMessageWaterSurfaceDisplayChanged);
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_EQ(switched[0].d1, shown ? 0u : 1u);
+    EXPECT_EQ(switched[1].d1, shown ? 1u : 0u);
+    EXPECT_EQ(terrain->GetWaterSurfaceDisplayState(), shown);
 }

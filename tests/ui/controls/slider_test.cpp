@@ -1,6 +1,7 @@
 // The slider: a new slider's thumb, values clamped and reported once, values that come back as set
-// (negative and the widest ranges included), the thumb at the track's ends for the range's ends and
-// back, dragging past the ends, a track no longer than its thumb, and the four-cell image.
+// (negative and the widest ranges included), a thumb halfway between two values, the thumb at the
+// track's ends for the range's ends and back, dragging past the ends, a track no longer than its
+// thumb, and the four-cell image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,38 @@ TEST_F(Slider, ValuesComeBackAsSet) {
         slider->SetValue(c.value);
         EXPECT_EQ(slider->GetValue(), c.expected) << c.minimum << ".." << c.maximum << " " << c.value;
     }
+}
+
+// The value of a thumb's place is worked out in single precision, as the place itself is: a thumb
+// dragged to 7 tenths of a 10-pixel track over 0..5 stands at 3.5, and the half rounds upward to 4.
+// In double precision the fraction 0.7f, a little below 0.7, gave 3.4999999 and so 3.
+TEST_F(Slider, AThumbHalfWayBetweenTwoValuesTakesTheUpperOne) {
+    slider->SetArea(cJNRect(10, 10, 42, 52)); // a track of 10: the thumb's top runs from y 10 up to 0
+    const struct {
+        int32 minimum, maximum;
+        int32 y; // the pointer, in the slider's own coordinates
+        int32 value, thumbTop;
+    } drags[] = {
+        {0, 5, 19, 4, 3},    // 0.7 of the way: 3.5
+        {0, 5, 17, 5, 1},    // 0.9: 4.5
+        {10, 15, 19, 14, 3}, // 13.5
+        {0, 10, 19, 7, 3},   // no half: 7
+    };
+    for (const auto& d : drags) {
+        slider->SetMinimumValue(d.minimum);
+        slider->SetMaximumValue(d.maximum);
+        slider->SetValue(d.minimum);
+        Route(Mouse(kMouseDownL, 20, 10 + d.y, kFlagLeftButton));
+        Route(Mouse(kMouseUpL, 20, 10 + d.y));
+        EXPECT_EQ(slider->GetValue(), d.value) << d.minimum << ".." << d.maximum << " at y " << d.y;
+        EXPECT_EQ(slider->GetThumbRect().top, d.thumbTop)
+            << d.minimum << ".." << d.maximum << " at y " << d.y;
+    }
+    slider->SetMinimumValue(0);
+    slider->SetMaximumValue(5);
+    slider->SetValue(0);
+    EXPECT_TRUE(slider->SetPercentage(0.7f));
+    EXPECT_EQ(slider->GetValue(), 4);
 }
 
 TEST_F(Slider, TheRangesEndsAreTheTracksEnds) {

@@ -1,10 +1,11 @@
 // The spinner: clamping and its messages, keys, the accelerating repeat of a held button on the
-// toolkit clock (paused off the button, reset on the way back), the caption flags and colours, and
-// the smallest area of each type.
+// toolkit clock (paused off the button, reset on the way back), the caption flags and colours, the
+// caption in the language's number and money forms, and the smallest area of each type.
 #include <gtest/gtest.h>
 
 #include "command_log.h"
 #include "controls_world.h"
+#include "framework/core/jn_language_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/spinner.h"
 #include "ui/fakes/fixed_font.h"
@@ -210,6 +211,35 @@ TEST_F(Spinner, CaptionFlagsAndColours) {
     manager->Plot();
     ASSERT_FALSE(font->drawn.empty());
     EXPECT_EQ(font->drawn.back().colour, 0x08000000u) << "an unset colour over a button is the font's own";
+}
+
+// With the language's utility at hand the caption takes its grouped or money form, and follows
+// the value as it changes; without the caption flag it is left alone.
+TEST_F(Spinner, CaptionsInTheLanguagesNumberAndMoneyForms) {
+    cJNLanguageManager* languages = new cJNLanguageManager;
+    fw->AddSystemService(languages);
+    auto caption = [&] { return std::string(spin->GetCaption()->Data(), spin->GetCaption()->Strlen()); };
+    spin->SetMinMax(-5000000, 5000000);
+    const struct {
+        uint32 flag;
+        int32 value;
+        const char* shown;
+    } cases[] = {
+        {Spin::kFlagGrouped, 1234567, "1,234,567"},
+        {Spin::kFlagGrouped, -1234, "-1,234"},
+        {Spin::kFlagMoney, 1234567, "$1,234,567"},
+        {Spin::kFlagMoney, 999, "$999"},
+    };
+    for (const auto& c : cases) {
+        spin->SetSpinnerFlag(c.flag, true);
+        spin->SetValue(c.value);
+        EXPECT_EQ(caption(), c.shown) << c.value;
+        spin->SetValue(0);
+    }
+    spin->SetSpinnerFlag(Spin::kFlagNumber, false);
+    spin->SetValue(42);
+    EXPECT_EQ(caption(), "$0") << "a caption without the value flag is not rewritten";
+    fw->RemoveSystemService(languages);
 }
 
 TEST_F(Spinner, EachButtonShowsThePictureOfItsState) {

@@ -424,7 +424,12 @@ float cKWGraph::PixelToValue(Axis axis, int32 pixel, bool clamp) {
     const float units = units_per_pixel(a);
     // In 64 bits: a zero position far outside the area (a narrow range far from 0) and a pixel at
     // the other end of the range are more than the 32-bit range apart.
-    float v = a == kAxisX ? float(int64(pixel) - mZero[0]) * units : float(int64(mZero[1]) - pixel) * units;
+    const float pixels = a == kAxisX ? float(int64(pixel) - mZero[0]) : float(int64(mZero[1]) - pixel);
+    // The range times the pixels, then over the extent: the area's ends and its middle come back as
+    // the range's, where the rounded units per pixel missed them by a little. A product past the
+    // float range is taken through the units per pixel instead.
+    const float product = pixels * (mMax[a] - mMin[a]);
+    float v = units == 0.0f ? 0.0f : std::isfinite(product) ? product / float(extent(a)) : pixels * units;
     if (clamp)
         v = std::clamp(v, std::min(mMin[a], mMax[a]), std::max(mMin[a], mMax[a]));
     return v;

@@ -192,6 +192,29 @@ TEST_F(Graphs, TheDefaultLayoutWithoutFonts) {
     EXPECT_EQ(g->GraphPixelToWindowPixel(Y, 4), 40);
 }
 
+// A pixel reads back as (pixel - zero) x range / extent: the ends of the area are the ends of the
+// range and its middle the middle, on every extent. Taken as pixels x (range / extent), the rounded
+// quotient put the top of a 180-pixel area over 0..100 at 100.000008 and its middle at 50.0000038.
+TEST_F(Graphs, PixelsOfTheAreaReadBackAsTheValuesTheyStandFor) {
+    for (int32 extent : {149, 170, 171, 180, 194, 256, 360}) {
+        auto* g = Chart<cKWGraph>(); // the base's data, 0 to 90: both ranges are 0 to 100
+        g->SetGraphArea(cJNRect(10, 10, 10 + extent, 10 + extent));
+        auto target = Buffer32(400, 400);
+        g->CompleteRedraw(target);
+        ASSERT_EQ(g->AxisMax(X), 100.0f);
+        ASSERT_EQ(g->ZeroPosition(X), 10);
+        ASSERT_EQ(g->ZeroPosition(Y), 10 + extent);
+        EXPECT_EQ(g->PixelToValue(X, 10 + extent, false), 100.0f) << extent;
+        EXPECT_EQ(g->PixelToValue(Y, 10, false), 100.0f) << extent;
+        if (extent % 2 == 0) {
+            EXPECT_EQ(g->PixelToValue(X, 10 + extent / 2, false), 50.0f) << extent;
+            EXPECT_EQ(g->PixelToValue(Y, 10 + extent / 2, false), 50.0f) << extent;
+        }
+        EXPECT_EQ(g->PixelToValue(X, 10, false), 0.0f) << extent;
+        manager->DestroyWindow(g);
+    }
+}
+
 TEST_F(Graphs, APressOnAChartHoldsTheMouseUntilTheRelease) {
     auto* g = Chart<cKWLineGraph>();
     EXPECT_TRUE(g->KWOnMouseDownL(10, 10, 0));
