@@ -287,6 +287,33 @@ TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
     }
 }
 
+// "cursormode" is compared as written: "on", a value starting with y or e, or one that is empty once
+// its quotes are gone make the game draw the cursor; "blit" or a value starting with b leaves it to
+// the platform and turns page flipping off; any other value (Off, ON, Yes) leaves it to the
+// platform. Full screen, where the frame is flipped.
+TEST_F(AppSwitchesTest, CursorModeChoosesWhoDrawsTheCursorAndWhetherTheFrameIsFlipped) {
+    const struct {
+        const char* value;
+        bool gameDrawsCursor;
+        bool flipped;
+    } cases[] = {{nullptr, false, true},   {"on", true, true},      {"yes", true, true},
+                 {"enabled", true, true},  {"\"\"", true, true},   {"off", false, true},
+                 {"no", false, true},      {"Off", false, true},    {"ON", false, true},
+                 {"Yes", false, true},     {"blit", false, false},  {"bitmap", false, false},
+                 {"Blit", false, true}};
+    for (const auto& c : cases) {
+        const std::string switches = c.value ? std::string("-f -cursormode:") + c.value : "-f";
+        StartedApp game(folder, Line(switches).c_str());
+        ASSERT_TRUE(game.started) << switches;
+        nJNSysServ::tGraphicSystem gs;
+        nJNSysServ::tGraphicSystem2 gs2;
+        ASSERT_TRUE(static_cast<cIKWGraphicSystem*>(gs) && static_cast<cIKWGraphicSystem2*>(gs2)) << switches;
+        EXPECT_EQ(!gs->DoesSystemHaveCursorSupport(), c.gameDrawsCursor) << switches;
+        EXPECT_EQ(gs2->IsPageFlippingEnabled(), c.flipped) << switches;
+        gs2->EnablePageFlipping(true); // the wish outlives the game in this process
+    }
+}
+
 // The switches that set render properties reach the application's own set, which the cached
 // pointer names too.
 TEST_F(AppSwitchesTest, RenderPropertySwitchesSetTheApplicationsProperties) {
