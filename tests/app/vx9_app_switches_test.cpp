@@ -296,10 +296,10 @@ TEST_F(AppSwitchesTest, CursorModeChoosesWhoDrawsTheCursorAndWhetherTheFrameIsFl
         const char* value;
         bool gameDrawsCursor;
         bool flipped;
-    } cases[] = {{nullptr, false, true},   {"on", true, true},      {"yes", true, true},
-                 {"enabled", true, true},  {"\"\"", true, true},   {"off", false, true},
-                 {"no", false, true},      {"Off", false, true},    {"ON", false, true},
-                 {"Yes", false, true},     {"blit", false, false},  {"bitmap", false, false},
+    } cases[] = {{nullptr, false, true},  {"on", true, true},     {"yes", true, true},
+                 {"enabled", true, true}, {"\"\"", true, true},   {"off", false, true},
+                 {"no", false, true},     {"Off", false, true},   {"ON", false, true},
+                 {"Yes", false, true},    {"blit", false, false}, {"bitmap", false, false},
                  {"Blit", false, true}};
     for (const auto& c : cases) {
         const std::string switches = c.value ? std::string("-f -cursormode:") + c.value : "-f";
