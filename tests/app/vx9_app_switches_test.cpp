@@ -19,6 +19,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/input/virtual_keys.h"
 #include "props/rules/vx9_render_properties.h"
@@ -301,8 +302,12 @@ TEST_F(AppSwitchesTest, CursorModeChoosesWhoDrawsTheCursorAndWhetherTheFrameIsFl
                  {"no", false, true},     {"Off", false, true},   {"ON", false, true},
                  {"Yes", false, true},    {"blit", false, false}, {"bitmap", false, false},
                  {"Blit", false, true}};
+    // The page-flipping wish is kept for the next start of the process (a game in a window drops
+    // it): each start here begins from the default, which prefers flipping.
+    const AtScopeEnd backToTheDefaults([] { cKWGraphicSystem::ResetPreInitSettings(); });
     for (const auto& c : cases) {
         const std::string switches = c.value ? std::string("-f -cursormode:") + c.value : "-f";
+        cKWGraphicSystem::ResetPreInitSettings();
         StartedApp game(folder, Line(switches).c_str());
         ASSERT_TRUE(game.started) << switches;
         nJNSysServ::tGraphicSystem gs;
@@ -310,7 +315,6 @@ TEST_F(AppSwitchesTest, CursorModeChoosesWhoDrawsTheCursorAndWhetherTheFrameIsFl
         ASSERT_TRUE(static_cast<cIKWGraphicSystem*>(gs) && static_cast<cIKWGraphicSystem2*>(gs2)) << switches;
         EXPECT_EQ(!gs->DoesSystemHaveCursorSupport(), c.gameDrawsCursor) << switches;
         EXPECT_EQ(gs2->IsPageFlippingEnabled(), c.flipped) << switches;
-        gs2->EnablePageFlipping(true); // the wish outlives the game in this process
     }
 }
 
