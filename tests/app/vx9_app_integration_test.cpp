@@ -20,11 +20,14 @@
 #include "app/loaded_libraries.h"
 #include "app/offscreen_display.h"
 #include "app/settings/preferences_file.h"
+#include "app/unowned_target2.h"
 #include "app/vx9_app.h"
 #include "app/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message2.h"
+#include "framework/messages/kw_message_server2.h"
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
@@ -69,6 +72,21 @@ private:
     std::string mName;
 };
 
+// Hears the application's notices about itself on message server 2: its type, and whether the
+// message carries the application (its first data word and its object).
+class LifeCycleListener : public UnownedTarget2 {
+public:
+    bool DoMessage(cIKWMessage2* message) override {
+        const auto* standard = static_cast<cIKWMessage2Standard*>(message);
+        const bool carriesApp = QP::spVX9 != nullptr &&
+                                standard->GetVoid1() == static_cast<void*>(QP::spVX9) &&
+                                standard->GetIKWUnknown() == static_cast<cIKWUnknown*>(QP::spVX9);
+        heard.emplace_back(message->GetType(), carriesApp);
+        return true;
+    }
+    std::vector<std::pair<uint32, bool>> heard;
+};
+
 // Watches the framework's phases: adds the journal services before the bands start, and looks at
 // the running game once start-up is through.
 class WatchHooks : public cIKWFrameWorkHooks {
@@ -98,7 +116,18 @@ public:
         fw->AddToOnIdle(last);
         return true;
     }
-    bool PreAppInit() override { return true; }
+    bool PreAppInit() override {
+        // Message server 2 runs by now, before the application's own start.
+        void* made = nullptr;
+        if (JNGetFramework()->GetSystemService(kKWMessageServer2ServiceID, kIKWMessageServer2IID, &made)) {
+            auto* ms2 = static_cast<cIKWMessageServer2*>(made);
+            for (uint32 type :
+                 {kMsgVX9AppPreInit, kMsgVX9AppInited, kMsgVX9AppShuttingDown, kMsgVX9AppShutDown})
+                ms2->AddNotification(&lifeCycle, type);
+            ms2->Release();
+        }
+        return true;
+    }
     bool PostAppInit() override {
         cIKWFrameWork* fw = JNGetFramework();
         cJNAutoRefCount<cIKWPersistResourceManager> rm;
@@ -129,6 +158,7 @@ public:
     std::vector<std::string> segments;
     std::vector<std::string> loadedLibraries;
     bool clipboardIsPlugin = false;
+    LifeCycleListener lifeCycle;
 
 private:
     std::string mPluginPath;
@@ -197,6 +227,12 @@ TEST_F(AppIntegrationTest, StartsIdlesAndShutsDownInReverseOrderSavingPreference
     EXPECT_EQ(hooks.loadedLibraries, std::vector<std::string>{data + "Plugins/Enabled.so"});
     EXPECT_TRUE(hooks.clipboardIsPlugin) << "the plug-in's clipboard class replaces the built-in service";
     EXPECT_GT(idleCalls, 0u) << "the application is on the framework's idle list";
+    // The application tells of its start (once its driver is set up, then at the end) and of its
+    // shutdown (at the start and at the end), each message carrying the application.
+    EXPECT_EQ(hooks.lifeCycle.heard, (std::vector<std::pair<uint32, bool>>{{kMsgVX9AppPreInit, true},
+                                                                           {kMsgVX9AppInited, true},
+                                                                           {kMsgVX9AppShuttingDown, true},
+                                                                           {kMsgVX9AppShutDown, true}}));
 
     // Start-up runs from the highest priority down; shutdown exactly reverses it.
     const std::vector<std::string> expected = {

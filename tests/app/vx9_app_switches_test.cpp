@@ -19,6 +19,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gdriver/gl/mac_display.h"
+#include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/input/virtual_keys.h"
 #include "props/rules/vx9_render_properties.h"
@@ -284,6 +285,36 @@ TEST_F(AppSwitchesTest, ALanguageThatCannotBeTakenFallsBackToOneWithContent) {
             ++said;
         EXPECT_EQ(said, c.console.empty() ? 0u : 1u)
             << "once, and only for a language not taken: " << console;
+    }
+}
+
+// "cursormode" is compared as written: "on", a value starting with y or e, or one that is empty once
+// its quotes are gone make the game draw the cursor; "blit" or a value starting with b leaves it to
+// the platform and turns page flipping off; any other value (Off, ON, Yes) leaves it to the
+// platform. Full screen, where the frame is flipped.
+TEST_F(AppSwitchesTest, CursorModeChoosesWhoDrawsTheCursorAndWhetherTheFrameIsFlipped) {
+    const struct {
+        const char* value;
+        bool gameDrawsCursor;
+        bool flipped;
+    } cases[] = {{nullptr, false, true},  {"on", true, true},     {"yes", true, true},
+                 {"enabled", true, true}, {"\"\"", true, true},   {"off", false, true},
+                 {"no", false, true},     {"Off", false, true},   {"ON", false, true},
+                 {"Yes", false, true},    {"blit", false, false}, {"bitmap", false, false},
+                 {"Blit", false, true}};
+    // The page-flipping wish is kept for the next start of the process (a game in a window drops
+    // it): each start here begins from the default, which prefers flipping.
+    const AtScopeEnd backToTheDefaults([] { cKWGraphicSystem::ResetPreInitSettings(); });
+    for (const auto& c : cases) {
+        const std::string switches = c.value ? std::string("-f -cursormode:") + c.value : "-f";
+        cKWGraphicSystem::ResetPreInitSettings();
+        StartedApp game(folder, Line(switches).c_str());
+        ASSERT_TRUE(game.started) << switches;
+        nJNSysServ::tGraphicSystem gs;
+        nJNSysServ::tGraphicSystem2 gs2;
+        ASSERT_TRUE(static_cast<cIKWGraphicSystem*>(gs) && static_cast<cIKWGraphicSystem2*>(gs2)) << switches;
+        EXPECT_EQ(!gs->DoesSystemHaveCursorSupport(), c.gameDrawsCursor) << switches;
+        EXPECT_EQ(gs2->IsPageFlippingEnabled(), c.flipped) << switches;
     }
 }
 

@@ -28,6 +28,7 @@
 #include "at_scope_end.h"
 #include "framework/core/jn_language_manager.h"
 #include "framework/core/jn_service_accessors.h"
+#include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -344,6 +345,48 @@ TEST_F(StartedAppTest, CachedPointersNameTheRunningServices) {
     cJNString data("unchanged");
     QP::DataDirectory(data);
     EXPECT_EQ(data.str(), folder.DataDirectory()) << "no language folder appended";
+}
+
+// Every built-in service the game makes at start-up runs under its service id and its priority,
+// which decide the band it starts in (registry, allocator and log first, language manager last).
+// The input-method proxy keeps the priority of its server, -999,999, as its class has it.
+TEST_F(StartedAppTest, BuiltInServicesRunUnderTheirIdsAndPriorities) {
+    const struct {
+        const char* name;
+        uint32 id;
+        int32 priority;
+    } services[] = {
+        {"allocator", 0x3AE4BEA3, 9000000},
+        {"file system", 0x2073215D, 2000000},
+        {"message server", 0x64063387, 5000000},
+        {"message server 2", 0x04FA845B, 5000000},
+        {"log", 0x09B69C4E, 8999999},
+        {"command server", 0xEB903A32, -1000000},
+        {"game-data registry", 0xEBE0E860, -1000000},
+        {"script server", 0x4BD10133, -999999},
+        {"language manager", 0x441E5070, -3000000},
+        {"graphic system", 0xC416025C, 1500000},
+        {"canvas", 0xA3460DEB, 1249999},
+        {"font system", 0x20673960, 900000},
+        {"window manager", 0xA417445E, 1250000},
+        {"window control manager", 0xC2C2EB0F, 0},
+        {"clipboard", 0x27EBFFFD, 1250100},
+        {"input-method server", 0x2AC45447, -999999},
+        {"input-method proxy", 0x2AC45449, -999999},
+        {"resource manager", 0x056B906E, 1000000},
+        {"registry", 0x25076B9E, 10000010},
+        {"texture binding factory", 0x1AC0E11A, 1249000},
+        {"material manager", 0x1AC0E11B, 1249000},
+    };
+    for (const auto& s : services) {
+        void* made = nullptr;
+        ASSERT_TRUE(JNGetFramework()->GetSystemService(s.id, kIKWSystemServiceIID, &made)) << s.name;
+        cIKWSystemService* service = static_cast<cIKWSystemService*>(made);
+        EXPECT_EQ(service->GetServiceID(), s.id) << s.name;
+        EXPECT_EQ(service->GetServicePriority(), s.priority) << s.name;
+        EXPECT_TRUE(service->IsServiceRunning()) << s.name;
+        service->Release();
+    }
 }
 
 // One set of render properties for the run: the same object every time it is asked for, the one

@@ -32,7 +32,7 @@ bool PickPlaylist(const char*, char*, uint32) {
 } // namespace iTunesPlayer
 
 int32 VAvududInit() {
-    return 0;
+    return kVAvududPlayerNotFound;
 }
 
 int32 VAvududExit() {

@@ -22,6 +22,9 @@ bool PickPlaylist(const char* prompt, char* name, uint32 size);
 } // namespace iTunesPlayer
 
 // The auxiliary player: requests return 0 and do nothing while it is not running, which is always.
+// Init cannot find the player to launch, so it answers the file-not-found code, and the game goes on
+// without that music.
+inline constexpr int32 kVAvududPlayerNotFound = -43;
 int32 VAvududInit();
 int32 VAvududExit();
 int32 VAvududOpen(const char* path);

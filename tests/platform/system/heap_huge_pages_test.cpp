@@ -44,7 +44,7 @@ int AdvisedForHugePages(const void* address) {
 
 // Runs `check` in a child process: its exit status, 77 when the C library did not take the heap
 // settings (as under the sanitizers).
-template <typename Check> int InChild(Check check) {
+template <typename Check> int HeapCheckInChild(Check check) {
     const pid_t child = fork();
     if (child == 0) {
         if (!JNKeepFreedHeapMemory())
@@ -60,7 +60,7 @@ template <typename Check> int InChild(Check check) {
 } // namespace
 
 TEST(HeapHugePages, TheHeapIsAdvisedAsItGrows) {
-    const int status = InChild([] {
+    const int status = HeapCheckInChild([] {
         // A block made after start-up, too large for any spare block the heap had before, lies
         // in the first growth, advised already.
         // (Its middle: its first bytes may share a page with blocks before it.)
