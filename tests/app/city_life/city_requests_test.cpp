@@ -159,7 +159,8 @@ TEST_F(CityRequests, ASaveWhosePathWouldBeTooLongSaysSo) {
     const std::string deep = regionsFolder + std::string(240, 'd') + "/" + std::string(240, 'e') + "/";
     app->GetCity()->SetCitySaveFilePath(cJNString((deep + "City - Old.vx9").c_str()));
     EXPECT_FALSE(app->RequestSaveCity(true, false));
-    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice  (" + deep + "): " + std::strerror(ENAMETOOLONG)});
+    EXPECT_EQ(windows.Dialogs(),
+              std::vector<std::string>{"notice  (" + deep + "): " + std::strerror(ENAMETOOLONG)});
     EXPECT_EQ(SavePathOfCity(), deep + "City - Old.vx9") << "the city keeps its file";
 }
 
