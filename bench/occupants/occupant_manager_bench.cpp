@@ -11,11 +11,11 @@
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
 // nudge, alone and under a lock, and touching occupants one after another, with or without the line
-// of the entry a refiling move leaves; a read: each reference resolved and its occupant's box; a
-// query: each result's box, reference and list node), so that the growth of the manager's own work
-// can be told from the growth of touching a random occupant. Fills and insertions report the page
-// faults they cause: memory new to the process costs far more the first time it is touched than the
-// work done in it.
+// of the entry a refiling move leaves; filing and taking out the 10,000: the box and one entry's
+// line each; a read: each reference resolved and its occupant's box; a query: each result's box,
+// reference and list node), so that the growth of the manager's own work can be told from the
+// growth of touching a random occupant. Fills and insertions report the page faults they cause:
+// memory new to the process costs far more the first time it is touched than the work done in it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -583,6 +583,57 @@ void BM_Scale_InsertRemove(benchmark::State& state) {
         o->Release();
 }
 BENCHMARK(BM_Scale_InsertRemove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The floor under filing and taking out the same 10,000, in the same orders: what any manager that
+// keeps an ordered list per cell must reach besides the occupant. Each occupant asked for its
+// bounding box, then one line at a place of its own in memory as large as all the cells' entries at
+// that size, standing for its entry's line: written when it is filed and written again (the hole)
+// when it is taken out. The next occupant waits for that line, as the next call waits for the
+// manager's lock, which waits for the entry written there. The world's entries lie in more memory
+// the larger the city, so the floor grows as reaching a random place of it does.
+void BM_Scale_InsertRemoveFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const std::vector<BoxOccupant*> extra = NewOccupants(10000, 11);
+    std::vector<uint32> leaving(extra.size());
+    for (uint32 i = 0; i < leaving.size(); ++i)
+        leaving[i] = i;
+    std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+    size_t entries = 0;
+    for (const BoxOccupant* o : world.all) {
+        uint8 box[4];
+        if (o->GetOccupantManagerBBox(box))
+            entries += size_t(box[2] - box[0] + 1) * size_t(box[3] - box[1] + 1);
+    }
+    const size_t size = std::bit_ceil(std::max<size_t>(entries, 64));
+    std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> lines(size, 0);
+    std::vector<uint32> places(extra.size());
+    std::mt19937 rng(19);
+    for (uint32& place : places)
+        place = uint32(rng() & (size - 1));
+    float sum = 0;
+    size_t step = 1;
+    const auto touch = [&](uint32 i) {
+        float mn[3], mx[3];
+        extra[i]->GetBoundingBox(mn, mx);
+        sum += mn[0] + mx[2];
+        // The line's place waits for the box (a box is never NaN); the next occupant for the line
+        // (which only ever holds 0 or 1).
+        uint64_t& line = lines[(places[i] + (mn[0] == mn[0] ? 0 : 1)) & (size - 1)];
+        line ^= 1;
+        step = line >> 63 ? 2 : 1;
+    };
+    for (auto _ : state) {
+        for (uint32 i = 0; i < extra.size(); i += uint32(step))
+            touch(i);
+        for (uint32 k = 0; k < leaving.size(); k += uint32(step))
+            touch(leaving[k]);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * int64_t(extra.size()) * 2);
+    for (BoxOccupant* o : extra)
+        o->Release();
+}
+BENCHMARK(BM_Scale_InsertRemoveFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A city's manager written once (as a saved city holds it: every cell's list, an object reference
 // per entry) and read back into a fresh manager, as loading a city does; an item is one occupant.

@@ -145,8 +145,10 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     }
     if (video.fullScreen == 0 && (screen.width < video.width || screen.height < video.height)) {
         if (screen.width != 0)
+            // Only asked for: the display may have no full-screen mode of the size either, and
+            // the graphic system then says what the game runs in.
             MacDebug::MessageToConsole("A window of %u x %u does not fit on the display (%u x %u); the game "
-                                       "runs full screen.",
+                                       "asks the display for full screen.",
                                        video.width, video.height, screen.width, screen.height);
         video.fullScreen = 1;
     }

@@ -101,6 +101,34 @@ TEST_F(ExemplarCache, RetainedQueriesFollowChangesButCopiesDoNot) {
     EXPECT_TRUE(cache->PerformRetainedQuery(0));
 }
 
+// A retained query that is not auto-updated answers its caller at once but keeps an empty list
+// until it is asked for by its id; refreshes of the cache leave that list as it was.
+TEST_F(ExemplarCache, ARetainedQueryWithoutAutoUpdateRunsOnlyWhenAskedForByItsId) {
+    auto a = Exemplar(1, 5), b = Exemplar(2, 5);
+    cache->AddExemplar(a.get(), false);
+    ValueQuery query(12, 5, true, false);
+    cJNAutoRefCount<cIKWUnknownList> now;
+    ASSERT_TRUE(cache->PerformQuery(&query, now.AsPPTypeParam()));
+    EXPECT_EQ(now->Size(), 1u) << "run for the caller";
+    cJNAutoRefCount<cIKWUnknownList> kept;
+    ASSERT_TRUE(cache->GetRetainedQueryResult(12, kept.AsPPTypeParam()));
+    EXPECT_EQ(kept->Size(), 0u) << "not run into its own list";
+
+    cache->AddExemplar(b.get(), true);
+    EXPECT_TRUE(cache->PerformRetainedQuery(0));
+    EXPECT_EQ(kept->Size(), 0u) << "refreshes are for auto-updated queries";
+    EXPECT_TRUE(cache->PerformRetainedQuery(12));
+    EXPECT_EQ(kept->Size(), 2u);
+    EXPECT_TRUE(cache->PerformRetainedQuery(12));
+    EXPECT_EQ(kept->Size(), 2u) << "emptied before it runs again";
+
+    ValueQuery unnamed(0, 5, true, true), passing(13, 5, false, true);
+    EXPECT_FALSE(cache->RegisterRetainedQuery(&unnamed)) << "id 0 names every query";
+    EXPECT_FALSE(cache->RegisterRetainedQuery(&passing)) << "not a retained definition";
+    EXPECT_FALSE(cache->GetRetainedQueryResult(13, kept.AsPPTypeParam()));
+    EXPECT_TRUE(cache->UnregisterRetainedQuery(12));
+}
+
 TEST_F(ExemplarCache, RemovingAMiddleCohortReparentsItsChildren) {
     auto top = NewCohort(CohortKey(1));
     top->AddProperty(0x30, 3u, false);

@@ -348,9 +348,12 @@ bool cVX9City::Init() {
                 InitComponent(component);
             }
         }
-        // A new city starts with no cheats on its record; a loaded one keeps what its file holds.
-        if (!mLoaded && QP::spCCM)
+        // A new city starts with no cheats on its record and no cheat states on; a loaded one keeps
+        // what its file holds.
+        if (!mLoaded && QP::spCCM) {
             QP::spCCM->ClearCheatCodeHistory();
+            QP::spCCM->ClearAllEnabledCheatStates();
+        }
         // A city rebuilt from the landscape of an obliterated one was established already.
         if (VX9CityObliteratedSegment())
             mEstablished = true;
@@ -935,11 +938,13 @@ bool cVX9City::Read(cIKWIStream& stream) {
 
 void cVX9City::ReadExtraRecords(cIKWIStream& stream) {
     {
-        // The history of the city played before goes first: a file without a cheat record of its
-        // own (an older file, or one whose record does not hold together) starts with none, as a new
-        // city does, rather than taking over another city's.
-        if (QP::spCCM)
+        // The history and the cheat states of the city played before go first: a file without a
+        // cheat record of its own (an older file, or one whose record does not hold together)
+        // starts with none, as a new city does, rather than taking over another city's.
+        if (QP::spCCM) {
             QP::spCCM->ClearCheatCodeHistory();
+            QP::spCCM->ClearAllEnabledCheatStates();
+        }
         cVX9AutoLoadRecord record(stream, kVX9CheatCodeRecordKey.mType, kVX9CheatCodeRecordKey.mGroup,
                                   kVX9CheatCodeRecordKey.mInstance);
         uint32 size = 0;

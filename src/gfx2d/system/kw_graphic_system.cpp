@@ -247,13 +247,18 @@ bool cKWGraphicSystem::Init() {
             mFullScreen = false;
             // A window of the size asked for does not fit on the desktop: one that does (or the
             // smallest there is) rather than none at all.
-            if (!windowFits && FitWindowToDesktop(sDesiredMetrics, driverId))
+            if (!windowFits && FitWindowToDesktop(sDesiredMetrics, driverId)) {
+                // On a display smaller than the smallest window there is, that window is larger
+                // than the display too: said so, not left to read as one that fits.
+                const bool larger = sDesiredMetrics.width > mDesktopMetrics.width ||
+                                    sDesiredMetrics.height > mDesktopMetrics.height;
                 MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller, "
                                            "and no window of that size fits on it (%u x %u); the game runs in a "
-                                           "window of %u x %u.",
+                                           "window of %u x %u%s.",
                                            asked.width, asked.height, asked.bitsPerPixel, mDesktopMetrics.width,
-                                           mDesktopMetrics.height, sDesiredMetrics.width, sDesiredMetrics.height);
-            else
+                                           mDesktopMetrics.height, sDesiredMetrics.width, sDesiredMetrics.height,
+                                           larger ? ", larger than the display" : "");
+            } else
                 MacDebug::MessageToConsole("The display has no full-screen mode of %u x %u at %u bits or smaller; "
                                            "the game runs in a window.",
                                            asked.width, asked.height, asked.bitsPerPixel);

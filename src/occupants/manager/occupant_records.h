@@ -115,7 +115,13 @@ public:
         cVX9OccupantRecord* found = Find(occupant);
         if (!found)
             return false;
-        std::size_t hole = static_cast<std::size_t>(found - mSlots.data());
+        EraseAt(*found);
+        return true;
+    }
+
+    // Drops a record Find gave (and nothing has moved since), without looking for it again.
+    void EraseAt(cVX9OccupantRecord& record) {
+        std::size_t hole = static_cast<std::size_t>(&record - mSlots.data());
         // A slot after the hole moves into it when its home does not lie (cyclically) after it.
         for (std::size_t next = (hole + 1) & mMask; mSlots[next].occupant; next = (next + 1) & mMask) {
             const std::size_t home = Home(mSlots[next].occupant);
@@ -126,7 +132,6 @@ public:
         }
         mSlots[hole].occupant = nullptr;
         --mCount;
-        return true;
     }
 
     void Clear() {

@@ -476,6 +476,16 @@ void cVX9OccupantManager::CloseUp(int32 x, int32 z) {
     cell.holes = 0;
 }
 
+void cVX9OccupantManager::AskForListEnds(const uint8 box[4]) {
+    for (int32 x = box[0]; x <= box[2]; ++x)
+        for (int32 z = box[1]; z <= box[3]; ++z) {
+            // A cell with no list yet, or with a full one, asks for a line it will not write: a
+            // prefetch never faults, so that is only a wasted one.
+            const Cell& cell = CellAt(x, z);
+            __builtin_prefetch(cell.Entries() + cell.length, 1);
+        }
+}
+
 void cVX9OccupantManager::AskForEntries(Record& record) {
     for (int32 x = record.box[0]; x <= record.box[2]; ++x)
         for (int32 z = record.box[1]; z <= record.box[3]; ++z)
@@ -490,7 +500,7 @@ void cVX9OccupantManager::Unfile(Record& record) {
         for (int32 z = record.box[1]; z <= record.box[3]; ++z)
             MakeHole(x, z, PlaceIn(record, x, z));
     GivePlaces(record, mPlacePool);
-    mRecords.Erase(record.occupant);
+    mRecords.EraseAt(record);
 }
 
 bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) {
@@ -505,15 +515,19 @@ bool cVX9OccupantManager::InsertOccupant(cIVX9Occupant* occupant, uint32 extra) 
         occupant->AddRef();
         occupant->Init();
         uint8 box[4];
-        // An occupant filed here already (its flag cleared by someone else) is not filed twice.
-        if (mGrid.Made() && occupant->AsPropertyHolder() && ComputeBox(occupant, box) &&
-            !mRecords.Find(occupant)) {
+        if (mGrid.Made() && occupant->AsPropertyHolder() && ComputeBox(occupant, box)) {
+            // The lines the entries go to are asked for before the record's line is waited on: in
+            // a large city neither is in the caches, and their misses then overlap.
+            AskForListEnds(box);
+            // An occupant filed here already (its flag cleared by someone else) is not filed twice.
             // Without memory to file it, the occupant is not filed (File leaves the grid as it was).
-            try {
-                File(occupant, box);
-                occupant->SetOccupantManagerBBox(box);
-                filed = true;
-            } catch (const std::bad_alloc&) {
+            if (!mRecords.Find(occupant)) {
+                try {
+                    File(occupant, box);
+                    occupant->SetOccupantManagerBBox(box);
+                    filed = true;
+                } catch (const std::bad_alloc&) {
+                }
             }
         }
     }

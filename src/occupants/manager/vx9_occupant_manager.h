@@ -202,6 +202,8 @@ private:
     void MakeGrid();
     // A record for the occupant, filed in every cell of the box (the entries go last in each list).
     void File(cIVX9Occupant* occupant, const uint8 box[4]);
+    // Asks for the lines at the ends of the box's cell lists, where filing puts its entries.
+    void AskForListEnds(const uint8 box[4]);
     // Asks for the lines of the record's entries (in a large city they lie far apart), so that the
     // cells' writes that follow wait for them together rather than one after another.
     void AskForEntries(Record& record);

@@ -559,6 +559,35 @@ TEST_F(Program, ACustomSizeTheDisplayCannotOpenStartsInAWindowThatFits) {
     EXPECT_NE(console.find("the game runs in a window of 2560 x 768."), std::string::npos) << console;
 }
 
+// On a display smaller than the smallest size the game's screens are laid out for, the game runs
+// in a window of that size, larger than the display. The console says so, and only so: it used to
+// say first that the game ran full screen, then that it ran in a window of a size it had just said
+// no window fits in.
+TEST_F(Program, OnADisplayTooSmallForItsScreensTheConsoleSaysTheWindowIsLarger) {
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    if (!server.Start("640x480x24"))
+        GTEST_SKIP() << "Xvfb did not start";
+    auto env = mEnv;
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = server.display();
+    env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+
+    const Child child = Start({"-w", "-intro:off"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool window = WindowShows(server.display());
+    ::kill(child.pid, SIGTERM);
+    const int code = Wait(child, 60s);
+    server.Stop();
+    const std::string console = ReadText(child.errorFile);
+    EXPECT_TRUE(window) << console;
+    EXPECT_EQ(code, 0) << console;
+    EXPECT_NE(console.find("the game runs in a window of 800 x 600, larger than the display"), std::string::npos)
+        << console;
+    EXPECT_EQ(console.find("runs full screen"), std::string::npos) << console;
+}
+
 } // namespace
 
 // A start with the game's own data folder and a city writes no console line that names a class the

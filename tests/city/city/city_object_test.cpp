@@ -799,15 +799,19 @@ TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithT
     loaded = nullptr;
     Deliver();
 
-    // A new city starts with a clean record.
+    // A new city starts with a clean record: no history, and none of the states switched on in the
+    // city played before (they would be saved with the new city as its own).
+    constexpr uint32 kStateOfTheCityBefore = 0x5EC7E702;
+    cheats->SetCheatState(kStateOfTheCityBefore, true);
     {
         cJNAutoRefCount<cVX9City> city = MakeCity();
         ASSERT_TRUE(city->Init());
         EXPECT_EQ(cheats->HasUserUsedCheat(kVX9CheatCodeChangeCityName), 0u);
+        EXPECT_FALSE(cheats->GetCheatState(kStateOfTheCityBefore));
         city->Shutdown();
     }
     // A file whose cheat record is of another version, empty, or does not hold together brings no
-    // history of its own, and keeps none of the city played before it.
+    // history or cheat states of its own, and keeps none of the city played before it.
     const uint8 unknownVersion[] = {2, 0, 0, 0, 0, 0};
     const uint8 empty[] = {1, 0, 0, 0, 0, 0};
     const uint8 damaged[] = {1, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -835,9 +839,11 @@ TEST_F(CityObjectTest, CheatHistoryRetainedRecordsAndNamesPerLanguageTravelWithT
         uint32 id = 0;
         cheats->DoDefaultCheatCodeProcessing(cJNString("Glitter"), id);
         ASSERT_EQ(cheats->HasUserUsedCheat(kGlitter), 1u);
+        cheats->SetCheatState(kStateOfTheCityBefore, true);
         cJNAutoRefCount<cVX9City> city = Load(path);
         ASSERT_TRUE(city) << r;
         EXPECT_EQ(cheats->HasUserUsedCheat(kGlitter), 0u) << "record " << r;
+        EXPECT_FALSE(cheats->GetCheatState(kStateOfTheCityBefore)) << "record " << r;
         city = nullptr;
         Deliver();
     }

@@ -87,6 +87,41 @@ TEST_F(HourClockTest, NightHoursFollowTheEventHours) {
     EXPECT_EQ(high, 10.0f);
 }
 
+// The magnification is held within its bounds when it is set, and the step runs at the value
+// held; new bounds do not move the value already set. A view mode the clock does not know is kept
+// but leaves the view where it was, and following the clock again brings the view back to it.
+TEST_F(HourClockTest, MagnificationStaysWithinItsBoundsAndUnknownViewModesMoveNothing) {
+    float magnification = 0;
+    const struct {
+        float asked, held;
+    } cases[] = {{5000.0f, 2000.0f}, {0.01f, 0.05f}, {250.0f, 250.0f}, {2000.0f, 2000.0f}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(hours->SetTimeMagnification(c.asked)) << c.asked;
+        ASSERT_TRUE(hours->GetTimeMagnification(magnification));
+        EXPECT_EQ(magnification, c.held) << c.asked;
+    }
+    Idle(1000); // one real second at 2000: capped at 20 game minutes
+    EXPECT_EQ(hours->GetTimeOfDay(), 43200u + 1200u);
+    hours->SetTimeMagnification(1000.0f);
+    Idle(100); // 100 game seconds
+    EXPECT_EQ(hours->GetTimeOfDay(), 44400u + 100u);
+
+    hours->SetTimeMagnificationMinMax(1.0f, 10.0f);
+    ASSERT_TRUE(hours->GetTimeMagnification(magnification));
+    EXPECT_EQ(magnification, 1000.0f) << "new bounds do not clamp the value already set";
+    hours->SetTimeMagnification(500.0f);
+    ASSERT_TRUE(hours->GetTimeMagnification(magnification));
+    EXPECT_EQ(magnification, 10.0f);
+
+    hours->SetVisualTimeMode(cIVX924HourClock::kFixedMidnight);
+    EXPECT_EQ(hours->GetVisualHour(), 0u);
+    hours->SetVisualTimeMode(static_cast<cIVX924HourClock::EVisualTimeMode>(7));
+    EXPECT_EQ(hours->GetVisualTimeMode(), 7);
+    EXPECT_EQ(hours->GetVisualHour(), 0u) << "an unknown mode leaves the view as it was";
+    hours->SetVisualTimeMode(cIVX924HourClock::kFollowClock);
+    EXPECT_EQ(hours->GetVisualTimePercentage(), hours->GetTimePercentage());
+}
+
 TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
     cJNAutoRefCount<cRamRecord> record(new cRamRecord);
     hours->SetHour(7);

@@ -78,6 +78,10 @@ TEST(DataHistoryTest, MergeModesDateEachBucketAndKeepItsFirstValue) {
         std::vector<sPoint> before, after;
     };
     const sCase cases[] = {
+        // A month is a month of its year: a series recorded once a year keeps each year's point.
+        {cVX9DataHistory::kMonth,
+         {{Day(1, 10, 2000), 1}, {Day(1, 20, 2000), 2}, {Day(1, 10, 2001), 3}, {Day(3, 5, 2001), 4}},
+         {{Day(1, 1, 2000), 1}, {Day(1, 1, 2001), 3}, {Day(3, 5, 2001), 4}}},
         {cVX9DataHistory::kHalfYear,
          {{Day(3, 15, 2000), 1},
           {Day(5, 10, 2000), 2},

@@ -1,12 +1,17 @@
 // The conversion tables of the variant: numeric between numeric scalars, through text otherwise.
 
+#include <cctype>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "util/data/jn_variant.h"
+#include "util/text/jn_integer_text.h"
+#include "util/text/jn_number_text.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -317,3 +322,94 @@ TEST(JNVariantConvert, ConvertTypesRefusesNonScalarTargets) {
 }
 
 } // namespace
+
+namespace {
+
+// What a text reads as, by the reading rules: "t"/"true" and "f"/"false", "0x" and a hex digit,
+// else a scan that decides between float (a point before the exponent, or an exponent), signed (a
+// minus) and unsigned, each read by the number parsers.
+struct sTextNumber {
+    enum { kUnsigned, kSigned, kFloat } kind;
+    uint64 u = 0;
+    int64 s = 0;
+    double f = 0.0;
+};
+
+sTextNumber ReadByTheRules(const std::string& t) {
+    if (t == "t" || t == "true")
+        return {sTextNumber::kUnsigned, 1};
+    if (t == "f" || t == "false")
+        return {sTextNumber::kUnsigned, 0};
+    if (t.size() >= 3 && t.compare(0, 2, "0x") == 0 && std::isxdigit(static_cast<unsigned char>(t[2])))
+        return {sTextNumber::kUnsigned, JNAtoUint64HexA(t.c_str())};
+    bool digit = false, point = false, minus = false, exponent = false, exponentPoint = false,
+         exponentMinus = false;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.') {
+            bool& seen = exponent ? exponentPoint : point;
+            if (seen)
+                break;
+            seen = true;
+        } else if (c == '-') {
+            bool& seen = exponent ? exponentMinus : minus;
+            if (seen)
+                break;
+            seen = true;
+        } else if (c == 'e' || c == 'E') {
+            if (!digit || exponent)
+                break;
+            exponent = true;
+        }
+    }
+    if (point || exponent)
+        return {sTextNumber::kFloat, 0, 0, JNAtofEnglishA(t.c_str())};
+    if (minus)
+        return {sTextNumber::kSigned, 0, JNAtoi64A(t.c_str())};
+    return {sTextNumber::kUnsigned, static_cast<uint64>(JNAtoi64A(t.c_str()))};
+}
+
+} // namespace
+
+TEST(JNVariantConvert, RandomNumberTextsReadAsTheRulesSay) {
+    std::mt19937 rng(11);
+    const std::string alphabet = "01.-eE9";
+    int mismatches = 0;
+    for (int n = 0; n < 20000 && mismatches < 5; ++n) {
+        std::string text(rng() % 7, ' ');
+        for (char& c : text)
+            c = alphabet[rng() % alphabet.size()];
+        const sTextNumber r = ReadByTheRules(text);
+        int64 s64 = 0;
+        double f64 = 0.0;
+        uint32 u32 = 0;
+        bool b = false;
+        switch (r.kind) {
+        case sTextNumber::kFloat: {
+            const double whole = std::trunc(r.f);
+            s64 = whole >= 0x1p63 ? INT64_MAX : whole <= -0x1p63 ? INT64_MIN : static_cast<int64>(whole);
+            f64 = r.f;
+            u32 = whole < 0 ? 0 : whole >= 0x1p32 ? 0xFFFFFFFFu : static_cast<uint32>(whole);
+            b = r.f != 0.0;
+            break;
+        }
+        case sTextNumber::kSigned:
+            s64 = r.s, f64 = static_cast<double>(r.s), u32 = static_cast<uint32>(r.s), b = r.s != 0;
+            break;
+        case sTextNumber::kUnsigned:
+            s64 = static_cast<int64>(r.u), f64 = static_cast<double>(r.u), u32 = static_cast<uint32>(r.u),
+            b = r.u != 0;
+            break;
+        }
+        cJNVariant v;
+        v.SetValString(cJNString(text));
+        if (v.GetValSint64() != s64 || v.GetValFloat64() != f64 || v.GetValUint32() != u32 ||
+            v.GetValBool() != b) {
+            ++mismatches;
+            ADD_FAILURE() << "'" << text << "': " << v.GetValSint64() << " " << v.GetValFloat64() << " "
+                          << v.GetValUint32() << " " << v.GetValBool() << ", the rules give " << s64 << " "
+                          << f64 << " " << u32 << " " << b;
+        }
+    }
+}

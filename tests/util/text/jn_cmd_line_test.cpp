@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -229,4 +230,67 @@ TEST(JNAppCmdLine, FixCommandLineLeavesTheLineAlone) {
     cJNAppCmdLine::FixCommandLine(line, nullptr);
     EXPECT_EQ(ArgsOf(line), (std::vector<std::string>{"-a", "b"}));
     EXPECT_EQ(TextOf(line), "-a b");
+}
+
+namespace {
+
+bool IsCmdLineWhite(char c) {
+    return c == '\t' || c == '\n' || c == ' ';
+}
+
+std::string CmdLineUnquoted(std::string token) {
+    if (!token.empty() && token.front() == '"' && token.back() == '"') {
+        token.pop_back();
+        if (!token.empty())
+            token.erase(0, 1);
+    }
+    return token;
+}
+
+// The splitting rules written out step by step: white space is tab, line feed and blank only,
+// quotes count per token, and a token wrapped in quotes loses them.
+std::vector<std::string> SplitLineByTheRules(std::string t) {
+    std::vector<std::string> args;
+    while (!t.empty() && IsCmdLineWhite(t.back()))
+        t.pop_back();
+    size_t first = 0;
+    while (first < t.size() && IsCmdLineWhite(t[first]))
+        ++first;
+    t.erase(0, first);
+    if (t.empty())
+        return args;
+    size_t start = 0, i = 0;
+    uint32 quotes = 0;
+    while (i < t.size()) {
+        if (!IsCmdLineWhite(t[i]) || quotes % 2 != 0) {
+            quotes += t[i] == '"';
+            ++i;
+            continue;
+        }
+        args.push_back(CmdLineUnquoted(t.substr(start, i - start)));
+        while (i < t.size() && IsCmdLineWhite(t[i]))
+            ++i;
+        start = i;
+        quotes = 0;
+    }
+    args.push_back(CmdLineUnquoted(t.substr(start)));
+    return args;
+}
+
+} // namespace
+
+TEST(JNCmdLine, RandomTextsSplitAsTheRulesSay) {
+    std::mt19937 rng(9);
+    const std::string alphabet = "a \t\n\r\"";
+    int mismatches = 0;
+    for (int n = 0; n < 20000 && mismatches < 5; ++n) {
+        std::string text(rng() % 11, ' ');
+        for (char& c : text)
+            c = alphabet[rng() % alphabet.size()];
+        const cJNCmdLine line(text.c_str());
+        if (ArgsOf(line) != SplitLineByTheRules(text)) {
+            ++mismatches;
+            ADD_FAILURE() << "'" << text << "'";
+        }
+    }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "util/text/jn_decimal_digits.h"
 #include "util/text/jn_number_text.h"
@@ -166,4 +170,89 @@ TEST(JNNumberText, AtofIsTheCLibraryParse) {
     EXPECT_EQ(JNAtofA("1.5e3"), 1500.0);
     EXPECT_EQ(JNAtofA("0x10"), 16.0);
     EXPECT_EQ(JNAtofA(nullptr), 0.0);
+}
+
+namespace {
+
+// Fixed-point text written out as the rules give it, from the value's exact digits at 64 places
+// (the C library prints those exactly): the integer digits, then up to `decimals` significant
+// fraction digits cut (not rounded); a byte that does not fit turns the byte before it into the
+// end of the text, and inside the fraction digits the zeros before the cut go as well.
+bool FtoaByTheRules(double value, int size, int decimals, std::string& out) {
+    char exact[512];
+    std::snprintf(exact, sizeof exact, "%.64f", std::fabs(value));
+    const std::string text = exact;
+    const size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot), fraction = text.substr(dot + 1);
+    std::string digits;
+    int point = 0;
+    if (whole != "0") {
+        digits = whole + fraction;
+        point = static_cast<int>(whole.size());
+    } else if (const size_t nonZero = fraction.find_first_not_of('0'); nonZero != std::string::npos) {
+        digits = fraction.substr(nonZero);
+        point = -static_cast<int>(nonZero);
+    }
+    std::vector<char> buffer(static_cast<size_t>(size) + 1, '#');
+    int pos = 0;
+    bool cut = false;
+    auto put = [&](char c) {
+        if (cut)
+            return false;
+        if (pos >= size) {
+            buffer[static_cast<size_t>(std::max(pos - 1, 0))] = '\0';
+            cut = true;
+            return false;
+        }
+        buffer[static_cast<size_t>(pos++)] = c;
+        return true;
+    };
+    if (value < 0 && !digits.empty())
+        put('-');
+    if (std::fabs(value) < 1.0)
+        put('0');
+    int written = 0;
+    for (; written < point && written < static_cast<int>(digits.size()); ++written)
+        put(digits[static_cast<size_t>(written)]);
+    const int significantEnd = static_cast<int>(digits.find_last_not_of('0') + 1);
+    if (written < static_cast<int>(digits.size()) && significantEnd > written && decimals > 0) {
+        put('.');
+        for (int i = 0; i < -point; ++i)
+            put('0');
+        for (int at = std::max(point, 0), n = 0; !cut && n < decimals && at < significantEnd; ++at, ++n) {
+            if (!put(digits[static_cast<size_t>(at)])) {
+                for (int k = pos - 2; k >= 1 && buffer[static_cast<size_t>(k)] == '0'; --k)
+                    buffer[static_cast<size_t>(k)] = '\0';
+            }
+        }
+    }
+    put('\0');
+    out = std::string(buffer.data(),
+                      static_cast<size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin()));
+    return !cut;
+}
+
+} // namespace
+
+TEST(JNNumberText, FtoaEnglishOfRandomValuesAndBuffersFollowsTheRules) {
+    std::mt19937_64 rng(5);
+    int mismatches = 0;
+    for (int n = 0; n < 20000 && mismatches < 5; ++n) {
+        double value = std::uniform_real_distribution<double>(-10, 10)(rng) *
+                       std::pow(10.0, std::uniform_int_distribution<int>(-12, 22)(rng));
+        if (n % 7 == 0)
+            value = std::round(value * 1000) / 1000; // short fractions, and whole numbers
+        const int size = std::uniform_int_distribution<int>(1, 40)(rng);
+        const int decimals = std::uniform_int_distribution<int>(0, 30)(rng);
+        std::string expected;
+        const bool expectedOk = FtoaByTheRules(value, size, decimals, expected);
+        bool ok = false;
+        const std::string got = Ftoa(value, size, decimals, &ok);
+        if (ok != expectedOk || got != expected) {
+            ++mismatches;
+            ADD_FAILURE() << std::hexfloat << value << " size " << size << " decimals " << decimals << ": '"
+                          << got << "' (" << ok << "), the rules give '" << expected << "' (" << expectedOk
+                          << ")";
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "util/system/random/jn_random.h"
 
@@ -256,4 +257,30 @@ TEST(Random, DoubleStateFixedPointDoesNotStallTheGaussian) {
     EXPECT_NE(a, r.RandomDoubleUniform());
     cJNRandom g(0x80000000u);
     EXPECT_TRUE(std::isfinite(g.RandomDoubleGaussian()));
+}
+
+TEST(Random, FastGaussianDrawsAreTheMeansOfTheirUniformDraws) {
+    const std::pair<int32, int32> ranges[] = {{0, 100}, {-10, 10}, {INT32_MIN, INT32_MAX}, {5, 5}};
+    for (uint32 seed : {1u, 99u, 4357u, 0xFFFFFFFEu}) {
+        for (const auto& [low, high] : ranges) {
+            cJNRandom r(seed), twin(seed);
+            for (int i = 0; i < 200; ++i) {
+                // The mean of four draws, rounded, taken into the range by a 32 x 32-bit product.
+                uint64 sum = 2;
+                for (int k = 0; k < 4; ++k)
+                    sum += twin.RandomUint32Uniform();
+                const uint64 span = uint32(high) - uint32(low);
+                const auto expected = int32(uint32(low) + uint32((sum / 4 * span) >> 32));
+                ASSERT_EQ(r.RandomSint32RangeGaussianFast(low, high), expected) << "seed " << seed;
+            }
+        }
+        cJNRandom r(seed), twin(seed);
+        for (int i = 0; i < 200; ++i) {
+            const double u1 = twin.RandomDoubleUniform(), u2 = twin.RandomDoubleUniform();
+            const double u3 = twin.RandomDoubleUniform();
+            ASSERT_EQ(r.RandomDoubleRangeGaussianFast(-3.0, 9.0),
+                      -3.0 + (12.0 * (1.0 / 3.0)) * (u3 + (u1 + u2)))
+                << "seed " << seed;
+        }
+    }
 }
