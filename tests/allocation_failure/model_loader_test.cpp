@@ -292,3 +292,72 @@ TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldUnderThePauseIsToldAgain
 }
 
 } // namespace
+
+namespace {
+
+// The memory ran short while the city ran (the console said that the models wait), and stays short
+// as the view jumps: the new load's hidden pause holds the city still, and its cells find no memory
+// either. The console says that the city now stands still, where it said nothing more (the
+// shortage had been told) and, once the pause lifted, told the words it had told before. Both lines
+// are made with no memory, and are lost and counted.
+TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldWhileTheCityRunsIsToldAgainWhenALoadHoldsItStill) {
+    using Loader = cVX9ModelBackgroundLoader;
+    const ConsoleToldOnce console("loader_paused_again");
+    ASSERT_TRUE(console.Started());
+    Client client;
+    client.loaded.reserve(8 * occupants.size());
+    client.completed.reserve(8);
+    cJNAutoRefCount<Loader> loader(new Loader);
+    loader->Init(&client);
+    // A rectangle far past the city, so that its cells still come in once the pause has lifted.
+    const VX9Rect<int32> far(-60, -60, 67, 67);
+    ASSERT_TRUE(loader->StartLoadingForZoomAndRotation(4, 1, far, VX9Point<int32>(kCells / 2, kCells / 2)));
+    const auto running = [&] {
+        return !simulator->IsHiddenPaused() && loader->HasTasks() && loader->LoadedCellCount() > 0;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!running() && loader->HasTasks() && std::chrono::steady_clock::now() < limit) {
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!running())
+        GTEST_SKIP() << "the load ended before cells came in with the city running";
+    {
+        const FailingAllocation failing(1, true);
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    ASSERT_GT(loader->LoadedCellCount(), 0u) << "the cells wait for memory";
+    ASSERT_FALSE(simulator->IsHiddenPaused());
+    // The view jumps. The worker holds still until the new load's pause is taken (the earlier cells
+    // are let go of, and no walk is tried meanwhile); then its cells come in, and find no memory
+    // either.
+    loader->SuspendLoading();
+    ASSERT_TRUE(loader->StartLoadingForZoomAndRotation(4, 1, far, VX9Point<int32>(50, 50)));
+    loader->ProcessBackgroundThreadToMainThreadCommunications();
+    ASSERT_TRUE(simulator->IsHiddenPaused()) << "the new load's pause is taken";
+    ASSERT_EQ(loader->LoadedCellCount(), 0u);
+    loader->ResumeLoading();
+    const auto cells = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loader->LoadedCellCount() == 0 && std::chrono::steady_clock::now() < cells)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(loader->LoadedCellCount(), 0u);
+    {
+        const FailingAllocation failing(1, true);
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    ASSERT_GT(loader->LoadedCellCount(), 0u) << "the new load's cells wait for memory too";
+    ASSERT_TRUE(simulator->IsHiddenPaused());
+    // The memory is back: the load is walked to its end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((loader->HasTasks() || loader->LoadedCellCount() != 0) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loader->ProcessBackgroundThreadToMainThreadCommunications();
+    }
+    EXPECT_FALSE(loader->HasTasks());
+    EXPECT_FALSE(simulator->IsHiddenPaused());
+    loader->Shutdown();
+    const std::string text = console.Text();
+    EXPECT_NE(text.find("2 console lines were lost: there was no memory left"), std::string::npos) << text;
+}
+
+} // namespace

@@ -383,7 +383,9 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                                                      cVX9CitySaveFolderLock::eMode::kSaving);
         VX9ChooseCitySavePath(folder, name, mpCity->GetCitySerialNumber(), previousPath, newPath);
         if (newPath.Strlen() == 0) {
-            // The folder and the name make a path longer than a path may be.
+            // The folder and the name make a path longer than a path may be: the player is told so,
+            // where the notice would name the folder, made or found, with no reason.
+            mLastSaveError = ENAMETOOLONG;
             MacDebug::MessageToConsole(
                 "The city could not be saved: its file in %s would have a path longer than %u bytes.",
                 platform::ConsoleName(folder.ToChar()).c_str(), unsigned(kJNFullpathMaxLength));

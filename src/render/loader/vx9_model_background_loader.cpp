@@ -602,10 +602,6 @@ void cVX9ModelBackgroundLoader::SimHiddenResume() {
     if (mSimulator)
         mSimulator->HiddenResume();
     mSimHiddenPaused = false;
-    // A shortage told under the pause said that the city stands still; the pause can lift with the
-    // memory still short (a move of the view lets go of the cells it waited for), and a walk that
-    // fails from now on says what holds for a city that runs.
-    mShortOfMemoryReported = false;
 }
 
 void cVX9ModelBackgroundLoader::ExpandLoadRect(VX9Rect<int32>& cellRect, int32 zoom) const {
@@ -715,18 +711,21 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
             if (!walked && mOccupantManager->IsInitialized()) {
                 // The city stands still while the load's hidden pause lasts (until most of its
                 // cells are handed over) and goes on after it; said once, as it is, for as long as
-                // the memory stays short, and again once the pause has lifted.
-                if (!mShortOfMemoryReported)
+                // the memory stays short, and again when the city stops or goes on meanwhile (the
+                // pause can lift with the memory still short, when a move of the view lets go of
+                // the cells it waited for, and a later load's pause can hold the city again).
+                const uint32 told = mSimHiddenPaused ? 1 : 2;
+                if (mShortOfMemoryReported != told)
                     MacDebug::MessageToConsole(
                         mSimHiddenPaused
                             ? "The city stands still while the models of the view wait: no memory "
                               "was left to hand them over. It goes on once there is."
                             : "The models of the view wait: no memory was left to hand them "
                               "over. They are handed over once there is.");
-                mShortOfMemoryReported = true;
+                mShortOfMemoryReported = told;
                 break;
             }
-            mShortOfMemoryReported = false;
+            mShortOfMemoryReported = 0;
         }
         ++handled;
         if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)

@@ -205,7 +205,9 @@ private:
     std::atomic<bool> mLoadingSuspended{false};
     bool mSimHiddenPaused = false;
     bool mNoWorkerReported = false; // the console was told that the worker could not start
-    bool mShortOfMemoryReported = false; // ...that a pass had no memory to hand a cell over
+    // What the console was told when a pass had no memory to hand a cell over: nothing since a
+    // walk last worked (0), that the city stands still (1) or that it runs on (2).
+    uint32 mShortOfMemoryReported = 0;
     cJNThread mThread;
     std::atomic<bool> mStopRequested{false};
     cJNCriticalSection mLock;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "app/box_player.h"
@@ -147,6 +148,20 @@ TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
     app->GetCity()->DisableSave();
     EXPECT_FALSE(app->RequestSaveCity(true, false));
     EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"notice "});
+}
+
+// A city whose folder and name make a path longer than a path may be cannot be saved: the notice
+// names the folder and says why, where it named the folder alone, as if that could not be made.
+TEST_F(CityRequests, ASaveWhosePathWouldBeTooLongSaysSo) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    MakeCity();
+    const std::string deep = regionsFolder + std::string(240, 'd') + "/" + std::string(240, 'e') + "/";
+    app->GetCity()->SetCitySaveFilePath(cJNString((deep + "City - Old.vx9").c_str()));
+    EXPECT_FALSE(app->RequestSaveCity(true, false));
+    EXPECT_EQ(windows.Dialogs(),
+              std::vector<std::string>{"notice  (" + deep + "): " + std::strerror(ENAMETOOLONG)});
+    EXPECT_EQ(SavePathOfCity(), deep + "City - Old.vx9") << "the city keeps its file";
 }
 
 TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {

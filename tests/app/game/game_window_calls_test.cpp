@@ -2,7 +2,7 @@
 // text that waits for the player and answers the button pressed, with the game's keys reaching it
 // through SDL and the platform's input; while pop-ups are off nothing is shown and a question
 // answers no. A close of the city that asks whether to save goes by the answer, and the notice of
-// a quit's failed save says, in the game's texts, what the quit does.
+// a quit's failed save says, in the game's texts, what the quit does, whether or not it could ask.
 #include "app/game/game_window_calls.h"
 
 #include <SDL.h>
@@ -15,6 +15,8 @@
 
 #include "app/box_player.h"
 #include "app/city_life/city_file_replacement.h"
+#include "app/city_life/city_life_fakes.h"
+#include "app/city_life/city_life_ids.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/game_folder.h"
 #include "app/seams/vx9_game_window_seam.h"
@@ -152,6 +154,37 @@ TEST_F(GameWindowDialogs, TheNoticesOfAQuitsFailedSavesSayWhatWasTriedAndWhatThe
     EXPECT_EQ(seen[1].text.rfind(failed, 0), 0u) << seen[1].text;
     EXPECT_NE(seen[1].text.find(". The game now quits without saving the city."), std::string::npos) << seen[1].text;
     EXPECT_EQ(seen[1].text.find("has not quit"), std::string::npos) << seen[1].text;
+}
+
+// Where the quit asked its question, the notice of its failed save says that quitting again lets
+// the player choose, and the next quit asks whether to save first: "don't save" quits.
+TEST_F(GameWindowDialogs, TheNoticeOfAFailedSaveAfterTheQuitsQuestionSaysTheNextQuitAsks) {
+    ASSERT_TRUE(game.app->NewCity());
+    game.app->GetCity()->SetCityName(cJNString("Rivers"));
+    cIVX9GameWindowSeam* const shown = VX9GetGameWindowSeam();
+    std::vector<std::string> dialogs;
+    {
+        citylife::FakeWindows windows;
+        constexpr uint32 kQuitButton = 1; // any button of the quit's question but its cancel
+        windows.answers[kVX9DialogQuitFromRegion] = kQuitButton;
+        windows.answers[kVX9DialogSaveBeforeQuit] = kVX9AnswerDontSave;
+        VX9SetCityFileStepHook([](eVX9CityFileStep step) { return step != eVX9CityFileStep::kMoveNewFile; });
+        EXPECT_FALSE(game.app->RequestQuitFromRegion(true)) << "the first quit stays";
+        EXPECT_TRUE(game.app->RequestQuitFromRegion(true)) << "the second goes on without saving";
+        VX9SetCityFileStepHook(nullptr);
+        dialogs = windows.Dialogs();
+    }
+    VX9SetGameWindowSeam(shown);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0], "dialog " + citylife::FakeWindows::Hex(kVX9DialogQuitFromRegion));
+    EXPECT_EQ(dialogs[1].rfind("notice The city could not be saved (City - Rivers.vx9)", 0), 0u)
+        << dialogs[1];
+    EXPECT_NE(
+        dialogs[1].find(". The game has not quit, so that the city is not lost. If you quit again, you can "
+                        "choose to quit without saving it."),
+        std::string::npos)
+        << dialogs[1];
+    EXPECT_EQ(dialogs[2], "dialog " + citylife::FakeWindows::Hex(kVX9DialogSaveBeforeQuit));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The slider: a new slider's thumb, values clamped and reported once, values that come back as set
-// (negative and the widest ranges included), a thumb halfway between two values, the thumb at the
-// track's ends for the range's ends and back, dragging past the ends, a track no longer than its
-// thumb, and the four-cell image.
+// (negative and the widest ranges included), a thumb halfway between two values, each pixel of a
+// long track its own value, the thumb at the track's ends for the range's ends and back, dragging
+// past the ends, a track no longer than its thumb, and the four-cell image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +108,36 @@ TEST_F(Slider, AThumbHalfWayBetweenTwoValuesTakesTheUpperOne) {
     slider->SetValue(0);
     EXPECT_TRUE(slider->SetPercentage(0.7f));
     EXPECT_EQ(slider->GetValue(), 4);
+}
+
+// A track of as many pixels as the range has steps: the thumb dragged to each pixel in turn takes
+// each value once, from the minimum at the bottom to the maximum at the top, on ranges at and just
+// past the ends of the single-precision reckoning, negative ones, one across its end and one at the
+// top of the int32 range.
+TEST_F(Slider, EachPixelOfALongTrackIsItsOwnValue) {
+    constexpr int32 kTrack = 1000;
+    slider->SetArea(cJNRect(10, 10, 42, 10 + 32 + kTrack));
+    constexpr int32 kLimit = 1 << 22;
+    for (const int32 minimum : {0, kLimit - kTrack, -kLimit, kLimit - kTrack / 2, -kLimit - 1,
+                                2 * kLimit - kTrack, INT32_MAX - kTrack}) {
+        slider->SetMinimumValue(minimum);
+        slider->SetMaximumValue(minimum + kTrack);
+        Route(Mouse(kMouseDownL, 20, 10 + 16, kFlagLeftButton)); // the thumb's centre at the top
+        int32 wrong = 0;
+        for (int32 step = 0; step <= kTrack; ++step) {
+            Route(Mouse(kMouseMove, 20, 10 + 16 + kTrack - step, kFlagLeftButton));
+            // The thumb's place is truncated from the fraction, so it may stand a pixel short.
+            const int32 top = slider->GetThumbRect().top;
+            if (slider->GetValue() != minimum + step || top < kTrack - step || top > kTrack - step + 1) {
+                if (++wrong == 1)
+                    ADD_FAILURE() << minimum << ".." << minimum + kTrack << ": at " << step << " the value "
+                                  << slider->GetValue() << ", the thumb's top " << slider->GetThumbRect().top;
+            }
+        }
+        Route(Mouse(kMouseUpL, 20, 10 + 16));
+        EXPECT_EQ(wrong, 0) << minimum << ".." << minimum + kTrack;
+        EXPECT_EQ(slider->GetValue(), minimum + kTrack);
+    }
 }
 
 TEST_F(Slider, TheRangesEndsAreTheTracksEnds) {
