@@ -714,7 +714,8 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
                 // the memory stays short, and again when the city stops or goes on meanwhile (the
                 // pause can lift with the memory still short, when a move of the view lets go of
                 // the cells it waited for, and a later load's pause can hold the city again).
-                const uint32 told = mSimHiddenPaused ? 1 : 2;
+                const eShortageTold told =
+                    mSimHiddenPaused ? eShortageTold::kCityStandsStill : eShortageTold::kCityRunsOn;
                 if (mShortOfMemoryReported != told)
                     MacDebug::MessageToConsole(
                         mSimHiddenPaused
@@ -725,7 +726,7 @@ bool cVX9ModelBackgroundLoader::ProcessLoadedCells() {
                 mShortOfMemoryReported = told;
                 break;
             }
-            mShortOfMemoryReported = 0;
+            mShortOfMemoryReported = eShortageTold::kNothing;
         }
         ++handled;
         if (static_cast<float>(handled) > cellLimit && static_cast<float>(LoaderNow() - mMainPassStart) > timeLimit)

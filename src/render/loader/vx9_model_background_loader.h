@@ -205,9 +205,10 @@ private:
     std::atomic<bool> mLoadingSuspended{false};
     bool mSimHiddenPaused = false;
     bool mNoWorkerReported = false; // the console was told that the worker could not start
-    // What the console was told when a pass had no memory to hand a cell over: nothing since a
-    // walk last worked (0), that the city stands still (1) or that it runs on (2).
-    uint32 mShortOfMemoryReported = 0;
+    // What the console was told when a pass had no memory to hand a cell over, since a walk last
+    // worked: nothing, that the city stands still meanwhile, or that it runs on.
+    enum class eShortageTold : uint8 { kNothing, kCityStandsStill, kCityRunsOn };
+    eShortageTold mShortOfMemoryReported = eShortageTold::kNothing;
     cJNThread mThread;
     std::atomic<bool> mStopRequested{false};
     cJNCriticalSection mLock;
