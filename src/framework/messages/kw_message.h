@@ -43,6 +43,10 @@ public:
     virtual bool OnTick(uint32 tick) = 0;
     virtual uint32 GetMessageQueueSize() = 0;
     virtual bool SetAlwaysClearQueueOnTick(bool alwaysClear) = 0;
+    // Sends a question: delivered now as MessageSend delivers, but every target is handed the
+    // caller's own message, so the words a target writes into it (its answer) reach the targets
+    // after it and come back to the caller.
+    virtual bool MessageSendForAnswer(cKWMessage& message) = 0;
 
 protected:
     ~cIKWMessageServer() = default;

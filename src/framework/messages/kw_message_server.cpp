@@ -45,6 +45,14 @@ bool cKWMessageServer::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cKWMessageServer::MessageSend(const cKWMessage& message) {
+    return Send(message, nullptr);
+}
+
+bool cKWMessageServer::MessageSendForAnswer(cKWMessage& message) {
+    return Send(message, &message);
+}
+
+bool cKWMessageServer::Send(const cKWMessage& message, cKWMessage* answer) {
     const bool fromQueue = std::exchange(tSendingQueued1.message, nullptr) == &message;
     tKWMessageTargetArray<cIKWMessageTarget, kServerSendTargets> targets;
     // Without memory for the targets (more than the room on the stack, or delayed additions to
@@ -61,7 +69,7 @@ bool cKWMessageServer::MessageSend(const cKWMessage& message) {
     for (std::size_t i = 0; i < targets.Size(); ++i) {
         // Each target gets its own copy: one may change the words it was handed.
         cKWMessage copy = message;
-        targets[i]->DoMessage(copy);
+        targets[i]->DoMessage(answer != nullptr ? *answer : copy);
         targets.ReleaseAt(i);
     }
     return true;

@@ -38,6 +38,7 @@ public:
     bool OnTick(uint32 tick) override;
     uint32 GetMessageQueueSize() override;
     bool SetAlwaysClearQueueOnTick(bool alwaysClear) override;
+    bool MessageSendForAnswer(cKWMessage& message) override;
 
     // On and off the framework's tick list; without a framework Init fails.
     bool Init() override;
@@ -50,6 +51,8 @@ public:
 
 private:
     void ApplyDelayedChanges();
+    // Each target gets its own copy of the message, or, with an answer, that one message.
+    bool Send(const cKWMessage& message, cKWMessage* answer);
 
     tKWMessageNotificationTable<cIKWMessageTarget> mNotifications;
     cJNCriticalSection mPostingCS;

@@ -44,6 +44,27 @@ TEST_F(MessageServerTest, SendCopiesTheValueToTheTargetsOfItsTypeOnly) {
     EXPECT_TRUE(journal.empty());
 }
 
+// A question is one message handed round: a target's answer reaches the targets after it and the
+// asker, and only targets of its type are asked.
+TEST_F(MessageServerTest, AQuestionComesBackWithTheAnswerItsTargetsWrote) {
+    TargetRef a = NewTarget("a"), b = NewTarget("b"), other = NewTarget("other");
+    server->AddNotification(a, 5);
+    server->AddNotification(b, 5);
+    server->AddNotification(other, 6);
+    a->onMessage = [](cKWMessage& m) { m.data1 = 1; };
+    b->onMessage = [](cKWMessage& m) { m.data2 = m.data1 + 40; };
+    cKWMessage question{5, 0, 2, 2};
+    EXPECT_TRUE(server->MessageSendForAnswer(question));
+    EXPECT_EQ(journal, (Journal{"a:5", "b:5"}));
+    EXPECT_EQ(question, (cKWMessage{5, 1, 41, 2}));
+    ASSERT_EQ(b->received.size(), 1u);
+    EXPECT_EQ(b->received[0].data1, 1u) << "b was asked after a had answered";
+    // An ordinary send still hands each target its own copy.
+    EXPECT_TRUE(server->MessageSend(cKWMessage{5, 0, 2, 2}));
+    ASSERT_EQ(b->received.size(), 2u);
+    EXPECT_EQ(b->received[1].data1, 0u) << "a's change stayed in a's copy";
+}
+
 TEST_F(MessageServerTest, ATargetRemovedDuringASendIsStillCalledThenLetGo) {
     int deaths = 0;
     auto* b = new Target("b", journal);

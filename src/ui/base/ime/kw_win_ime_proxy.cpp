@@ -235,7 +235,7 @@ void cKWWinIMEProxy::CheckFocus() {
     }
     if (!active && mpMessages != nullptr) {
         cKWMessage query{nKWIMEMsg::kTextEntryQuery, 0, 2, 2};
-        mpMessages->MessageSend(query);
+        mpMessages->MessageSendForAnswer(query);
         if (query.data1 != 0) {
             active = true;
             mCaretX = int32(query.data2);

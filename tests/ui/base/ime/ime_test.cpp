@@ -181,6 +181,64 @@ TEST_F(IME, TheProxyLooksAtTheFocusEveryFourthTickAndAtAnUnchangedOneEveryEighth
     proxy->Shutdown();
 }
 
+// A focus that is no text field can still take text: whoever answers the text-entry query (the
+// city view's sign tool) says so and where its caret is, and the composition opens there. An
+// unchanged focus is not looked at again on tick 12, only on tick 16.
+TEST_F(IME, TheTextEntryQueryMakesTextEntryAndPlacesTheComposition) {
+    class Answerer : public cIKWMessageTarget, public cJNRefCount {
+    public:
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return cJNRefCount::AddRef(); }
+        uint32 Release() override { return cJNRefCount::Release(); }
+        bool DoMessage(cKWMessage& m) override {
+            ++asked;
+            EXPECT_EQ(m.data1, 0u);
+            if (answer) {
+                m.data1 = 1;
+                m.data2 = 40;
+                m.data3 = 50;
+            }
+            return true;
+        }
+        bool answer = true;
+        int asked = 0;
+    };
+    cJNAutoRefCount<Answerer> answerer(new Answerer);
+    messages->AddNotification(answerer, nKWIMEMsg::kTextEntryQuery);
+    cJNAutoRefCount<cKWWinIMEProxy> proxy(new cKWWinIMEProxy);
+    proxy->Init();
+    manager->KWSetFocus(Add("not a field", {0, 0, 5, 5}));
+    for (int i = 0; i < 4; ++i)
+        proxy->OnTick(0);
+    EXPECT_EQ(answerer->asked, 1);
+    EXPECT_TRUE(proxy->IsTextEntryActive());
+    EXPECT_EQ(proxy->GetCaretX(), 40);
+    EXPECT_EQ(proxy->GetCaretY(), 50);
+    server->OnComposition("a", 1);
+    ASSERT_NE(proxy->GetCompositionWin(), nullptr);
+    EXPECT_EQ(proxy->GetCompositionWin()->GetL(), 40);
+    EXPECT_EQ(proxy->GetCompositionWin()->GetT(), 50);
+    server->OnComposition("", 0);
+
+    answerer->answer = false;
+    for (int i = 0; i < 4; ++i)
+        proxy->OnTick(0);
+    EXPECT_EQ(answerer->asked, 2) << "tick 8";
+    EXPECT_FALSE(proxy->IsTextEntryActive());
+    EXPECT_EQ(proxy->GetCaretX(), cKWWinIMEProxy::kNoCaret);
+    answerer->answer = true;
+    for (int i = 0; i < 4; ++i)
+        proxy->OnTick(0);
+    EXPECT_EQ(answerer->asked, 2) << "tick 12 passes over an unchanged focus";
+    EXPECT_FALSE(proxy->IsTextEntryActive());
+    for (int i = 0; i < 4; ++i)
+        proxy->OnTick(0);
+    EXPECT_EQ(answerer->asked, 3) << "tick 16";
+    EXPECT_TRUE(proxy->IsTextEntryActive());
+    proxy->Shutdown();
+    messages->RemoveNotification(answerer, nKWIMEMsg::kTextEntryQuery);
+}
+
 TEST_F(IME, TheLastReleaseOfARunningServerShutsItDown) {
     const uint32 messagesHeld = messages->RefCount();
     auto* second = new cKWWinIMEServer;

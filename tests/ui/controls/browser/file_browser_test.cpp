@@ -128,6 +128,32 @@ TEST_F(FileBrowser, ListsTheRootWithoutAParentRowAndLeavesOutLinksThatLeadOutsid
     EXPECT_EQ(owner->seen.back(), "sel 1 Alpha/ " + root + "Alpha/") << "the first row is selected and reported";
 }
 
+// The listing flags choose what is listed, read again as soon as one of them changes; a change
+// that also switches the opaque drawing only redraws, and the listing follows at the next change.
+TEST_F(FileBrowser, TheListingFlagsListAgainWhenTheyChange) {
+    const std::vector<std::string> folders{"/Alpha", "/beta", "/empty"};
+    const std::vector<std::string> files{"a.png", "b.png", "c.bmp", "Map.BMP", "map.txt"};
+    std::vector<std::string> both = folders;
+    both.insert(both.end(), files.begin(), files.end());
+    Open();
+    ASSERT_EQ(Rows(), both);
+    const struct {
+        uint32 flags;
+        std::vector<std::string> rows;
+    } steps[] = {
+        {FB::kListParent | FB::kListFiles, files},
+        {FB::kListParent | FB::kListDirectories, folders},
+        {FB::kListParent | FB::kListDirectories | FB::kListFiles, both},
+        {FB::kListParent | FB::kOpaque | FB::kListFiles, both}, // the opaque bit changed too
+        {FB::kListParent | FB::kOpaque, {}},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(browser->SetFlags(step.flags));
+        EXPECT_EQ(browser->GetFlags(), step.flags);
+        EXPECT_EQ(Rows(), step.rows) << step.flags;
+    }
+}
+
 TEST_F(FileBrowser, SortKeysAndDirectorySorts) {
     struct Case {
         uint32 primary, secondary, directories;
