@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/key_state.h"
@@ -60,4 +61,19 @@ TEST(Keyboard, ModifierQueryGoesThroughTheInterface) {
     } kb;
     kb.ProcessKeyDown(65);
     EXPECT_TRUE(kb.IsKeyDown(65, 1));
+}
+
+// The live query reads whether a key is held now, not what the key messages said, and a lock key
+// that is merely on does not count as held.
+TEST(Keyboard, LiveStateIsTheHeldKeysOfThisMoment) {
+    SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_CAPS));
+    cJNKeyboard kb;
+    kb.ProcessKeyDown(16);
+    EXPECT_TRUE(kb.IsKeyDownNow(17)) << "held now, though no key-down was processed";
+    EXPECT_TRUE(cJNKeyboard::IsKeyDownNowStatic(17));
+    EXPECT_FALSE(kb.IsKeyDownNow(16)) << "tracked down, but not held now";
+    EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(20)) << "caps lock is on, not held";
+    EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(65));
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(17));
 }
