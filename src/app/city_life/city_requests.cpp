@@ -36,6 +36,7 @@
 #include "platform/loop/frame_log.h"
 #include "props/strings/qp_string.h"
 #include "region/vx9_region_seam.h"
+#include "util/base/scope_exit.h"
 #include "util/io/jn_file.h"
 #include "util/system/jn_keyboard.h"
 #include "util/text/jn_string.h"
@@ -265,10 +266,10 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
     // before (or the folder it could not make for it); a save that got no further than the city
     // names the city's file as it is.
     cJNString fileName;
-    const cJNString& named = !saved && mLastSaveTriedPath.Strlen() != 0 ? mLastSaveTriedPath : path;
-    cJNFile::GetPathName(named, fileName, true);
-    if (fileName.Strlen() == 0 && &named == &mLastSaveTriedPath)
-        fileName = named;
+    const bool namesTried = !saved && mLastSaveTriedPath.Strlen() != 0;
+    cJNFile::GetPathName(namesTried ? mLastSaveTriedPath : path, fileName, true);
+    if (fileName.Strlen() == 0 && namesTried)
+        fileName = mLastSaveTriedPath;
     cJNString text = Text(saved ? kVX9TextSaved : kVX9TextSaveFailed);
     text += " (";
     text += fileName.Strlen() != 0 ? fileName : cJNString("the city has no file yet");
@@ -290,13 +291,6 @@ bool cVX9App::RequestSaveCity(bool notify, bool saveFlag) {
 }
 
 namespace {
-
-// Puts back what a quit's save found in mSavingForQuit, however the save ends.
-struct cRestoreQuitSave {
-    uint32& note;
-    uint32 value;
-    ~cRestoreQuitSave() { note = value; }
-};
 
 // Acts on the answer to a "save first?" question: "save" saves the open city (after the queued
 // messages have reached it) and goes on only when that worked, "don't save" goes on, anything else
@@ -377,7 +371,7 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
                 if (mpCity != nullptr && !mpCity->IsSaveDisabled()) {
                     VX9PumpCityMessages();
                     const uint32 outer = std::exchange(mSavingForQuit, kVX9TextQuitSaveFailedGoesOn);
-                    const cRestoreQuitSave restore{mSavingForQuit, outer};
+                    const cJNScopeExit restore([&] { mSavingForQuit = outer; });
                     if (!RequestSaveCity(false, AltKeyHeld()) && mLastSaveError == ENOMEM)
                         outOfMemory = true;
                 }
@@ -414,7 +408,7 @@ bool cVX9App::RequestQuitFromRegion(bool confirm) {
             // Where the next quit cannot ask, it tries the save once more and quits either way.
             const uint32 outer = std::exchange(mSavingForQuit, asked ? kVX9TextQuitSaveFailedAsks
                                                                      : kVX9TextQuitSaveFailedStays);
-            const cRestoreQuitSave restore{mSavingForQuit, outer};
+            const cJNScopeExit restore([&] { mSavingForQuit = outer; });
             saved = RequestSaveCity(false, AltKeyHeld());
         } catch (const std::bad_alloc&) {
         }

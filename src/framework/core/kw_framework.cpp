@@ -12,6 +12,7 @@
 #include "framework/object/kw_com.h"
 #include "framework/object/ref_slot.h"
 #include "platform/loop/frame_log.h"
+#include "util/base/scope_exit.h"
 #include "util/text/jn_app_cmd_line.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_environment.h"
@@ -397,22 +398,6 @@ void cKWFramework::EndPass(int32& depth, tServiceList& hold) {
     // `released` lets go of the held services here, outside the lock.
 }
 
-namespace {
-
-// Ends a pass even when a service throws out of it.
-template <typename F> class cScopeExit {
-public:
-    explicit cScopeExit(F f) : mF(std::move(f)) {}
-    ~cScopeExit() { mF(); }
-    cScopeExit(const cScopeExit&) = delete;
-    cScopeExit& operator=(const cScopeExit&) = delete;
-
-private:
-    F mF;
-};
-
-} // namespace
-
 bool cKWFramework::OnTick(uint32 tick) {
     std::vector<cIKWSystemService*> services;
     {
@@ -420,7 +405,8 @@ bool cKWFramework::OnTick(uint32 tick) {
         ++mTickDepth;
         CopyPassList(mTickList, mTickListCopying, services);
     }
-    cScopeExit end([this] { EndPass(mTickDepth, mTickHold); });
+    // The pass ends even when a service throws out of it.
+    const cJNScopeExit end([this] { EndPass(mTickDepth, mTickHold); });
     for (cIKWSystemService* service : services)
         service->OnTick(tick);
     return true;
@@ -447,7 +433,7 @@ bool cKWFramework::OnIdle() {
             CopyPassList(mIdleList, mIdleListCopying, services);
         }
     }
-    cScopeExit end([this] { EndPass(mIdleDepth, mIdleHold); });
+    const cJNScopeExit end([this] { EndPass(mIdleDepth, mIdleHold); });
     for (cIKWSystemService* service : services)
         service->OnIdle(pass);
     return true;
