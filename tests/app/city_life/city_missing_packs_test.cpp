@@ -27,9 +27,9 @@ using namespace citylife;
 
 namespace {
 
-// At the start of each modal run of the missing-packs dialog: notes the lines of its list and
-// clicks its OK button, as the player would.
-class ClickOkOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+// Plays the missing-packs dialog at the start of each of its modal runs, told by the window
+// manager's notice of a modal run beginning; other windows' runs are left alone.
+class PacksDialogPlayer : public cIKWMessageTarget, public cJNRefCount {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return cJNRefCount::AddRef(); }
@@ -38,6 +38,19 @@ public:
         auto* window = reinterpret_cast<cIKWWin*>(m.data2);
         if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
             return false;
+        Play(window);
+        return true;
+    }
+
+protected:
+    virtual void Play(cIKWWin* window) = 0;
+};
+
+// At the start of each modal run of the missing-packs dialog: notes the lines of its list and
+// clicks its OK button, as the player would.
+class ClickOkOnThePacksDialog : public PacksDialogPlayer {
+public:
+    void Play(cIKWWin* window) override {
         std::vector<std::string> lines;
         if (auto* list = dynamic_cast<cKWWinListBox*>(window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID)))
             for (int32 i = 0; i < list->GetLineCount(); ++i) {
@@ -53,7 +66,6 @@ public:
         // Should the click not end it, this ends it with no button, rather than leave the test
         // waiting; an end that comes after the click's is dropped with the window.
         JN::WM()->EndModal(window, 0);
-        return true;
     }
     std::vector<std::vector<std::string>> shown;
 };
@@ -61,15 +73,9 @@ public:
 // At the start of each modal run of the missing-packs dialog: clicks the close box in its title
 // bar, as the player would, then ends the run with no button should the click not end it (an end
 // that comes after the click's is dropped with the window).
-class ClickCloseBoxOfThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+class ClickCloseBoxOfThePacksDialog : public PacksDialogPlayer {
 public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
-        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
-            return false;
+    void Play(cIKWWin* window) override {
         auto* close = dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(cKWWinGen::kCloseBtnID));
         found = close != nullptr && close->GetFlag(cIKWWin::kWinFlagVisible);
         // The manager marks the window modal just after this notice; marked now, the click comes as
@@ -79,7 +85,6 @@ public:
             close->SendMsg(close->GetNotificationTarget(), nKWWinMsg::kCommand, cKWWinBtn::kActivated,
                            close->GetID(), 0);
         JN::WM()->EndModal(window, 0);
-        return true;
     }
     bool found = false;
 };
@@ -87,23 +92,16 @@ public:
 // At the start of each modal run of the missing-packs dialog: presses its keys through SDL's queue
 // and the platform's input, as the player's keyboard would, with the list given the keyboard first
 // when asked (as a click on it does). The player's routing of keys is the box player's.
-class PressKeysOnThePacksDialog : public cIKWMessageTarget, public cJNRefCount {
+class PressKeysOnThePacksDialog : public PacksDialogPlayer {
 public:
     PressKeysOnThePacksDialog(std::vector<SDL_Scancode> pressed, bool onTheList)
         : keys(std::move(pressed)), list(onTheList) {}
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return cJNRefCount::AddRef(); }
-    uint32 Release() override { return cJNRefCount::Release(); }
-    bool DoMessage(cKWMessage& m) override {
-        auto* window = reinterpret_cast<cIKWWin*>(m.data2);
-        if (window == nullptr || window->GetID() != kVX9MissingPacksDialogWindowID)
-            return false;
+    void Play(cIKWWin* window) override {
         if (list)
             if (cIKWWin* box = window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID))
                 focusOnTheList = JN::WM()->KWSetFocus(box);
         for (SDL_Scancode key : keys)
             BoxPlayer::Press(key);
-        return true;
     }
     std::vector<SDL_Scancode> keys;
     bool list;
