@@ -377,6 +377,61 @@ TEST_F(OccupantFilters, ViewLevelsFollowTheirOrderOfSteps) {
     }
 }
 
+// The surface filter, the network filter and the group filter, rule by rule on one occupant each.
+TEST_F(OccupantFilters, SurfaceNetworkAndGroupFiltersRuleByRule) {
+    const struct {
+        std::vector<uint32> groups, markers, flags, iids;
+        bool surface;
+        const char* why;
+    } rows[] = {
+        {{}, {}, {}, {}, true, "nothing underground"},
+        {{}, {}, {}, {kIVX9UndergroundOccupantIID}, false, "an underground occupant"},
+        {{}, {}, {}, {kIVX9UndergroundConnectionOccupantIID}, false, "an underground connection"},
+        {{0x4217}, {}, {}, {}, false, "subway group 0x4217"},
+        {{0x4208}, {}, {}, {}, false, "subway group 0x4208"},
+        {{0x99, 0x421d}, {}, {}, {}, false, "subway group 0x421d among others"},
+        {{0x1234}, {}, {}, {}, true, "another group"},
+        {{}, {kPropertyPlumbingObject}, {}, {}, false, "plumbing marker"},
+        {{}, {kPropertySubwayObject}, {}, {}, false, "subway marker"},
+        {{}, {}, {kPropertyUnderground}, {}, false, "underground"},
+        {{}, {}, {kPropertyUndergroundSubway, kPropertyUndergroundPlumbing}, {}, true,
+         "underground on a level but not underground"},
+        {{}, {}, {}, {kIVX9PipeOccupantIID}, true, "the pipe's interface alone is no rule here"},
+    };
+    cVX9DefaultOccupantFilter surface;
+    for (const auto& r : rows) {
+        cJNAutoRefCount<TestOccupant> o(
+            new TestOccupant(kVX9OccupantTypeProp, r.groups, r.markers, r.flags, r.iids, 0));
+        EXPECT_EQ(surface.IsOccupantIncluded(o.get()), r.surface) << r.why;
+    }
+    EXPECT_FALSE(surface.IsOccupantIncluded(nullptr));
+
+    // Network pieces by the bits of their network type; anything else is left out.
+    cVX9NetworkOccupantFilter networks;
+    auto piece = [](float x) {
+        return cJNAutoRefCount<TestOccupant>(
+            new TestOccupant(kVX9OccupantTypeNetwork, {}, {}, {}, {kIVX9NetworkOccupantIID}, x));
+    };
+    auto third = piece(3 * 16), fifth = piece(5 * 16);
+    cJNAutoRefCount<TestOccupant> notPiece(new TestOccupant(kVX9OccupantTypeNetwork, {}, {}, {}, {}, 3 * 16));
+    EXPECT_TRUE(networks.IsOccupantIncluded(third.get())) << "every type by default";
+    EXPECT_FALSE(networks.IsOccupantIncluded(notPiece.get())) << "no network face";
+    networks.mNetworkMask = 1u << 3;
+    EXPECT_TRUE(networks.IsOccupantIncluded(third.get()));
+    EXPECT_FALSE(networks.IsOccupantIncluded(fifth.get()));
+    networks.mNetworkMask = 0;
+    EXPECT_FALSE(networks.IsOccupantIncluded(third.get()));
+
+    // Groups: any listed group includes.
+    cVX9OccupantGroupOccupantFilter groups(std::vector<uint32>{0x10, 0x20});
+    cJNAutoRefCount<TestOccupant> in20(new TestOccupant(kVX9OccupantTypeProp, {0x30, 0x20}, {}, {}, {}, 0));
+    cJNAutoRefCount<TestOccupant> in30(new TestOccupant(kVX9OccupantTypeProp, {0x30}, {}, {}, {}, 0));
+    EXPECT_TRUE(groups.IsOccupantIncluded(in20.get()));
+    EXPECT_FALSE(groups.IsOccupantIncluded(in30.get()));
+    groups.AddGroupId(0x30);
+    EXPECT_TRUE(groups.IsOccupantIncluded(in30.get()));
+}
+
 TEST_F(OccupantFilters, RealisticFilterHidesGroupEmptyLotTexturesAndSigns) {
     cVX9RealisticOccupantFilter filter;
     auto at = [](uint32 type, std::vector<uint32> groups, std::vector<uint32> iids, float x) {

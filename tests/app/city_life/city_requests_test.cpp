@@ -122,6 +122,32 @@ TEST_F(CityRequests, TheCloseQuestionSavesOnYesAndClosesWithoutSavingOnNo) {
     EXPECT_EQ(windows.Dialogs(), (std::vector<std::string>{"question", "notice  (City - Lakeside.vx9)"}));
 }
 
+// A new city asked for while one is open: "no" to the close question drops the open one unsaved and
+// founds the new one; "yes" with a save that fails keeps the open city and founds nothing.
+TEST_F(CityRequests, ANewCityAfterTheCloseQuestion) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    cIVX9City* old = MakeCity();
+    windows.yes = false;
+    ASSERT_TRUE(app->RequestNewCity(nullptr));
+    EXPECT_NE(app->GetCity(), nullptr);
+    EXPECT_NE(app->GetCity(), old);
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    EXPECT_EQ(windows.Dialogs(), std::vector<std::string>{"question"});
+
+    old = app->GetCity();
+    windows.yes = true;
+    windows.shown.clear();
+    {
+        FileHook hook(&FailMove);
+        EXPECT_FALSE(app->RequestNewCity(nullptr));
+    }
+    EXPECT_EQ(app->GetCity(), old) << "the unsaved city stays open";
+    EXPECT_TRUE(FilesIn(regionsFolder).empty());
+    ASSERT_EQ(windows.Dialogs().size(), 2u) << "the question and the notice of the failed save";
+    EXPECT_EQ(windows.Dialogs()[0], "question");
+}
+
 TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
@@ -512,6 +538,50 @@ TEST_F(CityRequests, GoingToTheRegionSavesOnRequestAndShowsTheRegionScreen) {
     EXPECT_EQ(app->GetCity(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(CityPath()));
     EXPECT_EQ(windows.shown.back(), "region screen");
+}
+
+// Each answer to the question before the region view: the city is closed and the region screen made
+// only when the player went on; a save asked for that fails keeps the city open, as the quit does.
+TEST_F(CityRequests, TheRegionQuestionDecidesWhetherTheCityIsSavedAndClosed) {
+    FakeWindows windows;
+    app->SetPopupDialogsEnabled(true);
+    struct Case {
+        bool confirm, saveDisabled, saveFails;
+        uint32 answer;
+        bool reached, saves;
+    };
+    const Case cases[] = {
+        {true, false, false, kVX9AnswerSave, true, true},
+        {true, false, false, kVX9AnswerDontSave, true, false},
+        {true, false, false, 0, false, false},
+        {true, false, true, kVX9AnswerSave, false, false},
+        {true, true, false, kVX9AnswerLeaveWithoutSaving, true, false},
+        {true, true, false, kVX9AnswerSave, false, false},
+        {false, false, false, 0, true, false}, // not asked: closed as it stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.confirm << c.saveDisabled << c.saveFails << " "
+                                        << FakeWindows::Hex(c.answer));
+        std::filesystem::remove(CityPath());
+        cIVX9City* city = MakeCity();
+        if (c.saveDisabled)
+            city->DisableSave();
+        windows.answers.clear();
+        windows.answers[c.saveDisabled ? kVX9DialogSaveDisabled : kVX9DialogSaveBeforeRegion] = c.answer;
+        windows.shown.clear();
+        {
+            FileHook hook(c.saveFails ? &FailMove : nullptr);
+            EXPECT_EQ(app->RequestGoToRegionView(c.confirm), c.reached);
+        }
+        EXPECT_EQ(std::filesystem::exists(CityPath()), c.saves);
+        EXPECT_EQ(app->GetCity() == nullptr, c.reached);
+        const bool regionShown = std::find(windows.shown.begin(), windows.shown.end(), "region screen") !=
+                                 windows.shown.end();
+        EXPECT_EQ(regionShown, c.reached);
+        EXPECT_EQ(windows.Dialogs().size(), c.confirm ? 1u + c.saveFails : 0u)
+            << "the question, and the notice of a failed save";
+        app->CloseCity();
+    }
 }
 
 TEST_F(CityRequests, ARenamedCityMovesToItsNewFileAndTheOldOneGoes) {

@@ -14,9 +14,11 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
+#include "app/unowned_target2.h"
 #include "app/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/messages/kw_message_server2.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property_help.h"
@@ -440,6 +442,86 @@ TEST_F(CitySaveLoad, ALoadThatFailsSaysWhyOnTheConsole) {
         EXPECT_NE(console.find("The city " + path + " could not be loaded: "), std::string::npos) << console;
         EXPECT_NE(console.find(c.reason), std::string::npos) << console;
     }
+}
+
+// What the city's components hear as a city is founded, saved, closed and loaded: each message in
+// its order with its words, the sent ones inside the call and the posted ones delivered before the
+// call returns (a close's last one with the next frame).
+struct LifeListener : UnownedTarget2 {
+    static constexpr uint32 kTypes[] = {kVX9MsgCityPreInit,       kVX9MsgCityPostInit1,    kVX9MsgCityInited,
+                                        kVX9MsgCityPostInit2,     kVX9MsgCityReady,        kVX9MsgCityShuttingDown,
+                                        kVX9MsgCityShutDown,      kVX9MsgLoadBegin,        kVX9MsgLoadRead,
+                                        kVX9MsgLoadDone,          kVX9MsgSaveBegin,        kVX9MsgSaveBegun,
+                                        kVX9MsgSaveRecordsWritten, kVX9MsgSaveRecordsDone};
+    LifeListener() {
+        for (uint32 type : kTypes)
+            QP::spMS2->AddNotification(this, type);
+    }
+    ~LifeListener() {
+        for (uint32 type : kTypes)
+            QP::spMS2->RemoveNotification(this, type);
+    }
+    bool DoMessage(cIKWMessage2* message) override {
+        auto* m = static_cast<cIKWMessage2Standard*>(message);
+        const uint32 type = m->GetType();
+        char line[160];
+        if (type >= kVX9MsgLoadBegin && type <= kVX9MsgSaveBegun) {
+            // Saves and loads: the segment, the paths and (saves) the save flag.
+            const bool save = type >= kVX9MsgSaveBegin;
+            auto text = [](void* p) { return p ? static_cast<cJNString*>(p)->str() : std::string("-"); };
+            const std::string second = text(m->GetVoid2());
+            std::snprintf(line, sizeof line, "%08X %s %s %s %u", type, m->GetVoid1() ? "segment" : "-",
+                          second.size() > 4 && second.substr(second.size() - 4) == ".vx9" ? "file" : "other",
+                          save ? text(m->GetVoid3()).c_str() : "", save ? m->GetData4() : 0);
+        } else {
+            std::snprintf(line, sizeof line, "%08X %s %u", type, m->GetVoid1() ? "city" : "-", m->GetData2());
+        }
+        heard.push_back(line);
+        return true;
+    }
+    std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CitySaveLoad, ComponentsHearTheCitysLifeInOrder) {
+    LifeListener listener;
+    auto hex = [](uint32 v) {
+        char t[9];
+        std::snprintf(t, sizeof t, "%08X", v);
+        return std::string(t);
+    };
+    auto city = [&](uint32 type, uint32 data2) { return hex(type) + " city " + std::to_string(data2); };
+    ASSERT_TRUE(app->NewCity());
+    const std::vector<std::string> founded{city(kVX9MsgCityPreInit, 1), city(kVX9MsgCityPostInit1, 0),
+                                           city(kVX9MsgCityInited, 1), city(kVX9MsgCityPostInit2, 0),
+                                           city(kVX9MsgCityReady, 0)};
+    EXPECT_EQ(listener.Take(), founded);
+    app->GetCity()->SetCityName(cJNString("Lakeside"));
+
+    ASSERT_TRUE(app->SaveCity(true));
+    const std::string final = CityPath();
+    const std::vector<std::string> saved{
+        hex(kVX9MsgSaveBegin) + " segment other " + final + " 1",
+        hex(kVX9MsgSaveBegun) + " segment other " + final + " 1",
+        hex(kVX9MsgSaveRecordsWritten) + " segment other " + final + " 1",
+        hex(kVX9MsgSaveRecordsDone) + " - other " + final + " 1"};
+    EXPECT_EQ(listener.Take(), saved) << "the first path is the temporary file's";
+
+    ASSERT_TRUE(app->CloseCity());
+    std::vector<std::string> closed = listener.Take();
+    Run(1);
+    for (const std::string& later : listener.Take())
+        closed.push_back(later);
+    EXPECT_EQ(closed, (std::vector<std::string>{city(kVX9MsgCityShuttingDown, 0), city(kVX9MsgCityShutDown, 0)}));
+
+    ASSERT_TRUE(app->LoadCity(cJNString(final.c_str()), nullptr));
+    const std::vector<std::string> loaded{
+        hex(kVX9MsgLoadBegin) + " segment file  0", hex(kVX9MsgLoadRead) + " segment file  0",
+        hex(kVX9MsgLoadDone) + " segment file  0",  city(kVX9MsgCityPreInit, 0),
+        city(kVX9MsgCityPostInit1, 0),              city(kVX9MsgCityInited, 0),
+        city(kVX9MsgCityPostInit2, 0),              city(kVX9MsgCityReady, 0)};
+    EXPECT_EQ(listener.Take(), loaded);
+    ASSERT_TRUE(app->CloseCity());
 }
 
 TEST_F(CitySaveLoad, TheModuleRecordHoldsFourUnknownVersions) {
