@@ -44,7 +44,8 @@ TEST(ScriptTextLines, EachLineKeepsItsOwnLineEnd) {
 }
 
 TEST(ScriptTextFile, ReadsUpToTheLimitAndEmptiesTheTextOnFailure) {
-    const std::filesystem::path folder = std::filesystem::path(luatest::TempFolder()) / "veldrane_text_helpers";
+    const std::filesystem::path folder =
+        std::filesystem::path(luatest::TempFolder()) / "veldrane_text_helpers";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "script.lua").string();
     std::ofstream(path, std::ios::binary) << "print('hi')\r\nx = 1\n";
