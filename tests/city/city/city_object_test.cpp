@@ -371,6 +371,37 @@ TEST_F(CityObjectTest, NamesPositionAndEstablishment) {
     Deliver();
 }
 
+// Unmatched releases of the save lock and the interface lock leave them at 0: counted down past it,
+// the save lock would wrap and keep the city from being saved for good. The simulation mode is the
+// scheduler's simulation-time value; without a scheduler the city is in city time.
+TEST_F(CityObjectTest, LocksNeverCountBelowZeroAndTheSimulationModeIsTheSchedulers) {
+    cJNAutoRefCount<cVX9City> city = MakeCity();
+    city->EnableSave();
+    EXPECT_FALSE(city->IsSaveDisabled());
+    city->DisableSave();
+    city->DisableSave();
+    city->EnableSave();
+    EXPECT_TRUE(city->IsSaveDisabled()) << "one of two locks is still held";
+    city->EnableSave();
+    EXPECT_FALSE(city->IsSaveDisabled());
+    city->UIDecreaseLockCount();
+    EXPECT_EQ(city->UIGetLockCount(), 0u);
+    city->UIIncreaseLockCount();
+    EXPECT_EQ(city->UIGetLockCount(), 1u);
+
+    EXPECT_TRUE(city->IsInCityTimeSimulationMode());
+    city->ToggleSimulationMode();
+    EXPECT_TRUE(city->IsInCityTimeSimulationMode()) << "no scheduler to switch";
+    ASSERT_TRUE(city->Init());
+    city->ToggleSimulationMode();
+    EXPECT_FALSE(city->IsInCityTimeSimulationMode());
+    EXPECT_EQ(Sim(city)->GetSimTime(), 1);
+    city->ToggleSimulationMode();
+    EXPECT_TRUE(city->IsInCityTimeSimulationMode());
+    city->Shutdown();
+    Deliver();
+}
+
 // The city's own fields on a plain stream (component references travel only on saved-city streams).
 std::vector<uint8> CityBytes(cVX9City& city) {
     cJNMemOStream out;

@@ -1,6 +1,10 @@
 // Lua 4's tags, tag methods and global functions on Lua 5.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "../lua_test_support.h"
 #include "script/lua/lua5_compat_lua4.h"
 
@@ -161,6 +165,46 @@ TEST_F(Lua4CompatTest, Lua4GlobalFunctions) {
         EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
     EXPECT_NE(Run("setlinehook()"), kLua5StatusOK);
     EXPECT_NE(luatest::Reports().back().message.find("`setlinehook' is deprecated"), std::string::npos);
+}
+
+// Lua 4's file functions on the current input and output files: a file named for writing takes
+// the output, write and read take an optional file first, and naming no file closes the current one
+// and goes back to the standard one.
+TEST_F(Lua4CompatTest, Lua4FileFunctionsSwitchTheCurrentFiles) {
+    const std::string path = luatest::TempFolder() + "/veldrane_lua4_files.txt";
+    const std::string setup = "path = '" + path + "'";
+    ASSERT_EQ(Run(setup.c_str()), kLua5StatusOK);
+    ASSERT_EQ(Run(R"(
+        opened = writeto(path) ~= nil
+        write('one ', 2, '\n')
+        flush()
+        writing = _OUTPUT ~= _STDOUT
+        closed = writeto()
+        back = _OUTPUT == _STDOUT
+        appended = appendto(path) ~= nil
+        write('three\n')
+        writeto()
+        readfrom(path)
+        first = read('*l')
+        f = openfile(path, 'r')
+        whole = read(f, '*a')
+        closefile(f)
+        rest = read('*l')
+        readfrom()
+        input = _INPUT == _STDIN
+        missing, why = readfrom(path .. '.missing')
+        stillStdin = _INPUT == _STDIN
+    )"),
+              kLua5StatusOK);
+    const std::pair<const char*, std::string> expected[] = {
+        {"opened", "true"},   {"writing", "true"}, {"closed", "true"},          {"back", "true"},
+        {"appended", "true"}, {"first", "one 2"},  {"whole", "one 2\nthree\n"}, {"rest", "three"},
+        {"input", "true"},    {"missing", "nil"},  {"stillStdin", "true"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(Global(name), value) << name;
+    EXPECT_NE(Global("why").find("veldrane_lua4_files.txt.missing"), std::string::npos) << Global("why");
+    std::remove(path.c_str());
 }
 
 class Lua4CompatWithoutIoTest : public luatest::LuaStateTest {

@@ -1,0 +1,43 @@
+#include "script/server/kw_script_text_helpers.h"
+
+#include <string>
+
+#include "util/io/jn_file.h"
+
+bool ReadFileIntoString(const char* path, cJNString& text, uint32 maximum) {
+    text.Resize(0);
+    if (path == nullptr || *path == '\0')
+        return false;
+    cJNFile file(path);
+    if (!file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead))
+        return false;
+    const uint32 length = file.Length();
+    if (length == kJNInvalidSize)
+        return false;
+    // Only the part that is asked for is read, so that a large file costs no more than the limit.
+    std::string bytes(length < maximum ? length : maximum, '\0');
+    uint32 count = static_cast<uint32>(bytes.size());
+    // A file that became shorter since its length was taken gives what it still holds.
+    if (count > 0 && !file.ReadWithCount(bytes.data(), count))
+        return false;
+    text = cJNString(bytes.data(), count);
+    return true;
+}
+
+bool cJNTextLineIterator::GetNextLine(cIKWString& line) {
+    const uint32 length = mText.Strlen();
+    if (mPosition >= length)
+        return false;
+    const char* data = mText.Data();
+    uint32 end = mPosition;
+    while (end < length && data[end] != '\r' && data[end] != '\n')
+        ++end;
+    if (end < length) {
+        const char first = data[end++];
+        if (end < length && (data[end] == '\r' || data[end] == '\n') && data[end] != first)
+            ++end;
+    }
+    line.FromChar(data + mPosition, end - mPosition);
+    mPosition = end;
+    return true;
+}
