@@ -192,6 +192,27 @@ TEST_F(StartedAppTest, LibrariesByNameAndPathFollowTheIniAndTheFolderRules) {
         EXPECT_FALSE(app->AddDynamicLibraryByName(cJNString(name), &plugins, true)) << name;
 }
 
+// A library's ini file switches it off only with "false" (in any letter case) or exactly "0"; any
+// other word, an empty value or a missing key leaves it on.
+TEST_F(StartedAppTest, OnlyFalseOrZeroInTheIniFileSwitchesALibraryOff) {
+    const struct {
+        const char* ini;
+        bool loads;
+    } cases[] = {
+        {"[Admin]\nEnabled=False\n", false}, {"[Admin]\nEnabled=fAlSe\n", false}, {"[Admin]\nEnabled=0\n", false},
+        {"[Admin]\nEnabled=no\n", true},     {"[Admin]\nEnabled=off\n", true},    {"[Admin]\nEnabled=00\n", true},
+        {"[Admin]\nEnabled=\n", true},       {"[Admin]\nEnabled=true\n", true},   {"[Other]\nEnabled=false\n", true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Lib" + std::to_string(i++);
+        AddPlugin(name + ".so");
+        folder.AddTextFile(userPlugins + name + ".ini", c.ini);
+        EXPECT_EQ(app->AddDynamicLibraryByPath(cJNString((userPlugins + name + ".so").c_str()), false), c.loads)
+            << c.ini;
+    }
+}
+
 // Start-up starts the alpha system with the colour type the screen gives a 16-bit buffer: its blend
 // tables, which the 16-bit blends and antialiased lines read, are built whatever the screen's
 // layout; without them every blended pixel comes out black.
@@ -272,6 +293,10 @@ TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
         {[&](cJNString& p) { app->GetUserDataDirectory(p); }, user},
         {[&](cJNString& p) { app->GetUserPluginDirectory(p); }, user + "Plugins/"},
         {[&](cJNString& p) { app->GetRegionsDirectory(p); }, user + "Regions/"},
+        {[&](cJNString& p) { app->GetMyVellDirectory(p); }, user + "MyVell/"},
+        {[&](cJNString& p) { app->GetAlbumDirectory(p); }, user + "Albums/"},
+        {[&](cJNString& p) { app->GetHTTPCacheDirectory(p); }, user + "HTTPCache/"},
+        {[&](cJNString& p) { app->GetTempDirectory(p); }, user + "Temp/"},
         {[&](cJNString& p) { app->GetExceptionReportsDirectory(p); }, user + "Exception Reports/"},
         {[&](cJNString& p) { app->GetAppPreferencesFilePath(p); }, user + "Veldrane 4.cfg"},
         {[&](cJNString& p) { app->GetAppIniFilePath(p); }, user + "Veldrane 4.ini"},
@@ -280,6 +305,9 @@ TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
         c.get(path);
         EXPECT_EQ(path.str(), c.expected);
     }
+    // None of the getters makes a folder; the user's sub-folders are made by those who use them.
+    for (const char* name : {"MyVell", "Albums", "HTTPCache", "Temp", "Exception Reports"})
+        EXPECT_FALSE(std::filesystem::exists(user + name)) << name;
 }
 
 // A language counts as installed when its folder under the data folder holds texts ("*.str*") or

@@ -97,6 +97,86 @@ TEST(JNString, ReleaseAtOneDestroys) {
     EXPECT_EQ(s->Release(), 0u);
 }
 
+// A string handed out as an interface answers its own id and the root id, each adding a reference,
+// and nothing else (the out pointer is left alone).
+TEST(JNString, AnswersItsOwnIdAndTheRootIdOnly) {
+    auto* s = new cJNString("held");
+    EXPECT_EQ(s->AddRef(), 1u);
+    void* out = nullptr;
+    ASSERT_TRUE(s->QueryInterface(kIKWStringIID, &out));
+    EXPECT_EQ(out, static_cast<cIKWString*>(s));
+    ASSERT_TRUE(s->QueryInterface(1, &out));
+    EXPECT_EQ(out, static_cast<cIKWUnknown*>(s));
+    void* untouched = &out;
+    EXPECT_FALSE(s->QueryInterface(0x12345678, &untouched));
+    EXPECT_EQ(untouched, &out);
+    EXPECT_EQ(s->Release(), 2u) << "each answer added one";
+    EXPECT_EQ(s->Release(), 1u);
+    EXPECT_EQ(s->Release(), 0u);
+}
+
+// The editing operations at their edges: what a trim takes, padding and cutting, erasing past the
+// end, clearing from a null text, the string forms of insert and replace, and texts holding NULs.
+TEST(JNString, EditingAtTheEdges) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+        const char* left;
+        const char* right;
+    } trims[] = {
+        {" \tx \t", "x", "x \t", " \tx"},
+        {"\n x \r", "\n x \r", "\n x \r", "\n x \r"}, // only blanks and tabs are trimmed
+        {" \t \t", "", "", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& t : trims) {
+        cJNString both(t.text), left(t.text), right(t.text);
+        EXPECT_EQ(both.Trim(), cJNString(t.trimmed)) << '"' << t.text << '"';
+        EXPECT_EQ(left.LTrim(), cJNString(t.left)) << '"' << t.text << '"';
+        EXPECT_EQ(right.RTrim(), cJNString(t.right)) << '"' << t.text << '"';
+    }
+
+    cJNString padded("ab");
+    EXPECT_TRUE(padded.Resize(4));
+    EXPECT_EQ(padded.Strlen(), 4u);
+    EXPECT_EQ(std::string(padded.Data(), 5), std::string("ab\0\0\0", 5)) << "NUL padding, then the terminator";
+    EXPECT_TRUE(padded.Resize(1));
+    EXPECT_EQ(padded, cJNString("a"));
+
+    cJNString erased("abcdef");
+    erased.Erase(1, 2);
+    EXPECT_EQ(erased, cJNString("adef"));
+    erased.Erase(2, 100);
+    EXPECT_EQ(erased, cJNString("ad")) << "clipped at the end";
+    erased.Erase(2, 1);
+    EXPECT_EQ(erased, cJNString("ad")) << "from the end: nothing";
+
+    cJNString cleared("text");
+    cleared.FromChar(nullptr);
+    EXPECT_TRUE(cleared.empty());
+    cleared.FromChar("text");
+    cleared.FromChar(nullptr, 3);
+    EXPECT_TRUE(cleared.empty());
+
+    EXPECT_EQ(cJNString("ab").Strcat("cd").Strcat(""), cJNString("abcd"));
+    cJNString inserted("abc");
+    inserted.Insert(1, "XYZ", 2);
+    EXPECT_EQ(inserted, cJNString("aXYbc")) << "n bytes of the text";
+    inserted.Insert(0, cJNString("<"));
+    EXPECT_EQ(inserted, cJNString("<aXYbc"));
+    cJNString replaced("abcd");
+    replaced.Replace(1, cJNString("XY"));
+    EXPECT_EQ(replaced, cJNString("aXYd")) << "as many bytes as the other string is long";
+
+    // NUL bytes inside a text are kept and counted; a searched text ends at its first NUL.
+    cJNString inner("a\0b", 3);
+    EXPECT_EQ(inner.Strlen(), 3u);
+    inner.Append("\0c", 2);
+    EXPECT_EQ(inner.Strlen(), 5u);
+    EXPECT_EQ(inner.Find(cJNString("b\0z", 3), 0, true), 2u);
+    EXPECT_EQ(inner.RFind("c", kJNStringNPos, true), 4u);
+}
+
 TEST(JNString, WideConversions) {
     std::u16string wide;
     JNStringToWideString(cJNString("a\xE9"), wide);
