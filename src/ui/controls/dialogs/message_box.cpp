@@ -351,13 +351,15 @@ bool cKWWinMsgBox::DoMessage(cKWMessage& message) {
 }
 
 // The keyboard given to the box (as its modal run starts) goes on to the default button, from
-// which Tab moves along the row and on which Space presses.
+// which Tab moves along the row and on which Space presses. Taken from one of its buttons (a press
+// on the box to drag it), it goes back to that button: the drag moves no keyboard.
 bool cKWWinMsgBox::KWOnSetFocus(cIKWWin* previous) {
-    if (mpDefault != nullptr) {
-        cIKWWin* button = mpDefault->AsIKWWin();
-        if (button->IsVisible() && button->IsEnabled() && SetFocusTo(button))
-            return true;
-    }
+    cIKWWin* button = mpDefault != nullptr ? mpDefault->AsIKWWin() : nullptr;
+    if (previous != nullptr && previous->GetParentWin() == static_cast<cIKWWin*>(this) &&
+        previous->GetFlag(kWinFlagAcceptFocus))
+        button = previous;
+    if (button != nullptr && button->IsVisible() && button->IsEnabled() && SetFocusTo(button))
+        return true;
     return cKWWinDlg::KWOnSetFocus(previous);
 }
 

@@ -535,6 +535,19 @@ TEST_F(MessageBox, TabMovesAlongTheButtonsAndSpacePressesTheOneItIsOn) {
                       Press(' ');
                   }),
               B::kOK);
+    // Dragging the box by its background leaves the keyboard where Tab put it.
+    EXPECT_EQ(Run("Save the city?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      Press(9);
+                      const cJNRect at = *box->GetAreaAbsolute();
+                      Route(Mouse(kMouseMove, at.left + 4, at.top + 4));
+                      Route(Mouse(kMouseDownL, at.left + 4, at.top + 4, kFlagLeftButton));
+                      Route(Mouse(kMouseMove, at.left + 24, at.top + 4, kFlagLeftButton));
+                      Route(Mouse(kMouseUpL, at.left + 24, at.top + 4));
+                      EXPECT_EQ(box->GetAreaAbsolute()->left, at.left + 20) << "the box was dragged";
+                      Press(' ');
+                  }),
+              B::kNo);
 }
 
 } // namespace
