@@ -340,7 +340,8 @@ bool cKWWinMsgBox::KWOnKeyDown(uint32 key, uint32 modifiers) {
 // button answers Return with itself, and one the player pressed and took back (moving off it before
 // letting go) has the keyboard as well.
 bool cKWWinMsgBox::DoMessage(cKWMessage& message) {
-    if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown && message.data3 != 0) {
+    if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown &&
+        message.data3 != 0) {
         auto* target = reinterpret_cast<cIKWWin*>(message.data1);
         const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
         if (target != nullptr && target != static_cast<cIKWWin*>(this) && target->IsWinInParentChain(this) &&

@@ -1,8 +1,8 @@
 // The message box, run modally by the window manager and driven by synthetic input: each button set
 // answers Return with its first button, Escape and Alt+F4 with its last, a click with the button
-// clicked; only the low 16 bits of the style count and a set outside the six makes no box. Its
-// layout (wrapped message, centred button row, the box centred on the main window), dragging, and a
-// message shown as it stands.
+// clicked, Space with the button Tab moved the keyboard to; only the low 16 bits of the style count
+// and a set outside the six makes no box. Its layout (wrapped message, centred button row, the box
+// centred on the main window), dragging, and a message shown as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
