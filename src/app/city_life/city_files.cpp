@@ -204,6 +204,15 @@ std::vector<std::string> MissingFoldersOf(std::string path) {
     return missing;
 }
 
+// The folders a save made for its file (MissingFoldersOf, taken before) go again once it failed,
+// the deepest first: rmdir takes only an empty one, so a folder that something else put a file in
+// meanwhile stays, and with it the folders above it.
+void RemoveFoldersMadeForSave(const std::vector<std::string>& made) {
+    for (const std::string& folder : made)
+        if (::rmdir(folder.c_str()) != 0)
+            break;
+}
+
 // The city's file, saved or kept, becomes its resource segment again once a save is over. Opening
 // it may fail for want of memory: it is tried once more, and failing again the city reads nothing
 // from its file until the next save or load, which the console tells.
@@ -370,9 +379,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         errno = 0;
         if (!platform::MakeDirectories(folder.str(), 0755)) {
             mLastSaveError = errno != 0 ? errno : EIO;
-            for (const std::string& made : missing)
-                if (::rmdir(made.c_str()) != 0)
-                    break;
+            RemoveFoldersMadeForSave(missing);
             MacDebug::MessageToConsole("The city could not be saved to %s: %s.",
                                        platform::ConsoleName(folder.ToChar()).c_str(),
                                        std::strerror(mLastSaveError));
@@ -389,6 +396,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             MacDebug::MessageToConsole(
                 "The city could not be saved: its file in %s would have a path longer than %u bytes.",
                 platform::ConsoleName(folder.ToChar()).c_str(), unsigned(kJNFullpathMaxLength));
+            saving.reset();
+            RemoveFoldersMadeForSave(missing);
             return false;
         }
         mLastSaveTriedPath = newPath;
@@ -500,6 +509,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
             cJNFile::Remove(temporaryPath);
         }
         saving.reset();
+        if (!saved)
+            RemoveFoldersMadeForSave(missing);
         mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
         if (saved)
             mLastSavedCityPath = newPath;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "app/box_player.h"
@@ -178,16 +179,27 @@ TEST_F(CityRequests, ASaveTellsOfFailureAlwaysAndOfSuccessOnlyWhenAsked) {
 
 // A city whose folder and name make a path longer than a path may be cannot be saved: the notice
 // names the folder and says why, where it named the folder alone, as if that could not be made.
+// The folders the save made for the file go again, and a folder it found stays.
 TEST_F(CityRequests, ASaveWhosePathWouldBeTooLongSaysSo) {
     FakeWindows windows;
     app->SetPopupDialogsEnabled(true);
     MakeCity();
-    const std::string deep = regionsFolder + std::string(240, 'd') + "/" + std::string(240, 'e') + "/";
+    const std::string outer = regionsFolder + std::string(240, 'd');
+    const std::string deep = outer + "/" + std::string(240, 'e') + "/";
     app->GetCity()->SetCitySaveFilePath(cJNString((deep + "City - Old.vx9").c_str()));
+    const bool regionsThere = std::filesystem::is_directory(regionsFolder);
     EXPECT_FALSE(app->RequestSaveCity(true, false));
     EXPECT_EQ(windows.Dialogs(),
               std::vector<std::string>{"notice  (" + deep + "): " + std::strerror(ENAMETOOLONG)});
     EXPECT_EQ(SavePathOfCity(), deep + "City - Old.vx9") << "the city keeps its file";
+    EXPECT_FALSE(std::filesystem::exists(outer)) << "the folders made for the file went";
+    EXPECT_EQ(std::filesystem::is_directory(regionsFolder), regionsThere);
+
+    // A folder of the path that was there before the save is left as it was, empty or not.
+    ASSERT_TRUE(std::filesystem::create_directories(outer));
+    EXPECT_FALSE(app->RequestSaveCity(true, false));
+    EXPECT_TRUE(std::filesystem::is_directory(outer));
+    EXPECT_FALSE(std::filesystem::exists(deep));
 }
 
 TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {

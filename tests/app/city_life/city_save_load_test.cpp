@@ -142,6 +142,24 @@ TEST_F(CitySaveLoad, AFailureAtAnyStepOfASaveLeavesThePreviousSaveLoadable) {
     EXPECT_EQ(StateOf(app->GetCity()).date, latest.date);
 }
 
+// A save that fails after it made the folder for its file takes the folder away again: the disk is
+// left as it was. The save tried again makes it again.
+TEST_F(CitySaveLoad, AFailedSaveTakesAwayTheFolderItMadeForItsFile) {
+    ASSERT_NE(MakeCity(), nullptr);
+    const std::string made = regionsFolder + "Elsewhere";
+    const std::string path = made + "/City - Lakeside.vx9";
+    app->GetCity()->SetCitySaveFilePath(cJNString(path.c_str()));
+    gFailingStep = eVX9CityFileStep::kMoveNewFile;
+    VX9SetCityFileStepHook(&FailStep);
+    const bool saved = app->SaveCity(false);
+    VX9SetCityFileStepHook(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(std::filesystem::exists(made));
+
+    ASSERT_TRUE(app->SaveCity(false));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 // A disk that fills up at any byte of a save: a save that reports failure leaves the previous file
 // byte for byte and nothing beside it; one that reports success has written the city whole. The
 // limit goes from nothing to a little more than the file takes.

@@ -49,7 +49,7 @@ std::vector<uint32> ButtonSet(uint32 set) {
     }
 }
 
-constexpr uint32 kBoxKeyReturn = 13, kBoxKeyEscape = 27, kBoxKeyF4 = 115;
+constexpr uint32 kBoxKeyTab = 9, kBoxKeyReturn = 13, kBoxKeyEscape = 27, kBoxKeyF4 = 115;
 
 } // namespace
 
@@ -116,10 +116,6 @@ cIKWWinBtnControl* cKWWinMsgBox::create_and_add_button(uint32 id, int32 widest) 
     // The caption is the game's text in the player's language, which can run far longer than the
     // English word: the button takes the width it needs, up to `widest`.
     window->SetW(std::clamp(window->GetW(), int32(kButtonWidth), std::max(widest, int32(kButtonWidth))));
-    // The keys are the box's: Return answers the first button and Escape the last, whatever was
-    // pressed before. A button given the keyboard by a press the player took back (moving off it
-    // before letting go) would answer Return with itself.
-    window->SetFlag(kWinFlagAcceptFocus, false);
     if (!ChildAdd(window)) {
         button->Release();
         return nullptr;
@@ -306,18 +302,66 @@ bool cKWWinMsgBox::KWPaint() {
     context->SetColor(0xff000000u | GetFillColorRGB());
     context->Fill(a);
     gfx2d::JNDraw3DRectangleOutline(context, a, mLight, mDark);
+    // The button Return answers: a dark frame just outside its edge, in the box's margin.
+    if (mpDefault != nullptr) {
+        cJNRect b;
+        mpDefault->AsIKWWin()->GetArea(b);
+        gfx2d::JNDrawRectangleOutline(
+            context, cJNRect(a.left + b.left - 1, a.top + b.top - 1, a.left + b.right, a.top + b.bottom),
+            0xff000000u, 1);
+    }
     return true;
 }
 
-bool cKWWinMsgBox::KWOnKeyDown(uint32 key, uint32 modifiers) {
+bool cKWWinMsgBox::answer_key(uint32 key, uint32 modifiers) {
     cIKWWin* chosen = nullptr;
     if (key == kBoxKeyReturn)
         chosen = mpDefault != nullptr ? mpDefault->AsIKWWin() : nullptr;
     else if (key == kBoxKeyEscape || (key == kBoxKeyF4 && modifiers == nKWWinMsg::kFlagAlt))
         chosen = mpCancel != nullptr ? mpCancel->AsIKWWin() : nullptr;
+    else
+        return false;
     if (chosen != nullptr)
         KWOnCommand(cKWWinBtn::kActivated, chosen->GetID());
     return true;
+}
+
+// Every key stops here but Tab, which the window manager takes round the buttons (with Control or
+// Alt it is no move of the keyboard, and stops here too). Space reaches the button that has the
+// keyboard, which presses itself.
+bool cKWWinMsgBox::KWOnKeyDown(uint32 key, uint32 modifiers) {
+    if (key == kBoxKeyTab && (modifiers & (nKWWinMsg::kFlagControl | nKWWinMsg::kFlagAlt)) == 0)
+        return false;
+    answer_key(key, modifiers);
+    return true;
+}
+
+// Return, Escape and Alt+F4 are the box's before they reach the button that has the keyboard: a
+// button answers Return with itself, and one the player pressed and took back (moving off it before
+// letting go) has the keyboard as well.
+bool cKWWinMsgBox::DoMessage(cKWMessage& message) {
+    if (message.type == nKWWinMsg::kKeyPreview && message.data2 == nKWWinMsg::kKeyDown &&
+        message.data3 != 0) {
+        auto* target = reinterpret_cast<cIKWWin*>(message.data1);
+        const auto* key = reinterpret_cast<const cKWMessage*>(message.data3);
+        if (target != nullptr && target != static_cast<cIKWWin*>(this) && target->IsWinInParentChain(this) &&
+            answer_key(uint32(key->data1), uint32(key->data2)))
+            return true;
+    }
+    return cKWWinDlg::DoMessage(message);
+}
+
+// The keyboard given to the box (as its modal run starts) goes on to the default button, from
+// which Tab moves along the row and on which Space presses. Taken from one of its buttons (a press
+// on the box to drag it), it goes back to that button: the drag moves no keyboard.
+bool cKWWinMsgBox::KWOnSetFocus(cIKWWin* previous) {
+    cIKWWin* button = mpDefault != nullptr ? mpDefault->AsIKWWin() : nullptr;
+    if (previous != nullptr && previous->GetParentWin() == static_cast<cIKWWin*>(this) &&
+        previous->GetFlag(kWinFlagAcceptFocus))
+        button = previous;
+    if (button != nullptr && button->IsVisible() && button->IsEnabled() && SetFocusTo(button))
+        return true;
+    return cKWWinDlg::KWOnSetFocus(previous);
 }
 
 bool cKWWinMsgBox::KWOnCommand(uint32 code, uintptr_t data) {

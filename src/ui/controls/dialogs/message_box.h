@@ -5,8 +5,10 @@
 // runs it modally; the run ends with the id of the button pressed.
 //
 // Return answers the set's first (default) button and Escape or Alt+F4 its last (cancel) button,
-// so a box never answers with a button it does not show. The message is shown as it stands: it is
-// never read as a format.
+// so a box never answers with a button it does not show, whichever button has the keyboard; the
+// default button carries a dark frame that says so. The keyboard starts on the default button,
+// Tab and Shift+Tab move it along the row, and Space presses the button that has it. The message
+// is shown as it stands: it is never read as a format.
 #pragma once
 
 #include "ui/base/controls/kw_win_msg_box_interface.h"
@@ -57,12 +59,16 @@ public:
     bool KWOnMouseMove(int32 x, int32 y, uint32 flags) override;
     bool KWOnCaptureChanged(cIKWWin* previous, cIKWWin* next) override;
     bool KWOnCommand(uint32 code, uintptr_t data) override;
+    bool KWOnSetFocus(cIKWWin* previous) override;
+    bool DoMessage(cKWMessage& message) override;
 
 private:
     // The button of the id, captioned and coloured, at least kButtonWidth wide and wider for a caption
     // that needs it, up to `widest`; added to the box, with one reference. Null for another id.
     cIKWWinBtnControl* create_and_add_button(uint32 id, int32 widest);
     void release_children();
+    // Return, Escape and Alt+F4 answer the box's own buttons; true when the key was one of them.
+    bool answer_key(uint32 key, uint32 modifiers);
 
     cJNString mMessage;
     uint32 mStyle = 0;

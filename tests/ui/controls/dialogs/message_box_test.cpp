@@ -1,13 +1,14 @@
 // The message box, run modally by the window manager and driven by synthetic input: each button set
 // answers Return with its first button, Escape and Alt+F4 with its last, a click with the button
-// clicked; only the low 16 bits of the style count and a set outside the six makes no box. Its
-// layout (wrapped message, centred button row, the box centred on the main window), dragging, and a
-// message shown as it stands.
+// clicked, Space with the button Tab moved the keyboard to; only the low 16 bits of the style count
+// and a set outside the six makes no box. Its layout (wrapped message, centred button row, the box
+// centred on the main window), dragging, and a message shown as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "live_heap.h"
 #include "ui/controls/buttons/button.h"
@@ -409,15 +410,22 @@ TEST_F(MessageBox, HeldKeysAndTwoAnswersInOneFrame) {
     };
     EXPECT_EQ(Run("Save the city?", "Leaving", 4,
                   [&](cKWWinMsgBox*) {
+                      hold(13, 4);
+                      hold(' ', 3);
+                      Press(' ');
+                  }),
+              B::kYes)
+        << "Return held answers once";
+    EXPECT_EQ(Run("Save the city?", "Leaving", 4,
+                  [&](cKWWinMsgBox*) {
                       hold(9, 3);
                       hold(9, 2, kFlagShift);
                       Press(9);
                       hold(' ', 3);
                       Press(' ');
-                      hold(13, 4);
                   }),
-              B::kYes)
-        << "Tab and Space do nothing; Return held answers once";
+              B::kCancel)
+        << "each repeat of a held Tab moves on; a held Space presses once, as it is let go";
     EXPECT_EQ(Run("Again?", "", 3, [&](cKWWinMsgBox*) { Press(27); }), B::kNo)
         << "the repeats of the first box's Return do not end the next";
     EXPECT_EQ(Run("Quit?", "", 4,
@@ -478,25 +486,68 @@ TEST_F(MessageBox, APressTakenBackOffAButtonLeavesTheKeysToTheBox) {
 
 namespace {
 
-// Tab and Shift+Tab move nothing in a box, whose buttons take no keyboard: Return still answers
-// the first button and Escape the last, as the box's keys.
-TEST_F(MessageBox, TabLeavesTheKeysToTheBox) {
-    for (const uint32 flags : {0u, uint32(kFlagShift)}) {
-        EXPECT_EQ(Run("Save the city?", "", 4,
-                      [&](cKWWinMsgBox* box) {
-                          Press(9, flags);
-                          Press(9, flags);
-                          EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(box));
-                          Press(13);
-                      }),
-                  B::kYes);
+// The keyboard starts on the default button; Tab and Shift+Tab move it round the row (with Control
+// it stays), and Space presses the button it is on. Return still answers the first button and
+// Escape the last, wherever the keyboard is.
+TEST_F(MessageBox, TabMovesAlongTheButtonsAndSpacePressesTheOneItIsOn) {
+    struct Case {
+        std::vector<uint32> tabs; // the modifiers of each Tab
+        uint32 key;
+        uint32 answer;
+    };
+    const uint32 shift = kFlagShift, control = kFlagControl;
+    const Case cases[] = {
+        {{}, ' ', B::kYes},
+        {{0}, ' ', B::kNo},
+        {{0, 0}, ' ', B::kCancel},
+        {{0, 0, 0}, ' ', B::kYes},
+        {{shift}, ' ', B::kCancel},
+        {{0, 0, shift}, ' ', B::kNo},
+        {{control}, ' ', B::kYes},
+        {{0}, 13, B::kYes},
+        {{0, 0}, 13, B::kYes},
+        {{0}, 27, B::kCancel},
+        {{shift, shift}, 27, B::kCancel},
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(Run("Save the city?", "", 4,
                       [&](cKWWinMsgBox*) {
-                          Press(9, flags);
-                          Press(27);
+                          for (uint32 flags : c.tabs)
+                              Press(9, flags);
+                          Press(c.key);
                       }),
-                  B::kCancel);
+                  c.answer)
+            << c.tabs.size() << " tabs, key " << c.key;
     }
+    // Tab shows where the keyboard went (the button draws its frame), and the one button of set 0
+    // keeps it.
+    Run("Save the city?", "", 1, [&](cKWWinMsgBox* box) {
+        EXPECT_EQ(manager->KWGetFocus(), box->GetDefaultButton()->AsIKWWin());
+        Press(9);
+        EXPECT_EQ(manager->KWGetFocus(), box->GetCancelButton()->AsIKWWin());
+        EXPECT_TRUE(manager->IsFocusFromKeyboard());
+        Press(27);
+    });
+    EXPECT_EQ(Run("Done.", "", 0,
+                  [&](cKWWinMsgBox* box) {
+                      Press(9);
+                      EXPECT_EQ(manager->KWGetFocus(), box->GetDefaultButton()->AsIKWWin());
+                      Press(' ');
+                  }),
+              B::kOK);
+    // Dragging the box by its background leaves the keyboard where Tab put it.
+    EXPECT_EQ(Run("Save the city?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      Press(9);
+                      const cJNRect at = *box->GetAreaAbsolute();
+                      Route(Mouse(kMouseMove, at.left + 4, at.top + 4));
+                      Route(Mouse(kMouseDownL, at.left + 4, at.top + 4, kFlagLeftButton));
+                      Route(Mouse(kMouseMove, at.left + 24, at.top + 4, kFlagLeftButton));
+                      Route(Mouse(kMouseUpL, at.left + 24, at.top + 4));
+                      EXPECT_EQ(box->GetAreaAbsolute()->left, at.left + 20) << "the box was dragged";
+                      Press(' ');
+                  }),
+              B::kNo);
 }
 
 } // namespace
