@@ -80,6 +80,11 @@ TEST(ShapeReader, DirectLayoutsFollowTheTable) {
         {0x04, {1, 2, 3}, {255, 1, 2, 3}},           // red, green, blue
         {0x05, {1, 2, 3, 4}, {4, 1, 2, 3}},
         {0x16, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        // Widening rounds (v x 255 + half) / max: values where that differs from plain division.
+        {0x67, {0x00, 0x84}, {255, 134, 0, 0}},       // 6-bit 33
+        {0x66, {0x40, 0x08, 0xFC}, {255, 0, 134, 0}}, // 6-bit 33
+        {0x6A, {0x00, 0x00, 0x00, 0xE0}, {255, 128, 0, 0}}, // 10-bit 512
+        {0x15, {0x30, 0x00}, {109, 0, 0, 0}},         // 3-bit alpha 3
     };
     for (const auto& c : cases) {
         const ARGB got = ReadOne(c.code, c.stored);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "imagelib/shapes/shape_test_support.h"
@@ -107,6 +108,50 @@ TEST(ShapeWriterLayout, RecordsPaddingAndLinksComeOutByteForByte) {
         EXPECT_EQ(file[at + 4], 2);
         EXPECT_EQ(Bytes(file.begin() + at + 16, file.begin() + at + 20), (Bytes{plain.pixels[3], plain.pixels[2], plain.pixels[1], plain.pixels[0]}))
             << "blue, green, red, alpha";
+    }
+}
+
+// One pixel packed by each code's rule: narrowed channels rounded as (c x max + 128) / 255, a
+// nonzero alpha never packed to 0, 5-6-5 and 6-5-5 words clear below alpha 63 and an opaque black
+// word kept apart from the clear one, the intensity taken from red.
+TEST(ShapeWriterLayout, EachPixelIsPackedByItsCodesRule) {
+    struct Case {
+        const char* name;
+        int32 storedBits, a, r, g, b;
+        uint32 flags;
+        ARGB pixel;
+        uint8 code;
+        Bytes packed;
+    };
+    const Case cases[] = {
+        {"4-4-4-4", 16, 4, 4, 4, 4, 0, ARGB{5, 8, 9, 255}, 0x6D, {0x1F, 0x10}},
+        {"6-6-6-6", 24, 6, 6, 6, 6, kShapeFlagExtended, ARGB{3, 2, 3, 255}, 0x66, {0x7F, 0x00, 0x04}},
+        {"2-10-10-10", 32, 2, 10, 10, 10, kShapeFlagExtended, ARGB{43, 1, 0, 255}, 0x6A, {0xFF, 0x03, 0x40, 0x40}},
+        {"5-6-5 nearly clear", 16, 0, 5, 6, 5, 0, ARGB{62, 255, 255, 255}, 0x78, {0, 0}},
+        {"5-6-5 opaque black", 16, 0, 5, 6, 5, 0, ARGB{255, 7, 3, 7}, 0x78, {1, 0}},
+        {"6-5-5 nearly clear", 16, 0, 6, 5, 5, 0, ARGB{62, 255, 255, 255}, 0x67, {0, 0}},
+        {"1-5-5-5", 15, 1, 5, 5, 5, 0, ARGB{0x80, 0xF8, 0x07, 0x08}, 0x7E, {0x01, 0xFC}},
+        {"intensity and alpha", 16, 8, 8, 0, 0, 0, ARGB{0x40, 0x90, 0x10, 0x20}, 0x65, {0x90, 0x40}},
+        {"alpha only", 8, 8, 0, 0, 0, 0, ARGB{0x40, 0x90, 0x10, 0x20}, 0x64, {0x40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        f.info = dravotest::MakeInfo(1, 1, 32, c.a);
+        f.info.storedBits = c.storedBits;
+        f.info.redBits = c.r;
+        f.info.greenBits = c.g;
+        f.info.blueBits = c.b;
+        f.info.formatFlags = c.flags;
+        f.rowBytes = 4;
+        f.pixels.resize(4);
+        std::memcpy(f.pixels.data(), &c.pixel, 4);
+        std::string why;
+        const Bytes file = dravotest::Encode(kDravoFormatFSH, f, &why);
+        ASSERT_FALSE(file.empty()) << why;
+        const uint32 at = shapetest::EntryOffset(file, 0);
+        EXPECT_EQ(file[at], c.code);
+        EXPECT_EQ(Bytes(file.begin() + at + 16, file.begin() + at + 16 + c.packed.size()), c.packed);
     }
 }
 
