@@ -182,6 +182,25 @@ TEST(ShapeReader, PlanarYuvAndItsSamples) {
     EXPECT_EQ(cb, 128);
 }
 
+// The colours of YUV samples, worked by hand from the two conversions: packed 4:2:2 scales the luma
+// from 16..235 and rounds; planar 4:2:0 widens the luma in integers and truncates. Both clamp.
+// An odd-width 4:2:2 row keeps its last group's first pixel only.
+TEST(ShapeReader, YuvSamplesGiveTheirWorkedColours) {
+    const Bytes packed = {16, 128, 235, 128, 81, 128, 99, 240,  // black, white; red-heavy, half a group
+                          126, 128, 126, 128, 200, 20, 0, 200}; // mid grey twice; clamped red and blue
+    const Frame f = Read(File({{"yuy", {shapetest::Bitmap(0x68, 3, 2, packed)}}}));
+    const char* colours[2][3] = {{"FF000000", "FFFFFFFF", "FFFE004C"}, {"FF808080", "FF808080", "FFFFC600"}};
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(dravotest::Describe(f.At(x, y)), colours[y][x]) << "4:2:2 at " << x << ", " << y;
+
+    // Luma 100 and 50 over one cell's U 60 and V 200.
+    const Frame g = Read(File({{"yuv", {shapetest::Bitmap(0x6C, 2, 2, {100, 50, 100, 100, 60, 200})}}}));
+    EXPECT_EQ(dravotest::Describe(g.At(0, 0)), "FFC64500");
+    EXPECT_EQ(dravotest::Describe(g.At(1, 0)), "FF8C0B00");
+    EXPECT_EQ(dravotest::Describe(g.At(1, 1)), "FFC64500");
+}
+
 TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
     Bytes entries;
     for (int32 i = 0; i < 256; ++i)
