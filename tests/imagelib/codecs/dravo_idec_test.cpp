@@ -96,6 +96,14 @@ TEST(DravoIdec, MacroblocksGoColumnByColumnAndRoundTrip) {
         EXPECT_NEAR(p.g, grey[i], 2);
         EXPECT_EQ(p.a, 255);
     }
+    // The same stream read as one column of four macroblocks shows the order they were coded in,
+    // which a round trip alone cannot: top left, bottom left, top right, bottom right.
+    Bytes column = coded;
+    column[2] = 1;
+    column[3] = 4;
+    const std::vector<ARGB> tall = Decode(column, 16, 64);
+    for (int32 i = 0; i < 4; ++i)
+        EXPECT_NEAR(tall[size_t((i * 16 + 8) * 16 + 8)].g, grey[i], 2) << "macroblock " << i;
     // Black and white come back within one level.
     for (uint8 v : {uint8(0), uint8(255)}) {
         const std::vector<ARGB> flat = Decode(Encode(std::vector<ARGB>(16 * 16, ARGB{255, v, v, v}), 16, 16), 16, 16);

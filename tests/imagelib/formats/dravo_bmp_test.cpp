@@ -216,6 +216,24 @@ TEST(DravoBMPTest, FilesOfOtherLayoutsDecode) {
     EXPECT_EQ(f.info.paletteCount, 2);
     EXPECT_EQ(dravotest::Describe(f.Colour(0, 0)), "FFFFFFFF");
 
+    // Fourth bytes all 255 are opaque as well; mixed ones are the entries' alphas. The palette
+    // holds 256 entries however many the header counts, and the pixels still come from the offset.
+    BmpSpec opaque{.width = 1, .height = 1, .bits = 8, .colorsUsed = 300};
+    opaque.palette = GreyPalette(300, 4, 255);
+    opaque.pixels = {5, 0, 0, 0};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(opaque), f, &why)) << why;
+    EXPECT_EQ(f.info.paletteCount, 256);
+    EXPECT_EQ(f.info.alphaBits, 0);
+    EXPECT_EQ(f.Index(0, 0), 5);
+    EXPECT_NEAR(f.info.dotsPerInch, 72.0, 0.05) << "2835 pixels a metre";
+    BmpSpec mixed{.width = 1, .height = 1, .bits = 1, .colorsUsed = 2};
+    mixed.palette = {1, 2, 3, 255, 4, 5, 6, 128};
+    mixed.pixels = {0x80, 0, 0, 0};
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatBMP, BuildBmp(mixed), f, &why)) << why;
+    EXPECT_EQ(f.info.alphaBits, 8);
+    EXPECT_EQ(f.info.storedBits, 1);
+    EXPECT_EQ(dravotest::Describe(f.Colour(0, 0)), "80060504");
+
     // 32 bits with bit-field masks after a 40-byte header, blue-green-red-alpha scrambled.
     BmpSpec masked{.width = 1, .height = 1, .bits = 32, .compression = 3};
     masked.masks = {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00};

@@ -150,6 +150,17 @@ TEST(DravoTGATest, OriginsDecideRowAndPixelOrder) {
         EXPECT_EQ(f->Index(1, 1), 4);
     }
     EXPECT_EQ(mirrored.info.xPosition, 0);
+
+    // The origins become positions: x negated for a right-to-left file, y as stored for a
+    // top-down one. A black-and-white file shows through a grey ramp of 256 entries.
+    spec.xOrigin = 3;
+    spec.yOrigin = 5;
+    ASSERT_TRUE(dravotest::Decode(kDravoFormatTGA, BuildTga(spec), mirrored));
+    EXPECT_EQ(mirrored.info.xPosition, -3);
+    EXPECT_EQ(mirrored.info.yPosition, 5);
+    EXPECT_EQ(mirrored.info.paletteCount, 256);
+    EXPECT_EQ(mirrored.info.alphaBits, 0);
+    EXPECT_EQ(dravotest::Describe(mirrored.info.palette[200]), "FFC8C8C8");
 }
 
 TEST(DravoTGATest, PacketsCarryAcrossRowsAndStopAtThePicturesEnd) {
@@ -234,6 +245,16 @@ TEST(DravoTGATest, ProbingScoresThePlausibilityOfTheHeader) {
     const Case cases[] = {
         {{.width = 64, .height = 64}, 100},
         {{.width = 5000, .height = 64}, 60},
+        {{.width = 4096, .height = 2048}, 100},
+        {{.width = 64, .height = 3000}, 60},
+        {{.width = 0, .height = 64}, 60},
+        {{.mapType = 1, .imageType = 1, .mapFirst = 300, .mapLength = 4, .mapBits = 24, .width = 64, .height = 64, .depth = 8}, 60},
+        {{.mapType = 1, .imageType = 1, .mapLength = 257, .mapBits = 24, .width = 64, .height = 64, .depth = 8}, 60},
+        {{.mapType = 1, .imageType = 1, .mapLength = 256, .mapBits = 33, .width = 64, .height = 64, .depth = 8}, 60},
+        {{.xOrigin = 5000, .width = 64, .height = 64}, 60},
+        {{.yOrigin = 2049, .width = 64, .height = 64}, 60},
+        {{.imageType = 11, .width = 64, .height = 64, .depth = 8}, 100},
+        {{.width = 64, .height = 64, .depth = 0}, 0},
         {{.imageType = 4, .width = 64, .height = 64}, 0},
         {{.width = 64, .height = 64, .depth = 12}, 0},
         {{.mapType = 2, .width = 64, .height = 64}, 0},

@@ -80,6 +80,11 @@ TEST(ShapeReader, DirectLayoutsFollowTheTable) {
         {0x04, {1, 2, 3}, {255, 1, 2, 3}},           // red, green, blue
         {0x05, {1, 2, 3, 4}, {4, 1, 2, 3}},
         {0x16, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        // Widening rounds (v x 255 + half) / max: values where that differs from plain division.
+        {0x67, {0x00, 0x84}, {255, 134, 0, 0}},       // 6-bit 33
+        {0x66, {0x40, 0x08, 0xFC}, {255, 0, 134, 0}}, // 6-bit 33
+        {0x6A, {0x00, 0x00, 0x00, 0xE0}, {255, 128, 0, 0}}, // 10-bit 512
+        {0x15, {0x30, 0x00}, {109, 0, 0, 0}},         // 3-bit alpha 3
     };
     for (const auto& c : cases) {
         const ARGB got = ReadOne(c.code, c.stored);
@@ -175,6 +180,25 @@ TEST(ShapeReader, PlanarYuvAndItsSamples) {
     // A group too dark to weigh stores neutral chroma, not the green that 0 would show.
     CbEncode(&cb, &none, &none, &none, &none, 1);
     EXPECT_EQ(cb, 128);
+}
+
+// The colours of YUV samples, worked by hand from the two conversions: packed 4:2:2 scales the luma
+// from 16..235 and rounds; planar 4:2:0 widens the luma in integers and truncates. Both clamp.
+// An odd-width 4:2:2 row keeps its last group's first pixel only.
+TEST(ShapeReader, YuvSamplesGiveTheirWorkedColours) {
+    const Bytes packed = {16, 128, 235, 128, 81, 128, 99, 240,  // black, white; red-heavy, half a group
+                          126, 128, 126, 128, 200, 20, 0, 200}; // mid grey twice; clamped red and blue
+    const Frame f = Read(File({{"yuy", {shapetest::Bitmap(0x68, 3, 2, packed)}}}));
+    const char* colours[2][3] = {{"FF000000", "FFFFFFFF", "FFFE004C"}, {"FF808080", "FF808080", "FFFFC600"}};
+    for (int32 y = 0; y < 2; ++y)
+        for (int32 x = 0; x < 3; ++x)
+            EXPECT_EQ(dravotest::Describe(f.At(x, y)), colours[y][x]) << "4:2:2 at " << x << ", " << y;
+
+    // Luma 100 and 50 over one cell's U 60 and V 200.
+    const Frame g = Read(File({{"yuv", {shapetest::Bitmap(0x6C, 2, 2, {100, 50, 100, 100, 60, 200})}}}));
+    EXPECT_EQ(dravotest::Describe(g.At(0, 0)), "FFC64500");
+    EXPECT_EQ(dravotest::Describe(g.At(1, 0)), "FF8C0B00");
+    EXPECT_EQ(dravotest::Describe(g.At(1, 1)), "FFC64500");
 }
 
 TEST(ShapeReader, PalettesOwnSharedMadeUpAndInvalid) {
