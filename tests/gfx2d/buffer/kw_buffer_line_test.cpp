@@ -111,6 +111,17 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
                 for (int32 dx = 0; dx < 2; ++dx)
                     expected.insert({3 - i - dx, 1 + i + dy});
         EXPECT_EQ(SetPixels(b), expected) << type;
+
+        // Going left along the first columns: each block is cut at column 0, so a point at column
+        // x sets only its x + 1 columns there.
+        b = Blank(8, 8, type);
+        EXPECT_TRUE(b->DrawLine(2, 0, 0, 2, 1, 3));
+        expected.clear();
+        for (int32 i = 0; i <= 2; ++i)
+            for (int32 dy = 0; dy < 3; ++dy)
+                for (int32 x = 0; x <= 2 - i; ++x)
+                    expected.insert({x, i + dy});
+        EXPECT_EQ(SetPixels(b), expected) << type;
     }
 }
 
