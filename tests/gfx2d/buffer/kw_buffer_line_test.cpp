@@ -125,4 +125,29 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
     }
 }
 
+// A thick line whose points all lie inside the buffer is drawn as in a larger buffer, its blocks
+// cut at the edges: the lines along the last rows and columns, going any way, included. (Such a
+// line along the bottom rows going up and to the right drew nothing: both its ends were taken for
+// outside a window as many pixels short of the right and bottom edges as the line is thick.)
+TEST(KWBufferLine, ThickLinesInsideTheBufferAreDrawnWhole) {
+    const struct {
+        int32 x1, y1, x2, y2;
+        uint32 thickness;
+    } lines[] = {{0, 9, 9, 8, 2}, {9, 8, 0, 9, 2}, {9, 0, 8, 9, 2}, {8, 9, 9, 0, 2}, {0, 9, 9, 0, 2},
+                 {9, 0, 0, 9, 2}, {9, 9, 0, 0, 3}, {0, 0, 9, 9, 2}, {0, 0, 9, 3, 3}, {2, 9, 7, 5, 3},
+                 {9, 6, 3, 9, 4}, {1, 1, 8, 8, 9}};
+    for (uint32 type : {2u, 5u, 9u})
+        for (const auto& l : lines) {
+            auto b = Blank(10, 10, type), large = Blank(30, 30, type);
+            EXPECT_TRUE(b->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
+            EXPECT_TRUE(large->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
+            Pixels cut;
+            for (const auto& p : SetPixels(large))
+                if (p.first < 10 && p.second < 10)
+                    cut.insert(p);
+            EXPECT_EQ(SetPixels(b), cut) << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2
+                                         << ") thickness " << l.thickness << " type " << type;
+        }
+}
+
 } // namespace
