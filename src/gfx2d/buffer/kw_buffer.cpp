@@ -430,16 +430,20 @@ bool cKWBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, ui
         else
             left = 1 - t;
     } else if (t > 1) {
-        // A thick diagonal line sets a block per point, growing the way the line goes, and the
-        // blocks are cut at the buffer's edges: it is clipped to the points whose blocks reach into
-        // the buffer, so that a line inside the buffer is drawn whole whichever way it runs (a
-        // window t pixels short of the right and bottom edges cut lines going up or left short, and
-        // dropped those along the last rows or columns). Sides and thickness are at most 16384.
-        const int32 reach = t - 1;
-        left = growX > 0 ? -reach : 0;
-        right = growX > 0 ? mArea.right - 1 : mArea.right - 1 + reach;
-        top = growY > 0 ? -reach : 0;
-        bottom = growY > 0 ? mArea.bottom - 1 : mArea.bottom - 1 + reach;
+        // A thick diagonal line sets a block per point, growing the way the line goes. Where the
+        // blocks grow right (down), the line ends t - 1 pixels short of the right (bottom) edge,
+        // so that each block stays whole; where they grow left (up), it reaches that edge, its
+        // blocks cut at the left (top) edge. (A window t - 1 short of the right and bottom edges
+        // whichever way the line ran cut lines going up or left short, and dropped those along the
+        // last rows or columns.)
+        if (growX < 0)
+            right = mArea.right - 1;
+        else
+            right = mArea.right - t;
+        if (growY < 0)
+            bottom = mArea.bottom - 1;
+        else
+            bottom = mArea.bottom - t;
     }
     if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, left, top, right, bottom))
         return true; // nothing inside: nothing to draw

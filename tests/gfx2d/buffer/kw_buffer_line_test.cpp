@@ -125,19 +125,19 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
     }
 }
 
-// A thick line whose points all lie inside the buffer is drawn as in a larger buffer, its blocks
-// cut at the edges: the lines along the last rows and columns, going any way, included. (Such a
-// line along the bottom rows going up and to the right drew nothing: both its ends were taken for
-// outside a window as many pixels short of the right and bottom edges as the line is thick.)
-TEST(KWBufferLine, ThickLinesInsideTheBufferAreDrawnWhole) {
+// A thick diagonal line's blocks grow the way it goes. Going left (up), it reaches the right
+// (bottom) edge and is drawn as in a larger buffer, its blocks cut at the left (top) edge; going
+// right (down), it ends as many pixels short of the right (bottom) edge as it is thick less one, so
+// that its blocks stay whole. (A line along the bottom rows going up and to the right drew nothing:
+// both its ends were taken for outside a window short of the bottom edge, though it grew upward.)
+TEST(KWBufferLine, ThickDiagonalLinesReachTheEdgesTheyGrowAwayFrom) {
     const struct {
         int32 x1, y1, x2, y2;
         uint32 thickness;
-    } lines[] = {{0, 9, 9, 8, 2}, {9, 8, 0, 9, 2}, {9, 0, 8, 9, 2}, {8, 9, 9, 0, 2}, {0, 9, 9, 0, 2},
-                 {9, 0, 0, 9, 2}, {9, 9, 0, 0, 3}, {0, 0, 9, 9, 2}, {0, 0, 9, 3, 3}, {2, 9, 7, 5, 3},
-                 {9, 6, 3, 9, 4}, {1, 1, 8, 8, 9}};
+    } whole[] = {{9, 9, 0, 0, 3}, {9, 9, 0, 8, 2}, {9, 9, 8, 0, 2}, {0, 9, 7, 8, 2},
+                 {9, 0, 0, 1, 2}, {2, 9, 7, 5, 3}, {9, 2, 3, 5, 4}, {8, 8, 1, 1, 9}};
     for (uint32 type : {2u, 5u, 9u})
-        for (const auto& l : lines) {
+        for (const auto& l : whole) {
             auto b = Blank(10, 10, type), large = Blank(30, 30, type);
             EXPECT_TRUE(b->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
             EXPECT_TRUE(large->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
@@ -148,6 +148,21 @@ TEST(KWBufferLine, ThickLinesInsideTheBufferAreDrawnWhole) {
             EXPECT_EQ(SetPixels(b), cut) << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2
                                          << ") thickness " << l.thickness << " type " << type;
         }
+    for (uint32 type : {2u, 5u, 9u}) {
+        // Right and down, three thick: from (0, 0) towards (9, 3), cut where x reaches 7, at (7, 2).
+        auto b = Blank(10, 10, type), large = Blank(30, 30, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 9, 3, 1, 3));
+        EXPECT_TRUE(large->DrawLine(0, 0, 7, 2, 1, 3));
+        EXPECT_EQ(SetPixels(b), SetPixels(large)) << type;
+        // Up and to the right along the last rows: drawn up to the column where its blocks still fit.
+        auto bottom = Blank(10, 10, type);
+        EXPECT_TRUE(bottom->DrawLine(0, 9, 9, 8, 1, 2));
+        const Pixels set = SetPixels(bottom);
+        EXPECT_TRUE(set.count({0, 9}) && set.count({0, 8}) && set.count({9, 8})) << type;
+        for (const auto& p : set)
+            EXPECT_GE(p.second, 8) << "a line two thick on the last two rows: (" << p.first << "," << p.second
+                                   << ") type " << type;
+    }
 }
 
 } // namespace
