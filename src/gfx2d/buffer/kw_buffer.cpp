@@ -420,25 +420,42 @@ bool cKWBuffer::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 color, ui
     const int32 t = int32(std::min<uint32>(thickness, kMaxSide));
     // A straight line is a fill, which the buffer's edges cut: it is clipped as a one-pixel line,
     // with room above (a horizontal one) or to the left (a vertical one) for the t - 1 pixels it
-    // grows by, so that a thick one reaches every edge of the buffer. The window t pixels short of
-    // the right and bottom edges keeps the blocks of a diagonal line inside the buffer.
-    int32 left = 0, top = 0, right = mArea.right - t, bottom = mArea.bottom - t;
-    if (x1 == x2 || y1 == y2) {
-        right = mArea.right - 1;
-        bottom = mArea.bottom - 1;
+    // grows by, so that a thick one reaches every edge of the buffer.
+    const bool straight = x1 == x2 || y1 == y2;
+    const int32 growX = x1 > x2 ? -1 : 1, growY = y1 > y2 ? -1 : 1;
+    int32 left = 0, top = 0, right = mArea.right - 1, bottom = mArea.bottom - 1;
+    if (straight) {
         if (y1 == y2)
             top = 1 - t;
         else
             left = 1 - t;
+    } else if (t > 1) {
+        // A thick diagonal line sets a block per point, growing the way the line goes. Where the
+        // blocks grow right (down), the line ends t - 1 pixels short of the right (bottom) edge,
+        // so that each block stays whole; where they grow left (up), it reaches that edge, its
+        // blocks cut at the left (top) edge. (A window t - 1 short of the right and bottom edges
+        // whichever way the line ran cut lines going up or left short, and dropped those along the
+        // last rows or columns.)
+        if (growX < 0)
+            right = mArea.right - 1;
+        else
+            right = mArea.right - t;
+        if (growY < 0)
+            bottom = mArea.bottom - 1;
+        else
+            bottom = mArea.bottom - t;
     }
     if (!gfx2d::ClipLineToRect(x1, y1, x2, y2, left, top, right, bottom))
         return true; // nothing inside: nothing to draw
-    if (y1 == y2) {
+    if (!straight && t > 1) {
+        if (mPixels)
+            DrawAngledLine(x1, y1, x2, y2, uint32(color), thickness, growX, growY);
+    } else if (y1 == y2) {
         Fill(uint32(color), std::min(x1, x2), y1, std::max(x1, x2) + 1, y1 + t, nullptr);
     } else if (x1 == x2) {
         Fill(uint32(color), x1, std::min(y1, y2), x1 + t, std::max(y1, y2) + 1, nullptr);
     } else if (mPixels) {
-        DrawAngledLine(x1, y1, x2, y2, uint32(color), thickness);
+        DrawAngledLine(x1, y1, x2, y2, uint32(color), thickness, growX, growY);
     }
     return true;
 }
@@ -477,7 +494,8 @@ void DrawAngledLineNoClip(uint8* pixels, int32 stride, int32 x1, int32 y1, int32
 
 } // namespace
 
-void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness) {
+void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness,
+                               int32 growX, int32 growY) {
     if (thickness == 1) {
         switch (mBytesPerPixel) {
         case 1:
@@ -509,10 +527,11 @@ void cKWBuffer::DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 co
     int32 d = straight - (xMajor ? dx : dy);
     int32 x = x1, y = y1;
     for (int32 i = 0; i < count; ++i) {
-        const int32 left = std::max(sx > 0 ? x : x - t + 1, 0);
-        const int32 right = std::min(sx > 0 ? x + t : x + 1, mArea.right);
+        // The block's columns and rows in 64 bits: a point may lie up to t - 1 outside the buffer.
+        const int32 left = int32(std::max<int64>(growX > 0 ? x : int64(x) - t + 1, 0));
+        const int32 right = int32(std::min<int64>(growX > 0 ? int64(x) + t : int64(x) + 1, mArea.right));
         for (int32 k = 0; k < t; ++k) {
-            const int32 row = y + k * sy;
+            const int64 row = int64(y) + int64(k) * growY;
             if (row < 0 || row >= mArea.bottom)
                 continue;
             uint8* p = mPixels + size_t(row) * mStride;

@@ -97,7 +97,10 @@ protected:
 
     // Fills an already clipped rectangle with the low bits of the colour, by pixel size.
     void FillNoClip(uint32 color, const cJNRect& rect);
-    void DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness);
+    // A diagonal line; thick ones set a block per point growing by growX and growY (+1 or -1:
+    // the direction the line was given in, which clipping may have made straight).
+    void DrawAngledLine(int32 x1, int32 y1, int32 x2, int32 y2, uint32 color, uint32 thickness, int32 growX,
+                        int32 growY);
 
     bool mInitialised = false;
     cKWBufferColorType mColorType{cKWBufferColorType::kColorTypeDefault16, 16};

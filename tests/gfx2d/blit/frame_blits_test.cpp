@@ -128,6 +128,32 @@ TEST(JNDrawBltTiled, TheGridStaysPutWhateverTheOffsetOrClip) {
         EXPECT_EQ(clipped[size_t(x)], x < 20 ? 0u : uint32((x - 5) % 10 + 1)) << x;
 }
 
+// Offsets of more than a tile, either way, and a target starting above the buffer: in both
+// directions the grid starts where the offset's remainder puts it (taken back by a whole tile when
+// it is positive), and the rows above the buffer are cut without moving it.
+TEST(JNDrawBltTiled, OffsetsPastATileKeepTheGridInBothDirections) {
+    auto tile = FrameBuffer(10, 10);
+    for (int32 y = 0; y < 10; ++y)
+        for (int32 x = 0; x < 10; ++x)
+            tile->SetPixel(x, y, 0xFF000000u | uint32(y << 8 | x));
+    const struct {
+        int32 offset, gridShift; // the grid starts gridShift pixels after the target's corner
+    } cases[] = {{13, -7}, {-13, -3}, {23, -7}, {-23, -3}, {0, 0}};
+    for (const auto& c : cases) {
+        auto d = FrameBuffer(30, 30);
+        const cJNRect target(2, -15, 28, 28);
+        ASSERT_TRUE(JNDrawBltTiled(d, tile, cJNRect(0, 0, 10, 10), target, c.offset, c.offset, nullptr));
+        for (int32 y = 0; y < 30; ++y)
+            for (int32 x = 0; x < 30; ++x) {
+                const int32 tx = ((x - target.left - c.gridShift) % 10 + 10) % 10;
+                const int32 ty = ((y - target.top - c.gridShift) % 10 + 10) % 10;
+                const bool inside = x >= target.left && x < target.right && y < target.bottom;
+                ASSERT_EQ(d->GetPixel(x, y), inside ? 0xFF000000u | uint32(ty << 8 | tx) : 0u)
+                    << "offset " << c.offset << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(JNDrawBltTiled, OnePixelTilesAreFills) {
     auto source = FrameBuffer(2, 1);
     source->SetPixel(0, 0, 0xFF00FF00);
@@ -163,6 +189,21 @@ TEST(JNDrawBltStretch, SamplesAtPixelCentres) {
     EXPECT_FALSE(JNDrawBltStretch(down, src, cJNRect(2, 2, 6, 6), cJNRect(0, 0, 2, 2), nullptr));
     const cJNRect away(10, 10, 20, 20);
     EXPECT_TRUE(JNDrawBltStretch(down, src, cJNRect(0, 0, 4, 4), cJNRect(0, 0, 2, 2), &away));
+
+    // 3 columns over 7: step 3 x 65536 / 7 = 28086, the first sample at half a step. A clip that
+    // cuts the target's first columns leaves the samples of the others where they were.
+    auto three = FrameBuffer(3, 1);
+    for (int32 x = 0; x < 3; ++x)
+        three->SetPixel(x, 0, 0xFF000001u + uint32(x));
+    auto whole = FrameBuffer(7, 1), cut = FrameBuffer(7, 1);
+    const cJNRect right(3, 0, 7, 1);
+    ASSERT_TRUE(JNDrawBltStretch(whole, three, cJNRect(0, 0, 3, 1), cJNRect(0, 0, 7, 1), nullptr));
+    ASSERT_TRUE(JNDrawBltStretch(cut, three, cJNRect(0, 0, 3, 1), cJNRect(0, 0, 7, 1), &right));
+    const uint32 columns[7] = {0, 0, 1, 1, 1, 2, 2}; // (14043 + x * 28086) >> 16
+    for (int32 x = 0; x < 7; ++x) {
+        EXPECT_EQ(whole->GetPixel(x, 0), 0xFF000001u + columns[x]) << x;
+        EXPECT_EQ(cut->GetPixel(x, 0), x < 3 ? 0u : 0xFF000001u + columns[x]) << x;
+    }
 }
 
 // Rectangles that span the whole 32-bit range (data from a script or picture description) draw

@@ -111,6 +111,57 @@ TEST(KWBufferLine, ThickLinesGrowRightAndDownAtEveryPixelSize) {
                 for (int32 dx = 0; dx < 2; ++dx)
                     expected.insert({3 - i - dx, 1 + i + dy});
         EXPECT_EQ(SetPixels(b), expected) << type;
+
+        // Going left along the first columns: each block is cut at column 0, so a point at column
+        // x sets only its x + 1 columns there.
+        b = Blank(8, 8, type);
+        EXPECT_TRUE(b->DrawLine(2, 0, 0, 2, 1, 3));
+        expected.clear();
+        for (int32 i = 0; i <= 2; ++i)
+            for (int32 dy = 0; dy < 3; ++dy)
+                for (int32 x = 0; x <= 2 - i; ++x)
+                    expected.insert({x, i + dy});
+        EXPECT_EQ(SetPixels(b), expected) << type;
+    }
+}
+
+// A thick diagonal line's blocks grow the way it goes. Going left (up), it reaches the right
+// (bottom) edge and is drawn as in a larger buffer, its blocks cut at the left (top) edge; going
+// right (down), it ends as many pixels short of the right (bottom) edge as it is thick less one, so
+// that its blocks stay whole. (A line along the bottom rows going up and to the right drew nothing:
+// both its ends were taken for outside a window short of the bottom edge, though it grew upward.)
+TEST(KWBufferLine, ThickDiagonalLinesReachTheEdgesTheyGrowAwayFrom) {
+    const struct {
+        int32 x1, y1, x2, y2;
+        uint32 thickness;
+    } whole[] = {{9, 9, 0, 0, 3}, {9, 9, 0, 8, 2}, {9, 9, 8, 0, 2}, {0, 9, 7, 8, 2},
+                 {9, 0, 0, 1, 2}, {2, 9, 7, 5, 3}, {9, 2, 3, 5, 4}, {8, 8, 1, 1, 9}};
+    for (uint32 type : {2u, 5u, 9u})
+        for (const auto& l : whole) {
+            auto b = Blank(10, 10, type), large = Blank(30, 30, type);
+            EXPECT_TRUE(b->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
+            EXPECT_TRUE(large->DrawLine(l.x1, l.y1, l.x2, l.y2, 1, l.thickness));
+            Pixels cut;
+            for (const auto& p : SetPixels(large))
+                if (p.first < 10 && p.second < 10)
+                    cut.insert(p);
+            EXPECT_EQ(SetPixels(b), cut) << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2
+                                         << ") thickness " << l.thickness << " type " << type;
+        }
+    for (uint32 type : {2u, 5u, 9u}) {
+        // Right and down, three thick: from (0, 0) towards (9, 3), cut where x reaches 7, at (7, 2).
+        auto b = Blank(10, 10, type), large = Blank(30, 30, type);
+        EXPECT_TRUE(b->DrawLine(0, 0, 9, 3, 1, 3));
+        EXPECT_TRUE(large->DrawLine(0, 0, 7, 2, 1, 3));
+        EXPECT_EQ(SetPixels(b), SetPixels(large)) << type;
+        // Up and to the right along the last rows: drawn up to the column where its blocks still fit.
+        auto bottom = Blank(10, 10, type);
+        EXPECT_TRUE(bottom->DrawLine(0, 9, 9, 8, 1, 2));
+        const Pixels set = SetPixels(bottom);
+        EXPECT_TRUE(set.count({0, 9}) && set.count({0, 8}) && set.count({9, 8})) << type;
+        for (const auto& p : set)
+            EXPECT_GE(p.second, 8) << "a line two thick on the last two rows: (" << p.first << "," << p.second
+                                   << ") type " << type;
     }
 }
 

@@ -3,6 +3,8 @@
 // its queue on a maze, against a plain breadth-first reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <string>
@@ -74,6 +76,70 @@ TEST(JNDrawCircle, ARingOfThicknessThree) {
             count += b->GetPixel(x, y) != 0;
         }
     EXPECT_EQ(count, 180);
+}
+
+// The pixels of an outline (thickness 1) or a ring (thickness 2 to r − 1) of radius r, worked
+// from the midpoint walk as its steps are written: the eight points after each step, or inside the
+// outer walk and not inside the inner one; the four axis points in either case.
+std::vector<std::string> WalkedCircle(int32 size, int32 r, int32 t) {
+    struct Walk {
+        int32 end = 0;
+        std::vector<int32> entry; // by row
+        std::vector<std::pair<int32, int32>> steps;
+    };
+    auto walk = [](int32 radius) {
+        Walk w;
+        w.entry.assign(size_t(radius) + 1, -1);
+        int32 x = 0, y = radius, d = 1 - radius, dE = 3, dSE = 5 - 2 * radius;
+        while (x < y) {
+            ++x;
+            if (d < 0) {
+                d += dE, dE += 2, dSE += 2;
+            } else {
+                d += dSE, dE += 2, dSE += 4, --y;
+                w.entry[size_t(y)] = x;
+            }
+            w.steps.push_back({x, y});
+        }
+        w.end = y;
+        return w;
+    };
+    std::vector<std::string> rows(size_t(size), std::string(size_t(size), '.'));
+    const int32 c = r; // the square starts at 0: centre (r, r)
+    auto set = [&](int32 x, int32 y) {
+        if (x >= 0 && y >= 0 && x < size && y < size)
+            rows[size_t(y)][size_t(x)] = '#';
+    };
+    set(c - r, c), set(c + r, c), set(c, c - r), set(c, c + r);
+    if (t == 1) {
+        for (auto [x, y] : walk(r).steps)
+            for (int32 sx : {-1, 1})
+                for (int32 sy : {-1, 1})
+                    set(c + sx * x, c + sy * y), set(c + sx * y, c + sy * x);
+        return rows;
+    }
+    const Walk outer = walk(r), inner = walk(r - t);
+    const int32 ri = r - t;
+    for (int32 dy = -r; dy <= r; ++dy)
+        for (int32 dx = -r; dx <= r; ++dx) {
+            const int32 p = std::min(std::abs(dx), std::abs(dy)), q = std::max(std::abs(dx), std::abs(dy));
+            const bool inOuter = q < outer.end || (q <= r - 1 && p <= outer.entry[size_t(q)]);
+            const bool inInner = q < ri && (q < inner.end || p < inner.entry[size_t(q)]);
+            if (inOuter && !inInner)
+                set(c + dx, c + dy);
+        }
+    return rows;
+}
+
+// Every outline and ring up to radius 24 sets the pixels its walks name, no more and no fewer.
+TEST(JNDrawCircle, OutlinesAndRingsOfEveryRadiusAndThicknessFollowTheirWalks) {
+    for (int32 r = 2; r <= 24; ++r)
+        for (int32 t = 1; t < r; ++t) {
+            const int32 size = 2 * r + 1;
+            auto b = ShapeBuffer(uint32(size), uint32(size));
+            ASSERT_TRUE(JNDrawDrawCircle(b, 0, 0, 2 * r, 0, 1, uint32(t)));
+            ASSERT_EQ(Rows(b), WalkedCircle(size, r, t)) << "radius " << r << " thickness " << t;
+        }
 }
 
 TEST(JNDrawCircle, DiscsRefusalsAndClipping) {
