@@ -7,8 +7,8 @@
 // units, u8 running; cJNRandom u32 state, u32 second state, s32 Gaussian flag, f64 Gaussian value;
 // ScanningIterator s8 state, s32 x, s32 z, u32 step, then its rectangle as a cJNRect (x1, z1, x2,
 // z2); vectors a u32 count and the elements; grids a u32 row count, a u32 column count and the
-// values row by row. A variant only travels on saved-city streams (their own variant form); on any other
-// stream nothing is written or read.
+// values row by row. A variant only travels on saved-city streams (their own variant form); on any
+// other stream nothing is written or read.
 //
 // Readers leave a value as the stream left it when a read fails (callers check GetError after a
 // sequence of reads). Vector and grid counts of 1,000,000 or more, and counts the stream cannot
