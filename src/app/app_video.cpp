@@ -220,7 +220,7 @@ bool cVX9App::InitGraphics() {
             }
         }
         SavePreferences();
-        ReportStartUpFailure("no-window", missing);
+        ReportStartUpFailure("no-window", missing, "software-driver-next");
         return false;
     }
 

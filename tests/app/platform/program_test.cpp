@@ -251,7 +251,8 @@ TEST_F(Program, AskedForHelpItListsItsSwitchesAndStartsNothing) {
 }
 
 // Without an OpenGL context (SDL's dummy video driver has none) the program cannot open its window:
-// one message says what is missing, and it ends with a non-zero code.
+// one message says what is missing and that the next start uses the software driver (which the
+// preferences now hold), and it ends with a non-zero code.
 TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     const Child child = Start({"-DataDir:" + (mFolder / "data")}, mEnv, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
@@ -261,6 +262,8 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     const std::string text = ReadText(child.errorFile);
     EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context"),
               std::string::npos)
+        << text;
+    EXPECT_NE(text.find("). Veldrane 4 will run with the software driver when next launched.\n"), std::string::npos)
         << text;
 }
 
