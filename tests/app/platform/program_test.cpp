@@ -309,6 +309,13 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(child.errorFile);
+    // The configuration log lists each option group's setting beside the recommended one.
+    const std::string configLog = mFolder / "documents/Veldrane 4/vm-config-log.txt";
+    EXPECT_TRUE(WaitForText(configLog, "\nProperties\n", 60s)) << ReadText(configLog);
+    const std::string options = ReadText(configLog);
+    for (const char* line : {"\nVisual Effects       current: ", "\nCars/Vells            current: ",
+                             "\nVariableSpeedAutomata current: "})
+        EXPECT_NE(options.find(line), std::string::npos) << line << "\n--- in ---\n" << options;
     std::this_thread::sleep_for(300ms);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);
