@@ -61,7 +61,7 @@ const Word kWords[] = {
     {"vertical", 0xc03}, {"horizontal", 0xc02}, {"KWWinScrollbar", 0x61325a2e},
     {"IKWWinScrollbar", 0x61325a2d}, {"pagesize", 0xd00}, {"linesize", 0xd01}, {"linepagecount", 0xd02},
     {"colorlt", 0xe03}, {"colorrb", 0xe04}, {"colorltinside", 0xe05}, {"colorrbinside", 0xe06},
-    {"fillcolorhilite", 0xe07}, {"fillalphahilite", 0xe08}, {"filled", 0xe00}, {"outline3dex", 0xe02},
+    {"fillcolorhilite", 0xe07}, {"fillcolorhighlite", 0xe07}, {"fillalphahilite", 0xe08}, {"filled", 0xe00}, {"outline3dex", 0xe02},
     {"outline3d", 0xe01}, {"normal", 0xf00a}, {"caretpos", 0xe09}, {"charlimit", 0xe0a}, {"selection", 0xe0b},
     {"maincaption", 0xf00}, {"itemcaption", 0xf01}, {"drawfill", 0xf02}, {"labelfont", 0xf03},
     {"buttonfont", 0xf04}, {"labelfontcolornormal", 0xf05}, {"labelfontcolordisabled", 0xf06},
