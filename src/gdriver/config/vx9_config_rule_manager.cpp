@@ -551,7 +551,8 @@ void cVX9ConfigRuleManager::LogOptions() {
             Log("%-*s current: %3d recommended: %3u\n", width, VX9OptionGroupLabel(group), current,
                 GetOptionGroupAutoSetting(group));
         else
-            Log("%-*s recommended: %3u\n", width, VX9OptionGroupLabel(group), GetOptionGroupAutoSetting(group));
+            Log("%-*s recommended: %3u\n", width, VX9OptionGroupLabel(group),
+                GetOptionGroupAutoSetting(group));
     }
     Log("\nProperties\n-------\n");
     if (!mRenderProperties)

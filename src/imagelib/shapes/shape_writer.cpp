@@ -438,7 +438,8 @@ bool SHPWSetFrame(ShapeList& list, const GINFO* info, const void* pixels, int32 
     const bool shapeSized = info->size == kShapeInfoSize;
     const bool shapeCode = std::memcmp(info->code, "SHP", 3) == 0;
     const bool sequenceCode = std::memcmp(info->code, "ILBM", 4) == 0;
-    const auto* fsh = shapeSized && (shapeCode || sequenceCode) ? reinterpret_cast<const FSHINFO*>(info) : nullptr;
+    const auto* fsh =
+        shapeSized && (shapeCode || sequenceCode) ? reinterpret_cast<const FSHINFO*>(info) : nullptr;
     if ((f & kShapeFlagNoAnimation) == 0 && fsh != nullptr && fsh->animationCount > 0) {
         const int32 n = std::min(fsh->animationCount, 32);
         e.animation.assign(size_t((n * 8 + 23) & ~15), 0);

@@ -263,7 +263,8 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("). Veldrane 4 will run with the software driver when next launched.\n"), std::string::npos)
+    EXPECT_NE(text.find("). Veldrane 4 will run with the software driver when next launched.\n"),
+              std::string::npos)
         << text;
 }
 
