@@ -266,6 +266,20 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     EXPECT_NE(text.find("). Veldrane 4 will run with the software driver when next launched.\n"),
               std::string::npos)
         << text;
+
+    // Where the preferences that would hold the driver are not written (their file cannot be read,
+    // and every name it could be kept aside under is taken), the next start is promised nothing.
+    const std::filesystem::path cfg = mFolder / "documents/Veldrane 4/Veldrane 4.cfg";
+    std::ofstream(cfg) << "not a preferences file";
+    for (int n = 1; n <= 100; ++n)
+        std::ofstream(cfg.string() + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n)))
+            << "x";
+    const Child unsaved = Start({"-DataDir:" + (mFolder / "data")}, mEnv, mFolder / "stderr2.txt");
+    ASSERT_GT(unsaved.pid, 0);
+    EXPECT_NE(Wait(unsaved, 60s), 0);
+    const std::string told = ReadText(unsaved.errorFile);
+    EXPECT_NE(told.find("could not open its window ("), std::string::npos) << told;
+    EXPECT_EQ(told.find("software driver when next launched"), std::string::npos) << told;
 }
 
 // A driver that offers too old an OpenGL, or one without the fixed-function pipeline (Mesa pretends to
