@@ -133,4 +133,29 @@ TEST(ScrollCopies, FogIsOffUntilSwitchedOnAndThenRedrawsTheWholeView) {
     EXPECT_FALSE(world.renderer->IsFullUpdatePending());
 }
 
+// A full redraw clears colour and depth; with a transparent background (the view drawn over
+// something else) only the depth is cleared, so what lies beneath stays. Switching the background
+// or the lighting asks for a frame, and the lighting switch redraws the whole view.
+TEST(ScrollCopies, ATransparentBackgroundClearsOnlyTheDepth) {
+    const std::string both = "Clear(" + std::to_string(kGDClearColor | kGDClearDepth) + ")";
+    const std::string depth = "Clear(" + std::to_string(kGDClearDepth) + ")";
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        SavedWorld world;
+        world.renderer->EnableTransparentBackground(transparent);
+        world.renderer->ForceFullRedraw();
+        world.driver->Forget();
+        ASSERT_TRUE(world.renderer->Draw());
+        EXPECT_EQ(world.driver->Count(both), transparent ? 0u : 1u) << world.driver->Text();
+        EXPECT_EQ(world.driver->Count(depth), transparent ? 1u : 0u) << world.driver->Text();
+    }
+    SavedWorld world;
+    ASSERT_FALSE(world.renderer->IsFullUpdatePending());
+    world.renderer->SetLightingEnabled(true); // already on: nothing to redraw
+    EXPECT_FALSE(world.renderer->IsFullUpdatePending());
+    world.renderer->SetLightingEnabled(false);
+    EXPECT_TRUE(world.renderer->IsFullUpdatePending());
+    EXPECT_FALSE(world.renderer->GetLightingEnabled());
+}
+
 } // namespace
