@@ -4,26 +4,25 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/started_app.h"
 #include "framework/core/qp_pointers.h"
 
 namespace {
 
-// Starts the game with the given pack ini resources (pack number to ini text) and asks its feature
-// manager.
+// Starts the game with the given pack ini resources (by key, or by pack number) and asks its
+// feature manager.
 struct tAnswers {
     int32 currentPack = -1;
     bool installed[34] = {};
     std::map<uint32, bool> features;
 };
 
-tAnswers StartWithPacks(const std::map<uint32, std::string>& packs,
-                        std::initializer_list<uint32> featureIds) {
+tAnswers StartWithRecords(std::map<cKWPersistResourceKey, std::string> records,
+                          std::initializer_list<uint32> featureIds) {
     GameFolder folder;
-    std::map<cKWPersistResourceKey, std::string> records{{cKWPersistResourceKey(1, 1, 1), "base"}};
-    for (const auto& [pack, ini] : packs)
-        records[cKWPersistResourceKey(0, kVX9PackIniGroup, kVX9PackIniInstanceBase + pack)] = ini;
+    records[cKWPersistResourceKey(1, 1, 1)] = "base";
     WritePacked(folder.DataDirectory() + "packs.dat", records);
     folder.AddPackedFile("b.dat", cKWPersistResourceKey(1, 1, 2), "b");
     folder.AddPackedFile("c.dat", cKWPersistResourceKey(1, 1, 3), "c");
@@ -44,7 +43,28 @@ tAnswers StartWithPacks(const std::map<uint32, std::string>& packs,
     return answers;
 }
 
+tAnswers StartWithPacks(const std::map<uint32, std::string>& packs,
+                        std::initializer_list<uint32> featureIds) {
+    std::map<cKWPersistResourceKey, std::string> records;
+    for (const auto& [pack, ini] : packs)
+        records[cKWPersistResourceKey(0, kVX9PackIniGroup, kVX9PackIniInstanceBase + pack)] = ini;
+    return StartWithRecords(std::move(records), featureIds);
+}
+
 } // namespace
+
+// The keys a pack's installer writes: group 0x8a5971c5, instance 0x2b563700 + the pack number.
+TEST(FeatureManager, PackIniResourcesAreFoundUnderTheirFixedKeys) {
+    const tAnswers answers = StartWithRecords({{cKWPersistResourceKey(0, 0x8a5971c5, 0x2b563701), "[Features]\n0x41=on\n"},
+                                               {cKWPersistResourceKey(0, 0x8a5971c5, 0x2b563720), ""},
+                                               {cKWPersistResourceKey(0, 0x8a5971c5, 0x2b563721), ""}},
+                                              {0x41});
+    EXPECT_TRUE(answers.installed[1]);
+    EXPECT_TRUE(answers.installed[32]);
+    EXPECT_FALSE(answers.installed[33]) << "instance 0x2b563721 is no pack";
+    EXPECT_EQ(answers.currentPack, 32);
+    EXPECT_TRUE(answers.features.at(0x41));
+}
 
 TEST(FeatureManager, NoPackMeansNothingInstalledOrEnabled) {
     const tAnswers answers = StartWithPacks({}, {0xabcd, 1});

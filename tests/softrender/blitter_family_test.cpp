@@ -242,6 +242,7 @@ TEST(BlitterFamily, ChosenPixelsComeOutAsThePixelRulesSay) {
         // Copies (mode 0).
         {D8888, S565, 0, false, 0, 0, 0x07E0, 0, 0xFF00FF00},
         {D8888, S565, 0, false, 0, 0, 0xF800, 0, 0xFFFF0000},
+        {D8888, S565, 0, false, 0, 0, 0x001F, 0, 0xFF0000FF},
         {D8888, S565, 0, false, 0, 0, 0x1234, 0, 0xFF1045A5},
         {D8888, S4444, 0, false, 0, 0, 0x8421, 0, 0x88442211},
         {D565, S4444, 0, false, 0, 0, 0xF0F0, 0, 0x07E0},

@@ -14,6 +14,9 @@ class cIKWCursor;
 class cIKWString;
 
 inline constexpr uint32 kIKWCursorManagerIID = 0xa34c498a;
+// The class a code plug-in may register to stand in for the built-in manager; the window manager
+// asks the object model for it before it makes a cJNCursorManager.
+inline constexpr uint32 kKWCursorManagerPlugInCLSID = 0x4352fef3;
 
 class cIKWCursorManager : public cIKWUnknown {
 public:

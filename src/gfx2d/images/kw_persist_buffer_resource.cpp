@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/color/rgb_color_converter.h"
 #include "gfx2d/images/image_bitmap.h"
@@ -42,10 +44,20 @@ void SetUnusedTopBits(uint8* bits, int32 stride, uint32 pixelBytes, int32 width,
     }
 }
 
+// The buffer of a new resource: the plug-in's when the object model can make one, else the plain
+// buffer. One reference for the caller.
+cIKWBuffer* MakeResourceBuffer() {
+    void* made = nullptr;
+    cIKWCOM* com = KWCOM();
+    if (com != nullptr && com->GetClassObject(kKWPlugInImageBufferCLSID, kIKWBufferIID, &made) && made != nullptr)
+        return static_cast<cIKWBuffer*>(made);
+    return MakeImageBuffer();
+}
+
 } // namespace
 
 cKWPersistBufferResource::cKWPersistBufferResource(cKWBufferColorType colorType)
-    : mpBuffer(MakeImageBuffer()), mColorType(colorType) {}
+    : mpBuffer(MakeResourceBuffer()), mColorType(colorType) {}
 
 cKWPersistBufferResource::~cKWPersistBufferResource() {
     if (mpBuffer != nullptr)

@@ -17,6 +17,9 @@ class cIKWBuffer;
 class cIKWPersistDBSerialRecord;
 
 inline constexpr uint32 kIKWPersistBufferResourceIID = 0x06F1568E;
+// The buffer class a code plug-in may register for the pictures of image resources; without one a
+// resource holds the plain pixel buffer.
+inline constexpr uint32 kKWPlugInImageBufferCLSID = 0xC470D326;
 
 class cIKWPersistBufferResource : public cIKWUnknown {
 public:

@@ -122,6 +122,11 @@ bool cY3DTextureBindingFactory::QueryInterface(uint32 iid, void** out) {
         AddRef();
         return true;
     }
+    if (iid == kIY3DTextureDensityDebugIID) {
+        *out = static_cast<cIY3DTextureDensityDebug*>(this);
+        AddRef();
+        return true;
+    }
     return cJNSystemService::QueryInterface(iid, out);
 }
 

@@ -24,9 +24,21 @@ class cIKWGDriver;
 class cIKWPersistResourceManager;
 class cIKWString;
 
+// The factory's debug face: a texture-density display switch, which draws nothing in this build.
+inline constexpr uint32 kIY3DTextureDensityDebugIID = 0x088CEB67;
+
+class cIY3DTextureDensityDebug : public cIKWUnknown {
+public:
+    virtual void TextureDensityDebug(bool on) = 0;
+
+protected:
+    ~cIY3DTextureDensityDebug() = default;
+};
+
 class cY3DTextureBindingFactory final : public cIY3DTextureBindingFactory,
                                         public cJNSystemService,
-                                        public cIKWMessageTarget2 {
+                                        public cIKWMessageTarget2,
+                                        public cIY3DTextureDensityDebug {
 public:
     static constexpr int32 kPriority = 1249000;
     static constexpr uint32 kDefaultFreePoolMax = 2000000;
@@ -37,7 +49,7 @@ public:
     cY3DTextureBindingFactory();
     ~cY3DTextureBindingFactory() override;
 
-    // 0xFAC0E219, the message target, and the rest as a system service.
+    // 0xFAC0E219, the message target, the debug face, and the rest as a system service.
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return cJNSystemService::AddRef(); }
     uint32 Release() override { return cJNSystemService::Release(); }
@@ -49,6 +61,7 @@ public:
     bool Shutdown() override;
     // 0x8ACAA95F (the device is back): every resource texture is uploaded again.
     bool DoMessage(cIKWMessage2* message) override;
+    void TextureDensityDebug(bool) override {}
 
     bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override;
     bool GetBinding(uint32 instance, cY3DTextureBinding** out) override;

@@ -509,6 +509,21 @@ TEST_F(BindingFactory, ABindingWhoseTexturesCannotBeMadeAgainIsNotHandedOut) {
     EXPECT_EQ(factory->FreeCount() + factory->InUseCount(), 0u);
 }
 
+// The faces other parts ask the factory for by id: the object itself, the binding factory, the
+// texture-density debug switch and the system service.
+TEST_F(BindingFactory, AnswersItsInterfacesById) {
+    for (uint32 iid : {kIKWUnknownIID, kIY3DTextureBindingFactoryIID, kIY3DTextureDensityDebugIID,
+                       kIKWSystemServiceIID}) {
+        void* face = nullptr;
+        ASSERT_TRUE(factory->QueryInterface(iid, &face)) << std::hex << iid;
+        EXPECT_NE(face, nullptr);
+        static_cast<cIKWUnknown*>(face)->Release();
+    }
+    cJNAutoRefCount<cIY3DTextureDensityDebug> debug;
+    ASSERT_TRUE(factory->QueryInterface(kIY3DTextureDensityDebugIID, debug.AsPPVoidParam()));
+    debug->TextureDensityDebug(true);
+}
+
 TEST_F(BindingFactory, TheStatisticsLine) {
     Image a(256, 256), b(256, 256), c(512, 256);
     cY3DTextureBinding* x = Bind(a);

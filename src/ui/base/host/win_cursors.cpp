@@ -1,15 +1,26 @@
 #include "ui/base/host/win_cursors.h"
 
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "gfx2d/cursors/cursor_manager.h"
 
 // The 2D graphics system's cursor manager: the window manager makes one when it starts and shuts
-// it down when it stops. Until a window sets its own, every window shows the arrow.
+// it down when it stops. A code plug-in may supply the manager under kKWCursorManagerPlugInCLSID;
+// otherwise the built-in one serves. Until a window sets its own, every window shows the arrow.
 
 namespace nKWWinHost {
 
 cIKWCursorManager* MakeCursorManager() {
-    auto* manager = new cJNCursorManager;
-    manager->AddRef();
+    cIKWCursorManager* manager = nullptr;
+    void* made = nullptr;
+    cIKWCOM* com = KWCOM();
+    if (com != nullptr && com->GetClassObject(kKWCursorManagerPlugInCLSID, kIKWCursorManagerIID, &made) &&
+        made != nullptr) {
+        manager = static_cast<cIKWCursorManager*>(made);
+    } else {
+        manager = new cJNCursorManager;
+        manager->AddRef();
+    }
     if (!manager->Init()) {
         manager->Release();
         return nullptr;

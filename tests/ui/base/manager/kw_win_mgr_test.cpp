@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "gfx2d/cursors/cursor_manager.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 
@@ -400,6 +402,56 @@ TEST_F(WinMgr, ANewMainWindowFillsTheCanvasAndTakesTheFocus) {
     ClearJournal();
     EXPECT_TRUE(manager->SetMainWin(next));
     EXPECT_TRUE(journal.empty());
+}
+
+// A cursor manager a code plug-in supplies: the object model makes it only while `offered` is set,
+// so the other tests of the program keep the built-in manager.
+class PlugInCursors : public cJNCursorManager {
+public:
+    static inline bool offered = false;
+    static inline int started = 0;
+    bool Init() override {
+        ++started;
+        return cJNCursorManager::Init();
+    }
+};
+
+bool MakePlugInCursors(uint32 iid, void** out) {
+    if (!PlugInCursors::offered)
+        return false;
+    auto* made = new PlugInCursors;
+    made->AddRef();
+    const bool ok = made->QueryInterface(iid, out);
+    made->Release();
+    return ok;
+}
+
+class PlugInCursorsDirector : public cJNCOMDllDirector {
+public:
+    PlugInCursorsDirector() { AddCls(kKWCursorManagerPlugInCLSID, &MakePlugInCursors); }
+    uint32 GetDirectorID() const override { return 0x7e57c0e1; }
+};
+
+// The window manager takes the cursor manager a plug-in registers under its class id, starts it and
+// keeps it; without one it makes the built-in manager.
+TEST_F(WinMgr, StartsTheCursorManagerAPlugInSuppliesAndOtherwiseItsOwn) {
+    static PlugInCursorsDirector director;
+    JNGetCOMDllDirector()->AddDirector(&director);
+    PlugInCursors::started = 0;
+    for (bool offered : {true, false}) {
+        PlugInCursors::offered = offered;
+        auto* second = new cKWWinMgr;
+        second->AddRef();
+        ASSERT_TRUE(second->Init());
+        cIKWCursorManager* cursors = second->GetCursorManager();
+        ASSERT_NE(cursors, nullptr);
+        EXPECT_EQ(dynamic_cast<PlugInCursors*>(cursors) != nullptr, offered);
+        EXPECT_EQ(PlugInCursors::started, 1) << "started once, and only when it was the plug-in's";
+        EXPECT_NE(cursors->GetCursor(cIKWCursor::kArrow), nullptr);
+        second->Shutdown();
+        second->Release();
+    }
+    PlugInCursors::offered = false;
 }
 
 } // namespace
