@@ -314,8 +314,12 @@ TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldWhileTheCityRunsIsToldAg
     // A rectangle far past the city, so that its cells still come in once the pause has lifted.
     const VX9Rect<int32> far(-60, -60, 67, 67);
     ASSERT_TRUE(loader->StartLoadingForZoomAndRotation(4, 1, far, VX9Point<int32>(kCells / 2, kCells / 2)));
+    // The city runs once the load's pause was taken and lifted: a worker quick to hand over its
+    // first cells can have them waiting before the main thread has seen to the pause itself.
     const auto running = [&] {
-        return !simulator->IsHiddenPaused() && loader->HasTasks() && loader->LoadedCellCount() > 0;
+        const auto queue = loader->PendingMessages();
+        return !simulator->IsHiddenPaused() && loader->HasTasks() && loader->LoadedCellCount() > 0 &&
+               std::find(queue.begin(), queue.end(), Loader::kPauseSimulation) == queue.end();
     };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!running() && loader->HasTasks() && std::chrono::steady_clock::now() < limit) {
