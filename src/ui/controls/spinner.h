@@ -65,6 +65,8 @@ public:
     static constexpr uint32 kFirstDelay = 400;
 
     cKWWinSpinner();
+    // A new spinner, its count still 0, as its spinner side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
     ~cKWWinSpinner() override;
 
     bool QueryInterface(uint32 iid, void** out) override;
