@@ -169,7 +169,7 @@ bool cWinVX9App::Init() {
     }
     if (QP::spCCM != nullptr) {
         QP::spCCM->AddNotification(static_cast<cIKWMessageTarget*>(this), 0);
-        QP::spCCM->RegisterCheatCode(kVX9CheatRealHour, cJNString("RealHour"));
+        QP::spCCM->RegisterCheatCode(kVX9CheatRealHour, cJNString(kVX9CheatCodeShowRealTimeString));
     }
     if (QP::spPreferences != nullptr && QP::spPreferences->app.timeDisplayState != 0)
         ShowTimeDisplay();

@@ -26,7 +26,9 @@ inline constexpr uint32 kVX9CheatEntryCommand = 0x2a9496c9;
 // The game's quit command ("QuitGame"): the city view carries it out while it exists; before there is
 // a city view the game window does.
 inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
+// The real-time clock cheat: its id and the text the player types; it opens the time display.
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
+inline constexpr const char* kVX9CheatCodeShowRealTimeString = "RealHour";
 // Posted to the game window at Init with the "configure" switch: runs the configuration dialog.
 inline constexpr uint32 kVX9ConfigureMessage = 0x4a7d20b0;
 // Posted to the game window at Init with the "NewCity" switch: founds a city of the standard size

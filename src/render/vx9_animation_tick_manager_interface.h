@@ -13,7 +13,7 @@
 
 class cIKWMessageTarget2;
 
-inline constexpr uint32 kVX9MsgAnimationTick = 0x86AD10EE;
+inline constexpr uint32 kVX9MessageAnimationTick = 0x86AD10EE;
 inline constexpr uint32 kIVX9AnimationTickManagerIID = 0x86AD10ED;
 // A priority that stands for whichever bucket holds the target, where an operation accepts it.
 inline constexpr uint32 kVX9AnyTickPriority = 0xFFFFFFFF;

@@ -60,9 +60,9 @@ public:
     bool SetOptionsFromConfiguration() override;
     // Applies that setting of the group to the render properties; false (nothing done) for a group
     // or setting there is not.
-    bool ApplyOptionGroupSetting(uint32 group, uint32 setting) override;
+    bool ApplyOptionGroupSetting(tVX9VideoOptionGroup group, tVX9VideoSetting setting) override;
     // The setting the rules recommend; 0 for a group beyond the list.
-    uint32 GetOptionGroupAutoSetting(uint32 group) override;
+    tVX9VideoSetting GetOptionGroupAutoSetting(tVX9VideoOptionGroup group) override;
 
     // Gathers the facts again and writes them to `path`; false when the file cannot be written.
     bool LogConfigurationToFile(const char* path);

@@ -51,7 +51,7 @@ public:
         return false;
     }
     // True when the triangle lowered the pick context's nearest distance.
-    virtual bool PickTriangle(cVX9PickContext*, const cY3DVector3&, const cY3DVector3&, const cY3DVector3&) {
+    virtual bool TrianglePick(cVX9PickContext*, const cY3DVector3&, const cY3DVector3&, const cY3DVector3&) {
         return false;
     }
 

@@ -379,5 +379,6 @@ bool cY3DModelInstanceAnimatedSprite::Pick(cVX9PickContext* context) {
     if (!renderer)
         return false;
     auto at = [&](int i) { return cY3DVector3(mQuad[i].x, mQuad[i].y, mQuad[i].z); };
-    return renderer->PickTriangle(context, at(0), at(1), at(2)) || renderer->PickTriangle(context, at(2), at(3), at(0));
+    return renderer->TrianglePick(context, at(0), at(1), at(2)) ||
+           renderer->TrianglePick(context, at(2), at(3), at(0));
 }

@@ -530,7 +530,7 @@ bool cVX9PropDeveloper::DoMessage(cIKWMessage2* message) {
         return true;
     }
     if (!standard)
-        return type != kVX9MsgAnimationTick;
+        return type != kVX9MessageAnimationTick;
     switch (type) {
     case kVX9MsgLotStateChanged: {
         // The lot posts a copy of itself as the message's object.
@@ -581,7 +581,7 @@ bool cVX9PropDeveloper::DoMessage(cIKWMessage2* message) {
     case kVX9MsgTerrainModified:
         mTimers.OnTerrainChanged();
         break;
-    case kVX9MsgAnimationTick:
+    case kVX9MessageAnimationTick:
         return mTimers.OnAnimationTick(standard->GetData2());
     default:
         break;

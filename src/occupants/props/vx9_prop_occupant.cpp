@@ -374,7 +374,7 @@ bool cVX9PropOccupant::AllModelsInRenderer(const cIVX93DPlaceableObject& placeab
 }
 
 bool cVX9PropOccupant::DoMessage(cIKWMessage2* message) {
-    if (!message || message->GetType() != kVX9MsgAnimationTick || !GetPlaceableObject())
+    if (!message || message->GetType() != kVX9MessageAnimationTick || !GetPlaceableObject())
         return true;
     const auto* tick = static_cast<cIKWMessage2Standard*>(message);
     const uint32 bits = tick->GetData3();

@@ -209,7 +209,7 @@ bool cVX9PropOccupantTerrainDecal::DoMessage(cIKWMessage2* message) {
         OnFadeEnded();
         return true;
     }
-    if (message->GetType() != kVX9MsgAnimationTick)
+    if (message->GetType() != kVX9MessageAnimationTick)
         return false;
     // Ticking with no rate is a fade that has ended (one read back from a city saved before its end
     // was heard included): its end is heard, not waited for.

@@ -11,13 +11,19 @@ class cIVX9RenderProperties;
 
 inline constexpr uint32 kIVX9ConfigRuleManagerIID = 0x0a1d8284;
 
+// An option group (0 visual effects, 1 cars, 2 shadows, 3 texture quality, 4 atmosphere, 5 water,
+// 6 software or hardware, 7 cursor, 8 translucent interface, 9 graphic detail, 10 variable-speed
+// automata, 15 building load speed) and one of its settings, a small number.
+using tVX9VideoOptionGroup = uint32;
+using tVX9VideoSetting = uint32;
+
 class cIVX9ConfigRuleManager : public cIKWUnknown {
 public:
     virtual bool Init(cIVX9RenderProperties* properties) = 0;
     // Chooses every option group's setting from the rules that fit the machine.
     virtual bool SetOptionsFromConfiguration() = 0;
-    virtual bool ApplyOptionGroupSetting(uint32 group, uint32 setting) = 0;
-    virtual uint32 GetOptionGroupAutoSetting(uint32 group) = 0;
+    virtual bool ApplyOptionGroupSetting(tVX9VideoOptionGroup group, tVX9VideoSetting setting) = 0;
+    virtual tVX9VideoSetting GetOptionGroupAutoSetting(tVX9VideoOptionGroup group) = 0;
 
 protected:
     ~cIVX9ConfigRuleManager() = default;

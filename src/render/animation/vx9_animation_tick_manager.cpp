@@ -123,7 +123,7 @@ bool cVX9AnimationTickManager::Init() {
     if (!mTickMessage) {
         mTickMessage = new cJNMessage2Standard;
         mTickMessage->AddRef();
-        mTickMessage->SetType(kVX9MsgAnimationTick);
+        mTickMessage->SetType(kVX9MessageAnimationTick);
         mTickMessage->SetVoid1(static_cast<cIVX9AnimationTickManager*>(this));
         mTickMessage->SetIKWUnknown(static_cast<cIVX9AnimationTickManager*>(this));
     }

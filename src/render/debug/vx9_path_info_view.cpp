@@ -52,7 +52,7 @@ void DrawPath(VX9DrawContext* dc, const cIVX9PathInfo& info, cIVX9NetworkOccupan
         return;
     const uint32 type = (key >> 24) & 0xFF;
     const uint32 red = PathColour(255, 0, 0, 255);
-    sVF_V3F_C4UB v[cVX9PathInfoView::kMaxPathPoints];
+    sVF_V3F_C4UB v[VX9PathInfoView::kMaxPathPoints];
 
     if ((type & 0xF0) != 0) { // a stop point: a red cross at its first point
         const auto& p = points[0];
@@ -79,7 +79,7 @@ void DrawPath(VX9DrawContext* dc, const cIVX9PathInfo& info, cIVX9NetworkOccupan
         }
     }
 
-    const uint32 n = static_cast<uint32>(std::min<size_t>(points.size(), cVX9PathInfoView::kMaxPathPoints));
+    const uint32 n = static_cast<uint32>(std::min<size_t>(points.size(), VX9PathInfoView::kMaxPathPoints));
     for (uint32 i = 0; i < n; ++i)
         v[i] = {points[i][0], PointHeight(info, piece, points[i][0], points[i][1], points[i][2]), points[i][2], colour};
     Line(dc, v, n);
@@ -143,15 +143,15 @@ void DrawPath(VX9DrawContext* dc, const cIVX9PathInfo& info, cIVX9NetworkOccupan
 
 } // namespace
 
-uint8 cVX9PathInfoView::GetPulse() {
+uint8 VX9PathInfoView::GetPulse() {
     return gBadEdgeColour;
 }
 
-void cVX9PathInfoView::SetPulse(uint8 pulse) {
+void VX9PathInfoView::SetPulse(uint8 pulse) {
     gBadEdgeColour = pulse;
 }
 
-bool cVX9PathInfoView::Init() {
+bool VX9PathInfoView::Init() {
     if (mInitialized)
         return true;
     const bool depthTest = !mIgnoreDepth;
@@ -160,7 +160,7 @@ bool cVX9PathInfoView::Init() {
     return true;
 }
 
-bool cVX9PathInfoView::Update(VX9DrawContext* dc) {
+bool VX9PathInfoView::Update(VX9DrawContext* dc) {
     gBadEdgeColour = gBadEdgeColour >= 255 ? 0 : static_cast<uint8>(gBadEdgeColour + 5);
     const cIVX9TrafficNetworkMap* map = QP::spTrafficNetworkMap;
     if (!map || !dc)
@@ -194,7 +194,7 @@ VX9PathInfoViewCheats::~VX9PathInfoViewCheats() {
 bool VX9PathInfoViewCheats::DoCheatCode(uint32 id, const cIKWString& text, cVX93DRender* renderer) {
     if (id == kVX9CheatDrawAutomataPaths) {
         if (!mView) {
-            mView = new cVX9PathInfoView; // the holder's reference
+            mView = new VX9PathInfoView; // the holder's reference
             // Before Init, which packs the depth settings as the flag stands then: set afterwards it
             // would be ignored and the paths hidden under whatever stands in front of them.
             mView->SetShouldIgnoreDepthBuffer(true);

@@ -8,7 +8,7 @@
 // argument) and "hide automata paths" (0xE97ECBC9) show and hide it: VX9PathInfoViewCheats holds the
 // view while it is shown; the automata manager hands it the two cheats.
 //
-// cVX9IntersectionView only has a shut-down; nothing draws it.
+// VX9IntersectionView only has a shut-down; nothing draws it.
 //
 // Main thread only.
 #pragma once
@@ -24,7 +24,7 @@ class cVX93DRender;
 inline constexpr uint32 kVX9CheatDrawAutomataPaths = 0xE97ECBC8;
 inline constexpr uint32 kVX9CheatHideAutomataPaths = 0xE97ECBC9;
 
-class cVX9PathInfoView final : public cVX9ViewObject3D {
+class VX9PathInfoView final : public cVX9ViewObject3D {
 public:
     static constexpr uint32 kMaxPathPoints = 25;
 
@@ -51,7 +51,7 @@ private:
     int32 mFilter = -1;
 };
 
-class cVX9IntersectionView final : public cVX9ViewObject3D {
+class VX9IntersectionView final : public cVX9ViewObject3D {
 public:
     void Shutdown() { mInitialized = false; }
 
@@ -65,9 +65,9 @@ public:
     ~VX9PathInfoViewCheats();
     // True when the id was one of the two cheats.
     bool DoCheatCode(uint32 id, const cIKWString& text, cVX93DRender* renderer);
-    cVX9PathInfoView* GetView() const { return mView; }
+    VX9PathInfoView* GetView() const { return mView; }
 
 private:
-    cJNAutoRefCount<cVX9PathInfoView> mView;
+    cJNAutoRefCount<VX9PathInfoView> mView;
     cVX93DRender* mRenderer = nullptr;
 };

@@ -98,33 +98,40 @@ cY3DVector3 cVX9ColorMap::Color(uint32 x, uint32 y) const {
     return cY3DVector3(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
 }
 
-std::unique_ptr<cVX9ColorMap> VX9CreateColorMap(uint32 instance) {
+std::unique_ptr<cVX9ColorMap> CreateColorMap(uint32 instance) {
     cQPBuffer holder(kQPImageResourceType, kColorMapGroup, instance, cKWBufferColorType::kColorTypeARGB8888);
     if (!holder.Load() || holder.Buffer() == nullptr)
         return nullptr;
-    cIKWBuffer* buffer = holder.Buffer();
+    auto map = std::make_unique<cVX9ColorMap>();
+    if (!ExtractImageFromBuffer(holder.Buffer(), &map->image))
+        return nullptr;
+    map->width = holder.Buffer()->Width();
+    map->height = holder.Buffer()->Height();
+    return map;
+}
+
+bool ExtractImageFromBuffer(cIKWBuffer* buffer, cImageARGB8* image) {
+    if (buffer == nullptr || image == nullptr)
+        return false;
     const uint32 w = buffer->Width(), h = buffer->Height();
     if (w == 0 || h == 0)
-        return nullptr;
-    auto map = std::make_unique<cVX9ColorMap>();
-    map->width = w;
-    map->height = h;
-    map->image.rowLength = w;
-    map->image.pixels.resize(size_t(w) * h * 4);
+        return false;
+    image->rowLength = w;
+    image->pixels.resize(size_t(w) * h * 4);
     for (uint32 y = 0; y < h; ++y) {
         for (uint32 x = 0; x < w; ++x) {
             const uint32 argb = buffer->GetPixel(static_cast<int32>(x), static_cast<int32>(y));
-            uint8* p = map->image.Pixel(x, y);
+            uint8* p = image->Pixel(x, y);
             p[0] = static_cast<uint8>(argb >> 16);
             p[1] = static_cast<uint8>(argb >> 8);
             p[2] = static_cast<uint8>(argb);
             p[3] = static_cast<uint8>(argb >> 24);
         }
     }
-    return map;
+    return true;
 }
 
-std::unique_ptr<cVX9ColorMap> VX9MakeTestPattern() {
+std::unique_ptr<cVX9ColorMap> MakeTestPattern() {
     auto map = std::make_unique<cVX9ColorMap>();
     map->width = map->height = 64;
     map->image.rowLength = 64;
@@ -209,13 +216,13 @@ bool cVX9LightingManager::Init() {
             VX9LightingTuning().lightingUpdateDelta = delta;
     }
     if (VX9LightingTuning().testEnvironmentMap) {
-        mEnvironmentMap = VX9MakeTestPattern();
-        mModelEnvironmentMap = VX9MakeTestPattern();
+        mEnvironmentMap = MakeTestPattern();
+        mModelEnvironmentMap = MakeTestPattern();
     } else {
-        SetColorMap(kVX9EnvironmentMapInstance, VX9CreateColorMap(kVX9EnvironmentMapInstance));
-        SetColorMap(kVX9ModelEnvironmentMapInstance, VX9CreateColorMap(kVX9ModelEnvironmentMapInstance));
-        SetColorMap(kVX9LightMapInstance, VX9CreateColorMap(kVX9LightMapInstance));
-        SetColorMap(kVX9ScatterMapInstance, VX9CreateColorMap(kVX9ScatterMapInstance));
+        SetColorMap(kVX9EnvironmentMapInstance, CreateColorMap(kVX9EnvironmentMapInstance));
+        SetColorMap(kVX9ModelEnvironmentMapInstance, CreateColorMap(kVX9ModelEnvironmentMapInstance));
+        SetColorMap(kVX9LightMapInstance, CreateColorMap(kVX9LightMapInstance));
+        SetColorMap(kVX9ScatterMapInstance, CreateColorMap(kVX9ScatterMapInstance));
     }
     ReportMissingContent(tuningFound);
     if (QP::spMS2 != nullptr) {

@@ -33,6 +33,8 @@
 #include "render/vx9_lighting_manager_interface.h"
 #include "util/data/jn_geometry.h"
 
+class cIKWBuffer;
+
 class cIVX9TerrainGrid;
 
 inline constexpr uint32 kVX9MsgTuningReloaded = 0xC53D10AA;
@@ -55,9 +57,12 @@ struct cVX9ColorMap {
 
 // The image resource as a colour map (its 32-bit ARGB pixels as red, green, blue, alpha bytes);
 // null when it does not load.
-std::unique_ptr<cVX9ColorMap> VX9CreateColorMap(uint32 instance);
+std::unique_ptr<cVX9ColorMap> CreateColorMap(uint32 instance);
+// The buffer's pixels into the image, as a colour map holds them (row length = the buffer's width);
+// false, and the image untouched, when either is missing or the buffer has no pixels.
+bool ExtractImageFromBuffer(cIKWBuffer* buffer, cImageARGB8* image);
 // A 64 x 64 map: red where x > 32, green where y > 32 (black, red, green and yellow quadrants).
-std::unique_ptr<cVX9ColorMap> VX9MakeTestPattern();
+std::unique_ptr<cVX9ColorMap> MakeTestPattern();
 
 // Converts a rectangle of hill-shadow grid columns and rows (for the rotation) into terrain vertices.
 void HillToTerrainRect(int32 rotation, int32 vx, int32 vz, const VX9Rect<int32>& grid, VX9Rect<int32>& terrain);

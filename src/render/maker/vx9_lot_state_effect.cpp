@@ -69,13 +69,13 @@ bool VX9ApplyLotStateEffect(cVX9ConditionTextures& textures, cIVX9Occupant* occu
     if (showsNothing)
         return false;
     if (condition == 0 && VX9IsOccupantLitForLotState(occupant, type) &&
-        VX9ApplySecondPassTextureSetToModels(placeable, kVX9NightLightTextureOffset, kLotStateEnvironmentMode,
-                                             true))
+        ApplySecondPassTextureSetToModels(placeable, kVX9NightLightTextureOffset, kLotStateEnvironmentMode,
+                                          true))
         return true;
     if (const int32 which = VX9ConditionTextureForLotCondition(condition); which >= 0) {
         // A texture that cannot be made leaves the stage empty rather than showing a stale one.
-        VX9ApplySecondPassTextureToModels(placeable, textures.Get(which), kLotStateEnvironmentMode, false);
+        ApplySecondPassTextureToModels(placeable, textures.Get(which), kLotStateEnvironmentMode, false);
         return true;
     }
-    return VX9ClearSecondPassTextures(placeable);
+    return ClearSecondPassTextures(placeable);
 }

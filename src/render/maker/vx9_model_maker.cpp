@@ -45,7 +45,7 @@
 namespace {
 
 constexpr uint32 kMakerMessages[] = {
-    kVX9MsgAnimationTick, kVX9MsgOccupantInitialized, kVX9MsgOccupantShutDown, kVX9MsgOccupantInserted,
+    kVX9MessageAnimationTick, kVX9MsgOccupantInitialized, kVX9MsgOccupantShutDown, kVX9MsgOccupantInserted,
     kVX9MsgOccupantRemoved, kVX9MsgOccupantShown, kVX9MsgOccupantChanged, kVX9MsgOccupantMoved,
     kVX9MsgOccupantHighlighted, kVX9MsgBuildingCompletionChanged, kVX9MsgDeferOccupantOperations,
     kVX9MsgApplicationTimer, kVX9MsgZoomRotationChanged, kVX9MsgZoomRotationSettled, kVX9MsgViewChangeKind0,
@@ -354,7 +354,7 @@ bool cVX9ModelMaker::DoMessage(cIKWMessage2* message) {
     const bool visible = m->GetData2() != 0;
     const uint32 occupantType = m->GetData3();
     switch (type) {
-    case kVX9MsgAnimationTick:
+    case kVX9MessageAnimationTick:
         DoAnimationTick(m->GetData2());
         break;
     case kVX9MsgOccupantInitialized:

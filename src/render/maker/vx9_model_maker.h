@@ -40,7 +40,7 @@ class cIVX9AnimationTickManager;
 class cIVX9Lot;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
-#include "render/vx9_animation_tick_manager_interface.h" // kVX9MsgAnimationTick
+#include "render/vx9_animation_tick_manager_interface.h" // kVX9MessageAnimationTick
 
 // Messages the model maker listens to.
 inline constexpr uint32 kVX9MsgOccupantInitialized = 0x99EF1140;
@@ -163,6 +163,17 @@ public:
     bool ChangeModels(cIVX9Occupant* occupant, uint32 type, int32 reason);
     void LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupant, int32 zoom, int32 rotation) override;
     bool LoadModelsCommon(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    // The loaders of each kind of occupant, for one zoom and rotation. Buildings and flora (and props
+    // with building-style models) get the common models and, when they got any, their shadow; a prop
+    // always answers true. A foundation without building-style models is made procedurally. A lot
+    // base texture makes its own models (true); a retaining wall adds its walls (false for an
+    // occupant that is no wall).
+    bool LoadBuildingModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    bool LoadFloraModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    bool LoadPropModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    bool LoadFoundationModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    bool LoadLotBaseTextureModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
+    bool LoadLotRetainingWallModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
     cIY3DModelInstance* AddModel(cIVX9Occupant* occupant, const cKWPersistResourceKey& key, int32 orientation,
                                  bool ignoreView, const float* position, const float* offset);
     cIY3DModelInstance* CreatePlaceHolderModelInstance(cIVX9Occupant* occupant, int32 zoom, int32 rotation,

@@ -146,14 +146,52 @@ bool cVX9ModelMaker::AddModels(cIVX9Occupant* occupant, int32 zoom, int32 rotati
     return made;
 }
 
+bool cVX9ModelMaker::LoadBuildingModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type) {
+    const bool made = LoadModelsCommon(occupant, zoom, rotation, type);
+    if (made)
+        if (cIVX9ModelMakerServices* services = VX9ModelMakerServices())
+            services->CreateOccupantShadow(occupant, zoom, rotation);
+    return made;
+}
+
+bool cVX9ModelMaker::LoadFloraModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type) {
+    return LoadBuildingModels(occupant, zoom, rotation, type);
+}
+
+bool cVX9ModelMaker::LoadPropModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type) {
+    if (cVX9ModelMakerUtility::OccupantUsesBuildingStyleModels(occupant))
+        LoadBuildingModels(occupant, zoom, rotation, type);
+    return true;
+}
+
+bool cVX9ModelMaker::LoadFoundationModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type) {
+    if (cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(occupant))
+        return LoadModelsCommon(occupant, zoom, rotation, type);
+    cIVX9ModelMakerServices* services = VX9ModelMakerServices();
+    return services != nullptr && services->LoadFoundationModel(occupant);
+}
+
+bool cVX9ModelMaker::LoadLotBaseTextureModels(cIVX9Occupant* occupant, int32, int32, uint32) {
+    cJNAutoRefCount<cIVX9LotBaseTextureOccupant> texture;
+    if (occupant->QueryInterface(kIVX9LotBaseTextureOccupantIID, texture.AsPPVoidParam()) && texture)
+        texture->LoadModels(false);
+    return true;
+}
+
+bool cVX9ModelMaker::LoadLotRetainingWallModels(cIVX9Occupant* occupant, int32, int32, uint32) {
+    cJNAutoRefCount<cIVX9LotRetainingWallOccupant> wall;
+    if (!occupant->QueryInterface(kIVX9LotRetainingWallOccupantIID, wall.AsPPVoidParam()) || !wall)
+        return false;
+    cVX9LotRetainingWallOccupant::AddRetainingWallModels(occupant, true, false);
+    return true;
+}
+
 bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type, bool& allViews) {
     cIVX9ModelMakerServices* services = VX9ModelMakerServices();
     switch (type) {
     case kTypeBuilding: {
-        const bool made = LoadModelsCommon(occupant, zoom, rotation, type);
+        const bool made = LoadBuildingModels(occupant, zoom, rotation, type);
         if (made) {
-            if (services)
-                services->CreateOccupantShadow(occupant, zoom, rotation);
             DoBuildingCompletionChanged(occupant);
             uint32 condition = 0;
             if (GetOccupantLotCondition(occupant, condition))
@@ -161,19 +199,11 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
         }
         return made;
     }
-    case kTypeFlora: {
-        const bool made = LoadModelsCommon(occupant, zoom, rotation, type);
-        if (made && services)
-            services->CreateOccupantShadow(occupant, zoom, rotation);
-        return made;
-    }
+    case kTypeFlora:
+        return LoadFloraModels(occupant, zoom, rotation, type);
     case kTypeProp: {
-        if (cVX9ModelMakerUtility::OccupantUsesBuildingStyleModels(occupant)) {
-            if (LoadModelsCommon(occupant, zoom, rotation, type) && services)
-                services->CreateOccupantShadow(occupant, zoom, rotation);
-        } else {
-            allViews = true;
-        }
+        allViews = !cVX9ModelMakerUtility::OccupantUsesBuildingStyleModels(occupant);
+        LoadPropModels(occupant, zoom, rotation, type);
         cJNAutoRefCount<cIVX9PropOccupant> prop;
         uint32 condition = 0;
         if (occupant->QueryInterface(kIVX9PropOccupantIID, prop.AsPPVoidParam()) && prop &&
@@ -182,13 +212,8 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
         return true;
     }
     case kTypeFoundation: {
-        bool made = false;
-        if (cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(occupant)) {
-            made = LoadModelsCommon(occupant, zoom, rotation, type);
-        } else {
-            allViews = true;
-            made = services != nullptr && services->LoadFoundationModel(occupant);
-        }
+        allViews = !cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(occupant);
+        const bool made = LoadFoundationModels(occupant, zoom, rotation, type);
         uint32 condition = 0;
         if (made && GetOccupantLotCondition(occupant, condition))
             ApplyStateEffectToModels(occupant, type, condition, condition);
@@ -196,13 +221,9 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
     }
     case kTypeLandfill:
         return LoadModelsCommon(occupant, zoom, rotation, type);
-    case kTypeLotBaseTexture: {
-        cJNAutoRefCount<cIVX9LotBaseTextureOccupant> texture;
-        if (occupant->QueryInterface(kIVX9LotBaseTextureOccupantIID, texture.AsPPVoidParam()) && texture)
-            texture->LoadModels(false);
+    case kTypeLotBaseTexture:
         allViews = true;
-        return true;
-    }
+        return LoadLotBaseTextureModels(occupant, zoom, rotation, type);
     case kTypeNetworkPiece: {
         const bool made = LoadNetworkModels(occupant, zoom, rotation);
         cJNAutoRefCount<cIVX9NetworkOccupant> piece;
@@ -224,14 +245,9 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
         ApplyLotStateEffect(occupant, type, 0);
         return made;
     }
-    case kTypeRetainingWall: {
-        cJNAutoRefCount<cIVX9LotRetainingWallOccupant> wall;
+    case kTypeRetainingWall:
         allViews = true;
-        if (!occupant->QueryInterface(kIVX9LotRetainingWallOccupantIID, wall.AsPPVoidParam()) || !wall)
-            return false;
-        cVX9LotRetainingWallOccupant::AddRetainingWallModels(occupant, true, false);
-        return true;
-    }
+        return LoadLotRetainingWallModels(occupant, zoom, rotation, type);
     default:
         return false;
     }

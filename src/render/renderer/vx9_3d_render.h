@@ -53,6 +53,8 @@ class cIVX9OccupantFilter;
 class cIVX9RenderProperties;
 class cVX9CameraControl;
 class cY3DCamera;
+class cY3DMesh;
+class cY3DTransform;
 
 inline constexpr uint32 kVX93DRenderIID = 0x681BD529;
 inline constexpr uint32 kVX93DRenderClassID = 0xE9C622D8;
@@ -163,6 +165,9 @@ public:
         mBiasY = y;
     }
     cY3DCamera* GetCamera() override { return mCamera; }
+    // The renderer hands out no matrices of its own: the camera holds them. Both answer null.
+    const float* GetProjectionMatrixEntries() const { return nullptr; }
+    const float* GetViewMatrixEntries() const { return nullptr; }
     void SetCamera(cY3DCamera* camera);
     cVX9CameraControl* GetCameraControl() { return mCameraControl; }
     void SetCameraControl(cVX9CameraControl* control);
@@ -213,8 +218,11 @@ public:
     bool GetSpriteView(VX9DrawContext* context, cY3DSpriteView& view) override;
     bool DrawSpriteQuad(VX9DrawContext* context, cIY3DModelInstance* instance, const cY3DSpriteVertex* corners,
                         uint32 texture, const VX9DrawAttributes& attributes) override;
-    bool PickTriangle(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
+    bool TrianglePick(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
                       const cY3DVector3& c) override;
+    // The mesh's triangles, each moved by `transform` (none: as they stand), against the context's
+    // ray; true when one of them lowered the nearest distance. False for a mesh without vertices.
+    bool MeshPick(cVX9PickContext* context, const cY3DMesh* mesh, const cY3DTransform* transform);
 
     // ---- View objects: stages 0, 2, 3 and 5 ----
     bool AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 priority);

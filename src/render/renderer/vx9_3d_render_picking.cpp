@@ -353,37 +353,35 @@ bool cVX93DRender::ModelPick(cVX9PickContext* context, const cIY3DModelInstance*
         return false;
     cY3DTransform transform;
     instance->GetTransform(transform);
+    bool lowered = false;
+    for (uint32 i = 0; i < meshes->MeshCount(); ++i)
+        lowered = MeshPick(context, &meshes->Mesh(i), &transform) || lowered;
+    return lowered;
+}
+
+bool cVX93DRender::MeshPick(cVX9PickContext* context, const cY3DMesh* mesh, const cY3DTransform* transform) {
+    if (context == nullptr || mesh == nullptr || mesh->GetVertexCount() == 0)
+        return false;
     // Every face is tried, not only up to the first one nearer than what the ray met so far: the
     // faces come in no order of depth, and a back face met first would leave the model's front
     // nearer than the distance taken, so that a model behind it, drawn hidden, would be picked.
     bool lowered = false;
-    for (uint32 i = 0; i < meshes->MeshCount(); ++i) {
-        const cY3DMesh& mesh = meshes->Mesh(i);
-        bool meshHit = false;
-        for (uint32 p = 0; p < mesh.GetPrimitiveCount(); ++p) {
-            cY3DTriangleIterator it;
-            if (it.Init(mesh, p) == 0)
-                continue;
-            cY3DVector3 t[3];
-            while (it.GetNextTrianglePoints(t)) {
+    for (uint32 p = 0; p < mesh->GetPrimitiveCount(); ++p) {
+        cY3DTriangleIterator it;
+        if (it.Init(*mesh, p) == 0)
+            continue;
+        cY3DVector3 t[3];
+        while (it.GetNextTrianglePoints(t)) {
+            if (transform != nullptr)
                 for (cY3DVector3& v : t)
-                    transform.TransformPoint(v);
-                cY3DVector3 hit;
-                if (RayHitsTriangle(context->origin, context->direction, t[0], t[1], t[2], hit)) {
-                    const float distance = std::sqrt(dot(hit - context->origin, hit - context->origin));
-                    if (distance < context->nearest) {
-                        context->nearest = distance;
-                        meshHit = true;
-                    }
-                }
-            }
+                    transform->TransformPoint(v);
+            lowered = TrianglePick(context, t[0], t[1], t[2]) || lowered;
         }
-        lowered = lowered || meshHit;
     }
     return lowered;
 }
 
-bool cVX93DRender::PickTriangle(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
+bool cVX93DRender::TrianglePick(cVX9PickContext* context, const cY3DVector3& a, const cY3DVector3& b,
                                 const cY3DVector3& c) {
     cY3DVector3 hit;
     if (context == nullptr || !RayHitsTriangle(context->origin, context->direction, a, b, c, hit))

@@ -19,10 +19,10 @@ VX9DirtyRectangleQueue::eResult VX9DirtyRectangleQueue::AddInternal(int32 layer,
     const int64 area = VX9RectArea(rect);
     if (mItems.empty())
         mFirstDirtyFrame = frame - urgency;
-    else if (kUseMerging)
+    else if (kDirtyRectUseMerging)
         mFirstDirtyFrame -= urgency;
 
-    if (kUseMerging && !mItems.empty()) {
+    if (kDirtyRectUseMerging && !mItems.empty()) {
         size_t best = 0;
         double bestScore = -1.0e300;
         for (size_t i = 0; i < mItems.size(); ++i) {
@@ -36,7 +36,7 @@ VX9DirtyRectangleQueue::eResult VX9DirtyRectangleQueue::AddInternal(int32 layer,
                 best = i;
             }
         }
-        if (mItems.size() >= kMaxRects || bestScore >= double(kMergeScoreThreshold)) {
+        if (mItems.size() >= kDirtyRectMaxRects || bestScore >= double(kDirtyRectMergeScoreThreshold)) {
             VX9DirtyRectangle& winner = mItems[best];
             const cJNRect united = VX9RectUnion(winner.rect, rect);
             const int64 growth = VX9RectArea(united) - VX9RectArea(winner.rect);

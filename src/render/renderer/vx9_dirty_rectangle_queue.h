@@ -34,9 +34,9 @@ struct VX9DirtyRectangle {
 
 class VX9DirtyRectangleQueue {
 public:
-    static constexpr bool kUseMerging = true;
-    static constexpr uint32 kMaxRects = 16;
-    static constexpr float kMergeScoreThreshold = -2500.0f;
+    static constexpr bool kDirtyRectUseMerging = true;
+    static constexpr uint32 kDirtyRectMaxRects = 16;
+    static constexpr float kDirtyRectMergeScoreThreshold = -2500.0f;
 
     enum eResult { kAppended, kMerged, kOverflow };
 

@@ -37,8 +37,8 @@ void SetSampling(cY3DTexStageInfo& stage, bool blendMode) {
 
 } // namespace
 
-void VX9ApplySecondPassTextureToModels(cIVX93DPlaceableObject* placeable, cY3DTextureBinding* texture,
-                                       uint32 environmentMode, bool blendMode) {
+void ApplySecondPassTextureToModels(cIVX93DPlaceableObject* placeable, cY3DTextureBinding* texture,
+                                    uint32 environmentMode, bool blendMode) {
     const float scale = QP::spRenderProperties ? QP::spRenderProperties->FloatValue(kRPSplatTextureScale) : 1.0f;
     ForEachMaterial(placeable, [&](cY3DMaterial& material) {
         material.stageCount = 2;
@@ -51,8 +51,8 @@ void VX9ApplySecondPassTextureToModels(cIVX93DPlaceableObject* placeable, cY3DTe
     });
 }
 
-bool VX9ApplySecondPassTextureSetToModels(cIVX93DPlaceableObject* placeable, uint32 instanceOffset,
-                                          uint32 environmentMode, bool blendMode) {
+bool ApplySecondPassTextureSetToModels(cIVX93DPlaceableObject* placeable, uint32 instanceOffset,
+                                       uint32 environmentMode, bool blendMode) {
     cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
     bool any = false;
     ForEachMaterial(placeable, [&](cY3DMaterial& material) {
@@ -81,7 +81,7 @@ bool VX9ApplySecondPassTextureSetToModels(cIVX93DPlaceableObject* placeable, uin
     return any;
 }
 
-bool VX9ClearSecondPassTextures(cIVX93DPlaceableObject* placeable) {
+bool ClearSecondPassTextures(cIVX93DPlaceableObject* placeable) {
     bool any = false;
     ForEachMaterial(placeable, [&](cY3DMaterial& material) {
         if (material.stageCount <= 1)
@@ -92,3 +92,5 @@ bool VX9ClearSecondPassTextures(cIVX93DPlaceableObject* placeable) {
     });
     return any;
 }
+
+void RebindSecondPassTextures(cIVX93DPlaceableObject*) {}

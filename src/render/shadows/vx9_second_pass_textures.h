@@ -17,11 +17,14 @@ class cY3DTextureBinding;
 inline constexpr uint32 kVX9NightLightTextureOffset = 0x8000;
 
 // Every material of every model of the object gets `texture` in its second stage.
-void VX9ApplySecondPassTextureToModels(cIVX93DPlaceableObject* placeable, cY3DTextureBinding* texture,
-                                       uint32 environmentMode, bool blendMode);
+void ApplySecondPassTextureToModels(cIVX93DPlaceableObject* placeable, cY3DTextureBinding* texture,
+                                    uint32 environmentMode, bool blendMode);
 // Every textured material gets the texture `instanceOffset` above its first one, where the texture
 // binding factory has it, and loses any other second texture. True when any material got one.
-bool VX9ApplySecondPassTextureSetToModels(cIVX93DPlaceableObject* placeable, uint32 instanceOffset,
-                                          uint32 environmentMode, bool blendMode);
+bool ApplySecondPassTextureSetToModels(cIVX93DPlaceableObject* placeable, uint32 instanceOffset,
+                                       uint32 environmentMode, bool blendMode);
 // Every material with a second stage loses it; true when any did.
-bool VX9ClearSecondPassTextures(cIVX93DPlaceableObject* placeable);
+bool ClearSecondPassTextures(cIVX93DPlaceableObject* placeable);
+// Does nothing: a second stage holds its binding, and the texture binding factory uploads the
+// textures of its bindings again itself after the driver restores a lost device.
+void RebindSecondPassTextures(cIVX93DPlaceableObject* placeable);

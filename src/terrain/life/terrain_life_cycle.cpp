@@ -376,7 +376,7 @@ bool cLNDTerrain::DoMessage(cIKWMessage2* message) {
             }
         }
         break;
-    case kVX9MsgAnimationTick:
+    case kVX9MessageAnimationTick:
         DoAnimationTick(standard->GetData2());
         break;
     case kMsgCityPostInit:

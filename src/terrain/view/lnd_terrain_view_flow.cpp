@@ -127,8 +127,8 @@ bool cLNDTerrainView3D::Update(VX9DrawContext* context) {
     cLNDVertBufExtn* extension = nullptr;
     const bool buffers = mUseVertexBuffers && (context->renderProperties == nullptr ||
                                                context->renderProperties->BoolValue(kRPUseVertexBuffers));
-    if (buffers && mExtension.Get(context->driver, mCellsX, mCellsZ))
-        extension = &mExtension;
+    if (buffers)
+        extension = mExtension.GetVertexBufferExtension(context->driver, mCellsX, mCellsZ);
     const int32 savedOffset = context->GetDepthOffset();
     context->SetDepthOffset(-3);
     ApplyViewRenderState(context);
@@ -139,7 +139,7 @@ bool cLNDTerrainView3D::Update(VX9DrawContext* context) {
     else
         DrawWaterLayers(context);
     if (extension)
-        mExtension.Release();
+        mExtension.ReleaseVertexBufferExtension();
     context->SetDepthOffset(savedOffset);
     mFrame.extension = nullptr;
     if (context->pass == 0 && mTerrain && mTerrain->GetPlumbingInfoDisplayState()) {

@@ -8,21 +8,21 @@
 #include "terrain/view/lnd_terrain_view_frame.h"
 
 cLNDVertBufExtn::~cLNDVertBufExtn() {
-    Release();
+    ReleaseVertexBufferExtension();
 }
 
-bool cLNDVertBufExtn::Get(cIKWGDriver* driver, int32 cellsX, int32 cellsZ) {
-    Release();
+cLNDVertBufExtn* cLNDVertBufExtn::GetVertexBufferExtension(cIKWGDriver* driver, int32 cellsX, int32 cellsZ) {
+    ReleaseVertexBufferExtension();
     if (driver == nullptr || cellsX <= 0 || cellsZ <= 0)
-        return false;
+        return nullptr;
     void* found = nullptr;
     if (!driver->QueryInterface(kIKWGDriverVertexBufferExtensionIID, &found) || found == nullptr)
-        return false;
+        return nullptr;
     auto* extension = static_cast<cIKWGDriverVertexBufferExtension*>(found);
     const uint32 name = extension->GetVertexBufferName(kGDVertexFormatV3F_C4UB_2T2F);
     if (extension->VertexBufferType(name) != kGDVertexFormatV3F_C4UB_2T2F) {
         extension->Release();
-        return false;
+        return nullptr;
     }
     mCellsX = cellsX;
     mCellsZ = cellsZ;
@@ -31,7 +31,7 @@ bool cLNDVertBufExtn::Get(cIKWGDriver* driver, int32 cellsX, int32 cellsZ) {
     const uint32 capacity = std::min(extension->MaxVertices(name), kMaxRegionVertices);
     if (capacity < uint32(2 * mVertsX)) {
         extension->Release();
-        return false;
+        return nullptr;
     }
     mExtension = extension;
     mName = name;
@@ -42,10 +42,10 @@ bool cLNDVertBufExtn::Get(cIKWGDriver* driver, int32 cellsX, int32 cellsZ) {
     const size_t need = size_t(6) * size_t(cellsX) * std::max<size_t>(rows, 1);
     if (mIndices.size() < need)
         mIndices.resize(need);
-    return true;
+    return this;
 }
 
-void cLNDVertBufExtn::Release() {
+void cLNDVertBufExtn::ReleaseVertexBufferExtension() {
     if (mExtension == nullptr)
         return;
     if (mBuffer != nullptr)

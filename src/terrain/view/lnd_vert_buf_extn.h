@@ -3,11 +3,11 @@
 // (its vertex-buffer extension), their row-relative triangle indices are remapped to the copied
 // vertices, and everything gathered is drawn with one indexed call when the buffer is flushed.
 //
-// A frame's user asks for the path first (Get) and gets null when the driver has no such buffer, the
-// render option is off or the buffer cannot hold two rows; it then draws through the draw context.
-// The order of use: Get; SetVertexData and SetIndexBuffer; CreateBuffer; any number of
-// DrawPrimsIndexedUsingVertBuf; FlushBuffer (and CreateBuffer again, for example once per texture);
-// Release at the end of the frame.
+// A frame's user asks for the path first (GetVertexBufferExtension) and gets null when the driver has no such
+// buffer, the render option is off or the buffer cannot hold two rows; it then draws through the draw
+// context. The order of use: GetVertexBufferExtension; SetVertexData and SetIndexBuffer; CreateBuffer; any
+// number of DrawPrimsIndexedUsingVertBuf; FlushBuffer (and CreateBuffer again, for example once per texture);
+// ReleaseVertexBufferExtension at the end of the frame.
 //
 // Vertices are copied whole (32 bytes, the layout the buffer is drawn with). The remapped indices
 // are 16-bit, so a region never takes more than 65,536 vertices whatever the driver offers.
@@ -31,10 +31,10 @@ public:
     cLNDVertBufExtn(const cLNDVertBufExtn&) = delete;
     cLNDVertBufExtn& operator=(const cLNDVertBufExtn&) = delete;
 
-    // Takes the driver's buffer for a grid of cellsX x cellsZ cells; false (and nothing held) when the
-    // driver has no vertex buffer for format 11 or it holds fewer than two rows.
-    bool Get(cIKWGDriver* driver, int32 cellsX, int32 cellsZ);
-    void Release();
+    // Takes the driver's buffer for a grid of cellsX x cellsZ cells and answers this path; null (and
+    // nothing held) when the driver has no vertex buffer for format 11 or it holds fewer than two rows.
+    cLNDVertBufExtn* GetVertexBufferExtension(cIKWGDriver* driver, int32 cellsX, int32 cellsZ);
+    void ReleaseVertexBufferExtension();
     bool IsHeld() const { return mExtension != nullptr; }
 
     void SetVertexData(const tLNDSurfaceItem* vertices) { mVertexData = vertices; }

@@ -37,7 +37,8 @@ public:
     virtual bool IsFlagSet(int32 bits) = 0;
     virtual int32 GetFlags() = 0;
     virtual bool SetFont(cIKWFont* font) = 0;
-    // Index 0 text, 1 disabled text, 2 highlighted text.
+    // Font colour indexes.
+    enum tFontColorIdx : uint32 { kComboColorText = 0, kComboColorDisabled = 1, kComboColorHighlighted = 2 };
     virtual bool SetFontColor(uint32 index, uint32 color) = 0;
     virtual uint32 GetFontColor(uint32 index) = 0;
     virtual bool GetFontColor(uint32 index, uint32& color) = 0;

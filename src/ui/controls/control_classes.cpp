@@ -46,10 +46,6 @@ cIKWUnknown* MakeTextEdit() {
     return static_cast<cIKWWin*>(new cKWWinTextEdit(0x11ff));
 }
 
-cIKWUnknown* MakeToolTipManager() {
-    return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
-}
-
 cIKWUnknown* MakeLocationSaver() {
     return static_cast<cIQPWinLocationSaver*>(new cQPWinLocationSaver);
 }
@@ -59,19 +55,19 @@ cIKWUnknown* MakeLocationSaver() {
 bool KWRegisterControlClasses() {
     cJNCOMDllDirector* windows = GetKWWinCOMDllDirector();
     bool all = windows->ReplaceCls(kKWWinFlatRectCLSID, &Make<cKWWinFlatRect>);
-    all &= windows->ReplaceCls(kKWWinSliderCLSID, &Make<cKWWinSlider>);
+    all &= windows->ReplaceCls(kKWWinSliderCLSID, &cKWWinSlider::CreateNewObject);
     // The driver's display picker asks for its map dialog by this id (the toolkit adds it).
     windows->AddCls(kDisplayMapDialogCLSID, &Make<cKWDisplayPickerDlg>);
-    all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &Make<cKWWinScrollbar>);
+    all &= windows->ReplaceCls(kKWWinScrollbarCLSID, &cKWWinScrollbar::CreateNewObject);
     all &= windows->ReplaceCls(kKWWinListBoxCLSID, &Make<cKWWinListBox>);
     all &= windows->ReplaceCls(kKWWinTextEditCLSID, &MakeTextEdit);
     all &= windows->ReplaceCls(kKWWinGenCLSID, &Make<cKWWinGen>);
-    all &= windows->ReplaceCls(kKWWinBtnCLSID, &Make<cKWWinBtn>);
+    all &= windows->ReplaceCls(kKWWinBtnCLSID, &cKWWinBtn::CreateNewObject);
     all &= windows->ReplaceCls(kKWWinTextCLSID, &Make<cKWWinText>);
     all &= windows->ReplaceCls(kKWWinOptGrpCLSID, &Make<cKWWinOptGrp>);
     all &= windows->ReplaceCls(kKWWinLineInputCLSID, &Make<cKWWinLineInput>);
-    all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &Make<cKWWinSpinner>);
-    all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &Make<cKWWinScrollbar2>);
+    all &= windows->ReplaceCls(kKWWinSpinnerCLSID, &cKWWinSpinner::CreateNewObject);
+    all &= windows->ReplaceCls(kKWWinScrollbar2CLSID, &cKWWinScrollbar2::CreateNewObject);
     all &= windows->ReplaceCls(kKWWinOutlineCLSID, &Make<cKWWinOutline>);
     all &= windows->ReplaceCls(kKWWinComboCLSID, &Make<cKWWinCombo>);
     all &= windows->ReplaceCls(kKWWinMsgBoxClassID, &Make<cKWWinMsgBox>);
@@ -89,8 +85,8 @@ bool KWRegisterControlClasses() {
     nKWFileBrowserHost::SetListMaker(&MakeFileBrowserGrid);
     // The window location saver is no window; the game's tables do not list it, so it is added.
     windows->AddCls(kQPWinLocationSaverCLSID, &MakeLocationSaver);
-    if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager))
-        windows->AddCls(kKWWinToolTipMgrCLSID, &MakeToolTipManager);
+    if (!windows->ReplaceCls(kKWWinToolTipMgrCLSID, &cKWWinToolTipMgr::CreateNewObject))
+        windows->AddCls(kKWWinToolTipMgrCLSID, &cKWWinToolTipMgr::CreateNewObject);
     // The knob is served by the game's scripted-window director.
     all &= VX9GetVX9ScriptedWindowCOMDirector()->ReplaceCls(kKWWinKnobCLSID, &Make<cKWWinKnob>);
     KWJoinControlScripts();

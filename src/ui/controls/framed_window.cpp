@@ -382,7 +382,7 @@ void cKWWinGen::on_layout() {
     send_proc(cIKWWinProc::kWinProcMsgUserAreaChanged, nKWWinMsg::Word(&mUserArea), nKWWinMsg::Word(&area));
 }
 
-int32 cKWWinGen::calc_size_mode(int32 x, int32 y) {
+cKWWinGen::kWinGenSizeMode cKWWinGen::calc_size_mode(int32 x, int32 y) {
     if (x >= mUserArea.left && x <= mUserArea.right && y >= mUserArea.top && y <= mUserArea.bottom)
         return 0;
     int32 mode = 0;

@@ -68,6 +68,10 @@ public:
     static constexpr uint32 kWinGenMinMaxBtnID = 0x42b7c354;
     static constexpr uint32 kWinGenGoBackBtnID = 0x42b7c355;
     static constexpr uint32 kWinGenEndBtnID = kEndBtnID;
+    // The record kWinProcMsgGetMinMaxInfo carries, and the frame test's size modes: 0 none, 1 move,
+    // 2 left, 3 right, 4 top, 5 bottom, 6 top-left, 7 top-right, 8 bottom-left, 9 bottom-right.
+    using kWinGenMinMaxInfo = cIKWWinProc::tMinMaxInfo;
+    using kWinGenSizeMode = int32;
     static constexpr uint32 kButtonClicked = 0x287259f6;
 
     cKWWinGen();
@@ -146,7 +150,7 @@ public:
     int32 GetMinWidth() const { return mMinWidth; }
     int32 GetMinHeight() const { return mMinHeight; }
     // The size mode under a point of the window (0 none, 1 move, 2..9 the edges and corners).
-    int32 calc_size_mode(int32 x, int32 y);
+    kWinGenSizeMode calc_size_mode(int32 x, int32 y);
 
     bool Init() override;
     bool Shutdown() override;

@@ -18,6 +18,10 @@ cJNRect BarRect(int64 left, int64 top, int64 right, int64 bottom) {
 
 } // namespace
 
+cIKWUnknown* cKWWinScrollbar::CreateNewObject() {
+    return static_cast<cIKWWinScrollbarControl*>(new cKWWinScrollbar);
+}
+
 cKWWinScrollbar::cKWWinScrollbar() {
     mFlags &= ~uint32(kWinFlagAcceptFocus);
     mEndInset = 0;

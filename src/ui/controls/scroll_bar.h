@@ -53,6 +53,8 @@ public:
     static constexpr uint32 kRepeatMilliseconds = 200;
 
     cKWWinScrollbar();
+    // A new scroll bar, its count still 0, as its scroll-bar side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return cKWWin::AddRef(); }

@@ -30,6 +30,10 @@ int32 Across(cIKWBuffer* image, bool vertical) {
 
 } // namespace
 
+cIKWUnknown* cKWWinScrollbar2::CreateNewObject() {
+    return static_cast<cIKWWin*>(new cKWWinScrollbar2);
+}
+
 cKWWinScrollbar2::cKWWinScrollbar2() {
     mFlags &= ~uint32(kWinFlagAcceptFocus);
     mDirty = kDirtySizes | kDirtyPositions;

@@ -66,6 +66,8 @@ public:
     static constexpr uint32 kRepeatPeriod = 70;
 
     cKWWinScrollbar2();
+    // A new scroll bar, its count still 0, as its window side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
     ~cKWWinScrollbar2() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

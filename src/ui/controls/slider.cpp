@@ -17,6 +17,10 @@ cJNRect SliderRect(int64 left, int64 top, int64 right, int64 bottom) {
 
 } // namespace
 
+cIKWUnknown* cKWWinSlider::CreateNewObject() {
+    return static_cast<cIKWWin*>(new cKWWinSlider);
+}
+
 cKWWinSlider::cKWWinSlider() {
     mFlags &= ~uint32(kWinFlagAcceptFocus);
     cKWWinSlider::SetArea(0, 0, 32, 96);

@@ -36,6 +36,8 @@ public:
 
     // 32 x 96, vertical, range 0..32, no image; never takes the keyboard focus.
     cKWWinSlider();
+    // A new slider, its count still 0, as its window side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
     ~cKWWinSlider() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

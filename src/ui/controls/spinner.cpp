@@ -24,6 +24,10 @@ constexpr uint32 kSpinnerFont = 0x68963c4c;
 
 } // namespace
 
+cIKWUnknown* cKWWinSpinner::CreateNewObject() {
+    return static_cast<cIKWWinSpinnerControl*>(new cKWWinSpinner);
+}
+
 cKWWinSpinner::cKWWinSpinner() = default;
 
 cKWWinSpinner::~cKWWinSpinner() {

@@ -50,7 +50,7 @@ protected:
 
 class cKWWinSpinner : public cKWWin, public cIKWWinSpinnerControl {
 public:
-    enum : uint32 {
+    enum tSpinnerFlag : uint32 {
         kFlagOutline = 0x1,
         kFlagFill = 0x2,
         kFlagNumber = 0x1000,
@@ -58,13 +58,15 @@ public:
         kFlagMoney = 0x4000,
         kFlagImageArea = 0x8000,
     };
-    enum : uint32 { kTypeButtons = 0, kTypeTextLeft = 1, kTypeTextRight = 2 };
+    enum tSpinnerType : uint32 { kTypeButtons = 0, kTypeTextLeft = 1, kTypeTextRight = 2 };
     enum : int32 { kPartNone = 0, kPartIncrease = 1, kPartDecrease = 2 };
     static constexpr uint32 kUnsetColor = 0xdeadbeef;
     static constexpr uint32 kValueChanged = 0x682876c9;
     static constexpr uint32 kFirstDelay = 400;
 
     cKWWinSpinner();
+    // A new spinner, its count still 0, as its spinner side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
     ~cKWWinSpinner() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

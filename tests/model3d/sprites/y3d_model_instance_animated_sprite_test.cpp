@@ -73,7 +73,8 @@ public:
         attributes = a;
         return true;
     }
-    bool PickTriangle(cVX9PickContext*, const cY3DVector3& a, const cY3DVector3& b, const cY3DVector3& c) override {
+    bool TrianglePick(cVX9PickContext*, const cY3DVector3& a, const cY3DVector3& b,
+                      const cY3DVector3& c) override {
         triangles.push_back({a, b, c});
         return triangles.size() == hitOn;
     }

@@ -97,7 +97,7 @@ protected:
     // One animation tick of any length, as the tick manager would hand it to what is registered.
     void Tick(float ms) {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-        message->SetType(kVX9MsgAnimationTick);
+        message->SetType(kVX9MessageAnimationTick);
         message->SetData2(ms > 0.0f && ms < 4e6f ? static_cast<uint32>(ms * 1000.0f) : 0);
         uint32 bits;
         std::memcpy(&bits, &ms, sizeof bits);

@@ -126,7 +126,7 @@ public:
     }
     void Tick(float ms) {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
-        message->SetType(kVX9MsgAnimationTick);
+        message->SetType(kVX9MessageAnimationTick);
         message->SetData2(static_cast<uint32>(ms * 1000.0f));
         uint32 bits;
         std::memcpy(&bits, &ms, sizeof bits);

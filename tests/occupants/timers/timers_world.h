@@ -101,7 +101,7 @@ public:
     }
 
     // One animation tick of `ms` milliseconds, as the tick manager hands it out.
-    bool Tick(uint32 ms) { return developer->DoMessage(MakeMessage(kVX9MsgAnimationTick, 0, ms * 1000)); }
+    bool Tick(uint32 ms) { return developer->DoMessage(MakeMessage(kVX9MessageAnimationTick, 0, ms * 1000)); }
     bool Send(uint32 type, uint32 d1 = 0, uint32 d2 = 0, uint32 d3 = 0, uint32 d4 = 0) {
         return developer->DoMessage(MakeMessage(type, d1, d2, d3, d4));
     }

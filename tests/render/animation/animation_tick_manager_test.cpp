@@ -30,7 +30,7 @@ public:
     uint32 Release() override { return cJNUnknown::Release(); }
     bool DoMessage(cIKWMessage2* message) override {
         auto* standard = static_cast<cIKWMessage2Standard*>(message);
-        EXPECT_EQ(message->GetType(), kVX9MsgAnimationTick);
+        EXPECT_EQ(message->GetType(), kVX9MessageAnimationTick);
         deltas.push_back(standard->GetData2());
         float ms;
         const uint32 bits = standard->GetData3();

@@ -86,7 +86,7 @@ TEST_F(PathInfoDrawing, PathsOfAPieceFromAbove) {
     dc.SetDefaultRenderStateUnilaterally();
     dc.SetCamera(camera);
 
-    cJNAutoRefCount<cVX9PathInfoView> paths(new cVX9PathInfoView);
+    cJNAutoRefCount<VX9PathInfoView> paths(new VX9PathInfoView);
     paths->SetShouldIgnoreDepthBuffer(true);
     paths->Init();
     EXPECT_TRUE(paths->Update(&dc));

@@ -25,7 +25,7 @@ protected:
         piece.surface = 7.0f;
         map.tiles[{1, 1}] = {&piece, nullptr};
         view->Init();
-        cVX9PathInfoView::SetPulse(0);
+        VX9PathInfoView::SetPulse(0);
         Capture(draws);
     }
     ~PathInfoView() override { QP::spTrafficNetworkMap = nullptr; }
@@ -33,7 +33,7 @@ protected:
 
     Map map;
     Piece piece; // its surface lies at 7 units
-    cJNAutoRefCount<cVX9PathInfoView> view{new cVX9PathInfoView};
+    cJNAutoRefCount<VX9PathInfoView> view{new VX9PathInfoView};
     std::vector<Draw> draws;
 };
 

@@ -195,7 +195,7 @@ TEST_F(LightingWorld, TheViewTurnsTheLight) {
 }
 
 TEST(LightingColourMaps, TestPatternQuadrants) {
-    const auto map = VX9MakeTestPattern();
+    const auto map = MakeTestPattern();
     EXPECT_EQ(map->Color(32, 32), cY3DVector3(0, 0, 0));
     EXPECT_EQ(map->Color(33, 33), cY3DVector3(1, 1, 0));
     EXPECT_EQ(map->Color(33, 0), cY3DVector3(1, 0, 0));
@@ -300,7 +300,7 @@ TEST(LightingColourMaps, AMapIsReadFromItsImageResourceAndAMissingOneStaysAbsent
     rm->RegisterObjectFactory(0x656ddc30, kQPImageResourceType, new cKWPersistBufferResourceFactory);
     QP::spRM = rm;
 
-    const auto map = VX9CreateColorMap(kVX9LightMapInstance);
+    const auto map = CreateColorMap(kVX9LightMapInstance);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->width, 2u);
     EXPECT_EQ(map->height, 2u);
@@ -313,10 +313,18 @@ TEST(LightingColourMaps, AMapIsReadFromItsImageResourceAndAMissingOneStaysAbsent
     cQPBuffer buffer(kQPImageResourceType, 0xA9179251, kVX9LightMapInstance, cKWBufferColorType::kColorTypeARGB8888);
     ASSERT_NE(buffer.Buffer(), nullptr);
     EXPECT_EQ(map->image.Pixel(1, 1)[3], uint8(buffer.Buffer()->GetPixel(1, 1) >> 24));
+    // The extraction alone gives the same image, and leaves it untouched without a buffer.
+    cImageARGB8 image;
+    EXPECT_TRUE(ExtractImageFromBuffer(buffer.Buffer(), &image));
+    EXPECT_EQ(image.rowLength, 2u);
+    EXPECT_EQ(image.pixels, map->image.pixels);
+    EXPECT_FALSE(ExtractImageFromBuffer(nullptr, &image));
+    EXPECT_FALSE(ExtractImageFromBuffer(buffer.Buffer(), nullptr));
+    EXPECT_EQ(image.pixels, map->image.pixels);
 
-    EXPECT_EQ(VX9CreateColorMap(kVX9ScatterMapInstance), nullptr) << "no resource at that instance";
+    EXPECT_EQ(CreateColorMap(kVX9ScatterMapInstance), nullptr) << "no resource at that instance";
     QP::spRM = nullptr;
-    EXPECT_EQ(VX9CreateColorMap(kVX9LightMapInstance), nullptr) << "no resource manager";
+    EXPECT_EQ(CreateColorMap(kVX9LightMapInstance), nullptr) << "no resource manager";
 }
 
 TEST_F(LightingWorld, TheFactorsFollowTheLightMapDownToItsDarkestRed) {

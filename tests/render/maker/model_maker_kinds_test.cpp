@@ -504,6 +504,17 @@ TEST_F(MakerKinds, ARetainingWallGetsAModelForEachWalledEdgeForEveryView) {
     KindOccupant* impostor = Kind(kTypeWall);
     EXPECT_FALSE(maker->AddModels(impostor, 3, 1, kTypeWall, true));
     EXPECT_EQ(impostor->GetPlaceableObject()->GetModelCount(), 0u);
+    // The wall's own loader, called alone, answers the same.
+    auto* another = Keep(new cVX9LotRetainingWallOccupant);
+    ASSERT_TRUE(another->Init());
+    another->SetPosition(position);
+    another->SetSize(size);
+    another->SetEdgeFlags(0x2);
+    another->GetOrCreatePlaceableObject();
+    EXPECT_TRUE(maker->LoadLotRetainingWallModels(another, 3, 1, kTypeWall));
+    EXPECT_EQ(Models(another).size(), 1u);
+    EXPECT_FALSE(maker->LoadLotRetainingWallModels(impostor, 3, 1, kTypeWall));
+    EXPECT_EQ(impostor->GetPlaceableObject()->GetModelCount(), 0u);
 }
 
 TEST_F(MakerKinds, ShownPiecesWallsAndFoundationsHaveTheirModelsInTheRenderer) {

@@ -8,6 +8,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "model3d/instance/y3d_model_instance.h"
+#include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_arrays.h"
 #include "render/renderer/render_world.h"
 
@@ -60,6 +61,43 @@ TEST(NearestFacePick, AModelIsPickedAtItsNearestFaceWhicheverOrderItsFacesAreLis
             << "the model behind the front one's face is hidden by it";
         EXPECT_FLOAT_EQ(ray.nearest, c.nearest);
     }
+}
+
+TEST(NearestFacePick, AMeshIsPickedWhereItsTransformPutsItAndAMeshWithoutVerticesNever) {
+    rendertest::RenderWorld world;
+    cJNAutoRefCount<cY3DModelInstance> faces = FacesAt({1.0f, 5.0f});
+    const cY3DMesh* mesh = &faces->ModelData().meshes[0];
+    const struct {
+        const char* name;
+        float lift;         // the transform's move along z (none when 0)
+        float startNearest; // the distance the ray had met before
+        bool lowered;
+        float nearest;
+    } cases[] = {
+        {"as it stands", 0.0f, 1e30f, true, 5.0f},
+        {"moved towards the ray", 2.0f, 1e30f, true, 3.0f},
+        {"behind what the ray met", 0.0f, 4.0f, false, 4.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cVX9PickContext ray;
+        ray.origin = cY3DVector3(0.1f, 0.2f, 10.0f);
+        ray.direction = cY3DVector3(0.0f, 0.0f, -1.0f);
+        ray.nearest = c.startNearest;
+        cY3DTransform transform;
+        if (c.lift != 0.0f)
+            transform.SetTranslation(cY3DVector3(0.0f, 0.0f, c.lift));
+        EXPECT_EQ(world.renderer->MeshPick(&ray, mesh, c.lift != 0.0f ? &transform : nullptr), c.lowered);
+        EXPECT_FLOAT_EQ(ray.nearest, c.nearest);
+    }
+    cVX9PickContext ray;
+    ray.origin = cY3DVector3(0.1f, 0.2f, 10.0f);
+    ray.direction = cY3DVector3(0.0f, 0.0f, -1.0f);
+    ray.nearest = 100.0f;
+    const cY3DMesh empty;
+    EXPECT_FALSE(world.renderer->MeshPick(&ray, &empty, nullptr));
+    EXPECT_FALSE(world.renderer->MeshPick(&ray, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(ray.nearest, 100.0f);
 }
 
 } // namespace

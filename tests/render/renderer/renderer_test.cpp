@@ -1384,14 +1384,15 @@ TEST(Renderer, SpritesFaceItsCameraAndArePickedByTheNearestTriangle) {
         return std::array<cY3DVector3, 3>{cY3DVector3(-1, y, -1), cY3DVector3(1, y, -1), cY3DVector3(0, y, 1)};
     };
     auto t = at(0);
-    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_TRUE(world.renderer->TrianglePick(&pick, t[0], t[1], t[2]));
     EXPECT_FLOAT_EQ(pick.nearest, 10.0f);
     t = at(-5);
-    EXPECT_FALSE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_FALSE(world.renderer->TrianglePick(&pick, t[0], t[1], t[2]));
     t = at(5);
-    EXPECT_TRUE(world.renderer->PickTriangle(&pick, t[0], t[1], t[2]));
+    EXPECT_TRUE(world.renderer->TrianglePick(&pick, t[0], t[1], t[2]));
     EXPECT_FLOAT_EQ(pick.nearest, 5.0f);
-    EXPECT_FALSE(world.renderer->PickTriangle(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5), cY3DVector3(5, 0, 6)));
+    EXPECT_FALSE(world.renderer->TrianglePick(&pick, cY3DVector3(5, 0, 5), cY3DVector3(6, 0, 5),
+                                              cY3DVector3(5, 0, 6)));
 }
 
 TEST(Renderer, ARendererStartedAfterTheCityTakesItsTerrainAtOnce) {

@@ -224,7 +224,7 @@ protected:
 TEST_F(SecondPass, OneTextureGoesIntoEveryMaterialsSecondStage) {
     cJNAutoRefCount<Binding> condition(new Binding(0));
     condition->Release();
-    VX9ApplySecondPassTextureToModels(placeable, condition, 7, true);
+    ApplySecondPassTextureToModels(placeable, condition, 7, true);
     for (uint32 i = 0; i < 3; ++i) {
         EXPECT_EQ(M(i).stageCount, 2);
         EXPECT_EQ(M(i).stages[1].GetBinding(), condition.get());
@@ -235,10 +235,10 @@ TEST_F(SecondPass, OneTextureGoesIntoEveryMaterialsSecondStage) {
         EXPECT_EQ(M(i).stages[1].minFilter, kGDTexNearest);
     }
     EXPECT_EQ(condition->refs, 4u);
-    EXPECT_TRUE(VX9ClearSecondPassTextures(placeable));
+    EXPECT_TRUE(ClearSecondPassTextures(placeable));
     EXPECT_EQ(M(0).stageCount, 1);
     EXPECT_EQ(condition->refs, 1u);
-    EXPECT_FALSE(VX9ClearSecondPassTextures(placeable));
+    EXPECT_FALSE(ClearSecondPassTextures(placeable));
 }
 
 TEST_F(SecondPass, CompanionTexturesLieAFixedOffsetAboveTheFirstStage) {
@@ -251,7 +251,7 @@ TEST_F(SecondPass, CompanionTexturesLieAFixedOffsetAboveTheFirstStage) {
     M(1).stages[0].SetBinding(alone);
     M(1).stages[1].SetBinding(day);
     // M(2) is untextured.
-    EXPECT_TRUE(VX9ApplySecondPassTextureSetToModels(placeable, kVX9NightLightTextureOffset, 1, false));
+    EXPECT_TRUE(ApplySecondPassTextureSetToModels(placeable, kVX9NightLightTextureOffset, 1, false));
     EXPECT_EQ(M(0).stageCount, 2);
     EXPECT_EQ(M(0).stages[1].textureId, 0x500 + kVX9NightLightTextureOffset);
     EXPECT_EQ(M(0).stages[1].GetBinding(), factory.shared[0x500 + kVX9NightLightTextureOffset]);

@@ -262,7 +262,7 @@ TEST_F(PassesTest, TheOverlaysMeshSubsetIsTheSameThroughTheVertexBuffer) {
 
     driver.offerBuffer = true;
     cLNDVertBufExtn ext;
-    ASSERT_TRUE(ext.Get(&driver, 6, 5));
+    ASSERT_EQ(ext.GetVertexBufferExtension(&driver, 6, 5), &ext);
     c.tris.clear();
     driver.Forget();
     driver.buffer.draws.clear();
@@ -290,24 +290,24 @@ TEST_F(PassesTest, VertexBufferExtensionEdgeCases) {
     const int32 VX = 9;
     cLNDVertBufExtn ext;
     // Refused: no buffer, a buffer of another type, a buffer under two rows.
-    EXPECT_FALSE(ext.Get(&driver, 8, 4));
+    EXPECT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), nullptr);
     driver.offerBuffer = true;
     driver.buffer.type = kGDVertexFormatV3F_C4UB_T2F;
-    EXPECT_FALSE(ext.Get(&driver, 8, 4));
+    EXPECT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), nullptr);
     EXPECT_EQ(driver.buffer.refs, 1u);
     driver.buffer.type = kGDVertexFormatV3F_C4UB_2T2F;
     driver.buffer.capacity = 2 * VX - 1;
-    EXPECT_FALSE(ext.Get(&driver, 8, 4));
+    EXPECT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), nullptr);
     // A driver offering more than 16-bit indices can address is held to 65,536 vertices.
     driver.buffer.capacity = 200000;
-    ASSERT_TRUE(ext.Get(&driver, 8, 4));
+    ASSERT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), &ext);
     EXPECT_EQ(ext.Capacity(), 65536u);
-    ext.Release();
+    ext.ReleaseVertexBufferExtension();
     EXPECT_EQ(driver.buffer.refs, 1u);
 
     // Exactly two rows: every full-width row pair fills the region, so each gather flushes the last.
     driver.buffer.capacity = 2 * VX;
-    ASSERT_TRUE(ext.Get(&driver, 8, 4));
+    ASSERT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), &ext);
     ext.SetVertexData(view->Points().data());
     ext.SetIndexBuffer(view->AllTriangleIndices().data(), true);
     ASSERT_TRUE(ext.CreateBuffer());
@@ -325,7 +325,7 @@ TEST_F(PassesTest, VertexBufferExtensionEdgeCases) {
     // the lower row.
     driver.buffer.draws.clear();
     driver.buffer.capacity = 1000;
-    ASSERT_TRUE(ext.Get(&driver, 8, 4));
+    ASSERT_EQ(ext.GetVertexBufferExtension(&driver, 8, 4), &ext);
     ext.SetVertexData(view->Points().data());
     ASSERT_TRUE(ext.CreateBuffer());
     ext.DrawPrimsIndexedUsingVertBuf(1, 2, 3);

@@ -247,7 +247,7 @@ bool cLNDVolcanoLava::DoMessage(cIKWMessage2* message) {
     case kLNDMsgCityClosing:
         Shutdown();
         break;
-    case kVX9MsgAnimationTick:
+    case kVX9MessageAnimationTick:
         Tick(standard->GetData2());
         break;
     case kLNDMsgLavaSteamFinished:

@@ -240,7 +240,7 @@ bool cLNDWaterRipple::DoMessage(cIKWMessage2* message) {
         return true;
     auto* m = static_cast<cIKWMessage2Standard*>(message);
     switch (message->GetType()) {
-    case kVX9MsgAnimationTick:
+    case kVX9MessageAnimationTick:
         Tick(m->GetData2());
         break;
     case kLNDMsgHeightsChanged: {

@@ -29,6 +29,10 @@ int16 Clamp16(int64 v) {
 
 } // namespace
 
+cIKWUnknown* cKWWinBtn::CreateNewObject() {
+    return static_cast<cIKWWin*>(new cKWWinBtn);
+}
+
 cKWWinBtn::cKWWinBtn() {
     mFlags &= ~uint32(kWinFlagSortable);
     cKWWin::SetFillColor(cJNColor(0xffc0c0c0u));

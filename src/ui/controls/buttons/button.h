@@ -108,6 +108,8 @@ public:
     static constexpr uint32 kFlashTick = 0xc7ec278e;
 
     cKWWinBtn();
+    // A new button, its count still 0, as its window side (what the class registry makes).
+    static cIKWUnknown* CreateNewObject();
     ~cKWWinBtn() override;
 
     bool QueryInterface(uint32 iid, void** out) override;

@@ -27,8 +27,14 @@ public:
     virtual bool GetGutters(int32& x, int32& y) = 0;
     virtual bool SetLabelFont(cIKWFont* font) = 0;
     virtual bool SetBtnFont(cIKWFont* font) = 0;
-    // Index 0 label normal, 1 label disabled, 2 button normal, 3 button highlighted, 4 button
-    // disabled; native values.
+    // Font colour indexes; the colours are native values.
+    enum tOptGrpFontColorIdx : uint32 {
+        kOptGrpColorLabel = 0,
+        kOptGrpColorLabelDisabled = 1,
+        kOptGrpColorButton = 2,
+        kOptGrpColorButtonHighlighted = 3,
+        kOptGrpColorButtonDisabled = 4,
+    };
     virtual bool SetFontColor(uint32 index, uint32 color) = 0;
     virtual bool GetFontColor(uint32 index, uint32& color) = 0;
     virtual bool ClearFontColor(uint32 index) = 0;

@@ -26,6 +26,10 @@ uint32 gLastTimerRun = 0;
 
 } // namespace
 
+cIKWUnknown* cKWWinToolTipMgr::CreateNewObject() {
+    return static_cast<cIKWWinToolTipMgr*>(new cKWWinToolTipMgr);
+}
+
 cKWWinToolTipMgr::~cKWWinToolTipMgr() {
     Shutdown();
 }

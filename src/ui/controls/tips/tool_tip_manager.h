@@ -39,6 +39,8 @@ class cKWWinToolTipMgr : public cIKWWinToolTipMgr {
 public:
     cKWWinToolTipMgr() = default;
     virtual ~cKWWinToolTipMgr();
+    // A new manager, its count still 0, as the class registry makes it.
+    static cIKWUnknown* CreateNewObject();
 
     bool QueryInterface(uint32 iid, void** out) override;
     uint32 AddRef() override { return uint32(++mRefCount); }

@@ -38,6 +38,8 @@ public:
         kPaintBackground = 0x20,
     };
     enum TV_NodeIconIdx : int32 { kIconNormal = 0, kIconSelected = 1, kIconExpanded = 2, kIconExpandedSelected = 3 };
+    // The default images, entries 0 to 3 of the image list, in the order of TV_NodeIconIdx.
+    using TV_DefaultImageHandle = int32;
     enum TV_NodeTextColorIdx : uint32 {
         kColorForeground = 0,
         kColorBackground = 1,
@@ -95,7 +97,7 @@ public:
     virtual uint32 GetBackgroundColor() = 0;
     virtual bool SetHighlightColor(uint32 native) = 0;
     virtual uint32 GetHighlightColor() = 0;
-    virtual bool AddDefaultImage(int32 handle, cIKWBuffer* buffer, const cJNRect& rect) = 0;
+    virtual bool AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* buffer, const cJNRect& rect) = 0;
     virtual int32 AddImage(cIKWBuffer* buffer, const cJNRect& rect) = 0;
     virtual bool GetImage(int32 index, cIKWBuffer** buffer, cJNRect& rect) = 0;
     virtual bool GetImage(int32 index, cJNRect& rect) = 0;
@@ -231,7 +233,7 @@ public:
     uint32 GetBackgroundColor() override;
     bool SetHighlightColor(uint32 native) override;
     uint32 GetHighlightColor() override { return mDefaultColors[kColorHighlightedBackground]; }
-    bool AddDefaultImage(int32 handle, cIKWBuffer* buffer, const cJNRect& rect) override;
+    bool AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* buffer, const cJNRect& rect) override;
     int32 AddImage(cIKWBuffer* buffer, const cJNRect& rect) override;
     bool GetImage(int32 index, cIKWBuffer** buffer, cJNRect& rect) override;
     bool GetImage(int32 index, cJNRect& rect) override;

@@ -67,7 +67,7 @@ uint32 cKWWinTreeView::native(uint32 packed) {
 
 // ---- The image list ----
 
-bool cKWWinTreeView::AddDefaultImage(int32 handle, cIKWBuffer* buffer, const cJNRect& rect) {
+bool cKWWinTreeView::AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* buffer, const cJNRect& rect) {
     if (handle < 0 || handle > 3)
         return false;
     if (mImages.size() < size_t(handle) + 1)

@@ -266,7 +266,7 @@ TEST_F(Lava, TicksStepTheSurfaceFramesAndTheCityClosingEndsTheLava) {
     lava->SetSurfaceTexture(surface.get(), 3);
     lava->SetLava(5, 5, 1.0f);
     cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
-    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetType(kVX9MessageAnimationTick);
     // A frame lasts longer than 80 ms; the third frame wraps to the first.
     const struct {
         uint32 t, frame;
@@ -344,7 +344,7 @@ TEST_F(Lava, EndedAndBegunAgainOnASmallerCityItKeepsNothingOfTheFirst) {
     lava->SetLavaProductionRate(1e-6f);
     lava->StartLavaFlow(800.0f, 800.0f, 64.0f, false); // vertex (50, 50), far outside a 16-cell city
     cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
-    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetType(kVX9MessageAnimationTick);
     tick->SetData2(100000);
     lava->DoMessage(tick);
     ASSERT_FALSE(lava->ActiveRect().IsEmpty());
@@ -428,7 +428,7 @@ TEST_F(Lava, TheSurfaceShowsItsZoomsTextureAtTheCurrentFrameAndTheWallsTheirs) {
     EXPECT_EQ(drawnAt(0), (Calls_{"SetTexture(1000,0)", "SetTexture(77,0)"}));
     EXPECT_EQ(drawnAt(3), (Calls_{"SetTexture(1300,0)", "SetTexture(77,0)"}));
     cJNAutoRefCount<cJNMessage2Standard> tick(new cJNMessage2Standard);
-    tick->SetType(kVX9MsgAnimationTick);
+    tick->SetType(kVX9MessageAnimationTick);
     tick->SetData2(80001);
     EXPECT_TRUE(lava->DoMessage(tick));
     EXPECT_EQ(drawnAt(3), (Calls_{"SetTexture(1301,0)", "SetTexture(77,0)"})) << "the next frame";
