@@ -46,10 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string documents = platform::DocumentsDirectory();
     if (!documents.empty() && !IsFolder(documents))
         __builtin_trap();
-    // Without a documents folder the player's files go to the data folder beside the program, which
-    // is relative only when the program's own path cannot be read.
+    // Without a documents folder (or below a home that is not there) the player's files go to the
+    // folder "Veldrane 4" of the data folder beside the program, which is relative only when the
+    // program's own path cannot be read.
     const std::string user = platform::UserDataDirectory(false);
-    if (user.empty() || user.back() != '/' || (!documents.empty() && user.rfind(documents, 0) != 0))
+    if (user.empty() || user.back() != '/' ||
+        (!documents.empty() && user.rfind(documents, 0) != 0 && user != platform::DataDirectory() + "Veldrane 4/"))
         __builtin_trap();
     const std::string desktop = platform::DesktopDirectory();
     if (desktop.empty() || desktop.back() != '/')

@@ -69,13 +69,14 @@ TEST(FeatureManager, InstalledPacksAndTheHighestIsCurrent) {
 }
 
 TEST(FeatureManager, LaterPacksOverrideEarlierFeatures) {
-    const tAnswers answers = StartWithPacks({{1, "[Features]\n0x0000abcd=on\nff=on\n12=yes\n0x20=on\n"},
-                                             {2, "[features]\n0x0000ABCD=OFF\n0x20=maybe\n"}},
-                                            {0xabcd, 43981, 0xff, 12, 0x20, 0x12});
+    const tAnswers answers = StartWithPacks({{1, "[Features]\n0x0000abcd=on\nff=on\n12=yes\n0x20=on\n0x30=off\n"},
+                                             {2, "[features]\n0x0000ABCD=OFF\n0x20=maybe\n0x30=on\n"}},
+                                            {0xabcd, 43981, 0xff, 12, 0x20, 0x12, 0x30});
     EXPECT_FALSE(answers.features.at(0xabcd));
     EXPECT_FALSE(answers.features.at(43981)) << "the same feature in decimal";
     EXPECT_TRUE(answers.features.at(0xff)) << "letters a-f make the key hexadecimal";
     EXPECT_TRUE(answers.features.at(12)) << "digits alone are decimal";
     EXPECT_FALSE(answers.features.at(0x12));
     EXPECT_TRUE(answers.features.at(0x20)) << "any value but off turns a feature on";
+    EXPECT_TRUE(answers.features.at(0x30)) << "a later pack turns on what an earlier one turned off";
 }

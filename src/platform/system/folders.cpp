@@ -128,14 +128,15 @@ std::string DocumentsDirectory() {
 
 std::string UserDataDirectory(bool create) {
     const bool named = !AbsolutePathFromEnvironment("XDG_DOCUMENTS_DIR").empty();
-    const std::string documents = DocumentsDirectory();
-    if (documents.empty())
-        return DataDirectory();
-    const std::string folder = documents + kUserFolderName;
+    std::string documents = DocumentsDirectory();
     static std::atomic<bool> said{false};
-    if (create && !named && !IsDirectory(folder) &&
+    if (!documents.empty() && !named && !IsDirectory(documents + kUserFolderName) &&
         !HomeExists(HomeDirectory(), said, "the player's files are kept in the game's data folder"))
-        return DataDirectory();
+        documents.clear();
+    // Without a documents folder the player's folder of the same name lies inside the data folder:
+    // apart from the game's own files, so that its "Plugins" is not the data folder's "Plugins",
+    // whose packs would be registered twice.
+    const std::string folder = (documents.empty() ? DataDirectory() : documents) + kUserFolderName;
     // A folder that cannot be made (a file or a dangling link in its place, a parent that is a
     // file or may not be written) is said once on the console, as a missing home is. One that was
     // made but whose name could not be synced is still the player's folder, now and at later runs.

@@ -25,9 +25,9 @@ std::string DataDirectory();
 std::string HomeDirectory();
 // $XDG_DOCUMENTS_DIR when it is an absolute path, else ~/Documents; empty without a home folder.
 std::string DocumentsDirectory();
-// The documents folder + "Veldrane 4/". With `create`, the folder (and missing parents) is made
-// when it does not exist. The data directory instead when there is no documents folder or the
-// folder cannot be made.
+// The documents folder + "Veldrane 4/", or the data directory + "Veldrane 4/" when there is no
+// documents folder (no home, or a home that is not there). With `create`, the folder (and missing
+// parents) is made when it does not exist; the data directory itself when it cannot be made.
 std::string UserDataDirectory(bool create);
 // $XDG_DESKTOP_DIR when it is an absolute path, else ~/Desktop, when that folder exists; else the
 // data directory.

@@ -153,12 +153,25 @@ TEST_F(Folders, UserDataFolderFallsBackToTheDataFolderWhenItCannotBeMade) {
 }
 
 // A home that is not there (HOME naming a folder that was removed, or a network home not mounted) is
-// not made: nothing is written in its place, the data folder takes the player's files and the
+// not made: nothing is written in its place, the player's files go to the folder "Veldrane 4" of
+// the data folder (so that the player's plug-in folder is not the data folder's own) and the
 // preferences have no folder.
 TEST_F(Folders, AMissingHomeIsNotMade) {
     const std::string home = mHome / "gone/home";
     mEnv.Set("HOME", home);
-    EXPECT_EQ(platform::UserDataDirectory(true), platform::DataDirectory());
+    // The data folder lies beside this program, in the build: what the test makes there goes again.
+    const std::string data = platform::DataDirectory();
+    const std::string made = IsDir(data) ? data + "Veldrane 4" : data;
+    const bool there = IsDir(made);
+    const std::string user = platform::UserDataDirectory(true);
+    const bool madeNow = IsDir(data + "Veldrane 4");
+    if (!there) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    }
+    EXPECT_EQ(user, data + "Veldrane 4/");
+    EXPECT_TRUE(madeNow) << "made on request, as in the documents folder";
+    EXPECT_EQ(platform::UserDataDirectory(false), data + "Veldrane 4/");
     EXPECT_EQ(platform::PreferencesDirectory(true), "");
     EXPECT_FALSE(std::filesystem::exists(mHome / "gone"));
 

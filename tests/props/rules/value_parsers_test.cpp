@@ -32,6 +32,8 @@ TEST(Expressions, EvaluateByTheGrammar) {
     } cases[] = {
         {"1.5", 1.5},
         {"  2 * (3 + 4)  ", 14},
+        {"\t1\v+\f2\r\n", 3}, // every white-space character of the C locale
+        {"1.5E1", 15},
         {"1+2*3", 7},
         {"10-4-3", 3},
         {"2^3^2", 512},
@@ -68,6 +70,9 @@ TEST(Expressions, DegreeFunctionsWorkInSinglePrecision) {
     EXPECT_NEAR(ParseFloat("datan2(1, 1)"), 45.0f, 1e-5f);
     EXPECT_NEAR(ParseFloat("dacos(0)"), 90.0f, 1e-5f);
     EXPECT_NEAR(ParseFloat("cosd(60)"), 0.5f, 1e-6f);
+    EXPECT_NEAR(ParseFloat("tand(45)"), 1.0f, 1e-6f);
+    EXPECT_NEAR(ParseFloat("dasin(1)"), 90.0f, 1e-5f);
+    EXPECT_NEAR(ParseFloat("datan(1)"), 45.0f, 1e-5f);
 }
 
 TEST(Expressions, ErrorsHaveTheirTexts) {
@@ -82,6 +87,8 @@ TEST(Expressions, ErrorsHaveTheirTexts) {
         {"0X1F", "Garbage at end of expression"}, // capital X is not hexadecimal: 0, then X1F
         {"sqrt 4", "Expected '('"},
         {"pow(2)", "Expected ','"},
+        {"pow(2, 3, 4)", "Expected ')'"},
+        {"sqrt()", "Bad numerical expression"},
         {"(1+2", "Expected ')'"},
         {"PI", "Unknown function 'PI'"},
         {"yes", "Unknown function 'yes'"},

@@ -211,3 +211,18 @@ TEST_F(LocalisedStringsTest, ExemplarStringsComeThroughAKeyProperty) {
     EXPECT_EQ(out.str(), "kept") << "left as it was";
     rm->UnregisterResource(cKWPersistResourceKey(0x6534284A, 0xABC, 0xDEF));
 }
+
+// The detokenizer reads a text resource by its exact key (no language copy, no bullets swapped)
+// and expands it; a key without a resource is a failure that leaves the output alone.
+TEST_F(LocalisedStringsTest, TheDetokenizerExpandsATextResourceByItsKey) {
+    cJNString out("old");
+    EXPECT_TRUE(detok->Detokenize(cKWPersistResourceKey(T, 0x100, 1), out));
+    EXPECT_EQ(out.str(), "Elmford grows \xE2\x80\xA2 2,031");
+    EXPECT_TRUE(detok->Detokenize(cKWPersistResourceKey(kOtherTextType, 0x400, 1), out)) << "any text type";
+    EXPECT_EQ(out.str(), "other type");
+    out = cJNString("old");
+    EXPECT_FALSE(detok->Detokenize(cKWPersistResourceKey(T, 0x999, 1), out));
+    EXPECT_EQ(out.str(), "old");
+    QP::spRM = nullptr;
+    EXPECT_FALSE(detok->Detokenize(cKWPersistResourceKey(T, 0x100, 1), out)) << "no resource manager";
+}

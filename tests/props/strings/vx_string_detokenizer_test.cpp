@@ -76,6 +76,8 @@ TEST_F(DetokenizerTest, ReplacesTokensByTheRules) {
          true}, // no language manager: plain digits
         {"#Region#", "Region", false},
         {"##City##", "#City#", true},
+        {"#Ci##ty#", "Ci#ty", false}, // "##" inside a name is part of the name, not a delimiter
+        {"#T#x#City#", "A&BxElmford", true}, // text after a closing "#" is text again
         {"", "", true},
     };
     for (const auto& c : cases) {
@@ -105,6 +107,17 @@ TEST_F(DetokenizerTest, CleanModeEscapesOnlyTheReplacements) {
     EXPECT_EQ(Run("#T# & co").first, "A&amp;B & co");
     EXPECT_EQ(Run("<p>#Mayor#</p>").first, "<p>Ann &lt;b&gt;&amp;&quot;Co&quot;&lt;/b&gt;</p>");
     EXPECT_EQ(Run("#<x>#").first, "&lt;x&gt;") << "an unresolved name is escaped too";
+}
+
+// A value is found before a method of the same name, and a second value replaces the first.
+TEST_F(DetokenizerTest, ValuesComeBeforeMethodsAndReplaceEachOther) {
+    int calls = 0;
+    detok->SetTokenReplacementMethod(cJNString("loud"), &Shout, &calls);
+    EXPECT_EQ(Run("#LOUD#"), std::make_pair(std::string("LOUD"), true));
+    detok->SetTokenReplacementValue(cJNString("Loud"), cJNString("first"));
+    detok->SetTokenReplacementValue(cJNString("loud"), cJNString("second"));
+    EXPECT_EQ(Run("#loud#"), std::make_pair(std::string("second"), true));
+    EXPECT_EQ(calls, 1) << "the method is not asked once a value stands for the name";
 }
 
 TEST_F(DetokenizerTest, FailedMethodsFallToTheUnknownTokenHandlers) {

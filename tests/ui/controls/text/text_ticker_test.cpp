@@ -175,6 +175,44 @@ TEST_F(Ticker, TheColourKeyLeavesTheFillColour) {
     EXPECT_EQ(ticker->Buffer()->GetPixel(99, 15), 0xff800000u);
 }
 
+// Only a message still waiting can be taken back; clearing the queue drops the scrolling ones as
+// well and wipes the strip to the fill colour, and the next message starts after its lead-in.
+// Keys go on to the notification target.
+TEST_F(Ticker, RemovingAndClearingMessagesAndKeysHandedOn) {
+    const uint32 first = Queue("first");
+    const uint32 second = Queue("second");
+    Steps(20); // "first" scrolls in
+    ASSERT_NE(ticker->Current(), nullptr);
+    ASSERT_EQ(ticker->Current()->id, first);
+    EXPECT_FALSE(ticker->RemoveMessage(first)) << "already scrolling";
+    EXPECT_EQ(ticker->Current()->id, first);
+    EXPECT_TRUE(ticker->RemoveMessage(second)) << "still waiting";
+    EXPECT_EQ(ticker->PendingCount(), 0u);
+    ASSERT_NE(ticker->Buffer()->GetPixel(99, 15), ticker->GetFillColor()) << "the message's background is shown";
+
+    EXPECT_TRUE(ticker->ClearQueue());
+    EXPECT_EQ(ticker->Current(), nullptr);
+    EXPECT_TRUE(ticker->Visible().empty());
+    for (int32 x : {0, 50, 99})
+        EXPECT_EQ(ticker->Buffer()->GetPixel(x, 15), ticker->GetFillColor()) << x;
+    Steps(3);
+    EXPECT_EQ(ticker->Current(), nullptr) << "nothing left to start over";
+
+    Queue("third");
+    font->drawn.clear();
+    Steps(11);
+    EXPECT_TRUE(font->drawn.empty()) << "the lead-in of a message after a clear";
+    Steps(1);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].text, "t");
+
+    journal.clear();
+    EXPECT_TRUE(ticker->KWOnKeyDown('K', 0));
+    EXPECT_TRUE(ticker->KWOnKeyUp('K', 0));
+    EXPECT_EQ(CountEntries(journal, "parent key 75"), 1) << "the key went to the ticker's target";
+    EXPECT_EQ(CountEntries(journal, "parent keyup 75"), 1);
+}
+
 uint32 gClickedId = 0;
 
 TEST_F(Ticker, AClickRunsTheCallbackOfTheMessageUnderIt) {

@@ -149,12 +149,13 @@ TEST(BicubicResampler, BuffersWithoutPixelsAreRefused) {
 class NotingWin : public cKWWin {
 public:
     bool DoMessage(cKWMessage& m) override {
-        seen.push_back({m.type, int32(intptr_t(m.data1)), int32(intptr_t(m.data2))});
+        seen.push_back({m.type, int32(intptr_t(m.data1)), int32(intptr_t(m.data2)), m.data3});
         return true;
     }
     struct Seen {
         uint32 type;
         int32 a, b;
+        uintptr_t c;
     };
     std::vector<Seen> seen;
 };
@@ -238,6 +239,64 @@ TEST_F(BitmapWindow, AFrameSpreadsTheNineCellsOverTheWindow) {
     EXPECT_EQ(screen.pixels->GetPixel(15, 0), 0xffff0000u);
     EXPECT_EQ(screen.pixels->GetPixel(15, 10), 0xff00ff00u);
     EXPECT_EQ(screen.pixels->GetPixel(28, 18), 0xff00ff00u);
+}
+
+// Flag 0x10 shows the image area at the window's corner, 0x20 at the area's own place in the
+// window; a window without a picture has none to hand out.
+TEST_F(BitmapWindow, TheImageAreaIsDrawnAtTheCornerOrAtItsOwnOffset) {
+    cJNAutoRefCount<cIKWBuffer> picture = Picture32(20, 10, 0xffff0000u);
+    for (int32 y = 0; y < 10; ++y)
+        for (int32 x = 10; x < 20; ++x)
+            picture->SetPixel(x, y, 0xff00ff00u);
+    auto* w = Add(new cKWWinBMP, cJNRect(10, 10, 50, 40));
+    void* face = nullptr;
+    EXPECT_FALSE(w->GetBMP(kIKWBufferIID, &face)) << "no picture yet";
+    w->SetBMP(picture);
+    ASSERT_TRUE(w->GetBMP(kIKWBufferIID, &face));
+    EXPECT_EQ(static_cast<cIKWBuffer*>(face), picture.get());
+    static_cast<cIKWBuffer*>(face)->Release();
+    w->SetFillColorRGB(0x0000ff);
+    w->SetWinBMPFlag(cKWWinBMP::kFlagNoFill, false);
+    w->SetImageArea(cJNRect(10, 0, 20, 10));
+
+    const struct {
+        uint32 flag;
+        int32 greenFrom; // the screen column where the green half begins
+    } cases[] = {{cKWWinBMP::kFlagUseArea, 10}, {cKWWinBMP::kFlagAreaAtOffset, 20}};
+    for (const auto& c : cases) {
+        w->SetWinBMPFlag(cKWWinBMP::kFlagUseArea | cKWWinBMP::kFlagAreaAtOffset, false);
+        w->SetWinBMPFlag(c.flag, true);
+        w->InvalidateSelfAndParents();
+        manager->Plot();
+        EXPECT_EQ(screen.pixels->GetPixel(c.greenFrom, 10), 0xff00ff00u) << std::hex << c.flag;
+        EXPECT_EQ(screen.pixels->GetPixel(c.greenFrom + 9, 19), 0xff00ff00u) << std::hex << c.flag;
+        EXPECT_EQ(screen.pixels->GetPixel(c.greenFrom + 10, 10), 0xff0000ffu) << std::hex << c.flag;
+        EXPECT_EQ(screen.pixels->GetPixel(c.greenFrom, 20), 0xff0000ffu) << std::hex << c.flag;
+        if (c.greenFrom > 10)
+            EXPECT_EQ(screen.pixels->GetPixel(10, 10), 0xff0000ffu) << "nothing drawn left of the offset";
+    }
+}
+
+// The pointer's press, release and moves are told to the notification target with the point in the
+// window and the window's id.
+TEST_F(BitmapWindow, MouseNoticesCarryThePointAndTheWindowsID) {
+    auto* target = Add(new NotingWin, cJNRect(0, 0, 10, 10));
+    auto* w = Add(new cKWWinBMP, cJNRect(100, 40, 150, 90));
+    w->SetID(0x4242);
+    w->SetNotificationTarget(target);
+    const uint32 kinds[][2] = {{kMouseDownL, cKWWinBMP::kMsgMouseDown},
+                               {kMouseUpL, cKWWinBMP::kMsgMouseUp},
+                               {kMouseMove, cKWWinBMP::kMsgMouseMove}};
+    for (const auto& k : kinds) {
+        target->seen.clear();
+        cKWMessage m{k[0], Word(7), Word(9), 0};
+        EXPECT_FALSE(w->DoMessage(m)) << "nothing handed to a parent without flag 1";
+        ASSERT_EQ(target->seen.size(), 1u) << k[0];
+        EXPECT_EQ(target->seen[0].type, k[1]);
+        EXPECT_EQ(target->seen[0].a, 7);
+        EXPECT_EQ(target->seen[0].b, 9);
+        EXPECT_EQ(target->seen[0].c, 0x4242u);
+    }
 }
 
 // ---- Zoomable view ----

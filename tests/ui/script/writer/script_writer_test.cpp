@@ -96,6 +96,33 @@ TEST_F(ScriptWriterTest, ATextHoldingANulByteRefusesTheFragment) {
     Main()->ChildDelete(window);
 }
 
+// Keys with nothing to say are left out: no id, an empty caption, a caption resource of group and
+// instance 0, and empty comments; the area and the fill colour are always there.
+TEST_F(ScriptWriterTest, KeysWithoutAValueAreLeftOut) {
+    const struct {
+        const char* script;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"<LEGACY clsid=KWWinCustom area=(1,2,3,4)>", "iid=IKWWinCustom area=(1,2,3,4) fillcolor=(", " id="},
+        {"<LEGACY clsid=KWWinCustom caption=\"\">", "fillcolor=(", "caption="},
+        {"<LEGACY clsid=KWWinCustom captionres={00000000,00000000}>", "fillcolor=(", "captionres="},
+        {"<LEGACY clsid=KWWinCustom captionres={00000000,00000005}>", "captionres={00000000,00000005} ", "caption="},
+        {"<LEGACY clsid=KWWinCustom comments=\"\" commentsmm=\"moved\">", "commentsmm=\"moved\" winflag_visible=",
+         "comments="},
+    };
+    for (const auto& c : cases) {
+        auto set = Run(c.script);
+        ASSERT_NE(set.get(), nullptr) << c.script;
+        ASSERT_EQ(set->GetSize(), 1u) << c.script;
+        const std::string text = Write(set->GetByIndexAsIKWWin(0));
+        EXPECT_NE(text.find(c.present), std::string::npos) << c.script << "\n" << text;
+        EXPECT_EQ(text.find(c.absent), std::string::npos) << c.script << "\n" << text;
+        const std::string end = "winflag_ignoremouse=no >\n";
+        EXPECT_EQ(text.rfind(end), text.size() - end.size()) << "the tag ends with the flags";
+    }
+}
+
 TEST(ScriptWriterFormsTest, ValueFormsAreWrittenAsTheReaderReadsThem) {
     using namespace nKWScriptWriter;
     cJNString t;
@@ -134,6 +161,10 @@ TEST(ScriptWriterFormsTest, ValueFormsAreWrittenAsTheReaderReadsThem) {
     EXPECT_TRUE(script_tag_quoted(named, "f", "q"));
     script_tag_optgrpopt(named, "g", 1, 2, 3);
     EXPECT_EQ(named.str(), "a=2 b=0x00000010 c={00000001,00000002} d=normal e=(9,8,7) f=\"q\" g=\"1:(2,3)\" ");
+    cJNString colours;
+    script_tag_colorpair(colours, "p", 0x00010203, 0x00fffefd);
+    script_tag_colorquad(colours, "q", 0x00000001, 0x00000100, 0x00010000, 0x00808080);
+    EXPECT_EQ(colours.str(), "p=(1,2,3)(255,254,253) q=(0,0,1)(0,1,0)(1,0,0)(128,128,128) ");
     cJNString font;
     EXPECT_FALSE(GetKWWinFont(0x68963c4c, font));
     ASSERT_TRUE(GetKWWinFont(0x12, font));
