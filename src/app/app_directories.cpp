@@ -1,5 +1,6 @@
 // The application's folders and file names, the check of the application ini file's "Directories"
 // section, the registration of installed languages and the search for test scripts.
+#include "app/app_names.h"
 #include "app/vx9_app.h"
 
 #include "framework/commands/user_data_path.h"
@@ -125,7 +126,7 @@ void cVX9App::GetTestScriptDirectory(cIKWString& out) {
 }
 
 void cVX9App::GetAppIniFileName(cIKWString& out) const {
-    cJNString name = mAppName.empty() ? cJNString("Veldrane 4") : mAppName;
+    cJNString name = mAppName.empty() ? cJNString(SZ_DEFAULT_APP_TITLE) : mAppName;
     name += ".ini";
     out.Copy(name);
 }
@@ -143,7 +144,7 @@ void cVX9App::GetAppIniFilePath(cIKWString& out) const {
 }
 
 void cVX9App::GetAppPreferencesFileName(cIKWString& out) const {
-    cJNString name = mAppName.empty() ? cJNString("Veldrane 4") : mAppName;
+    cJNString name = mAppName.empty() ? cJNString(SZ_DEFAULT_APP_TITLE) : mAppName;
     name += ".cfg";
     out.Copy(name);
 }
@@ -188,8 +189,18 @@ void cVX9App::FindAndPossiblyFixIniFiles() {
     if (!ok)
         ok = cJNDirectory::DoesDirectoryExist(cJNString(fs->DataDirectory())) &&
              cJNDirectory::DoesDirectoryExist(cJNString(fs->PlugInDirectory()));
-    // There is no other place to look for the folders on this platform; nothing changes.
+    cJNString data, plugin;
+    if (!ok && FindDataAndPluginDirectories(data, plugin)) {
+        fs->SetDataDirectory(data);
+        fs->SetPluginDirectory(plugin);
+    }
 }
+
+bool cVX9App::FindDataAndPluginDirectories(cJNString&, cJNString&) {
+    return false;
+}
+
+void cVX9App::DisplayStartupInformation() {}
 
 void cVX9App::FindAndRegisterAllAvailableLanguages() {
     cIKWLanguageManager* lm = JN::LM();

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "app/app_names.h"
 #include "app/vx9_app.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
@@ -126,6 +127,8 @@ void EnsureTrailingSlash(cJNString& folder) {
 
 } // namespace
 
+void cVX9App::AddDynamicLibraries() {}
+
 uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
     if (folderIn.empty()) {
         uint32 count = 0;
@@ -157,7 +160,7 @@ uint32 cVX9App::AddCodePlugins(const cJNString& folderIn) {
     com->EnumerateLibraries(&LibraryCollector, &loaded);
 
     cJNDirectory directory(folder);
-    directory.SetNewDirectoryEntryFilter(cJNString("*.so"), false);
+    directory.SetNewDirectoryEntryFilter(cJNString(SZ_PLUGIN_EXTENSION_FILTER), false);
     std::list<cJNString> names;
     directory.ReadDirectoryFileEntriesIntoStringList(names);
     // A defined order, whatever the file system lists first.
@@ -194,8 +197,8 @@ bool cVX9App::AddDynamicLibraryByName(const cIKWString& nameIn, cJNString* folde
     path += name;
     cJNString lowered = name;
     lowered.MakeLower();
-    if (!lowered.EndsWith(".so", 3))
-        path += ".so";
+    if (!lowered.EndsWith(SZ_PLUGIN_EXTENSION, sizeof(SZ_PLUGIN_EXTENSION) - 1))
+        path += SZ_PLUGIN_EXTENSION;
     return AddDynamicLibraryByPath(path, ignoreIni);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
@@ -382,6 +383,7 @@ bool cVX9App::PreFrameWorkInit() {
             VX9GetUserDataDirectory(mUserDataDirectory, true);
     }
 
+    AddDynamicLibraries();
     AddCodePlugins(cJNString());
     ReplaceServicesFromPlugins();
 
@@ -454,6 +456,7 @@ bool cVX9App::Init() {
         mpGlyphTextureManager->Init();
     mpWinLocationSaver->Init();
     mpFeatureManager->Init();
+    DisplayStartupInformation();
     SetupWinCtrlMgr();
     StartToolTipManager();
     if (mpMissingPluginReporter == nullptr)
@@ -541,6 +544,7 @@ bool cVX9App::PreFrameWorkShutdown() {
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
     mpCityView.reset();
+    ShutdownWinCtrlMgr();
     // The saver writes its positions into the preferences record, so it goes before they are saved.
     ShutdownWinLocationSaver();
     SavePreferences();
@@ -655,6 +659,8 @@ void cVX9App::SetupWinCtrlMgr() {
     if (cIKWWinCtrlMgr* wcm = JN::WCM())
         wcm->SetSystemFont(nVX9WinCtrlSetup::kToolTipFont, wcm->SystemFont(nVX9WinCtrlSetup::kStandardFont));
 }
+
+void cVX9App::ShutdownWinCtrlMgr() {}
 
 cIVX9GlyphTextureManager* cVX9App::GetGlyphTextureManager() {
     return mpGlyphTextureManager;
@@ -772,7 +778,7 @@ bool cVX9App::WindowSetup() {
     cIKWWin* main = GetMainWindow();
     if (main == nullptr)
         return true;
-    main->SetCaption(cJNString("Veldrane 4"));
+    main->SetCaption(cJNString(SZ_DEFAULT_APP_TITLE));
     if (mpGameWindow == nullptr) {
         mpGameWindow = new cWinVX9App(this);
         mpGameWindow->AddRef();

@@ -227,8 +227,14 @@ public:
     void FindAndPossiblyFixIniFiles();
     void FindAndRegisterAllAvailableLanguages();
     bool FindTestScript(cJNString& path);
+    // Where the data and plug-in folders are when neither the ini file nor the file system service
+    // names existing ones. This platform has no other place to look: false, and nothing changes.
+    virtual bool FindDataAndPluginDirectories(cJNString& data, cJNString& plugin);
+    // A report of the start-up (machine, folders, versions) for the player; this platform shows none.
+    virtual void DisplayStartupInformation();
 
-    // Plug-ins.
+    // Plug-ins. Every code library of the game is a code plug-in: there are no others to add.
+    virtual void AddDynamicLibraries();
     uint32 AddCodePlugins(const cJNString& folder);
     bool AddDynamicLibraryByName(const cIKWString& name, cJNString* folder, bool ignoreIni) override;
     bool AddDynamicLibraryByPath(const cIKWString& path, bool ignoreIni) override;
@@ -254,6 +260,9 @@ public:
     // The window toolkit's colours, fonts, bitmaps, cursors and texts (win_ctrl_mgr_setup.cpp), and
     // the top-level game window under the main window (the game window shows the first screen).
     void SetupWinCtrlMgr();
+    // The toolkit keeps what SetupWinCtrlMgr gave it until the framework shuts it down: nothing to
+    // undo here.
+    virtual void ShutdownWinCtrlMgr();
     // The window location saver and the tool-tip manager: made by class id (or directly when the
     // object model has no maker), started, and shut down and let go of at exit.
     void CreateWinLocationSaver();

@@ -278,9 +278,11 @@ TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldUnderThePauseIsToldAgain
         loader->ProcessBackgroundThreadToMainThreadCommunications();
     }
     ASSERT_GT(loader->LoadedCellCount(), 0u) << "the moved load's cells wait for memory too";
-    // The memory is back: the load is walked to its end.
+    // The memory is back: the load is walked to its end, and the worker's last notices (the load's
+    // end and the resume, which can come after its last cells were handed over) are seen to.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((loader->HasTasks() || loader->LoadedCellCount() != 0) && std::chrono::steady_clock::now() < end) {
+    while ((loader->HasTasks() || loader->LoadedCellCount() != 0 || !loader->PendingMessages().empty()) &&
+           std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         loader->ProcessBackgroundThreadToMainThreadCommunications();
     }
@@ -347,9 +349,11 @@ TEST_F(ModelLoaderUnderFailingAllocations, AShortageToldWhileTheCityRunsIsToldAg
     }
     ASSERT_GT(loader->LoadedCellCount(), 0u) << "the new load's cells wait for memory too";
     ASSERT_TRUE(simulator->IsHiddenPaused());
-    // The memory is back: the load is walked to its end.
+    // The memory is back: the load is walked to its end, and the worker's last notices (the load's
+    // end and the resume, which can come after its last cells were handed over) are seen to.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((loader->HasTasks() || loader->LoadedCellCount() != 0) && std::chrono::steady_clock::now() < end) {
+    while ((loader->HasTasks() || loader->LoadedCellCount() != 0 || !loader->PendingMessages().empty()) &&
+           std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         loader->ProcessBackgroundThreadToMainThreadCommunications();
     }

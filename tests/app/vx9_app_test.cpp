@@ -42,6 +42,7 @@
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/system/preferences_store.h"
 #include "props/rules/vx9_render_properties.h"
@@ -308,6 +309,20 @@ TEST_F(StartedAppTest, FoldersComeFromTheDataAndUserFolders) {
     // None of the getters makes a folder; the user's sub-folders are made by those who use them.
     for (const char* name : {"MyVell", "Albums", "HTTPCache", "Temp", "Exception Reports"})
         EXPECT_FALSE(std::filesystem::exists(user + name)) << name;
+}
+
+// This platform has no place to look for the data and plug-in folders beyond the ini file and the
+// file system service: the search finds nothing and leaves what it was given. The load request's
+// fixed file is the saved city "SavedCity" in the regions folder until a save of this run names one.
+TEST_F(StartedAppTest, NoOtherFoldersAreFoundAndTheLoadRequestNamesTheFixedSavedCity) {
+    cJNString data("kept/"), plugin("also kept/");
+    EXPECT_FALSE(app->FindDataAndPluginDirectories(data, plugin));
+    EXPECT_EQ(data.str(), "kept/");
+    EXPECT_EQ(plugin.str(), "also kept/");
+
+    cJNString path;
+    EXPECT_TRUE(app->DoLoadCityUI(path));
+    EXPECT_EQ(path.str(), folder.UserDirectory() + "Regions/SavedCity" + kFileExtensionVX9);
 }
 
 // A language counts as installed when its folder under the data folder holds texts ("*.str*") or

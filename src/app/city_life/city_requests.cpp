@@ -31,6 +31,7 @@
 #include "framework/messages/spare_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/frame_log.h"
@@ -195,7 +196,8 @@ bool cVX9App::DoLoadCityUI(cJNString& path) {
     cJNString folder;
     GetRegionsDirectory(folder);
     path = folder;
-    path += "SavedCity.vx9";
+    path += "SavedCity";
+    path += kFileExtensionVX9;
     return true;
 }
 

@@ -4,6 +4,6 @@
 
 class cKWApp;
 
-// A new application object titled "Veldrane 4". The caller owns it and deletes it once the
-// framework has let go of it.
+// A new application object titled SZ_DEFAULT_APP_TITLE (app_names.h). The caller owns it and
+// deletes it once the framework has let go of it.
 cKWApp* VX9CreateApplication();

@@ -22,6 +22,7 @@
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "persist/records/vx9_stream_operators.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
@@ -61,40 +62,6 @@ cJNAutoRefCount<cIVX9Occupant> OccupantOf(cIKWMessage2Standard* message) {
 }
 
 } // namespace
-
-// ---- The tract scan ----
-
-bool VX9ScanningIterator::Next() {
-    switch (state) {
-    case 2:
-        return false;
-    case 0:
-        state = 1;
-        return true;
-    default: {
-        // Worked out wide: a position at the end of the int32 range passes it instead of wrapping.
-        const int64 nextX = int64(x) + step;
-        if (nextX <= x2) {
-            x = static_cast<int32>(nextX);
-            return true;
-        }
-        const int64 nextZ = int64(z) + step;
-        x = x1;
-        z = static_cast<int32>(std::min<int64>(nextZ, INT32_MAX));
-        if (nextZ > z2) {
-            state = 2;
-            return false;
-        }
-        return true;
-    }
-    }
-}
-
-void VX9ScanningIterator::Reset() {
-    x = 0;
-    z = 0;
-    state = (0 < x1 || 0 > x2 || 0 < z1 || 0 > z2) ? 2 : 0;
-}
 
 // ---- Object ----
 
@@ -628,14 +595,7 @@ bool cVX9PropDeveloper::Write(cIKWOStream& stream) const {
     bool ok = true;
     stream.SetUint16(kStoredVersion);
     stream.SetSint8(mScanState);
-    stream.SetSint8(mScan.state);
-    stream.SetSint32(mScan.x);
-    stream.SetSint32(mScan.z);
-    stream.SetUint32(mScan.step);
-    stream.SetSint32(mScan.x1);
-    stream.SetSint32(mScan.z1);
-    stream.SetSint32(mScan.x2);
-    stream.SetSint32(mScan.z2);
+    stream << mScan;
     stream.SetUint8(mWealthRequesterMade ? 1 : 0);
     stream.SetUint32(static_cast<uint32>(mRequesters.size()));
     for (cIVX9PropRequester* requester : mRequesters)
@@ -665,14 +625,15 @@ bool cVX9PropDeveloper::Read(cIKWIStream& stream) {
     } read;
     uint16 version = 0;
     int8 scanState = 0;
-    VX9ScanningIterator scan;
+    ScanningIterator scan;
     uint8 wealthMade = 0;
     uint32 count = 0;
     if (!stream.GetUint16(version) || version < kOldestVersion || version > kStoredVersion ||
-        !stream.GetSint8(scanState) || !stream.GetSint8(scan.state) || !stream.GetSint32(scan.x) ||
-        !stream.GetSint32(scan.z) || !stream.GetUint32(scan.step) || !stream.GetSint32(scan.x1) ||
-        !stream.GetSint32(scan.z1) || !stream.GetSint32(scan.x2) || !stream.GetSint32(scan.z2) ||
-        !stream.GetUint8(wealthMade) || !stream.GetUint32(count) || !stream.CheckCount(count, 4))
+        !stream.GetSint8(scanState))
+        return false;
+    stream >> scan;
+    if (stream.GetError() || !stream.GetUint8(wealthMade) || !stream.GetUint32(count) ||
+        !stream.CheckCount(count, 4))
         return false;
     // Stored positions come from outside: the scan's step is always 1 and its states are 0 to 2.
     if (scanState < 0 || scanState > 2 || scan.state < 0 || scan.state > 2 || scan.step != 1)

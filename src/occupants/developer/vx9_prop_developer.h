@@ -23,6 +23,7 @@
 #include "framework/messages/kw_message2.h"
 #include "occupants/developer/vx9_prop_developer_interface.h"
 #include "occupants/timers/vx9_prop_timers.h"
+#include "util/data/scanning_iterator.h"
 #include "util/io/kw_stream.h"
 #include "util/system/random/jn_random_super.h"
 
@@ -41,20 +42,6 @@ inline constexpr uint32 kVX9PropertyPropRequesterIndex = 0x89A1C16C;
 inline constexpr uint32 kVX9PropertyRequesterSatisfactionId = 0x49A1E05A;
 // The developer's own queued lot update: data words 1 and 2 the lot's cell.
 inline constexpr uint32 kVX9MsgPropDeveloperLotUpdate = 0xCA5E5027;
-
-// The pass over the tract grid.
-struct VX9ScanningIterator {
-    int8 state = 0; // 0 before the first step, 1 running, 2 finished
-    int32 x = 0;
-    int32 z = 0;
-    uint32 step = 1;
-    int32 x1 = INT32_MIN, z1 = INT32_MIN, x2 = INT32_MAX, z2 = INT32_MAX;
-
-    // Moves to the next position; false when there is none.
-    bool Next();
-    // Back to (0, 0) before the first step, or finished when (0, 0) lies outside the rectangle.
-    void Reset();
-};
 
 // The city starts and stops its prop developer through the city component face.
 class cVX9PropDeveloper final : public cIVX9PropDeveloper,
@@ -96,7 +83,7 @@ public:
 
     // For inspection.
     const std::vector<cIVX9PropRequester*>& Requesters() const { return mRequesters; }
-    const VX9ScanningIterator& TractScan() const { return mScan; }
+    const ScanningIterator& TractScan() const { return mScan; }
     int8 ScanState() const { return mScanState; }
     bool IsInitialised() const { return mInitialised; }
     bool WealthRequesterMade() const { return mWealthRequesterMade; }
@@ -127,7 +114,7 @@ private:
     bool mInitialised = false;
     uint32 mRefCount = 0;
     int8 mScanState = 0;
-    VX9ScanningIterator mScan;
+    ScanningIterator mScan;
     cJNRandomSuper mGenerator;
     bool mWealthRequesterMade = false;
     std::vector<cIVX9PropRequester*> mRequesters;

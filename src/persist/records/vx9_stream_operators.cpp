@@ -7,6 +7,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/data/jn_geometry.h"
+#include "util/data/scanning_iterator.h"
 #include "util/io/kw_stream.h"
 #include "util/system/random/jn_random.h"
 #include "util/system/time/jn_date.h"
@@ -85,6 +86,25 @@ cIKWIStream& operator>>(cIKWIStream& s, cJNRect& value) {
     s.GetSint32(value.top);
     s.GetSint32(value.right);
     s.GetSint32(value.bottom);
+    return s;
+}
+
+cIKWOStream& operator<<(cIKWOStream& s, const ScanningIterator& value) {
+    s.SetSint8(value.state);
+    s.SetSint32(value.x);
+    s.SetSint32(value.z);
+    s.SetUint32(value.step);
+    return s << cJNRect{value.x1, value.z1, value.x2, value.z2};
+}
+cIKWIStream& operator>>(cIKWIStream& s, ScanningIterator& value) {
+    s.GetSint8(value.state);
+    s.GetSint32(value.x);
+    s.GetSint32(value.z);
+    s.GetUint32(value.step);
+    s.GetSint32(value.x1);
+    s.GetSint32(value.z1);
+    s.GetSint32(value.x2);
+    s.GetSint32(value.z2);
     return s;
 }
 

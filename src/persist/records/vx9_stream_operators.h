@@ -5,9 +5,10 @@
 // Stored forms: bool u8 (0/1; non-zero reads true); cJNRect four s32 (left, top, right, bottom);
 // resource key three u32; cJNDate its u32 day number; cJNTimer u8 units, u64 elapsed time in those
 // units, u8 running; cJNRandom u32 state, u32 second state, s32 Gaussian flag, f64 Gaussian value;
-// vectors a u32 count and the elements; grids a u32 row count, a u32 column count and the values row
-// by row. A variant only travels on saved-city streams (their own variant form); on any other
-// stream nothing is written or read.
+// ScanningIterator s8 state, s32 x, s32 z, u32 step, then its rectangle as a cJNRect (x1, z1, x2,
+// z2); vectors a u32 count and the elements; grids a u32 row count, a u32 column count and the
+// values row by row. A variant only travels on saved-city streams (their own variant form); on any
+// other stream nothing is written or read.
 //
 // Readers leave a value as the stream left it when a read fails (callers check GetError after a
 // sequence of reads). Vector and grid counts of 1,000,000 or more, and counts the stream cannot
@@ -26,6 +27,7 @@ class cJNDate;
 class cJNRandom;
 class cJNTimer;
 class cKWPersistResourceKey;
+struct ScanningIterator;
 struct cJNRect;
 
 inline constexpr uint32 kVX9MaxStoredVectorCount = 1000000;
@@ -44,6 +46,8 @@ cIKWOStream& operator<<(cIKWOStream& s, const cJNTimer& value);
 cIKWIStream& operator>>(cIKWIStream& s, cJNTimer& value);
 cIKWOStream& operator<<(cIKWOStream& s, const cJNRandom& value);
 cIKWIStream& operator>>(cIKWIStream& s, cJNRandom& value);
+cIKWOStream& operator<<(cIKWOStream& s, const ScanningIterator& value);
+cIKWIStream& operator>>(cIKWIStream& s, ScanningIterator& value);
 cIKWOStream& operator<<(cIKWOStream& s, const std::vector<std::vector<bool>>& value);
 cIKWIStream& operator>>(cIKWIStream& s, std::vector<std::vector<bool>>& value);
 cIKWOStream& operator<<(cIKWOStream& s, const std::vector<float>& value);

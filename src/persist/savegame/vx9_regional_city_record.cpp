@@ -51,7 +51,6 @@ bool ReadSerialOfFile(const cIKWString& path, uint32& serial) {
 }
 
 constexpr const char* kSaveNamePrefix = "City - ";
-constexpr const char* kSaveNameExtension = ".vx9";
 
 // The name with runs of blanks made one and no blanks or tabs at either end.
 std::string TidyBlanks(const std::string& name) {
@@ -71,7 +70,7 @@ std::string TidyBlanks(const std::string& name) {
 // The city's part of a save file name, cut (never inside a UTF-8 sequence) so that the prefix, the
 // name, `suffix` and the extension still make one file name the system can create.
 std::string FitSaveName(const std::string& name, const std::string& suffix) {
-    const size_t fixed = std::strlen(kSaveNamePrefix) + suffix.size() + std::strlen(kSaveNameExtension);
+    const size_t fixed = std::strlen(kSaveNamePrefix) + suffix.size() + std::strlen(kFileExtensionVX9);
     const size_t room = kJNMaxFileNameLength > fixed ? kJNMaxFileNameLength - fixed : 0;
     if (name.size() <= room)
         return name;
@@ -214,7 +213,7 @@ void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& ci
     // A long name is cut to leave room for the counter and the extension, so that every copy names
     // a file that can be made.
     const std::string suffix = copy > 1 ? " (" + std::to_string(copy) + ")" : std::string();
-    const std::string name = kSaveNamePrefix + FitSaveName(tidy, suffix) + suffix + kSaveNameExtension;
+    const std::string name = kSaveNamePrefix + FitSaveName(tidy, suffix) + suffix + kFileExtensionVX9;
     // A path longer than a path may be names no file: none is given, which also ends the search
     // for a free number (a failed resolve would leave the last name, a file that exists, in `out`).
     if (!ResolvePath(out, cJNString(name.c_str()), &base))

@@ -27,6 +27,9 @@ bool VX9WriteRegionalCity(cIKWPersistDBSegment* segment, const cIVX9RegionalCity
 // be read), or when the city's record would carry object references into a file that has objects.
 bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city);
 
+// The extension of a saved city's file.
+inline constexpr const char kFileExtensionVX9[] = ".vx9";
+
 // "City - <name>.vx9" in the folder (which ends in '/'), the name made fit for a file name; when that
 // file exists and is not this city's own (same non-zero serial number), " (2)", " (3)" ... goes
 // before the extension until a free name or the city's own file is found. Files whose owner is

@@ -98,7 +98,7 @@ TEST(PropAllocation, RemainderGoesRoundFromIndexOneSkippingEmptyShares) {
 TEST(PropDeveloperScan, StepsRowByRowAndEndsPastTheLastRowEvenAtTheEdgeOfTheRange) {
     const struct {
         const char* what;
-        VX9ScanningIterator scan;
+        ScanningIterator scan;
         std::vector<std::pair<int32, int32>> visits; // the positions stepped to, until there is none
     } cases[] = {
         {"two by two from (0, 0)", {0, 0, 0, 1, 0, 0, 1, 1}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
@@ -110,7 +110,7 @@ TEST(PropDeveloperScan, StepsRowByRowAndEndsPastTheLastRowEvenAtTheEdgeOfTheRang
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        VX9ScanningIterator scan = c.scan;
+        ScanningIterator scan = c.scan;
         std::vector<std::pair<int32, int32>> visits;
         while (scan.Next() && visits.size() < 10)
             visits.emplace_back(scan.x, scan.z);
@@ -118,12 +118,12 @@ TEST(PropDeveloperScan, StepsRowByRowAndEndsPastTheLastRowEvenAtTheEdgeOfTheRang
         EXPECT_EQ(scan.state, 2);
     }
     // Resetting starts over at (0, 0), or finishes at once when (0, 0) lies outside.
-    VX9ScanningIterator inside{2, 5, 5, 1, 0, 0, 7, 7};
+    ScanningIterator inside{2, 5, 5, 1, 0, 0, 7, 7};
     inside.Reset();
     EXPECT_EQ(inside.state, 0);
     EXPECT_EQ(inside.x, 0);
     EXPECT_EQ(inside.z, 0);
-    VX9ScanningIterator outside{1, 5, 5, 1, 1, 0, 7, 7};
+    ScanningIterator outside{1, 5, 5, 1, 1, 0, 7, 7};
     outside.Reset();
     EXPECT_EQ(outside.state, 2);
     EXPECT_FALSE(outside.Next());

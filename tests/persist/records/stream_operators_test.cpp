@@ -8,6 +8,7 @@
 #include "persist/resources/kw_persist_resource_key.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/jn_variant.h"
+#include "util/data/scanning_iterator.h"
 #include "util/system/random/jn_random.h"
 #include "util/system/time/jn_timer.h"
 #include "util/system/time/jn_date.h"
@@ -39,6 +40,33 @@ TEST(StreamOperatorsTest, SharedTypesHaveTheirFixedBytes) {
     EXPECT_EQ(key, cKWPersistResourceKey(0x6534284A, 0x10, 0x1));
     EXPECT_EQ(rect.left, -1);
     EXPECT_EQ(rect.bottom, 4);
+}
+
+TEST(StreamOperatorsTest, AScanningIteratorIsItsStatePositionStepAndRectangleAndResumesWhereItStood) {
+    Streams s;
+    ScanningIterator scan{1, 2, 0, 1, 0, 0, 2, -1};
+    s.out() << scan;
+    EXPECT_EQ(s.record->mBytes, (std::vector<uint8>{1, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // A 3 x 2 rectangle stopped at the end of its first row goes on with the second.
+    ScanningIterator back;
+    back.z2 = 9;
+    s.record->mBytes[25] = 1; // z2 = 1
+    s.record->mBytes[26] = s.record->mBytes[27] = s.record->mBytes[28] = 0;
+    s.Rewind();
+    s.in() >> back;
+    EXPECT_FALSE(s.in().GetError());
+    std::vector<std::pair<int32, int32>> visits;
+    while (back.Next() && visits.size() < 10)
+        visits.emplace_back(back.x, back.z);
+    EXPECT_EQ(visits, (std::vector<std::pair<int32, int32>>{{0, 1}, {1, 1}, {2, 1}}));
+
+    // Cut short, the reader says so through the stream.
+    s.record->mBytes.resize(20);
+    s.Rewind();
+    ScanningIterator cut;
+    s.in() >> cut;
+    EXPECT_TRUE(s.in().GetError());
 }
 
 TEST(StreamOperatorsTest, GridsAndVectorsRoundTripAndRefuseHugeCounts) {
