@@ -219,8 +219,9 @@ bool cVX9App::InitGraphics() {
                 MacPreferences::Synchronize();
             }
         }
-        SavePreferences();
-        ReportStartUpFailure("no-window", missing);
+        // The next start's driver is promised only when the preferences that hold it were saved.
+        const bool saved = SavePreferences();
+        ReportStartUpFailure("no-window", missing, saved ? "software-driver-next" : nullptr);
         return false;
     }
 

@@ -309,7 +309,7 @@ TEST_F(ConfigRules, TheLogListsFactsRulesAndOptionsUnlessSwitchedOff) {
     EXPECT_EQ(manager->LogPath(), user / "test-machine-config-log.txt");
     for (const char* line :
          {"Flags\n-----\nhardwareDriver = true\n", "cardName = Test Card\n", "memory = 4096\n",
-          "Rules\n-----\napplying first\n  option 0 = 2\n", "Visual Effects        recommended:   2\n",
+          "Rules\n-----\napplying first\n  option 0 = 2\n", "\nVisual Effects       recommended:   2\n",
           "rendershadows = false\n", "texturebits = 32\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n--- in ---\n" << log;
 

@@ -172,6 +172,56 @@ TEST_F(ExemplarForms, TextLinesAreWrittenAsDocumented) {
     EXPECT_NE(text.find("=Float32:0:{2.5}\r\n"), std::string::npos);
 }
 
+// Each type's value as a property line writes it: the type word, the count (0 for a scalar, the
+// element count for an array, also of one element) and the elements; narrow signed values from
+// their sign-extended 32-bit form.
+TEST_F(ExemplarForms, EachTypeIsWrittenInItsTextForm) {
+    auto e = NewExemplar(ExemplarKey(1));
+    uint32 id = 0x40;
+    const auto add = [&](auto set) {
+        cJNAutoRefCount<cVXProperty> p(new cVXProperty(id++));
+        set(*p);
+        e->AddProperty(static_cast<cIVXProperty*>(p.get()), false);
+    };
+    add([](cVXProperty& v) { v.SetValBool(true); });
+    add([](cVXProperty& v) { v.SetValUint8(0x05); });
+    add([](cVXProperty& v) { v.SetValSint8(-1); });
+    add([](cVXProperty& v) { v.SetValUint16(0x1234); });
+    add([](cVXProperty& v) { v.SetValSint16(-2); });
+    add([](cVXProperty& v) { v.SetValUint32(0xABCDEF01u); });
+    add([](cVXProperty& v) { v.SetValSint32(-3); });
+    add([](cVXProperty& v) { v.SetValUint64(0x0000000100000002ull); });
+    add([](cVXProperty& v) { v.SetValSint64(-1); });
+    add([](cVXProperty& v) { v.SetValFloat32(1.5f); });
+    const bool flags[] = {true, false};
+    add([&](cVXProperty& v) { v.RefBool(flags, 2); });
+    const uint8 one[] = {7};
+    add([&](cVXProperty& v) { v.RefUint8(one, 1); });
+    const uint16 halves[] = {1, 0xFFFF};
+    add([&](cVXProperty& v) { v.RefUint16(halves, 2); });
+    const float floats[] = {2.0f, 0.25f};
+    add([&](cVXProperty& v) { v.RefFloat32(floats, 2); });
+    const std::string text = Text(Bytes(*e, true));
+    for (const char* line : {
+             "\r\n0x00000040:{\"unknown\"}=Bool:0:{True}\r\n",
+             "\r\n0x00000041:{\"unknown\"}=Uint8:0:{0x05}\r\n",
+             "\r\n0x00000042:{\"unknown\"}=Sint8:0:{0xffffffff}\r\n",
+             "\r\n0x00000043:{\"unknown\"}=Uint16:0:{0x1234}\r\n",
+             "\r\n0x00000044:{\"unknown\"}=Sint16:0:{0xfffffffe}\r\n",
+             "\r\n0x00000045:{\"unknown\"}=Uint32:0:{0xabcdef01}\r\n",
+             "\r\n0x00000046:{\"unknown\"}=Sint32:0:{0xfffffffd}\r\n",
+             "\r\n0x00000047:{\"unknown\"}=Uint64:0:{0x0000000100000002}\r\n",
+             "\r\n0x00000048:{\"unknown\"}=Sint64:0:{0xffffffffffffffff}\r\n",
+             "\r\n0x00000049:{\"unknown\"}=Float32:0:{1.5}\r\n",
+             "\r\n0x0000004a:{\"unknown\"}=Bool:2:{True,False}\r\n",
+             "\r\n0x0000004b:{\"unknown\"}=Uint8:1:{0x07}\r\n",
+             "\r\n0x0000004c:{\"unknown\"}=Uint16:2:{0x0001,0xffff}\r\n",
+             "\r\n0x0000004d:{\"unknown\"}=Float32:2:{2,0.25}\r\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "--- in ---\n" << text;
+    EXPECT_NE(text.find("\r\nPropCount=0x0000000e\r\n"), std::string::npos) << text;
+}
+
 // With a settings file, a property's readable name is the fifth comma-separated field of its entry
 // in the section "Properties"; an entry of fewer fields, or none, leaves the name "unknown".
 TEST_F(ExemplarForms, TextLinesTakeReadableNamesFromTheSettingsFile) {

@@ -233,10 +233,12 @@ void FinishInstallation(const std::string& dataFolder) {
     }
 }
 
-void ReportStartUpFailure(const char* key, const std::string& detail) {
+void ReportStartUpFailure(const char* key, const std::string& detail, const char* nextKey) {
     std::string text = platform::LocalizedString(key);
     if (!detail.empty())
         text += " (" + detail + ")";
+    if (nextKey != nullptr)
+        text += ". " + platform::LocalizedString(nextKey);
     // An alert needs the display; start it for the message when it is not running yet.
     std::string ignored;
     if (platform::DisplayDriverName().empty())

@@ -54,5 +54,6 @@ void MergeCommandLine(const cJNString& text, const cJNCmdLine& arguments, cJNCmd
 void FinishInstallation(const std::string& dataFolder);
 
 // Shows the localised message of a start-up failure: an alert when a display can show one, and
-// always one line on the console.
-void ReportStartUpFailure(const char* key, const std::string& detail);
+// always one line on the console. The detail follows in brackets; the localised message of
+// `nextKey`, when given, follows as a sentence of its own (what the next start will do).
+void ReportStartUpFailure(const char* key, const std::string& detail, const char* nextKey = nullptr);

@@ -543,11 +543,16 @@ void cVX9ConfigRuleManager::LogOptions() {
     const VX9Preferences* preferences = QP::spVX9 ? QP::spVX9->GetPreferences() : nullptr;
     for (const uint32 group : kLoggedGroups) {
         const int current = preferences ? PreferenceSetting(preferences->video, group) : -1;
+        // The label fills 21 columns and a blank follows; the visual effects line has always stood
+        // one column to the left of the others ("Visual Effects       current:"), and readers of
+        // the log look for its lines as they stand.
+        const int width = group == 0 ? 20 : 21;
         if (current >= 0)
-            Log("%-21s current: %3d recommended: %3u\n", VX9OptionGroupLabel(group), current,
+            Log("%-*s current: %3d recommended: %3u\n", width, VX9OptionGroupLabel(group), current,
                 GetOptionGroupAutoSetting(group));
         else
-            Log("%-21s recommended: %3u\n", VX9OptionGroupLabel(group), GetOptionGroupAutoSetting(group));
+            Log("%-*s recommended: %3u\n", width, VX9OptionGroupLabel(group),
+                GetOptionGroupAutoSetting(group));
     }
     Log("\nProperties\n-------\n");
     if (!mRenderProperties)

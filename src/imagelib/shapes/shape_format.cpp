@@ -1,12 +1,6 @@
 #include "imagelib/shapes/shape_format.h"
 
-#include <cstring>
-
 #include "imagelib/core/dravo_host.h"
-
-bool ShapeIsFshInfo(const GINFO* info) {
-    return info != nullptr && std::memcmp(info->code, kShapeMagic, 4) == 0 && info->size == kShapeInfoSize;
-}
 
 int32 SHPRGetShapetype(uint8 code) {
     switch (code & 0x7F) {

@@ -95,9 +95,6 @@ static_assert(offsetof(FSHINFO, animation) == 10876);
 static_assert(offsetof(FSHINFO, texturePageWord) == 11388);
 static_assert(offsetof(FSHINFO, alignment) == 11400);
 
-// True when the description is a shape frame's (code "SHPI" and the shape size).
-bool ShapeIsFshInfo(const GINFO* info);
-
 // One shape, or after mipmap expansion one frame. Records are own copies; empty means absent.
 // A plain bitmap just read may instead be a view into the file's bytes (`file`), which the entry
 // keeps alive; Bitmap() and BitmapSize() see either, and OwnBitmap() makes the view a copy before

@@ -432,8 +432,14 @@ bool SHPWSetFrame(ShapeList& list, const GINFO* info, const void* pixels, int32 
             gputi(e.hotSpots.data() + 12 + 8 * i, uint32(info->hotSpots[i][1]), 4);
         }
     }
-    const bool shaped = ShapeIsFshInfo(info);
-    const auto* fsh = shaped ? reinterpret_cast<const FSHINFO*>(info) : nullptr;
+    // A description of a shape's size whose code is a shape module's ("SHP" and a letter) or the
+    // picture-sequence code "ILBM" carries the shape fields: its animation entries are written, and
+    // a shape module's alignment is kept.
+    const bool shapeSized = info->size == kShapeInfoSize;
+    const bool shapeCode = std::memcmp(info->code, "SHP", 3) == 0;
+    const bool sequenceCode = std::memcmp(info->code, "ILBM", 4) == 0;
+    const auto* fsh =
+        shapeSized && (shapeCode || sequenceCode) ? reinterpret_cast<const FSHINFO*>(info) : nullptr;
     if ((f & kShapeFlagNoAnimation) == 0 && fsh != nullptr && fsh->animationCount > 0) {
         const int32 n = std::min(fsh->animationCount, 32);
         e.animation.assign(size_t((n * 8 + 23) & ~15), 0);
@@ -448,7 +454,7 @@ bool SHPWSetFrame(ShapeList& list, const GINFO* info, const void* pixels, int32 
     if ((f & kShapeFlagNoComment) == 0)
         e.comment = TextRecord(0x6F, info->comment, sizeof info->comment, true);
     MakeTags(*info, index, e);
-    e.alignment = fsh != nullptr && fsh->alignment > 0 ? fsh->alignment - 1 : 0;
+    e.alignment = fsh != nullptr && shapeCode && fsh->alignment > 0 ? fsh->alignment - 1 : 0;
     return true;
 }
 

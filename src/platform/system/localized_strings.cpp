@@ -32,6 +32,7 @@ const std::map<std::string, std::string>& BuiltInStrings() {
          "\"Veldrane 4 Data\" beside the program."},
         {"no-display", "Veldrane 4 cannot start: no display is available"},
         {"no-window", "Veldrane 4 cannot start: it could not open its window"},
+        {"software-driver-next", "Veldrane 4 will run with the software driver when next launched."},
         {"display-picker", "Veldrane 4 will start on this display from now on. To choose another display, hold "
                            "Shift while the game starts."},
         {"sim-language", "English"},

@@ -251,7 +251,8 @@ TEST_F(Program, AskedForHelpItListsItsSwitchesAndStartsNothing) {
 }
 
 // Without an OpenGL context (SDL's dummy video driver has none) the program cannot open its window:
-// one message says what is missing, and it ends with a non-zero code.
+// one message says what is missing and that the next start uses the software driver (which the
+// preferences now hold), and it ends with a non-zero code.
 TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     const Child child = Start({"-DataDir:" + (mFolder / "data")}, mEnv, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
@@ -262,6 +263,23 @@ TEST_F(Program, WithoutOpenGLItSaysWhatIsMissingAndExitsNonZero) {
     EXPECT_NE(text.find("could not open its window (a window with an OpenGL 2.1 compatibility context"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("). Veldrane 4 will run with the software driver when next launched.\n"),
+              std::string::npos)
+        << text;
+
+    // Where the preferences that would hold the driver are not written (their file cannot be read,
+    // and every name it could be kept aside under is taken), the next start is promised nothing.
+    const std::filesystem::path cfg = mFolder / "documents/Veldrane 4/Veldrane 4.cfg";
+    std::ofstream(cfg) << "not a preferences file";
+    for (int n = 1; n <= 100; ++n)
+        std::ofstream(cfg.string() + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n)))
+            << "x";
+    const Child unsaved = Start({"-DataDir:" + (mFolder / "data")}, mEnv, mFolder / "stderr2.txt");
+    ASSERT_GT(unsaved.pid, 0);
+    EXPECT_NE(Wait(unsaved, 60s), 0);
+    const std::string told = ReadText(unsaved.errorFile);
+    EXPECT_NE(told.find("could not open its window ("), std::string::npos) << told;
+    EXPECT_EQ(told.find("software driver when next launched"), std::string::npos) << told;
 }
 
 // A driver that offers too old an OpenGL, or one without the fixed-function pipeline (Mesa pretends to
@@ -306,6 +324,13 @@ TEST_F(Program, StartsRunsAndQuitsWithZeroOnAQuitEvent) {
     const Child child = Start({"-DataDir:" + (mFolder / "data"), "-intro:on", "-w"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(WaitForFile(Preferences(), 60s)) << ReadText(child.errorFile);
+    // The configuration log lists each option group's setting beside the recommended one.
+    const std::string configLog = mFolder / "documents/Veldrane 4/vm-config-log.txt";
+    EXPECT_TRUE(WaitForText(configLog, "\nProperties\n", 60s)) << ReadText(configLog);
+    const std::string options = ReadText(configLog);
+    for (const char* line : {"\nVisual Effects       current: ", "\nCars/Vells            current: ",
+                             "\nVariableSpeedAutomata current: "})
+        EXPECT_NE(options.find(line), std::string::npos) << line << "\n--- in ---\n" << options;
     std::this_thread::sleep_for(300ms);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(Wait(child, 60s), 0) << ReadText(child.errorFile);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,11 +169,17 @@ TEST_F(Cursors, ALoadedCursorIsKeyedMagentaWithTheKeyTransparent) {
     cursor->GetCursorHotSpot(x, y);
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, 4);
-    EXPECT_NE(cursor->Name(), "");
+    // Each load names the cursor with the count of loads so far and "-VX9".
+    const std::string name = cursor->Name();
+    const size_t dash = name.find_first_not_of("0123456789");
+    ASSERT_GT(dash, 0u) << name;
+    ASSERT_EQ(name.substr(std::min(dash, name.size())), "-VX9") << name;
+    const unsigned long loads = std::stoul(name);
 
     // A broken file leaves the picture it had.
     const uint8 junk[30] = {};
     EXPECT_TRUE(cursor->LoadFromMemory(junk, sizeof junk));
+    EXPECT_EQ(cursor->Name(), std::to_string(loads + 1) + "-VX9");
     EXPECT_FALSE(cursor->LoadError().empty());
     cJNAutoRefCount<cJNCursor> empty(new cJNCursor);
     EXPECT_FALSE(empty->LoadFromMemory(junk, sizeof junk));

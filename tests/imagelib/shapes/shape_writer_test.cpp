@@ -607,3 +607,38 @@ TEST(ShapeWriter, AnimationEntriesAndTheDoubledDirectory) {
         for (int32 j = 0; j < 4; ++j)
             EXPECT_EQ(back.animation[i][j], entries[i][j]) << i << ", " << j;
 }
+
+// A description of a shape's size carries its animation entries whether its code is the shape
+// module's own, another shape module's ("SHP" and a letter) or the picture-sequence code "ILBM"; the
+// alignment is taken from the shape modules' descriptions only. Any other code is a plain picture's.
+TEST(ShapeWriter, TheShapeFieldsAreReadFromShapeAndSequenceDescriptions) {
+    Bytes anim = {0x6E, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0};
+    const Bytes source = shapetest::File({{"anim", {shapetest::Bitmap(0x7D, 2, 2, Bytes(16, 9)), anim}}});
+    FSHINFO described{};
+    ASSERT_TRUE(shapetest::Describe(source, 0, described));
+    ASSERT_EQ(described.animationCount, 1);
+    const struct {
+        const char* code;
+        bool animated, aligned;
+    } cases[] = {{"SHPI", true, true}, {"SHPX", true, true}, {"ILBM", true, false}, {"PNG ", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        FSHINFO info = described;
+        std::memcpy(info.base.code, c.code, 4);
+        info.alignment = 64;
+        const Bytes pixels(16, 9);
+        cMemoryFile out({}, cIKWFile::kAccessWrite);
+        DRAVO_setmodule(kDravoFormatFSH);
+        GINSTANCE* instance = nullptr;
+        ASSERT_EQ(DRAVO_wopen(&instance, &out, nullptr, 1), 1);
+        EXPECT_EQ(DRAVO_write(instance, &info.base, pixels.data(), 8), 1);
+        ASSERT_EQ(DRAVO_wclose(instance), 1);
+        FSHINFO back{};
+        ASSERT_TRUE(shapetest::Describe(out.Bytes(), 0, back));
+        EXPECT_EQ(back.animationCount, c.animated ? 1 : 0);
+        if (c.animated)
+            EXPECT_EQ(back.animation[0][3], 4);
+        EXPECT_EQ((shapetest::EntryOffset(out.Bytes(), 0) + 16) % 64 == 0, c.aligned)
+            << "entry at " << shapetest::EntryOffset(out.Bytes(), 0);
+    }
+}

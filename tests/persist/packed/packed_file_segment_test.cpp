@@ -298,6 +298,32 @@ TEST_F(PackedFileSegmentTest, LargeWriteRecordsSpillToATemporaryFile) {
     EXPECT_EQ(0u, folder.TempFileCount());
 }
 
+// A write that starts inside a record held in memory and carries it past the memory limit spills
+// it part way: what lay before the write stays, the new bytes land where the write began.
+TEST_F(PackedFileSegmentTest, AWriteAcrossTheMemoryLimitSpillsAndKeepsTheBytesBeforeIt) {
+    cKWDBSegmentPackedFile* segment = OpenNew("spill_across.dat");
+    segment->EnableCompressionForAllRecords(false);
+    cIKWPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->CreateNewRecord(kKey, &record));
+    auto* writer = static_cast<cKWDBWriteRecordPackedFile*>(AsPacked(record));
+    std::vector<uint8> expected = PatternBytes(1999990, 3);
+    ASSERT_TRUE(record->SetFieldVoid(expected.data(), uint32(expected.size())));
+    EXPECT_FALSE(writer->IsSpilled());
+
+    const std::vector<uint8> tail = PatternBytes(20, 11);
+    ASSERT_TRUE(record->SeekAbsolute(1999985));
+    ASSERT_TRUE(record->SetFieldVoid(tail.data(), uint32(tail.size())));
+    EXPECT_TRUE(writer->IsSpilled());
+    EXPECT_EQ(2000005u, record->GetSize());
+    EXPECT_EQ(2000005u, record->GetPosition());
+    ASSERT_TRUE(segment->CloseRecord(&record));
+    EXPECT_EQ(0u, folder.TempFileCount());
+
+    expected.resize(1999985);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(expected, ReadWholeRecord(segment, kKey));
+}
+
 // A record spilled to its temporary file seeks back and forth from where it is as one in memory
 // does, and is committed compressed from the file's bytes.
 TEST_F(PackedFileSegmentTest, ASpilledWriteRecordSeeksRelativeAndIsCommittedCompressed) {

@@ -117,8 +117,8 @@ TEST_F(ControlScriptSettings, FullySetControlsWriteWhatTheyWereGivenAndReadBackT
         {"<LEGACY clsid=KWWinLineInput font=3 colorfontnormal=(1,2,3) colorLT=(4,4,4) colorRBinside=(5,5,5) "
          "fillcolorhighlite=(6,6,6) gutters=(1,2,3,4) filled=yes editable=no style=outline3dEx "
          "fillalphahilite=200 charlimit=12 initvalue=\"hello\">",
-         {"font=3 ", "colorfontnormal=(1,2,3) ", "gutters=(1,2,3,4) ", "filled=yes ", "editable=no ",
-          "style=outline3dEx ", "fillalphahilite=200 ", "charlimit=12 "}},
+         {"font=3 ", "colorfontnormal=(1,2,3) ", "fillcolorhighlite=(6,6,6) ", "gutters=(1,2,3,4) ",
+          "filled=yes ", "editable=no ", "style=outline3dEx ", "fillalphahilite=200 ", "charlimit=12 "}},
         {"<LEGACY clsid=KWWinCombo font=3 colorfontnormal=(1,2,3) highlightcolor=(2,2,2) editable=no "
          "outlinecolor=(3,3,3) combodownarrowimage={00000001,00000002} combodownarrowrect=(0,0,8,8) "
          "combodowncolor=(4,4,4) buttongutter=2 gutters=(1,1) listelement=\"a\" listelement=\"b\" "

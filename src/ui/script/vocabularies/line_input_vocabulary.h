@@ -98,7 +98,7 @@ template <class tFace> bool UnscriptKWWinLineInput(cIKWWin* window, cJNString& t
         if (face->GetOutlineColor(i, color))
             TagNativeColor(text, kOutline[i], color);
     if (face->GetHighlightFillColor(color))
-        TagNativeColor(text, "fillcolorhilite", color);
+        TagNativeColor(text, "fillcolorhighlite", color);
     int32 g[4] = {};
     face->GetGutters(g[0], g[1], g[2], g[3]);
     TagQuad(text, "gutters", g[0], g[1], g[2], g[3]);

@@ -186,6 +186,7 @@ constexpr tKWScriptWord kLineInputWords[] = {
     {"colorltinside", 0xe05},
     {"colorrbinside", 0xe06},
     {"fillcolorhilite", 0xe07},
+    {"fillcolorhighlite", 0xe07}, // the word the writer writes
     {"fillalphahilite", 0xe08},
     {"caretpos", 0xe09},
     {"charlimit", 0xe0a},
