@@ -5,6 +5,8 @@
 // folder's files and tree, the user plug-in folder's files and tree. Then the built-in resource
 // factories. Start-up needs at least three segments.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <list>
 #include <vector>
@@ -181,6 +183,16 @@ bool SetupPackedFile(const cJNString& path, bool multiFile, bool checkIsDatabase
     return registered;
 }
 
+// Whether two folder names lead to one folder: the same name, or another name for it (a link, a
+// doubled slash).
+bool IsSameFolder(const cJNString& a, const cJNString& b) {
+    if (a == b)
+        return true;
+    struct stat first {}, second {};
+    return ::stat(a.ToChar(), &first) == 0 && ::stat(b.ToChar(), &second) == 0 && S_ISDIR(first.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 } // namespace
 
 // Opens `path` as a read-only packed file (or, with multiFile, the folder tree as a multi-file
@@ -225,12 +237,19 @@ bool cVX9App::SetupResources() {
     GetSkuSpecificDirectory(folder);
     SetupPackedFileSegment(folder, true, false);
 
+    cJNString pluginFolder;
     for (int which = 0; which < 2; ++which) {
         if (which == 0)
             GetPluginDirectory(folder);
         else
             GetUserPluginDirectory(folder);
         if (folder.empty())
+            continue;
+        // The player's folder may be the data folder itself (named so on the command line, or the
+        // one left when the player's own could not be made): its "Plugins" is then searched once.
+        if (which == 0)
+            pluginFolder = folder;
+        else if (IsSameFolder(folder, pluginFolder))
             continue;
         if (!cJNDirectory::DoesDirectoryExist(folder))
             platform::MakeDirectories(folder.str(), 0755);

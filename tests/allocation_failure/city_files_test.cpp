@@ -238,6 +238,46 @@ TEST_F(CityFilesUnderFailingAllocations, ASaveWithNoMemoryLeftChangesNothing) {
     }
 }
 
+// A save into folders that are not there yet, with the memory running out part way: whatever step
+// it stops at, the folders it made for the file go again, as they do after any failed save.
+TEST_F(CityFilesUnderFailingAllocations, ASaveOutOfMemoryTakesAwayTheFoldersItMade) {
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd helpersBack([] { JNSetRefEncoderThreads(0); });
+    ASSERT_NE(MakeCity(), nullptr);
+    const std::string outer = regionsFolder + "Valley";
+    const std::string file = outer + "/Lakes/City - Lakeside.vx9";
+    const auto aimAtNewFolders = [&] {
+        std::filesystem::remove_all(outer);
+        app->GetCity()->SetCitySaveFilePath(cJNString(file.c_str()));
+    };
+    aimAtNewFolders();
+    uint64_t total = 0;
+    {
+        const CountedAllocations counted;
+        ASSERT_TRUE(app->SaveCity(false));
+        total = counted.Count();
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    int failed = 0;
+    for (const uint64_t n : allocfail::Spread(total, 12)) {
+        SCOPED_TRACE(testing::Message() << "every allocation from " << n << " (of " << total << ") on fails");
+        aimAtNewFolders();
+        bool ok = false;
+        try {
+            const FailingAllocation failing(n, true);
+            ok = app->SaveCity(false);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ok) {
+            ++failed;
+            EXPECT_FALSE(std::filesystem::exists(outer)) << "the folders made for the file stayed";
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(failed, 0) << "no save failed";
+}
+
 // The allocations a load had made when its city's view asked for its renderer: those of reading
 // the file and making the city's objects. Starting the view and the city comes after them.
 uint64 gAllocationsBeforeTheView = 0;

@@ -328,6 +328,21 @@ TEST_F(AppIntegrationTest, PackedFilesOfAnyNameInAPlugInFolderBecomeSegments) {
     EXPECT_EQ(hooks.segments.size(), 5u);
 }
 
+// With the player's folder in the data folder itself (named so with -UserDir, or the player's
+// folder that could not be made), the player's "Plugins" is the game's: its packs become segments
+// once, not twice.
+TEST_F(AppIntegrationTest, PlugInPacksAreRegisteredOnceWhenThePlayersFolderIsTheDataFolder) {
+    folder.AddPackedFile("Plugins/Houses/Extra.pkg", cKWPersistResourceKey(3, 3, 1), "plug-in");
+    const std::string data = folder.DataDirectory();
+    WatchHooks hooks(data + "Plugins/Enabled.so");
+
+    const std::string line = "-AllowMultipleInstances \"-UserDir:" + data + "\"";
+    ASSERT_EQ(RunGame(&hooks, line.c_str()), 0);
+    EXPECT_EQ(std::count(hooks.segments.begin(), hooks.segments.end(), data + "Plugins/Houses/Extra.pkg"), 1);
+    EXPECT_EQ(hooks.segments.size(), 4u) << "the plug-in pack and the three data files";
+    EXPECT_EQ(hooks.loadedLibraries, std::vector<std::string>{data + "Plugins/Enabled.so"});
+}
+
 // A plug-in file that is a packed database but cannot be read (cut short by a broken download) is
 // named on the console with what is wrong with it, as a damaged data file is; a plug-in folder's
 // other files (a read-me, a picture) are passed over without a word. Start-up goes on.

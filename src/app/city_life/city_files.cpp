@@ -344,6 +344,8 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
     bool unregistered = false;
     bool replaced = false;
     cJNString newPath;
+    // The folders the save is to make for its file, which a failed save takes away again.
+    std::vector<std::string> missing;
     const auto save = [&]() -> bool {
         // What was posted before the save (a prop just placed or removed announces itself so) reaches
         // its listeners first, so that the file holds the city as it is a moment later. A quit waiting
@@ -375,7 +377,7 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         // not confirm: a power cut could take it away with the city saved into it. The folders made
         // here go again (rmdir takes only an empty one), so that the save tried again makes them
         // again and learns whether the disk keeps them this time.
-        const std::vector<std::string> missing = MissingFoldersOf(folder.str());
+        missing = MissingFoldersOf(folder.str());
         errno = 0;
         if (!platform::MakeDirectories(folder.str(), 0755)) {
             mLastSaveError = errno != 0 ? errno : EIO;
@@ -562,6 +564,9 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         // memory either.
         if (!replaced && temporaryPath.Strlen() != 0)
             ::unlink(temporaryPath.ToChar());
+        // The folders made for the file go as after any failed save (rmdir needs no memory).
+        if (!replaced)
+            RemoveFoldersMadeForSave(missing);
         if (mpCity != nullptr) {
             if (replaced) {
                 mpCity->SetCitySaveFilePath(newPath);

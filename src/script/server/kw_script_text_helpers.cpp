@@ -1,5 +1,6 @@
 #include "script/server/kw_script_text_helpers.h"
 
+#include <cerrno>
 #include <string>
 
 #include "util/io/jn_file.h"
@@ -11,9 +12,13 @@ bool ReadFileIntoString(const char* path, cJNString& text, uint32 maximum) {
     cJNFile file(path);
     if (!file.Open(cJNFile::kAccessRead, cJNFile::kOpenExisting, cJNFile::kShareRead))
         return false;
-    const uint32 length = file.Length();
-    if (length == kJNInvalidSize)
-        return false;
+    uint32 length = file.Length();
+    // A file longer than a 32-bit length can say (4 GiB and more) has the limit's bytes to give.
+    if (length == kJNInvalidSize) {
+        if (file.GetLastError() != uint32(EOVERFLOW))
+            return false;
+        length = maximum;
+    }
     // Only the part that is asked for is read, so that a large file costs no more than the limit.
     std::string bytes(length < maximum ? length : maximum, '\0');
     uint32 count = static_cast<uint32>(bytes.size());

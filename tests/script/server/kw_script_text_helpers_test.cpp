@@ -1,5 +1,8 @@
 // The script windows' text helpers: a file read up to a limit, and a text walked line by line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +76,35 @@ TEST(ScriptTextFile, ReadsUpToTheLimitAndEmptiesTheTextOnFailure) {
     text = "old";
     EXPECT_FALSE(ReadFileIntoString(nullptr, text, 1000));
     EXPECT_EQ(text.Strlen(), 0u);
+
+    // A file longer than a 32-bit length can say (past 4 GiB; sparse, so it takes no room) still
+    // gives its first bytes up to the limit. So does a file of exactly the largest limit.
+    const std::string huge = (folder / "huge.lua").string();
+    std::ofstream(huge, std::ios::binary) << "-- long";
+    for (const uintmax_t size : {uintmax_t(1) << 32 | 5, uintmax_t(0xffffffffu)}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(huge, size);
+        text = "old";
+        ASSERT_TRUE(ReadFileIntoString(huge.c_str(), text, 7));
+        EXPECT_EQ(std::string(text.Data(), text.Strlen()), "-- long");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Files that are no plain files are read as what their length says (nothing), without waiting for
+// a writer that may never come.
+TEST(ScriptTextFile, AFifoOrADeviceGivesAnEmptyTextAtOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::path(luatest::TempFolder()) / "veldrane_text_helpers_fifo";
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "pipe.lua").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        cJNString text("old");
+        ReadFileIntoString(path.c_str(), text, 0xffffffffu);
+        EXPECT_EQ(text.Strlen(), 0u);
+    }
     std::filesystem::remove_all(folder);
 }
 

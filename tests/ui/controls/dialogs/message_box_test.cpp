@@ -579,3 +579,32 @@ TEST_F(MessageBox, EscapeInTheMiddleOfADragHandsThePointerAndKeysBack) {
 }
 
 } // namespace
+
+namespace {
+
+// A box asked while another is up (a script's message over a question): the inner one's keys are
+// its own, and once it is answered the keyboard is back on the button Tab had put it on in the
+// outer box, and after both on the window that had it before.
+TEST_F(MessageBox, ABoxOverABoxGivesTheKeyboardBackWhereItWas) {
+    ProbeWin* panel = AddProbe("panel", cJNRect(0, 0, 640, 480));
+    manager->KWSetFocus(panel);
+    uint32 inner = 0;
+    cIKWWin* focusAfterInner = nullptr;
+    cIKWWin* noButton = nullptr;
+    EXPECT_EQ(Run("Outer?", "", 4,
+                  [&](cKWWinMsgBox* box) {
+                      Press(9);
+                      noButton = box->GetChildWindowFromID(B::kNo);
+                      EXPECT_EQ(manager->KWGetFocus(), noButton);
+                      queue.Then([&] { Press(13); });
+                      inner = manager->KWMsgBox(cJNString("Inner"), cJNString(""), 0, false, 0);
+                      focusAfterInner = manager->KWGetFocus();
+                      Press(' ');
+                  }),
+              B::kNo);
+    EXPECT_EQ(inner, B::kOK);
+    EXPECT_EQ(focusAfterInner, noButton);
+    EXPECT_EQ(manager->KWGetFocus(), static_cast<cIKWWin*>(panel));
+}
+
+} // namespace
