@@ -208,9 +208,12 @@ std::vector<std::string> MissingFoldersOf(std::string path) {
 // the deepest first: rmdir takes only an empty one, so a folder that something else put a file in
 // meanwhile stays, and with it the folders above it.
 void RemoveFoldersMadeForSave(const std::vector<std::string>& made) {
-    for (const std::string& folder : made)
-        if (::rmdir(folder.c_str()) != 0)
+    // One that is not there (the making stopped above it) is passed over for the one above.
+    for (const std::string& folder : made) {
+        struct stat status {};
+        if (::rmdir(folder.c_str()) != 0 && ::lstat(folder.c_str(), &status) == 0)
             break;
+    }
 }
 
 // The city's file, saved or kept, becomes its resource segment again once a save is over. Opening

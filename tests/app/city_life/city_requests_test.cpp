@@ -200,6 +200,15 @@ TEST_F(CityRequests, ASaveWhosePathWouldBeTooLongSaysSo) {
     EXPECT_FALSE(app->RequestSaveCity(true, false));
     EXPECT_TRUE(std::filesystem::is_directory(outer));
     EXPECT_FALSE(std::filesystem::exists(deep));
+    std::filesystem::remove_all(outer);
+
+    // A path short enough whose deepest folder cannot be made (a name longer than a folder's name
+    // may be): the folder above it, made by this save, goes too.
+    const std::string valley = regionsFolder + "Valley";
+    const std::string unmade = valley + "/" + std::string(300, 'f') + "/";
+    app->GetCity()->SetCitySaveFilePath(cJNString((unmade + "City - Old.vx9").c_str()));
+    EXPECT_FALSE(app->RequestSaveCity(true, false));
+    EXPECT_FALSE(std::filesystem::exists(valley)) << "the folder made above the one that could not be";
 }
 
 TEST_F(CityRequests, QuitWithSaveSavesAndQuitsWithCodeZeroOnce) {
