@@ -35,6 +35,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "gameui/lnd_terrain_dialogs.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -141,6 +142,7 @@ cVX9App::~cVX9App() {
     // Managers left over from a start-up that failed half-way.
     ReleaseTextAndScriptObjects();
     VX9StopMissingPluginReport(mpMissingPluginReporter);
+    LNDRemoveTerrainDialogs();
     ShutdownToolTipManager();
     ShutdownWinLocationSaver();
     if (mpCheatCodeManager != nullptr)
@@ -461,6 +463,7 @@ bool cVX9App::Init() {
     StartToolTipManager();
     if (mpMissingPluginReporter == nullptr)
         mpMissingPluginReporter = VX9StartMissingPluginReport();
+    LNDInstallTerrainDialogs();
     WindowSetup();
     // On a machine with several displays the player picks one in the game's window, now that the
     // window and its toolkit are up; the window moves there. A cancelled pick keeps this display.
@@ -567,6 +570,7 @@ bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
     VX9RemoveAppGameWindowCalls();
     VX9StopMissingPluginReport(mpMissingPluginReporter);
+    LNDRemoveTerrainDialogs();
     ShutdownToolTipManager();
     WindowShutdown();
     cIKWFrameWork* fw = JNGetFramework();

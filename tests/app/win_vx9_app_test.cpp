@@ -36,7 +36,9 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
+#include "gameui/lnd_terrain_dialogs.h"
 #include "gameui/vx9_config_dialog.h"
+#include "gameui/vx9_screen_support.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"
 #include "gameui/vx9_movie_player_win.h"
@@ -67,6 +69,7 @@
 #include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/text/static_text.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "util/text/jn_cmd_line.h"
@@ -1064,6 +1067,79 @@ TEST_F(GameWindow, ConfigurationDialogTextsBlendIntoWhatIsUnderThem) {
         WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/config_dialog.actual.png", image);
     }
     JN::WM()->GetMainWindow()->ChildDelete(dialog);
+}
+
+// The terrain's dialogs as the starter data draws them: every control stands inside its dialog,
+// no two overlap, and every caption fits its control (a caption cut short would hide a choice).
+// The pictures go to VELDRANE_TEST_TMP when a check fails or VELDRANE_TEST_PICTURES is set.
+TEST_F(GameWindow, TheTerrainDialogsShowTheirControlsWhole) {
+    Start("-AllowMultipleInstances -intro:off");
+    namespace ids = nLNDTerrainDialogIDs;
+    const struct {
+        const char* name;
+        uint32 script, window;
+        std::vector<uint32> controls;
+    } dialogs[] = {
+        {"change_terrain", ids::kChangeTerrainScript, ids::kChangeTerrainWindowID,
+         {ids::kChangeTerrainOptions, ids::kChangeTerrainOK, cKWWinGen::kEndBtnID}},
+        {"edges_differ", ids::kMismatchScript, ids::kReconcileWindowID,
+         {ids::kButtonYes, ids::kButtonNo, ids::kDontAskAgain}},
+        {"edges_match", ids::kNoMismatchScript, ids::kReconcileWindowID, {ids::kButtonYes}},
+        {"edges_change_land", ids::kDamageScript, ids::kReconcileWindowID, {ids::kButtonYes, ids::kButtonNo}},
+    };
+    cIKWWin* main = JN::WM()->GetMainWindow();
+    ASSERT_NE(main, nullptr);
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        cIKWWin* window = nVX9GameUI::CreateCentredScriptWindow(main, d.script, d.window);
+        ASSERT_NE(window, nullptr);
+        for (uint32 id : d.controls)
+            EXPECT_NE(window->GetChildWindowFromIDRecursive(id), nullptr) << std::hex << id;
+        std::vector<std::pair<cIKWWin*, cJNRect>> placed;
+        window->EnumChildren(
+            kIKWWinIID,
+            [](cIKWWin*, uint32, void* face, void* list) {
+                auto* child = static_cast<cIKWWin*>(face);
+                cJNRect at = *child->GetArea();
+                static_cast<std::vector<std::pair<cIKWWin*, cJNRect>>*>(list)->emplace_back(child, at);
+                return true;
+            },
+            &placed);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const auto& [child, at] = placed[i];
+            const uint32 id = child->GetID();
+            if (id == cKWWinGen::kCloseBtnID || !child->IsVisible())
+                continue; // the frame's own
+            EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= window->GetW() && at.bottom <= window->GetH())
+                << std::hex << id << " stands outside the dialog";
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const cJNRect& other = placed[j].second;
+                if (placed[j].first->GetID() == cKWWinGen::kCloseBtnID || !placed[j].first->IsVisible())
+                    continue;
+                EXPECT_FALSE(at.left < other.right && other.left < at.right && at.top < other.bottom &&
+                             other.top < at.bottom)
+                    << std::hex << id << " overlaps " << placed[j].first->GetID();
+            }
+            cJNRect text(0, 0, 0, 0);
+            if (auto* button = dynamic_cast<cKWWinBtn*>(child))
+                text = button->TextRect();
+            else if (auto* label = dynamic_cast<cKWWinText*>(child))
+                text = label->TextRect();
+            else
+                continue;
+            EXPECT_TRUE(text.left >= 0 && text.top >= 0 && text.right <= child->GetW() && text.bottom <= child->GetH())
+                << std::hex << id << "'s caption does not fit";
+        }
+        cJNRect area;
+        window->GetAreaAbsolute(area);
+        const RGBAImage image = NextFrameOver(area);
+        if (HasFailure() || std::getenv("VELDRANE_TEST_PICTURES") != nullptr) {
+            const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+            WritePNG(std::string(scratch != nullptr ? scratch : ".") + "/" + d.name + ".png", image);
+        }
+        JN::WM()->DestroyWindow(window);
+        window->Release();
+    }
 }
 
 // Ticking the custom resolution shows the list of sizes enabled in the next frame, and unticking
