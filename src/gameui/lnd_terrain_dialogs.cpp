@@ -11,7 +11,6 @@
 #include "ui/controls/framed_window.h"
 #include "ui/controls/window_location_saver.h"
 
-
 // The helpers have a namespace of their own: the game's window files are compiled several to a unit.
 namespace {
 namespace terraindialogs {
@@ -19,8 +18,7 @@ namespace terraindialogs {
 cILNDTerrainDialogs* gInstalled = nullptr;
 
 // Each dialog runs on a controller of its own, held for the run.
-template <class Dialog, class... Args>
-bool RunDialog(Args&... args) {
+template <class Dialog, class... Args> bool RunDialog(Args&... args) {
     auto* dialog = new Dialog;
     dialog->AddRef();
     const bool answer = dialog->DoDialog(args...);
@@ -31,8 +29,8 @@ bool RunDialog(Args&... args) {
 } // namespace terraindialogs
 } // namespace
 
-
-cLNDTerrainDialog::cLNDTerrainDialog(uint32 windowId, std::initializer_list<uint32> endButtons) : mWindowId(windowId) {
+cLNDTerrainDialog::cLNDTerrainDialog(uint32 windowId, std::initializer_list<uint32> endButtons)
+    : mWindowId(windowId) {
     size_t i = 0;
     for (uint32 id : endButtons)
         if (i < 2)
@@ -102,23 +100,29 @@ bool cLNDTerrainDialog::Run(uint32 script, uint32& result) {
     return window != nullptr;
 }
 
-cLNDChangeTerrainUI::cLNDChangeTerrainUI() : cLNDTerrainDialog(nLNDTerrainDialogIDs::kChangeTerrainWindowID, {nLNDTerrainDialogIDs::kChangeTerrainOK}) {}
+cLNDChangeTerrainUI::cLNDChangeTerrainUI()
+    : cLNDTerrainDialog(nLNDTerrainDialogIDs::kChangeTerrainWindowID,
+                        {nLNDTerrainDialogIDs::kChangeTerrainOK}) {}
 
 void cLNDChangeTerrainUI::Prepare(cIKWWin* window) {
     mOption = 0;
-    if (auto* options = dynamic_cast<cIKWWinOptGrpControl*>(window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kChangeTerrainOptions)))
-        options->SetValue(mType == 0 ? nLNDTerrainDialogIDs::kOptionFirstType : nLNDTerrainDialogIDs::kOptionKeepType);
+    if (auto* options = dynamic_cast<cIKWWinOptGrpControl*>(
+            window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kChangeTerrainOptions)))
+        options->SetValue(mType == 0 ? nLNDTerrainDialogIDs::kOptionFirstType
+                                     : nLNDTerrainDialogIDs::kOptionKeepType);
 }
 
 void cLNDChangeTerrainUI::Finish(cIKWWin* window) {
-    if (auto* options = dynamic_cast<cIKWWinOptGrpControl*>(window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kChangeTerrainOptions)))
+    if (auto* options = dynamic_cast<cIKWWinOptGrpControl*>(
+            window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kChangeTerrainOptions)))
         mOption = options->GetValue();
 }
 
 bool cLNDChangeTerrainUI::DoDialog(int32& type) {
     mType = type;
     uint32 result = 0;
-    if (!Run(nLNDTerrainDialogIDs::kChangeTerrainScript, result) || result != nLNDTerrainDialogIDs::kChangeTerrainOK)
+    if (!Run(nLNDTerrainDialogIDs::kChangeTerrainScript, result) ||
+        result != nLNDTerrainDialogIDs::kChangeTerrainOK)
         return false;
     // Only the first option names a type; the other keeps the terrain's.
     if (mOption == nLNDTerrainDialogIDs::kOptionFirstType)
@@ -128,10 +132,12 @@ bool cLNDChangeTerrainUI::DoDialog(int32& type) {
 }
 
 cLNDEdgeReconcileInformMismatch::cLNDEdgeReconcileInformMismatch()
-    : cLNDTerrainDialog(nLNDTerrainDialogIDs::kReconcileWindowID, {nLNDTerrainDialogIDs::kButtonYes, nLNDTerrainDialogIDs::kButtonNo}) {}
+    : cLNDTerrainDialog(nLNDTerrainDialogIDs::kReconcileWindowID,
+                        {nLNDTerrainDialogIDs::kButtonYes, nLNDTerrainDialogIDs::kButtonNo}) {}
 
 void cLNDEdgeReconcileInformMismatch::Finish(cIKWWin* window) {
-    auto* box = dynamic_cast<cIKWWinBtnControl*>(window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kDontAskAgain));
+    auto* box = dynamic_cast<cIKWWinBtnControl*>(
+        window->GetChildWindowFromIDRecursive(nLNDTerrainDialogIDs::kDontAskAgain));
     mChecked = box != nullptr && box->IsChecked();
 }
 
@@ -157,7 +163,8 @@ bool cLNDEdgeReconcileInformNoMismatch::DoDialog() {
 }
 
 cLNDEdgeReconcileInformDamage::cLNDEdgeReconcileInformDamage()
-    : cLNDTerrainDialog(nLNDTerrainDialogIDs::kReconcileWindowID, {nLNDTerrainDialogIDs::kButtonYes, nLNDTerrainDialogIDs::kButtonNo}) {}
+    : cLNDTerrainDialog(nLNDTerrainDialogIDs::kReconcileWindowID,
+                        {nLNDTerrainDialogIDs::kButtonYes, nLNDTerrainDialogIDs::kButtonNo}) {}
 
 bool cLNDEdgeReconcileInformDamage::DoDialog() {
     uint32 result = 0;

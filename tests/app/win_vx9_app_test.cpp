@@ -38,11 +38,11 @@
 #include "gameui/gameui_ids.h"
 #include "gameui/lnd_terrain_dialogs.h"
 #include "gameui/vx9_config_dialog.h"
-#include "gameui/vx9_screen_support.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"
 #include "gameui/vx9_movie_player_win.h"
 #include "gameui/vx9_progress_screen.h"
+#include "gameui/vx9_screen_support.h"
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
 #include "gdriver/gl/gl_functions.h"
@@ -61,19 +61,19 @@
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/system/preferences_store.h"
+#include "scoped_locale.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
-#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"
-#include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/framed_window.h"
-#include "ui/controls/text/static_text.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
+#include "ui/controls/text/static_text.h"
+#include "ui/fonts/kw_font_sys_interface.h"
 #include "util/text/jn_cmd_line.h"
-#include "scoped_locale.h"
 
 namespace {
 
@@ -1080,9 +1080,13 @@ TEST_F(GameWindow, TheTerrainDialogsShowTheirControlsWhole) {
         uint32 script, window;
         std::vector<uint32> controls;
     } dialogs[] = {
-        {"change_terrain", ids::kChangeTerrainScript, ids::kChangeTerrainWindowID,
+        {"change_terrain",
+         ids::kChangeTerrainScript,
+         ids::kChangeTerrainWindowID,
          {ids::kChangeTerrainOptions, ids::kChangeTerrainOK, cKWWinGen::kEndBtnID}},
-        {"edges_differ", ids::kMismatchScript, ids::kReconcileWindowID,
+        {"edges_differ",
+         ids::kMismatchScript,
+         ids::kReconcileWindowID,
          {ids::kButtonYes, ids::kButtonNo, ids::kDontAskAgain}},
         {"edges_match", ids::kNoMismatchScript, ids::kReconcileWindowID, {ids::kButtonYes}},
         {"edges_change_land", ids::kDamageScript, ids::kReconcileWindowID, {ids::kButtonYes, ids::kButtonNo}},
@@ -1110,7 +1114,8 @@ TEST_F(GameWindow, TheTerrainDialogsShowTheirControlsWhole) {
             const uint32 id = child->GetID();
             if (id == cKWWinGen::kCloseBtnID || !child->IsVisible())
                 continue; // the frame's own
-            EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= window->GetW() && at.bottom <= window->GetH())
+            EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= window->GetW() &&
+                        at.bottom <= window->GetH())
                 << std::hex << id << " stands outside the dialog";
             for (size_t j = i + 1; j < placed.size(); ++j) {
                 const cJNRect& other = placed[j].second;
@@ -1127,7 +1132,8 @@ TEST_F(GameWindow, TheTerrainDialogsShowTheirControlsWhole) {
                 text = label->TextRect();
             else
                 continue;
-            EXPECT_TRUE(text.left >= 0 && text.top >= 0 && text.right <= child->GetW() && text.bottom <= child->GetH())
+            EXPECT_TRUE(text.left >= 0 && text.top >= 0 && text.right <= child->GetW() &&
+                        text.bottom <= child->GetH())
                 << std::hex << id << "'s caption does not fit";
         }
         cJNRect area;

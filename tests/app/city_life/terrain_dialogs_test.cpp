@@ -62,11 +62,13 @@ public:
 void Click(cIKWWin* window, uint32 id) {
     auto* button = dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(id));
     ASSERT_NE(button, nullptr) << std::hex << id;
-    button->SendMsg(button->GetNotificationTarget(), nKWWinMsg::kCommand, cKWWinBtn::kActivated, button->GetID(), 0);
+    button->SendMsg(button->GetNotificationTarget(), nKWWinMsg::kCommand, cKWWinBtn::kActivated,
+                    button->GetID(), 0);
 }
 
 cIKWWinOptGrpControl* Options(cIKWWin* window) {
-    return dynamic_cast<cIKWWinOptGrpControl*>(window->GetChildWindowFromIDRecursive(ids::kChangeTerrainOptions));
+    return dynamic_cast<cIKWWinOptGrpControl*>(
+        window->GetChildWindowFromIDRecursive(ids::kChangeTerrainOptions));
 }
 
 class TerrainDialogs : public CityAppTest {
@@ -75,7 +77,8 @@ protected:
         // The option group makes its buttons only with a font to give them.
         const std::string data = std::string(VELDRANE_DATA_FOLDER) + "/";
         for (const auto& font : std::filesystem::directory_iterator(data + "Fonts"))
-            folder.CopyFile(font.path().string(), folder.DataDirectory() + "Fonts/" + font.path().filename().string());
+            folder.CopyFile(font.path().string(),
+                            folder.DataDirectory() + "Fonts/" + font.path().filename().string());
         folder.CopyFile(data + "FontStyle.ini", folder.DataDirectory() + "FontStyle.ini");
         if (WithScripts())
             for (const char* name : {"UI.dat", "Skin.dat", "English/Strings English.dat"})
@@ -92,7 +95,8 @@ protected:
         ask();
         player->Stop();
         EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(ids::kReconcileWindowID), nullptr);
-        EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(ids::kChangeTerrainWindowID), nullptr);
+        EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(ids::kChangeTerrainWindowID),
+                  nullptr);
         return player->shown;
     }
     std::string PreferencesPath() const { return folder.UserDirectory() + "Veldrane 4.cfg"; }
@@ -153,12 +157,42 @@ TEST_F(TerrainDialogs, TheReconciliationDialogsAnswerTheirButtons) {
         std::vector<uint32> clicks;
         bool answer;
     } cases[] = {
-        {"no mismatch, OK", [&] { return dialogs->InformNoMismatch(); }, ids::kNoMismatchScript, {ids::kButtonYes}, true},
-        {"damage, go ahead", [&] { return dialogs->AskDamage(); }, ids::kDamageScript, {ids::kButtonYes}, true},
-        {"damage, the second button", [&] { return dialogs->AskDamage(); }, ids::kDamageScript, {ids::kButtonNo}, false},
-        {"damage, the close box", [&] { return dialogs->AskDamage(); }, ids::kDamageScript, {cKWWinGen::kCloseBtnID}, false},
-        {"mismatch, match", [&] { bool b = false; return dialogs->AskMismatch(b); }, ids::kMismatchScript, {ids::kDontAskAgain, ids::kButtonYes}, true},
-        {"mismatch, leave", [&] { bool b = false; return dialogs->AskMismatch(b); }, ids::kMismatchScript, {ids::kButtonNo}, false},
+        {"no mismatch, OK",
+         [&] { return dialogs->InformNoMismatch(); },
+         ids::kNoMismatchScript,
+         {ids::kButtonYes},
+         true},
+        {"damage, go ahead",
+         [&] { return dialogs->AskDamage(); },
+         ids::kDamageScript,
+         {ids::kButtonYes},
+         true},
+        {"damage, the second button",
+         [&] { return dialogs->AskDamage(); },
+         ids::kDamageScript,
+         {ids::kButtonNo},
+         false},
+        {"damage, the close box",
+         [&] { return dialogs->AskDamage(); },
+         ids::kDamageScript,
+         {cKWWinGen::kCloseBtnID},
+         false},
+        {"mismatch, match",
+         [&] {
+             bool b = false;
+             return dialogs->AskMismatch(b);
+         },
+         ids::kMismatchScript,
+         {ids::kDontAskAgain, ids::kButtonYes},
+         true},
+        {"mismatch, leave",
+         [&] {
+             bool b = false;
+             return dialogs->AskMismatch(b);
+         },
+         ids::kMismatchScript,
+         {ids::kButtonNo},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,7 +216,8 @@ TEST_F(TerrainDialogs, TheMismatchCheckBoxSetsThePreferenceWhichIsSavedOnlyOnACh
         bool dontAskAgain = !tick;
         Play(
             [&](cIKWWin* window) {
-                auto* box = dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(ids::kDontAskAgain));
+                auto* box =
+                    dynamic_cast<cKWWinBtn*>(window->GetChildWindowFromIDRecursive(ids::kDontAskAgain));
                 ASSERT_NE(box, nullptr);
                 EXPECT_FALSE(box->IsChecked()) << "the box starts clear";
                 box->SetChecked(tick);
