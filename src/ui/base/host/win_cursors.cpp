@@ -6,21 +6,24 @@
 
 // The 2D graphics system's cursor manager: the window manager makes one when it starts and shuts
 // it down when it stops. A code plug-in may supply the manager under kKWCursorManagerPlugInCLSID;
-// otherwise the built-in one serves. Until a window sets its own, every window shows the arrow.
+// otherwise, or when the plug-in's cannot start, the built-in one serves. Until a window sets its
+// own, every window shows the arrow.
 
 namespace nKWWinHost {
 
 cIKWCursorManager* MakeCursorManager() {
-    cIKWCursorManager* manager = nullptr;
     void* made = nullptr;
     cIKWCOM* com = KWCOM();
     if (com != nullptr && com->GetClassObject(kKWCursorManagerPlugInCLSID, kIKWCursorManagerIID, &made) &&
         made != nullptr) {
-        manager = static_cast<cIKWCursorManager*>(made);
-    } else {
-        manager = new cJNCursorManager;
-        manager->AddRef();
+        auto* plugIn = static_cast<cIKWCursorManager*>(made);
+        if (plugIn->Init())
+            return plugIn;
+        // A plug-in's manager that cannot start is let go; the built-in one serves instead.
+        plugIn->Release();
     }
+    cIKWCursorManager* manager = new cJNCursorManager;
+    manager->AddRef();
     if (!manager->Init()) {
         manager->Release();
         return nullptr;

@@ -409,10 +409,11 @@ TEST_F(WinMgr, ANewMainWindowFillsTheCanvasAndTakesTheFocus) {
 class PlugInCursors : public cJNCursorManager {
 public:
     static inline bool offered = false;
+    static inline bool failsToStart = false;
     static inline int started = 0;
     bool Init() override {
         ++started;
-        return cJNCursorManager::Init();
+        return !failsToStart && cJNCursorManager::Init();
     }
 };
 
@@ -432,11 +433,17 @@ public:
     uint32 GetDirectorID() const override { return 0x7e57c0e1; }
 };
 
+// The director joins the object model once for the whole program.
+void RegisterPlugInCursors() {
+    static PlugInCursorsDirector director;
+    static const bool added = JNGetCOMDllDirector()->AddDirector(&director);
+    (void)added;
+}
+
 // The window manager takes the cursor manager a plug-in registers under its class id, starts it and
 // keeps it; without one it makes the built-in manager.
 TEST_F(WinMgr, StartsTheCursorManagerAPlugInSuppliesAndOtherwiseItsOwn) {
-    static PlugInCursorsDirector director;
-    JNGetCOMDllDirector()->AddDirector(&director);
+    RegisterPlugInCursors();
     PlugInCursors::started = 0;
     for (bool offered : {true, false}) {
         PlugInCursors::offered = offered;
@@ -452,6 +459,27 @@ TEST_F(WinMgr, StartsTheCursorManagerAPlugInSuppliesAndOtherwiseItsOwn) {
         second->Release();
     }
     PlugInCursors::offered = false;
+}
+
+// A plug-in's cursor manager that cannot start is let go, and the built-in manager serves instead:
+// the window manager is never left without cursors.
+TEST_F(WinMgr, FallsBackOnItsOwnCursorManagerWhenThePlugInsCannotStart) {
+    RegisterPlugInCursors();
+    PlugInCursors::offered = true;
+    PlugInCursors::failsToStart = true;
+    PlugInCursors::started = 0;
+    auto* second = new cKWWinMgr;
+    second->AddRef();
+    ASSERT_TRUE(second->Init());
+    cIKWCursorManager* cursors = second->GetCursorManager();
+    EXPECT_EQ(PlugInCursors::started, 1);
+    ASSERT_NE(cursors, nullptr);
+    EXPECT_EQ(dynamic_cast<PlugInCursors*>(cursors), nullptr);
+    EXPECT_NE(cursors->GetCursor(cIKWCursor::kArrow), nullptr);
+    second->Shutdown();
+    second->Release();
+    PlugInCursors::offered = false;
+    PlugInCursors::failsToStart = false;
 }
 
 } // namespace
