@@ -1,5 +1,6 @@
 // The scratch file of a fuzz target whose code under test reads files: made once per process by
-// mkstemp in $TMPDIR (else /tmp), named after the target, and written whole with each input.
+// mkstemp in $TMPDIR (else /tmp), named after the target, written whole with each input, and
+// removed when the process ends.
 #pragma once
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "common/fuzz_scratch_removal.h"
 
 namespace fuzzfile {
 
@@ -19,6 +22,7 @@ inline std::string ScratchPath(const char* stem) {
     if (fd < 0)
         std::abort();
     close(fd);
+    RemoveAtExit(pattern);
     return pattern;
 }
 

@@ -1,9 +1,12 @@
 // The scratch folder of a fuzz target whose code under test reads or makes files in a folder: made
-// once per process by mkdtemp in $TMPDIR (else /tmp) and named after the target.
+// once per process by mkdtemp in $TMPDIR (else /tmp), named after the target, and removed with all
+// it holds when the process ends.
 #pragma once
 
 #include <cstdlib>
 #include <string>
+
+#include "common/fuzz_scratch_removal.h"
 
 namespace fuzzfile {
 
@@ -19,6 +22,7 @@ inline std::string ScratchFolder(const char* stem) {
     std::string pattern = ScratchPattern(stem);
     if (!mkdtemp(pattern.data()))
         std::abort();
+    RemoveAtExit(pattern);
     return pattern;
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -191,7 +193,18 @@ TEST_F(Alerts, TheRealBoxIsNotShownWithoutADisplayableDriver) {
 TEST_F(Alerts, QuitEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     gAnswer = platform::AlertChoice::kQuit;
-    EXPECT_EXIT(MacDebug::MessageToAlert("fatal"), ::testing::ExitedWithCode(0), "");
+    // The child that quits leaves through exit(), past its fixture: its folder goes at exit.
+    static std::string childFolder;
+    EXPECT_EXIT(
+        {
+            childFolder = mFolder.path();
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(childFolder, ignored);
+            });
+            MacDebug::MessageToAlert("fatal");
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
