@@ -101,10 +101,14 @@ cIKWIStream& operator>>(cIKWIStream& s, ScanningIterator& value) {
     s.GetSint32(value.x);
     s.GetSint32(value.z);
     s.GetUint32(value.step);
-    s.GetSint32(value.x1);
-    s.GetSint32(value.z1);
-    s.GetSint32(value.x2);
-    s.GetSint32(value.z2);
+    // The rectangle in the rectangle's own stored form, as it is written (what a read cut short
+    // does not reach is left as it was).
+    cJNRect rect{value.x1, value.z1, value.x2, value.z2};
+    s >> rect;
+    value.x1 = rect.left;
+    value.z1 = rect.top;
+    value.x2 = rect.right;
+    value.z2 = rect.bottom;
     return s;
 }
 
