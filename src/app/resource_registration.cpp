@@ -5,8 +5,6 @@
 // folder's files and tree, the user plug-in folder's files and tree. Then the built-in resource
 // factories. Start-up needs at least three segments.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <list>
 #include <vector>
@@ -32,6 +30,7 @@
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
+#include "util/io/jn_same_file.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_integer_text.h"
@@ -188,9 +187,8 @@ bool SetupPackedFile(const cJNString& path, bool multiFile, bool checkIsDatabase
 bool IsSameFolder(const cJNString& a, const cJNString& b) {
     if (a == b)
         return true;
-    struct stat first {}, second {};
-    return ::stat(a.ToChar(), &first) == 0 && ::stat(b.ToChar(), &second) == 0 && S_ISDIR(first.st_mode) &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    bool folder = false;
+    return JNSameFile(a.ToChar(), b.ToChar(), &folder) && folder;
 }
 
 } // namespace

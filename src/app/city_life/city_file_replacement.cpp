@@ -13,6 +13,7 @@
 #include "platform/system/descriptor_calls.h"
 #include "platform/system/rename_no_replace.h"
 #include "util/io/jn_file.h"
+#include "util/io/jn_same_file.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ bool IsFile(const std::string& path) {
 // Whether two names lead to one file: a file system that ignores case gives a file every spelling
 // of its name.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return JNSameFile(a.c_str(), b.c_str());
 }
 
 // Puts the file's content on the disk, so that the renames never expose a file whose data is not

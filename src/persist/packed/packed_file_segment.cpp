@@ -1,7 +1,6 @@
 #include "persist/packed/packed_file_segment.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
+#include "util/io/jn_same_file.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ constexpr uint32 kExportPieceSize = 1024;
 bool IsSameFile(const cIKWString& a, const cIKWString& b) {
     std::string first;
     std::string second;
-    struct stat one;
-    struct stat other;
-    return JNPathToSystem(a, first) && JNPathToSystem(b, second) && stat(first.c_str(), &one) == 0 &&
-           stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    return JNPathToSystem(a, first) && JNPathToSystem(b, second) && JNSameFile(first.c_str(), second.c_str());
 }
 
 } // namespace
