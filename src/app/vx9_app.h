@@ -177,7 +177,7 @@ public:
     uint32 GetDriverOverride() const { return mDriverOverride; }
 
     // State, names, objects.
-    uint32 GetAppState() override { return mAppState; }
+    uint32 GetAppState() const override { return mAppState; }
     // The window manager's main window, null while there is none.
     cIKWWin* GetMainWindow() override;
     // The top-level game window, null before WindowSetup and after WindowShutdown.

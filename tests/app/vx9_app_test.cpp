@@ -254,7 +254,9 @@ TEST_F(StartedAppTest, FocusLossPausesOnlyWhenTheOptionIsOn) {
     EXPECT_FALSE(app->IsFullGamePaused());
 }
 
+// The state can also be read through a const application interface.
 TEST_F(StartedAppTest, ApplicationStateFollowsTheRegionAndCityMessages) {
+    const cIVX9App& shown = *app;
     const struct {
         uint32 type;
         uint32 state;
@@ -264,7 +266,7 @@ TEST_F(StartedAppTest, ApplicationStateFollowsTheRegionAndCityMessages) {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
         message->SetType(step.type);
         EXPECT_TRUE(app->DoMessage(static_cast<cIKWMessage2*>(message.operator->())));
-        EXPECT_EQ(app->GetAppState(), step.state) << std::hex << step.type;
+        EXPECT_EQ(shown.GetAppState(), step.state) << std::hex << step.type;
     }
 }
 
