@@ -535,14 +535,11 @@ TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {
 
 TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
     ASSERT_NE(QP::spGDriver, nullptr);
-    cIKWUnknown* shot = VX9TakeSnapshot(0, 0, 16, 8);
+    cIKWBuffer* shot = VX9TakeSnapshot(0, 0, 16, 8);
     ASSERT_NE(shot, nullptr) << "the driver's snapshot extension copies the colour buffer";
-    cJNAutoRefCount<cIKWBuffer> buffer;
-    EXPECT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+    EXPECT_EQ(shot->Width(), 16u);
+    EXPECT_EQ(shot->Height(), 8u);
     shot->Release();
-    ASSERT_TRUE(buffer);
-    EXPECT_EQ(buffer->Width(), 16u);
-    EXPECT_EQ(buffer->Height(), 8u);
 
     cJNString userData;
     app->GetUserDataDirectory(userData);
