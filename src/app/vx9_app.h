@@ -148,7 +148,10 @@ public:
     cIKWPersistDBSegment* GetObliteratedCitySegment() override { return mpObliterationSegment; }
     // The open city's saved file while it is registered with the resource manager, or null.
     cIKWPersistDBSegment* GetCityDBSegment() const { return mpCityDBSegment; }
-    // A city message on message server 2: the city in void 1 and as the message's object.
+    // A city message on message server 2, posted or sent: `city` in void 1 and as the message's
+    // object, data 2 and 3 as given. False without message server 2.
+    bool PostCityMessage(cIVX9City* city, uint32 type, uint32 data2, uint32 data3, bool post);
+    // The same for the open city; false while none is open.
     bool PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post);
 
     // Preferences.
@@ -174,7 +177,7 @@ public:
     uint32 GetDriverOverride() const { return mDriverOverride; }
 
     // State, names, objects.
-    uint32 GetAppState() override { return mAppState; }
+    uint32 GetAppState() const override { return mAppState; }
     // The window manager's main window, null while there is none.
     cIKWWin* GetMainWindow() override;
     // The top-level game window, null before WindowSetup and after WindowShutdown.

@@ -67,7 +67,7 @@ public:
     virtual bool SetPopupDialogsEnabled(bool enable) = 0;
 
     // State and names.
-    virtual uint32 GetAppState() = 0;
+    virtual uint32 GetAppState() const = 0;
     virtual cIKWWin* GetMainWindow() = 0;
     virtual void GetAppName(cIKWString& out) = 0;
     virtual void GetAppIniFileName(cIKWString& out) const = 0;

@@ -26,6 +26,7 @@
 #include "app/unowned_target2.h"
 #include "app/vx9_preferences.h"
 #include "at_scope_end.h"
+#include "city/city/vx9_city.h"
 #include "framework/core/jn_language_manager.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_system_service.h"
@@ -253,7 +254,9 @@ TEST_F(StartedAppTest, FocusLossPausesOnlyWhenTheOptionIsOn) {
     EXPECT_FALSE(app->IsFullGamePaused());
 }
 
+// The state can also be read through a const application interface.
 TEST_F(StartedAppTest, ApplicationStateFollowsTheRegionAndCityMessages) {
+    const cIVX9App& shown = *app;
     const struct {
         uint32 type;
         uint32 state;
@@ -263,7 +266,7 @@ TEST_F(StartedAppTest, ApplicationStateFollowsTheRegionAndCityMessages) {
         cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
         message->SetType(step.type);
         EXPECT_TRUE(app->DoMessage(static_cast<cIKWMessage2*>(message.operator->())));
-        EXPECT_EQ(app->GetAppState(), step.state) << std::hex << step.type;
+        EXPECT_EQ(shown.GetAppState(), step.state) << std::hex << step.type;
     }
 }
 
@@ -532,14 +535,11 @@ TEST_F(StartedAppTest, ImageFactorySavesAndLoadsPicturesByPath) {
 
 TEST_F(StartedAppTest, SnapshotsOfTheViewComeFromTheDriverAndAreSavedByPath) {
     ASSERT_NE(QP::spGDriver, nullptr);
-    cIKWUnknown* shot = VX9TakeSnapshot(0, 0, 16, 8);
+    cIKWBuffer* shot = VX9TakeSnapshot(0, 0, 16, 8);
     ASSERT_NE(shot, nullptr) << "the driver's snapshot extension copies the colour buffer";
-    cJNAutoRefCount<cIKWBuffer> buffer;
-    EXPECT_TRUE(shot->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam()));
+    EXPECT_EQ(shot->Width(), 16u);
+    EXPECT_EQ(shot->Height(), 8u);
     shot->Release();
-    ASSERT_TRUE(buffer);
-    EXPECT_EQ(buffer->Width(), 16u);
-    EXPECT_EQ(buffer->Height(), 8u);
 
     cJNString userData;
     app->GetUserDataDirectory(userData);
@@ -699,6 +699,50 @@ TEST_F(StartedAppTest, ForcedIdleCheatPostsTheTimerMessageAndTheFaultReportCheat
     EXPECT_TRUE(app->DoMessage(pause));
     EXPECT_EQ(app->GetPreferences()->app.pauseOnFocusLoss != 0, !before);
     QP::spMS2->RemoveNotification(&target, kMsgVX9AppTimer);
+}
+
+// A city message names the city it is given, not only the open one: that city in void 1 and as the
+// message's object, with the two data words; sent at once or posted for the pump. Without an open
+// city the short form has no city to name and posts nothing.
+TEST_F(StartedAppTest, CityMessagesNameTheGivenCity) {
+    struct Seen {
+        void* void1;
+        uint32 data2, data3;
+        cIKWUnknown* object;
+    };
+    class CityTarget : public UnownedTarget2 {
+    public:
+        bool DoMessage(cIKWMessage2* message) override {
+            auto* m = static_cast<cIKWMessage2Standard*>(message);
+            seen.push_back({m->GetVoid1(), m->GetData2(), m->GetData3(), m->GetIKWUnknown()});
+            return true;
+        }
+        std::vector<Seen> seen;
+    } target;
+    constexpr uint32 kType = 0x7e57c17e;
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->AddNotification(&target, kType);
+    const AtScopeEnd unsubscribe([&] { QP::spMS2->RemoveNotification(&target, kType); });
+    ASSERT_EQ(app->GetCity(), nullptr);
+    cJNAutoRefCount<cVX9City> made(new cVX9City);
+    cIVX9City* city = made;
+
+    EXPECT_TRUE(app->PostCityMessage(city, kType, 7, 9, false));
+    ASSERT_EQ(target.seen.size(), 1u) << "sent at once";
+    EXPECT_EQ(target.seen[0].void1, static_cast<void*>(city));
+    EXPECT_EQ(target.seen[0].object, static_cast<cIKWUnknown*>(city));
+    EXPECT_EQ(target.seen[0].data2, 7u);
+    EXPECT_EQ(target.seen[0].data3, 9u);
+
+    EXPECT_TRUE(app->PostCityMessage(city, kType, 8, 0, true));
+    EXPECT_EQ(target.seen.size(), 1u) << "posted, not sent";
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
+    ASSERT_EQ(target.seen.size(), 2u);
+    EXPECT_EQ(target.seen[1].void1, static_cast<void*>(city));
+    EXPECT_EQ(target.seen[1].data2, 8u);
+
+    EXPECT_FALSE(app->PostCityMessage(kType, 1, 0, false));
+    EXPECT_EQ(target.seen.size(), 2u);
 }
 
 // After a fatal error the report uploader is run from the game's own folder only: a program of that

@@ -14,6 +14,7 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "occupants/occupant_list_stream.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
@@ -22,6 +23,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
+#include "util/io/jn_mem_stream.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -88,6 +90,64 @@ protected:
 
     PersistTestFolder folder;
 };
+
+// A list of occupants saved in a saved city's record comes back in its order, null entries in
+// place, each entry holding a reference of its own. A stored count of ten million reads as an empty
+// list.
+TEST_F(OccupantKindsSavedCity, AnOccupantListComesBackInOrderWithItsNullEntries) {
+    cJNAutoRefCount<cVX9FloraOccupant> first(new cVX9FloraOccupant), second(new cVX9FloraOccupant);
+    first->SetFloraType(0x11);
+    second->SetFloraType(0x22);
+    const ilist<cIVX9Occupant*> saved{first.get(), nullptr, second.get()};
+
+    const cJNString path = PathOf("City - List.vx9");
+    {
+        cJNString temporary;
+        cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
+        ASSERT_NE(segment, nullptr);
+        bool written = VX9WriteAppLoadSaveVersion(segment);
+        {
+            cVX9AutoSaveStream root(segment, kRootType, kRootGroup, 0, 1);
+            ASSERT_TRUE(root.IsOpen());
+            *root.GetStream() << saved;
+            written = written && !root.GetStream()->GetError() && root.Close();
+        }
+        cJNAutoRefCount<cIVX9DBSegment> city;
+        segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+        const bool objects = city && city->SaveClassObjects();
+        city = nullptr;
+        ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, path) && written && objects);
+    }
+
+    ilist<cIVX9Occupant*> loaded{first.get()}; // emptied by the read, not released
+    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
+    ASSERT_NE(segment, nullptr);
+    {
+        cJNAutoRefCount<cIVX9DBSegment> city;
+        segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+        ASSERT_TRUE(city && city->LoadClassObjects());
+        cVX9AutoLoadStream root(segment, kRootType, kRootGroup, 0);
+        ASSERT_TRUE(root.IsOpen());
+        *root.GetStream() >> loaded;
+        EXPECT_FALSE(root.GetStream()->GetError());
+    }
+    VX9CloseSaveGame(segment);
+    ASSERT_EQ(loaded.size(), 3u);
+    std::vector<uint32> types;
+    for (cIVX9Occupant* occupant : loaded) {
+        auto* plant = dynamic_cast<cVX9FloraOccupant*>(occupant);
+        types.push_back(plant ? plant->GetFloraType() : 0);
+        EXPECT_TRUE(occupant == nullptr || (occupant != first.get() && occupant != second.get()));
+        if (occupant)
+            occupant->Release();
+    }
+    EXPECT_EQ(types, (std::vector<uint32>{0x11, 0, 0x22}));
+
+    const uint8 tenMillion[] = {0x80, 0x96, 0x98, 0x00, 0, 0, 0, 0};
+    cJNMemIStream in(tenMillion, sizeof tenMillion);
+    in >> loaded;
+    EXPECT_TRUE(loaded.empty());
+}
 
 TEST_F(OccupantKindsSavedCity, EveryKindComesBackFromASavedCity) {
     cJNAutoRefCount<cVX9FloraOccupant> plant(new cVX9FloraOccupant);

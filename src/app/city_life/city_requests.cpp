@@ -64,15 +64,19 @@ bool Touches(int32 x, int32 y, int32 w, int32 h, int32 x0, int32 y0, int32 w0, i
 } // namespace
 
 bool cVX9App::PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post) {
+    return mpCity != nullptr && PostCityMessage(mpCity, type, data2, data3, post);
+}
+
+bool cVX9App::PostCityMessage(cIVX9City* city, uint32 type, uint32 data2, uint32 data3, bool post) {
     cIKWMessageServer2* server = QP::spMS2;
-    if (server == nullptr || mpCity == nullptr)
+    if (server == nullptr)
         return false;
     const auto fill = [&](cJNMessage2Standard& message) {
         message.SetType(type);
-        message.SetVoid1(mpCity);
+        message.SetVoid1(city);
         message.SetData2(data2);
         message.SetData3(data3);
-        message.SetIKWUnknown(mpCity);
+        message.SetIKWUnknown(city);
     };
     // The city's notices reach their listeners also when no memory is left to make one (the game
     // itself leaves the city's state at the close's): sent at once, on the message kept for that,

@@ -82,6 +82,16 @@ void VX9StripCitySaveCopyNumber(const cJNString& path, cJNString& out) {
     out = cJNString(text.c_str());
 }
 
+void VX9CreateSavePathForCity(const cIKWString& cityName, uint32 serialNumber, cJNString& out) {
+    cJNString folder;
+    cIVX9RegionSeam* region = VX9GetRegionSeam();
+    if (region == nullptr || !region->GetRegionDirectory(folder)) {
+        out = cJNString();
+        return;
+    }
+    VX9CreateSavePathForCity(folder, cityName, serialNumber, out);
+}
+
 void VX9ChooseCitySavePath(const cJNString& folder, const cJNString& cityName, uint32 serialNumber,
                            const cJNString& previousPath, cJNString& out) {
     cJNString fresh;

@@ -8,6 +8,7 @@
 
 #include "util/base/types.h"
 
+class cIKWString;
 class cJNString;
 class cIVX9RegionalCity;
 
@@ -19,6 +20,11 @@ void VX9CitySaveFolder(const cJNString& previousPath, const cIVX9RegionalCity* r
 // (empty for a city never saved) and the folder from VX9CitySaveFolder.
 void VX9ChooseCitySavePath(const cJNString& folder, const cJNString& cityName, uint32 serialNumber,
                            const cJNString& previousPath, cJNString& out);
+
+// The save path of a city of that name and serial number in the active region's folder, as the
+// folder form of VX9CreateSavePathForCity (persist/savegame) makes it there; empty without an active
+// region.
+void VX9CreateSavePathForCity(const cIKWString& cityName, uint32 serialNumber, cJNString& out);
 
 // The path without a copy number (" (2)") before its extension.
 void VX9StripCitySaveCopyNumber(const cJNString& path, cJNString& out);

@@ -267,7 +267,7 @@ bool VX9GetSystemFontsDirectory(cIKWString&) {
     return false;
 }
 
-cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
+cIKWBuffer* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height) {
     cIKWGDriver* driver = QP::spGDriver;
     cJNAutoRefCount<cIKWGSnapshotExtension> snapshot;
     if (driver == nullptr || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
@@ -291,10 +291,10 @@ bool TakeSnapshotToFile(const cIKWString& path, int32 x, int32 y, uint32 width, 
     cIKWDravoFactory* factory = QP::spGF;
     if (factory == nullptr)
         return false;
-    cIKWUnknown* shot = VX9TakeSnapshot(x, y, width, height);
+    cIKWBuffer* shot = VX9TakeSnapshot(x, y, width, height);
     if (shot == nullptr)
         return false;
-    const bool saved = factory->SaveToFile(path, static_cast<cIKWBuffer*>(shot), 100);
+    const bool saved = factory->SaveToFile(path, shot, 100);
     shot->Release();
     return saved;
 }

@@ -17,6 +17,7 @@
 #include "util/base/types.h"
 #include "util/system/time/jn_timer.h"
 
+class cIKWBuffer;
 class cIKWFile;
 class cIKWString;
 class cIKWUnknown;
@@ -111,9 +112,9 @@ bool VX9CreateWindowFromScript(uint32 scriptInstance, cIKWWin* parent, uint32 id
 // The value of property `propertyId` of the exemplar (group, instance); null when the exemplar or the
 // property is missing. No reference is added: the value lives as long as the exemplar stays cached.
 cIKWVariant* VX9GetExemplarProperty(uint32 group, uint32 instance, uint32 propertyId);
-// A snapshot of the picture on the screen (the city view with the windows over it); null without a
-// 3D driver.
-cIKWUnknown* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height);
+// A snapshot of the picture on the screen (the city view with the windows over it): a new buffer
+// with one reference for the caller; null without a 3D driver.
+cIKWBuffer* VX9TakeSnapshot(int32 x, int32 y, uint32 width, uint32 height);
 
 // Opens the resource's record as a file (one reference for the caller in `out`); the file keeps
 // the record open until it is released. False, and a null `out`, when the record is missing.

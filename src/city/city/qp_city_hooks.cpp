@@ -79,4 +79,8 @@ void OnCityDestroy(cVX9City* city) {
         spCity = nullptr;
 }
 
+cIVX9NetworkManager* NetworkManager() {
+    return spCity != nullptr ? spCity->GetNetworkManager() : nullptr;
+}
+
 } // namespace QP

@@ -3,6 +3,7 @@
 // forgets itself when it is destroyed.
 #pragma once
 
+class cIVX9NetworkManager;
 class cVX9City;
 
 namespace QP {
@@ -18,5 +19,9 @@ void OnCityInit(cVX9City* city);
 void OnCityShutdown();
 // spCity null when it is this city.
 void OnCityDestroy(cVX9City* city);
+
+// The network manager of spCity, asked of the city on every call (it is not cached); null without
+// a city.
+cIVX9NetworkManager* NetworkManager();
 
 } // namespace QP

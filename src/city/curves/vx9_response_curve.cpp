@@ -134,6 +134,16 @@ bool cVX9ResponseCurve::Read(cIKWIStream& stream) {
     return true;
 }
 
+cIKWOStream& operator<<(cIKWOStream& stream, const cVX9ResponseCurve& curve) {
+    curve.Write(stream);
+    return stream;
+}
+
+cIKWIStream& operator>>(cIKWIStream& stream, cVX9ResponseCurve& curve) {
+    curve.Read(stream);
+    return stream;
+}
+
 bool cVX9ResponseCurve::operator==(const cVX9ResponseCurve& other) const {
     if (mData.size() != other.mData.size())
         return false;

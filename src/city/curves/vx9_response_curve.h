@@ -70,3 +70,8 @@ private:
     std::vector<ResponseCurveData> mData;
     std::vector<VX9Point<float>> mSource;
 };
+
+// The stream form of Write and Read as stream operators; each returns the stream, whose GetError
+// tells whether the curve went through.
+cIKWOStream& operator<<(cIKWOStream& stream, const cVX9ResponseCurve& curve);
+cIKWIStream& operator>>(cIKWIStream& stream, cVX9ResponseCurve& curve);

@@ -20,6 +20,11 @@ public:
     bool SetFieldVoid(const void*, uint32) override { return false; }
     // 0 without a block.
     uint32 GetSize() override { return uint32(mBlock.size()); }
+    // Stores GetSize() in `size`; always true.
+    bool GetSize(uint32& size) {
+        size = GetSize();
+        return true;
+    }
     bool SetSize(uint32) override { return false; }
     uint32 GetPosition() override { return mPosition; }
     bool SeekAbsolute(uint32 position) override;

@@ -59,6 +59,9 @@ bool Y3DWrite(cIKWOStream& s, const cY3DVector3& v) {
 bool Y3DWrite(cIKWOStream& s, const cY3DBoundingBox& b) {
     return Y3DWrite(s, b.min) && Y3DWrite(s, b.max);
 }
+bool Y3DWrite(cIKWOStream& s, const cY3DMatrix3& m) {
+    return WriteRotation(s, m);
+}
 bool Y3DWrite(cIKWOStream& s, const cY3DMatrix4& m) {
     for (int r = 0; r < 4; ++r)
         if (!WriteFloats(s, &m[r].x, 4))
@@ -85,6 +88,24 @@ bool Y3DRead(cIKWIStream& s, cY3DBoundingBox& b) {
     if (!Y3DRead(s, r.min) || !Y3DRead(s, r.max))
         return false;
     b = r;
+    return true;
+}
+bool Y3DRead(cIKWIStream& s, cY3DMatrix3& m) {
+    cY3DMatrix3 r;
+    if (!ReadRotation(s, r))
+        return false;
+    m = r;
+    return true;
+}
+bool Y3DRead(cIKWIStream& s, std::vector<cY3DVector3>& list) {
+    uint32 count = 0;
+    if (!s.GetUint32(count) || !s.CheckCount(count, 12))
+        return false;
+    std::vector<cY3DVector3> read(count);
+    for (cY3DVector3& v : read)
+        if (!Y3DRead(s, v))
+            return false;
+    list.swap(read);
     return true;
 }
 bool Y3DRead(cIKWIStream& s, cY3DMatrix4& m) {

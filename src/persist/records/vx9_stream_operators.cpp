@@ -89,6 +89,32 @@ cIKWIStream& operator>>(cIKWIStream& s, cJNRect& value) {
     return s;
 }
 
+cIKWOStream& operator<<(cIKWOStream& s, const VX9Rect<int32>& value) {
+    s.SetSint32(value.left);
+    s.SetSint32(value.top);
+    s.SetSint32(value.right);
+    s.SetSint32(value.bottom);
+    return s;
+}
+cIKWIStream& operator>>(cIKWIStream& s, VX9Rect<int32>& value) {
+    s.GetSint32(value.left);
+    s.GetSint32(value.top);
+    s.GetSint32(value.right);
+    s.GetSint32(value.bottom);
+    return s;
+}
+
+cIKWOStream& operator<<(cIKWOStream& s, const VX9Point<uint32>& value) {
+    s.SetUint32(value.x);
+    s.SetUint32(value.y);
+    return s;
+}
+cIKWIStream& operator>>(cIKWIStream& s, VX9Point<uint32>& value) {
+    s.GetUint32(value.x);
+    s.GetUint32(value.y);
+    return s;
+}
+
 cIKWOStream& operator<<(cIKWOStream& s, const ScanningIterator& value) {
     s.SetSint8(value.state);
     s.SetSint32(value.x);

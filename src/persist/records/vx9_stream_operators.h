@@ -2,8 +2,8 @@
 // that stores one of them stores it with the same bytes. Fields are written back to back with the
 // stream's typed operations (little-endian), with no tags, sizes or padding.
 //
-// Stored forms: bool u8 (0/1; non-zero reads true); cJNRect four s32 (left, top, right, bottom);
-// resource key three u32; cJNDate its u32 day number; cJNTimer u8 units, u64 elapsed time in those
+// Stored forms: bool u8 (0/1; non-zero reads true); cJNRect and VX9Rect<int32> four s32 (left,
+// top, right, bottom); VX9Point<uint32> two u32 (x, y); resource key three u32; cJNDate its u32 day number; cJNTimer u8 units, u64 elapsed time in those
 // units, u8 running; cJNRandom u32 state, u32 second state, s32 Gaussian flag, f64 Gaussian value;
 // ScanningIterator s8 state, s32 x, s32 z, u32 step, then its rectangle as a cJNRect (x1, z1, x2,
 // z2); vectors a u32 count and the elements; grids a u32 row count, a u32 column count and the
@@ -29,6 +29,8 @@ class cJNTimer;
 class cKWPersistResourceKey;
 struct ScanningIterator;
 struct cJNRect;
+template <typename T> struct VX9Point;
+template <typename T> struct VX9Rect;
 
 inline constexpr uint32 kVX9MaxStoredVectorCount = 1000000;
 
@@ -36,6 +38,10 @@ cIKWOStream& operator<<(cIKWOStream& s, bool value);
 cIKWIStream& operator>>(cIKWIStream& s, bool& value);
 cIKWOStream& operator<<(cIKWOStream& s, const cJNRect& value);
 cIKWIStream& operator>>(cIKWIStream& s, cJNRect& value);
+cIKWOStream& operator<<(cIKWOStream& s, const VX9Rect<int32>& value);
+cIKWIStream& operator>>(cIKWIStream& s, VX9Rect<int32>& value);
+cIKWOStream& operator<<(cIKWOStream& s, const VX9Point<uint32>& value);
+cIKWIStream& operator>>(cIKWIStream& s, VX9Point<uint32>& value);
 cIKWOStream& operator<<(cIKWOStream& s, const cKWPersistResourceKey& value);
 cIKWIStream& operator>>(cIKWIStream& s, cKWPersistResourceKey& value);
 cIKWOStream& operator<<(cIKWOStream& s, const cIKWVariant& value);

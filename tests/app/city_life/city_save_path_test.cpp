@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/city_life/city_save_path.h"
+#include "at_scope_end.h"
 #include "platform/system/folders.h"
 #include "platform/test_env.h"
+#include "region/vx9_region_seam.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 
@@ -60,6 +62,40 @@ TEST(CitySavePath, ACityKeepsItsFileWhileItsNameLeadsThereAndMovesWhenRenamed) {
 
     VX9ChooseCitySavePath(dir, cJNString("Hillview"), 17, cJNString((folder + "City - Lakeside (2).vx9").c_str()), out);
     EXPECT_EQ(out.str(), folder + "City - Hillview.vx9");
+}
+
+// Without a folder given, a city's save path is made in the active region's folder; with no active
+// region there is none.
+TEST(CitySavePath, TheNameAloneLeadsIntoTheActiveRegionsFolder) {
+    class Region final : public cIVX9RegionSeam {
+    public:
+        bool SetupCity(cIVX9RegionalCity*, cIVX9City*) override { return false; }
+        bool GetCityRectangle(cIVX9RegionalCity*, int32&, int32&, int32&, int32&) override { return false; }
+        void GetAllCities(tVX9RegionalCityList&) override {}
+        tVX9RegionalCitySlot* GetCity(int32, int32) override { return nullptr; }
+        bool RemoveCity(tVX9RegionalCitySlot*&) override { return false; }
+        bool ReloadCity(tVX9RegionalCitySlot*&) override { return false; }
+        void GetAdjacentCities(tVX9RegionalCityList&) override {}
+        bool GetRegionDirectory(cJNString& out) override {
+            out = cJNString(folder.c_str());
+            return !folder.empty();
+        }
+        std::string folder;
+    } region;
+    cJNString out("left over");
+    VX9CreateSavePathForCity(cJNString("Lakeside"), 0, out);
+    EXPECT_EQ(out.str(), "") << "no region at all";
+
+    VX9SetRegionSeam(&region);
+    const AtScopeEnd noRegion([] { VX9SetRegionSeam(nullptr); });
+    VX9CreateSavePathForCity(cJNString("Lakeside"), 0, out);
+    EXPECT_EQ(out.str(), "") << "a region without an active one";
+
+    TempFolder root;
+    region.folder = root.path() + "/";
+    std::ofstream(region.folder + "City - Lakeside.vx9") << "someone else";
+    VX9CreateSavePathForCity(cJNString("Lakeside"), 0, out);
+    EXPECT_EQ(out.str(), region.folder + "City - Lakeside (2).vx9");
 }
 
 // A name too long for a file name is cut, and a numbered name is cut further to make room for its

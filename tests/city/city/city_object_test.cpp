@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
+#include "city/city/qp_city_hooks.h"
 #include "city/city/vx9_city.h"
 #include "city/city/vx9_city_component.h"
 #include "city/city/vx9_city_host.h"
@@ -211,6 +212,7 @@ TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
         EXPECT_EQ(QP::sp24HourClock, city->Get24HourClock());
         EXPECT_EQ(QP::spHistoryWarehouse, city->GetHistoryWarehouse());
         EXPECT_EQ(QP::spTerrain, nullptr);
+        EXPECT_EQ(QP::NetworkManager(), nullptr) << "asked of the city, which has none built";
         // A new city is born on the scheduler's first day.
         EXPECT_EQ(city->GetBirthDate(), cJNDate(1, 1, 2000).DayNumber());
         EXPECT_TRUE(city->IsInCityTimeSimulationMode());

@@ -110,3 +110,32 @@ TEST(ResponseCurve, ReadRefusesACountThatTheStreamDoesNotHold) {
         EXPECT_TRUE(curve == before) << "a failed read leaves the curve as it was";
     }
 }
+
+// The operators store a curve as its point count and (input, output) pairs and chain with the
+// next value; a curve that cannot be read puts the stream in error and stays as it was.
+TEST(ResponseCurve, StreamOperatorsStoreTheCountAndPairsAndChain) {
+    const cVX9ResponseCurve curve = Curve({{0, 1}, {2, 3}});
+    cJNMemOStream out;
+    out << curve;
+    out.SetUint32(0xC0FFEE);
+    ASSERT_EQ(out.GetSize(), 4u + 16 + 4);
+    const uint8* bytes = out.GetData();
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[4 + 8 + 4 + 3], 0x40) << "the second output, 3.0f (40400000), little-endian";
+
+    cVX9ResponseCurve back = Curve({{5, 5}});
+    uint32 next = 0;
+    cJNMemIStream in(out.GetData(), out.GetSize());
+    in >> back;
+    in.GetUint32(next);
+    EXPECT_FALSE(in.GetError());
+    EXPECT_TRUE(back == curve);
+    EXPECT_EQ(next, 0xC0FFEEu);
+
+    const uint8 tooMany[] = {9, 0, 0, 0, 0, 0, 0, 0};
+    cJNMemIStream cut(tooMany, sizeof tooMany);
+    cVX9ResponseCurve kept = curve;
+    cut >> kept;
+    EXPECT_TRUE(cut.GetError());
+    EXPECT_TRUE(kept == curve);
+}

@@ -12,17 +12,19 @@
 #include <iterator>
 #include <set>
 
+#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/images/image_buffer_record.h"
 #include "gfx2d/images/kw_buffer_resource.h"
 #include "gfx2d/images/kw_buffer_resource_factory.h"
+#include "gfx2d/images/kw_db_record_bitmap_res.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "largest_allocation.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "util/data/ref_compression.h"
-#include "largest_allocation.h"
 
 namespace {
 
@@ -322,6 +324,19 @@ TEST(ImageBufferRecordTest, TheFactoryServesOnlyItsOwnResourceType) {
     ASSERT_TRUE(factory->SerialWrite(*resource, *again.get()));
     EXPECT_EQ(again->mBytes, saved->mBytes);
     resource->Release();
+}
+
+// The in-memory bitmap record answers its size through the out-parameter form as well: the
+// block's size, 0 once there is no block.
+TEST(ImageBufferRecordTest, TheBitmapRecordGivesItsSizeThroughAnOutParameter) {
+    cJNAutoRefCount<cKWDBRecordBitmapRes> record(new cKWDBRecordBitmapRes);
+    uint32 size = 99;
+    EXPECT_TRUE(record->GetSize(size));
+    EXPECT_EQ(size, 0u);
+    record->SetBlock({1, 2, 3, 4, 5});
+    EXPECT_TRUE(record->GetSize(size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(record->InitFromBitmapResource(nullptr, 1)) << "no bitmap resources here";
 }
 
 TEST(ImageBufferRecordTest, DamagedRecordsAreRefused) {

@@ -614,6 +614,33 @@ TEST(Y3DMathStreams, TransformsStoreOnlyTheirPartsAndRefuseShortData) {
     EXPECT_EQ(m4[3][2], 15.0f);
 }
 
+// A rotation matrix is nine floats row by row; a list of points a count and then the points, read
+// only when the stream holds all of them.
+TEST(Y3DMathStreams, RotationsAndPointListsThroughTheOperators) {
+    const cY3DMatrix3 rotation({1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+    cJNMemOStream out;
+    out << rotation;
+    ASSERT_EQ(out.GetSize(), 36u);
+    EXPECT_EQ(load_le32(out.GetData() + 4 * 5), 0x40c00000u) << "row 1, column 2: 6.0";
+    out.SetUint32(2);
+    out << cY3DVector3(1, 2, 3) << cY3DVector3(-4, 5, 6);
+    cJNMemIStream in(out.GetData(), out.GetSize());
+    cY3DMatrix3 back;
+    std::vector<cY3DVector3> points{{9, 9, 9}};
+    in >> back >> points;
+    EXPECT_FALSE(in.GetError());
+    EXPECT_EQ(back, rotation);
+    EXPECT_EQ(points, (std::vector<cY3DVector3>{{1, 2, 3}, {-4, 5, 6}}));
+
+    // Three points announced and two stored: refused before anything is made, the list kept.
+    std::vector<uint8> short3(out.GetData() + 36, out.GetData() + out.GetSize());
+    short3[0] = 3;
+    cJNMemIStream cut(short3.data(), static_cast<uint32>(short3.size()));
+    cut >> points;
+    EXPECT_TRUE(cut.GetError());
+    EXPECT_EQ(points.size(), 2u);
+}
+
 } // namespace
 
 namespace {

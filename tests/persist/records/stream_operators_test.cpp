@@ -42,6 +42,30 @@ TEST(StreamOperatorsTest, SharedTypesHaveTheirFixedBytes) {
     EXPECT_EQ(rect.bottom, 4);
 }
 
+// A cell rectangle is its four signed sides in member order and a point its two unsigned values,
+// as their own operators write them; a read cut short leaves what it does not reach.
+TEST(StreamOperatorsTest, CellRectanglesAndPointsHaveTheirFixedBytes) {
+    Streams s;
+    s.out() << VX9Rect<int32>(-1, 2, 3, 4) << VX9Point<uint32>(5, 0x01020304);
+    EXPECT_EQ(s.record->mBytes, (std::vector<uint8>{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0,
+                                                    0, 0, 4, 3, 2, 1}));
+    s.Rewind();
+    VX9Rect<int32> rect;
+    VX9Point<uint32> point;
+    s.in() >> rect >> point;
+    EXPECT_FALSE(s.in().GetError());
+    EXPECT_EQ(rect, VX9Rect<int32>(-1, 2, 3, 4));
+    EXPECT_EQ(point, VX9Point<uint32>(5, 0x01020304));
+
+    s.record->mBytes.resize(20);
+    s.Rewind();
+    VX9Point<uint32> kept(7, 8);
+    s.in() >> rect >> kept;
+    EXPECT_TRUE(s.in().GetError());
+    EXPECT_EQ(kept.x, 5u);
+    EXPECT_EQ(kept.y, 8u);
+}
+
 TEST(StreamOperatorsTest, AScanningIteratorIsItsStatePositionStepAndRectangleAndResumesWhereItStood) {
     Streams s;
     ScanningIterator scan{1, 2, 0, 1, 0, 0, 2, -1};
