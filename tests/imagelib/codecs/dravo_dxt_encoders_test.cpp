@@ -239,6 +239,39 @@ TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
         EXPECT_EQ(p.a, 0);
 }
 
+// One-bit alpha asked together with 5-5-5 end points or the big-endian kind: the pixels of alpha
+// 64 or less still come back transparent and the others opaque, as with one-bit alpha alone.
+TEST(DravoDxtEncoders, OneBitAlphaHoldsWithFiveFiveFiveEndPointsAndTheBigEndianKind) {
+    const std::vector<ARGB> block =
+        Block({ARGB{0, 255, 255, 255}, ARGB{40, 0, 0, 0}, ARGB{64, 9, 9, 9}}, ARGB{255, 200, 40, 90});
+    const struct {
+        const char* name;
+        uint32 flags;
+    } cases[] = {{"alone", 0}, {"5-5-5", kDXTEncodeEndpoints555}, {"big-endian", kDXTEncodeBigEndian}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ARGB> back = DecodeStream(Axis(block, kDXTEncodeOneBitAlpha | c.flags));
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(back[i].a, i < 3 ? 0 : 255) << "pixel " << i;
+            if (i >= 3)
+                EXPECT_NEAR(back[i].r, 200, 9) << "pixel " << i;
+        }
+    }
+    // The encoder's own entry, given the two requests as its last two arguments, writes the blocks
+    // (no header) the stream writer writes after its header.
+    const float weights[3] = {0.3f, 0.4f, 0.3f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 out[8];
+        ASSERT_EQ(S3TCencode(4, 4, 16, block.data(), out, kDXTEncodeOneBitAlpha, weights,
+                             (c.flags & kDXTEncodeEndpoints555) != 0, (c.flags & kDXTEncodeBigEndian) != 0),
+                  8);
+        const Bytes stream = Axis(block, kDXTEncodeOneBitAlpha | c.flags);
+        ASSERT_EQ(stream.size(), 16u);
+        EXPECT_EQ(0, std::memcmp(out, stream.data() + 8, 8));
+    }
+}
+
 TEST(DravoDxtEncoders, PicturesOfOddSizesComeBackWithinTheirKindsError) {
     // Pictures of one pixel and of sides no multiple of four, each in a buffer of exactly its size
     // (the encoder reads nothing past it), with alpha at 0, 255 and between: what the decoder gives
