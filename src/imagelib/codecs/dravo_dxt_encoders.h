@@ -35,7 +35,12 @@ int64 DXT_streambytes(int64 blocks, uint32 flags);
 
 // Exhaustive pairs: one 4 x 4 block of `width` x `height` pixels (at most 4 each; rows `stride`
 // pixels apart) into 8 bytes, in the byte order of the big-endian kind when `bigEndian`.
-void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, int32 height, bool bigEndian);
+void CompressBlock(const ARGB* pixels, void* out, int32 stride, int32 width, int32 height,
+                   bool bigEndian = false);
+// Exhaustive pairs over a whole picture of width x height pixels (rows `width` pixels apart): its
+// blocks of 4 x 4, rows of blocks from the top and blocks from the left, 8 bytes each; the blocks at
+// the right and bottom edges take only the pixels inside the picture.
+void DXT_encodeblocks(const ARGB* pixels, void* out, int32 width, int32 height);
 // The stream of `size` bytes of blocked pixels (4 bytes a pixel, whole blocks); returns its length.
 int64 DXT_writestream(uint8* out, const ARGB* blocks, int64 size, uint32 flags);
 

@@ -359,6 +359,44 @@ TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
         }
 }
 
+// A whole picture through the exhaustive-pair encoder, block by block: sides that are no multiple
+// of four, in a buffer of exactly the picture's size; each block (two colours, changing from block
+// to block) comes back within the grid's reach, in the order the decoder reads the blocks.
+TEST(DravoDxtEncoders, ExhaustivePairsWalkAWholePictureBlockByBlock) {
+    const struct { int32 w, h; } sizes[] = {{1, 1}, {4, 4}, {6, 5}, {9, 7}};
+    for (const auto s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+        std::vector<ARGB> picture(size_t(s.w * s.h));
+        for (int32 y = 0; y < s.h; ++y)
+            for (int32 x = 0; x < s.w; ++x) {
+                const uint8 block = uint8((y / 4) * 3 + x / 4);
+                picture[size_t(y * s.w + x)] = (x + y) % 2 == 0 ? ARGB{255, uint8(30 * block), 200, 16}
+                                                                : ARGB{255, 240, uint8(20 * block), 200};
+            }
+        const int64 blocks = int64((s.w + 3) / 4) * ((s.h + 3) / 4);
+        Bytes out(size_t(blocks * 8));
+        DXT_encodeblocks(picture.data(), out.data(), s.w, s.h);
+        std::vector<ARGB> back(picture.size());
+        ASSERT_TRUE(DXT_decoderows(kDXTKindDXT1, 0, out.data(), int64(out.size()), s.w, s.h, false,
+                                   back.data(), int64(s.w) * 4));
+        for (size_t i = 0; i < picture.size(); ++i) {
+            EXPECT_NEAR(back[i].r, picture[i].r, 8) << "pixel " << i;
+            EXPECT_NEAR(back[i].g, picture[i].g, 4) << "pixel " << i;
+            EXPECT_NEAR(back[i].b, picture[i].b, 8) << "pixel " << i;
+        }
+    }
+    // One block into 16-bit words, in the byte order of DXT1 unless the big-endian kind is asked for.
+    const std::vector<ARGB> red = Block({}, ARGB{255, 255, 0, 0});
+    uint16 words[4] = {};
+    CompressBlock(red.data(), words, 4, 4, 4);
+    uint8 bytes[8];
+    std::memcpy(bytes, words, 8);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 0xF800);
+    CompressBlock(red.data(), words, 4, 4, 4, true);
+    std::memcpy(bytes, words, 8);
+    EXPECT_EQ(bytes[0] << 8 | bytes[1], 0xF800);
+}
+
 TEST(DravoDxtEncoders, FlatBlocksOfEveryLevelComeBackWithinHalfAGridStep) {
     // A block of one colour can always be given back within half a step of the channel's grid
     // (the end point itself), whatever palette form the encoder settles on: every level of each
