@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The header's own size when it is small, else a small one (which the decoder then refuses).
     const int32 w = 16 * (data[2] % 9 == 0 ? 1 : data[2] % 9), h = 16 * (data[3] % 9 == 0 ? 1 : data[3] % 9);
     std::vector<ARGB> out(size_t(w) * h);
-    IDEC_decode(out.data(), int64(w) * 4, data, int64(size), w, h);
-    IDEC_decode(out.data(), int64(w) * 4, data, int64(size), w - 5, h - 3);
+    IDEC_decode(out.data(), int64(w) * 4, data, w, h, 0, int64(size));
+    IDEC_decode(out.data(), int64(w) * 4, data, w - 5, h - 3, 0, int64(size));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/auto_ref_count.h"
 #include "util/system/time/jn_date.h"
+#include "util/system/time/kw_date.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -95,6 +96,33 @@ bool cVX9HistoryWarehouse::Store(uint32 key, int32 value) {
 bool cVX9HistoryWarehouse::SetSize(uint32 key, uint32 length) {
     GetKeyVector(key).SetMaxLength(length);
     return true;
+}
+
+bool cIVX9HistoryWarehouse::GetCount(uint32 key, const cIKWDate& from, const cIKWDate& to,
+                                     float& count) const {
+    return GetCount(key, from.DayNumber(), to.DayNumber(), count);
+}
+
+bool cIVX9HistoryWarehouse::GetTrend(uint32 key, const cIKWDate& from, const cIKWDate& to, float& slope,
+                                     float& intercept) const {
+    return GetTrend(key, from.DayNumber(), to.DayNumber(), slope, intercept);
+}
+
+bool cIVX9HistoryWarehouse::GetMinMaxAverage(uint32 key, const cIKWDate& from, const cIKWDate& to,
+                                             float& minimum, float& maximum, float& average) const {
+    return GetMinMaxAverage(key, from.DayNumber(), to.DayNumber(), minimum, maximum, average);
+}
+
+bool cIVX9HistoryWarehouse::GetPoint(uint32 key, const cIKWDate& date, float& value) const {
+    return GetPoint(key, date.DayNumber(), value);
+}
+
+bool cIVX9HistoryWarehouse::Coalesce(uint32 key, const cIKWDate& from, const cIKWDate& to, int32 mode) {
+    return Coalesce(key, from.DayNumber(), to.DayNumber(), mode);
+}
+
+bool cIVX9HistoryWarehouse::Dispose(uint32 key, const cIKWDate& from, const cIKWDate& to) {
+    return Dispose(key, from.DayNumber(), to.DayNumber());
 }
 
 bool cVX9HistoryWarehouse::GetCount(uint32 key, uint32 from, uint32 to, float& count) const {

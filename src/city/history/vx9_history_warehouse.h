@@ -17,6 +17,7 @@
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_timer.h"
 
+class cIKWDate;
 class cIVX9Simulator;
 
 inline constexpr uint32 kIVX9HistoryWarehouseIID = 0x69F4A803;
@@ -43,6 +44,15 @@ public:
     virtual void RecordHistoryData(uint32 key, int32 value) = 0;
     virtual void SetHistoryDataQueueLength(uint32 key, uint32 length) = 0;
 
+    // The same queries and changes with date objects, each read through its DayNumber.
+    bool GetCount(uint32 key, const cIKWDate& from, const cIKWDate& to, float& count) const;
+    bool GetTrend(uint32 key, const cIKWDate& from, const cIKWDate& to, float& slope, float& intercept) const;
+    bool GetMinMaxAverage(uint32 key, const cIKWDate& from, const cIKWDate& to, float& minimum,
+                          float& maximum, float& average) const;
+    bool GetPoint(uint32 key, const cIKWDate& date, float& value) const;
+    bool Coalesce(uint32 key, const cIKWDate& from, const cIKWDate& to, int32 mode);
+    bool Dispose(uint32 key, const cIKWDate& from, const cIKWDate& to);
+
 protected:
     ~cIVX9HistoryWarehouse() = default;
 };
@@ -64,6 +74,12 @@ public:
     bool Init() override { return Init(nullptr); }
     bool Shutdown() override;
 
+    using cIVX9HistoryWarehouse::Coalesce;
+    using cIVX9HistoryWarehouse::Dispose;
+    using cIVX9HistoryWarehouse::GetCount;
+    using cIVX9HistoryWarehouse::GetMinMaxAverage;
+    using cIVX9HistoryWarehouse::GetPoint;
+    using cIVX9HistoryWarehouse::GetTrend;
     bool GetCount(uint32 key, uint32 from, uint32 to, float& count) const override;
     bool GetTrend(uint32 key, uint32 from, uint32 to, float& slope, float& intercept) const override;
     bool GetMinMaxAverage(uint32 key, uint32 from, uint32 to, float& minimum, float& maximum,

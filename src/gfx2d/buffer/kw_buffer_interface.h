@@ -22,7 +22,8 @@ inline constexpr uint32 kIKWBufferHardwareCacheIID = 0xfa59f7b9;
 class cIKWBuffer;
 
 // A texture copy of one buffer, made by a hardware draw engine and aged by the draw system. The
-// buffer uses Init and Invalidate; the draw system the other three.
+// buffer uses Init and Invalidate; the draw system IsAllocated, GetLastAccess and ShutdownCache; the
+// engine that draws from the copy the rest.
 class cIKWBufferHardwareCache : public cIKWUnknown {
 public:
     // Attaches the cache to `buffer`; false when it cannot serve it.
@@ -35,6 +36,16 @@ public:
     virtual uint32 GetLastAccess() = 0;
     // Gives the hardware copy up; the cache stays attached and can make a new one.
     virtual void ShutdownCache() = 0;
+    // Detaches from the buffer and the draw system and gives the copy up.
+    virtual void Shutdown() = 0;
+    // Makes the copy anew for the buffer as it is now (the argument is not used); false when it
+    // could not be made.
+    virtual bool InitCache(uint32 unused = 0) = 0;
+    // The copy does not hold the buffer's current pixels.
+    virtual bool IsDirty() = 0;
+    // Makes the copy when there is none and brings it up to date; records `clock` (the draw
+    // system's buffer-cache clock) as its last use. False when no copy could be made.
+    virtual bool Refresh(uint32 clock) = 0;
 
 protected:
     ~cIKWBufferHardwareCache() = default;

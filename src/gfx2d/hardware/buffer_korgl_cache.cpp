@@ -122,7 +122,7 @@ bool cKWBufferKorGLCache::UploadFormatFor(uint32 colorType, eGDTextureFormat& fo
     }
 }
 
-bool cKWBufferKorGLCache::InitCache() {
+bool cKWBufferKorGLCache::InitCache(uint32) {
     ShutdownCache();
     if (mpBuffer == nullptr)
         return false;

@@ -72,7 +72,7 @@ public:
 
     // Lays the buffer out in tiles and makes their textures; false without a driver, or when the
     // driver could not make one of them (none is then kept).
-    bool InitCache();
+    bool InitCache(uint32 unused = 0) override;
 
     // The driver's texture format for a buffer colour type, and the (format, type) its pixels are
     // uploaded with; false for a type that cannot be uploaded.

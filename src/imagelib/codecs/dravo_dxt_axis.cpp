@@ -515,10 +515,17 @@ AlphaFit CodeAlphaBlock(const uint8* alphas, int32 n, bool keepZero, bool keep25
 
 int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixels, uint8* out, uint32 flags,
                  const float weights[3]) {
+    constexpr uint32 kRequests = kDXTEncodeEndpoints555 | kDXTEncodeBigEndian;
+    return S3TCencode(width, height, strideBytes, pixels, out, flags & ~kRequests, weights,
+                      (flags & kDXTEncodeEndpoints555) != 0, (flags & kDXTEncodeBigEndian) != 0);
+}
+
+int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixels, uint8* out, uint32 flags,
+                 const float weights[3], int32 endpoints555, int32 bigendian) {
     using namespace dxt_axis;
     const uint32 alphaKind = (flags >> 8) & 0xFF;
     const bool oneBit = (flags & 0xFF) == kDXTEncodeOneBitAlpha;
-    const bool e555 = (flags & kDXTEncodeEndpoints555) != 0, big = (flags & kDXTEncodeBigEndian) != 0;
+    const bool e555 = endpoints555 != 0, big = bigendian != 0;
     const Vec weight{std::max(0.0, double(weights[0])), std::max(0.0, double(weights[1])),
                      std::max(0.0, double(weights[2]))};
     uint8* o = out;
@@ -664,14 +671,17 @@ int64 S3TC_writestream(uint8* out, const ARGB* blocks, int64 size, uint32 flags)
     std::memset(out, 0, kDXTHeaderSize);
     DXT_putheader(out, kind, uint32(size), headerFlags);
     const float weights[3] = {0.3f, 0.4f, 0.3f};
-    uint32 encodeFlags = flags;
-    if (kind == kDXTKindBigEndian)
-        encodeFlags &= ~uint32(kDXTEncodeEndpoints555);
+    // The two requests travel apart from the colour flags, whose low byte is one-bit alpha or
+    // nothing; the big-endian kind has no 5-5-5 end points.
+    uint32 encodeFlags = flags & ~uint32(kDXTEncodeEndpoints555 | kDXTEncodeBigEndian);
     if ((flags & kDXTEncodeDXT3) != 0)
         encodeFlags = (encodeFlags & ~0xFF00u) | 0x100;
     else if ((flags & kDXTEncodeDXT5) != 0)
         encodeFlags = (encodeFlags & ~0xFF00u) | 0x200;
     else
         encodeFlags &= ~0xFF00u;
-    return kDXTHeaderSize + S3TCencode(4, int32(size / 16), 16, blocks, out + kDXTHeaderSize, encodeFlags, weights);
+    const bool big = kind == kDXTKindBigEndian;
+    const bool e555 = (flags & kDXTEncodeEndpoints555) != 0 && !big;
+    return kDXTHeaderSize +
+           S3TCencode(4, int32(size / 16), 16, blocks, out + kDXTHeaderSize, encodeFlags, weights, e555, big);
 }

@@ -35,13 +35,24 @@ int64 DXT_streambytes(int64 blocks, uint32 flags);
 
 // Exhaustive pairs: one 4 x 4 block of `width` x `height` pixels (at most 4 each; rows `stride`
 // pixels apart) into 8 bytes, in the byte order of the big-endian kind when `bigEndian`.
-void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, int32 height, bool bigEndian);
+void CompressBlock(const ARGB* pixels, void* out, int32 stride, int32 width, int32 height,
+                   bool bigEndian = false);
+// Exhaustive pairs over a whole picture of width x height pixels (rows `width` pixels apart): its
+// blocks of 4 x 4, rows of blocks from the top and blocks from the left, 8 bytes each; the blocks at
+// the right and bottom edges take only the pixels inside the picture.
+void DXT_encodeblocks(const ARGB* pixels, void* out, int32 width, int32 height);
 // The stream of `size` bytes of blocked pixels (4 bytes a pixel, whole blocks); returns its length.
 int64 DXT_writestream(uint8* out, const ARGB* blocks, int64 size, uint32 flags);
 
 // Principal axis: the stream of `size` bytes of blocked pixels; returns its length.
 int64 S3TC_writestream(uint8* out, const ARGB* blocks, int64 size, uint32 flags);
 // The blocks (no header) of a picture of width x height pixels, rows `strideBytes` apart; returns
-// the bytes written. `weights` are the channel weights of red, green and blue.
+// the bytes written. `weights` are the channel weights of red, green and blue. Flags bits 15-8
+// choose the alpha (kDXTEncodeDXT3, kDXTEncodeDXT5 and the DXT5 keep requests), bits 7-0 are
+// kDXTEncodeOneBitAlpha or nothing; 5-5-5 end points and the big-endian kind are asked for by the
+// last two arguments.
+int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixels, uint8* out, uint32 flags,
+                 const float weights[3], int32 endpoints555, int32 bigendian);
+// The same with kDXTEncodeEndpoints555 and kDXTEncodeBigEndian given among the flags.
 int64 S3TCencode(int32 width, int32 height, int64 strideBytes, const ARGB* pixels, uint8* out, uint32 flags,
                  const float weights[3]);

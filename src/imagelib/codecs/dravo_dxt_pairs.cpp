@@ -1,4 +1,5 @@
 // The exhaustive-pair DXT1 encoder (see dravo_dxt_encoders.h).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,8 +57,9 @@ Colour16 Mix(const Colour16& p, const Colour16& q, bool nearP) {
 
 } // namespace dxt_pairs
 
-void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, int32 height, bool bigEndian) {
+void CompressBlock(const ARGB* pixels, void* block, int32 stride, int32 width, int32 height, bool bigEndian) {
     using namespace dxt_pairs;
+    uint8* out = static_cast<uint8*>(block);
     Palette p;
     bool transparent = false;
     for (int32 y = 0; y < height; ++y)
@@ -144,6 +146,14 @@ void CompressBlock(const ARGB* pixels, uint8* out, int32 stride, int32 width, in
         }
         out[4 + y] = uint8(row);
     }
+}
+
+void DXT_encodeblocks(const ARGB* pixels, void* out, int32 width, int32 height) {
+    auto* o = static_cast<uint8*>(out);
+    for (int32 by = 0; by < height; by += 4)
+        for (int32 bx = 0; bx < width; bx += 4, o += 8)
+            CompressBlock(pixels + int64(by) * width + bx, o, width, std::min(4, width - bx),
+                          std::min(4, height - by));
 }
 
 int64 DXT_streambytes(int64 blocks, uint32 flags) {

@@ -519,7 +519,8 @@ int32 IDEC_encode(const ARGB* pixels, void* out, int64 capacity, int32 width, in
     return int32(length);
 }
 
-int32 IDEC_decode(ARGB* out, int64 stride, const void* coded, int64 codedBytes, int32 width, int32 height) {
+int32 IDEC_decode(ARGB* out, int64 stride, const void* coded, int32 width, int32 height, int32 /*mode*/,
+                  int64 codedBytes) {
     using namespace dravo_idec;
     if (coded == nullptr || out == nullptr || codedBytes < kIDECHeaderSize || !IDEC_is(coded) || width < 1 ||
         height < 1 || width > kIDECMaxSide || height > kIDECMaxSide)

@@ -48,5 +48,9 @@ int32 IDEC_encode(const ARGB* pixels, void* out, int64 capacity, int32 width, in
 
 // Decodes a stream of `codedBytes` bytes into `out`, rows `stride` bytes apart, covering the
 // padded area (width and height rounded up to 16). The pixels take their alpha from the stream's
-// alpha plane when it has one, else 255. Returns 1, or 0 when the stream is refused.
-int32 IDEC_decode(ARGB* out, int64 stride, const void* coded, int64 codedBytes, int32 width, int32 height);
+// alpha plane when it has one, else 255. `mode` is 0, as the shape reader passes it; the codec has
+// no other mode. The length of the stream comes last, after the arguments every caller of the
+// codec passes, so that a call without it does not compile. Returns 1, or 0 when the stream is
+// refused.
+int32 IDEC_decode(ARGB* out, int64 stride, const void* coded, int32 width, int32 height, int32 mode,
+                  int64 codedBytes);

@@ -157,10 +157,10 @@ bool DecodeStreamYuv(const uint8* stream, int64 bytes, int32 w, int32 h, void* p
     // The codec writes whole macroblocks: a picture that is not a multiple of 16 goes through a
     // scratch picture of the padded size.
     if (paddedW == w && paddedH == h)
-        return IDEC_decode(static_cast<ARGB*>(pixels), rowBytes, stream, bytes, w, h) != 0 ||
+        return IDEC_decode(static_cast<ARGB*>(pixels), rowBytes, stream, w, h, 0, bytes) != 0 ||
                DravoFail(kModule, "the YUV stream is malformed") != 0;
     std::vector<ARGB> scratch(size_t(paddedW * paddedH));
-    if (!IDEC_decode(scratch.data(), paddedW * 4, stream, bytes, w, h))
+    if (!IDEC_decode(scratch.data(), paddedW * 4, stream, w, h, 0, bytes))
         return DravoFail(kModule, "the YUV stream is malformed") != 0;
     for (int32 y = 0; y < h; ++y)
         std::memcpy(static_cast<uint8*>(pixels) + y * rowBytes, scratch.data() + y * paddedW, size_t(w) * 4);

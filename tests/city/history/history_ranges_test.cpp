@@ -8,6 +8,7 @@
 #include "persist/ram_record.h"
 #include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
+#include "util/system/time/kw_date.h"
 
 namespace {
 
@@ -71,6 +72,37 @@ TEST_F(HistoryRangesTest, PointsTrendsAndExtremesAtTheEdges) {
     ASSERT_TRUE(warehouse->GetMinMaxAverage(5, 110, 110, low, high, average));
     EXPECT_FLOAT_EQ(low, 20.0f);
     EXPECT_FLOAT_EQ(high, 20.0f);
+}
+
+// A caller holding date objects (the simulator's date, a date it made) asks the warehouse's
+// interface with them; each is read as its day number.
+TEST_F(HistoryRangesTest, DateObjectsAskTheSameAsTheirDayNumbers) {
+    cIVX9HistoryWarehouse* face = warehouse;
+    const cKWDate d105(105u), d108(108u), d112(112u), d115(115u), d118(118u), d200(200u), d300(300u);
+
+    float count = -1;
+    ASSERT_TRUE(face->GetCount(5, d105, d108, count));
+    EXPECT_EQ(count, 2.0f) << "the two points around the gap";
+    float value = 0;
+    ASSERT_TRUE(face->GetPoint(5, d115, value));
+    EXPECT_FLOAT_EQ(value, 30.0f);
+    float slope = -1, intercept = -1;
+    ASSERT_TRUE(face->GetTrend(5, d200, d300, slope, intercept));
+    EXPECT_EQ(slope, 0.0f);
+    EXPECT_EQ(intercept, 40.0f);
+    float low = 0, high = 0, average = 0;
+    ASSERT_TRUE(face->GetMinMaxAverage(5, d112, d118, low, high, average));
+    EXPECT_FLOAT_EQ(low, 24.0f);
+    EXPECT_FLOAT_EQ(high, 36.0f);
+    EXPECT_FALSE(face->GetPoint(6, d115, value)) << "no series";
+
+    // A range given back to front changes nothing; a forward one removes all but its last point.
+    EXPECT_FALSE(face->Dispose(5, d300, d105));
+    EXPECT_FALSE(face->Coalesce(5, d300, d105, cVX9DataHistory::kMonth));
+    ASSERT_EQ(Series().Nodes().size(), 3u);
+    EXPECT_TRUE(warehouse->Dispose(5, cKWDate(100u), d118));
+    ASSERT_EQ(Series().Nodes().size(), 2u);
+    EXPECT_EQ(Series().Nodes().front().day, 110u);
 }
 
 TEST_F(HistoryRangesTest, MergesAndDisposalsOfEmptyOrBackwardRangesTouchNothing) {

@@ -204,6 +204,10 @@ TEST(KWBuffer, ColourKeyComparesOnlyColourBitsAndTellsTheCache) {
         bool IsAllocated() override { return false; }
         uint32 GetLastAccess() override { return 0; }
         void ShutdownCache() override {}
+        void Shutdown() override {}
+        bool InitCache(uint32) override { return false; }
+        bool IsDirty() override { return false; }
+        bool Refresh(uint32) override { return false; }
         cIKWBuffer* attached = nullptr;
         bool accept = true;
         int invalidated = 0;

@@ -23,6 +23,10 @@ public:
         allocated = false;
         ++shutdowns;
     }
+    void Shutdown() override {}
+    bool InitCache(uint32) override { return false; }
+    bool IsDirty() override { return false; }
+    bool Refresh(uint32) override { return false; }
     bool allocated = true;
     uint32 lastAccess = 0;
     int shutdowns = 0;

@@ -131,6 +131,45 @@ TEST_F(KorGLEngine, AnImageIsUploadedWhenItChangedAndItsKeyBecomesAlpha) {
     EXPECT_EQ(d.liveTextures, 1);
 }
 
+// The cache as the buffer hands it out: whoever holds only that face makes the copy, sees it go
+// stale, brings it up to date with the draw system's clock and gives it up.
+TEST_F(KorGLEngine, TheBuffersCacheFaceMakesRefreshesAndDropsTheCopy) {
+    auto image = Image(24, 16);
+    image->Fill(0xFF112233, nullptr);
+    cJNRect placed;
+    ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+    cIKWBufferHardwareCache* cache = image->GetHardwareCache();
+    ASSERT_NE(cache, nullptr);
+    RecordingDriver& d = driver();
+    d.Forget();
+
+    ASSERT_TRUE(cache->InitCache());
+    EXPECT_TRUE(cache->IsAllocated());
+    EXPECT_EQ(d.liveTextures, 1);
+    EXPECT_TRUE(cache->IsDirty()) << "made, not yet uploaded";
+    ASSERT_TRUE(cache->Refresh(7));
+    EXPECT_EQ(d.uploads.size(), 1u);
+    EXPECT_FALSE(cache->IsDirty());
+    EXPECT_EQ(cache->GetLastAccess(), 7u);
+
+    ASSERT_TRUE(image->Lock(cIKWBuffer::kLockWrite));
+    image->Unlock(cIKWBuffer::kLockWrite);
+    EXPECT_TRUE(cache->IsDirty()) << "the buffer was written to";
+    ASSERT_TRUE(cache->Refresh(8));
+    EXPECT_EQ(d.uploads.size(), 2u);
+
+    cache->ShutdownCache();
+    EXPECT_EQ(d.liveTextures, 0);
+    ASSERT_TRUE(cache->Refresh(9)) << "a copy given up is made again at the next use";
+    EXPECT_EQ(d.liveTextures, 1);
+    EXPECT_EQ(d.uploads.size(), 3u);
+
+    engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+    cache->Shutdown();
+    EXPECT_EQ(d.liveTextures, 0);
+    EXPECT_FALSE(cache->Refresh(10)) << "detached from its buffer";
+}
+
 // A buffer made again at another size or in another type keeps its cache (a tree view's rows, a
 // resource loaded again into its own buffer): its textures are laid out again for the new pixels,
 // so that no upload reads past the smaller pixels or leaves part of the larger ones out, and made
@@ -349,6 +388,10 @@ TEST_F(KorGLEngine, ABufferWithAnotherKindOfCacheIsNoImage) {
         bool IsAllocated() override { return false; }
         uint32 GetLastAccess() override { return 0; }
         void ShutdownCache() override {}
+        void Shutdown() override {}
+        bool InitCache(uint32) override { return false; }
+        bool IsDirty() override { return false; }
+        bool Refresh(uint32) override { return false; }
     };
     auto image = Image(4, 4);
     cJNAutoRefCount<ForeignCache> foreign(new ForeignCache);

@@ -239,6 +239,39 @@ TEST(DravoDxtEncoders, ABlockWithNothingOpaqueIsTransparentThroughout) {
         EXPECT_EQ(p.a, 0);
 }
 
+// One-bit alpha asked together with 5-5-5 end points or the big-endian kind: the pixels of alpha
+// 64 or less still come back transparent and the others opaque, as with one-bit alpha alone.
+TEST(DravoDxtEncoders, OneBitAlphaHoldsWithFiveFiveFiveEndPointsAndTheBigEndianKind) {
+    const std::vector<ARGB> block =
+        Block({ARGB{0, 255, 255, 255}, ARGB{40, 0, 0, 0}, ARGB{64, 9, 9, 9}}, ARGB{255, 200, 40, 90});
+    const struct {
+        const char* name;
+        uint32 flags;
+    } cases[] = {{"alone", 0}, {"5-5-5", kDXTEncodeEndpoints555}, {"big-endian", kDXTEncodeBigEndian}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ARGB> back = DecodeStream(Axis(block, kDXTEncodeOneBitAlpha | c.flags));
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(back[i].a, i < 3 ? 0 : 255) << "pixel " << i;
+            if (i >= 3)
+                EXPECT_NEAR(back[i].r, 200, 9) << "pixel " << i;
+        }
+    }
+    // The encoder's own entry, given the two requests as its last two arguments, writes the blocks
+    // (no header) the stream writer writes after its header.
+    const float weights[3] = {0.3f, 0.4f, 0.3f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8 out[8];
+        ASSERT_EQ(S3TCencode(4, 4, 16, block.data(), out, kDXTEncodeOneBitAlpha, weights,
+                             (c.flags & kDXTEncodeEndpoints555) != 0, (c.flags & kDXTEncodeBigEndian) != 0),
+                  8);
+        const Bytes stream = Axis(block, kDXTEncodeOneBitAlpha | c.flags);
+        ASSERT_EQ(stream.size(), 16u);
+        EXPECT_EQ(0, std::memcmp(out, stream.data() + 8, 8));
+    }
+}
+
 TEST(DravoDxtEncoders, PicturesOfOddSizesComeBackWithinTheirKindsError) {
     // Pictures of one pixel and of sides no multiple of four, each in a buffer of exactly its size
     // (the encoder reads nothing past it), with alpha at 0, 255 and between: what the decoder gives
@@ -324,6 +357,44 @@ TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
                     if (x >= w || y >= h)
                         EXPECT_EQ((out[4 + y] >> (2 * x)) & 3, 0) << w << "x" << h << " at " << x << "," << y;
         }
+}
+
+// A whole picture through the exhaustive-pair encoder, block by block: sides that are no multiple
+// of four, in a buffer of exactly the picture's size; each block (two colours, changing from block
+// to block) comes back within the grid's reach, in the order the decoder reads the blocks.
+TEST(DravoDxtEncoders, ExhaustivePairsWalkAWholePictureBlockByBlock) {
+    const struct { int32 w, h; } sizes[] = {{1, 1}, {4, 4}, {6, 5}, {9, 7}};
+    for (const auto s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+        std::vector<ARGB> picture(size_t(s.w * s.h));
+        for (int32 y = 0; y < s.h; ++y)
+            for (int32 x = 0; x < s.w; ++x) {
+                const uint8 block = uint8((y / 4) * 3 + x / 4);
+                picture[size_t(y * s.w + x)] = (x + y) % 2 == 0 ? ARGB{255, uint8(30 * block), 200, 16}
+                                                                : ARGB{255, 240, uint8(20 * block), 200};
+            }
+        const int64 blocks = int64((s.w + 3) / 4) * ((s.h + 3) / 4);
+        Bytes out(size_t(blocks * 8));
+        DXT_encodeblocks(picture.data(), out.data(), s.w, s.h);
+        std::vector<ARGB> back(picture.size());
+        ASSERT_TRUE(DXT_decoderows(kDXTKindDXT1, 0, out.data(), int64(out.size()), s.w, s.h, false,
+                                   back.data(), int64(s.w) * 4));
+        for (size_t i = 0; i < picture.size(); ++i) {
+            EXPECT_NEAR(back[i].r, picture[i].r, 8) << "pixel " << i;
+            EXPECT_NEAR(back[i].g, picture[i].g, 4) << "pixel " << i;
+            EXPECT_NEAR(back[i].b, picture[i].b, 8) << "pixel " << i;
+        }
+    }
+    // One block into 16-bit words, in the byte order of DXT1 unless the big-endian kind is asked for.
+    const std::vector<ARGB> red = Block({}, ARGB{255, 255, 0, 0});
+    uint16 words[4] = {};
+    CompressBlock(red.data(), words, 4, 4, 4);
+    uint8 bytes[8];
+    std::memcpy(bytes, words, 8);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 0xF800);
+    CompressBlock(red.data(), words, 4, 4, 4, true);
+    std::memcpy(bytes, words, 8);
+    EXPECT_EQ(bytes[0] << 8 | bytes[1], 0xF800);
 }
 
 TEST(DravoDxtEncoders, FlatBlocksOfEveryLevelComeBackWithinHalfAGridStep) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "imagelib/codecs/dravo_idec_tables.h"
@@ -26,7 +27,7 @@ Bytes Encode(const std::vector<ARGB>& pixels, int32 w, int32 h, int32 flags = 0,
 std::vector<ARGB> Decode(const Bytes& coded, int32 w, int32 h) {
     const int32 pw = (w + 15) / 16 * 16, ph = (h + 15) / 16 * 16;
     std::vector<ARGB> out(size_t(pw) * ph, ARGB{1, 2, 3, 4});
-    EXPECT_EQ(IDEC_decode(out.data(), int64(pw) * 4, coded.data(), int64(coded.size()), w, h), 1);
+    EXPECT_EQ(IDEC_decode(out.data(), int64(pw) * 4, coded.data(), w, h, 0, int64(coded.size())), 1);
     return out;
 }
 
@@ -183,21 +184,42 @@ TEST(DravoIdec, DamagedStreamsAreRefused) {
         pixels[i] = ARGB{255, uint8(i * 7), uint8(i * 3), uint8(i)};
     const Bytes good = Encode(pixels, 32, 16);
     std::vector<ARGB> out(32 * 16);
-    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), int64(good.size()), 32, 16), 1);
+    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), 32, 16, 0, int64(good.size())), 1);
     // Cut short; the picture the caller expects is not the stream's; the magic is missing.
-    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), int64(good.size()) - 20, 32, 16), 0);
-    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), int64(good.size()), 16, 16), 0);
+    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), 32, 16, 0, int64(good.size()) - 20), 0);
+    EXPECT_EQ(IDEC_decode(out.data(), 128, good.data(), 16, 16, 0, int64(good.size())), 0);
     Bytes bad = good;
     bad[0] = 'X';
-    EXPECT_EQ(IDEC_decode(out.data(), 128, bad.data(), int64(bad.size()), 32, 16), 0);
+    EXPECT_EQ(IDEC_decode(out.data(), 128, bad.data(), 32, 16, 0, int64(bad.size())), 0);
     // Damaged codes: every byte flipped in turn either decodes or is refused, never more.
     for (size_t i = 8; i < good.size(); i += 3) {
         bad = good;
         bad[i] ^= 0x5A;
-        IDEC_decode(out.data(), 128, bad.data(), int64(bad.size()), 32, 16);
+        IDEC_decode(out.data(), 128, bad.data(), 32, 16, 0, int64(bad.size()));
     }
     // Too large for the fields.
     EXPECT_EQ(IDEC_encode(pixels.data(), bad.data(), int64(bad.size()), kIDECMaxSide + 1, 1, 4, 0, 1, 0), 0);
+}
+
+// The decoder takes the picture's width, height and mode first and the stream's length last: the
+// call the shape reader makes (pixels, row bytes, stream, width, height, mode 0) must not compile
+// without the length, where it once bound the width as the length and the height as the width.
+TEST(DravoIdec, DecodeTakesThePictureBeforeTheStreamLength) {
+    static_assert(
+        !std::is_invocable_v<decltype(&IDEC_decode), ARGB*, int32, const void*, int32, int32, int32>);
+    static_assert(
+        std::is_invocable_v<decltype(&IDEC_decode), ARGB*, int32, const void*, int32, int32, int32, int64>);
+
+    // 48 x 32: a width and height given the other way round are refused, not decoded sideways.
+    std::vector<ARGB> pixels(48 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = ARGB{255, uint8(i % 48 * 5), uint8(i / 48 * 7), 40};
+    const Bytes coded = Encode(pixels, 48, 32);
+    std::vector<ARGB> out(48 * 32);
+    ASSERT_EQ(IDEC_decode(out.data(), 48 * 4, coded.data(), 48, 32, 0, int64(coded.size())), 1);
+    EXPECT_NEAR(out[47].r, 47 * 5, 6);
+    EXPECT_NEAR(out[48 * 31].g, 31 * 7, 6);
+    EXPECT_EQ(IDEC_decode(out.data(), 48 * 4, coded.data(), 32, 48, 0, int64(coded.size())), 0);
 }
 
 TEST(DravoIdec, SizesAtAndPastTheFieldsLimits) {
@@ -222,15 +244,15 @@ TEST(DravoIdec, SizesAtAndPastTheFieldsLimits) {
     for (const int32 bad : {0, -1, -16, kIDECMaxSide + 1, std::numeric_limits<int32>::max(),
                             std::numeric_limits<int32>::min()}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), int64(good.size()), bad, 16), 0);
-        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), int64(good.size()), 16, bad), 0);
+        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), bad, 16, 0, int64(good.size())), 0);
+        EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), 16, bad, 0, int64(good.size())), 0);
         EXPECT_EQ(IDEC_encode(one.data(), room.data(), int64(room.size()) * 4, bad, 16, 64, 0, 1, 0), 0);
         EXPECT_EQ(IDEC_encode(one.data(), room.data(), int64(room.size()) * 4, 16, bad, 64, 0, 1, 0), 0);
     }
     // A header shorter than its 8 bytes, and a length field smaller than the header.
-    EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), 7, 16, 16), 0);
+    EXPECT_EQ(IDEC_decode(room.data(), 64, good.data(), 16, 16, 0, 7), 0);
     Bytes shortLength = good;
     shortLength[4] = shortLength[5] = 0;
     shortLength[6] &= 0x0F;
-    EXPECT_EQ(IDEC_decode(room.data(), 64, shortLength.data(), int64(shortLength.size()), 16, 16), 0);
+    EXPECT_EQ(IDEC_decode(room.data(), 64, shortLength.data(), 16, 16, 0, int64(shortLength.size())), 0);
 }
