@@ -53,7 +53,7 @@ void BM_DirectVirtualCalls(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DirectVirtualCalls)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_DirectVirtualCalls)->Arg(1)->Arg(10)->Arg(100);
 
 void BM_MessageSend(benchmark::State& state) {
     Setup s(static_cast<int>(state.range(0)));
@@ -61,7 +61,7 @@ void BM_MessageSend(benchmark::State& state) {
         s.server->MessageSend(s.message);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MessageSend)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_MessageSend)->Arg(1)->Arg(10)->Arg(100);
 
 // Posting a batch of fresh messages and delivering them with one tick, per message: includes
 // making and freeing the message.
@@ -78,7 +78,7 @@ void BM_MessagePostAndTick(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_MessagePostAndTick)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_MessagePostAndTick)->Arg(1)->Arg(10)->Arg(100);
 
 // Making and freeing one standard message alone (the shared allocation lock included).
 void BM_MessageCreateRelease(benchmark::State& state) {

@@ -229,8 +229,9 @@ TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
 }
 
 TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
-    // 203 frames of 100 ms at the fastest speed are 203 days and a whole number of clock steps.
-    constexpr int kBefore = 203, kAfter = 197;
+    // 406 frames of 100 ms at the fastest speed are 406 days and a whole number of clock steps: the
+    // city is saved past its first new year, with 2000's points already merged into months.
+    constexpr int kBefore = 406, kAfter = 197;
     Outcome straight;
     {
         cJNAutoRefCount<cVX9City> city = MakeCity();
@@ -256,6 +257,7 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
         EXPECT_EQ(city->GetNewOccupantSerialNumber(), 2u);
         Start(city);
         Frames(city, kBefore);
+        EXPECT_GE(Sim(city)->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(), 400u);
         ASSERT_TRUE(Save(city));
         city->Shutdown();
         Deliver(); // the rename message holds the city
@@ -286,7 +288,7 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     Frames(city, kAfter);
     const Outcome reloaded = Result(city);
 
-    EXPECT_GE(straight.date - cJNDate(1, 1, 2000).DayNumber(), 399u);
+    EXPECT_GE(straight.date - cJNDate(1, 1, 2000).DayNumber(), 600u);
     EXPECT_EQ(reloaded.date, straight.date);
     EXPECT_EQ(reloaded.timeOfDay, straight.timeOfDay);
     EXPECT_GE(straight.history.size(), 60u);
