@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/platform/shell_test_folder.h"
+#include "app/platform/x_window_client.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/write_packed.h"
@@ -634,3 +636,155 @@ TEST_F(Program, AStartNamesNoClassItMakesAsUnmade) {
             << made << "\n"
             << log;
 }
+
+namespace {
+
+// Runs an X tool (xdotool) on `display` to its end; true when it exits 0.
+bool RunXTool(const std::string& display, std::vector<std::string> args) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            envText.push_back(*e);
+    envText.push_back("DISPLAY=" + display);
+    const std::vector<char*> envp = SpawnArray(envText);
+    const std::vector<char*> argv = SpawnArray(args);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t tool = -1;
+    int status = 1;
+    if (posix_spawn(&tool, argv[0], &quiet, nullptr, argv.data(), envp.data()) == 0)
+        ::waitpid(tool, &status, 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The game under an Xvfb server of its own, started with its own data folder beside the program
+// and empty player folders, as a player meets it on a desktop: in a window, without the intro.
+class ProgramOnADesktop : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        if (!XvfbServer::Installed() || !std::filesystem::exists(kXdotool))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        if (!server.Start("1280x1024x24"))
+            GTEST_SKIP() << "Xvfb did not start";
+        env = mEnv;
+        env["SDL_VIDEODRIVER"] = "";
+        env["DISPLAY"] = server.display();
+        env["ASAN_OPTIONS"] = "detect_leaks=0"; // the X libraries keep caches until exit
+    }
+    // The game's window once it is there (id 0 when it never came within a minute).
+    xclient::FoundWindow GameWindow() const {
+        for (int i = 0; i < 600; ++i) {
+            const xclient::FoundWindow found = xclient::FindWindow(server.display(), "Veldrane 4");
+            if (found.id != 0)
+                return found;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    // Waits until the pixel at (x, y) of the window has the colour within 8 a channel.
+    bool WaitForColour(const xclient::FoundWindow& window, int x, int y, const uint8 (&colour)[3]) const {
+        for (int i = 0; i < 600; ++i) {
+            RGBAImage pixel;
+            if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel) &&
+                std::abs(int(pixel.pixels[0]) - colour[0]) <= 8 &&
+                std::abs(int(pixel.pixels[1]) - colour[1]) <= 8 &&
+                std::abs(int(pixel.pixels[2]) - colour[2]) <= 8)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // A left click at a point of the window, through the server's input (the pointer moves there).
+    bool ClickAt(const xclient::FoundWindow& window, int x, int y) const {
+        const std::string id = std::to_string(window.id);
+        const bool clicked = RunXTool(server.display(), {kXdotool, "mousemove", "--sync", "--window", id,
+                                                         std::to_string(x), std::to_string(y), "click", "1"});
+        std::this_thread::sleep_for(300ms); // one click at a time, each seen before the next
+        return clicked;
+    }
+    std::string GamePreferences() const { return mFolder / "documents/Veldrane 4/Veldrane 4.cfg"; }
+
+    static constexpr const char* kXdotool = "/usr/bin/xdotool";
+    XvfbServer server;
+    std::map<std::string, std::string> env;
+};
+
+// The window opens at the preferred size (1024 x 768 in a window), shows the splash screen as it
+// was reviewed, and a close of the window (the window manager's close request, as the close box
+// sends it) or the quit key (Control-Q) ends the game with exit code 0, the player's preferences
+// saved on the way out.
+TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWithZero) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "the quit key" : "a window close");
+        std::filesystem::remove_all(mFolder / "config");
+        std::filesystem::remove_all(mFolder / "documents");
+        const Child child = Start({"-w", "-intro:off"}, env, mFolder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const xclient::FoundWindow window = GameWindow();
+        bool splash = false;
+        std::string difference = "no window";
+        if (window.id != 0) {
+            // The splash picture, centred in the window, once it is drawn whole.
+            const int left = (window.width - 640) / 2, top = (window.height - 400) / 2;
+            for (int i = 0; i < 300 && !splash; ++i) {
+                RGBAImage shown;
+                if (xclient::ReadWindow(server.display(), window.id, left, top, 640, 400, shown)) {
+                    difference = MatchExpectedPicture("app/splash_screen", shown, 3);
+                    splash = difference.empty();
+                }
+                if (!splash)
+                    std::this_thread::sleep_for(100ms);
+            }
+        }
+        const std::string id = std::to_string(window.id);
+        const bool asked =
+            window.id != 0 && (byKey ? RunXTool(server.display(), {kXdotool, "windowfocus", "--sync", id}) &&
+                                           RunXTool(server.display(), {kXdotool, "key", "ctrl+q"})
+                                     : xclient::AskToClose(server.display(), window.id));
+        if (!asked)
+            ::kill(child.pid, SIGKILL);
+        const int code = Wait(child, 60s);
+        const std::string console = ReadText(child.errorFile);
+        ASSERT_NE(window.id, 0u) << console;
+        EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(1024, 768));
+        EXPECT_TRUE(splash) << difference;
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(code, 0) << console;
+        EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos) << ReadText(Preferences());
+        EXPECT_TRUE(std::filesystem::exists(GamePreferences())) << console;
+    }
+}
+
+// The set-up dialog opened by its switch takes a resolution chosen with the mouse: "Custom
+// resolution" ticked, the first size of the list picked, OK. The choice is in the preferences once
+// the game has ended, for its next start.
+TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
+    const Child child = Start({"-w", "-intro:off", "-configure"}, env, mFolder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const xclient::FoundWindow window = GameWindow();
+    // The dialog (440 x 330) is centred in the window; its title bar has the bar colour.
+    const int left = (window.width - 440) / 2, top = (window.height - 330) / 2;
+    constexpr uint8 kBar[3] = {124, 144, 255};
+    const bool shown = window.id != 0 && WaitForColour(window, left + 100, top + 8, kBar);
+    bool clicked = false;
+    if (shown)
+        clicked = ClickAt(window, left + 250, top + 79)      // "Custom resolution"
+                  && ClickAt(window, left + 300, top + 105)  // the list's first line
+                  && ClickAt(window, left + 380, top + 300); // OK
+    std::this_thread::sleep_for(1s);
+    ::kill(child.pid, SIGTERM);
+    const int code = Wait(child, 60s);
+    const std::string console = ReadText(child.errorFile);
+    ASSERT_TRUE(shown) << console;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(code, 0) << console;
+    const std::string preferences = ReadText(Preferences());
+    for (const char* line : {"\ncustom-resolution=1\n", "\ncustom-width=800\n", "\ncustom-height=600\n"})
+        EXPECT_NE(("\n" + preferences).find(line), std::string::npos) << line << "in\n" << preferences;
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "control_pictures.h"
 #include "controls_world.h"
 #include "scripted_windows.h"
+#include "ui/controls/buttons/button.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
@@ -16,6 +17,8 @@
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/slider.h"
+#include "ui/controls/spinner.h"
+#include "ui/controls/text/line_input.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/title_bar.h"
@@ -254,6 +257,65 @@ TEST_F(ControlDrawing, SlidersAndFlatRectangles) {
     rect(cJNRect(150, 130, 210, 170), 0x1 | 0x8);
     rect(cJNRect(220, 130, 280, 170), 0x40 | 0xf);
     Expect("sliders_and_flat_rects");
+}
+
+TEST_F(ControlDrawing, ButtonsSpinnersAndOneLineInputsInTheirStates) {
+    // Buttons on the skin's strips, captioned: push buttons as they stand, under the mouse, pressed
+    // and disabled; check boxes and radio buttons off, on, and on but disabled.
+    auto button = [&](cJNRect area, uint32 style, uint32 strip, const char* caption, uint32 flags,
+                      bool enabled) {
+        auto* b = new cKWWinBtn;
+        cIKWBuffer* image = controls->SystemBMP(strip);
+        ASSERT_NE(image, nullptr) << std::hex << strip;
+        cJNRect whole;
+        image->GetBufferArea(whole);
+        b->SetBtnFlag(cKWWinBtn::kFlagAutoSize, false);
+        b->SetStyle(style, image, &whole);
+        b->SetFont(font);
+        b->SetCaption(cJNString(caption));
+        b->SetArea(area);
+        backdrop->ChildAdd(b);
+        b->SetBtnFlag(flags, true);
+        b->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+    };
+    using Btn = cKWWinBtn;
+    button(cJNRect(10, 10, 90, 34), Btn::kStylePush, 0xE8963EF1, "Build", 0, true);
+    button(cJNRect(100, 10, 180, 34), Btn::kStylePush, 0xE8963EF1, "Zone", Btn::kFlagHovered, true);
+    button(cJNRect(190, 10, 270, 34), Btn::kStylePush, 0xE8963EF1, "Bulldoze", Btn::kFlagPressed, true);
+    button(cJNRect(10, 40, 90, 64), Btn::kStylePush, 0xE8963EF1, "Disabled", 0, false);
+    button(cJNRect(10, 74, 150, 92), Btn::kStyleCheck, 0xA8963EF3, "Show grid", 0, true);
+    button(cJNRect(10, 96, 150, 114), Btn::kStyleCheck, 0xA8963EF3, "Day and night", Btn::kFlagOn, true);
+    button(cJNRect(10, 118, 150, 136), Btn::kStyleCheck, 0xA8963EF3, "Disasters", Btn::kFlagOn, false);
+    button(cJNRect(160, 74, 300, 92), Btn::kStyleCheck, 0xC8963EF6, "Slow", 0, true);
+    button(cJNRect(160, 96, 300, 114), Btn::kStyleCheck, 0xC8963EF6, "Fast", Btn::kFlagOn, true);
+    // A spinner with its skin buttons and its value beside them, and one with buttons only.
+    auto* spin = new cKWWinSpinner;
+    spin->SetSpinnerType(cKWWinSpinner::kTypeTextLeft);
+    spin->SetImage(controls->SystemBMP(0x68963ED6), nullptr);
+    spin->SetFont(font);
+    spin->SetMinMax(0, 100);
+    spin->SetValue(42);
+    spin->SetArea(cJNRect(10, 150, 90, 170));
+    backdrop->ChildAdd(spin);
+    auto* bare = new cKWWinSpinner;
+    bare->SetSpinnerType(cKWWinSpinner::kTypeButtons);
+    bare->SetImage(controls->SystemBMP(0x68963ED6), nullptr);
+    bare->SetArea(cJNRect(100, 150, 116, 170));
+    backdrop->ChildAdd(bare);
+    // One-line inputs: with a text, and with the keyboard and part of its text selected.
+    auto input = [&](cJNRect area, const char* text) {
+        auto* line = new cKWWinLineInput;
+        line->SetFont(font);
+        line->SetArea(area);
+        backdrop->ChildAdd(line);
+        line->SetText(text);
+        return line;
+    };
+    input(cJNRect(10, 180, 150, 198), "New Riverton");
+    cKWWinLineInput* focused = input(cJNRect(160, 180, 300, 198), "Harbour district");
+    manager->KWSetFocus(focused);
+    focused->SetSelection(0, 7);
+    Expect("buttons_spinners_inputs");
 }
 
 TEST_F(ControlDrawing, CombosClosedAndDropped) {
