@@ -2,13 +2,13 @@
 // that stores one of them stores it with the same bytes. Fields are written back to back with the
 // stream's typed operations (little-endian), with no tags, sizes or padding.
 //
-// Stored forms: bool u8 (0/1; non-zero reads true); cJNRect and VX9Rect<int32> four s32 (left,
-// top, right, bottom); VX9Point<uint32> two u32 (x, y); resource key three u32; cJNDate its u32 day number; cJNTimer u8 units, u64 elapsed time in those
-// units, u8 running; cJNRandom u32 state, u32 second state, s32 Gaussian flag, f64 Gaussian value;
-// ScanningIterator s8 state, s32 x, s32 z, u32 step, then its rectangle as a cJNRect (x1, z1, x2,
-// z2); vectors a u32 count and the elements; grids a u32 row count, a u32 column count and the
-// values row by row. A variant only travels on saved-city streams (their own variant form); on any
-// other stream nothing is written or read.
+// Stored forms: bool u8 (0/1; non-zero reads true); cJNRect and VX9Rect<int32> four s32 (left, top,
+// right, bottom); VX9Point<uint32> two u32 (x, y); resource key three u32; cJNDate its u32 day
+// number; cJNTimer u8 units, u64 elapsed time in those units, u8 running; cJNRandom u32 state, u32
+// second state, s32 Gaussian flag, f64 Gaussian value; ScanningIterator s8 state, s32 x, s32 z, u32
+// step, then its rectangle as a cJNRect (x1, z1, x2, z2); vectors a u32 count and the elements;
+// grids a u32 row count, a u32 column count and the values row by row. A variant only travels on
+// saved-city streams (their own variant form); on any other stream nothing is written or read.
 //
 // Readers leave a value as the stream left it when a read fails (callers check GetError after a
 // sequence of reads). Vector and grid counts of 1,000,000 or more, and counts the stream cannot
