@@ -58,6 +58,5 @@ bool VX9RegisterPersistClasses() {
     bool all = true;
     for (const auto& c : classes)
         all &= c.director->ReplaceCls(c.clsid, c.make);
-    cKWPersistResourceManager::InstallDirectorRegistrar();
     return all;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
-#include "persist/savegame/vx9_regional_city.h"
+#include "region/vx9_regional_city_interface.h"
 
 class cIVX9City;
 class cJNString;

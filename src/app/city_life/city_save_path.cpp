@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "region/vx9_region_seam.h"
+#include "region/vx9_regional_city_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

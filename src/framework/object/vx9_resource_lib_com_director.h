@@ -11,20 +11,13 @@ inline constexpr uint32 kExemplarCohortResourceType = 0x05342861;
 
 class cVX9ResourceLibCOMDirector : public tFixedIdCOMDirector<kVX9ResourceLibCOMDirectorID> {
 public:
-    // The resource manager's RegisterObjectFactory with no factory object: it makes the factory
-    // from `factoryClassId` itself and files it under `resourceType`. The resource manager's module
-    // installs it; `resourceManager` is the face the framework gave for its resource-manager
-    // interface.
-    using tRegisterObjectFactory = bool (*)(void* resourceManager, uint32 factoryClassId,
-                                            uint32 resourceType);
-    static void SetRegisterObjectFactory(tRegisterObjectFactory registrar);
-
     // Adds the exemplar cache as a system service (asked of this director's own registry) and
     // registers this director as a framework hook. Always true.
     bool OnStart(cIKWCOM* com) override;
 
-    // False when the framework has no resource manager; otherwise registers the exemplar factory
-    // and then the exemplar-cohort factory with it and returns true.
+    // False when the framework has no resource manager; otherwise asks it, through its interface,
+    // to make the exemplar factory and then the exemplar-cohort factory from their class ids
+    // (RegisterObjectFactory without a factory object) and returns true.
     bool PreAppInit() override;
     bool PostAppInit() override;
     bool PreFrameWorkInit() override { return true; }

@@ -11,12 +11,7 @@
 #include <vector>
 
 #include "util/base/types.h"
-
-// Width and height.
-struct cJNSize {
-    int32 width = 0;
-    int32 height = 0;
-};
+#include "util/data/jn_geometry.h"
 
 // One piece of the image: its top left in the image, its top left in the tile's texture, its size.
 struct cJNSubTile {

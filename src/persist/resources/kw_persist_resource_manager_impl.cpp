@@ -5,7 +5,6 @@
 
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -22,14 +21,6 @@ namespace {
 // Open modes of records the manager opens.
 constexpr uint32 kOpenForReading = kKWPersistOpenModeRead;
 constexpr uint32 kOpenForReadingAndWriting = kKWPersistOpenModeRead | kKWPersistOpenModeWrite;
-
-bool RegisterObjectFactoryForDirector(void* manager, uint32 factoryClassId, uint32 resourceType) {
-    // The director hands over the face the framework gave for the manager's interface id.
-    if (!manager)
-        return false;
-    return static_cast<cIKWPersistResourceManager*>(manager)->RegisterObjectFactory(factoryClassId, resourceType,
-                                                                                   nullptr);
-}
 
 cIKWPersistResourceKeyList* NewKeyList(cIKWPersistResourceKeyList** out) {
     auto* list = new cKWPersistResourceKeyList;
@@ -53,10 +44,6 @@ bool EmptyRecord(cIKWPersistDBRecord& record) {
 
 } // namespace
 
-void cKWPersistResourceManager::InstallDirectorRegistrar() {
-    cVX9ResourceLibCOMDirector::SetRegisterObjectFactory(&RegisterObjectFactoryForDirector);
-}
-
 cKWPersistResourceManager::cKWPersistResourceManager()
     : cJNSystemService(kKWPersistResourceManagerServiceID, kKWPersistResourceManagerPriority),
       mSegments(std::make_shared<const tSegmentList>()), mNoSegments(std::make_shared<const tSegmentList>()),
@@ -68,7 +55,6 @@ cKWPersistResourceManager::cKWPersistResourceManager()
     mOwnStrategy->AddRef();
     strategies->emplace_back(mOwnStrategy);
     mStrategies = std::move(strategies);
-    InstallDirectorRegistrar();
 }
 
 cKWPersistResourceManager::~cKWPersistResourceManager() {

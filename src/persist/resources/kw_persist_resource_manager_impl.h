@@ -123,11 +123,6 @@ public:
     uint32 GetNewInstanceID();
     uint32 GetDefaultGroupID();
 
-    // Lets the resource library's director register factories with whichever manager the framework
-    // holds (cVX9ResourceLibCOMDirector::SetRegisterObjectFactory). Every manager installs it when it
-    // is made; installing again changes nothing.
-    static void InstallDirectorRegistrar();
-
 private:
     using tSegmentList = std::vector<cJNAutoRefCount<cIKWPersistDBSegment>>;
     using tStrategyList = std::vector<cJNAutoRefCount<cIKWPersistCacheStrategy>>;

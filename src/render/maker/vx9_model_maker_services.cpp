@@ -12,17 +12,6 @@ namespace {
 
 cIVX9ModelMakerServices* gModelMakerServices = nullptr;
 
-// The renderer behind QP::spRenderer when it is the city's own, else null (no reference kept).
-cVX93DRender* CityRenderer() {
-    if (QP::spRenderer == nullptr)
-        return nullptr;
-    void* face = nullptr;
-    if (!QP::spRenderer->QueryInterface(kVX93DRenderClassID, &face) || face == nullptr)
-        return nullptr;
-    QP::spRenderer->Release();
-    return static_cast<cVX93DRender*>(static_cast<cIVX93DRender*>(face));
-}
-
 class cVX9RendererModelMakerView final : public cIVX9ModelMakerView {
 public:
     bool IsAvailable() const override { return Utilities() != nullptr; }
@@ -52,7 +41,7 @@ public:
         return u ? u->ViewFrustum().pixelsPerUnit : 0.0f;
     }
     uint32 GetViewportWidth() const override {
-        cVX93DRender* r = CityRenderer();
+        cVX93DRender* r = VX9CityRenderer();
         if (r == nullptr)
             return 0;
         uint32 w = 0, h = 0;
@@ -62,7 +51,7 @@ public:
 
 private:
     static VX9ViewUtilities* Utilities() {
-        cVX93DRender* r = CityRenderer();
+        cVX93DRender* r = VX9CityRenderer();
         return r != nullptr && QP::spViewUtilities != nullptr ? r->GetViewUtilities() : nullptr;
     }
 };

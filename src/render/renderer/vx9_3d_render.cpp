@@ -1383,3 +1383,13 @@ cIKWUnknown* KWCOM_CreatecVX93DRender() {
 uint32 KWCOM_cVX93DRenderCLSID() {
     return kVX93DRenderClassID;
 }
+
+cVX93DRender* VX9CityRenderer() {
+    cIVX93DRender* renderer = QP::spRenderer;
+    void* found = nullptr;
+    if (renderer == nullptr || !renderer->QueryInterface(kVX93DRenderClassID, &found) || found == nullptr)
+        return nullptr;
+    // The cached pointer holds no reference: the one the query added goes back at once.
+    renderer->Release();
+    return static_cast<cVX93DRender*>(static_cast<cIVX93DRender*>(found));
+}

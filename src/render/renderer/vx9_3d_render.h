@@ -558,3 +558,7 @@ private:
 
 cIKWUnknown* KWCOM_CreatecVX93DRender();
 uint32 KWCOM_cVX93DRenderCLSID();
+
+// The renderer behind QP::spRenderer when it is the city renderer itself (only it answers its class
+// id; a stand-in of the occupants' seam does not), else null. No reference is kept.
+cVX93DRender* VX9CityRenderer();

@@ -14,9 +14,9 @@
 
 #include "app/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/savegame/vx9_regional_city.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "region/vx9_region_seam.h"
+#include "region/vx9_regional_city_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"

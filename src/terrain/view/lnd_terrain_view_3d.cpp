@@ -41,23 +41,12 @@ const cKWPersistResourceKey kViewTuningKey(kLNDTerrainTuningType, kLNDTerrainTun
 class cLNDRendererHost final : public cILNDViewObjectHost {
 public:
     bool AddViewObject(cIVX9ViewObject3D* object, int32 stage, uint32 priority) override {
-        cVX93DRender* renderer = Renderer();
+        cVX93DRender* renderer = VX9CityRenderer();
         return renderer != nullptr && renderer->AddViewObject(object, stage, priority);
     }
     bool RemoveViewObject(cIVX9ViewObject3D* object) override {
-        cVX93DRender* renderer = Renderer();
+        cVX93DRender* renderer = VX9CityRenderer();
         return renderer != nullptr && renderer->RemoveViewObject(object);
-    }
-
-private:
-    static cVX93DRender* Renderer() {
-        cIVX93DRender* seam = QP::spRenderer;
-        void* found = nullptr;
-        // Only the city renderer answers its class id; a stand-in of the occupants' seam does not.
-        if (seam == nullptr || !seam->QueryInterface(kVX93DRenderClassID, &found) || found == nullptr)
-            return nullptr;
-        seam->Release();
-        return static_cast<cVX93DRender*>(static_cast<cIVX93DRender*>(found));
     }
 };
 

@@ -49,6 +49,12 @@ struct cJNPoint {
     bool operator==(const cJNPoint&) const = default;
 };
 
+// Width and height.
+struct cJNSize {
+    int32 width = 0;
+    int32 height = 0;
+};
+
 // A pair of values of one type: cells of a map (its x and z, held in x and y), tract lists, curve
 // points (y the output). Two points are equal when both values are.
 template <typename T>

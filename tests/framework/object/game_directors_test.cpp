@@ -23,6 +23,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "util/data/jn_fast_compression3.h"
 
@@ -370,51 +371,109 @@ namespace {
 
 constexpr uint32 kFakeManagerService = kKWPersistResourceManagerServiceID;
 
-// A resource manager as far as the framework sees it: a service answering its interface id.
-struct FakeResourceManager : cJNSystemService {
+// A resource manager as the framework holds it: a service whose resource-manager face records the
+// factories it is asked to make and refuses them (the director does not look at the answer). Every
+// other operation has nothing and answers so.
+struct FakeResourceManager : cIKWPersistResourceManager, cJNSystemService {
     FakeResourceManager() : cJNSystemService(kFakeManagerService, 0) {}
     bool QueryInterface(uint32 iid, void** out) override {
         if (iid == kIKWPersistResourceManagerIID) {
-            *out = static_cast<cIKWSystemService*>(this);
+            *out = static_cast<cIKWPersistResourceManager*>(this);
             AddRef();
             return true;
         }
         return cJNSystemService::QueryInterface(iid, out);
     }
-};
+    uint32 AddRef() override { return cJNSystemService::AddRef(); }
+    uint32 Release() override { return cJNSystemService::Release(); }
 
-std::vector<std::pair<uint32, uint32>> gRegistered;
-void* gRegisteredWith = nullptr;
-bool RecordRegistration(void* manager, uint32 factoryClassId, uint32 resourceType) {
-    gRegisteredWith = manager;
-    gRegistered.emplace_back(factoryClassId, resourceType);
-    return false; // the director does not look at the answer
-}
+    bool RegisterObjectFactory(uint32 factoryClassId, uint32 type,
+                               cIKWPersistResourceFactory* factory) override {
+        registered.push_back({factoryClassId, type, factory});
+        return false;
+    }
+    struct Registration {
+        uint32 factoryClassId, type;
+        cIKWPersistResourceFactory* factory;
+        bool operator==(const Registration&) const = default;
+    };
+    std::vector<Registration> registered;
+
+    bool GetResource(const cKWPersistResourceKey&, uint32, void**, uint32, cIKWUnknown*) override {
+        return false;
+    }
+    bool GetPrivateResource(const cKWPersistResourceKey&, uint32, void**, uint32, cIKWUnknown*) override {
+        return false;
+    }
+    bool GetNewResource(const cKWPersistResourceKey&, uint32, void**, uint32, cIKWUnknown*) override {
+        return false;
+    }
+    bool GetNewResource(uint32, uint32, void**, uint32, cIKWUnknown*) override { return false; }
+    bool RegisterResource(const cKWPersistResourceKey&, cIKWPersistResource&) override { return false; }
+    bool RegisterResource(cIKWPersistResource*) override { return false; }
+    bool UnregisterResource(const cKWPersistResourceKey&) override { return false; }
+    bool HasRegisteredResource(const cKWPersistResourceKey&) override { return false; }
+    bool Save(const cKWPersistResourceKey&, cIKWPersistDBSegment&) override { return false; }
+    bool Save(cIKWPersistResourceKeyList&, cIKWPersistDBSegment&) override { return false; }
+    bool SaveResource(cIKWPersistResource*, const cKWPersistResourceKey&, cIKWPersistDBSegment&) override {
+        return false;
+    }
+    bool TestForKey(const cKWPersistResourceKey&) override { return false; }
+    uint32 GetResourceList(cIKWPersistResourceKeyList**, cIKWPersistResourceKeyFilter*) override { return 0; }
+    uint32 GetResourceListForType(cIKWPersistResourceKeyList**, uint32) override { return 0; }
+    uint32 GetAvailableResourceList(cIKWPersistResourceKeyList**, cIKWPersistResourceKeyFilter*) override {
+        return 0;
+    }
+    uint32 GetAvailableResourceListForType(cIKWPersistResourceKeyList**, uint32) override { return 0; }
+    bool UnregisterObjectFactory(uint32) override { return false; }
+    bool FindObjectFactory(const cIKWPersistResource&, cIKWPersistResourceFactory**) override {
+        return false;
+    }
+    bool FindObjectFactory(const cKWPersistResourceKey&, cIKWPersistResourceFactory**) override {
+        return false;
+    }
+    bool FindObjectFactory(uint32, cIKWPersistResourceFactory**) override { return false; }
+    uint32 GetFactoryCount() override { return 0; }
+    cIKWPersistResourceFactory* GetFactoryByIndex(uint32) override { return nullptr; }
+    bool RegisterDBSegment(cIKWPersistDBSegment&) override { return false; }
+    bool RegisterDBSegmentFront(cIKWPersistDBSegment&) override { return false; }
+    bool RegisterDBSegmentBack(cIKWPersistDBSegment&) override { return false; }
+    bool UnregisterDBSegment(cIKWPersistDBSegment&) override { return false; }
+    bool TestDBSegment(cIKWPersistDBSegment&) override { return false; }
+    bool FindDBSegment(const cKWPersistResourceKey&, cIKWPersistDBSegment**) override { return false; }
+    bool FindDBSegment(uint32, cIKWPersistDBSegment**) override { return false; }
+    uint32 GetSegmentCount() override { return 0; }
+    cIKWPersistDBSegment* GetSegmentByIndex(uint32) override { return nullptr; }
+    uint32 EnumerateDBSegments(cIKWPersistDBSegment**, uint32& count) override { return count = 0; }
+    void EnumerateDBSegments(tSegmentCallback, void*) override {}
+    bool OpenDBRecord(const cKWPersistResourceKey&, cIKWPersistDBRecord**, bool) override { return false; }
+    bool CloseDBRecord(const cKWPersistResourceKey&, cIKWPersistDBRecord**) override { return false; }
+    bool AddCacheStrategy(cIKWPersistCacheStrategy*) override { return false; }
+    bool RemoveCacheStrategy(cIKWPersistCacheStrategy*) override { return false; }
+    bool IsGarbageCollectionActive() override { return false; }
+    bool SetGarbageCollectionActive(bool) override { return false; }
+    bool ForceGarbageCollection() override { return false; }
+};
 
 } // namespace
 
+// Whatever resource manager the framework holds is asked, through its own interface, to make the
+// two factories from their class ids; the director needs nothing installed by the manager's module.
 TEST_F(GameDirectorsTest, ResourceLibraryRegistersTheExemplarFactoriesBeforeTheApplicationStarts) {
     auto* lib = static_cast<cVX9ResourceLibCOMDirector*>(GetVX9ResourceLibCOMDirector());
-    gRegistered.clear();
-    cVX9ResourceLibCOMDirector::SetRegisterObjectFactory(RecordRegistration);
     EXPECT_FALSE(lib->PreAppInit()) << "no resource manager";
-    EXPECT_TRUE(gRegistered.empty());
 
     auto* manager = new FakeResourceManager;
     ASSERT_TRUE(fw->AddSystemService(manager));
     const uint32 refs = manager->RefCount();
+    // A manager that makes neither factory (the answers are false) still lets start-up go on.
     EXPECT_TRUE(lib->PreAppInit());
-    EXPECT_EQ(gRegistered, (std::vector<std::pair<uint32, uint32>>{
-                               {kVXResExemplarFactoryCLSID, kExemplarResourceType},
-                               {kVXResExemplarCohortFactoryCLSID, kExemplarCohortResourceType}}));
-    EXPECT_EQ(gRegisteredWith, static_cast<void*>(static_cast<cIKWSystemService*>(manager)));
+    using Registration = FakeResourceManager::Registration;
+    EXPECT_EQ(manager->registered,
+              (std::vector<Registration>{
+                  {kVXResExemplarFactoryCLSID, kExemplarResourceType, nullptr},
+                  {kVXResExemplarCohortFactoryCLSID, kExemplarCohortResourceType, nullptr}}));
     EXPECT_EQ(manager->RefCount(), refs) << "the lookup's reference is given back";
-
-    // Without a registration path the hook still lets start-up go on.
-    cVX9ResourceLibCOMDirector::SetRegisterObjectFactory(nullptr);
-    gRegistered.clear();
-    EXPECT_TRUE(lib->PreAppInit());
-    EXPECT_TRUE(gRegistered.empty());
     EXPECT_TRUE(lib->PostAppInit());
     EXPECT_TRUE(lib->PreAppShutdown());
 }

@@ -906,6 +906,53 @@ TEST(Renderer, TheOccupantsSeamReachesTheRenderer) {
 
 namespace {
 
+// What the occupants' seam may have behind it instead of the city renderer (a test's, say): it
+// draws nothing and answers no class id.
+class StandInRenderer final : public cIVX93DRender {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool IsModelInserted(cIKWUnknown*) const override { return false; }
+    bool InsertModel(cIKWUnknown*) override { return false; }
+    bool RemoveModel(cIKWUnknown*) override { return false; }
+    bool MoveModel(cIKWUnknown*) override { return false; }
+    bool ChangeModel(cIKWUnknown*, int32) override { return false; }
+    bool IsModelInserted(cIVX9DirectModel*) const override { return false; }
+    bool InsertModel(cIVX9DirectModel*) override { return false; }
+    bool RemoveModel(cIVX9DirectModel*) override { return false; }
+    int32 GetZoom() const override { return 0; }
+    void ForceFullRedraw() override {}
+    bool PackRenderState(const int32[14], uint64&) override { return false; }
+    int32 GetZoomLevel(const VX9DrawContext*) override { return 0; }
+    bool DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) override {
+        return false;
+    }
+};
+
+} // namespace
+
+// The camera control, the view objects of the terrain and the model maker's view all reach the city
+// renderer behind the occupants' seam the same way: only the renderer itself is taken for it, and
+// asking keeps no reference.
+TEST(Renderer, OnlyTheCityRendererBehindTheSeamIsTakenForIt) {
+    RenderWorld world;
+    world.renderer->AddRef();
+    const uint32 refs = world.renderer->Release();
+    EXPECT_EQ(VX9CityRenderer(), world.renderer);
+    world.renderer->AddRef();
+    EXPECT_EQ(world.renderer->Release(), refs) << "the query's reference went back";
+
+    StandInRenderer standIn;
+    QP::spRenderer = &standIn;
+    EXPECT_EQ(VX9CityRenderer(), nullptr);
+    QP::spRenderer = nullptr;
+    EXPECT_EQ(VX9CityRenderer(), nullptr);
+    QP::spRenderer = world.renderer;
+}
+
+namespace {
+
 // A city of 256 x 256 cells whose ground is flat at `height`.
 class FlatTerrain final : public cILNDTerrain, public cJNRefCount {
 public:

@@ -16,7 +16,7 @@
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/grid/grid_interface.h"
-#include "ui/controls/text/text_edit.h"
+#include "ui/controls/text/text_edit_interface.h"
 #include "ui/fonts/kw_font_interface.h"
 
 namespace {
@@ -172,8 +172,8 @@ bool cKWWinIMEComposition::Init() {
     // A read-only single line drawn over this window's fill, which carries the caret and the
     // underlines. The edit stays enabled, so it shows its text colours, but the mouse passes
     // through it to this window and it never takes the focus.
-    mpEdit->SetFlags(cKWWinTextEdit::kSingleLine |
-                     ((mFlags & kFlagOutline) != 0 ? cKWWinTextEdit::kOutline : 0));
+    mpEdit->SetFlags(cIKWWinTextEditControl::kSingleLine |
+                     ((mFlags & kFlagOutline) != 0 ? cIKWWinTextEditControl::kOutline : 0));
     mpEdit->SetTextGutterX(0);
     mpEdit->SetTextGutterY(0);
     if (mpFont != nullptr)
@@ -388,9 +388,9 @@ bool cKWWinIMEComposition::SetCompositionFlags(int32 flags) {
     mFlags = flags;
     if (mInitialised && mpEdit != nullptr && (changed & kFlagOutline) != 0) {
         if ((flags & kFlagOutline) != 0)
-            mpEdit->SetFlag(cKWWinTextEdit::kOutline);
+            mpEdit->SetFlag(cIKWWinTextEditControl::kOutline);
         else
-            mpEdit->ClearFlag(cKWWinTextEdit::kOutline);
+            mpEdit->ClearFlag(cIKWWinTextEditControl::kOutline);
     }
     return true;
 }

@@ -1,9 +1,10 @@
-#include "script/server/kw_script_text_helpers.h"
+#include "util/io/jn_read_file_into_string.h"
 
 #include <cerrno>
 #include <string>
 
 #include "util/io/jn_file.h"
+#include "util/text/jn_string.h"
 
 bool ReadFileIntoString(const char* path, cJNString& text, uint32 maximum) {
     text.Resize(0);
@@ -26,23 +27,5 @@ bool ReadFileIntoString(const char* path, cJNString& text, uint32 maximum) {
     if (count > 0 && !file.ReadWithCount(bytes.data(), count))
         return false;
     text = cJNString(bytes.data(), count);
-    return true;
-}
-
-bool cJNTextLineIterator::GetNextLine(cIKWString& line) {
-    const uint32 length = mText.Strlen();
-    if (mPosition >= length)
-        return false;
-    const char* data = mText.Data();
-    uint32 end = mPosition;
-    while (end < length && data[end] != '\r' && data[end] != '\n')
-        ++end;
-    if (end < length) {
-        const char first = data[end++];
-        if (end < length && (data[end] == '\r' || data[end] == '\n') && data[end] != first)
-            ++end;
-    }
-    line.FromChar(data + mPosition, end - mPosition);
-    mPosition = end;
     return true;
 }
