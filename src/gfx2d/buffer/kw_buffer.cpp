@@ -18,6 +18,8 @@ cKWBuffer::~cKWBuffer() {
     if (mpHardwareCache) {
         cIKWBufferHardwareCache* cache = mpHardwareCache;
         mpHardwareCache = nullptr;
+        // Whoever else holds the cache must not reach these pixels through it.
+        cache->Shutdown();
         cache->Release();
     }
 }
@@ -261,6 +263,9 @@ bool cKWBuffer::SetHardwareCache(cIKWBufferHardwareCache* cache) {
     if (mpHardwareCache) {
         cIKWBufferHardwareCache* old = mpHardwareCache;
         mpHardwareCache = nullptr;
+        // A cache replaced by another no longer serves this buffer, also for whoever still holds it.
+        if (old != cache)
+            old->Shutdown();
         old->Release();
     }
     if (cache == nullptr)

@@ -170,6 +170,36 @@ TEST_F(KorGLEngine, TheBuffersCacheFaceMakesRefreshesAndDropsTheCopy) {
     EXPECT_FALSE(cache->Refresh(10)) << "detached from its buffer";
 }
 
+// Whoever still holds a buffer's cache after the buffer let go of it (the buffer destroyed, or
+// given another cache) holds a cache detached from it: its copy is given up, and making or
+// refreshing one answers false without reaching for the buffer's pixels.
+TEST_F(KorGLEngine, ACacheHeldPastItsBufferIsDetachedFromIt) {
+    RecordingDriver& d = driver();
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "given another cache" : "destroyed");
+        cJNAutoRefCount<cIKWBufferHardwareCache> kept;
+        auto image = Image(24, 16);
+        {
+            cJNRect placed;
+            ASSERT_TRUE(engine->SetBltSource(static_cast<cIKWBuffer*>(image.get()), 0, 0, 1, 1, placed));
+            kept = image->GetHardwareCache();
+            ASSERT_TRUE(kept && kept->Refresh(1));
+            engine->SetBltSource(nullptr, 0, 0, 1, 1, placed);
+        }
+        EXPECT_EQ(d.liveTextures, 1);
+        if (replaced) {
+            cJNAutoRefCount<cKWBufferKorGLCache> other(new cKWBufferKorGLCache);
+            ASSERT_TRUE(image->SetHardwareCache(other));
+        } else {
+            image = nullptr;
+        }
+        EXPECT_EQ(d.liveTextures, 0) << "the copy of a buffer let go of is given up";
+        EXPECT_FALSE(kept->Refresh(2));
+        EXPECT_FALSE(kept->InitCache());
+        EXPECT_EQ(d.liveTextures, 0);
+    }
+}
+
 // A buffer made again at another size or in another type keeps its cache (a tree view's rows, a
 // resource loaded again into its own buffer): its textures are laid out again for the new pixels,
 // so that no upload reads past the smaller pixels or leaves part of the larger ones out, and made
