@@ -115,12 +115,14 @@ inline int32 ConvertRowFast(const uint8* __restrict in, uint8* __restrict out, i
                          w2 = Load32(in + size_t(i) * 3 + 8);
             uint32 t[4] = {w0 & 0xffffff, (w0 >> 24) | ((w1 & 0xffff) << 8), (w1 >> 16) | ((w2 & 0xff) << 16),
                            w2 >> 8};
-            for (uint32& v : t) {
+            // Stored a word at a time: four words written into an array and read back as one
+            // 16-byte block wait on the store buffer, which took most of the conversion's time.
+            for (uint32 k = 0; k < 4; ++k) {
+                uint32 v = t[k];
                 if constexpr (S == kSource888BGR)
                     v = ((v & 0xff) << 16) | (v & 0xff00) | (v >> 16);
-                v |= 0xff000000u;
+                Store32(out + (size_t(i) + k) * 4, v | 0xff000000u);
             }
-            std::memcpy(out + size_t(i) * 4, t, 16);
         }
         return i;
     }
@@ -265,6 +267,15 @@ void DecodeDxtBlockRows(uint8* dest, const uint8* blocks, int32 destPitch, uint3
             uint32 pixels[16];
             DecodeBlock<S>(blocks + (size_t(by) * across + bx) * blockBytes, pixels);
             const uint32 columns = std::min<uint32>(4, width - bx * 4);
+            if (rows == 4 && columns == 4) {
+                // A whole block: loops of a known length, which the compiler unrolls.
+                for (uint32 y = 0; y < 4; ++y) {
+                    uint8* out = dest + ptrdiff_t(by * 4 + y) * destPitch + size_t(bx) * 4 * DestBytes(D);
+                    for (uint32 x = 0; x < 4; ++x)
+                        Encode<D>(pixels[y * 4 + x], out + size_t(x) * DestBytes(D));
+                }
+                continue;
+            }
             for (uint32 y = 0; y < rows; ++y) {
                 uint8* out = dest + ptrdiff_t(by * 4 + y) * destPitch + size_t(bx) * 4 * DestBytes(D);
                 for (uint32 x = 0; x < columns; ++x)
