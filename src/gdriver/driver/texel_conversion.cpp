@@ -191,6 +191,14 @@ void CopyRows(void* dest, const void* source, int32 destPitch, ptrdiff_t sourceP
               int32 height) {
     if (width <= 0 || height <= 0)
         return;
+    // Rows without a gap on either side are one block, copied at once: a copy a row (of 4 KB, say,
+    // at the same place in a page on both sides) is several times slower with some C libraries
+    // and processors.
+    const ptrdiff_t rowBytes = ptrdiff_t(width) * N;
+    if (destPitch == rowBytes && sourcePitch == rowBytes) {
+        std::memcpy(dest, source, size_t(rowBytes) * size_t(height));
+        return;
+    }
     for (int32 row = 0; row < height; ++row)
         std::memcpy(static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch,
                     static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch, size_t(width) * N);
