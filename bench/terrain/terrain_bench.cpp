@@ -61,7 +61,7 @@ public:
 void ReadStarterIni() {
     static const std::string text = [] {
         const std::filesystem::path path =
-            std::filesystem::path(__FILE__).parent_path() / "../data/records/Terrain.dat/terrain.record";
+            std::filesystem::path(__FILE__).parent_path() / "../../data/records/Terrain.dat/terrain.record";
         std::ifstream in(path, std::ios::binary);
         const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const size_t body = all.find('\n');

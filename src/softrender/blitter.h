@@ -232,6 +232,17 @@ template <class Dst, class Src, bool ColorKey> struct cBlitter {
         const nBlitDetail::CopyStep<Dst, Src> step(info);
         uint8* d = dst.colorSurfaceBits;
         const uint8* s = src.colorSurfaceBits;
+        if constexpr (!ColorKey && std::is_same_v<Dst, Src> && Dst::kFill == 0) {
+            // Rows that follow one another without a gap on both sides are one block: one move of
+            // it, where a move a row (of 4 KB, say, on both sides at the same place in a page) is
+            // several times slower with some C libraries and processors.
+            const intptr_t rowBytes = intptr_t(width) * Dst::kBytes;
+            if (height > 1 && intptr_t(dst.colorSurfaceStride) == rowBytes &&
+                intptr_t(src.colorSurfaceStride) == rowBytes) {
+                std::memmove(d, s, size_t(rowBytes) * height);
+                return;
+            }
+        }
         for (uint32 row = 0; row < height; ++row) {
             nBlitDetail::RunPixels<Dst, Src, ColorKey>(reinterpret_cast<Pixel*>(d),
                                                        reinterpret_cast<const typename Src::Pixel*>(s), width,

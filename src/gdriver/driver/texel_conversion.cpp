@@ -115,12 +115,14 @@ inline int32 ConvertRowFast(const uint8* __restrict in, uint8* __restrict out, i
                          w2 = Load32(in + size_t(i) * 3 + 8);
             uint32 t[4] = {w0 & 0xffffff, (w0 >> 24) | ((w1 & 0xffff) << 8), (w1 >> 16) | ((w2 & 0xff) << 16),
                            w2 >> 8};
-            for (uint32& v : t) {
+            // Stored a word at a time: four words written into an array and read back as one
+            // 16-byte block wait on the store buffer, which took most of the conversion's time.
+            for (uint32 k = 0; k < 4; ++k) {
+                uint32 v = t[k];
                 if constexpr (S == kSource888BGR)
                     v = ((v & 0xff) << 16) | (v & 0xff00) | (v >> 16);
-                v |= 0xff000000u;
+                Store32(out + (size_t(i) + k) * 4, v | 0xff000000u);
             }
-            std::memcpy(out + size_t(i) * 4, t, 16);
         }
         return i;
     }
@@ -189,6 +191,14 @@ void CopyRows(void* dest, const void* source, int32 destPitch, ptrdiff_t sourceP
               int32 height) {
     if (width <= 0 || height <= 0)
         return;
+    // Rows without a gap on either side are one block, copied at once: a copy a row (of 4 KB, say,
+    // at the same place in a page on both sides) is several times slower with some C libraries
+    // and processors.
+    const ptrdiff_t rowBytes = ptrdiff_t(width) * N;
+    if (destPitch == rowBytes && sourcePitch == rowBytes) {
+        std::memcpy(dest, source, size_t(rowBytes) * size_t(height));
+        return;
+    }
     for (int32 row = 0; row < height; ++row)
         std::memcpy(static_cast<uint8*>(dest) + ptrdiff_t(row) * destPitch,
                     static_cast<const uint8*>(source) + ptrdiff_t(row) * sourcePitch, size_t(width) * N);
@@ -265,6 +275,15 @@ void DecodeDxtBlockRows(uint8* dest, const uint8* blocks, int32 destPitch, uint3
             uint32 pixels[16];
             DecodeBlock<S>(blocks + (size_t(by) * across + bx) * blockBytes, pixels);
             const uint32 columns = std::min<uint32>(4, width - bx * 4);
+            if (rows == 4 && columns == 4) {
+                // A whole block: loops of a known length, which the compiler unrolls.
+                for (uint32 y = 0; y < 4; ++y) {
+                    uint8* out = dest + ptrdiff_t(by * 4 + y) * destPitch + size_t(bx) * 4 * DestBytes(D);
+                    for (uint32 x = 0; x < 4; ++x)
+                        Encode<D>(pixels[y * 4 + x], out + size_t(x) * DestBytes(D));
+                }
+                continue;
+            }
             for (uint32 y = 0; y < rows; ++y) {
                 uint8* out = dest + ptrdiff_t(by * 4 + y) * destPitch + size_t(bx) * 4 * DestBytes(D);
                 for (uint32 x = 0; x < columns; ++x)

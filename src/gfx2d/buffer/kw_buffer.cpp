@@ -1,6 +1,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -162,15 +163,24 @@ void cKWBuffer::FillNoClip(uint32 color, const cJNRect& rect) {
         case 1:
             std::memset(row, int(uint8(color)), width);
             break;
+        // Rows of whole words are filled as words, which the compiler turns into vector stores;
+        // pixel by pixel through memcpy, with 32-bit offsets, it stored one pixel at a time (a
+        // third of memset's speed).
         case 2: {
             const uint16 v = uint16(color);
-            for (uint32 x = 0; x < width; ++x)
-                std::memcpy(row + 2 * x, &v, 2);
+            if (reinterpret_cast<uintptr_t>(row) % alignof(uint16) == 0)
+                std::fill_n(reinterpret_cast<uint16*>(row), width, v);
+            else
+                for (size_t x = 0; x < width; ++x)
+                    std::memcpy(row + 2 * x, &v, 2);
             break;
         }
         case 4:
-            for (uint32 x = 0; x < width; ++x)
-                std::memcpy(row + 4 * x, &color, 4);
+            if (reinterpret_cast<uintptr_t>(row) % alignof(uint32) == 0)
+                std::fill_n(reinterpret_cast<uint32*>(row), width, color);
+            else
+                for (size_t x = 0; x < width; ++x)
+                    std::memcpy(row + 4 * x, &color, 4);
             break;
         default:
             for (uint32 x = 0; x < width; ++x)

@@ -124,7 +124,9 @@ public:
     // Carries `count` points through the transform, in[i] to out[i] (the two may be the same
     // array), with the arithmetic of Transformed. The parts are held in locals for the whole run,
     // so that the compiler need not read them again after every store, and each point is moved as
-    // its twelve bytes, which lets it load and store several points at once.
+    // its twelve bytes, which lets it load and store several points at once. The compiler's own
+    // copy: the C library's checked memcpy, where the compiler can work out the arrays' sizes at run
+    // time (a caller's vector), makes every twelve-byte copy a call, five times the loop's time.
     void TransformPoints(const cY3DVector3* in, cY3DVector3* out, size_t count) const {
         const float m00 = mRotation.m[0].x, m01 = mRotation.m[0].y, m02 = mRotation.m[0].z;
         const float m10 = mRotation.m[1].x, m11 = mRotation.m[1].y, m12 = mRotation.m[1].z;
@@ -133,11 +135,11 @@ public:
         static_assert(sizeof(cY3DVector3) == 3 * sizeof(float));
         for (size_t i = 0; i < count; ++i) {
             float p[3];
-            std::memcpy(p, &in[i], sizeof p);
+            __builtin_memcpy(p, &in[i], sizeof p);
             const float o[3] = {(m00 * p[0] + m01 * p[1] + m02 * p[2]) * s + tx,
                                 (m10 * p[0] + m11 * p[1] + m12 * p[2]) * s + ty,
                                 (m20 * p[0] + m21 * p[1] + m22 * p[2]) * s + tz};
-            std::memcpy(&out[i], o, sizeof o);
+            __builtin_memcpy(&out[i], o, sizeof o);
         }
     }
     // rotation·v, without scale or translation.
