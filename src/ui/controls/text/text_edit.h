@@ -44,11 +44,19 @@ public:
     virtual const char* GetText() = 0;
     virtual uint32 GetTextLength() = 0;
     virtual bool GetText(cIKWString& out) = 0;
+    // Copies at most length bytes (no terminator added) and answers the count in length.
+    virtual bool GetText(char* buffer, uint32& length) = 0;
     virtual bool SetText(const char* text, uint32 length, bool notify) = 0;
     // Answers the bytes inserted.
     virtual uint32 InsertText(const char* text, uint32 length, uint32 index) = 0;
+    virtual uint32 InsertText(const char* text, uint32 length, uint32 line, uint32 column) = 0;
+    virtual bool RemoveChar(uint32 index, bool backward, cIKWString* removed) = 0;
     // Answers the bytes removed.
     virtual uint32 RemoveText(uint32 index, uint32 count, cIKWString* removed) = 0;
+    virtual uint32 RemoveText(uint32 line, uint32 column, uint32 count, cIKWString* removed) = 0;
+    // Removes between two positions, whichever comes first.
+    virtual uint32 RemoveText(uint32 line1, uint32 column1, uint32 line2, uint32 column2,
+                              cIKWString* removed) = 0;
     virtual uint32 FindText(const char* text, uint32 length, uint32 start, bool forward) = 0;
     virtual bool SetFlags(uint32 flags) = 0;
     virtual bool IsFlagSet(uint32 flags) = 0;
@@ -69,6 +77,8 @@ public:
     virtual bool SetColor(ColorIndex index, uint32 packed) = 0;
     virtual bool GetColor(ColorIndex index, uint32& packed) = 0;
     virtual bool SetBackgroundImage(cIKWBuffer* image, bool edge) = 0;
+    // The image and edge flag last given (no reference added).
+    virtual bool GetBackgroundImage(cIKWBuffer*& image, bool& edge) = 0;
     virtual bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) = 0;
     virtual bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) = 0;
     // The rectangles last given with a scroll-bar image; false while no image was given.
@@ -170,16 +180,21 @@ public:
     const char* GetText() override { return mText.c_str(); }
     uint32 GetTextLength() override { return uint32(mText.size()); }
     bool GetText(cIKWString& out) override;
+    bool GetText(char* buffer, uint32& length) override;
     const std::string& Text() const { return mText; }
     bool SetText(const char* text, uint32 length, bool notify) override;
     bool SetText(const cIKWString& text, bool notify) override { return SetText(text.Data(), text.Strlen(), notify); }
     uint32 InsertText(const char* text, uint32 length, uint32 index) override;
+    uint32 InsertText(const char* text, uint32 length, uint32 line, uint32 column) override;
     // Typing and pasting: replaces the selection (or, overwriting, the next character), records the
     // undo step, notifies a change. In a one-line edit a typed Return (a text that starts with a
     // newline) only collapses the selection; a pasted text loses its newlines and goes in.
     void InsertTextHighLevel(const char* text, uint32 length, bool pasted = false);
-    bool RemoveChar(uint32 index, bool backward, std::string* removed);
+    bool RemoveChar(uint32 index, bool backward, cIKWString* removed) override;
     uint32 RemoveText(uint32 index, uint32 count, cIKWString* removed) override;
+    uint32 RemoveText(uint32 line, uint32 column, uint32 count, cIKWString* removed) override;
+    uint32 RemoveText(uint32 line1, uint32 column1, uint32 line2, uint32 column2,
+                      cIKWString* removed) override;
     uint32 FindText(const char* text, uint32 length, uint32 start, bool forward) override;
 
     bool SetFlag(uint32 flag) override;
@@ -256,6 +271,11 @@ public:
     void SetFillColor(uint32 native) override;
     bool SetFillColor(cJNColor color) override;
     bool SetBackgroundImage(cIKWBuffer* image, bool edge) override;
+    bool GetBackgroundImage(cIKWBuffer*& image, bool& edge) override {
+        image = mpBackground;
+        edge = mBackgroundEdge;
+        return true;
+    }
     bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) override;
     bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) override;
     bool GetScrollBarImageVertical(cJNRect& rect) override {
