@@ -37,6 +37,7 @@ public:
     virtual bool SetFontStyle(uint32 id) = 0;
     // The id, 0 when none was set.
     virtual uint32 GetFontStyle() = 0;
+    virtual bool GetFontStyle(uint32& id) = 0;
     virtual bool GetFontColor(uint32 index, uint32& color) = 0;
     virtual bool ClearFontColor(uint32 index) = 0;
     virtual bool GetCaptionStyle(uint32& style) = 0;
@@ -135,6 +136,10 @@ public:
     bool SetFont(cIKWFont* font) override;
     bool SetFontStyle(uint32 id) override;
     uint32 GetFontStyle() override { return mFontStyle; }
+    bool GetFontStyle(uint32& id) override {
+        id = mFontStyle;
+        return true;
+    }
     bool SetFontColor(uint32 index, uint32 color) override;
     bool GetFontColor(uint32 index, uint32& color) override;
     bool ClearFontColor(uint32 index) override { return SetFontColor(index, kUnsetColor); }
