@@ -12,17 +12,18 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/object/kw_unknown.h"
+#include "model3d/math/y3d_vector.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/base/types.h"
 
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;
 
+class cIVX9CachedStringTexture;
+class cJNString;
 class cKWPersistResourceKey;
 class cY3DBoundingBox;
 class cY3DTextureBinding;
 class cY3DTransform;
-class cY3DVector2;
-class cY3DVector3;
 
 // A decal's settings as its overlay manager keeps them.
 struct cDecalInfo {
@@ -35,15 +36,63 @@ inline constexpr uint32 kLNDNoOverlay = 0xFFFFFFFF;
 
 class cILNDOverlayManager : public cIKWUnknown {
 public:
+    // How an overlay's texture meets what lies under it.
+    enum tDrawMode : uint8 { kAlphaBlend = 0, kAdditive = 1, kMultiply = 2, kBehind = 3, kShadow = 4 };
+
     // A new decal; its overlay id.
     virtual uint32 AddDecal(const cKWPersistResourceKey& texture, const float centre[2], float size,
                             float rotation) = 0;
+    // The decals by texture id, resource key, texture binding or string texture, the ring decal and
+    // the shadow decals take their centre as world (x, z) in a 2-D vector, then size and rotation. A
+    // manager keeps a reference to a binding or string texture it is given. Every kind a manager
+    // does not make answers kLNDNoOverlay, and the getters below answer false or zero.
+    virtual uint32 AddDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation) {
+        return kLNDNoOverlay;
+    }
+    virtual uint32 AddDecal(const cKWPersistResourceKey& texture, const cY3DVector2& centre, float size,
+                            float rotation) {
+        return kLNDNoOverlay;
+    }
+    virtual uint32 AddDecal(const cY3DTextureBinding* texture, const cY3DVector2& centre, float size,
+                            float rotation) {
+        return kLNDNoOverlay;
+    }
+    virtual uint32 AddDecal(const cIVX9CachedStringTexture* text, const cY3DVector2& centre, float size,
+                            float rotation) {
+        return kLNDNoOverlay;
+    }
+    virtual uint32 AddRingDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation) {
+        return kLNDNoOverlay;
+    }
+    // A height map colouring the whole terrain by altitude; its overlay id.
+    virtual uint32 AddHeightMap(uint32 textureId) { return kLNDNoOverlay; }
+    virtual uint32 AddShadowDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation,
+                                  bool flip) {
+        return kLNDNoOverlay;
+    }
+    virtual uint32 AddShadowDecal(const cKWPersistResourceKey& texture, const cY3DVector2& centre, float size,
+                                  float rotation, bool flip) {
+        return kLNDNoOverlay;
+    }
+    virtual void MoveDecal(uint32 id, const cY3DVector2& centre) {}
     virtual bool DecalInfo(uint32 id, cDecalInfo* out) const = 0;
     virtual bool UpdateDecalInfo(uint32 id, const cDecalInfo& info) = 0;
     virtual bool SetOverlayEnabled(uint32 id, bool enabled) = 0;
     // Alpha from 0 to 1.
     virtual bool SetOverlayAlpha(uint32 id, float alpha) = 0;
     virtual bool RemoveOverlay(uint32 id) = 0;
+    virtual void SetOverlayColor(uint32 id, const cY3DVector3& colour) {}
+    virtual void SetOverlayDrawMode(uint32 id, tDrawMode mode) {}
+    virtual void SetOverlayFlags(uint32 id, uint32 flags) {}
+    virtual void SetHeightMapParams(uint32 id, float interval, float base) {}
+    virtual bool OverlayIsEnabled(uint32 id) const { return false; }
+    virtual float OverlayAlpha(uint32 id) const { return 0.0f; }
+    virtual cY3DVector3 OverlayColor(uint32 id) const { return cY3DVector3(); }
+    virtual tDrawMode OverlayDrawMode(uint32 id) const { return kAlphaBlend; }
+    virtual uint32 OverlayFlags(uint32 id) const { return 0; }
+    // What the manager drew in its last passes, for the debug display; left as it is by a manager
+    // that keeps no count.
+    virtual void GetStatsString(cJNString& out) {}
     // A model's shadow cast on the ground: its texture, the `count` model-space points with their
     // texture coordinates, the world box it stands in and the model's placement. The overlay id, or
     // kLNDNoOverlay when no shadow was made (a manager that draws no shadows makes none).
