@@ -76,6 +76,8 @@ public:
     virtual bool SetSoundID(int32 slot, uint32 id) = 0;
     virtual bool SetColor(ColorIndex index, uint32 packed) = 0;
     virtual bool GetColor(ColorIndex index, uint32& packed) = 0;
+    virtual bool SetColor(ColorIndex index, cJNColor color) = 0;
+    virtual bool GetColor(ColorIndex index, cJNColor& color) = 0;
     virtual bool SetBackgroundImage(cIKWBuffer* image, bool edge) = 0;
     // The image and edge flag last given (no reference added).
     virtual bool GetBackgroundImage(cIKWBuffer*& image, bool& edge) = 0;
@@ -253,6 +255,8 @@ public:
     bool GetFontColor(uint32 index, uint32& color) override;
     bool SetColor(ColorIndex index, uint32 packed) override;
     bool GetColor(ColorIndex index, uint32& packed) override;
+    bool SetColor(ColorIndex index, cJNColor color) override { return SetColor(index, color.value); }
+    bool GetColor(ColorIndex index, cJNColor& color) override { return GetColor(index, color.value); }
     bool ClearFontColor(uint32 index);
     bool SetCaretColor(uint32 color) override;
     bool GetCaretColor(uint32& color) override {

@@ -236,6 +236,19 @@ TEST_F(TextEdit, LineAndColumnFormsOfInsertAndRemove) {
     EXPECT_FALSE(edge);
 }
 
+TEST_F(TextEdit, ColoursGivenAsAColourRecordAreTheSamePackedColours) {
+    cIKWWinTextEditControl* face = edit;
+    EXPECT_TRUE(face->SetColor(Edit::kColorHighlightedText, cJNColor(0xff112233)));
+    uint32 packed = 0;
+    ASSERT_TRUE(face->GetColor(Edit::kColorHighlightedText, packed));
+    EXPECT_EQ(packed, 0xff112233u);
+    EXPECT_TRUE(face->SetColor(Edit::kColorText, 0xff445566u));
+    cJNColor color;
+    ASSERT_TRUE(face->GetColor(Edit::kColorText, color));
+    EXPECT_EQ(color.value, 0xff445566u);
+    EXPECT_FALSE(face->SetColor(static_cast<Edit::ColorIndex>(6), cJNColor(1)));
+}
+
 TEST_F(TextEdit, TheBackgroundImageIsTiledOrFramed) {
     constexpr uint32 kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
     cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
