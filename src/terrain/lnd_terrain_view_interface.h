@@ -19,11 +19,13 @@
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;
 
 class cIVX9CachedStringTexture;
+class cJNCmdLine;
 class cJNString;
 class cKWPersistResourceKey;
 class cY3DBoundingBox;
 class cY3DTextureBinding;
 class cY3DTransform;
+struct VX9DrawContext;
 
 // A decal's settings as its overlay manager keeps them.
 struct cDecalInfo {
@@ -121,8 +123,32 @@ public:
     virtual bool Shutdown() { return true; }
     // The cell's triangles changed (hidden, flipped): its indices are made again.
     virtual void SetTriangleIndicesForCell(uint32 cellZ, uint32 cellX) {}
-    // The vertices whose lit colours must be recomputed before the next frame.
+    // The vertices whose lit colours must be recomputed before the next frame; null: the whole city.
     virtual void SetLightingUpdateRect(const LNDRect& rect) {}
+    virtual void SetLightingUpdateRect(const LNDRect* rect) {}
+    // The distance along the ray to where it first meets the ground (or, with includeWater, the water
+    // surface over it); false when it meets neither, or the view has no terrain.
+    virtual bool Pick(const cY3DVector3& origin, const cY3DVector3& direction, VX9DrawContext* context,
+                      float* distance, bool includeWater) {
+        return false;
+    }
+    // Whether a pick puts the cell cursor on the cell it finds; answers the setting it had.
+    virtual bool SetAutomaticCellCursorUpdateStatus(bool on) { return false; }
+    virtual bool IsWaterGlareEnabled() const { return false; }
+    virtual void SetWaterGlareStatus(bool on) {}
+    // One cell of the ground drawn into the context: plain, or with the texture coordinates of the
+    // corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1) and an alpha.
+    virtual void DrawTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z) {}
+    virtual void DrawTexturedTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z, cY3DVector2* uv,
+                                         float alpha, bool force) {}
+    // A cell drawn flat at the height (as under a levelled lot), and back to the ground's shape.
+    virtual void LevelCell(int32 x, int32 z, float height) {}
+    virtual void RemoveCellLevelling(int32 x, int32 z) {}
+    // The debug commands "level x z height" and "unlevel x z": the first argument, the command word,
+    // is taken off the line. False for anything else.
+    virtual bool HandleCheatCommand(cJNCmdLine& commandLine) { return false; }
+    virtual bool GetDisplayGridFlag() const { return false; }
+    virtual void SetDisplayGridFlag(bool on) {}
     // The highest and lowest altitudes the view draws (its edge walls included).
     virtual float GetHighestDrawnAltitude() const { return -3.4028235e38f; }
     virtual float GetLowestDrawnAltitude() const { return 3.4028235e38f; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
@@ -22,6 +23,7 @@
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/view/terrain_images.h"
+#include "util/text/jn_cmd_line.h"
 #include "util/text/jn_number_text.h"
 
 namespace {
@@ -678,6 +680,32 @@ bool cLNDTerrainView3D::Read(cIKWIStream& stream) {
 
 // ---- Debug commands ----
 
+namespace {
+
+// The debug command in words[0] with its arguments after it.
+bool RunViewCheat(cLNDTerrainView3D& view, const std::vector<std::string>& words) {
+    if (words.empty())
+        return false;
+    int32 x = 0, z = 0;
+    float height = 0.0f;
+    if (words[0] == "level" && words.size() == 4) {
+        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z) ||
+            !ViewParseFloat(words[3].c_str(), height))
+            return false;
+        view.LevelCell(x, z, height);
+        return true;
+    }
+    if (words[0] == "unlevel" && words.size() == 3) {
+        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z))
+            return false;
+        view.RemoveCellLevelling(x, z);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool cLNDTerrainView3D::HandleCheatCommand(const char* commandLine) {
     if (commandLine == nullptr)
         return false;
@@ -692,24 +720,17 @@ bool cLNDTerrainView3D::HandleCheatCommand(const char* commandLine) {
         if (p > start)
             words.emplace_back(start, p);
     }
-    if (words.empty())
+    return RunViewCheat(*this, words);
+}
+
+bool cLNDTerrainView3D::HandleCheatCommand(cJNCmdLine& commandLine) {
+    if (commandLine.argc() == 0)
         return false;
-    int32 x = 0, z = 0;
-    float height = 0.0f;
-    if (words[0] == "level" && words.size() == 4) {
-        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z) ||
-            !ViewParseFloat(words[3].c_str(), height))
-            return false;
-        LevelCell(x, z, height);
-        return true;
-    }
-    if (words[0] == "unlevel" && words.size() == 3) {
-        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z))
-            return false;
-        RemoveCellLevelling(x, z);
-        return true;
-    }
-    return false;
+    std::vector<std::string> words;
+    for (int32 i = 0; i < commandLine.argc(); ++i)
+        words.emplace_back(commandLine.argv(i));
+    commandLine.EraseArgument(0);
+    return RunViewCheat(*this, words);
 }
 
 // ---- Tuning ----
