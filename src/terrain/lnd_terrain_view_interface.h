@@ -15,6 +15,7 @@
 #include "model3d/math/y3d_vector.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "util/base/types.h"
+#include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;
 
@@ -163,8 +164,35 @@ public:
     virtual void SetUpTexturesForCurrentTerrainTypeAndZoom() {}
     // How many variants the view holds of a base texture at a zoom (0 when none are loaded).
     virtual uint32 GetTextureVariantCount(uint32 baseTexture, uint32 zoom) const { return 0; }
-    // Highlights the cells (x, z) in the colour of the kind, and takes every highlight away again.
-    virtual void MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) {}
+    // Highlights cells, handed to the view's selection area with its answer; false while the view
+    // has none. Cells (x, z) in a colour type; with `clear` every mark is taken away first. A
+    // textured mark is turned by quarter turns and mirrored, and takes a colour type and opacity, or
+    // a colour word 0xRRGGBBAA and a combiner operation.
+    using eHilightColorType = eLNDHilightColorType;
+    virtual bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                              bool clear) {
+        return false;
+    }
+    virtual bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                              bool clear) {
+        return false;
+    }
+    virtual bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) {
+        return false;
+    }
+    virtual bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) {
+        return false;
+    }
+    virtual bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                              uint8 rotation, bool mirror, eHilightColorType color, uint8 opacity,
+                              bool clear) {
+        return false;
+    }
+    virtual bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                              uint8 rotation, bool mirror, uint32 colour, uint32 op, bool clear) {
+        return false;
+    }
+    // Takes every highlight away.
     virtual void ClearCurrentSelections() {}
 
 protected:

@@ -603,9 +603,41 @@ cILNDSelectionArea* cLNDTerrainView3D::Selection() const {
     return static_cast<cILNDSelectionArea*>(found);
 }
 
-void cLNDTerrainView3D::MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) {
-    if (cILNDSelectionArea* selection = Selection())
-        selection->MarkSelected(cells, colorType, on);
+bool cLNDTerrainView3D::MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cells, colorType, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cells, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(rect, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cell, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                                     uint8 rotation, bool mirror, eHilightColorType color, uint8 opacity,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr &&
+           selection->MarkSelected(cell, texture, rotation, mirror, color, opacity, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                                     uint8 rotation, bool mirror, uint32 colour, uint32 op, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr &&
+           selection->MarkSelected(cell, texture, rotation, mirror, colour, op, clear);
 }
 
 void cLNDTerrainView3D::ClearCurrentSelections() {

@@ -168,7 +168,16 @@ public:
     void SetTerrainType(int32 type) override { ChangeTerrainType(type); }
     void SetUpTexturesForCurrentTerrainTypeAndZoom() override { SetUpTexturesForZoom(mCurZoom); }
     uint32 GetTextureVariantCount(uint32 baseTexture, uint32 zoom) const override;
-    void MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) override;
+    bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                      bool clear) override;
+    bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                      bool clear) override;
+    bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
+                      bool mirror, eHilightColorType color, uint8 opacity, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
+                      bool mirror, uint32 colour, uint32 op, bool clear) override;
     void ClearCurrentSelections() override;
 
     bool SetAutomaticCellCursorUpdateStatus(bool on) override;
