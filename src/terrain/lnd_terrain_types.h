@@ -42,6 +42,15 @@ struct LNDRect {
     constexpr bool operator==(const LNDRect&) const = default;
 };
 
+// The colours a marked cell is highlighted in.
+enum eLNDHilightColorType : int32 {
+    kLNDHilightRed = 0,
+    kLNDHilightGreen = 1,
+    kLNDHilightBlue = 2,
+    kLNDHilightYellow = 3,
+    kLNDHilightBlack = 4,
+};
+
 struct tLNDVector3 {
     float x = 0.0f;
     float y = 0.0f;

@@ -73,8 +73,10 @@ public:
     bool Init(cILNDTerrain*) override { return ++inits, true; }
     void SetTriangleIndicesForCell(uint32 z, uint32 x) override { cellsRetriangulated.emplace_back(x, z); }
     uint32 GetTextureVariantCount(uint32, uint32) const override { return variants; }
-    void MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32, bool) override {
+    using cILNDTerrainView::MarkSelected;
+    bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32, bool) override {
         selected = marked = cells;
+        return true;
     }
     void ClearCurrentSelections() override { selected.clear(), ++clears; }
     // The vertices the terrain asked to have relit since the last `lightingAsked.clear()`.

@@ -48,6 +48,15 @@ bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dat
     return true;
 }
 
+bool TranslateBufferToDriverFormat(cKWBufferColorType type, eGDTextureFormat* format, eGDType* dataType) {
+    uint32 f = 0, t = 0;
+    if (format == nullptr || dataType == nullptr || !TranslateBufferToDriverFormat(type.type, &f, &t))
+        return false;
+    *format = eGDTextureFormat(f);
+    *dataType = eGDType(t);
+    return true;
+}
+
 bool BuildAlphaOnlyDXT3(const uint8* pixels, uint32 width, uint32 height, uint32 stride,
                         std::vector<uint8>& blocks) {
     if (width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0 || stride < width * 4)

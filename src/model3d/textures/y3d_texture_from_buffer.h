@@ -11,6 +11,9 @@
 class cIKWBuffer;
 class cY3DTextureBinding;
 struct cJNRect;
+struct cKWBufferColorType;
+enum eGDTextureFormat : uint32;
+enum eGDType : uint32;
 
 namespace nY3D {
 
@@ -20,6 +23,8 @@ uint32 CeilPow2(int32 n);
 // The driver texture format and data type of a buffer colour type; false, nothing set, for a type
 // with none (1, the one-byte type 2, and any above 9).
 bool TranslateBufferToDriverFormat(uint32 colorType, uint32* format, uint32* dataType);
+// The same for a buffer's colour type record, in the driver's own enumerations.
+bool TranslateBufferToDriverFormat(cKWBufferColorType type, eGDTextureFormat* format, eGDType* dataType);
 
 // DXT3 blocks of a 32-bit ARGB image whose width and height are multiples of 4 (rows `stride` bytes
 // apart): row of blocks by row of blocks, each block the top four alpha bits of its sixteen pixels,

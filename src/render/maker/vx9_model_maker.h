@@ -176,6 +176,13 @@ public:
     bool LoadLotRetainingWallModels(cIVX9Occupant* occupant, int32 zoom, int32 rotation, uint32 type);
     cIY3DModelInstance* AddModel(cIVX9Occupant* occupant, const cKWPersistResourceKey& key, int32 orientation,
                                  bool ignoreView, const float* position, const float* offset);
+    // The same with the view rotation the model is for, which the placement does not read.
+    cIY3DModelInstance* AddModel(cIVX9Occupant* occupant, const cKWPersistResourceKey& key, int32 rotation,
+                                 int32 orientation, bool ignoreView, const float* position,
+                                 const float* offset) {
+        (void)rotation;
+        return AddModel(occupant, key, orientation, ignoreView, position, offset);
+    }
     cIY3DModelInstance* CreatePlaceHolderModelInstance(cIVX9Occupant* occupant, int32 zoom, int32 rotation,
                                                        int32 orientation, bool ignoreOrientation);
     // The model's placement: turned for the view (or for the occupant's own orientation when the
@@ -183,6 +190,12 @@ public:
     // occupant's bool property 0x69F14D33 asks for it.
     void FindModelTransform(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
                             const float* position, const float* offset, cY3DTransform& out) const;
+    // The same into a transform given by address; nothing for none.
+    void FindModelTransform(cIVXPropertyHolder* properties, bool ignoreView, int32 orientation,
+                            const float* position, const float* offset, cY3DTransform* out) const {
+        if (out != nullptr)
+            FindModelTransform(properties, ignoreView, orientation, position, offset, *out);
+    }
     void DoBuildingCompletionChanged(cIVX9Occupant* building);
     void DoPropStateChanged(cIVX9Occupant* prop, uint8 state);
     // Network pieces, power poles and connection pieces hand out their own models; true when they
@@ -196,6 +209,11 @@ public:
     // The condition or night-light texture on the occupant's models; models whose textures changed
     // are announced to the renderer. False when the texture service is absent or changed nothing.
     bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition);
+    // The same with the condition the lot had, which the effect does not read.
+    bool ApplyLotStateEffect(cIVX9Occupant* occupant, uint32 type, uint32 condition, uint32 oldCondition) {
+        (void)oldCondition;
+        return ApplyLotStateEffect(occupant, type, condition);
+    }
     // ApplyLotStateEffect for the kinds that show a lot's condition (buildings, props, network and
     // connection pieces, building foundations); others are left alone.
     bool ApplyStateEffectToModels(cIVX9Occupant* occupant, uint32 type, uint32 newCondition, uint32 oldCondition);

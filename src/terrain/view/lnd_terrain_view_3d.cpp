@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
@@ -22,6 +23,7 @@
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/view/terrain_images.h"
+#include "util/text/jn_cmd_line.h"
 #include "util/text/jn_number_text.h"
 
 namespace {
@@ -590,9 +592,41 @@ cILNDSelectionArea* cLNDTerrainView3D::Selection() const {
     return static_cast<cILNDSelectionArea*>(found);
 }
 
-void cLNDTerrainView3D::MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) {
-    if (cILNDSelectionArea* selection = Selection())
-        selection->MarkSelected(cells, colorType, on);
+bool cLNDTerrainView3D::MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cells, colorType, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cells, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(rect, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr && selection->MarkSelected(cell, color, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                                     uint8 rotation, bool mirror, eHilightColorType color, uint8 opacity,
+                                     bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr &&
+           selection->MarkSelected(cell, texture, rotation, mirror, color, opacity, clear);
+}
+
+bool cLNDTerrainView3D::MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                                     uint8 rotation, bool mirror, uint32 colour, uint32 op, bool clear) {
+    cILNDSelectionArea* selection = Selection();
+    return selection != nullptr &&
+           selection->MarkSelected(cell, texture, rotation, mirror, colour, op, clear);
 }
 
 void cLNDTerrainView3D::ClearCurrentSelections() {
@@ -667,6 +701,32 @@ bool cLNDTerrainView3D::Read(cIKWIStream& stream) {
 
 // ---- Debug commands ----
 
+namespace {
+
+// The debug command in words[0] with its arguments after it.
+bool RunViewCheat(cLNDTerrainView3D& view, const std::vector<std::string>& words) {
+    if (words.empty())
+        return false;
+    int32 x = 0, z = 0;
+    float height = 0.0f;
+    if (words[0] == "level" && words.size() == 4) {
+        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z) ||
+            !ViewParseFloat(words[3].c_str(), height))
+            return false;
+        view.LevelCell(x, z, height);
+        return true;
+    }
+    if (words[0] == "unlevel" && words.size() == 3) {
+        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z))
+            return false;
+        view.RemoveCellLevelling(x, z);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool cLNDTerrainView3D::HandleCheatCommand(const char* commandLine) {
     if (commandLine == nullptr)
         return false;
@@ -681,24 +741,17 @@ bool cLNDTerrainView3D::HandleCheatCommand(const char* commandLine) {
         if (p > start)
             words.emplace_back(start, p);
     }
-    if (words.empty())
+    return RunViewCheat(*this, words);
+}
+
+bool cLNDTerrainView3D::HandleCheatCommand(cJNCmdLine& commandLine) {
+    if (commandLine.argc() == 0)
         return false;
-    int32 x = 0, z = 0;
-    float height = 0.0f;
-    if (words[0] == "level" && words.size() == 4) {
-        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z) ||
-            !ViewParseFloat(words[3].c_str(), height))
-            return false;
-        LevelCell(x, z, height);
-        return true;
-    }
-    if (words[0] == "unlevel" && words.size() == 3) {
-        if (!ViewParseInt(words[1].c_str(), x) || !ViewParseInt(words[2].c_str(), z))
-            return false;
-        RemoveCellLevelling(x, z);
-        return true;
-    }
-    return false;
+    std::vector<std::string> words;
+    for (int32 i = 0; i < commandLine.argc(); ++i)
+        words.emplace_back(commandLine.argv(i));
+    commandLine.EraseArgument(0);
+    return RunViewCheat(*this, words);
 }
 
 // ---- Tuning ----

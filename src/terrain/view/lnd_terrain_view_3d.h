@@ -153,6 +153,13 @@ public:
     cILNDOverlayManager* GetOverlayManager(int32 index) const;
     void SetTriangleIndicesForCell(uint32 cellZ, uint32 cellX) override;
     void SetLightingUpdateRect(const LNDRect& rect) override;
+    void SetLightingUpdateRect(const LNDRect* rect) override {
+        SetLightingUpdateRect(rect != nullptr ? *rect : LNDRect(0, 0, mCellsX, mCellsZ));
+    }
+    bool Pick(const cY3DVector3& origin, const cY3DVector3& direction, VX9DrawContext*, float* distance,
+              bool includeWater) override {
+        return PickTerrain(origin, direction, distance, includeWater);
+    }
     void SetLightingUpdateRectForCity();
     float GetHighestDrawnAltitude() const override;
     float GetLowestDrawnAltitude() const override;
@@ -161,20 +168,30 @@ public:
     void SetTerrainType(int32 type) override { ChangeTerrainType(type); }
     void SetUpTexturesForCurrentTerrainTypeAndZoom() override { SetUpTexturesForZoom(mCurZoom); }
     uint32 GetTextureVariantCount(uint32 baseTexture, uint32 zoom) const override;
-    void MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) override;
+    bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType,
+                      bool clear) override;
+    bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                      bool clear) override;
+    bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
+                      bool mirror, eHilightColorType color, uint8 opacity, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
+                      bool mirror, uint32 colour, uint32 op, bool clear) override;
     void ClearCurrentSelections() override;
 
-    bool SetAutomaticCellCursorUpdateStatus(bool on);
-    bool IsWaterGlareEnabled() const { return mWaterGlare; }
-    void SetWaterGlareStatus(bool on);
+    bool SetAutomaticCellCursorUpdateStatus(bool on) override;
+    bool IsWaterGlareEnabled() const override { return mWaterGlare; }
+    void SetWaterGlareStatus(bool on) override;
     void SetWaterColorUpdateRect(const LNDRect* rect);
     bool IsWaterColorValid() const { return mWaterColorValid; }
     // The rectangle whose water colours are due; marks them valid.
     LNDRect TakeWaterColorUpdateRect();
-    bool GetDisplayGridFlag() const { return mDisplayGrid; }
-    void SetDisplayGridFlag(bool on);
+    bool GetDisplayGridFlag() const override { return mDisplayGrid; }
+    void SetDisplayGridFlag(bool on) override;
     // "level x z height" and "unlevel x z"; false for anything else.
     bool HandleCheatCommand(const char* commandLine);
+    bool HandleCheatCommand(cJNCmdLine& commandLine) override;
     float NightAmount() const { return mNightAmount; }
     // Copies heights (and the edges' cliff and water box heights), or water heights, from the terrain
     // for an inclusive vertex rectangle (clipped to the grid).
@@ -198,9 +215,11 @@ public:
     void DrawMixedMeshSubsetInDrawFrustum(const LNDRect& rect, VX9DrawContext* context);
     void DrawMixedMeshSubsetInViewFrustum(const LNDRect& rect, VX9DrawContext* context);
     // One cell of the ground: plain, or with the caller's texture coordinates and alpha.
-    void DrawTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z);
+    void DrawTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z) override;
     void DrawTexturedTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z, const float uv[4][2], float alpha,
                                  bool force);
+    void DrawTexturedTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z, cY3DVector2* uv, float alpha,
+                                 bool force) override;
     // The image resource (terrain texture type and group) decoded to a colour type; null without it.
     cIKWBuffer* GetBuffer(uint32 instance, uint32 colorType);
 
@@ -240,8 +259,8 @@ public:
     void DrawTexturedTerrainSurface(VX9DrawContext* context, cLNDVertBufExtn* extension);
     void DrawSideCliffs(VX9DrawContext* context, const tLNDFrustumFootprint& f);
     void DrawGrid(VX9DrawContext* context, cLNDVertBufExtn* extension);
-    void LevelCell(int32 x, int32 z, float height);
-    void RemoveCellLevelling(int32 x, int32 z);
+    void LevelCell(int32 x, int32 z, float height) override;
+    void RemoveCellLevelling(int32 x, int32 z) override;
     bool IsCellLevelled(int32 x, int32 z) const;
     // The texture weight of vertex i for texture t: the first slot holding t, up to an empty slot.
     uint8 TextureWeightAt(int32 index, uint32 texture) const;

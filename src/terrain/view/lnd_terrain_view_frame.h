@@ -23,6 +23,9 @@
 #include "framework/object/kw_unknown.h"
 #include "terrain/lnd_terrain_types.h"
 #include "util/base/types.h"
+#include "util/data/jn_geometry.h"
+
+class cKWPersistResourceKey;
 
 class cIKWGDriver;
 class cILNDOverlayManager;
@@ -184,7 +187,17 @@ protected:
 // The selection highlight's face, for the view's MarkSelected and ClearCurrentSelections.
 class cILNDSelectionArea : public cIKWUnknown {
 public:
+    using eHilightColorType = eLNDHilightColorType;
     virtual bool MarkSelected(const std::vector<std::pair<int32, int32>>& cells, int32 colorType, bool on) = 0;
+    virtual bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                              bool clear) = 0;
+    virtual bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) = 0;
+    virtual bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) = 0;
+    virtual bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                              uint8 rotation, bool mirror, eHilightColorType color, uint8 opacity,
+                              bool clear) = 0;
+    virtual bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture,
+                              uint8 rotation, bool mirror, uint32 colour, uint32 op, bool clear) = 0;
     virtual void ClearCurrentSelections() = 0;
 
 protected:

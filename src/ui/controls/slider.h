@@ -19,6 +19,7 @@ public:
     virtual int32 GetMaximumValue() const = 0;
     // 1 horizontal, 2 vertical.
     virtual uint32 GetDirection() const = 0;
+    virtual bool GetDirection(uint32& direction) const = 0;
     // The image last given with SetImage (no reference added); null for none.
     virtual cIKWBuffer* GetImageBuffer() const = 0;
 
@@ -56,6 +57,10 @@ public:
     // Stored only; the next SetArea or Init recomputes the metrics.
     bool SetDirection(uint32 direction) override;
     uint32 GetDirection() const override { return mDirection; }
+    bool GetDirection(uint32& direction) const override {
+        direction = mDirection;
+        return true;
+    }
     bool SetImage(cIKWBuffer* image, const cJNRect* rect) override;
     cIKWBuffer* GetImageBuffer() const override { return mpImage; }
     // The image (no reference added) and the cell (thumb) rectangle.

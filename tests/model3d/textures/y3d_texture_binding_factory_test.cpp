@@ -597,6 +597,14 @@ TEST(Y3DTextureFromBuffer, DriverFormatsOfBufferColourTypes) {
         EXPECT_EQ(nY3D::TranslateBufferToDriverFormat(c.type, &format, &dataType), c.mapped) << c.type;
         EXPECT_EQ(format, c.mapped ? c.format : 99u) << c.type;
         EXPECT_EQ(dataType, c.mapped ? c.dataType : 99u) << c.type;
+        // The form that takes the colour type record and answers in the driver's enumerations.
+        auto typedFormat = eGDTextureFormat(99);
+        auto typedDataType = eGDType(99);
+        EXPECT_EQ(nY3D::TranslateBufferToDriverFormat(MakeColorType(c.type), &typedFormat, &typedDataType),
+                  c.mapped)
+            << c.type;
+        EXPECT_EQ(uint32(typedFormat), c.mapped ? c.format : 99u) << c.type;
+        EXPECT_EQ(uint32(typedDataType), c.mapped ? c.dataType : 99u) << c.type;
     }
 }
 

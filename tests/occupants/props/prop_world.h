@@ -238,6 +238,7 @@ public:
         float alpha = -1.0f;
         bool enabled = true;
     };
+    using cILNDOverlayManager::AddDecal;
     uint32 AddDecal(const cKWPersistResourceKey& texture, const float centre[2], float size, float rotation) override {
         // As the terrain's manager does when the texture is not there.
         if (texture == missingTexture)

@@ -679,6 +679,35 @@ TEST_F(MakerKinds, AModelAlignedWithTheSlopeFollowsTheRoadUnderIt) {
     EXPECT_NEAR(r.m[0][1], 0.5f / length, 1e-5f);
     EXPECT_NEAR(r.m[1][1], 0.8f / length, 1e-5f);
     EXPECT_NEAR(r.m[2][1], 0.0f, 1e-5f);
+
+    // Given by address, the transform is filled the same way.
+    cY3DTransform byAddress;
+    maker->FindModelTransform(sloped.get(), false, 0, position, nullptr, &byAddress);
+    EXPECT_NEAR(byAddress.GetRotation().m[0][1], 0.5f / length, 1e-5f);
+    EXPECT_EQ(byAddress.GetTranslation().x, t.GetTranslation().x);
+    EXPECT_EQ(byAddress.GetTranslation().z, t.GetTranslation().z);
+}
+
+TEST_F(MakerKinds, AModelAddedWithAViewRotationIsPlacedAsWithout) {
+    KindOccupant* building = Kind(kVX9OccupantTypeBuilding);
+    const cKWPersistResourceKey house(kVX9ModelResourceType, kStarterGroup, kHouse);
+    const float position[3] = {40, 0, 56}, offset[3] = {2, 0, 0};
+    cIY3DModelInstance* plain = maker->AddModel(building, house, 1, false, position, offset);
+    cIY3DModelInstance* rotated = maker->AddModel(building, house, 3, 1, false, position, offset);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_NE(plain, rotated);
+    cY3DTransform a, b;
+    plain->GetTransform(a);
+    rotated->GetTransform(b);
+    // At the position, the offset turned with the orientation: 2 units away.
+    EXPECT_FLOAT_EQ(std::hypot(b.GetTranslation().x - 40.0f, b.GetTranslation().z - 56.0f), 2.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(a.GetTranslation()[axis], b.GetTranslation()[axis]) << axis;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(a.GetRotation().m[row][col], b.GetRotation().m[row][col]) << row << "," << col;
+    EXPECT_EQ(rotated->GetOwner(), static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(building)));
 }
 
 // ---- Lot conditions and night lights ----
@@ -701,7 +730,7 @@ TEST_F(MakerKinds, EachLotConditionShowsItsTextureAndTheOthersShowNone) {
     } cases[] = {{2, 0}, {3, 1}, {4, 4}, {5, 2}, {6, 3}, {1, -1}, {7, -1}, {0, -1}};
     for (const auto& c : cases) {
         maker->ApplyLotStateEffect(building, kVX9OccupantTypeBuilding, 6); // some texture first
-        maker->ApplyLotStateEffect(building, kVX9OccupantTypeBuilding, c.condition);
+        maker->ApplyLotStateEffect(building, kVX9OccupantTypeBuilding, c.condition, 6);
         cY3DTextureBinding* expected = c.texture < 0 ? nullptr : ConditionTexture(c.texture);
         if (c.texture >= 0)
             ASSERT_NE(expected, nullptr);

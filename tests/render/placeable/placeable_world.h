@@ -70,6 +70,7 @@ class Overlays final : public cILNDOverlayManager {
 public:
     bool QueryInterface(uint32, void**) override { return false; }
     PLACETEST_STATIC_REFS
+    using cILNDOverlayManager::AddDecal;
     uint32 AddDecal(const cKWPersistResourceKey&, const float[2], float, float) override { return kLNDNoOverlay; }
     bool DecalInfo(uint32, cDecalInfo*) const override { return false; }
     bool UpdateDecalInfo(uint32, const cDecalInfo&) override { return false; }

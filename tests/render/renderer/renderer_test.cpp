@@ -1474,6 +1474,7 @@ public:
     uint32 AddRef() override { return cVX9ViewObject3D::AddRef(); }
     uint32 Release() override { return cVX9ViewObject3D::Release(); }
     cILNDOverlayManager* GetOverlayManager(tOverlayManagerType) const override { return nullptr; }
+    using cILNDTerrainView::Pick;
     bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext*, float* point) override {
         if (d.y >= 0.0f || o.y <= 10.0f)
             return false;

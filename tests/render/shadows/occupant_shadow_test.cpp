@@ -48,6 +48,7 @@ public:
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
+    using cILNDOverlayManager::AddDecal;
     uint32 AddDecal(const cKWPersistResourceKey&, const float[2], float, float) override {
         return kLNDNoOverlay;
     }

@@ -27,6 +27,7 @@ struct Decals final : cILNDOverlayManager {
     bool QueryInterface(uint32, void**) override { return false; }
     uint32 AddRef() override { return 2; }
     uint32 Release() override { return 1; }
+    using cILNDOverlayManager::AddDecal;
     uint32 AddDecal(const cKWPersistResourceKey& key, const float centre[2], float size, float) override {
         added.push_back({key.mInstance, centre[0], centre[1], size});
         return uint32(added.size());

@@ -430,6 +430,7 @@ public:
     uint32 AddRef() override { return RecordingView::AddRef(); }
     uint32 Release() override { return RecordingView::Release(); }
     bool Update(VX9DrawContext*) override { return false; }
+    using cILNDTerrainView::Pick;
     bool Pick(const cY3DVector3& o, const cY3DVector3& d, VX9DrawContext* context, float* point) override {
         ++picks;
         origin = o, direction = d, hadContext = context != nullptr;

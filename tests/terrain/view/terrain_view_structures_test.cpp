@@ -7,14 +7,15 @@
 #include <utility>
 
 #include "framework/core/qp_pointers.h"
-#include "scoped_locale.h"
-#include "model3d/math/y3d_ray_triangle.h"
-#include "util/system/random/jn_random.h"
 #include "framework/messages/jn_message2_standard.h"
+#include "model3d/math/y3d_ray_triangle.h"
 #include "occupants/neutral_lighting.h"
+#include "scoped_locale.h"
 #include "terrain/view/terrain_view_world.h"
 #include "terrain/view/water/lnd_water_part.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/system/random/jn_random.h"
+#include "util/text/jn_cmd_line.h"
 
 namespace viewtest3 {
 namespace {
@@ -331,6 +332,63 @@ TEST_F(StructuresTest, LightingRectanglesGrowToTheirUnion) {
     EXPECT_EQ(view->LightingUpdateRect(), LNDRect(2, 2, 3, 3));
     view->SetLightingUpdateRect(LNDRect(5, 1, 6, 2));
     EXPECT_EQ(view->LightingUpdateRect(), LNDRect(2, 1, 6, 3));
+}
+
+// What the city view and its tools reach through the view's public interface: the pick with its
+// water switch (a distance along the ray), the debug commands on a command line, levelling, a
+// textured cell with vector texture coordinates, the whole-city lighting rectangle and the switches.
+TEST_F(StructuresTest, ThePublicInterfaceReachesThePickTheLevellingTheCellsAndTheSwitches) {
+    StartView(8, 8, 40.0f);
+    cILNDTerrainView& face = *view;
+    face.SetLightingUpdateRect(static_cast<const LNDRect*>(nullptr));
+    EXPECT_EQ(view->LightingUpdateRect(), LNDRect(0, 0, 8, 8)) << "none given: the whole city";
+
+    float distance = 0.0f;
+    ASSERT_TRUE(face.Pick(cY3DVector3(40, 500, 56), cY3DVector3(0, -1, 0), &dc, &distance, false));
+    EXPECT_NEAR(distance, 460.0f, 1e-3f);
+    DepthAt(2, 3) = DepthAt(3, 3) = DepthAt(2, 4) = DepthAt(3, 4) = 10.0f;
+    ASSERT_TRUE(face.Pick(cY3DVector3(40, 500, 56), cY3DVector3(0, -1, 0), &dc, &distance, true));
+    EXPECT_NEAR(distance, 450.0f, 1e-3f) << "the water surface";
+    EXPECT_FALSE(face.Pick(cY3DVector3(40, 500, 56), cY3DVector3(0, 1, 0), &dc, &distance, false));
+
+    cJNCmdLine level("level 3 4 22.5");
+    EXPECT_TRUE(face.HandleCheatCommand(level));
+    EXPECT_EQ(level.argc(), 3) << "the command word is taken off the line";
+    EXPECT_TRUE(view->IsCellLevelled(3, 4));
+    cJNCmdLine unlevel("unlevel 3 4");
+    EXPECT_TRUE(face.HandleCheatCommand(unlevel));
+    EXPECT_FALSE(view->IsCellLevelled(3, 4));
+    for (const char* refused : {"", "level 3 4", "Level 3 4 5", "unlevel 3 x"}) {
+        cJNCmdLine line(refused);
+        EXPECT_FALSE(face.HandleCheatCommand(line)) << refused;
+    }
+    face.LevelCell(1, 2, 30.0f);
+    EXPECT_TRUE(view->IsCellLevelled(1, 2));
+    face.RemoveCellLevelling(1, 2);
+    EXPECT_FALSE(view->IsCellLevelled(1, 2));
+
+    std::vector<std::pair<float, float>> drawnUV;
+    driver.onDraw = [&] {
+        const auto* p = static_cast<const tLNDSurfaceItem*>(driver.lastVertices);
+        for (int k = 0; k < 4; ++k)
+            drawnUV.emplace_back(p[k].u, p[k].v);
+    };
+    cY3DVector2 corners[4] = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+    face.DrawTexturedTerrainQuad(&dc, 2, 3, corners, 1.0f, true);
+    const std::vector<std::pair<float, float>> expected = {
+        {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}, {0.7f, 0.8f}};
+    EXPECT_EQ(drawnUV, expected);
+    drawnUV.clear();
+    face.DrawTexturedTerrainQuad(&dc, 2, 3, nullptr, 1.0f, true);
+    EXPECT_TRUE(drawnUV.empty()) << "no coordinates, nothing drawn";
+    driver.onDraw = nullptr;
+
+    EXPECT_FALSE(face.SetAutomaticCellCursorUpdateStatus(true)) << "off at first";
+    EXPECT_TRUE(face.SetAutomaticCellCursorUpdateStatus(false));
+    face.SetWaterGlareStatus(false);
+    EXPECT_FALSE(face.IsWaterGlareEnabled());
+    face.SetDisplayGridFlag(true);
+    EXPECT_TRUE(face.GetDisplayGridFlag());
 }
 
 TEST_F(StructuresTest, PickWalksTheCellsUnderTheRay) {

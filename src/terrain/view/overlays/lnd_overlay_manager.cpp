@@ -15,6 +15,7 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/records/vx9_glyph_texture_records.h"
 #include "terrain/view/overlays/lnd_view_overlay_surface.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
@@ -481,6 +482,12 @@ void cLNDOverlayManager::GetStatsString(std::string& out) const {
     char text[64];
     std::snprintf(text, sizeof text, "%d decals, %d shadows", mDecalsDrawn, mShadowsDrawn);
     out = text;
+}
+
+void cLNDOverlayManager::GetStatsString(cJNString& out) {
+    std::string text;
+    GetStatsString(text);
+    out.FromChar(text.data(), uint32(text.size()));
 }
 
 // ---- The static overlays' cell index ----

@@ -53,7 +53,7 @@ class cLNDOverlayManager final : public cILNDOverlayManager,
                                  public cIKWMessageTarget2,
                                  public cILNDTerrainViewPart {
 public:
-    enum tDrawMode : uint8 { kAlphaBlend = 0, kAdditive = 1, kMultiply = 2, kBehind = 3, kShadow = 4 };
+    using tDrawMode = cILNDOverlayManager::tDrawMode;
     static constexpr uint32 kDrawModeCount = 5;
 
     enum : uint32 {
@@ -147,6 +147,37 @@ public:
     bool SetOverlayEnabled(uint32 id, bool enabled) override;
     bool SetOverlayAlpha(uint32 id, float alpha) override;
     bool RemoveOverlay(uint32 id) override;
+    // The forms that take the centre as a 2-D vector (x, z).
+    uint32 AddDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation) override {
+        return AddDecal(textureId, centre.x, centre.y, size, rotation);
+    }
+    uint32 AddDecal(const cKWPersistResourceKey& texture, const cY3DVector2& centre, float size,
+                    float rotation) override {
+        const float xz[2] = {centre.x, centre.y};
+        return AddDecal(texture, xz, size, rotation);
+    }
+    // The manager's reference to the texture changes only its count.
+    uint32 AddDecal(const cY3DTextureBinding* texture, const cY3DVector2& centre, float size,
+                    float rotation) override {
+        return AddDecal(const_cast<cY3DTextureBinding*>(texture), centre.x, centre.y, size, rotation);
+    }
+    uint32 AddDecal(const cIVX9CachedStringTexture* text, const cY3DVector2& centre, float size,
+                    float rotation) override {
+        return AddDecal(const_cast<cIVX9CachedStringTexture*>(text), centre.x, centre.y, size, rotation);
+    }
+    uint32 AddRingDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation) override {
+        return AddRingDecal(textureId, centre.x, centre.y, size, rotation);
+    }
+    uint32 AddShadowDecal(uint32 textureId, const cY3DVector2& centre, float size, float rotation,
+                          bool flip) override {
+        return AddShadowDecal(textureId, centre.x, centre.y, size, rotation, flip);
+    }
+    uint32 AddShadowDecal(const cKWPersistResourceKey& texture, const cY3DVector2& centre, float size,
+                          float rotation, bool flip) override {
+        return AddShadowDecal(texture, centre.x, centre.y, size, rotation, flip);
+    }
+    void MoveDecal(uint32 id, const cY3DVector2& centre) override { MoveDecal(id, centre.x, centre.y); }
+    void GetStatsString(cJNString& out) override;
 
     // ---- Overlays ----
     // The flags are ORed with kFlagEnabled. The rectangle (cells, far edges exclusive) is stored as
@@ -154,17 +185,17 @@ public:
     uint32 AddOverlay(uint32 textureId, const cJNRect& rect, const cY3DMatrix4& matrix, std::bitset<8> flags);
     uint32 AddOverlay(cY3DTextureBinding* texture, const cJNRect& rect, const cY3DMatrix4& matrix,
                       std::bitset<8> flags);
-    void SetOverlayColor(uint32 id, const cY3DVector3& colour);
+    void SetOverlayColor(uint32 id, const cY3DVector3& colour) override;
     // Modes past kShadow are refused (the mode stays as it was).
-    void SetOverlayDrawMode(uint32 id, tDrawMode mode);
+    void SetOverlayDrawMode(uint32 id, tDrawMode mode) override;
     // Bit 0x1 makes the overlay self-lit for good.
-    void SetOverlayFlags(uint32 id, uint32 flags);
-    bool OverlayIsEnabled(uint32 id) const;
-    float OverlayAlpha(uint32 id) const;
-    cY3DVector3 OverlayColor(uint32 id) const;
-    tDrawMode OverlayDrawMode(uint32 id) const;
+    void SetOverlayFlags(uint32 id, uint32 flags) override;
+    bool OverlayIsEnabled(uint32 id) const override;
+    float OverlayAlpha(uint32 id) const override;
+    cY3DVector3 OverlayColor(uint32 id) const override;
+    tDrawMode OverlayDrawMode(uint32 id) const override;
     // 1 when self-lit, else 0.
-    uint32 OverlayFlags(uint32 id) const;
+    uint32 OverlayFlags(uint32 id) const override;
     // "%d decals, %d shadows" of the last passes that ran.
     void GetStatsString(std::string& out) const;
 
@@ -173,8 +204,8 @@ public:
     uint32 AddDecal(cY3DTextureBinding* texture, float centreX, float centreZ, float size, float rotation);
     uint32 AddDecal(cIVX9CachedStringTexture* text, float centreX, float centreZ, float size, float rotation);
     uint32 AddRingDecal(uint32 textureId, float centreX, float centreZ, float size, float rotation);
-    uint32 AddHeightMap(uint32 textureId);
-    void SetHeightMapParams(uint32 id, float interval, float base);
+    uint32 AddHeightMap(uint32 textureId) override;
+    void SetHeightMapParams(uint32 id, float interval, float base) override;
     void MoveDecal(uint32 id, float centreX, float centreZ);
     // False (nothing changed) for an id that is not a decal's, or for a size or length that is not
     // positive and finite.

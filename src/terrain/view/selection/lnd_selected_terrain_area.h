@@ -26,7 +26,10 @@ class cLNDSelectedTerrainArea final : public cVX9ViewObject3D,
                                       public cILNDTerrainViewPart,
                                       public cILNDSelectionArea {
 public:
-    enum eHilightColorType : int32 { kRed = 0, kGreen = 1, kBlue = 2, kYellow = 3, kBlack = 4 };
+    using eHilightColorType = eLNDHilightColorType;
+    static constexpr eHilightColorType kRed = kLNDHilightRed, kGreen = kLNDHilightGreen,
+                                       kBlue = kLNDHilightBlue, kYellow = kLNDHilightYellow,
+                                       kBlack = kLNDHilightBlack;
     static constexpr int32 kHilightColorCount = 5;
 
     struct tUntexturedSelectionInfo {
@@ -58,17 +61,18 @@ public:
                       bool clear) override;
 
     // The clear flag first takes every mark away. Colour types beyond black are refused.
-    bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color, bool clear);
+    bool MarkSelected(const std::vector<VX9Point<int32>>& cells, eHilightColorType color,
+                      bool clear) override;
     // Every cell with left <= x <= right and top <= z <= bottom.
-    bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear);
-    bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear);
+    bool MarkSelected(const VX9Rect<int32>& rect, eHilightColorType color, bool clear) override;
+    bool MarkSelected(const VX9Point<int32>& cell, eHilightColorType color, bool clear) override;
     // A textured mark tinted with the colour type's add-on colour, combined by operation 2 (add).
     bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
-                      bool mirror, eHilightColorType color, uint8 opacity, bool clear);
+                      bool mirror, eHilightColorType color, uint8 opacity, bool clear) override;
     // A textured mark whose colour word 0xRRGGBBAA gives the tint and the opacity. Operation 3 (add
     // signed) becomes 1 (modulate) with half the tint's alpha while "NoAddSigned" is on.
     bool MarkSelected(const VX9Point<int32>& cell, const cKWPersistResourceKey& texture, uint8 rotation,
-                      bool mirror, uint32 colour, uint32 op, bool clear);
+                      bool mirror, uint32 colour, uint32 op, bool clear) override;
     void ClearCurrentSelections() override;
 
     void AddUntexturedSelection(int32 x, int32 z, const tUntexturedSelectionInfo& mark);

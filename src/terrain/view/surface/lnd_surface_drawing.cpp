@@ -414,3 +414,12 @@ void cLNDTerrainView3D::DrawTexturedTerrainQuad(VX9DrawContext* context, uint32 
     context->SetIndexBuffer(6, flipped ? kFlippedQuad : kQuad);
     context->DrawPrimsIndexed(kGDPrimTriangleList, 0, 6);
 }
+
+void cLNDTerrainView3D::DrawTexturedTerrainQuad(VX9DrawContext* context, uint32 x, uint32 z, cY3DVector2* uv,
+                                                float alpha, bool force) {
+    if (uv == nullptr)
+        return;
+    const float corners[4][2] = {
+        {uv[0].x, uv[0].y}, {uv[1].x, uv[1].y}, {uv[2].x, uv[2].y}, {uv[3].x, uv[3].y}};
+    DrawTexturedTerrainQuad(context, x, z, corners, alpha, force);
+}

@@ -182,6 +182,14 @@ bool cKWWinBtn::GetFontColor(uint32 index, uint32& color) {
     return nKWControls::GetColorSlot(mFontColors, index, kUnsetColor, color);
 }
 
+bool cKWWinBtn::GetFontColor(uint32 index, cJNColor& color) {
+    uint32 native = 0;
+    if (!GetFontColor(index, native))
+        return false;
+    color = cJNColor(ConvertNativeToPackedRGB(native));
+    return true;
+}
+
 bool cKWWinBtn::SetCaptionStyle(uint32 style) {
     mCaptionStyle = int32(style);
     if (style == 0)

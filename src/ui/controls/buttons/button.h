@@ -23,6 +23,7 @@ class cJNString;
 // The button's whole interface: the face the toolkit base uses, then its own operations.
 class cIKWWinBtnControl : public cIKWWinBtn {
 public:
+    using cIKWWinBtn::SetFontColor;
     using cIKWWinBtn::SetGutters;
     virtual bool GetBtnFlag(uint32 mask) = 0;
     virtual bool SetChecked(bool on) = 0;
@@ -37,7 +38,11 @@ public:
     virtual bool SetFontStyle(uint32 id) = 0;
     // The id, 0 when none was set.
     virtual uint32 GetFontStyle() = 0;
+    virtual bool GetFontStyle(uint32& id) = 0;
     virtual bool GetFontColor(uint32 index, uint32& color) = 0;
+    // The same colours as packed RGB, converted to and from the window's native form.
+    virtual bool SetFontColor(uint32 index, cJNColor color) = 0;
+    virtual bool GetFontColor(uint32 index, cJNColor& color) = 0;
     virtual bool ClearFontColor(uint32 index) = 0;
     virtual bool GetCaptionStyle(uint32& style) = 0;
     virtual bool SetGutters(uint8 left, uint8 top, uint8 right, uint8 bottom) = 0;
@@ -135,8 +140,16 @@ public:
     bool SetFont(cIKWFont* font) override;
     bool SetFontStyle(uint32 id) override;
     uint32 GetFontStyle() override { return mFontStyle; }
+    bool GetFontStyle(uint32& id) override {
+        id = mFontStyle;
+        return true;
+    }
     bool SetFontColor(uint32 index, uint32 color) override;
     bool GetFontColor(uint32 index, uint32& color) override;
+    bool SetFontColor(uint32 index, cJNColor color) override {
+        return SetFontColor(index, ConvertPackedRGBToNative(color.value));
+    }
+    bool GetFontColor(uint32 index, cJNColor& color) override;
     bool ClearFontColor(uint32 index) override { return SetFontColor(index, kUnsetColor); }
     bool SetCaptionStyle(uint32 style) override;
     bool GetCaptionStyle(uint32& style) override;

@@ -338,6 +338,14 @@ bool cKWWinOptGrp::GetOptBtn(uint32 id, cIKWWinBtnControl** out) {
     return out != nullptr && GetChildAs(id, nKWControlIDs::kIButton, reinterpret_cast<void**>(out));
 }
 
+bool cKWWinOptGrp::GetOptBtn(uint32 id, cIKWWinBtn** out) {
+    cIKWWinBtnControl* button = nullptr;
+    if (out == nullptr || !GetOptBtn(id, &button))
+        return false;
+    *out = button;
+    return true;
+}
+
 cIKWWinBtnControl* cKWWinOptGrp::GetOptBtn(uint32 id) {
     cIKWWinBtnControl* button = nullptr;
     return GetOptBtn(id, &button) ? button : nullptr;

@@ -46,6 +46,8 @@ public:
     virtual bool OptBtnMoveTo(uint32 id, int32 x, int32 y) = 0;
     virtual bool OptBtnSize(uint32 id, int32 width, int32 height) = 0;
     virtual bool GetOptBtn(uint32 id, cIKWWinBtnControl** out) = 0;
+    // The same button (with a reference) through the toolkit's button face.
+    virtual bool GetOptBtn(uint32 id, cIKWWinBtn** out) = 0;
     // The button with a reference, or null.
     virtual cIKWWinBtnControl* GetOptBtn(uint32 id) = 0;
     virtual bool SetBackBMP(cIKWBuffer* image) = 0;
@@ -105,6 +107,7 @@ public:
     bool OptBtnMoveTo(uint32 id, int32 x, int32 y) override;
     bool OptBtnSize(uint32 id, int32 width, int32 height) override;
     bool GetOptBtn(uint32 id, cIKWWinBtnControl** out) override;
+    bool GetOptBtn(uint32 id, cIKWWinBtn** out) override;
     cIKWWinBtnControl* GetOptBtn(uint32 id) override;
     bool SetBackBMP(cIKWBuffer* image) override;
     bool SetOutlineColors(uint32 left, uint32 top, uint32 right, uint32 bottom) override;

@@ -28,6 +28,7 @@ public:
     virtual bool IsFilled() = 0;
     // 0 none, 1 single line, 2 3D, 3 double 3D.
     virtual uint32 GetOutlineType() = 0;
+    virtual bool GetOutlineType(uint32& type) = 0;
     virtual bool GetOutlineColor(uint32 index, uint32& color) = 0;
     virtual bool SetOutline(bool on) = 0;
     virtual bool SetOutlineColor(uint32 color) = 0;
@@ -35,6 +36,7 @@ public:
     virtual bool GetHighlightFillColor(uint32& color) = 0;
     virtual bool SetHighlightFillAlpha(float alpha) = 0;
     virtual float GetHighlightFillAlpha() = 0;
+    virtual bool GetHighlightFillAlpha(float& alpha) = 0;
     // The text length.
     virtual uint32 GetText(cIKWString& out) = 0;
     virtual bool SetText(const cIKWString& text) = 0;
@@ -86,6 +88,10 @@ public:
     bool IsFilled() override { return mFilled; }
     bool SetOutlineType(uint32 type) override;
     uint32 GetOutlineType() override { return mOutlineType; }
+    bool GetOutlineType(uint32& type) override {
+        type = mOutlineType;
+        return true;
+    }
     bool SetOutlineColor(uint32 index, uint32 color) override;
     bool GetOutlineColor(uint32 index, uint32& color) override;
     bool SetOutline(bool on) override { return SetOutlineType(on ? 1 : 0); }
@@ -94,6 +100,10 @@ public:
     bool GetHighlightFillColor(uint32& color) override;
     bool SetHighlightFillAlpha(float alpha) override;
     float GetHighlightFillAlpha() override { return mHighlightAlpha; }
+    bool GetHighlightFillAlpha(float& alpha) override {
+        alpha = mHighlightAlpha;
+        return true;
+    }
     uint32 GetText(cIKWString& out) override;
     bool SetText(const cIKWString& text) override { return SetText(&text); }
     bool SetText(const cIKWString* text) override;

@@ -29,6 +29,7 @@ public:
     virtual bool SetFontStyle(uint32 id) = 0;
     // The id, 0 when none was set.
     virtual uint32 GetFontStyle() = 0;
+    virtual bool GetFontStyle(uint32& id) = 0;
     virtual bool GetAlignment(uint32& alignment) = 0;
     virtual bool SetGutters(int8 x, int8 y) = 0;
     virtual bool GetGutters(int32& x, int32& y) = 0;
@@ -78,6 +79,10 @@ public:
     bool IsBackgroundOpaque() override { return GetWinTextFlag(kFlagOpaque); }
     bool SetFontStyle(uint32 id) override;
     uint32 GetFontStyle() override { return mFontStyle; }
+    bool GetFontStyle(uint32& id) override {
+        id = mFontStyle;
+        return true;
+    }
     bool GetAlignment(uint32& alignment) override;
     bool SetGutters(int8 x, int8 y) override;
     bool GetGutters(int32& x, int32& y) override;

@@ -160,6 +160,16 @@ bool cKWWinTextEdit::GetText(cIKWString& out) {
     return out.FromChar(mText.data(), uint32(mText.size()));
 }
 
+bool cKWWinTextEdit::GetText(char* buffer, uint32& length) {
+    if (buffer == nullptr) {
+        length = 0;
+        return false;
+    }
+    length = std::min<uint32>(length, uint32(mText.size()));
+    std::memcpy(buffer, mText.data(), length);
+    return true;
+}
+
 bool cKWWinTextEdit::SetText(const char* text, uint32 length, bool notifyChange) {
     if (text == nullptr)
         length = 0;
@@ -221,17 +231,20 @@ uint32 cKWWinTextEdit::InsertText(const char* text, uint32 length, uint32 index)
     return n;
 }
 
-bool cKWWinTextEdit::RemoveChar(uint32 index, bool backward, std::string* removed) {
+uint32 cKWWinTextEdit::InsertText(const char* text, uint32 length, uint32 line, uint32 column) {
+    uint32 index = 0;
+    GetIndexFromLineAndColumn(line, column, index);
+    return InsertText(text, length, index);
+}
+
+bool cKWWinTextEdit::RemoveChar(uint32 index, bool backward, cIKWString* removed) {
     if (mText.empty())
         return false;
     // Past the end: the last character, from its first byte (a multi-byte one is never split).
     if (index >= mText.size())
         index = uint32(mText.size()) - previous_char_length(uint32(mText.size()));
     const uint32 n = backward ? char_length(index) : composed_length(index);
-    cJNString out;
-    const uint32 count = RemoveText(index, n, &out);
-    if (removed != nullptr)
-        removed->assign(out.Data(), out.Strlen());
+    const uint32 count = RemoveText(index, n, removed);
     if (GetLineCount() <= mLinesPerPage)
         mFirstVisibleLine = 0;
     return count > 0;
@@ -270,6 +283,22 @@ uint32 cKWWinTextEdit::RemoveText(uint32 index, uint32 count, cIKWString* remove
     test_scroll_bars();
     InvalidateSelfAndParents();
     return count;
+}
+
+uint32 cKWWinTextEdit::RemoveText(uint32 line, uint32 column, uint32 count, cIKWString* removed) {
+    uint32 index = 0;
+    GetIndexFromLineAndColumn(line, column, index);
+    return RemoveText(index, count, removed);
+}
+
+uint32 cKWWinTextEdit::RemoveText(uint32 line1, uint32 column1, uint32 line2, uint32 column2,
+                                  cIKWString* removed) {
+    uint32 first = 0, second = 0;
+    GetIndexFromLineAndColumn(line1, column1, first);
+    GetIndexFromLineAndColumn(line2, column2, second);
+    if (second < first)
+        std::swap(first, second);
+    return RemoveText(first, second - first, removed);
 }
 
 // The widest line decides the horizontal bar and its range. An edit changes only the lines it
@@ -320,10 +349,10 @@ void cKWWinTextEdit::InsertTextHighLevel(const char* text, uint32 length, bool p
     uint32 removedAt = mCaret.index;
     bool didRemove = remove_selection(removed, removedAt);
     if ((mStyle & kOverwrite) != 0 && !didRemove && mCaret.index < mText.size()) {
-        std::string next;
+        cJNString next;
         removedAt = mCaret.index;
         if (RemoveChar(mCaret.index, false, &next)) {
-            removed = next;
+            removed.assign(next.Data(), next.Strlen());
             didRemove = true;
         }
     }

@@ -71,16 +71,21 @@ public:
     const char* GetText() override { return mText.c_str(); }
     uint32 GetTextLength() override { return uint32(mText.size()); }
     bool GetText(cIKWString& out) override;
+    bool GetText(char* buffer, uint32& length) override;
     const std::string& Text() const { return mText; }
     bool SetText(const char* text, uint32 length, bool notify) override;
     bool SetText(const cIKWString& text, bool notify) override { return SetText(text.Data(), text.Strlen(), notify); }
     uint32 InsertText(const char* text, uint32 length, uint32 index) override;
+    uint32 InsertText(const char* text, uint32 length, uint32 line, uint32 column) override;
     // Typing and pasting: replaces the selection (or, overwriting, the next character), records the
     // undo step, notifies a change. In a one-line edit a typed Return (a text that starts with a
     // newline) only collapses the selection; a pasted text loses its newlines and goes in.
     void InsertTextHighLevel(const char* text, uint32 length, bool pasted = false);
-    bool RemoveChar(uint32 index, bool backward, std::string* removed);
+    bool RemoveChar(uint32 index, bool backward, cIKWString* removed) override;
     uint32 RemoveText(uint32 index, uint32 count, cIKWString* removed) override;
+    uint32 RemoveText(uint32 line, uint32 column, uint32 count, cIKWString* removed) override;
+    uint32 RemoveText(uint32 line1, uint32 column1, uint32 line2, uint32 column2,
+                      cIKWString* removed) override;
     uint32 FindText(const char* text, uint32 length, uint32 start, bool forward) override;
 
     bool SetFlag(uint32 flag) override;
@@ -139,6 +144,8 @@ public:
     bool GetFontColor(uint32 index, uint32& color) override;
     bool SetColor(ColorIndex index, uint32 packed) override;
     bool GetColor(ColorIndex index, uint32& packed) override;
+    bool SetColor(ColorIndex index, cJNColor color) override { return SetColor(index, color.value); }
+    bool GetColor(ColorIndex index, cJNColor& color) override { return GetColor(index, color.value); }
     bool ClearFontColor(uint32 index);
     bool SetCaretColor(uint32 color) override;
     bool GetCaretColor(uint32& color) override {
@@ -157,6 +164,11 @@ public:
     void SetFillColor(uint32 native) override;
     bool SetFillColor(cJNColor color) override;
     bool SetBackgroundImage(cIKWBuffer* image, bool edge) override;
+    bool GetBackgroundImage(cIKWBuffer*& image, bool& edge) override {
+        image = mpBackground;
+        edge = mBackgroundEdge;
+        return true;
+    }
     bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) override;
     bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) override;
     bool GetScrollBarImageVertical(cJNRect& rect) override {

@@ -160,7 +160,9 @@ void cKWWinTextEdit::delete_key(bool backward) {
         play(1);
     } else {
         at = backward ? mCaret.index - previous_char_length(mCaret.index) : mCaret.index;
-        done = RemoveChar(at, backward, &removed);
+        cJNString out;
+        done = RemoveChar(at, backward, &out);
+        removed.assign(out.Data(), out.Strlen());
         if (!done)
             play(1);
     }

@@ -8,6 +8,7 @@
 
 class cIKWBuffer;
 class cIKWString;
+struct cJNColor;
 struct cJNRect;
 
 // The text edit's whole interface: the face the toolkit base uses, then its own operations.
@@ -49,11 +50,19 @@ public:
     virtual const char* GetText() = 0;
     virtual uint32 GetTextLength() = 0;
     virtual bool GetText(cIKWString& out) = 0;
+    // Copies at most length bytes (no terminator added) and answers the count in length.
+    virtual bool GetText(char* buffer, uint32& length) = 0;
     virtual bool SetText(const char* text, uint32 length, bool notify) = 0;
     // Answers the bytes inserted.
     virtual uint32 InsertText(const char* text, uint32 length, uint32 index) = 0;
+    virtual uint32 InsertText(const char* text, uint32 length, uint32 line, uint32 column) = 0;
+    virtual bool RemoveChar(uint32 index, bool backward, cIKWString* removed) = 0;
     // Answers the bytes removed.
     virtual uint32 RemoveText(uint32 index, uint32 count, cIKWString* removed) = 0;
+    virtual uint32 RemoveText(uint32 line, uint32 column, uint32 count, cIKWString* removed) = 0;
+    // Removes between two positions, whichever comes first.
+    virtual uint32 RemoveText(uint32 line1, uint32 column1, uint32 line2, uint32 column2,
+                              cIKWString* removed) = 0;
     virtual uint32 FindText(const char* text, uint32 length, uint32 start, bool forward) = 0;
     virtual bool SetFlags(uint32 flags) = 0;
     virtual bool IsFlagSet(uint32 flags) = 0;
@@ -73,7 +82,11 @@ public:
     virtual bool SetSoundID(int32 slot, uint32 id) = 0;
     virtual bool SetColor(ColorIndex index, uint32 packed) = 0;
     virtual bool GetColor(ColorIndex index, uint32& packed) = 0;
+    virtual bool SetColor(ColorIndex index, cJNColor color) = 0;
+    virtual bool GetColor(ColorIndex index, cJNColor& color) = 0;
     virtual bool SetBackgroundImage(cIKWBuffer* image, bool edge) = 0;
+    // The image and edge flag last given (no reference added).
+    virtual bool GetBackgroundImage(cIKWBuffer*& image, bool& edge) = 0;
     virtual bool SetScrollBarImageVertical(cIKWBuffer* image, const cJNRect& rect) = 0;
     virtual bool SetScrollBarImageHorizontal(cIKWBuffer* image, const cJNRect& rect) = 0;
     // The rectangles last given with a scroll-bar image; false while no image was given.

@@ -68,6 +68,65 @@ TEST_F(Overlays, TheManagerAnswersThePublicInterfaceId) {
     static_cast<cILNDOverlayManager*>(out)->Release();
 }
 
+// The occupants hold only the public interface: every kind of decal is made, placed and read back
+// through it, with the centre as a 2-D vector (x, z).
+TEST_F(Overlays, ThePublicInterfaceMakesAndPlacesEveryKindOfDecal) {
+    M& m = Manager(false);
+    cILNDOverlayManager& face = m;
+    const auto centre = [&](uint32 id) {
+        cDecalInfo info;
+        EXPECT_TRUE(face.DecalInfo(id, &info));
+        return std::make_pair(info.centre[0], info.centre[1]);
+    };
+    const uint32 byId = face.AddDecal(100u, cY3DVector2(100.0f, 120.0f), 32.0f, 0.25f);
+    ASSERT_NE(byId, kLNDNoOverlay);
+    cDecalInfo info;
+    ASSERT_TRUE(face.DecalInfo(byId, &info));
+    EXPECT_EQ(std::make_pair(info.size, info.rotation), std::make_pair(32.0f, 0.25f));
+    EXPECT_EQ(centre(byId), std::make_pair(100.0f, 120.0f));
+    face.MoveDecal(byId, cY3DVector2(50.0f, 60.0f));
+    EXPECT_EQ(centre(byId), std::make_pair(50.0f, 60.0f));
+    EXPECT_EQ(RectOf(m, byId), RectOf(m, m.AddDecal(100u, 50.0f, 60.0f, 32.0f, 0.25f)))
+        << "the same cells as the decal made from two floats";
+
+    const uint32 byKey = face.AddDecal(cKWPersistResourceKey(kLNDTextureResourceType, 0, 100),
+                                       cY3DVector2(70.0f, 80.0f), 16.0f, 0.0f);
+    ASSERT_NE(byKey, kLNDNoOverlay);
+    EXPECT_EQ(centre(byKey), std::make_pair(70.0f, 80.0f));
+    EXPECT_EQ(face.AddDecal(cKWPersistResourceKey(kLNDTextureResourceType, 0, 555), cY3DVector2(1, 1), 16, 0),
+              kLNDNoOverlay)
+        << "no such texture";
+
+    const cY3DTextureBinding* binding = factory.textures[200];
+    const int32 before = factory.Outstanding(200);
+    const uint32 byBinding = face.AddDecal(binding, cY3DVector2(90.0f, 90.0f), 16.0f, 0.0f);
+    ASSERT_NE(byBinding, kLNDNoOverlay);
+    EXPECT_EQ(factory.Outstanding(200), before + 1) << "the manager keeps a reference";
+    EXPECT_EQ(centre(byBinding), std::make_pair(90.0f, 90.0f));
+    EXPECT_EQ(face.AddDecal(static_cast<const cY3DTextureBinding*>(nullptr), cY3DVector2(1, 1), 16, 0),
+              kLNDNoOverlay);
+
+    const uint32 ring = face.AddRingDecal(100u, cY3DVector2(128.0f, 128.0f), 160.0f, 0.0f);
+    ASSERT_NE(ring, kLNDNoOverlay);
+    EXPECT_EQ(centre(ring), std::make_pair(128.0f, 128.0f));
+    face.SetOverlayDrawMode(ring, cILNDOverlayManager::kMultiply);
+    EXPECT_EQ(face.OverlayDrawMode(ring), cILNDOverlayManager::kMultiply);
+    face.SetOverlayColor(byId, cY3DVector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(face.OverlayColor(byId).y, 1.0f);
+    EXPECT_TRUE(face.OverlayIsEnabled(byId));
+    face.SetOverlayFlags(byId, 1);
+    EXPECT_EQ(face.OverlayFlags(byId), 1u);
+    EXPECT_NE(face.AddHeightMap(100u), kLNDNoOverlay);
+
+    const uint32 shadow = face.AddShadowDecal(100u, cY3DVector2(100.0f, 100.0f), 32.0f, 0.0f, true);
+    ASSERT_NE(shadow, kLNDNoOverlay);
+    EXPECT_EQ(centre(shadow), std::make_pair(100.0f, 100.0f));
+
+    cJNString stats;
+    face.GetStatsString(stats);
+    EXPECT_STREQ(stats.Data(), "0 decals, 0 shadows");
+}
+
 TEST_F(Overlays, InvalidAndRemovedIdsAreIgnoredByEveryOperation) {
     M& m = Manager(false);
     const uint32 d = m.AddDecal(100u, 100.0f, 100.0f, 32.0f, 0.0f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain/view/overlays/lnd_overlay_manager.h"
+#include "terrain/view/selection/lnd_selected_terrain_area.h"
 #include "terrain/view/terrain_view_world.h"
 
 namespace {
@@ -34,6 +35,47 @@ TEST_F(ViewParts, ADecalOnTheDynamicManagerIsDrawnOverTheViewsGround) {
     EXPECT_NE(calls.find("SetTexture(1911,0)"), std::string::npos) << calls;
     EXPECT_NE(calls.find("DrawElements"), std::string::npos) << calls;
     EXPECT_TRUE(dynamic->RemoveOverlay(id));
+}
+
+// Every form of mark a tool can give the view's public interface lands in the highlight; a view that
+// has no highlight answers false.
+TEST_F(ViewParts, EveryFormOfMarkReachesTheHighlightThroughTheViewInterface) {
+    {
+        cJNAutoRefCount<cLNDTerrainView3D> idle(new cLNDTerrainView3D);
+        cILNDTerrainView& none = *idle;
+        EXPECT_FALSE(none.MarkSelected(VX9Point<int32>(1, 1), kLNDHilightRed, false)) << "not started";
+        EXPECT_FALSE(none.MarkSelected({{1, 1}}, 0, false));
+    }
+    StartView(8, 8, 50.0f);
+    cLNDSelectedTerrainArea* area = nullptr;
+    for (const auto& e : host.added) {
+        void* object = nullptr;
+        if (e.object != nullptr && e.object->QueryInterface(kILNDSelectionAreaIID, &object) && object) {
+            area = static_cast<cLNDSelectedTerrainArea*>(static_cast<cILNDSelectionArea*>(object));
+            area->Release();
+        }
+    }
+    ASSERT_NE(area, nullptr);
+    cILNDTerrainView& face = *view;
+    const cKWPersistResourceKey key(0x7AB50E44, 0x891B0E1A, 0x777);
+    EXPECT_TRUE(face.MarkSelected(std::vector<VX9Point<int32>>{{1, 1}, {2, 1}}, kLNDHilightGreen, true));
+    EXPECT_TRUE(face.MarkSelected(VX9Rect<int32>(3, 3, 4, 4), kLNDHilightBlue, false));
+    EXPECT_TRUE(face.MarkSelected(VX9Point<int32>(5, 5), kLNDHilightRed, false));
+    EXPECT_EQ(area->Untextured().size(), 7u) << "two cells, a 2 x 2 rectangle and one cell";
+    EXPECT_EQ(area->Untextured().begin()->second.color, kLNDHilightGreen);
+    EXPECT_TRUE(face.MarkSelected(VX9Point<int32>(6, 6), key, 1, true, kLNDHilightYellow, 200, false));
+    EXPECT_TRUE(
+        face.MarkSelected(VX9Point<int32>(6, 7), key, 2, false, 0xFF000080u, cGDCombiner::kModulate, false));
+    ASSERT_EQ(area->Textured().size(), 2u);
+    const cLNDSelectedTerrainArea::tTexturedSelectionInfo& first = area->Textured().begin()->second;
+    EXPECT_EQ(first.rotation, 1);
+    EXPECT_TRUE(first.mirror);
+    EXPECT_EQ(first.opacity, 200);
+    EXPECT_TRUE(face.MarkSelected({{0, 0}}, 4, true)) << "the cell-pair form clears first";
+    EXPECT_EQ(area->Untextured().size(), 1u);
+    EXPECT_TRUE(area->Textured().empty());
+    face.ClearCurrentSelections();
+    EXPECT_TRUE(area->Untextured().empty());
 }
 
 TEST_F(ViewParts, MarksReachTheHighlightThroughTheView) {

@@ -555,4 +555,24 @@ TEST_F(Button, ASpacePressCutOffBeforeItsRelease) {
     }
 }
 
+// A font colour given as packed RGB is stored in the window's native form and read back packed; an
+// unset slot answers false and leaves the colour given as it was.
+TEST_F(Button, FontColoursAsPackedRgbGoThroughTheNativeForm) {
+    cIKWWinBtnControl* face = Make(2, 4);
+    EXPECT_TRUE(face->SetFontColor(1, cJNColor(0x123456)));
+    uint32 native = 0;
+    ASSERT_TRUE(face->GetFontColor(1, native));
+    Btn* b = static_cast<Btn*>(face);
+    EXPECT_EQ(native, b->ConvertPackedRGBToNative(0x123456));
+    cJNColor packed;
+    ASSERT_TRUE(face->GetFontColor(1, packed));
+    EXPECT_EQ(packed.value, b->ConvertNativeToPackedRGB(native));
+    EXPECT_EQ(packed.value & 0xFFFFFF, 0x123456u);
+
+    cJNColor untouched(0xABCDEF);
+    EXPECT_FALSE(face->GetFontColor(2, untouched)) << "never set";
+    EXPECT_EQ(untouched.value, 0xABCDEFu);
+    EXPECT_FALSE(face->SetFontColor(6, cJNColor(0x123456))) << "no sixth slot";
+}
+
 } // namespace

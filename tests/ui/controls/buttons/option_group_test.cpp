@@ -103,6 +103,20 @@ TEST_F(OptionGroup, ExactlyOneButtonIsOn) {
     EXPECT_EQ(group->ButtonIDs(), (std::vector<uint32>{1, 2}));
 }
 
+TEST_F(OptionGroup, AButtonIsHadThroughEitherFace) {
+    AddButtons(2);
+    cIKWWinBtnControl* control = nullptr;
+    cIKWWinBtn* face = nullptr;
+    ASSERT_TRUE(group->GetOptBtn(2, &control));
+    ASSERT_TRUE(group->GetOptBtn(2, &face));
+    EXPECT_EQ(face, static_cast<cIKWWinBtn*>(control));
+    EXPECT_EQ(face->AsIKWWin()->GetID(), 2u);
+    face->Release();
+    control->Release();
+    EXPECT_FALSE(group->GetOptBtn(9, &face)) << "no such button";
+    EXPECT_FALSE(group->GetOptBtn(2, static_cast<cIKWWinBtn**>(nullptr)));
+}
+
 TEST_F(OptionGroup, ColoursAreHandedDownAndDisablingDisablesEveryButton) {
     AddButtons(2);
     group->SetCaption(cJNString("Zones"));

@@ -195,6 +195,60 @@ TEST_F(TextEdit, KeysThatTheEditsKindDoesNotTakeDoNothing) {
 // An opaque edit's background image is tiled from its top-left corner, or with the edge flag drawn
 // as a frame whose corner cell is the image's top-left third: the far corner then shows the image's
 // far corner. An edit of 25 x 25 over a 6 x 6 image tells the two apart at its last pixel.
+// The line-and-column forms convert through the same mapping as GetIndexFromLineAndColumn; the
+// two-position removal takes whichever position comes first.
+TEST_F(TextEdit, LineAndColumnFormsOfInsertAndRemove) {
+    cIKWWinTextEditControl* face = edit;
+    face->SetText("one\ntwo\nthree", 13, false);
+    EXPECT_EQ(face->InsertText("X", 1, 1, 2), 1u);
+    EXPECT_EQ(Text(), "one\ntwXo\nthree");
+    EXPECT_EQ(face->InsertText("Y", 1, 9, 0), 1u) << "a line past the last is the last";
+    EXPECT_EQ(Text(), "one\ntwXo\nYthree");
+
+    cJNString removed;
+    EXPECT_EQ(face->RemoveText(2, 1, 3, &removed), 3u);
+    EXPECT_EQ(std::string(removed.Data(), removed.Strlen()), "thr");
+    EXPECT_EQ(Text(), "one\ntwXo\nYee");
+    EXPECT_EQ(face->RemoveText(1, 3, 0, 1, &removed), 6u) << "the later position given first";
+    EXPECT_EQ(std::string(removed.Data(), removed.Strlen()), "ne\ntwX");
+    EXPECT_EQ(Text(), "oo\nYee");
+    EXPECT_EQ(face->RemoveText(0, 1, 0, 1, &removed), 0u) << "two equal positions remove nothing";
+    EXPECT_EQ(face->RemoveChar(0, false, &removed), true);
+    EXPECT_EQ(std::string(removed.Data(), removed.Strlen()), "o");
+
+    char buffer[8] = "-------";
+    uint32 length = 3;
+    EXPECT_TRUE(face->GetText(buffer, length));
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(std::string(buffer), "o\nY----") << "at most the length given, nothing written past it";
+    length = 100;
+    EXPECT_TRUE(face->GetText(buffer, length));
+    EXPECT_EQ(length, 5u) << "the count is cut to the text";
+    EXPECT_EQ(std::string(buffer, length), "o\nYee");
+
+    cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
+    ASSERT_TRUE(image->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    EXPECT_TRUE(face->SetBackgroundImage(image.get(), false));
+    cIKWBuffer* got = nullptr;
+    bool edge = true;
+    EXPECT_TRUE(face->GetBackgroundImage(got, edge));
+    EXPECT_EQ(got, image.get());
+    EXPECT_FALSE(edge);
+}
+
+TEST_F(TextEdit, ColoursGivenAsAColourRecordAreTheSamePackedColours) {
+    cIKWWinTextEditControl* face = edit;
+    EXPECT_TRUE(face->SetColor(Edit::kColorHighlightedText, cJNColor(0xff112233)));
+    uint32 packed = 0;
+    ASSERT_TRUE(face->GetColor(Edit::kColorHighlightedText, packed));
+    EXPECT_EQ(packed, 0xff112233u);
+    EXPECT_TRUE(face->SetColor(Edit::kColorText, 0xff445566u));
+    cJNColor color;
+    ASSERT_TRUE(face->GetColor(Edit::kColorText, color));
+    EXPECT_EQ(color.value, 0xff445566u);
+    EXPECT_FALSE(face->SetColor(static_cast<Edit::ColorIndex>(6), cJNColor(1)));
+}
+
 TEST_F(TextEdit, TheBackgroundImageIsTiledOrFramed) {
     constexpr uint32 kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
     cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
@@ -330,10 +384,10 @@ TEST_F(TextEdit, PositionsInsideACharacterGoToItsStart) {
 
 TEST_F(TextEdit, RemoveCharPastTheEndTakesTheLastWholeCharacter) {
     edit->SetText(cJNString("a\xe2\x82\xac"), false);
-    std::string removed;
+    cJNString removed;
     EXPECT_TRUE(edit->RemoveChar(10, true, &removed));
     EXPECT_EQ(Text(), "a") << "the euro sign goes whole, not its last byte";
-    EXPECT_EQ(removed, "\xe2\x82\xac");
+    EXPECT_EQ(std::string(removed.Data(), removed.Strlen()), "\xe2\x82\xac");
     EXPECT_TRUE(edit->RemoveChar(1, false, nullptr));
     EXPECT_EQ(Text(), "");
     EXPECT_FALSE(edit->RemoveChar(0, true, nullptr)) << "nothing left";
