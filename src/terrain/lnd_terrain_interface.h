@@ -24,6 +24,9 @@ inline constexpr uint32 kVX9MsgTerrainModified = kLNDMessageTerrainWaterChanged;
 
 class cILNDTerrain : public cIKWUnknown {
 public:
+    // The colours a view highlights cells in (MarkSelected).
+    using eHilightColorType = eLNDHilightColorType;
+
     // --- The height map ---------------------------------------------------------------------------
     virtual bool IsInitialized() const { return false; }
     virtual float CellWidth() const { return 16.0f; }

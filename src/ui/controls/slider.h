@@ -17,9 +17,8 @@ class cIKWWinSliderControl : public cIKWWinSlider {
 public:
     virtual int32 GetMinimumValue() const = 0;
     virtual int32 GetMaximumValue() const = 0;
-    // 1 horizontal, 2 vertical.
-    virtual uint32 GetDirection() const = 0;
-    virtual bool GetDirection(uint32& direction) const = 0;
+    virtual tSliderWindowDirection GetDirection() const = 0;
+    virtual bool GetDirection(tSliderWindowDirection& direction) const = 0;
     // The image last given with SetImage (no reference added); null for none.
     virtual cIKWBuffer* GetImageBuffer() const = 0;
 

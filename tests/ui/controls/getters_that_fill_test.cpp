@@ -48,7 +48,7 @@ TEST_F(GettersThatFill, EachHandsBackWhatItsSetterStored) {
     }
     for (const uint32 direction : {cKWWinSlider::kDirectionHorizontal, cKWWinSlider::kDirectionVertical}) {
         ASSERT_TRUE(slider->SetDirection(direction));
-        uint32 got = 99;
+        cIKWWinSlider::tSliderWindowDirection got = 99;
         EXPECT_TRUE(slider->GetDirection(got));
         EXPECT_EQ(got, direction);
     }

@@ -96,9 +96,11 @@ protected:
 
 class cIKWWinSlider : public cIKWUnknown {
 public:
+    // A slider's direction: 1 horizontal, 2 vertical.
+    using tSliderWindowDirection = uint32;
+
     virtual cIKWWin* AsIKWWin() = 0;
-    // 1 horizontal, 2 vertical.
-    virtual bool SetDirection(uint32 direction) = 0;
+    virtual bool SetDirection(tSliderWindowDirection direction) = 0;
     virtual bool SetImage(cIKWBuffer* image, const cJNRect* sourceRect) = 0;
     virtual bool SetMinimumValue(int32 value) = 0;
     virtual bool SetMaximumValue(int32 value) = 0;

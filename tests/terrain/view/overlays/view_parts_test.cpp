@@ -60,7 +60,9 @@ TEST_F(ViewParts, EveryFormOfMarkReachesTheHighlightThroughTheViewInterface) {
     const cKWPersistResourceKey key(0x7AB50E44, 0x891B0E1A, 0x777);
     EXPECT_TRUE(face.MarkSelected(std::vector<VX9Point<int32>>{{1, 1}, {2, 1}}, kLNDHilightGreen, true));
     EXPECT_TRUE(face.MarkSelected(VX9Rect<int32>(3, 3, 4, 4), kLNDHilightBlue, false));
-    EXPECT_TRUE(face.MarkSelected(VX9Point<int32>(5, 5), kLNDHilightRed, false));
+    // The colour as a caller holding the terrain names its type.
+    const cILNDTerrain::eHilightColorType red = kLNDHilightRed;
+    EXPECT_TRUE(face.MarkSelected(VX9Point<int32>(5, 5), red, false));
     EXPECT_EQ(area->Untextured().size(), 7u) << "two cells, a 2 x 2 rectangle and one cell";
     EXPECT_EQ(area->Untextured().begin()->second.color, kLNDHilightGreen);
     EXPECT_TRUE(face.MarkSelected(VX9Point<int32>(6, 6), key, 1, true, kLNDHilightYellow, 200, false));

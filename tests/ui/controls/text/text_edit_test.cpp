@@ -192,9 +192,6 @@ TEST_F(TextEdit, KeysThatTheEditsKindDoesNotTakeDoNothing) {
     }
 }
 
-// An opaque edit's background image is tiled from its top-left corner, or with the edge flag drawn
-// as a frame whose corner cell is the image's top-left third: the far corner then shows the image's
-// far corner. An edit of 25 x 25 over a 6 x 6 image tells the two apart at its last pixel.
 // The line-and-column forms convert through the same mapping as GetIndexFromLineAndColumn; the
 // two-position removal takes whichever position comes first.
 TEST_F(TextEdit, LineAndColumnFormsOfInsertAndRemove) {
@@ -249,6 +246,9 @@ TEST_F(TextEdit, ColoursGivenAsAColourRecordAreTheSamePackedColours) {
     EXPECT_FALSE(face->SetColor(static_cast<Edit::ColorIndex>(6), cJNColor(1)));
 }
 
+// An opaque edit's background image is tiled from its top-left corner, or with the edge flag drawn
+// as a frame whose corner cell is the image's top-left third: the far corner then shows the image's
+// far corner. An edit of 25 x 25 over a 6 x 6 image tells the two apart at its last pixel.
 TEST_F(TextEdit, TheBackgroundImageIsTiledOrFramed) {
     constexpr uint32 kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
     cJNAutoRefCount<cIKWBuffer> image(new cKWBuffer);
