@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -685,15 +688,29 @@ protected:
         }
         return {};
     }
-    // Waits until the pixel at (x, y) of the window has the colour within 8 a channel.
-    bool WaitForColour(const xclient::FoundWindow& window, int x, int y, const uint8 (&colour)[3]) const {
+    // Waits until the pixel at (x, y) of the window has one of the colours, within 8 a channel;
+    // `seen` is the last colour read (0xRRGGBB). After 20 s the pointer is moved over the window's
+    // corner once a second, which asks the game for a frame, and the console is told so.
+    bool WaitForColour(const xclient::FoundWindow& window, int x, int y,
+                       std::initializer_list<std::array<uint8, 3>> colours, uint32& seen) const {
         for (int i = 0; i < 600; ++i) {
             RGBAImage pixel;
-            if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel) &&
-                std::abs(int(pixel.pixels[0]) - colour[0]) <= 8 &&
-                std::abs(int(pixel.pixels[1]) - colour[1]) <= 8 &&
-                std::abs(int(pixel.pixels[2]) - colour[2]) <= 8)
-                return true;
+            if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel)) {
+                const uint8* p = pixel.pixels.data();
+                seen = uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+                for (const auto& c : colours)
+                    if (std::abs(int(p[0]) - c[0]) <= 8 && std::abs(int(p[1]) - c[1]) <= 8 &&
+                        std::abs(int(p[2]) - c[2]) <= 8)
+                        return true;
+            }
+            if (i >= 200 && i % 10 == 0) {
+                if (i == 200)
+                    std::printf("[ desktop ] nothing drawn at (%d, %d) after 20 s: the pointer moves over "
+                                "the window\n",
+                                x, y);
+                RunXTool(server.display(), {kXdotool, "mousemove", "--window", std::to_string(window.id),
+                                            std::to_string(2 + i % 20), "2"});
+            }
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -768,8 +785,10 @@ TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
     const xclient::FoundWindow window = GameWindow();
     // The dialog (440 x 330) is centred in the window; its title bar has the bar colour.
     const int left = (window.width - 440) / 2, top = (window.height - 330) / 2;
-    constexpr uint8 kBar[3] = {124, 144, 255};
-    const bool shown = window.id != 0 && WaitForColour(window, left + 100, top + 8, kBar);
+    // The title bar in the bar colour of an active window or of an inactive one.
+    uint32 seen = 0;
+    const bool shown =
+        window.id != 0 && WaitForColour(window, left + 100, top + 8, {{124, 144, 255}, {40, 48, 96}}, seen);
     bool clicked = false;
     if (shown)
         clicked = ClickAt(window, left + 250, top + 79)      // "Custom resolution"
@@ -779,7 +798,7 @@ TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
     const std::string console = ReadText(child.errorFile);
-    ASSERT_TRUE(shown) << console;
+    ASSERT_TRUE(shown) << "the title bar is " << std::hex << seen << "\n" << console;
     ASSERT_TRUE(clicked);
     EXPECT_EQ(code, 0) << console;
     const std::string preferences = ReadText(Preferences());
