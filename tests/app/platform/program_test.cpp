@@ -691,9 +691,9 @@ protected:
     // Waits until the pixel at (x, y) of the window has one of the colours, within 8 a channel;
     // `seen` is the last colour read (0xRRGGBB). After 20 s the pointer is moved over the window's
     // corner once a second, which asks the game for a frame, and the console is told so.
-    bool WaitForColour(const xclient::FoundWindow& window, int x, int y,
+    bool WaitForColour(xclient::FoundWindow& window, int x, int y,
                        std::initializer_list<std::array<uint8, 3>> colours, uint32& seen) const {
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 600; ++i, window = GameWindow()) {
             RGBAImage pixel;
             if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel)) {
                 const uint8* p = pixel.pixels.data();
@@ -733,7 +733,7 @@ protected:
 // The window opens at the preferred size (1024 x 768 in a window), shows the splash screen as it
 // was reviewed, and a close of the window (the window manager's close request, as the close box
 // sends it) or the quit key (Control-Q) ends the game with exit code 0, the player's preferences
-// saved on the way out.
+// saved on the way out and the graphics rules it chose in its configuration log.
 TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWithZero) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "the quit key" : "a window close");
@@ -741,20 +741,21 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
         std::filesystem::remove_all(mFolder / "documents");
         const Child child = Start({"-w", "-intro:off"}, env, mFolder / "stderr.txt");
         ASSERT_GT(child.pid, 0);
-        const xclient::FoundWindow window = GameWindow();
+        xclient::FoundWindow window = GameWindow();
         bool splash = false;
         std::string difference = "no window";
-        if (window.id != 0) {
-            // The splash picture, centred in the window, once it is drawn whole.
+        // The splash picture, centred in the window, once it is drawn whole (the window asked
+        // again each time, should the program have made it anew).
+        for (int i = 0; i < 300 && !splash && window.id != 0; ++i) {
+            RGBAImage shown;
             const int left = (window.width - 640) / 2, top = (window.height - 400) / 2;
-            for (int i = 0; i < 300 && !splash; ++i) {
-                RGBAImage shown;
-                if (xclient::ReadWindow(server.display(), window.id, left, top, 640, 400, shown)) {
-                    difference = MatchExpectedPicture("app/splash_screen", shown, 3);
-                    splash = difference.empty();
-                }
-                if (!splash)
-                    std::this_thread::sleep_for(100ms);
+            if (xclient::ReadWindow(server.display(), window.id, left, top, 640, 400, shown)) {
+                difference = MatchExpectedPicture("app/splash_screen", shown, 3);
+                splash = difference.empty();
+            }
+            if (!splash) {
+                std::this_thread::sleep_for(100ms);
+                window = GameWindow();
             }
         }
         const std::string id = std::to_string(window.id);
@@ -773,6 +774,15 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
         EXPECT_EQ(code, 0) << console;
         EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos) << ReadText(Preferences());
         EXPECT_TRUE(std::filesystem::exists(GamePreferences())) << console;
+        // The shipped rules for Mesa's software renderer, which draws here, are applied and named
+        // in the configuration log of this machine.
+        std::string log;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder / "documents/Veldrane 4", error))
+            if (entry.path().filename().string().ends_with("-config-log.txt"))
+                log = ReadText(entry.path());
+        EXPECT_NE(log.find("cardName = llvmpipe"), std::string::npos) << log;
+        EXPECT_NE(log.find("\napplying Software renderer\n"), std::string::npos) << log;
     }
 }
 
@@ -782,7 +792,7 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
 TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
     const Child child = Start({"-w", "-intro:off", "-configure"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
-    const xclient::FoundWindow window = GameWindow();
+    xclient::FoundWindow window = GameWindow();
     // The dialog (440 x 330) is centred in the window; its title bar has the bar colour.
     const int left = (window.width - 440) / 2, top = (window.height - 330) / 2;
     // The title bar in the bar colour of an active window or of an inactive one.
