@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -685,15 +688,29 @@ protected:
         }
         return {};
     }
-    // Waits until the pixel at (x, y) of the window has the colour within 8 a channel.
-    bool WaitForColour(const xclient::FoundWindow& window, int x, int y, const uint8 (&colour)[3]) const {
-        for (int i = 0; i < 600; ++i) {
+    // Waits until the pixel at (x, y) of the window has one of the colours, within 8 a channel;
+    // `seen` is the last colour read (0xRRGGBB). After 20 s the pointer is moved over the window's
+    // corner once a second, which asks the game for a frame, and the console is told so.
+    bool WaitForColour(xclient::FoundWindow& window, int x, int y,
+                       std::initializer_list<std::array<uint8, 3>> colours, uint32& seen) const {
+        for (int i = 0; i < 600; ++i, window = GameWindow()) {
             RGBAImage pixel;
-            if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel) &&
-                std::abs(int(pixel.pixels[0]) - colour[0]) <= 8 &&
-                std::abs(int(pixel.pixels[1]) - colour[1]) <= 8 &&
-                std::abs(int(pixel.pixels[2]) - colour[2]) <= 8)
-                return true;
+            if (xclient::ReadWindow(server.display(), window.id, x, y, 1, 1, pixel)) {
+                const uint8* p = pixel.pixels.data();
+                seen = uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+                for (const auto& c : colours)
+                    if (std::abs(int(p[0]) - c[0]) <= 8 && std::abs(int(p[1]) - c[1]) <= 8 &&
+                        std::abs(int(p[2]) - c[2]) <= 8)
+                        return true;
+            }
+            if (i >= 200 && i % 10 == 0) {
+                if (i == 200)
+                    std::printf("[ desktop ] nothing drawn at (%d, %d) after 20 s: the pointer moves over "
+                                "the window\n",
+                                x, y);
+                RunXTool(server.display(), {kXdotool, "mousemove", "--window", std::to_string(window.id),
+                                            std::to_string(2 + i % 20), "2"});
+            }
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -716,7 +733,7 @@ protected:
 // The window opens at the preferred size (1024 x 768 in a window), shows the splash screen as it
 // was reviewed, and a close of the window (the window manager's close request, as the close box
 // sends it) or the quit key (Control-Q) ends the game with exit code 0, the player's preferences
-// saved on the way out.
+// saved on the way out and the graphics rules it chose in its configuration log.
 TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWithZero) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "the quit key" : "a window close");
@@ -724,20 +741,21 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
         std::filesystem::remove_all(mFolder / "documents");
         const Child child = Start({"-w", "-intro:off"}, env, mFolder / "stderr.txt");
         ASSERT_GT(child.pid, 0);
-        const xclient::FoundWindow window = GameWindow();
+        xclient::FoundWindow window = GameWindow();
         bool splash = false;
         std::string difference = "no window";
-        if (window.id != 0) {
-            // The splash picture, centred in the window, once it is drawn whole.
+        // The splash picture, centred in the window, once it is drawn whole (the window asked
+        // again each time, should the program have made it anew).
+        for (int i = 0; i < 300 && !splash && window.id != 0; ++i) {
+            RGBAImage shown;
             const int left = (window.width - 640) / 2, top = (window.height - 400) / 2;
-            for (int i = 0; i < 300 && !splash; ++i) {
-                RGBAImage shown;
-                if (xclient::ReadWindow(server.display(), window.id, left, top, 640, 400, shown)) {
-                    difference = MatchExpectedPicture("app/splash_screen", shown, 3);
-                    splash = difference.empty();
-                }
-                if (!splash)
-                    std::this_thread::sleep_for(100ms);
+            if (xclient::ReadWindow(server.display(), window.id, left, top, 640, 400, shown)) {
+                difference = MatchExpectedPicture("app/splash_screen", shown, 3);
+                splash = difference.empty();
+            }
+            if (!splash) {
+                std::this_thread::sleep_for(100ms);
+                window = GameWindow();
             }
         }
         const std::string id = std::to_string(window.id);
@@ -756,6 +774,15 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
         EXPECT_EQ(code, 0) << console;
         EXPECT_NE(ReadText(Preferences()).find("first-time=0"), std::string::npos) << ReadText(Preferences());
         EXPECT_TRUE(std::filesystem::exists(GamePreferences())) << console;
+        // The shipped rules for Mesa's software renderer, which draws here, are applied and named
+        // in the configuration log of this machine.
+        std::string log;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder / "documents/Veldrane 4", error))
+            if (entry.path().filename().string().ends_with("-config-log.txt"))
+                log = ReadText(entry.path());
+        EXPECT_NE(log.find("cardName = llvmpipe"), std::string::npos) << log;
+        EXPECT_NE(log.find("\napplying Software renderer\n"), std::string::npos) << log;
     }
 }
 
@@ -765,11 +792,13 @@ TEST_F(ProgramOnADesktop, TheWindowShowsTheSplashAndACloseOrTheQuitKeyEndsItWith
 TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
     const Child child = Start({"-w", "-intro:off", "-configure"}, env, mFolder / "stderr.txt");
     ASSERT_GT(child.pid, 0);
-    const xclient::FoundWindow window = GameWindow();
+    xclient::FoundWindow window = GameWindow();
     // The dialog (440 x 330) is centred in the window; its title bar has the bar colour.
     const int left = (window.width - 440) / 2, top = (window.height - 330) / 2;
-    constexpr uint8 kBar[3] = {124, 144, 255};
-    const bool shown = window.id != 0 && WaitForColour(window, left + 100, top + 8, kBar);
+    // The title bar in the bar colour of an active window or of an inactive one.
+    uint32 seen = 0;
+    const bool shown =
+        window.id != 0 && WaitForColour(window, left + 100, top + 8, {{124, 144, 255}, {40, 48, 96}}, seen);
     bool clicked = false;
     if (shown)
         clicked = ClickAt(window, left + 250, top + 79)      // "Custom resolution"
@@ -779,7 +808,7 @@ TEST_F(ProgramOnADesktop, TheSetUpDialogStoresAResolutionChosenByClicks) {
     ::kill(child.pid, SIGTERM);
     const int code = Wait(child, 60s);
     const std::string console = ReadText(child.errorFile);
-    ASSERT_TRUE(shown) << console;
+    ASSERT_TRUE(shown) << "the title bar is " << std::hex << seen << "\n" << console;
     ASSERT_TRUE(clicked);
     EXPECT_EQ(code, 0) << console;
     const std::string preferences = ReadText(Preferences());

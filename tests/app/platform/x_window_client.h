@@ -16,7 +16,7 @@ struct FoundWindow {
     int height = 0;
 };
 
-// The first window named `name` below the root of `display` (":N"), with its size.
+// The first window on the screen named `name` below the root of `display` (":N"), with its size.
 FoundWindow FindWindow(const std::string& display, const std::string& name);
 // The pixels of a rectangle of the window, opaque; false when the window cannot be read.
 bool ReadWindow(const std::string& display, unsigned long window, int x, int y, int width, int height,

@@ -18,13 +18,16 @@ Connection Open(const std::string& display) {
     return Connection(XOpenDisplay(display.c_str()));
 }
 
-// Depth first below `window`: the first window whose WM_NAME is `name`.
+// Depth first below `window`: the first window on the screen (mapped and viewable) whose WM_NAME
+// is `name`. A window not shown is passed over: the program may make one and replace it with
+// another of the same name (a window whose visual does not suit the GL context is made again).
 Window Named(Display* d, Window window, const std::string& name) {
     char* own = nullptr;
     if (XFetchName(d, window, &own) != 0 && own != nullptr) {
         const bool match = name == own;
         XFree(own);
-        if (match)
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(d, window, &attributes) != 0 && attributes.map_state == IsViewable)
             return window;
     }
     Window root = 0, parent = 0;

@@ -8,14 +8,17 @@
 #include "controls_world.h"
 #include "scripted_windows.h"
 #include "ui/controls/buttons/button.h"
+#include "ui/controls/buttons/option_group.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
+#include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus/pie_menu.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/text/line_input.h"
@@ -316,6 +319,60 @@ TEST_F(ControlDrawing, ButtonsSpinnersAndOneLineInputsInTheirStates) {
     manager->KWSetFocus(focused);
     focused->SetSelection(0, 7);
     Expect("buttons_spinners_inputs");
+}
+
+TEST_F(ControlDrawing, OptionGroupsKnobsAndSecondScrollBarsInTheirStates) {
+    // Option groups of the skin's radio buttons, one with its second choice on, one disabled.
+    auto group = [&](cJNRect area, bool enabled) {
+        auto* g = new cKWWinOptGrp;
+        g->SetArea(area);
+        backdrop->ChildAdd(g);
+        g->SetLabelFont(font);
+        g->SetBtnFont(font);
+        g->SetCaption(cJNString("Speed"));
+        cIKWBuffer* radio = controls->SystemBMP(0xC8963EF6);
+        ASSERT_NE(radio, nullptr);
+        cJNRect whole;
+        radio->GetBufferArea(whole);
+        uint32 id = 1;
+        for (const char* choice : {"Pause", "Slow", "Fast"})
+            EXPECT_TRUE(g->OptBtnAdd(id++, cJNString(choice), 0, radio, &whole));
+        g->SetValue(2);
+        g->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+    };
+    group(cJNRect(10, 10, 110, 100), true);
+    group(cJNRect(120, 10, 220, 100), false);
+    // Knobs on the skin's dial at its ends and half way, and one disabled.
+    cJNAutoRefCount<cIKWBuffer> dial = LoadSkinBitmap(0x5A2C1B01);
+    ASSERT_TRUE(dial);
+    int32 x = 10;
+    for (const auto& [value, enabled] : {std::pair{0.0f, true}, {0.5f, true}, {1.0f, true}, {0.5f, false}}) {
+        auto* knob = new cKWWinKnob;
+        knob->SetArea(cJNRect(x, 120, x + 24, 144));
+        backdrop->ChildAdd(knob);
+        knob->SetKnobImage(dial);
+        knob->SetFrameCount(8);
+        knob->SetValue(value);
+        knob->SetFlag(cIKWWin::kWinFlagEnabled, enabled);
+        x += 34;
+    }
+    // Second scroll bars from the skin's pieces, vertical and horizontal, part way along.
+    auto bar = [&](cJNRect area, int32 orientation, uint32 arrows, uint32 track, uint32 thumb) {
+        auto* b = new cKWWinScrollbar2;
+        b->SetOrientation(orientation);
+        b->SetArrowsImage(controls->SystemBMP(arrows));
+        b->SetContainerImage(controls->SystemBMP(track));
+        b->SetThumbImage(controls->SystemBMP(thumb));
+        b->SetArea(area);
+        backdrop->ChildAdd(b);
+        b->SetMinimumValue(0);
+        b->SetMaximumValue(300);
+        b->SetVisibleRange(60);
+        b->SetValue(90, false);
+    };
+    bar(cJNRect(240, 10, 256, 150), 1, 0x0BD7935F, 0xCBD79361, 0x4BD79362);
+    bar(cJNRect(10, 160, 230, 176), 0, 0x4BD79360, 0x8BD79361, 0x0BD79363);
+    Expect("option_groups_knobs_scroll_bars2");
 }
 
 TEST_F(ControlDrawing, CombosClosedAndDropped) {
