@@ -9,7 +9,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -689,8 +688,7 @@ protected:
         return {};
     }
     // Waits until the pixel at (x, y) of the window has one of the colours, within 8 a channel;
-    // `seen` is the last colour read (0xRRGGBB). After 20 s the pointer is moved over the window's
-    // corner once a second, which asks the game for a frame, and the console is told so.
+    // `seen` is the last colour read (0xRRGGBB).
     bool WaitForColour(xclient::FoundWindow& window, int x, int y,
                        std::initializer_list<std::array<uint8, 3>> colours, uint32& seen) const {
         for (int i = 0; i < 600; ++i, window = GameWindow()) {
@@ -702,14 +700,6 @@ protected:
                     if (std::abs(int(p[0]) - c[0]) <= 8 && std::abs(int(p[1]) - c[1]) <= 8 &&
                         std::abs(int(p[2]) - c[2]) <= 8)
                         return true;
-            }
-            if (i >= 200 && i % 10 == 0) {
-                if (i == 200)
-                    std::printf("[ desktop ] nothing drawn at (%d, %d) after 20 s: the pointer moves over "
-                                "the window\n",
-                                x, y);
-                RunXTool(server.display(), {kXdotool, "mousemove", "--window", std::to_string(window.id),
-                                            std::to_string(2 + i % 20), "2"});
             }
             std::this_thread::sleep_for(100ms);
         }
