@@ -1,5 +1,6 @@
 #include "city/history/vx9_history_warehouse.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "city/city/vx9_city_host.h"
@@ -16,6 +17,33 @@ namespace {
 constexpr uint32 kThinningSliceMs = 5;
 // A stored day of this value stands for the day after the previous point.
 constexpr uint32 kNextDayMark = 0xCDCDCDCD;
+
+// The yearly thinning of one series on a date in the given year and month: points older than 500
+// years go, older ones become one per five years, year or half year by their age, and those of the
+// last ten years one per month up to the previous month.
+void Thin(cVX9DataHistory& series, int32 year, int32 month) {
+    auto jan1 = [](int32 y) { return y >= 1 ? cJNDate(1, 1, uint32(y)).DayNumber() : 0u; };
+    const uint32 previousMonth = month == 1 ? cJNDate(12, 1, uint32(year - 1)).DayNumber()
+                                            : cJNDate(uint32(month - 1), 1, uint32(year)).DayNumber();
+    series.Dispose(0, jan1(year - 500));
+    series.Coalesce(jan1(year - 500), jan1(year - 100), cVX9DataHistory::kFiveYears);
+    series.Coalesce(jan1(year - 100), jan1(year - 50), cVX9DataHistory::kYear);
+    series.Coalesce(jan1(year - 50), jan1(year - 10), cVX9DataHistory::kHalfYear);
+    series.Coalesce(jan1(year - 10), previousMonth, cVX9DataHistory::kMonth);
+}
+
+// Whether a series still holds points that its thinning in January of the year would merge or
+// drop. A series thinned in any month of the year holds none (thinning again changes nothing, and
+// a later month's thinning reaches further back in time only by merging more).
+bool UnthinnedInYear(const cVX9DataHistory& series, int32 year) {
+    cVX9DataHistory copy = series;
+    Thin(copy, year, 1);
+    const auto& a = copy.Nodes();
+    const auto& b = series.Nodes();
+    return a.size() != b.size() ||
+           !std::equal(a.begin(), a.end(), b.begin(),
+                       [](const auto& x, const auto& y) { return x.day == y.day && x.value == y.value; });
+}
 
 } // namespace
 
@@ -66,7 +94,8 @@ bool cVX9HistoryWarehouse::Init(cIVX9Simulator* simulator) {
         mSimulator->AddAgent(this, kVX9IntervalDay, name, flags);
         mSimulator->AddAgent(this, kVX9IntervalYear, name, flags);
     }
-    mThinningState = 0;
+    // Idle for a new city; a loaded one takes up a yearly thinning it was saved in the middle of.
+    ResumeThinning();
     return true;
 }
 
@@ -190,17 +219,46 @@ void cVX9HistoryWarehouse::RecordHistoryData(uint32 key, int32 value) {
 }
 
 void cVX9HistoryWarehouse::VariableCoalesce(uint32 key) {
+    const auto it = mSeries.find(key);
+    if (it == mSeries.end())
+        return;
     int32 year = 2000, month = 1;
     if (mSimulator)
         mSimulator->GetSimDate(&year, &month, nullptr, nullptr, nullptr);
-    auto jan1 = [](int32 y) { return y >= 1 ? cJNDate(1, 1, uint32(y)).DayNumber() : 0u; };
-    const uint32 previousMonth = month == 1 ? cJNDate(12, 1, uint32(year - 1)).DayNumber()
-                                            : cJNDate(uint32(month - 1), 1, uint32(year)).DayNumber();
-    Dispose(key, 0, jan1(year - 500));
-    Coalesce(key, jan1(year - 500), jan1(year - 100), cVX9DataHistory::kFiveYears);
-    Coalesce(key, jan1(year - 100), jan1(year - 50), cVX9DataHistory::kYear);
-    Coalesce(key, jan1(year - 50), jan1(year - 10), cVX9DataHistory::kHalfYear);
-    Coalesce(key, jan1(year - 10), previousMonth, cVX9DataHistory::kMonth);
+    Thin(it->second, year, month);
+}
+
+void cVX9HistoryWarehouse::ResumeThinning() {
+    mThinningState = 0;
+    mThinningKey = 0;
+    mThinnedToday = 0;
+    if (!mSimulator || mSeries.empty())
+        return;
+    int32 year = 0, dayOfYear = 0;
+    mSimulator->GetSimDate(&year, nullptr, nullptr, &dayOfYear, nullptr);
+    if (year < 1 || dayOfYear < 1)
+        return;
+    // A city that has not lived through a new year (no point before it) has had no year message.
+    const uint32 newYear = cJNDate(1, 1, uint32(year)).DayNumber();
+    if (std::none_of(mSeries.begin(), mSeries.end(), [&](const auto& entry) {
+            return !entry.second.Nodes().empty() && entry.second.Nodes().front().day < newYear;
+        }))
+        return;
+    // From 2 January each day thins the day's quota of unlimited series in key order, so by the end
+    // of this day the pass has gone past this many of them. It resumes there, or at an earlier
+    // series that still holds unthinned points (a day's share the saved city had not had yet).
+    const uint64 walked = uint64(dayOfYear - 1) * (mSeries.size() / 365 + 1);
+    uint64 index = 0;
+    for (const auto& [key, series] : mSeries) {
+        if (series.GetMaxLength() != 0)
+            continue;
+        if (index == walked || UnthinnedInYear(series, year)) {
+            mThinningState = 2;
+            mThinningKey = key;
+            return;
+        }
+        ++index;
+    }
 }
 
 bool cVX9HistoryWarehouse::DoDailySimulation() {

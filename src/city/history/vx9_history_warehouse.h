@@ -109,6 +109,8 @@ public:
 
 private:
     cVX9DataHistory& GetKeyVector(uint32 key) { return mSeries[key]; }
+    // The stored form holds no thinning state: it is made again from the date and the series.
+    void ResumeThinning();
     uint32 Today() const;
 
     uint32 mRefCount = 0;

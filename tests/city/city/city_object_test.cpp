@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,7 +59,8 @@ constexpr uint32 kCityClassID = 0x8990C372;
 struct Outcome {
     uint32 date = 0;
     uint32 timeOfDay = 0;
-    std::vector<std::pair<uint32, int32>> history;
+    // Every series of the warehouse, by key: its points as (day, value).
+    std::map<uint32, std::vector<std::pair<uint32, int32>>> history;
 };
 
 class CityObjectTest : public CityClockTest {
@@ -90,11 +92,14 @@ protected:
     }
 
     // Starts the simulation of an initialised city, with a day agent that records a statistic made
-    // from the date and the time of day.
+    // from the date and the time of day, and `extraSeries` more of them under keys around it.
     void Start(cVX9City* city) {
         recorder = new Recorder("recorder");
-        recorder->onMessage = [city](const Received& r) {
-            History(city)->Store(kPopulationKey, int32(r.data1 % 997) * 10 + int32(Hours(city)->GetHour()));
+        recorder->onMessage = [this, city](const Received& r) {
+            const int32 value = int32(r.data1 % 997) * 10 + int32(Hours(city)->GetHour());
+            History(city)->Store(kPopulationKey, value);
+            for (uint32 i = 1; i <= extraSeries; ++i)
+                History(city)->Store(i * 0x100 + 7, value + int32(i));
             return true;
         };
         Sim(city)->AddAgent(recorder, kVX9IntervalDay, cJNString("recorder"), 3);
@@ -111,8 +116,9 @@ protected:
     }
     static Outcome Result(cVX9City* city) {
         Outcome outcome{Sim(city)->GetSimDateNumber(), Hours(city)->GetTimeOfDay(), {}};
-        for (const auto& node : History(city)->Series().at(kPopulationKey).Nodes())
-            outcome.history.emplace_back(node.day, node.value);
+        for (const auto& [key, series] : History(city)->Series())
+            for (const auto& node : series.Nodes())
+                outcome.history[key].emplace_back(node.day, node.value);
         return outcome;
     }
     cJNString Path() const { return cJNString((folder.Path() + "City - Whole.vx9").c_str()); }
@@ -160,8 +166,85 @@ protected:
         return city;
     }
 
+    // Runs a new city for `days` days.
+    void RunStraight(int days, Outcome& outcome) {
+        cJNAutoRefCount<cVX9City> city = MakeCity();
+        ASSERT_TRUE(city->Init());
+        Start(city);
+        Frames(city, days);
+        outcome = Result(city);
+        city->Shutdown();
+    }
+
+    // Runs a new city for `before` days, saves it, loads it and runs the loaded city on for `after`
+    // days. What the city is besides its clocks and statistics comes back as it was saved.
+    void RunSavedAt(int before, int after, Outcome& outcome) {
+        uint32 birth = 0, serial = 0, saved = 0;
+        float count = 0;
+        {
+            clock.AdvanceMs(0);
+            cJNAutoRefCount<cVX9City> city = MakeCity();
+            ASSERT_TRUE(city->SetSize(1024, 2048));
+            city->SetCityName(cJNString("Tarrow"));
+            city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber()); // a founding date of the player's own
+            ASSERT_TRUE(city->Init());
+            city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber());
+            birth = city->GetBirthDate();
+            serial = city->GetCitySerialNumber();
+            EXPECT_EQ(city->GetNewOccupantSerialNumber(), 1u);
+            EXPECT_EQ(city->GetNewOccupantSerialNumber(), 2u);
+            Start(city);
+            Frames(city, before);
+            saved = Sim(city)->GetSimDateNumber();
+            EXPECT_EQ(saved - cJNDate(1, 1, 2000).DayNumber(), uint32(before));
+            EXPECT_TRUE(QP::spHistoryWarehouse->GetCount(kPopulationKey, 0, 0xFFFFFFFF, count));
+            ASSERT_TRUE(Save(city));
+            city->Shutdown();
+            Deliver(); // the rename message holds the city
+        }
+
+        cJNAutoRefCount<cVX9City> city = Load();
+        ASSERT_TRUE(city);
+        EXPECT_TRUE(city->IsLoaded());
+        // The file brought the three built components; Init keeps them and makes no others.
+        ASSERT_NE(city->GetSimulator(), nullptr);
+        ASSERT_TRUE(city->Init());
+        EXPECT_EQ(QP::spSimulator, city->GetSimulator());
+        EXPECT_EQ(Sim(city)->GetSimDateNumber(), saved);
+        // Other components read the statistics through the cached warehouse.
+        ASSERT_NE(QP::spHistoryWarehouse, nullptr);
+        float loadedCount = 0;
+        EXPECT_TRUE(QP::spHistoryWarehouse->GetCount(kPopulationKey, 0, 0xFFFFFFFF, loadedCount));
+        EXPECT_EQ(loadedCount, count);
+        EXPECT_FALSE(QP::spHistoryWarehouse->GetCount(kPopulationKey + 1, 0, 0xFFFFFFFF, loadedCount));
+        EXPECT_EQ(city->GetBirthDate(), birth);
+        EXPECT_EQ(city->GetCitySerialNumber(), serial);
+        EXPECT_EQ(city->GetNewOccupantSerialNumber(), 3u);
+        EXPECT_EQ(city->CellCountX(), 64);
+        EXPECT_EQ(city->CellCountZ(), 128);
+        cJNString name;
+        city->GetCityName(name);
+        EXPECT_STREQ(name.ToChar(), "Tarrow");
+        Start(city);
+        Frames(city, after);
+        outcome = Result(city);
+        city->Shutdown();
+        Deliver();
+    }
+
+    static void ExpectSameSeries(const Outcome& got, const Outcome& want) {
+        EXPECT_EQ(got.history.size(), want.history.size());
+        for (const auto& [key, points] : want.history) {
+            const auto it = got.history.find(key);
+            ASSERT_NE(it, got.history.end()) << key;
+            EXPECT_EQ(it->second.size(), points.size()) << "series " << key;
+            EXPECT_TRUE(it->second == points) << "series " << key;
+        }
+    }
+
     PersistTestFolder folder;
     cJNAutoRefCount<Recorder> recorder;
+    uint32 extraSeries = 0;
     cIKWMessageServer2* savedMS2 = nullptr;
 };
 
@@ -229,72 +312,52 @@ TEST_F(CityObjectTest, InitCreatesTheBuiltComponentsAndLeavesTheOthersOut) {
 }
 
 TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
-    // 406 frames of 100 ms at the fastest speed are 406 days and a whole number of clock steps: the
-    // city is saved past its first new year, with 2000's points already merged into months.
-    constexpr int kBefore = 406, kAfter = 197;
+    // Frames of 100 ms at the fastest speed are days. Past its first new year the city thins its 47
+    // statistics one a day, from 2 January to 17 February 2001 (days 367 to 413). It is saved in
+    // its first week, before that year, on the fifth day of the thinning, across the turn of the
+    // month, on the last day but seven, on the last day and after it. Each save falls on a frame
+    // where the 24-hour clock has just stepped (70 seconds every seventh frame here): the clock's
+    // stored form keeps nothing of the time gathered towards its next step, so a city saved between
+    // steps comes back behind.
+    extraSeries = 46;
+    constexpr int kTotal = 603;
     Outcome straight;
-    {
-        cJNAutoRefCount<cVX9City> city = MakeCity();
-        ASSERT_TRUE(city->Init());
-        Start(city);
-        Frames(city, kBefore + kAfter);
-        straight = Result(city);
-        city->Shutdown();
-    }
-
-    uint32 birth = 0, serial = 0;
-    {
-        clock.AdvanceMs(0);
-        cJNAutoRefCount<cVX9City> city = MakeCity();
-        ASSERT_TRUE(city->SetSize(1024, 2048));
-        city->SetCityName(cJNString("Tarrow"));
-        city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber()); // a founding date of the player's own
-        ASSERT_TRUE(city->Init());
-        city->SetBirthDate(cJNDate(3, 4, 1999).DayNumber());
-        birth = city->GetBirthDate();
-        serial = city->GetCitySerialNumber();
-        EXPECT_EQ(city->GetNewOccupantSerialNumber(), 1u);
-        EXPECT_EQ(city->GetNewOccupantSerialNumber(), 2u);
-        Start(city);
-        Frames(city, kBefore);
-        EXPECT_GE(Sim(city)->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(), 400u);
-        ASSERT_TRUE(Save(city));
-        city->Shutdown();
-        Deliver(); // the rename message holds the city
-    }
-
-    cJNAutoRefCount<cVX9City> city = Load();
-    ASSERT_TRUE(city);
-    EXPECT_TRUE(city->IsLoaded());
-    // The file brought the three built components; Init keeps them and makes no others.
-    ASSERT_NE(city->GetSimulator(), nullptr);
-    ASSERT_TRUE(city->Init());
-    EXPECT_EQ(QP::spSimulator, city->GetSimulator());
-    // Other components read the statistics through the cached warehouse.
-    ASSERT_NE(QP::spHistoryWarehouse, nullptr);
-    float count = 0;
-    EXPECT_TRUE(QP::spHistoryWarehouse->GetCount(kPopulationKey, 0, 0xFFFFFFFF, count));
-    EXPECT_GE(count, 60.0f);
-    EXPECT_FALSE(QP::spHistoryWarehouse->GetCount(kPopulationKey + 1, 0, 0xFFFFFFFF, count));
-    EXPECT_EQ(city->GetBirthDate(), birth);
-    EXPECT_EQ(city->GetCitySerialNumber(), serial);
-    EXPECT_EQ(city->GetNewOccupantSerialNumber(), 3u);
-    EXPECT_EQ(city->CellCountX(), 64);
-    EXPECT_EQ(city->CellCountZ(), 128);
-    cJNString name;
-    city->GetCityName(name);
-    EXPECT_STREQ(name.ToChar(), "Tarrow");
-    Start(city);
-    Frames(city, kAfter);
-    const Outcome reloaded = Result(city);
-
+    RunStraight(kTotal, straight);
     EXPECT_GE(straight.date - cJNDate(1, 1, 2000).DayNumber(), 600u);
-    EXPECT_EQ(reloaded.date, straight.date);
-    EXPECT_EQ(reloaded.timeOfDay, straight.timeOfDay);
-    EXPECT_GE(straight.history.size(), 60u);
-    EXPECT_EQ(reloaded.history, straight.history);
-    city->Shutdown();
-    Deliver();
+    ASSERT_EQ(straight.history.size(), 47u);
+    EXPECT_GE(straight.history.at(kPopulationKey).size(), 60u);
+    for (const int before : {7, 294, 371, 399, 406, 413, 420}) {
+        SCOPED_TRACE(before);
+        Outcome reloaded;
+        RunSavedAt(before, kTotal - before, reloaded);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(reloaded.date, straight.date);
+        EXPECT_EQ(reloaded.timeOfDay, straight.timeOfDay);
+        ExpectSameSeries(reloaded, straight);
+    }
+}
+
+TEST_F(CityObjectTest, AReloadedCityOfManyStatisticsThinsThemAsOneThatWasNeverSaved) {
+    // 400 statistics are thinned two a day from 2 January 2001: by day 385 (20 January), 38 of them.
+    // Saved inside the thinning on frames where the 24-hour clock has just stepped (as above).
+    extraSeries = 399;
+    constexpr int kTotal = 385;
+    Outcome straight;
+    RunStraight(kTotal, straight);
+    ASSERT_EQ(straight.history.size(), 400u);
+    uint32 thinned = 0;
+    for (const auto& [key, points] : straight.history)
+        thinned += points.size() < 100 ? 1 : 0;
+    EXPECT_EQ(thinned, 38u);
+    for (const int before : {371, 378}) {
+        SCOPED_TRACE(before);
+        Outcome reloaded;
+        RunSavedAt(before, kTotal - before, reloaded);
+        if (HasFatalFailure())
+            return;
+        ExpectSameSeries(reloaded, straight);
+    }
 }
 
 TEST_F(CityObjectTest, GeometryFollowsTheCellCount) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "city/history/vx9_history_warehouse.h"
@@ -9,10 +10,63 @@
 #include "persist/ram_record.h"
 #include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
+#include "util/text/jn_string.h"
 
 namespace {
 
 uint32 Day(uint32 month, uint32 day, uint32 year) { return cJNDate(month, day, year).DayNumber(); }
+
+// A scheduler that only tells the date the test sets; the test sends the day and year messages.
+class DateOnlySimulator final : public cIVX9Simulator {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    uint32 GetSimDateNumber() const override { return day; }
+    void GetSimDate(int32* year, int32* month, int32* dayOfMonth, int32* dayOfYear,
+                    int32* weekDay) const override {
+        const cJNDate date(day);
+        if (year)
+            *year = int32(date.Year());
+        if (month)
+            *month = int32(date.Month());
+        if (dayOfMonth)
+            *dayOfMonth = int32(date.DayOfMonth());
+        if (dayOfYear)
+            *dayOfYear = int32(date.DayOfYear());
+        if (weekDay)
+            *weekDay = int32(date.WeekDay());
+    }
+    void Pause() override {}
+    void HiddenPause() override {}
+    void EmergencyPause() override {}
+    void Resume() override {}
+    void HiddenResume() override {}
+    void EmergencyResume() override {}
+    bool IsPaused() const override { return false; }
+    bool IsHiddenPaused() const override { return false; }
+    bool IsEmergencyPaused() const override { return false; }
+    bool IsAnyPaused() const override { return false; }
+    bool AddAgent(cIKWMessageTarget2*, int32, const cIKWString&, uint32) override { return true; }
+    bool RemoveAgent(cIKWMessageTarget2*, int32) override { return true; }
+    bool RemoveAgent(cIKWMessageTarget2*) override { return true; }
+    bool RemoveAllAgents() override { return true; }
+    bool RemoveAllAgents(int32) override { return true; }
+    void EnumerateAgentsByName(std::vector<cJNString>&) const override {}
+    bool GetAgentEnabled(const cIKWString&) const override { return true; }
+    void SetAgentEnabled(const cIKWString&, bool) override {}
+    int32 GetSimSpeed() const override { return 1; }
+    bool SetSimSpeed(int32) override { return true; }
+    int32 GetSimTime() const override { return 0; }
+    void SetSimTime(int32) override {}
+    void SetMaxMillisecondsPerTick(uint32) override {}
+    float GetAnimationTimeDilation() const override { return 1.0f; }
+    void SetCityEstablished(bool) override {}
+
+    uint32 day = 0;
+};
 
 } // namespace
 
@@ -301,6 +355,97 @@ TEST(HistoryWarehouseTest, TheYearlyThinningIsSpreadOverTheDays) {
     EXPECT_EQ(warehouse->Series().at(801).Nodes().size(), 3u) << "a limited series is not thinned";
     send(kVX9MsgSimulatorDay);
     EXPECT_EQ(warehouse->Series().at(1).Nodes().front().day, 20u) << "the last point of the disposed range stays";
+}
+
+// The thinning of a warehouse saved on any day and loaded again goes on as in one never saved.
+// Each day (from 1 January 2000, the first day of a city) every series gets a value, then the day
+// message comes, and on 1 January the year message: the thinning of 2001 starts on 2 January with
+// one unlimited series a day (two with 365 series or more).
+TEST(HistoryWarehouseTest, AWarehouseSavedOnAnyDayOfTheThinningGoesOnAsOneNeverSaved) {
+    FakeMonotonicClock clock; // the day's time slice never runs out
+    struct Case {
+        const char* what;
+        uint32 series;
+        uint32 saved, until;
+        uint32 young = 0;       // a series recorded only from 20 December 2000, with nothing to thin
+        uint32 limitedFrom = 0; // from this day series 2 keeps at most 1000 points, and is not thinned
+    };
+    const Case cases[] = {
+        {"a day before the thinning is asked for", 3, Day(12, 31, 2000), Day(1, 20, 2001)},
+        {"the day it is asked for", 3, Day(1, 1, 2001), Day(1, 20, 2001)},
+        {"its first day", 3, Day(1, 2, 2001), Day(1, 20, 2001)},
+        {"the day before its last", 3, Day(1, 3, 2001), Day(1, 20, 2001)},
+        {"its last day", 3, Day(1, 4, 2001), Day(1, 20, 2001)},
+        {"inside it, with 400 series thinned two a day", 400, Day(1, 3, 2001), Day(1, 12, 2001)},
+        {"before a series with nothing to thin, the day before the month turns", 40, Day(1, 30, 2001),
+         Day(2, 20, 2001), 31},
+        {"after a thinned series was limited", 8, Day(1, 6, 2001), Day(1, 20, 2001), 0, Day(1, 5, 2001)},
+        {"in the city's first year, which has no thinning", 70, Day(1, 2, 2000), Day(3, 31, 2000)},
+    };
+    const uint32 kLimited = 25; // a series of at most five points among the others
+    auto makeDay = [&](cVX9HistoryWarehouse& warehouse, DateOnlySimulator& sim, const Case& c, uint32 day) {
+        sim.day = day;
+        if (day == c.limitedFrom)
+            warehouse.SetSize(2, 1000);
+        for (uint32 key = 1; key <= c.series; ++key)
+            if (key != c.young || day >= Day(12, 20, 2000))
+                warehouse.Store(key, int32(day % 1000) * 7 + int32(key));
+        warehouse.Store(kLimited, int32(day % 1000));
+        const auto send = [&](uint32 type) {
+            cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard);
+            message->SetType(type);
+            return warehouse.DoMessage(message);
+        };
+        EXPECT_TRUE(send(kVX9MsgSimulatorDay));
+        if (cJNDate(day).DayOfYear() == 1 && day != Day(1, 1, 2000))
+            send(kVX9MsgSimulatorYear);
+    };
+    auto points = [](const cVX9HistoryWarehouse& warehouse) {
+        std::vector<std::vector<std::pair<uint32, int32>>> all;
+        for (const auto& [key, series] : warehouse.Series()) {
+            all.emplace_back();
+            all.back().emplace_back(key, int32(series.GetMaxLength()));
+            for (const cVX9HistoryNode& node : series.Nodes())
+                all.back().emplace_back(node.day, node.value);
+        }
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DateOnlySimulator sim;
+        sim.day = Day(1, 1, 2000);
+        cJNAutoRefCount<cVX9HistoryWarehouse> straight(new cVX9HistoryWarehouse);
+        ASSERT_TRUE(straight->Init(&sim));
+        straight->SetSize(kLimited, 5);
+        for (uint32 day = Day(1, 1, 2000); day <= c.until; ++day)
+            makeDay(*straight, sim, c, day);
+        // The first series is thinned on 2 January 2001: January 2000 becomes one point.
+        EXPECT_EQ(straight->Series().at(1).Nodes().at(1).day == Day(2, 1, 2000), c.until >= Day(1, 2, 2001));
+
+        sim.day = Day(1, 1, 2000);
+        cJNAutoRefCount<cVX9HistoryWarehouse> first(new cVX9HistoryWarehouse);
+        ASSERT_TRUE(first->Init(&sim));
+        first->SetSize(kLimited, 5);
+        for (uint32 day = Day(1, 1, 2000); day <= c.saved; ++day)
+            makeDay(*first, sim, c, day);
+        cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+        ASSERT_TRUE(first->Write(*record->AsIKWOStream()));
+        first->Shutdown();
+        record->SeekAbsolute(0);
+        cJNAutoRefCount<cVX9HistoryWarehouse> loaded(new cVX9HistoryWarehouse);
+        ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+        ASSERT_TRUE(loaded->Init(&sim));
+        for (uint32 day = c.saved + 1; day <= c.until; ++day)
+            makeDay(*loaded, sim, c, day);
+
+        const auto want = points(*straight), got = points(*loaded);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(got[i] == want[i]) << "series " << want[i].front().first << ": " << got[i].size() - 1
+                                           << " points, against " << want[i].size() - 1;
+        straight->Shutdown();
+        loaded->Shutdown();
+    }
 }
 
 TEST(HistoryWarehouseTest, MessagesRecordAndLimitSeriesAndTrendsComeThroughTheWarehouse) {
