@@ -95,42 +95,61 @@ const std::set<uint32> kUncompressedTargets = {kDestRGB8,     kDestARGB8,     kD
 TEST(TexelConversion, EveryPairConvertsEachChannelByItsRule) {
     std::mt19937 random(45);
     constexpr int32 kHeight = 3;
+    // Pitches longer than the rows (the bytes past each destination row must stay untouched), rows
+    // that follow one another without a gap (copied as one block where the layouts agree), and a
+    // source read upwards through a negative pitch.
+    struct Pitches {
+        int32 sourceGap, destGap;
+        bool sourceUpwards;
+    };
+    const Pitches kPitches[] = {{5, 3, false}, {0, 0, false}, {0, 0, true}};
     // Rows shorter than the converters' wide steps, and rows of several steps with a tail.
-    for (const int32 kWidth : {7, 21})
-    for (uint32 s = 0; s <= kSource565BGR; ++s) {
-        for (uint32 d = 0; d < kDestFormatCount; ++d) {
-            SCOPED_TRACE(testing::Message() << "source " << s << " dest " << d << " width " << kWidth);
-            const tTexelConverter convert = Init_FindTextureConverter(s, d);
-            ASSERT_EQ(convert != nullptr, kUncompressedTargets.count(d) == 1);
-            if (!convert)
-                continue;
-            const Layout in = SourceLayout(s);
-            const Layout out = DestLayout(d);
-            // Pitches longer than the rows; the bytes past each destination row must stay untouched.
-            const int32 sourcePitch = kWidth * int32(in.bytes) + 5;
-            const int32 destPitch = kWidth * int32(out.bytes) + 3;
-            std::vector<uint8> source(size_t(sourcePitch) * kHeight);
-            for (uint8& byte : source)
-                byte = uint8(random());
-            std::vector<uint8> dest(size_t(destPitch) * kHeight, 0xcd);
-            convert(dest.data(), source.data(), destPitch, sourcePitch, kWidth, kHeight);
-            for (int32 y = 0; y < kHeight; ++y) {
-                for (int32 x = 0; x < kWidth; ++x) {
-                    const uint32 texel = Load(source.data() + y * sourcePitch + x * int32(in.bytes), in.bytes);
-                    const uint32 got = Load(dest.data() + y * destPitch + x * int32(out.bytes), out.bytes);
-                    ASSERT_EQ(got, Reference(texel, in, out)) << std::hex << "texel " << texel << " at " << x << ","
-                                                              << y;
+    for (const int32 kWidth : {1, 7, 21})
+        for (const Pitches& pitches : kPitches)
+            for (uint32 s = 0; s <= kSource565BGR; ++s) {
+                for (uint32 d = 0; d < kDestFormatCount; ++d) {
+                    SCOPED_TRACE(testing::Message() << "source " << s << " dest " << d << " width " << kWidth
+                                                    << " gaps " << pitches.sourceGap << "," << pitches.destGap
+                                                    << (pitches.sourceUpwards ? " upwards" : ""));
+                    const tTexelConverter convert = Init_FindTextureConverter(s, d);
+                    ASSERT_EQ(convert != nullptr, kUncompressedTargets.count(d) == 1);
+                    if (!convert)
+                        continue;
+                    const Layout in = SourceLayout(s);
+                    const Layout out = DestLayout(d);
+                    const int32 sourceStride = kWidth * int32(in.bytes) + pitches.sourceGap;
+                    const int32 destPitch = kWidth * int32(out.bytes) + pitches.destGap;
+                    std::vector<uint8> source(size_t(sourceStride) * kHeight);
+                    for (uint8& byte : source)
+                        byte = uint8(random());
+                    // Row y of the picture, wherever the pitch puts it.
+                    const auto sourceRow = [&](int32 y) {
+                        return source.data() +
+                               size_t(pitches.sourceUpwards ? kHeight - 1 - y : y) * size_t(sourceStride);
+                    };
+                    const ptrdiff_t sourcePitch =
+                        pitches.sourceUpwards ? -ptrdiff_t(sourceStride) : sourceStride;
+                    std::vector<uint8> dest(size_t(destPitch) * kHeight, 0xcd);
+                    convert(dest.data(), sourceRow(0), destPitch, sourcePitch, kWidth, kHeight);
+                    for (int32 y = 0; y < kHeight; ++y) {
+                        for (int32 x = 0; x < kWidth; ++x) {
+                            const uint32 texel = Load(sourceRow(y) + x * int32(in.bytes), in.bytes);
+                            const uint32 got =
+                                Load(dest.data() + y * destPitch + x * int32(out.bytes), out.bytes);
+                            ASSERT_EQ(got, Reference(texel, in, out))
+                                << std::hex << "texel " << texel << " at " << x << "," << y;
+                        }
+                        for (int32 i = kWidth * int32(out.bytes); i < destPitch; ++i)
+                            ASSERT_EQ(dest[size_t(y * destPitch + i)], 0xcd) << "written past the row";
+                    }
+                    // Nothing is written for an empty rectangle.
+                    std::vector<uint8> untouched(dest.size(), 0xcd);
+                    convert(untouched.data(), sourceRow(0), destPitch, sourcePitch, 0, kHeight);
+                    convert(untouched.data(), sourceRow(0), destPitch, sourcePitch, kWidth, 0);
+                    EXPECT_TRUE(
+                        std::all_of(untouched.begin(), untouched.end(), [](uint8 b) { return b == 0xcd; }));
                 }
-                for (int32 i = kWidth * int32(out.bytes); i < destPitch; ++i)
-                    ASSERT_EQ(dest[size_t(y * destPitch + i)], 0xcd) << "written past the row";
             }
-            // Nothing is written for an empty rectangle.
-            std::vector<uint8> untouched(dest.size(), 0xcd);
-            convert(untouched.data(), source.data(), destPitch, sourcePitch, 0, kHeight);
-            convert(untouched.data(), source.data(), destPitch, sourcePitch, kWidth, 0);
-            EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8 b) { return b == 0xcd; }));
-        }
-    }
 }
 
 TEST(TexelConversion, KnownTexels) {

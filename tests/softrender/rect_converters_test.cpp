@@ -146,4 +146,38 @@ TEST(RectConverters, MovesWithinOneSurfaceNeverReadWhatTheyWrote) {
     }
 }
 
+// Rows of the whole surface width with no padding after them: the rectangle's rows follow one
+// another, and moving them up, down (overlapping or not) or onto themselves gives the same pixels.
+TEST(RectConverters, FullWidthMovesOfRowsWithoutPaddingNeverReadWhatTheyWrote) {
+    std::mt19937 rng(29);
+    const uint32 w = 7, h = 5, sh = 18, sy = 6;
+    for (uint32 typeIndex : {1u, 4u, 5u}) {
+        const RefFormat& fmt = *kRefConverterRows[typeIndex];
+        for (bool keyed : {false, true}) {
+            for (int dy = -6; dy <= 6; ++dy) {
+                TestSurface surface(w, sh, fmt.bytes, 0);
+                surface.desc.colorType = kRowTypes[typeIndex].type;
+                for (uint32 y = 0; y < sh; ++y)
+                    for (uint32 x = 0; x < w; ++x)
+                        surface.Set(x, y, rng() % 3 == 0 ? 0xF81F : rng());
+                const uint32 ty = uint32(int(sy) + dy);
+                cBltInfo info;
+                info.colorKey = 0xF81F & RefColorMask(fmt);
+                TestSurface expected = surface;
+                TestSurface snapshot = surface;
+                cKWBufferSurfaceDesc from = snapshot.desc, to = expected.desc;
+                from.colorSurfaceBits = snapshot.At(0, sy);
+                to.colorSurfaceBits = expected.At(0, ty);
+                RefConvertRect(fmt, fmt, keyed, info.colorKey, w, h, to, from);
+
+                const cKWBufferColorType type = kRowTypes[typeIndex];
+                BltRectWithin(keyed ? GetPixelBlitterColorKey(type, type) : GetPixelBlitter(type, type), w, h,
+                              surface.desc, 0, sy, 0, ty, info);
+                ASSERT_EQ(surface.bytes, expected.bytes)
+                    << fmt.name << (keyed ? " keyed" : "") << " moved by " << dy;
+            }
+        }
+    }
+}
+
 } // namespace
