@@ -193,14 +193,21 @@ private:
 
     // An end of a modal loop on its way through the platform queue, which carries the window's
     // address alone: the posting serial the window had when the end was posted (0: it was no live
-    // window) tells it from a window made at the same address before the end arrives.
+    // window) tells it from a window made at the same address before the end arrives. The end
+    // carries its record's tag above its code, so that of two ends with the same window and code
+    // (one left by a window that went, one given to the window made where it lived) each arrives
+    // as itself.
     struct tEndInFlight {
         cIKWWin* window;
         uint64 serial;
         uint32 code;
+        uint32 tag;
     };
-    // Takes the record of an end that arrived; whether it is for the live window at that address.
-    bool TakeEndInFlight(cIKWWin* window, uint32 code);
+    static constexpr unsigned kEndTagShift = 32;
+    static_assert(sizeof(uintptr_t) * 8 > kEndTagShift, "an end's tag travels above its code");
+    // Takes the record of an end that arrived (`tag` 0: it came by another way than the manager);
+    // whether it is for the live window at that address.
+    bool TakeEndInFlight(cIKWWin* window, uint32 code, uint32 tag);
     // The serial the live window at this address was given when it was made; 0 for no live window.
     // Any thread.
     uint64 PostingSerialOf(const cIKWWin* window);
@@ -305,6 +312,7 @@ private:
     std::map<cIKWWin*, int32> mModalRuns;
     std::vector<tEndInFlight> mEndsInFlight;
     static constexpr size_t kMaxEndsInFlight = 256;
+    uint32 mNextEndTag = 1;
     std::vector<cIKWWinMessageFilter*> mKeyFilters;
     cCanvasTarget mCanvasTarget{*this, cCanvasTarget::kCanvas};
     cCanvasTarget mMouseTarget{*this, cCanvasTarget::kMouse};

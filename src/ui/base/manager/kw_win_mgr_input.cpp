@@ -280,18 +280,23 @@ bool cKWWinMgr::KWWinMsgPost(uint32 kind, uintptr_t d1, uintptr_t d2) {
     uintptr_t word1 = d1;
     if (kind >= nKWWinMsg::kMouseDownL && kind <= nKWWinMsg::kMouseWheel)
         word1 = PlatformMouseFlags(uint32(d1));
-    if (!nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1, d2))
-        return false;
+    if (kind != nKWWinMsg::kEndModal)
+        return nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1, d2);
     // The end of a modal loop travels with the window's address alone: which window that was is
     // noted here, so that a window made at the same address before the end arrives does not take it.
     // A note goes when a loop takes its end; ends that no loop takes (the frame loop drops them)
     // leave theirs, so only the latest are kept.
-    if (kind == nKWWinMsg::kEndModal) {
-        auto* window = reinterpret_cast<cIKWWin*>(d1);
-        if (mEndsInFlight.size() >= kMaxEndsInFlight)
-            mEndsInFlight.erase(mEndsInFlight.begin());
-        mEndsInFlight.push_back({window, PostingSerialOf(window), uint32(d2)});
-    }
+    const uint32 tag = mNextEndTag;
+    if (++mNextEndTag == 0) // 0 is no tag
+        mNextEndTag = 1;
+    const uint32 code = uint32(d2);
+    if (!nKWWinHost::EventQueue().PostSystemMessage(PlatformMessageNumber(kind), word1,
+                                                    uintptr_t(code) | (uintptr_t(tag) << kEndTagShift)))
+        return false;
+    auto* window = reinterpret_cast<cIKWWin*>(d1);
+    if (mEndsInFlight.size() >= kMaxEndsInFlight)
+        mEndsInFlight.erase(mEndsInFlight.begin());
+    mEndsInFlight.push_back({window, PostingSerialOf(window), code, tag});
     return true;
 }
 

@@ -34,8 +34,20 @@ bool cKWWinMgr::EndModal(cIKWWin* window, uint32 code) {
     return KWWinMsgPost(nKWWinMsg::kEndModal, nKWWinMsg::Word(window), code);
 }
 
-bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code) {
+bool cKWWinMgr::TakeEndInFlight(cIKWWin* window, uint32 code, uint32 tag) {
     const uint64 live = IsWindowValid(window) ? PostingSerialOf(window) : 0;
+    if (tag != 0) {
+        const auto tagged =
+            std::find_if(mEndsInFlight.begin(), mEndsInFlight.end(), [&](const tEndInFlight& end) {
+                return end.tag == tag && end.window == window && end.code == code;
+            });
+        // Without its record (one posted past the records kept) it names its window by address alone.
+        if (tagged == mEndsInFlight.end())
+            return live != 0;
+        const bool forThisWindow = live != 0 && tagged->serial == live;
+        mEndsInFlight.erase(tagged);
+        return forThisWindow;
+    }
     const auto ofThisEnd = [&](const tEndInFlight& end) { return end.window == window && end.code == code; };
     // The live window's own end first: a record left by a window that went before its end arrived
     // (the frame loop drops ends that no loop waits for) must not stand in for it.
@@ -110,8 +122,9 @@ uint32 cKWWinMgr::ModalMessageLoop(cIKWWin* window, cIKWFrameWork* framework) {
         if (waited == cIKWWinEventQueue::eWait::kPosted && posted.number == kEndModalMessageNumber) {
             auto* ended = reinterpret_cast<cIKWWin*>(posted.word1);
             const uint32 code = uint32(posted.word2);
+            const auto tag = uint32(posted.word2 >> kEndTagShift);
             // The end of a window that went is dropped, whatever window lives where it lived.
-            if (TakeEndInFlight(ended, code)) {
+            if (TakeEndInFlight(ended, code, tag)) {
                 if (ended == window)
                     return code;
                 AddDeferredEndModal(ended, code);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/loop/system_lock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -293,22 +294,47 @@ TEST_F(WinModal, AnEndThatNoLoopTookDoesNotSwallowTheEndOfAWindowMadeWhereItsWin
 
 TEST_F(WinModal, ASecondEndLeftInTheQueueEndsNoLoopOfTheNextWindowMadeWhereItLived) {
     // Two ends reach a dialog within one frame (a double click on OK, a close and a key): the first
-    // ends its loop, the second is still in the queue when the next dialog's loop starts.
-    auto* first = new ReusedWin(journal, "first");
-    ASSERT_TRUE(Main()->ChildAdd(first));
-    queue.Then([&] {
-        manager->EndModal(first, 3);
-        manager->EndModal(first, 4);
-    });
-    EXPECT_EQ(manager->DoModalWin(first), 3u);
-    Main()->ChildRemove(first);
-    auto* next = new ReusedWin(journal, "next");
-    ASSERT_EQ(static_cast<cIKWWin*>(next), static_cast<cIKWWin*>(first));
-    ASSERT_TRUE(Main()->ChildAdd(next));
-    queue.Then([&] { manager->EndModal(next, 5); });
-    EXPECT_EQ(manager->DoModalWin(next), 5u) << "the first dialog's second end ended the next one";
-    EXPECT_EQ(queue.Pending(), 0u);
-    Main()->ChildRemove(next);
+    // ends its loop, the second is still in the queue when the next dialog's loop starts. The next
+    // dialog's ends may come in its loop or before it starts (from a window told of its start), and
+    // may include that same code after the end that ends its loop.
+    const struct {
+        const char* what;
+        bool beforeItsLoop;
+        std::vector<uint32> nextEnds;
+    } cases[] = {
+        {"another code, in its loop", false, {5}},
+        {"another code, before its loop", true, {5}},
+        {"the same code after its own, in its loop", false, {5, 4}},
+        {"the same code after its own, before its loop", true, {5, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* first = new ReusedWin(journal, "first");
+        ASSERT_TRUE(Main()->ChildAdd(first));
+        queue.Then([&] {
+            manager->EndModal(first, 3);
+            manager->EndModal(first, 4);
+        });
+        EXPECT_EQ(manager->DoModalWin(first), 3u);
+        Main()->ChildRemove(first);
+        auto* next = new ReusedWin(journal, "next");
+        ASSERT_EQ(static_cast<cIKWWin*>(next), static_cast<cIKWWin*>(first));
+        ASSERT_TRUE(Main()->ChildAdd(next));
+        const auto giveEnds = [&] {
+            for (uint32 code : c.nextEnds)
+                manager->EndModal(next, code);
+        };
+        if (c.beforeItsLoop)
+            giveEnds();
+        else
+            queue.Then(giveEnds);
+        EXPECT_EQ(manager->DoModalWin(next), 5u) << "the first dialog's second end ended the next one";
+        EXPECT_EQ(queue.Pending(), c.nextEnds.size() - 1);
+        Main()->ChildRemove(next);
+        // The frame loop drops the ends no loop took.
+        for (cIKWWinEventQueue::tPosted dropped; queue.Pending() != 0;)
+            queue.WaitAndDispatch(0, dropped);
+    }
 }
 
 TEST_F(WinModal, AWindowWithoutAParentBelongsToTheMainWindowForTheLoopOnly) {

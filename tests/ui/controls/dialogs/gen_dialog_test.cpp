@@ -163,7 +163,7 @@ TEST_F(GenDialog, CommandsReachTheCallback) {
                              [](const auto& p) { return p.number == cKWWinMgr::kEndModalMessageNumber; });
     ASSERT_NE(ends, queue.posts.end());
     EXPECT_EQ(ends->word1, Word(static_cast<cIKWWin*>(d)));
-    EXPECT_EQ(ends->word2, 0u);
+    EXPECT_EQ(uint32(ends->word2), 0u) << "the code, below the end's tag";
 }
 
 TEST_F(GenDialog, AMoveableDialogFollowsTheMouseAndOtherwiseHandsMovesToItsParent) {
