@@ -43,18 +43,20 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/resource_manager_ids.h"
 #include "gdriver/gl/mac_display.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/fake_clock.h"
-#include "render/maker/vx9_model_maker_utility.h"
 #include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/maker/vx9_model_maker_utility.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
@@ -198,13 +200,35 @@ bool Fill(int32 cells) {
     return true;
 }
 
+// Why the started game's resources lack the starter house model every prop shows (empty when they
+// have it): without it the props show nothing and the figures are of another city.
+std::string MissingStarterModel() {
+    cJNAutoRefCount<cIKWPersistResourceManager> rm;
+    if (!JNGetFramework()->GetSystemService(kKWPersistResourceManagerServiceID, kIKWPersistResourceManagerIID,
+                                            rm.AsPPVoidParam()))
+        return "the game has no resource manager";
+    if (!rm->TestForKey(cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, kHouseModel)))
+        return std::string("the starter house model is not in the packed data folder ") +
+               VELDRANE_DATA_FOLDER;
+    return {};
+}
+
 void BM_BigCity(benchmark::State& state) {
     const int32 cells = int32(state.range(0));
+    std::error_code missing;
+    if (!std::filesystem::is_directory(VELDRANE_DATA_FOLDER, missing)) {
+        state.SkipWithError("the packed data folder " VELDRANE_DATA_FOLDER " was not found");
+        return;
+    }
     for (auto _ : state) {
         const double before = ResidentMb();
         Game game;
         if (!game.started) {
             state.SkipWithError("the game did not start");
+            return;
+        }
+        if (const std::string why = MissingStarterModel(); !why.empty()) {
+            state.SkipWithError(why.c_str());
             return;
         }
         game.app->GetNewCitySpecification()->citySize = float(cells) * 16;

@@ -4,7 +4,7 @@
 // the whole map after an edit.
 //
 // The tunables are the starter terrain ini file's (data/records/Terrain.dat/terrain.record, found
-// beside this source file).
+// from this source file); without it each benchmark skips, saying so.
 //
 // BM_LocalEdit sets a square of heights and redisplays it, for squares of 4, 16 and 64 cells a side
 // on maps of 64, 128 and 256 cells: its cost should follow the square's area, and stay the same for
@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,21 +56,51 @@ public:
     }
 };
 
-// The starter terrain ini file (its first line names the record).
-void ReadStarterIni() {
-    static const std::string text = [] {
+// The starter terrain ini file's text (its first line names the record), read once; `error` says
+// why there is none.
+struct StarterIni {
+    std::string text;
+    std::string error;
+};
+
+const StarterIni& StarterIniFile() {
+    static const StarterIni ini = [] {
         const std::filesystem::path path =
             std::filesystem::path(__FILE__).parent_path() / "../../data/records/Terrain.dat/terrain.record";
+        StarterIni read;
         std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            read.error =
+                "the starter terrain ini file " + path.lexically_normal().string() + " was not found";
+            return read;
+        }
         const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const size_t body = all.find('\n');
-        if (body == std::string::npos) {
-            std::fprintf(stderr, "the starter terrain ini file was not found: built-in tunables\n");
-            return std::string();
+        if (in.bad() || body == std::string::npos) {
+            read.error = "the starter terrain ini file " + path.lexically_normal().string() +
+                         (in.bad() ? " could not be read" : " holds no tunables");
+            return read;
         }
-        return all.substr(body + 1);
+        read.text = all.substr(body + 1);
+        return read;
     }();
-    cLNDTerrain::ReadTerrainIniText(text.data(), text.size());
+    return ini;
+}
+
+// False, with the benchmark skipped for its reason, without the starter tunables: figures taken
+// with the built-in ones would be of another terrain.
+bool HaveStarterIni(benchmark::State& state) {
+    const StarterIni& ini = StarterIniFile();
+    if (!ini.error.empty()) {
+        state.SkipWithError(ini.error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ReadStarterIni() {
+    const StarterIni& ini = StarterIniFile();
+    cLNDTerrain::ReadTerrainIniText(ini.text.data(), ini.text.size());
 }
 
 constexpr float kTwoPi = 6.2831853f;
@@ -119,6 +148,8 @@ void DescribeBrush() {
 }
 
 void BM_BrushStroke64(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     RoundFalloff falloff;
     LNDSetFalloffTextures(&falloff);
     Land land(256);
@@ -139,6 +170,8 @@ void BM_BrushStroke64(benchmark::State& state) {
 BENCHMARK(BM_BrushStroke64)->Unit(benchmark::kMicrosecond);
 
 void BM_WaterErosionStep257(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     Land land(256);
     for (auto _ : state)
         land.terrain->DoWaterErosion(land.terrain->CityRect(), 1);
@@ -146,6 +179,8 @@ void BM_WaterErosionStep257(benchmark::State& state) {
 BENCHMARK(BM_WaterErosionStep257)->Unit(benchmark::kMillisecond);
 
 void BM_WindErosionStep257(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     Land land(256);
     for (auto _ : state)
         land.terrain->DoWindErosion(1);
@@ -153,6 +188,8 @@ void BM_WindErosionStep257(benchmark::State& state) {
 BENCHMARK(BM_WindErosionStep257)->Unit(benchmark::kMillisecond);
 
 void BM_NormalsAndCoverWholeMap257(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     Land land(256);
     LNDRect all = land.terrain->CityRect();
     for (auto _ : state) {
@@ -165,6 +202,8 @@ void BM_NormalsAndCoverWholeMap257(benchmark::State& state) {
 BENCHMARK(BM_NormalsAndCoverWholeMap257)->Unit(benchmark::kMillisecond);
 
 void BM_LocalEdit(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     const int32 side = int32(state.range(0));
     const int32 map = int32(state.range(1));
     Land land(map);
@@ -184,6 +223,8 @@ BENCHMARK(BM_LocalEdit)->ArgsProduct({{4, 16, 64}, {64, 128, 256}})->Unit(benchm
 // a square of vertices and cells around it. Radii of 12 (the game's curve) and 64 and 256 (a
 // plug-in's wide smoothing).
 void BM_ReconciliationArea257(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     Land land(256);
     const float radius = float(state.range(0));
     LNDTuning().edgeSmoothingRadiusVsHeightDiff.Set({0.0f, radius, 100.0f, radius});
@@ -205,6 +246,8 @@ BENCHMARK(BM_ReconciliationArea257)->Arg(12)->Arg(64)->Arg(256)->Unit(benchmark:
 // grows an area from itself unless an earlier area took it. The least area worth levelling is the
 // default's 401 vertices, or 20,000 (a plug-in's tuning).
 void BM_CreateFlatAreas257(benchmark::State& state) {
+    if (!HaveStarterIni(state))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         Land land(256);
