@@ -233,6 +233,12 @@ uint32 SpanCount(uint32 n, int level, uint32 spanLength) {
 
 std::atomic<uint32> gEncoderThreads{0};
 
+// Normal mode's copies found and its parses' steps (cNormalWork, below), kept with the tables.
+struct cNormalWork;
+struct cNormalWorkFree {
+    void operator()(cNormalWork* work) const;
+};
+
 // The encoder's work tables, kept between encodings. Memory the process has not used before costs
 // far more the first time it is touched than the encoding of a small record takes, and clearing
 // the head tables for each one costs several times its bytes: instead, positions are stored with an
@@ -248,6 +254,9 @@ struct cEncoderTables {
     cTable rows; // kBucketCount rows of kBucketWays, each row aligned within one cache line
     std::unique_ptr<uint64[]> tags; // a row's hash tags, one byte each, the newest lowest
     cTable near;
+    // Made at the first normal-mode span: a span's copies and steps take several times its bytes,
+    // and memory fetched anew for each span cost about a tenth of its encoding in clearing pages.
+    std::unique_ptr<cNormalWork, cNormalWorkFree> normal;
 
     // Ready for positions below n; false when the tables cannot be allocated.
     bool Prepare(uint32 n) {
@@ -427,8 +436,8 @@ private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
     // no memory for them).
     bool Start(uint32 length, uint32 commandPrice) {
-        if (!mSteps || mLength != length) {
-            const size_t room = size_t(length) + 1 + kLanes;
+        const size_t room = size_t(length) + 1 + kLanes;
+        if (!mSteps || mRoom < room) {
             // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
             // cover (past the end too) and pass those they do not change through as they were, so
             // no step is read before it holds a value. (calloc: a large block comes as pages the
@@ -436,11 +445,13 @@ private:
             mSteps.reset(static_cast<uint32*>(std::calloc(3 * room, sizeof(uint32))));
             if (!mSteps)
                 return false;
-            mLength = length;
+            mRoom = room;
             mPrice = mSteps.get();
             mFrom = mPrice + room;
             mCopy = mFrom + room;
         }
+        // (Steps past the span's end may hold an earlier span's: the lanes pass them through.)
+        mLength = length;
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
         mLongRunPrice = mRunPrice + kLongCommandPrice;
@@ -666,6 +677,7 @@ private:
     uint32* mPrice = nullptr;
     uint32* mFrom = nullptr;
     uint32* mCopy = nullptr;
+    size_t mRoom = 0; // steps of each kind there is room for
     uint32 mLength = 0;
     uint32 mCommandPrice = 0;
     uint64 mRunPrice = 0;
@@ -678,6 +690,15 @@ private:
     uint32 mReachedFrom = 0;
     uint32 mFirst = kNoCopy;
 };
+
+struct cNormalWork {
+    cFoundCopies copies;
+    cCheapestParse parses[2];
+};
+
+void cNormalWorkFree::operator()(cNormalWork* work) const {
+    delete work;
+}
 
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
@@ -956,7 +977,14 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
     };
 
     if constexpr (!quick) {
-        cFoundCopies copies;
+        if (!tables->normal) {
+            tables->normal.reset(new (std::nothrow) cNormalWork);
+            if (!tables->normal)
+                return -1;
+        }
+        cFoundCopies& copies = tables->normal->copies;
+        copies.first.clear();
+        copies.found.clear();
         try {
             copies.first.reserve(size_t(end - begin) + 1);
             copies.found.reserve(size_t(end - begin) * 2);
@@ -1026,7 +1054,7 @@ int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
         // (The shortest and the dearest go together: the dearest is most often the one taken.)
-        cCheapestParse parses[2];
+        cCheapestParse* const parses = tables->normal->parses;
         uint64 shortest = 0;
         uint64 bytes = 0;
         if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
