@@ -233,12 +233,6 @@ uint32 SpanCount(uint32 n, int level, uint32 spanLength) {
 
 std::atomic<uint32> gEncoderThreads{0};
 
-// Normal mode's copies found and its parses' steps (cNormalWork, below), kept with the tables.
-struct cNormalWork;
-struct cNormalWorkFree {
-    void operator()(cNormalWork* work) const;
-};
-
 // The encoder's work tables, kept between encodings. Memory the process has not used before costs
 // far more the first time it is touched than the encoding of a small record takes, and clearing
 // the head tables for each one costs several times its bytes: instead, positions are stored with an
@@ -254,9 +248,6 @@ struct cEncoderTables {
     cTable rows; // kBucketCount rows of kBucketWays, each row aligned within one cache line
     std::unique_ptr<uint64[]> tags; // a row's hash tags, one byte each, the newest lowest
     cTable near;
-    // Made at the first normal-mode span: a span's copies and steps take several times its bytes,
-    // and memory fetched anew for each span cost about a tenth of its encoding in clearing pages.
-    std::unique_ptr<cNormalWork, cNormalWorkFree> normal;
 
     // Ready for positions below n; false when the tables cannot be allocated.
     bool Prepare(uint32 n) {
@@ -440,8 +431,8 @@ private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
     // no memory for them).
     [[gnu::always_inline]] bool Start(uint32 length, uint32 commandPrice) {
-        const size_t room = size_t(length) + 1 + kLanes;
-        if (!mSteps || mRoom < room) {
+        if (!mSteps || mLength != length) {
+            const size_t room = size_t(length) + 1 + kLanes;
             // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
             // cover (past the end too) and pass those they do not change through as they were, so
             // no step is read before it holds a value. (calloc: a large block comes as pages the
@@ -449,13 +440,11 @@ private:
             mSteps.reset(static_cast<uint32*>(std::calloc(3 * room, sizeof(uint32))));
             if (!mSteps)
                 return false;
-            mRoom = room;
+            mLength = length;
             mPrice = mSteps.get();
             mFrom = mPrice + room;
             mCopy = mFrom + room;
         }
-        // (Steps past the span's end may hold an earlier span's: the lanes pass them through.)
-        mLength = length;
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
         mLongRunPrice = mRunPrice + kLongCommandPrice;
@@ -681,7 +670,6 @@ private:
     uint32* mPrice = nullptr;
     uint32* mFrom = nullptr;
     uint32* mCopy = nullptr;
-    size_t mRoom = 0; // steps of each kind there is room for
     uint32 mLength = 0;
     uint32 mCommandPrice = 0;
     uint64 mRunPrice = 0;
@@ -694,15 +682,6 @@ private:
     uint32 mReachedFrom = 0;
     uint32 mFirst = kNoCopy;
 };
-
-struct cNormalWork {
-    cFoundCopies copies;
-    cCheapestParse parses[2];
-};
-
-void cNormalWorkFree::operator()(cNormalWork* work) const {
-    delete work;
-}
 
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
@@ -982,14 +961,7 @@ template <int level>
     };
 
     if constexpr (!quick) {
-        if (!tables->normal) {
-            tables->normal.reset(new (std::nothrow) cNormalWork);
-            if (!tables->normal)
-                return -1;
-        }
-        cFoundCopies& copies = tables->normal->copies;
-        copies.first.clear();
-        copies.found.clear();
+        cFoundCopies copies;
         try {
             copies.first.reserve(size_t(end - begin) + 1);
             copies.found.reserve(size_t(end - begin) * 2);
@@ -1059,7 +1031,7 @@ template <int level>
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
         // (The shortest and the dearest go together: the dearest is most often the one taken.)
-        cCheapestParse* const parses = tables->normal->parses;
+        cCheapestParse parses[2];
         uint64 shortest = 0;
         uint64 bytes = 0;
         if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
