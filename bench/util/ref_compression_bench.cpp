@@ -123,6 +123,14 @@ void SetResult(benchmark::State& state, size_t input, size_t compressed) {
     state.SetLabel(kShapeNames[state.range(0)]);
 }
 
+// The CRC-32 of each mode's stream of each shape (normal, quick, fast): a change that is meant to
+// make the encoder faster keeps its streams byte for byte.
+constexpr uint32 kStreamCrcs[3][kShapeCount] = {
+    {1404902784u, 3878914837u, 296894637u, 886010578u, 1744153570u},
+    {550931696u, 1254448731u, 1365831642u, 4057377106u, 602142617u},
+    {4079483388u, 642198411u, 2223916519u, 3901426692u, 1722317945u},
+};
+
 void RefEncode(benchmark::State& state, int quick, uint32 threads) {
     const Bytes& in = Corpus(int(state.range(0)));
     std::vector<char> out(in.size() * 15 / 10 + 1024);
@@ -133,6 +141,9 @@ void RefEncode(benchmark::State& state, int quick, uint32 threads) {
         benchmark::DoNotOptimize(n);
     }
     JNSetRefEncoderThreads(0);
+    const uint32 crc = nJNHash::CRC32(reinterpret_cast<const uint8*>(out.data()), uint32(n));
+    if (crc != kStreamCrcs[quick][state.range(0)])
+        state.SkipWithError("the stream is not the one this encoder has made so far");
     SetResult(state, in.size(), size_t(n));
 }
 void BM_RefEncode(benchmark::State& state) {

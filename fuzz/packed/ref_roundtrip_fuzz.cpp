@@ -1,6 +1,7 @@
-// Encodes arbitrary bytes in every mode (normal, quick, fast), whole and in spans of a few bytes (joined across threads),
-// and checks that each stream decodes back to them; then encodes pieces of them side by side,
-// handed out as they are made, and checks that each is encoderef's stream when it is handed out.
+// Encodes arbitrary bytes in every mode (normal, quick, fast), whole and in spans of a few bytes (joined
+// across threads), and checks that each stream decodes back to them (and normal mode's is the same with and
+// without the processor's wider lanes); then encodes pieces of them side by side, handed out as they are
+// made, and checks that each is encoderef's stream when it is handed out.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (n > 0 && std::memcmp(back.get(), source.get(), n) != 0)
             std::abort();
+        // Normal mode makes the same stream without the processor's wider lanes.
+        if (quick == kJNRefNormal && JNRefEncoderHasWideLanes()) {
+            std::unique_ptr<char[]> narrow(new char[bound]);
+            JNRefEncoderAllowWideLanes(false);
+            const int32 narrowLength = encoderef(source.get(), int32(n), narrow.get(), &quick);
+            JNRefEncoderAllowWideLanes(true);
+            if (narrowLength != length || std::memcmp(narrow.get(), stream.get(), size_t(length)) != 0)
+                std::abort();
+        }
         // Spans of 1 to 256 bytes, the length taken from the input's first byte.
         const uint32 spanLength = n > 0 ? 1u + data[0] : 1u;
         std::memcpy(stream.get(), "\x10\xFB", 2);

@@ -375,7 +375,10 @@ public:
     // Parses the span of `length` positions whose copies are `copies` at `commandPrice`, and
     // returns the stream bytes of the cheapest way (its end command left out). False when there
     // is no memory for the steps.
-    bool Parse(const cFoundCopies& copies, uint32 length, uint32 commandPrice, uint64& bytes) {
+    // (The parse's functions go whole into the encoder of a span, so that they take the
+    // processor's wider lanes where it has them: see EncodeSpanNormalWide.)
+    [[gnu::always_inline]] bool Parse(const cFoundCopies& copies, uint32 length, uint32 commandPrice,
+                                      uint64& bytes) {
         if (!Start(length, commandPrice))
             return false;
         for (uint32 i = 0; i < length; ++i) {
@@ -395,8 +398,9 @@ public:
 
     // Parse of the same span by two parses at once, each at its own price, as each would alone:
     // the copies are read once, and the work of the one fills the other's waits.
-    static bool ParseTogether(const cFoundCopies& copies, uint32 length, cCheapestParse& a, uint32 priceA,
-                              uint64& bytesA, cCheapestParse& b, uint32 priceB, uint64& bytesB) {
+    [[gnu::always_inline]] static bool ParseTogether(const cFoundCopies& copies, uint32 length,
+                                                     cCheapestParse& a, uint32 priceA, uint64& bytesA,
+                                                     cCheapestParse& b, uint32 priceB, uint64& bytesB) {
         if (!a.Start(length, priceA) || !b.Start(length, priceB))
             return false;
         for (uint32 i = 0; i < length; ++i) {
@@ -426,7 +430,7 @@ public:
 private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
     // no memory for them).
-    bool Start(uint32 length, uint32 commandPrice) {
+    [[gnu::always_inline]] bool Start(uint32 length, uint32 commandPrice) {
         if (!mSteps || mLength != length) {
             const size_t room = size_t(length) + 1 + kLanes;
             // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
@@ -453,7 +457,7 @@ private:
     }
 
     // Reaches the span's end and links the way there; returns its stream bytes.
-    uint64 Finish() {
+    [[gnu::always_inline]] uint64 Finish() {
         Slide(mLength);
         Reach(mLength);
         return Link();
@@ -573,7 +577,7 @@ private:
 
     // Every length up to kEveryLength of the copies found at i, by the nearest copy that long;
     // longer copies whole, and at the longest a 3-byte command holds.
-    void OfferAll(uint32 i, const uint32* found, uint32 count) {
+    [[gnu::always_inline]] void OfferAll(uint32 i, const uint32* found, uint32 count) {
         const uint32 longest = cFoundCopies::Length(found[count - 1]);
         const uint32 top = std::min(longest, kEveryLength);
         uint32 k = 0;
@@ -685,8 +689,9 @@ private:
 // count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
 // written, or -1 when the work tables cannot be allocated.
 template <int level>
-int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                   bool last, uint32& carry) {
+[[gnu::always_inline]] inline int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end,
+                                                 uint8* destination, uint32 maxBack, bool last,
+                                                 uint32& carry) {
     // Normal mode searches every position for all the copies it can take and then chooses the
     // span's copies together (cCheapestParse); quick mode indexes and searches less, and takes the
     // best copy found at each position as it comes (fast mode has EncodeSpanFast).
@@ -1317,11 +1322,39 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
     return out - destination;
 }
 
+// Normal mode's encoder of a span, as any processor runs it, and as one with AVX2 (with BMI1 and
+// BMI2, which every such processor has) runs it: the parse offers eight lengths with each
+// instruction in place of four, and the search's bit scans take one instruction each. Both make
+// the same commands.
+[[gnu::noinline]] int64 EncodeSpanNormal(const uint8* source, uint32 n, uint32 begin, uint32 end,
+                                         uint8* destination, uint32 maxBack, bool last, uint32& carry) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+}
+
+[[gnu::noinline]] __attribute__((target("avx2,bmi,bmi2,popcnt"))) int64
+EncodeSpanNormalWide(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
+                     uint32 maxBack, bool last, uint32& carry) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+}
+
+bool ProcessorHasWideLanes() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return wide;
+}
+
+std::atomic<bool> gWideLanesAllowed{true};
+
+bool HasWideLanes() {
+    return ProcessorHasWideLanes() && gWideLanesAllowed.load(std::memory_order_relaxed);
+}
+
 int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
                  int level, bool last, uint32& carry) {
     switch (level) {
     case kJNRefNormal:
-        return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+        return HasWideLanes() ? EncodeSpanNormalWide(source, n, begin, end, destination, maxBack, last, carry)
+                              : EncodeSpanNormal(source, n, begin, end, destination, maxBack, last, carry);
     case kJNRefQuick:
         return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry);
     default:
@@ -1330,6 +1363,14 @@ int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8*
 }
 
 } // namespace
+
+bool JNRefEncoderHasWideLanes() {
+    return ProcessorHasWideLanes();
+}
+
+void JNRefEncoderAllowWideLanes(bool allow) {
+    gWideLanesAllowed.store(allow, std::memory_order_relaxed);
+}
 
 namespace {
 

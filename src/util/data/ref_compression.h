@@ -101,6 +101,12 @@ inline constexpr uint32 kJNRefFastFirstSpanLength = 0x4000;
 inline constexpr uint32 kJNRefFastShortSpans = 5;
 static_assert(kJNRefFastFirstSpanLength << (kJNRefFastShortSpans - 1) == kJNRefSpanLength);
 
+// Whether normal mode's encoder takes the processor's wider lanes (AVX2), and, for tests, keeping
+// it to the ones every processor has (false) or letting it take them again (true, the default).
+// Both make the same streams.
+bool JNRefEncoderHasWideLanes();
+void JNRefEncoderAllowWideLanes(bool allow);
+
 // How many threads one encoding may use: 0 (the default) one per processor, 1 only the caller's.
 void JNSetRefEncoderThreads(uint32 threads);
 

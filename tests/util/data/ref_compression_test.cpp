@@ -183,14 +183,21 @@ TEST(RefCompression, NormalModeStreamsStayTheSameByteForByte) {
         {"words", words, 55174, 301413727u},
         {"random", RandomBytes(100000, 8), 100899, 3280274001u},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes stream = Encode(c.input, kJNRefNormal);
-        EXPECT_EQ(stream.size(), c.size);
-        EXPECT_EQ(nJNHash::CRC32(stream.data(), uint32(stream.size())), c.crc);
-        Bytes decoded;
-        ASSERT_TRUE(Decode(stream, decoded));
-        EXPECT_TRUE(decoded == c.input);
+    // The encoder with the processor's wider lanes and with the ones every processor has.
+    const AtScopeEnd allowWideLanes([] { JNRefEncoderAllowWideLanes(true); });
+    for (const bool wide : {true, false}) {
+        if (wide && !JNRefEncoderHasWideLanes())
+            continue;
+        JNRefEncoderAllowWideLanes(wide);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? " wide lanes" : " narrow lanes"));
+            const Bytes stream = Encode(c.input, kJNRefNormal);
+            EXPECT_EQ(stream.size(), c.size);
+            EXPECT_EQ(nJNHash::CRC32(stream.data(), uint32(stream.size())), c.crc);
+            Bytes decoded;
+            ASSERT_TRUE(Decode(stream, decoded));
+            EXPECT_TRUE(decoded == c.input);
+        }
     }
 }
 
